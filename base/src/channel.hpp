@@ -181,7 +181,13 @@ class Receiver {
   template <class Rep, class Period>
   Received<T> recv_timeout(std::chrono::duration<Rep, Period> timeout) {
     if (!state_) return RecvStatus::Disconnected;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (timeout >= std::chrono::hours(24 * 365)) {  // "forever": avoid overflowing the deadline
+      auto v = recv();
+      if (v) return Received<T>(std::move(*v));
+      return RecvStatus::Disconnected;
+    }
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::ceil<std::chrono::steady_clock::duration>(timeout);
     std::unique_lock<std::mutex> lock(state_->mutex);
     const bool ready = state_->readable.wait_until(
         lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });

@@ -5,8 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
-#include <cstdio>
+#include <random>
 
 namespace base {
 namespace {
@@ -17,11 +16,14 @@ void os_random(std::uint8_t* out, std::size_t n) {
     const ssize_t got = getrandom(out + done, n - done, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      // Without the kernel's random source no id can be trusted to be unique.
-      std::fputs("[uuid] the system random source failed\n", stderr);
-      std::abort();
+      break;
     }
     done += static_cast<std::size_t>(got);
+  }
+  if (done < n) {
+    // A kernel without getrandom: the library's own source of the system's randomness.
+    std::random_device device;
+    for (; done < n; ++done) out[done] = static_cast<std::uint8_t>(device());
   }
 }
 

@@ -97,16 +97,23 @@ TEST(Channel, RecvTimeoutTimesOutWhileSendersLive) {
   EXPECT_EQ(*r, 3);
 }
 
-TEST(Channel, BlockingReceiveWakesForValuesAndForTheLastSenderLeaving) {
+TEST(Channel, BlockingReceivesWakeForValuesAndForTheLastSenderLeaving) {
   auto [tx, rx] = base::channel<int>();
   std::thread worker([tx = std::move(tx)]() mutable {
     std::this_thread::sleep_for(20ms);
     tx.send(42);
     std::this_thread::sleep_for(20ms);
-    // tx is destroyed here: the blocked receiver must wake up
+    tx.send(43);
+    std::this_thread::sleep_for(20ms);
+    // tx is destroyed here: the waiting receiver must wake up
   });
   EXPECT_EQ(rx.recv(), std::optional<int>(42));
-  EXPECT_EQ(rx.recv(), std::nullopt);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = rx.recv_timeout(10s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, 43);
+  EXPECT_TRUE(rx.recv_timeout(std::chrono::hours::max()).is_disconnected());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   worker.join();
 }
 
