@@ -189,9 +189,9 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
     if (c.kind == LoadKind::MergePreview) EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
     EXPECT_GT(text.size(), std::string(c.prefix).size());
+    // Nothing follows the error: the worker has gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(rx.disconnected());
-    EXPECT_FALSE(rx.try_recv()) << "nothing follows the error";
+    EXPECT_TRUE(rx.try_recv().is_disconnected());
     EXPECT_EQ(repaints.load(), 1);
   }
 }
