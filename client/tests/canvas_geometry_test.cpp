@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/src/codec.hpp"
+#include "base/src/json.hpp"
 #include "client/src/canvas/geometry.hpp"
 
 using namespace client::canvas;
@@ -271,4 +273,37 @@ TEST(CanvasAutoCrop, UnionWithMarginsOfTheFirstThirtyPages) {
   NormRect t = auto_crop_rect(tiny, huge);
   EXPECT_GE(t.right - t.left, 0.2f - 1e-6f);
   EXPECT_GE(t.bottom - t.top, 0.2f - 1e-6f);
+}
+
+// ---- the stored forms through the shared record codec and JSON --------------------------------
+
+
+TEST(CanvasDocumentCrop, SharedCodecWritesTheSameEighteenBytes) {
+  const DocumentCrop c{0.125f, 0.25f, 0.75f, 0.875f, 90};
+  auto ours = c.encode();
+  auto shared = base::encode_record(c);
+  EXPECT_EQ(shared, std::vector<uint8_t>(ours.begin(), ours.end()));
+  auto back = base::decode_strict<DocumentCrop>(shared);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, c);
+  EXPECT_EQ(base::encode_record(NormRect{0, 0, 1, 1}).size(), 16u);
+}
+
+TEST(CanvasDocumentCrop, JsonFormsOfCropAndRect) {
+  auto crop = base::json::read<DocumentCrop>(
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.8,"rotation_degrees":180,"extra":[1]})");
+  ASSERT_TRUE(crop) << crop.error();
+  EXPECT_EQ(*crop, (DocumentCrop{0.1f, 0.2f, 0.9f, 0.8f, 180}));
+  auto arr = base::json::read<DocumentCrop>("[0.1,0.2,0.9,0.8,270]");
+  ASSERT_TRUE(arr) << arr.error();
+  EXPECT_EQ(arr->rotation_degrees, 270);
+  EXPECT_FALSE(base::json::read<DocumentCrop>(R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.8})"));
+
+  auto rect = base::json::read<NormRect>(R"({"bottom":1,"right":0.5,"top":0,"left":0.25})");
+  ASSERT_TRUE(rect) << rect.error();
+  EXPECT_EQ(*rect, (NormRect{0.25f, 0, 0.5f, 1}));
+  EXPECT_TRUE(base::json::read<NormRect>("[0,0,1,1]"));
+  EXPECT_FALSE(base::json::read<NormRect>(R"({"left":0,"top":0,"right":1})"));
+  EXPECT_EQ(base::json::write(NormRect{0, 0, 1, 0.5f}),
+            R"({"left":0.0,"top":0.0,"right":1.0,"bottom":0.5})");
 }
