@@ -119,13 +119,44 @@ base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const 
       return base::err("the TIFF file has no image size");
     return std::pair{w, h};
   }
-  // PNG, JPEG, GIF and BMP headers: stb_image reads the size without decoding pixels. The
-  // lengths are checked below, so a header claiming an enormous picture costs nothing.
-  if (b.size() > static_cast<std::size_t>(INT32_MAX)) return base::err("the file is too large");
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(b.data(), static_cast<int>(b.size()), &w, &h, &comp))
-    return base::err(stbi_failure_reason() ? stbi_failure_reason() : "unknown picture header");
-  return std::pair{static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+  // PNG, JPEG, GIF and BMP: the size straight from the header, so that a header claiming an
+  // enormous picture is measured (and refused) without the decoder's own limits in the way.
+  auto be16 = [&](std::size_t i) { return uint32_t{b[i]} << 8 | b[i + 1]; };
+  auto be32 = [&](std::size_t i) { return be16(i) << 16 | be16(i + 2); };
+  auto le16 = [&](std::size_t i) { return uint32_t{b[i]} | uint32_t{b[i + 1]} << 8; };
+  auto le32 = [&](std::size_t i) { return le16(i) | le16(i + 2) << 16; };
+  switch (f) {
+    case Format::Png:
+      if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return base::err("the PNG header is missing");
+      return std::pair{be32(16), be32(20)};
+    case Format::Gif:
+      if (b.size() < 10) return base::err("the GIF header is cut short");
+      return std::pair{le16(6), le16(8)};
+    case Format::Bmp: {
+      if (b.size() < 26) return base::err("the BMP header is cut short");
+      const auto height = static_cast<int32_t>(le32(22));
+      const uint32_t h = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
+      return std::pair{le32(18), h};
+    }
+    case Format::Jpeg: {
+      std::size_t i = 2;
+      while (i + 4 <= b.size()) {
+        if (b[i] != 0xFF) return base::err("the JPEG markers are damaged");
+        const uint8_t m = b[i + 1];
+        if (m == 0xFF) { ++i; continue; }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) { i += 2; continue; }
+        const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+          if (i + 9 > b.size()) break;
+          return std::pair{be16(i + 7), be16(i + 5)};
+        }
+        if (m == 0xDA || m == 0xD9) break;
+        i += 2 + be16(i + 2);
+      }
+      return base::err("the JPEG has no frame header");
+    }
+    default: return base::err("unknown picture format");
+  }
 }
 
 int exif_orientation_of(const uint8_t* data, std::size_t size) {
@@ -201,6 +232,7 @@ base::Result<Pixels> decode(Format f, std::span<const uint8_t> b) {
     }
     return p;
   }
+  if (b.size() > static_cast<std::size_t>(INT32_MAX)) return base::err("the file is too large");
   int w = 0, h = 0, comp = 0;
   // Ask for the file's own channel count first: RGB is used as it is, anything else as RGBA.
   if (!stbi_info_from_memory(b.data(), static_cast<int>(b.size()), &w, &h, &comp))
