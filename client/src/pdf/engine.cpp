@@ -88,9 +88,9 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     float bw = b.x1 - b.x0, bh = b.y1 - b.y0;
     if (!(bw > 0) || !(bh > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page has no area");
     fz_matrix ctm = fz_concat(fz_translate(-b.x0, -b.y0), fz_scale(w / bw, h / bh));
-    // An RGB pixmap with alpha gives RGBA bytes; cleared to 255 it is opaque white paper.
+    // An RGB pixmap with alpha over the caller's buffer gives RGBA bytes; the buffer arrives
+    // filled with 255, which is opaque white paper.
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
     fz_run_page(ctx, page, dev, ctm, nullptr);  // contents, annotations and form fields
     fz_close_device(ctx, dev);
