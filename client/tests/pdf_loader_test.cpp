@@ -284,3 +284,18 @@ TEST(PdfLoaderReference, ContentBoundsMatchGhostscriptBbox) {
   EXPECT_NEAR(bounds->top, (792 - y1) / 792, 4.0 / 792);
   EXPECT_NEAR(bounds->bottom, (792 - y0) / 792, 4.0 / 792);
 }
+
+TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
+  // The file cut at a third: the engine repairs what it can. Either way the job ends with Done or
+  // with one Error, and never sends an image of a page it did not size.
+  auto rx = start_pdf_load(read_file(fixture("etude-truncated.pdf")), nullptr, true, page_cell(0),
+                           1, LoadKind::Document);
+  auto msgs = drain_until_end(rx);
+  ASSERT_FALSE(msgs.empty());
+  const bool ended = std::holds_alternative<Done>(msgs.back()) || std::holds_alternative<LoadError>(msgs.back());
+  EXPECT_TRUE(ended);
+  std::size_t sized = 0;
+  if (auto* s = std::get_if<PageSizes>(&msgs.front())) sized = s->sizes.size();
+  for (const auto& m : msgs)
+    if (auto* im = std::get_if<PageImage>(&m)) EXPECT_LT(im->page, sized);
+}

@@ -171,3 +171,14 @@ TEST(PdfSearch, HitsOnLaterPagesCarryTheirPage) {
   ASSERT_EQ(r->size(), 1u);
   EXPECT_EQ((*r)[0].page, 1u);
 }
+
+TEST(PdfSearch, AHitOverTwoLinesHasTwoRectangles) {
+  // "A remark that ends with tessa" / "line and goes on below." in a two-line markup.
+  auto r = perform_search(read_file(fixture("wrap.pdf")), "tessa line");
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r->size(), 1u);
+  const auto& rects = (*r)[0].rects;
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_LT(rects[0].bottom, rects[1].bottom);  // the second piece is on the lower line
+  EXPECT_GT(rects[0].left, rects[1].left);      // which starts at the left margin
+}
