@@ -21,7 +21,18 @@
 //
 // Reading reserves at most 1 MiB of elements up front for a list, set or map, however large the
 // stated count; a text or byte string whose stated length exceeds the bytes left fails before
-// anything is allocated. The decode failures are the six of Part 8.101 (DecodeFailure).
+// anything is allocated. The decode failures are the six of Part 8.101 (DecodeFailure), plus one
+// guard of our own: records or variants nested more than kMaxDepth (512) levels deep fail as
+// too_deep, so that damaged data for a self-containing record cannot exhaust the stack.
+//
+// Error sentences: "The data ended before the value was complete.", "An optional value's tag
+// byte was 2; ...", "A true-or-false value's byte was 2; ...", "A text string in the data is not
+// valid UTF-8.", serde's "invalid value: integer `5`, expected variant index 0 <= i < 5" (the
+// Parts quote it) and "The data has 3 bytes left over after the value."
+//
+// Speed: encode_record measures (a size pass that adds constants for fixed-size records and
+// multiplies for lists of them), allocates once and writes with memcpy; lists and arrays of
+// numbers are copied as one block both ways.
 #include <algorithm>
 #include <array>
 #include <bit>
