@@ -18,6 +18,7 @@
 #include "platform/src/shell/app.hpp"
 #include "platform/src/shell/fonts.hpp"
 #include "platform/src/shell/frame_driver.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace platform::shell {
 
@@ -46,6 +47,9 @@ struct FrameResult {
   bool wants_text_input = false;
   bool input_left_over = false;  // scripted input continues in the next frame
   std::vector<FileDropped> dropped;  // what the app was handed as dropped this frame
+  bool close_requested = false;
+  std::optional<bool> fullscreen_requested;
+  std::vector<std::shared_ptr<PaintCallback>> paint_callbacks;  // in draw order
 };
 
 class Harness {
