@@ -6,8 +6,15 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <semaphore.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <mutex>
 
@@ -65,6 +72,60 @@ struct Waker {
     std::lock_guard lock(mutex);
     alive = false;
   }
+};
+
+// Ctrl+C in the terminal or a polite kill closes the window the normal way, so the final save
+// runs. The handler only posts a semaphore (async-signal-safe); a small thread turns that into a
+// wake-up of the event loop.
+std::atomic<bool> g_quit_requested{false};
+sem_t g_quit_semaphore;
+
+extern "C" void on_quit_signal(int) {
+  g_quit_requested.store(true);
+  sem_post(&g_quit_semaphore);
+}
+
+class QuitSignals {
+ public:
+  explicit QuitSignals(std::shared_ptr<Waker> waker) {
+    g_quit_requested.store(false);
+    if (sem_init(&g_quit_semaphore, 0, 0) != 0) return;
+    ready_ = true;
+    for (int i = 0; i < 2; ++i) {
+      struct sigaction current {};
+      // Leave handlers that someone else installed alone.
+      if (sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction ours {};
+      ours.sa_handler = on_quit_signal;
+      sigemptyset(&ours.sa_mask);
+      if (sigaction(kSignals[i], &ours, &previous_[i]) == 0) installed_[i] = true;
+    }
+    thread_ = std::thread([this, waker] {
+      while (sem_wait(&g_quit_semaphore) == 0 || errno == EINTR) {
+        if (stopping_.load()) return;
+        if (g_quit_requested.load()) waker->wake();
+      }
+    });
+  }
+  ~QuitSignals() {
+    if (!ready_) return;
+    for (int i = 0; i < 2; ++i) {
+      if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    stopping_.store(true);
+    sem_post(&g_quit_semaphore);
+    if (thread_.joinable()) thread_.join();
+    sem_destroy(&g_quit_semaphore);
+  }
+  bool requested() const { return g_quit_requested.load(); }
+
+ private:
+  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+  bool ready_ = false;
+  bool installed_[2] = {false, false};
+  struct sigaction previous_[2] {};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
 };
 
 struct Window {
@@ -296,7 +357,9 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     driver.scheduler().saved(Clock::now());
   };
 
+  QuitSignals quit(session.waker);
   while (!glfwWindowShouldClose(window)) {
+    if (quit.requested()) break;
     Instant now = Clock::now();
     if (!driver.frame_due(now) && !driver.scheduler().save_due(now)) {
       double seconds = std::chrono::duration<double>(driver.wait_time(now)).count();
@@ -304,7 +367,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     } else {
       glfwPollEvents();
     }
-    if (glfwWindowShouldClose(window)) break;
+    if (glfwWindowShouldClose(window) || quit.requested()) break;
     now = Clock::now();
     if (driver.scheduler().save_due(now)) save();
     if (!driver.frame_due(now)) continue;
