@@ -5,11 +5,11 @@
 //
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it reports a
 // skip (exit code 77).
-#include <GL/gl.h>
 #include <imgui.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/icon.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
@@ -70,12 +71,86 @@ struct Read : shell::PaintCallback {
   }
 };
 
+// A shader program that lives as long as the window, in the shell's GPU resources.
+struct MultiplyProgram {
+  GLuint program = 0;
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  ~MultiplyProgram() {
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+  }
+};
+
+GLuint compile(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  check(ok == GL_TRUE, "a paint callback's shader compiles");
+  return s;
+}
+
+// Multiplies its rectangle by a colour with its own program and blend mode (as a highlighter
+// over the page does).
+struct Multiply : shell::PaintCallback {
+  int* prepared;
+  explicit Multiply(int* p) : prepared(p) {}
+  void prepare(shell::GpuResources& resources, const shell::PaintInfo& info) override {
+    ++*prepared;
+    if (!resources.get<MultiplyProgram>()) {
+      auto p = std::make_shared<MultiplyProgram>();
+      GLuint vs = compile(GL_VERTEX_SHADER,
+                          "#version 330 core\nlayout(location=0) in vec2 pos;\n"
+                          "uniform vec2 screen;\n"
+                          "void main() { gl_Position = vec4(2.0 * pos.x / screen.x - 1.0,"
+                          " 1.0 - 2.0 * pos.y / screen.y, 0.0, 1.0); }\n");
+      GLuint fs = compile(GL_FRAGMENT_SHADER,
+                          "#version 330 core\nout vec4 color;\n"
+                          "void main() { color = vec4(0.5, 1.0, 0.25, 1.0); }\n");
+      p->program = glCreateProgram();
+      glAttachShader(p->program, vs);
+      glAttachShader(p->program, fs);
+      glLinkProgram(p->program);
+      glDeleteShader(vs);
+      glDeleteShader(fs);
+      glGenVertexArrays(1, &p->vao);
+      glGenBuffers(1, &p->vbo);
+      resources.put(p);
+    }
+    auto* p = resources.get<MultiplyProgram>();
+    const auto& r = info.rect;
+    float quad[] = {r.min_x, r.min_y, r.max_x, r.min_y, r.min_x, r.max_y,
+                    r.max_x, r.min_y, r.max_x, r.max_y, r.min_x, r.max_y};
+    glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  }
+  void paint(shell::GpuResources& resources, const shell::PaintInfo& info) override {
+    auto* p = resources.get<MultiplyProgram>();
+    if (!p) return;
+    glUseProgram(p->program);
+    glUniform2f(glGetUniformLocation(p->program, "screen"), info.screen_size_points.x,
+                info.screen_size_points.y);
+    glBindVertexArray(p->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+};
+
 struct SmokeApp : shell::App {
   Readback* readback;
   int* painted;
+  int* prepared;
   std::vector<std::string>* calls;
   int frames = 0;
-  SmokeApp(Readback* r, int* p, std::vector<std::string>* c) : readback(r), painted(p), calls(c) {}
+  SmokeApp(Readback* r, int* p, int* q, std::vector<std::string>* c)
+      : readback(r), painted(p), prepared(q), calls(c) {}
 
   void update(shell::Frame& frame) override {
     ++frames;
@@ -91,6 +166,10 @@ struct SmokeApp : shell::App {
     fg->PushClipRect(ImVec2(400, 300), ImVec2(450, 350));
     shell::add_paint_callback(fg, {400, 300, 450, 350}, std::make_shared<Fill>(painted));
     fg->PopClipRect();
+    // White, multiplied by (0.5, 1, 0.25); then ImGui goes on drawing after the callback.
+    fg->AddRectFilled(ImVec2(500, 100), ImVec2(600, 200), IM_COL32(255, 255, 255, 255));
+    shell::add_paint_callback(fg, {500, 100, 600, 200}, std::make_shared<Multiply>(prepared));
+    fg->AddRectFilled(ImVec2(650, 100), ImVec2(700, 150), IM_COL32(0, 200, 0, 255));
     if (frames >= 3) {
       shell::add_paint_callback(fg, {0, 0, 0, 0}, std::make_shared<Read>(readback));
       frame.close_window();
@@ -114,6 +193,7 @@ bool is_magenta(const unsigned char* p) { return p[0] == 255 && p[1] == 0 && p[2
 int run_inside(const std::filesystem::path& state_dir) {
   Readback readback;
   int painted = 0;
+  int prepared = 0;
   std::vector<std::string> calls;
   std::string gl_version;
   shell::NativeOptions options;
@@ -123,7 +203,7 @@ int run_inside(const std::filesystem::path& state_dir) {
   options.vsync = false;
   auto result = shell::run("Tessaline", std::move(options), [&](shell::CreationContext& cc) {
     if (cc.gpu) gl_version = cc.gpu->version;
-    return std::make_unique<SmokeApp>(&readback, &painted, &calls);
+    return std::make_unique<SmokeApp>(&readback, &painted, &prepared, &calls);
   });
   check(result.has_value(), result ? "the window ran" : "the window ran: " + result.error());
   if (!result) return 1;
@@ -152,10 +232,17 @@ int run_inside(const std::filesystem::path& state_dir) {
     check(shades.size() >= 8, "text was drawn with the font atlas");
     check(is_clear(readback.at(790, 590)), "the corner far from the content is the clear colour");
     check(is_magenta(readback.at(425, 325)), "the paint callback drew inside its rectangle");
+    const unsigned char* m = readback.at(550, 150);
+    std::printf("       multiplied pixel %d %d %d\n", m[0], m[1], m[2]);
+    check(std::abs(m[0] - 128) <= 1 && m[1] == 255 && std::abs(m[2] - 64) <= 1,
+          "a paint callback's own shader multiplied what ImGui drew under it");
+    const unsigned char* g = readback.at(675, 125);
+    check(g[0] == 0 && g[1] == 200 && g[2] == 0, "ImGui drew normally after the callback");
     check(!is_magenta(readback.at(460, 325)) && !is_magenta(readback.at(425, 290)),
           "the paint callback stayed inside its clip rectangle");
   }
   check(painted >= 3, "the paint callback ran every frame");
+  check(prepared >= 3, "every paint callback was prepared before the GUI's draw");
   check(calls == std::vector<std::string>{"save", "exit"}, "one final save, then the exit call");
   std::ifstream in(state_dir / shell::kStateFileName);
   std::stringstream text;

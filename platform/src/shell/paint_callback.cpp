@@ -1,6 +1,7 @@
 #include "platform/src/shell/paint_callback.hpp"
 
-#include <GL/gl.h>
+#include "platform/src/shell/gl.hpp"
+
 #include <imgui.h>
 
 #include <cmath>
