@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include <cstdio>
+#include "base/src/diag.hpp"
 
 namespace platform::shell {
 
@@ -29,7 +29,7 @@ Harness::Harness(HarnessOptions options)
   if (auto built = build_fonts(*io.Fonts, options_.fonts, options_.font_size); !built) {
     // A harness without its fonts would test nothing real; say so loudly, keep ImGui's own font
     // so that tests fail on their assertions rather than crash.
-    std::fprintf(stderr, "[shell] harness fonts: %s\n", built.error().c_str());
+    base::diag_err("shell", "harness fonts: " + built.error());
     io.Fonts->Clear();
     io.Fonts->AddFontDefault();
     io.Fonts->Build();

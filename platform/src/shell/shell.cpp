@@ -10,14 +10,15 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
+#include "base/src/diag.hpp"
 #include "platform/src/shell/frame_driver.hpp"
 #include "platform/src/shell/glfw_keys.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -278,8 +279,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   io.IniFilename = nullptr;  // the GUI memory lives in our state file
   io.LogFilename = nullptr;
   if (auto built = build_fonts(*io.Fonts, options.fonts, options.font_size); !built) {
-    std::fprintf(stderr, "[shell] %s The window uses ImGui's built-in font.\n",
-                 built.error().c_str());
+    base::diag_err("shell", built.error() + " The window uses ImGui's built-in font.");
     io.Fonts->Clear();
     io.Fonts->AddFontDefault();
   }
@@ -352,7 +352,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     }
     app->save(state.storage);
     if (auto saved = save_state(state_path, state); !saved) {
-      std::fprintf(stderr, "[shell] %s\n", saved.error().c_str());
+      base::diag_err("shell", saved.error());
     }
     driver.scheduler().saved(Clock::now());
   };
