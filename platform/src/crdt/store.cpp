@@ -139,9 +139,9 @@ void DeleteSet::sort_and_merge() {
 }
 
 bool DeleteSet::contains(Id id) const {
-  auto it = clients.find(id.client);
-  if (it == clients.end()) return false;
-  const auto& dels = it->second;
+  const auto* found = find(id.client);
+  if (!found) return false;
+  const auto& dels = *found;
   auto pos = std::upper_bound(dels.begin(), dels.end(), id.clock, [](uint32_t c, const Range& r) { return c < r.clock; });
   if (pos == dels.begin()) return false;
   --pos;
@@ -151,7 +151,7 @@ bool DeleteSet::contains(Id id) const {
 DeleteSet merge_delete_sets(const DeleteSet& a, const DeleteSet& b) {
   DeleteSet m = a;
   for (const auto& [client, dels] : b.clients) {
-    auto& t = m.clients[client];
+    auto& t = m.of(client);
     t.insert(t.end(), dels.begin(), dels.end());
   }
   m.sort_and_merge();

@@ -83,9 +83,22 @@ struct Range {
   uint32_t clock, len;
 };
 
+// Ranges per client index, clients in the order they were first added (the order the peers
+// walk them in, which decides the order of redone items).
 struct DeleteSet {
-  std::unordered_map<uint32_t, std::vector<Range>> clients;  // client index -> ranges
-  void add(uint32_t client, uint32_t clock, uint32_t len) { clients[client].push_back({clock, len}); }
+  std::vector<std::pair<uint32_t, std::vector<Range>>> clients;
+  std::vector<Range>& of(uint32_t client) {
+    for (auto& [c, r] : clients)
+      if (c == client) return r;
+    clients.emplace_back(client, std::vector<Range>{});
+    return clients.back().second;
+  }
+  const std::vector<Range>* find(uint32_t client) const {
+    for (const auto& [c, r] : clients)
+      if (c == client) return &r;
+    return nullptr;
+  }
+  void add(uint32_t client, uint32_t clock, uint32_t len) { of(client).push_back({clock, len}); }
   void sort_and_merge();
   bool contains(Id id) const;  // after sort_and_merge
   bool empty() const { return clients.empty(); }
