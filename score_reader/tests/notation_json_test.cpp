@@ -12,16 +12,21 @@ using namespace score_reader::notation;
 
 namespace {
 
-// Python's json module with compact separators, as an outside reference for the written form.
-std::string python_compact(const std::string& text, bool& ran) {
+// Python's json module with compact separators, as an outside reference for the written form:
+// one example per line in, one compact text per line out (one interpreter start for all).
+std::vector<std::string> python_compact(const std::vector<std::string>& texts, bool& ran) {
   ran = false;
-  std::string path = ::testing::TempDir() + "notation_json_in.json";
+  std::string path = ::testing::TempDir() + "notation_json_in.txt";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
-  std::fwrite(text.data(), 1, text.size(), f);
+  for (const auto& t : texts) {
+    std::fwrite(t.data(), 1, t.size(), f);
+    std::fputc('\n', f);
+  }
   std::fclose(f);
-  std::string cmd = "python3 -c \"import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1])),"
-                    " separators=(',',':'), ensure_ascii=False))\" " + path + " 2>/dev/null";
+  std::string cmd =
+      "python3 -c \"import json,sys\nfor l in open(sys.argv[1]): print(json.dumps(json.loads(l),"
+      " separators=(',',':'), ensure_ascii=False))\" " + path + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {};
   std::string out;
@@ -29,39 +34,48 @@ std::string python_compact(const std::string& text, bool& ran) {
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   ran = pclose(p) == 0;
-  return out;
+  std::vector<std::string> lines;
+  std::size_t b = 0;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i] == '\n') {
+      lines.push_back(out.substr(b, i - b));
+      b = i + 1;
+    }
+  return lines;
 }
 
 template <class T>
-void expect_round_trip_matches_python(const std::string& example) {
+std::string rewritten(const std::string& example) {
   auto v = read_json<T>(example);
-  ASSERT_TRUE(v.has_value()) << v.error();
+  EXPECT_TRUE(v.has_value()) << v.error();
+  if (!v) return {};
   std::string written = write_json(*v);
-  bool ran = false;
-  std::string reference = python_compact(example, ran);
-  if (!ran) GTEST_SKIP() << "python3 is not available";
-  EXPECT_EQ(written, reference);
   auto again = read_json<T>(written);
-  ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(*again, *v);
+  EXPECT_TRUE(again.has_value());
+  if (again) EXPECT_EQ(*again, *v);
+  return written;
 }
 
 }  // namespace
 
 TEST(NotationJson, ExamplesMatchPythonByteForByte) {
-  expect_round_trip_matches_python<PageNotation>(
+  const std::vector<std::string> examples = {
       R"({"staves":[],"measures":[],"tabs":[],"size_pts":[612.0,792.0],"drawn_as_paths":[],"text_meter":false,)"
       R"("fingerings":{"fingerings":[]},"form":{"repeats":[],"voltas":[],"jumps":[]},"groups":[],"slurs":[],)"
       R"("slur_skips":[],"edge_slurs":[],"slur_engraver":"Other","lyrics":[],"tempos":[],"articulations":[],)"
-      R"("dynamics":[],"chords":[],"hairpins":[],"ottavas":[],"systems":[],"overridden":[]})");
-  expect_round_trip_matches_python<Measure>(
+      R"("dynamics":[],"chords":[],"hairpins":[],"ottavas":[],"systems":[],"overridden":[]})",
       R"({"staff":1,"x0":0.125,"x1":0.375,"clef":"F","music":{"Err":"UnknownGlyph"},"culprit_x":0.25,)"
-      R"("expected":{"num":3,"den":4},"partial":null,"left_out":[],"by_eye":[],"left_out_notes":[],"items":[],"readings":[]})");
-  expect_round_trip_matches_python<Written>(
+      R"("expected":{"num":3,"den":4},"partial":null,"left_out":[],"by_eye":[],"left_out_notes":[],"items":[],"readings":[]})",
       R"({"steps":[30,32],"held_steps":[],"tied_steps":[],"key":[0,0,0,1,0,0,0],"meter":{"len":{"num":3,"den":4},)"
-      R"("in_threes":null,"cut":false},"clef":["G",2],"clef_changes":[],"unbarred":false,"complete":true,"drums":null})");
-  expect_round_trip_matches_python<LeftOutNote>(
-      R"({"midi":60,"head":[0.5,0.25],"onset":{"num":1,"den":4},"dur":{"num":1,"den":8}})");
+      R"("in_threes":null,"cut":false},"clef":["G",2],"clef_changes":[],"unbarred":false,"complete":true,"drums":null})",
+      R"({"midi":60,"head":[0.5,0.25],"onset":{"num":1,"den":4},"dur":{"num":1,"den":8}})",
+  };
+  const std::vector<std::string> ours = {rewritten<PageNotation>(examples[0]), rewritten<Measure>(examples[1]),
+                                         rewritten<Written>(examples[2]), rewritten<LeftOutNote>(examples[3])};
+  bool ran = false;
+  auto reference = python_compact(examples, ran);
+  if (!ran) GTEST_SKIP() << "python3 is not available";
+  EXPECT_EQ(ours, reference);
 }
 
 TEST(NotationJson, AFullPageReadsBackEqual) {
