@@ -67,8 +67,8 @@ double ours_first_page(const std::vector<uint8_t>& bytes, float scale) {
   for (;;) {
     auto m = rx.try_recv();
     if (m && std::holds_alternative<PageImage>(*m)) break;
-    if (m && std::holds_alternative<LoadError>(*m)) {
-      std::fprintf(stderr, "%s\n", std::get<LoadError>(*m).text.c_str());
+    if (m && std::holds_alternative<Error>(*m)) {
+      std::fprintf(stderr, "%s\n", std::get<Error>(*m).text.c_str());
       std::exit(1);
     }
     if (!m) std::this_thread::yield();

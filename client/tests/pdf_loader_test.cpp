@@ -19,7 +19,7 @@ std::vector<PdfLoadMessage> drain_until_end(LoadReceiver& rx, int timeout_ms = 2
   while (std::chrono::steady_clock::now() < deadline) {
     if (auto m = rx.try_recv()) {
       out.push_back(std::move(*m));
-      if (std::holds_alternative<Done>(out.back()) || std::holds_alternative<LoadError>(out.back())) break;
+      if (std::holds_alternative<Done>(out.back()) || std::holds_alternative<Error>(out.back())) break;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -184,8 +184,8 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     auto rx = start_pdf_load(c.bytes, [&] { ++repaints; }, true, page_cell(0), 2, c.kind);
     auto msgs = drain_until_end(rx);
     ASSERT_EQ(msgs.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<LoadError>(msgs[0]));
-    const std::string& text = std::get<LoadError>(msgs[0]).text;
+    ASSERT_TRUE(std::holds_alternative<Error>(msgs[0]));
+    const std::string& text = std::get<Error>(msgs[0]).text;
     EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
     if (c.kind == LoadKind::MergePreview) EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
     EXPECT_GT(text.size(), std::string(c.prefix).size());
@@ -292,7 +292,7 @@ TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
                            1, LoadKind::Document);
   auto msgs = drain_until_end(rx);
   ASSERT_FALSE(msgs.empty());
-  const bool ended = std::holds_alternative<Done>(msgs.back()) || std::holds_alternative<LoadError>(msgs.back());
+  const bool ended = std::holds_alternative<Done>(msgs.back()) || std::holds_alternative<Error>(msgs.back());
   EXPECT_TRUE(ended);
   std::size_t sized = 0;
   if (auto* s = std::get_if<PageSizes>(&msgs.front())) sized = s->sizes.size();

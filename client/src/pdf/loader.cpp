@@ -91,7 +91,7 @@ LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool 
     auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
-      sender.send(LoadError{std::move(text)});
+      sender.send(Error{std::move(text)});
       if (repaint) repaint();
     }
   }).detach();
