@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "pdf_test_support.hpp"
 
@@ -298,4 +299,20 @@ TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
   if (auto* s = std::get_if<PageSizes>(&msgs.front())) sized = s->sizes.size();
   for (const auto& m : msgs)
     if (auto* im = std::get_if<PageImage>(&m)) EXPECT_LT(im->page, sized);
+}
+
+TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
+  // 1.5 × 300 points at half a pixel per point: 0.75 pixels wide. (The engine takes any media box
+  // narrower than a point as broken, so the page itself is wider.)
+  auto pdf = generate_blank_pdf(BlankPdfSpec{1, 1.5f, 300, PageColor{0, 0, 0}});
+  ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(pdf));
+  auto [tx, rx] = make_load_channel();
+  ASSERT_TRUE(load_pdf_streaming(std::get<std::vector<uint8_t>>(pdf), tx, nullptr, true, page_cell(0), 0.5f));
+  std::optional<PageImage> img;
+  while (auto m = rx.try_recv())
+    if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->image.width, 1u);
+  EXPECT_EQ(img->image.height, 200u);  // page height × width / page width
+  EXPECT_LT(img->image.pixels[100 * 4], 60);  // the black page, stretched to its one column
 }
