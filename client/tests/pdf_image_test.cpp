@@ -45,14 +45,19 @@ std::vector<uint8_t> halves(int w, int h, int comp) {
   return px;
 }
 
+// The TIFF-structured EXIF data with one orientation tag.
+Bytes orientation_block(uint16_t orientation) {
+  return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
+               1, 0,                         // one entry
+               0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0,
+               0, 0, 0, 0};  // no next IFD
+}
+
 // An EXIF block (APP1) with one orientation tag, placed right after the JPEG's SOI marker.
 Bytes with_orientation(const Bytes& jpg, uint16_t orientation) {
-  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
-                          1, 0,                         // one entry
-                          0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0,
-                          0, 0, 0, 0};  // no next IFD
+  const Bytes tiff = orientation_block(orientation);
   Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  app1.insert(app1.end(), std::begin(tiff), std::end(tiff));
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
   const std::size_t len = app1.size() - 2;
   app1[2] = static_cast<uint8_t>(len >> 8);
   app1[3] = static_cast<uint8_t>(len);
@@ -189,10 +194,7 @@ TEST(PdfImage, ExifTurnIsAppliedToThePixels) {
 TEST(PdfImage, PngAndTiffOrientationTagsTurnThePixelsToo) {
   // PNG: an eXIf chunk right after IHDR, holding the same one-tag TIFF block.
   Bytes p = png(64, 32, 3, halves(64, 32, 3));
-  const Bytes block = [] {
-    Bytes j = with_orientation(Bytes{0xFF, 0xD8, 0xFF, 0xD9}, 6);
-    return Bytes(j.begin() + 12, j.end() - 2);  // the TIFF part of the APP1 segment
-  }();
+  const Bytes block = orientation_block(6);
   Bytes chunk = {0, 0, 0, static_cast<uint8_t>(block.size()), 'e', 'X', 'I', 'f'};
   chunk.insert(chunk.end(), block.begin(), block.end());
   const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));

@@ -188,7 +188,9 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     ASSERT_TRUE(std::holds_alternative<Error>(msgs[0]));
     const std::string& text = std::get<Error>(msgs[0]).text;
     EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
-    if (c.kind == LoadKind::MergePreview) EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
+    if (c.kind == LoadKind::MergePreview) {
+      EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
+    }
     EXPECT_GT(text.size(), std::string(c.prefix).size());
     // Nothing follows the error: the worker has gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -298,7 +300,9 @@ TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
   std::size_t sized = 0;
   if (auto* s = std::get_if<PageSizes>(&msgs.front())) sized = s->sizes.size();
   for (const auto& m : msgs)
-    if (auto* im = std::get_if<PageImage>(&m)) EXPECT_LT(im->page, sized);
+    if (auto* im = std::get_if<PageImage>(&m)) {
+      EXPECT_LT(im->page, sized);
+    }
 }
 
 TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
