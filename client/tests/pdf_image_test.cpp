@@ -61,9 +61,8 @@ Bytes with_orientation(const Bytes& jpg, uint16_t orientation) {
   const std::size_t len = app1.size() - 2;
   app1[2] = static_cast<uint8_t>(len >> 8);
   app1[3] = static_cast<uint8_t>(len);
-  Bytes out(jpg.begin(), jpg.begin() + 2);
-  out.insert(out.end(), app1.begin(), app1.end());
-  out.insert(out.end(), jpg.begin() + 2, jpg.end());
+  Bytes out = jpg;
+  out.insert(out.begin() + 2, app1.begin(), app1.end());
   return out;
 }
 
