@@ -124,3 +124,14 @@ TEST(PdfEngine, ADocumentClosedOnAnotherThreadReleasesTheBinder) {
   auto again = bind_pdfium();  // this thread may bind again
   EXPECT_TRUE(again) << (again ? "" : again.error());
 }
+
+TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
+  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  pdf_test::TempDir dir;
+  auto out = (dir / "locked.pdf").string();
+  ASSERT_EQ(pdf_test::run({"qpdf", "--encrypt", "secret", "owner", "256", "--",
+                           fixture("etude.pdf").string(), out}).status, 0);
+  auto doc = open(read_file(out));
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error(), "The PDF is protected by a password.");
+}
