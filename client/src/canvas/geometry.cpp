@@ -156,14 +156,26 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
   // Column runs are followed row by row (one counter a column), which visits the pixels in
   // memory order and gives the same runs as walking down each column.
   std::vector<uint32_t> col_run(width, 0);
-  std::vector<uint8_t> ink(width);
+  std::vector<uint8_t> active(width + 8, 0);  // col_run[x] != 0, padded for 8-byte reads
+  std::vector<uint8_t> ink(width + 8, 0);
+  auto zero8 = [](const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v == 0;
+  };
   for (uint32_t y = 0; y < height; ++y) {
     row_ink(y, ink.data());
     uint32_t run = 0;
-    for (uint32_t x = 0; x < width; ++x) {
+    for (uint32_t x = 0; x < width;) {
+      // Paper with no column run open: nothing to do, eight pixels at a time.
+      if (run == 0 && x + 8 <= width && zero8(&ink[x]) && zero8(&active[x])) {
+        x += 8;
+        continue;
+      }
       if (ink[x]) {
         ++run;
         ++col_run[x];
+        active[x] = 1;
       } else {
         if (run != 0) {
           if (run >= m) widen(x - run, x, y, y + 1);
@@ -172,8 +184,10 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
         if (col_run[x] != 0) {
           if (col_run[x] >= m) widen(x, x + 1, y - col_run[x], y);
           col_run[x] = 0;
+          active[x] = 0;
         }
       }
+      ++x;
     }
     if (run >= m) widen(width - run, width, y, y + 1);
   }
