@@ -192,9 +192,14 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
       EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
     }
     EXPECT_GT(text.size(), std::string(c.prefix).size());
-    // Nothing follows the error: the worker has gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(rx.try_recv().is_disconnected());
+    // Nothing follows the error: the worker asks for its repaint and goes.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto next = rx.try_recv();
+    while (next.is_empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      next = rx.try_recv();
+    }
+    EXPECT_TRUE(next.is_disconnected());
     EXPECT_EQ(repaints.load(), 1);
   }
 }
