@@ -214,7 +214,7 @@ TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
   });
   // Give the first job time to take the engine.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!engine_lock_held() && std::chrono::steady_clock::now() < deadline)
+  while (!engine_lock_held() && !first_done.load() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
   auto [tx2, rx2] = make_load_channel();
   RepaintFn repaint = [&] {
