@@ -376,12 +376,13 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     glfwGetFramebufferSize(window, &fb_w, &fb_h);
     glfwGetWindowSize(window, &win_w, &win_h);
     ImGui::SetCurrentContext(session.imgui);
-    if (!io.Fonts->IsBuilt()) {
-      // The application rebuilt the font atlas (a theme change): upload it again.
+    ImGui_ImplOpenGL3_NewFrame();  // creates the renderer's objects on the first frame
+    // The renderer uploads the atlas from its RGBA copy, which every rebuild of the atlas
+    // (build_fonts after a theme change, or ImGui's own AddFont and Build) throws away.
+    if (!io.Fonts->IsBuilt() || io.Fonts->TexPixelsRGBA32 == nullptr) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
     FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w),
