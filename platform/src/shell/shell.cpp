@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/src/diag.hpp"
 #include "platform/src/shell/frame_driver.hpp"
@@ -196,6 +197,18 @@ void on_framebuffer_size(GLFWwindow* w, int, int) {
   window_of(w)->driver->scheduler().repaint_now();
 }
 
+bool on_some_monitor(const WindowGeometry& g) {
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  std::vector<WindowGeometry> areas;
+  for (int i = 0; i < count; ++i) {
+    WindowGeometry area;
+    glfwGetMonitorWorkarea(monitors[i], &area.x, &area.y, &area.width, &area.height);
+    areas.push_back(area);
+  }
+  return reachable_on(g, areas);
+}
+
 std::string gl_string(GLenum name) {
   const GLubyte* s = glGetString(name);
   return s ? reinterpret_cast<const char*>(s) : "";
@@ -259,7 +272,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
                                  last_glfw_error()));
   }
   GLFWwindow* window = session.window;
-  if (options.persist_window && state.window) {
+  if (options.persist_window && state.window && on_some_monitor(*state.window)) {
     glfwSetWindowPos(window, state.window->x, state.window->y);
   }
   if (const auto& icon = options.window.icon; icon && icon->width > 0 && icon->height > 0 &&
