@@ -256,7 +256,6 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_SAMPLES, std::max(0, options.multisampling));
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 
   Vec2 inner = options.window.inner_size.value_or(Vec2{800.0f, 600.0f});
   int width = std::clamp(static_cast<int>(inner.x), kMinWindowSide, kMaxWindowSide);
