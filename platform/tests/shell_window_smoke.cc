@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "platform/src/shell/fonts.hpp"
 #include "platform/src/shell/gl.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 #include "platform/src/shell/icon.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
@@ -156,6 +158,7 @@ struct SmokeApp : shell::App {
   void update(shell::Frame& frame) override {
     ++frames;
     frame.set_title("Tessaline smoke test");
+    shell::set_gui_memory_value("smoke", "kept");
     ImGui::SetNextWindowPos(ImVec2(20, 20));
     ImGui::SetNextWindowSize(ImVec2(300, 200));
     ImGui::Begin("Smoke");
@@ -214,13 +217,15 @@ struct FontApp : shell::App {
   }
 };
 
-Readback run_font_app(const std::filesystem::path& state_dir, float start_size, bool rebuild) {
+Readback run_font_app(const std::filesystem::path& state_dir, float start_size, bool rebuild,
+                      std::optional<std::string>* remembered = nullptr) {
   Readback readback;
   shell::NativeOptions options;
   options.state_dir = state_dir;
   options.persist_window = false;
   options.font_size = start_size;
   auto result = shell::run("Tessaline", std::move(options), [&](shell::CreationContext&) {
+    if (remembered) *remembered = shell::gui_memory_value("smoke");
     return std::make_unique<FontApp>(&readback, rebuild);
   });
   check(result.has_value(), "the font window ran");
@@ -294,7 +299,10 @@ int run_inside(const std::filesystem::path& state_dir) {
 
   // Text drawn after a font rebuild at 40 pixels must look exactly like text drawn with fonts
   // built at 40 pixels from the start: the new atlas reached the GPU.
-  Readback rebuilt = run_font_app(state_dir, 15.0f, true);
+  std::optional<std::string> remembered;
+  Readback rebuilt = run_font_app(state_dir, 15.0f, true, &remembered);
+  check(remembered == std::optional<std::string>("kept"),
+        "a value kept in the GUI memory is there when the next run builds its app");
   Readback direct = run_font_app(state_dir, 40.0f, false);
   if (rebuilt.done && direct.done && rebuilt.width == direct.width &&
       rebuilt.height == direct.height) {

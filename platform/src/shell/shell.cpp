@@ -22,6 +22,7 @@
 #include "base/src/diag.hpp"
 #include "platform/src/shell/frame_driver.hpp"
 #include "platform/src/shell/glfw_keys.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/state_file.hpp"
 
@@ -229,6 +230,7 @@ struct Session {
       if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
       if (glfw_backend) ImGui_ImplGlfw_Shutdown();
       forget_paint_context(imgui);
+      forget_gui_memory(imgui);
       ImGui::DestroyContext(imgui);
     }
     if (window) glfwDestroyWindow(window);
@@ -290,6 +292,12 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the GUI memory lives in our state file
   io.LogFilename = nullptr;
+  install_gui_memory(session.imgui);
+  // Loaded before the creator, so that what the app keeps there (its theme) is there to build
+  // itself with. Only an app that persists the GUI memory ever stored any.
+  if (state.gui_memory) {
+    ImGui::LoadIniSettingsFromMemory(state.gui_memory->data(), state.gui_memory->size());
+  }
   if (auto built = build_fonts(*io.Fonts, options.fonts, options.font_size); !built) {
     base::diag_err("shell", built.error() + " The window uses ImGui's built-in font.");
     io.Fonts->Clear();
@@ -336,10 +344,6 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   std::unique_ptr<App> app = creator(cc);
   if (!app) return base::err("The application could not be created.");
   driver.scheduler().set_autosave_interval(app->auto_save_interval());
-  // The GUI memory is loaded after the creator, which may have set ImGui up; before any frame.
-  if (app->persist_gui_memory() && state.gui_memory) {
-    ImGui::LoadIniSettingsFromMemory(state.gui_memory->data(), state.gui_memory->size());
-  }
 
   bool fullscreen = false;
   int windowed[4] = {0, 0, width, height};  // geometry to return to from full screen
@@ -432,6 +436,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       }
       driver.set_fullscreen(fullscreen);
     }
+    if (out.focus) glfwFocusWindow(window);
     if (out.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
   }
 
