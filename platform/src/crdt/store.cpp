@@ -590,6 +590,7 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
     auto t = std::make_unique<TypeData>();
     t->item = idx;
     t->type_ref = self->extra->type_ref;
+    t->depth = static_cast<uint16_t>(types[self->parent]->depth + 1);
     self->extra->type = static_cast<uint32_t>(types.size());
     types.push_back(std::move(t));
   }

@@ -79,7 +79,12 @@ struct TypeData {
   std::unordered_map<std::string, uint32_t> map;  // key -> latest item
   std::string name;       // root name
   uint8_t type_ref = 1;   // 1 = map
+  uint16_t depth = 0;     // nesting below a root
 };
+
+// Shared types nested deeper than this arrive as tombstones: no record nests them, and the
+// recursive deletion of a nested type must stay bounded.
+constexpr uint16_t kMaxTypeDepth = 32;
 
 struct Range {
   uint32_t clock, len;

@@ -318,6 +318,10 @@ std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
   return std::move(w.buf);
 }
 
+namespace {
+bool it_kind_is_type(CKind k) { return k == CKind::Type; }
+}  // namespace
+
 // Resolves a decoded struct into an item of the store and integrates it; false when one of its
 // dependencies is not known yet.
 bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
@@ -367,6 +371,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
       const Item& pi = items[p];
       if (!pi.is_gc() && pi.kind == CKind::Type && pi.extra && pi.extra->type != NONE) parent = pi.extra->type;
     }
+    if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
     if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
       auto [mit, ins] = types[parent]->map.try_emplace(s.sub, NONE);
       sub = &mit->first;
