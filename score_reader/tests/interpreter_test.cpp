@@ -215,15 +215,15 @@ TEST(Interpreter, OneDotMask) {
       im.kind = K::Name;
       im.bytes = "true";
     }
-    d.dict.emplace_back("IM", im);
+    d.put("IM", im);
     Obj one;
     one.kind = K::Int;
     one.integer = w;
-    d.dict.emplace_back("W", one);
+    d.put("W", one);
     Obj h;
     h.kind = K::Int;
     h.integer = 1;
-    d.dict.emplace_back("H", h);
+    d.put("H", h);
     if (decode0) {
       Obj arr;
       arr.kind = K::Array;
@@ -231,7 +231,7 @@ TEST(Interpreter, OneDotMask) {
       v.kind = K::Real;
       v.real = *decode0;
       arr.items.push_back(v);
-      d.dict.emplace_back("D", arr);
+      d.put("D", arr);
     }
     return d;
   };
@@ -247,6 +247,6 @@ TEST(Interpreter, OneDotMask) {
   Obj w1;
   w1.kind = K::Int;
   w1.integer = 1;
-  both.dict.emplace_back("Width", w1);
+  both.put("Width", w1);
   EXPECT_FALSE(one_dot_mask(both, std::string(1, '\x00')));
 }
