@@ -1,5 +1,7 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 
+#include "score_reader/src/pdf/support.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -186,14 +188,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
     } else if (name == "Tj") {
       if (n >= 1 && ops[0].kind == Obj::Kind::String) show(resources, key_base, gs, {TjItem{true, ops[0].bytes, 0}});
     } else if (name == "TJ") {
-      if (n >= 1 && ops[0].kind == Obj::Kind::Array) {
-        std::vector<TjItem> items;
-        for (const Obj& o : ops[0].items) {
-          if (o.kind == Obj::Kind::String) items.push_back(TjItem{true, o.bytes, 0});
-          else if (o.is_number()) items.push_back(TjItem{false, {}, o.num()});
-        }
-        show(resources, key_base, gs, items);
-      }
+      if (n >= 1 && ops[0].kind == Obj::Kind::Array) show(resources, key_base, gs, tj_items(ops[0]));
     } else if (name == "BI") {
       if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes)) {
         // A one-dot image paints a dot; the dot handler belongs to path painting.
