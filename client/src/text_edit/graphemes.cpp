@@ -1,0 +1,77 @@
+#include "client/src/text_edit/graphemes.hpp"
+
+#include <utf8proc.h>
+
+#include "client/src/bidi/utf.hpp"
+
+namespace client::text_edit {
+
+std::vector<std::size_t> boundaries(std::u32string_view chars) {
+  std::vector<std::size_t> out{0};
+  utf8proc_int32_t state = 0;
+  for (std::size_t i = 1; i < chars.size(); ++i) {
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(chars[i - 1]),
+                                         static_cast<utf8proc_int32_t>(chars[i]), &state))
+      out.push_back(i);
+  }
+  if (!chars.empty()) out.push_back(chars.size());
+  return out;
+}
+
+std::vector<std::size_t> boundaries(std::string_view text) {
+  return boundaries(std::u32string_view(bidi::to_u32(text)));
+}
+
+std::size_t prev_boundary(const std::vector<std::size_t>& b, std::size_t c) {
+  std::size_t best = 0;
+  for (std::size_t x : b)
+    if (x < c) best = x;
+  return best;
+}
+
+std::size_t next_boundary(const std::vector<std::size_t>& b, std::size_t c) {
+  for (std::size_t x : b)
+    if (x > c) return x;
+  return b.empty() ? 0 : b.back();
+}
+
+namespace {
+
+std::size_t at_or_before(const std::vector<std::size_t>& b, std::size_t c) {
+  std::size_t at = 0;
+  for (std::size_t x : b)
+    if (x <= c) at = x;
+  return at;
+}
+
+std::string erase_chars(std::string_view text, std::size_t from, std::size_t to) {
+  std::size_t a = bidi::byte_offset(text, from), z = bidi::byte_offset(text, to);
+  std::string out(text.substr(0, a));
+  out.append(text.substr(z));
+  return out;
+}
+
+}  // namespace
+
+Edit backspace(std::string_view text, std::size_t cursor) {
+  auto b = boundaries(text);
+  std::size_t at = at_or_before(b, cursor);
+  if (at == 0) return {std::string(text), at};
+  std::size_t prev = prev_boundary(b, at);
+  return {erase_chars(text, prev, at), prev};
+}
+
+Edit delete_forward(std::string_view text, std::size_t cursor) {
+  auto b = boundaries(text);
+  std::size_t at = at_or_before(b, cursor);
+  std::size_t next = at;
+  for (std::size_t x : b)
+    if (x > at) {
+      next = x;
+      break;
+    }
+  if (next == at) return {std::string(text), at};
+  return {erase_chars(text, at, next), at};
+}
+
+}  // namespace client::text_edit

@@ -1,0 +1,205 @@
+#include "client/src/theme/draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/fonts.hpp"
+
+namespace client::theme {
+
+namespace {
+
+// The opacity of the current scope (entrance motion fades whole blocks).
+Color32 faded(Color32 c) {
+  if (!ImGui::GetCurrentContext()) return c;
+  float k = ImGui::GetStyle().Alpha;
+  if (k >= 1.0f) return c;
+  return {round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)};
+}
+
+}  // namespace
+
+uint32_t to_toolkit(Color32 c) {
+  c = faded(c);
+  if (c.a == 0) return 0;
+  if (c.a == 255) return IM_COL32(c.r, c.g, c.b, 255);
+  auto un = [&](uint8_t v) { return static_cast<uint32_t>(std::min(255, (v * 255 + c.a / 2) / c.a)); };
+  return IM_COL32(un(c.r), un(c.g), un(c.b), c.a);
+}
+
+namespace {
+
+uint32_t raw(Color32 c) {
+  c = faded(c);
+  return IM_COL32(c.r, c.g, c.b, c.a);
+}
+
+void premultiplied_blend(const ImDrawList*, const ImDrawCmd*) {
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+bool shape_adds_light(const Shape& s) {
+  return std::visit(
+      [](const auto& v) -> bool {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, MeshShape>) {
+          for (const auto& vx : v.vertices)
+            if (adds_light(vx.color)) return true;
+          return false;
+        } else if constexpr (std::is_same_v<T, LineShape>) {
+          return adds_light(v.stroke.color);
+        } else if constexpr (std::is_same_v<T, ShadowShape> || std::is_same_v<T, TextShape>) {
+          return adds_light(v.color);
+        } else {
+          return adds_light(v.fill) || adds_light(v.stroke.color);
+        }
+      },
+      s);
+}
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+
+// A soft shadow: the rounded rectangle grown by the spread, then rings fading out over the blur.
+void paint_shadow(ImDrawList* dl, const ShadowShape& s, uint32_t (*conv)(Color32)) {
+  Rect r = s.rect.translate(s.offset).expand(s.spread, s.spread);
+  const int steps = std::clamp(static_cast<int>(s.blur / 3.0f), 2, 8);
+  for (int i = steps; i >= 1; --i) {
+    float grow = s.blur * 0.5f * float(i) / float(steps);
+    // Each ring adds a slice of the colour; the centre ends with the full alpha.
+    float k = 1.0f / float(steps + 1);
+    Color32 c = s.color;
+    Color32 slice{round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)};
+    Rect g = r.expand(grow - s.blur * 0.25f, grow - s.blur * 0.25f);
+    dl->AddRectFilled(iv(g.min), iv(g.max), conv(slice), std::max(0.0f, s.rounding + grow));
+  }
+  Color32 c = s.color;
+  float k = 1.0f / float(steps + 1);
+  Rect g = r.shrink(s.blur * 0.25f);
+  dl->AddRectFilled(iv(g.min), iv(g.max), conv({round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)}),
+                    std::max(0.0f, s.rounding - s.blur * 0.25f));
+}
+
+void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, MeshShape>) {
+          if (v.indices.empty()) return;
+          dl->PrimReserve(static_cast<int>(v.indices.size()), static_cast<int>(v.vertices.size()));
+          ImVec2 uv = dl->_Data->TexUvWhitePixel;
+          auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+          for (const auto& vx : v.vertices) dl->PrimWriteVtx(iv(vx.pos), uv, conv(vx.color));
+          for (uint32_t i : v.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        } else if constexpr (std::is_same_v<T, LineShape>) {
+          if (v.stroke.visible()) dl->AddLine(iv(v.a), iv(v.b), conv(v.stroke.color), v.stroke.width);
+        } else if constexpr (std::is_same_v<T, PathShape>) {
+          if (v.points.size() < 2) return;
+          std::vector<ImVec2> pts;
+          pts.reserve(v.points.size());
+          for (Vec2 p : v.points) pts.push_back(iv(p));
+          if (v.closed && v.fill.a > 0) dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), conv(v.fill));
+          if (v.stroke.visible())
+            dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), conv(v.stroke.color),
+                            v.closed ? ImDrawFlags_Closed : ImDrawFlags_None, v.stroke.width);
+        } else if constexpr (std::is_same_v<T, CircleShape>) {
+          if (v.fill.a > 0) dl->AddCircleFilled(iv(v.center), v.radius, conv(v.fill));
+          if (v.stroke.visible()) dl->AddCircle(iv(v.center), v.radius, conv(v.stroke.color), 0, v.stroke.width);
+        } else if constexpr (std::is_same_v<T, EllipseShape>) {
+          // The toolkit has no ellipse: a 24-point polygon.
+          std::vector<ImVec2> pts;
+          for (int k = 0; k < 24; ++k) {
+            float a = float(k) / 24.0f * 6.2831853f;
+            pts.push_back({v.center.x + v.radius.x * std::cos(a), v.center.y + v.radius.y * std::sin(a)});
+          }
+          if (v.fill.a > 0) dl->AddConvexPolyFilled(pts.data(), 24, conv(v.fill));
+          if (v.stroke.visible()) dl->AddPolyline(pts.data(), 24, conv(v.stroke.color), ImDrawFlags_Closed, v.stroke.width);
+        } else if constexpr (std::is_same_v<T, RectShape>) {
+          if (v.fill.a > 0) dl->AddRectFilled(iv(v.rect.min), iv(v.rect.max), conv(v.fill), v.rounding);
+          if (v.stroke.visible()) dl->AddRect(iv(v.rect.min), iv(v.rect.max), conv(v.stroke.color), v.rounding, 0, v.stroke.width);
+        } else if constexpr (std::is_same_v<T, ShadowShape>) {
+          if (v.color.a > 0) paint_shadow(dl, v, conv);
+        } else if constexpr (std::is_same_v<T, TextShape>) {
+          draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+        }
+      },
+      shape);
+}
+
+}  // namespace
+
+void paint(ImDrawList* dl, const Shape& shape) {
+  if (!shape_adds_light(shape)) {
+    paint_one(dl, shape, to_toolkit);
+    return;
+  }
+  // Light-adding colours: premultiplied blend, and no anti-aliased fringe (a fringe vertex with
+  // colour but no alpha would add light where nothing should be).
+  ImDrawListFlags flags = dl->Flags;
+  dl->AddCallback(premultiplied_blend, nullptr);
+  dl->Flags &= ~(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex);
+  paint_one(dl, shape, raw);
+  dl->Flags = flags;
+  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
+void paint(ImDrawList* dl, const Shapes& shapes) {
+  for (const Shape& s : shapes) paint(dl, s);
+}
+
+ImFont* font_for(Family family, float size) {
+  const FontSet* fs = current_fonts();
+  ImFont* f = nullptr;
+  if (fs) {
+    switch (family) {
+      case Family::Proportional: f = size > 24 && fs->proportional_large ? fs->proportional_large : fs->proportional; break;
+      case Family::Monospace: f = fs->monospace; break;
+      case Family::Serif: f = fs->serif; break;
+      case Family::Smufl: f = fs->smufl; break;
+    }
+  }
+  return f ? f : ImGui::GetFont();
+}
+
+Vec2 measure_text(std::string_view text, float size, Family family) {
+  ImFont* f = font_for(family, size);
+  ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  return {s.x, s.y};
+}
+
+void draw_text(ImDrawList* dl, Vec2 pos, std::string_view text, float size, Color32 color, Family family) {
+  if (text.empty() || color.a == 0) return;
+  ImFont* f = font_for(family, size);
+  if (bidi::holds_rtl(text)) {
+    std::string shown = bidi::bidi_reshape(text);
+    dl->AddText(f, size, iv(pos), to_toolkit(color), shown.data(), shown.data() + shown.size());
+  } else {
+    dl->AddText(f, size, iv(pos), to_toolkit(color), text.data(), text.data() + text.size());
+  }
+}
+
+void draw_text_anchored(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+                        Family family) {
+  Vec2 s = measure_text(text, size, family);
+  draw_text(dl, {pos.x - s.x * anchor.x, pos.y - s.y * anchor.y}, text, size, color, family);
+}
+
+void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stroke) {
+  Vec2 d = b - a;
+  float len = std::sqrt(d.x * d.x + d.y * d.y);
+  if (len <= 0 || dash <= 0) return;
+  Vec2 u = d * (1.0f / len);
+  for (float t = 0; t < len; t += dash + gap) {
+    float e = std::min(t + dash, len);
+    out.push_back(LineShape{a + u * t, a + u * e, stroke});
+  }
+}
+
+}  // namespace client::theme

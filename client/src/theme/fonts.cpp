@@ -1,0 +1,501 @@
+#include "client/src/theme/fonts.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "imgui.h"
+#include "imgui_freetype.h"
+
+#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
+#include "embedded/font_bravura.hpp"
+#include "embedded/font_eb_garamond.hpp"
+#include "embedded/font_hack_regular.hpp"
+#include "embedded/font_noto_color_emoji.hpp"
+#include "embedded/font_noto_music.hpp"
+#include "embedded/font_noto_sans_arabic.hpp"
+#include "embedded/font_noto_sans_hebrew.hpp"
+#include "embedded/font_ubuntu_light_latin.hpp"
+#include "embedded/font_ubuntu_light_latin_ext.hpp"
+#include "embedded/font_vazirmatn_arabic.hpp"
+#endif
+
+namespace client::theme {
+
+// ---------------------------------------------------------------------------------------------
+// Candidate lists and locale order
+
+std::vector<Candidate> candidates(Platform platform) {
+  std::vector<Candidate> out;
+  switch (platform) {
+    case Platform::MacOS:
+      out = {{"/System/Library/Fonts/\u30D2\u30E9\u30AE\u30CE\u89D2\u30B4\u30B7\u30C3\u30AF W3.ttc", 0, 0},
+             {"/System/Library/Fonts/Hiragino Sans GB.ttc", 0, 1},
+             {"/System/Library/Fonts/STHeiti Light.ttc", 0, 2},
+             {"/System/Library/Fonts/AppleSDGothicNeo.ttc", 0, 3},
+             {"/System/Library/Fonts/Supplemental/AppleGothic.ttf", 0, 3},
+             {"/System/Library/Fonts/Supplemental/Arial Unicode.ttf", 0, 4},
+             {"/Library/Fonts/Arial Unicode.ttf", 0, 4}};
+      break;
+    case Platform::Windows:
+      out = {{"C:\\Windows\\Fonts\\YuGothM.ttc", 0, 0},  {"C:\\Windows\\Fonts\\meiryo.ttc", 0, 0},
+             {"C:\\Windows\\Fonts\\msgothic.ttc", 0, 0}, {"C:\\Windows\\Fonts\\msyh.ttc", 0, 1},
+             {"C:\\Windows\\Fonts\\simsun.ttc", 0, 1},   {"C:\\Windows\\Fonts\\msjh.ttc", 0, 2},
+             {"C:\\Windows\\Fonts\\mingliu.ttc", 0, 2},  {"C:\\Windows\\Fonts\\malgun.ttf", 0, 3},
+             {"C:\\Windows\\Fonts\\gulim.ttc", 0, 3},    {"C:\\Windows\\Fonts\\segoeui.ttf", 0, 4},
+             {"C:\\Windows\\Fonts\\arial.ttf", 0, 4}};
+      break;
+    case Platform::Other: {
+      const char* noto[] = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                            "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc",
+                            "/usr/share/fonts/google-noto-cjk/NotoSansCJK-Regular.ttc",
+                            "/usr/share/fonts/google-noto-sans-cjk-fonts/NotoSansCJK-Regular.ttc",
+                            "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc"};
+      // Face order inside the collection: 0 JP, 1 KR, 2 SC, 3 TC.
+      const std::pair<uint8_t, uint32_t> slots[] = {{0, 0}, {1, 2}, {2, 3}, {3, 1}};
+      for (auto [slot, index] : slots)
+        for (const char* p : noto) out.push_back({p, index, slot});
+      const char* han[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                           "/usr/share/fonts/wenquanyi/wqy-microhei/wqy-microhei.ttc",
+                           "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+      for (uint8_t slot : {uint8_t(1), uint8_t(2), uint8_t(0)})
+        for (const char* p : han) out.push_back({p, 0, slot});
+      out.push_back({"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0, 3});
+      for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+                            "/usr/share/fonts/TTF/DejaVuSans.ttf"})
+        out.push_back({p, 0, 4});
+      break;
+    }
+  }
+  return out;
+}
+
+uint8_t han_first(std::optional<std::string_view> locale) {
+  if (!locale) return 1;
+  std::string l(*locale);
+  for (char& c : l) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '_') c = '-';
+  }
+  // Characters, not bytes, decide "shorter than two".
+  std::size_t chars = 0;
+  for (unsigned char c : l)
+    if ((c & 0xC0) != 0x80) ++chars;
+  if (chars < 2) return 1;
+  if (l.rfind("ja", 0) == 0) return 0;
+  if (l.rfind("ko", 0) == 0) return 3;
+  if (l.rfind("zh", 0) == 0) {
+    for (const char* t : {"hant", "-tw", "-hk", "-mo"})
+      if (l.find(t) != std::string::npos) return 2;
+    return 1;
+  }
+  return 1;
+}
+
+std::vector<uint8_t> slot_order(uint8_t first) {
+  std::vector<uint8_t> out{first};
+  for (uint8_t s : {1, 2, 0, 3, 4})
+    if (s != first) out.push_back(s);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File map cache
+
+namespace {
+
+std::mutex g_map_mutex;
+std::size_t g_opens = 0;
+
+std::map<std::string, std::optional<std::span<const uint8_t>>>& map_cache() {
+  static std::map<std::string, std::optional<std::span<const uint8_t>>> m;
+  return m;
+}
+
+std::optional<std::span<const uint8_t>> mapped(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_map_mutex);
+  auto& cache = map_cache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::optional<std::span<const uint8_t>> result;
+  ++g_opens;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) result = std::span<const uint8_t>(static_cast<const uint8_t*>(p), static_cast<size_t>(st.st_size));
+    }
+    ::close(fd);
+  }
+  cache.emplace(path, result);
+  return result;
+}
+
+FT_Library ft_library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+std::mutex g_ft_mutex;
+
+bool parses(std::span<const uint8_t> bytes, uint32_t index) {
+  std::lock_guard<std::mutex> lock(g_ft_mutex);
+  if (!ft_library()) return false;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index), &face) != 0)
+    return false;
+  FT_Done_Face(face);
+  return true;
+}
+
+std::string file_name(const std::string& path) {
+  std::size_t p = path.find_last_of("/\\");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+}  // namespace
+
+std::size_t mapped_file_opens() {
+  std::lock_guard<std::mutex> lock(g_map_mutex);
+  return g_opens;
+}
+
+std::vector<FontData> load_from(const std::vector<Candidate>& list, const std::vector<uint8_t>& order) {
+  std::vector<FontData> out;
+  std::vector<std::pair<std::string, uint32_t>> seen;
+  for (uint8_t slot : order) {
+    for (const Candidate& c : list) {
+      if (c.slot != slot) continue;
+      auto bytes = mapped(c.path);
+      if (!bytes) continue;
+      if (!parses(*bytes, c.index)) continue;
+      std::pair<std::string, uint32_t> key{c.path, c.index};
+      if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+        out.push_back({"system:" + file_name(c.path) + "#" + std::to_string(c.index), *bytes, c.index});
+        seen.push_back(key);
+      }
+      break;  // the first usable candidate ends the slot
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<std::string> system_locale() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) {
+      std::string s(v);
+      if (auto dot = s.find_first_of(".@"); dot != std::string::npos) s.resize(dot);
+      if (s == "C" || s == "POSIX") return std::nullopt;
+      return s;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<FontData>& system_fallbacks() {
+  static const std::vector<FontData> faces = [] {
+#if defined(__APPLE__)
+    Platform p = Platform::MacOS;
+#elif defined(_WIN32)
+    Platform p = Platform::Windows;
+#else
+    Platform p = Platform::Other;
+#endif
+    auto loc = system_locale();
+    return load_from(candidates(p), slot_order(han_first(loc ? std::optional<std::string_view>(*loc) : std::nullopt)));
+  }();
+  return faces;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compiled-in faces
+
+namespace {
+
+#if !defined(TESSALINE_THEME_EMBEDDED_FONTS)
+std::span<const uint8_t> read_once(const char* path) {
+  static std::mutex m;
+  static std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> files;
+  std::lock_guard<std::mutex> lock(m);
+  auto& slot = files[path];
+  if (!slot) {
+    slot = std::make_unique<std::vector<uint8_t>>();
+    std::ifstream in(path, std::ios::binary);
+    slot->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return *slot;
+}
+#endif
+
+}  // namespace
+
+std::span<const uint8_t> compiled_font(std::string_view name) {
+#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
+#define TESSALINE_FONT(label, sym) \
+  if (name == label) return embedded::sym();
+#else
+#define TESSALINE_FONT_PATH(sym) TESSALINE_PATH_##sym
+#define TESSALINE_FONT(label, sym) \
+  if (name == label) return read_once(TESSALINE_FONT_PATH(sym));
+#endif
+#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
+  TESSALINE_FONT("Vazirmatn", font_vazirmatn_arabic)
+  TESSALINE_FONT("NotoSansArabic", font_noto_sans_arabic)
+  TESSALINE_FONT("NotoSansHebrew", font_noto_sans_hebrew)
+  TESSALINE_FONT("NotoMusic", font_noto_music)
+  TESSALINE_FONT("Bravura", font_bravura)
+  TESSALINE_FONT("EBGaramond", font_eb_garamond)
+  TESSALINE_FONT("UbuntuLight", font_ubuntu_light_latin)
+  TESSALINE_FONT("UbuntuLightExt", font_ubuntu_light_latin_ext)
+  TESSALINE_FONT("Hack", font_hack_regular)
+  TESSALINE_FONT("NotoColorEmoji", font_noto_color_emoji)
+#else
+  TESSALINE_FONT("Vazirmatn", FONT_VAZIRMATN_ARABIC)
+  TESSALINE_FONT("NotoSansArabic", FONT_NOTO_SANS_ARABIC)
+  TESSALINE_FONT("NotoSansHebrew", FONT_NOTO_SANS_HEBREW)
+  TESSALINE_FONT("NotoMusic", FONT_NOTO_MUSIC)
+  TESSALINE_FONT("Bravura", FONT_BRAVURA)
+  TESSALINE_FONT("EBGaramond", FONT_EB_GARAMOND)
+  TESSALINE_FONT("UbuntuLight", FONT_UBUNTU_LIGHT_LATIN)
+  TESSALINE_FONT("UbuntuLightExt", FONT_UBUNTU_LIGHT_LATIN_EXT)
+  TESSALINE_FONT("Hack", FONT_HACK_REGULAR)
+  TESSALINE_FONT("NotoColorEmoji", FONT_NOTO_COLOR_EMOJI)
+#endif
+#undef TESSALINE_FONT
+  return {};
+}
+
+FamilyLists font_families(const std::vector<FontData>& system_faces) {
+  FamilyLists f;
+  const std::vector<std::string> scripts = {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic"};
+  f.proportional = {"UbuntuLight", "UbuntuLightExt", "NotoColorEmoji"};
+  f.monospace = {"Hack", "UbuntuLight", "NotoColorEmoji"};
+  f.smufl = {"Bravura", "NotoMusic"};
+  for (auto* fam : {&f.proportional, &f.monospace}) {
+    fam->insert(fam->end(), scripts.begin(), scripts.end());
+    for (const auto& s : system_faces) fam->push_back(s.name);
+  }
+  f.serif = {"EBGaramond"};
+  f.serif.insert(f.serif.end(), f.proportional.begin(), f.proportional.end());
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the families into the toolkit's atlas
+
+namespace {
+
+const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0, 0x20CF,
+                          0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF,
+                          0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
+const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
+const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
+const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
+const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
+const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2500, 0x259F, 0};
+// Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
+const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
+                                                {0x1F900, 0x1F9FF}, {0x2600, 0x26FF}, {0x2700, 0x27BF},
+                                                {0x1F1E6, 0x1F1FF}};
+
+struct PendingEmoji {
+  int rect;
+  FT_UInt glyph;
+  char32_t cp;
+  ImFont* font;
+};
+
+struct AtlasFonts {
+  ImFontAtlas* atlas = nullptr;
+  FontSet set;
+};
+
+std::vector<std::unique_ptr<AtlasFonts>>& registry() {
+  static std::vector<std::unique_ptr<AtlasFonts>> r;
+  return r;
+}
+
+const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::size_t slot_pos) {
+  (void)slot_pos;
+  // The name ends in "#index"; the candidate's slot is not kept, so choose by the face's script
+  // coverage: collections carry Japanese first and the others after.
+  if (face.name.find("CJK") != std::string::npos) {
+    switch (face.index) {
+      case 0: return atlas->GetGlyphRangesJapanese();
+      case 1: return kKorean;
+      default: return atlas->GetGlyphRangesChineseSimplifiedCommon();
+    }
+  }
+  if (face.name.find("Nanum") != std::string::npos) return kKorean;
+  if (face.name.find("DejaVu") != std::string::npos || face.name.find("Arial") != std::string::npos) return kBroad;
+  return atlas->GetGlyphRangesChineseSimplifiedCommon();
+}
+
+ImFont* add(ImFontAtlas* atlas, std::span<const uint8_t> bytes, uint32_t index, float px, const ImWchar* ranges,
+            bool merge, unsigned flags = 0) {
+  if (bytes.empty()) return nullptr;
+  ImFontConfig cfg;
+  cfg.FontData = const_cast<uint8_t*>(bytes.data());
+  cfg.FontDataSize = static_cast<int>(bytes.size());
+  cfg.FontDataOwnedByAtlas = false;  // static or mapped bytes: referenced, never copied
+  cfg.FontNo = static_cast<int>(index);
+  cfg.SizePixels = px;
+  cfg.GlyphRanges = ranges;
+  cfg.MergeMode = merge;
+  cfg.FontBuilderFlags = flags;
+  cfg.OversampleH = cfg.OversampleV = 1;
+  return atlas->AddFont(&cfg);
+}
+
+bool face_has_glyphs(std::span<const uint8_t> bytes, uint32_t index) {
+  return !bytes.empty() && parses(bytes, index);
+}
+
+void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, std::span<const uint8_t> bytes, int px) {
+  if (pending.empty()) return;
+  std::lock_guard<std::mutex> lock(g_ft_mutex);
+  FT_Face face = nullptr;
+  if (!ft_library() || FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) return;
+  if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
+  unsigned char* pixels = nullptr;
+  int tw = 0, th = 0;
+  atlas->GetTexDataAsRGBA32(&pixels, &tw, &th);
+  for (const PendingEmoji& e : pending) {
+    const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(e.rect);
+    if (!r || !r->IsPacked()) continue;
+    if (FT_Load_Glyph(face, e.glyph, FT_LOAD_COLOR) != 0) continue;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) continue;
+    const float scale = std::max(float(bm.width), float(bm.rows)) / float(px);
+    const float ox = (px - bm.width / scale) * 0.5f, oy = (px - bm.rows / scale) * 0.5f;
+    for (int y = 0; y < px; ++y) {
+      for (int x = 0; x < px; ++x) {
+        // Box filter over the source pixels covered by this destination pixel.
+        float sx0 = (x - ox) * scale, sy0 = (y - oy) * scale;
+        float acc[4] = {0, 0, 0, 0};
+        int n = 0;
+        for (int sy = int(std::floor(sy0)); sy < int(std::ceil(sy0 + scale)); ++sy) {
+          for (int sx = int(std::floor(sx0)); sx < int(std::ceil(sx0 + scale)); ++sx) {
+            ++n;
+            if (sx < 0 || sy < 0 || sx >= int(bm.width) || sy >= int(bm.rows)) continue;
+            const uint8_t* p = bm.buffer + sy * bm.pitch + sx * 4;
+            acc[0] += p[2]; acc[1] += p[1]; acc[2] += p[0]; acc[3] += p[3];
+          }
+        }
+        unsigned char* d = pixels + ((r->Y + y) * tw + (r->X + x)) * 4;
+        if (n == 0 || acc[3] <= 0) {
+          d[0] = d[1] = d[2] = d[3] = 0;
+          continue;
+        }
+        // The bitmap is premultiplied; the atlas holds straight alpha.
+        for (int k = 0; k < 3; ++k) d[k] = static_cast<unsigned char>(std::min(255.0f, acc[k] * 255.0f / acc[3]));
+        d[3] = static_cast<unsigned char>(std::min(255.0f, acc[3] / n));
+      }
+    }
+    if (ImFontGlyph* g = const_cast<ImFontGlyph*>(e.font->FindGlyphNoFallback(static_cast<ImWchar>(e.cp)))) g->Colored = 1;
+  }
+  FT_Done_Face(face);
+}
+
+}  // namespace
+
+const FontSet& font_definitions(ImFontAtlas* atlas) {
+  for (auto& r : registry())
+    if (r->atlas == atlas) return r->set;
+  auto entry = std::make_unique<AtlasFonts>();
+  entry->atlas = atlas;
+  FontSet& set = entry->set;
+  const auto& system = system_fallbacks();
+  FamilyLists lists = font_families(system);
+  set.proportional_faces = lists.proportional;
+  set.monospace_faces = lists.monospace;
+  set.serif_faces = lists.serif;
+  set.smufl_faces = lists.smufl;
+
+  atlas->Clear();
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+  std::vector<PendingEmoji> emoji;
+  const auto emoji_bytes = compiled_font("NotoColorEmoji");
+  const bool have_emoji = face_has_glyphs(emoji_bytes, 0);
+
+  // One merged toolkit font per family and raster size; later faces only fill glyphs the
+  // earlier ones lack, so the order is the fallback order.
+  auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system,
+                          bool with_emoji) -> ImFont* {
+    ImFont* font = add(atlas, compiled_font(lead), 0, px, kLatin, false);
+    if (!font) font = atlas->AddFontDefault();
+    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, px, kLatin, true);
+    add(atlas, compiled_font("Vazirmatn"), 0, px, kArabic, true);
+    add(atlas, compiled_font("NotoSansArabic"), 0, px, kArabic, true);
+    add(atlas, compiled_font("NotoSansHebrew"), 0, px, kHebrew, true);
+    add(atlas, compiled_font("NotoMusic"), 0, px, kMusic, true);
+    if (with_system)
+      for (std::size_t i = 0; i < system.size(); ++i) add(atlas, system[i].bytes, system[i].index, px, ranges_for_system(system[i], atlas, i), true);
+    if (with_emoji && have_emoji) {
+      std::lock_guard<std::mutex> lock(g_ft_mutex);
+      FT_Face face = nullptr;
+      if (FT_New_Memory_Face(ft_library(), emoji_bytes.data(), static_cast<FT_Long>(emoji_bytes.size()), 0, &face) == 0) {
+        int size = static_cast<int>(std::lround(px));
+        for (auto [a, b] : kEmoji)
+          for (char32_t cp = a; cp <= b; ++cp) {
+            FT_UInt gi = FT_Get_Char_Index(face, cp);
+            if (gi == 0) continue;
+            int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), size, size, float(size) + 1.0f,
+                                                   ImVec2(0.5f, std::round(px * 0.05f)));
+            emoji.push_back({id, gi, cp, font});
+          }
+        FT_Done_Face(face);
+      }
+    }
+    return font;
+  };
+
+  set.proportional = build_family("UbuntuLight", "UbuntuLightExt", 18.0f, true, true);
+  set.proportional_large = build_family("UbuntuLight", "UbuntuLightExt", 32.0f, false, false);
+  set.monospace = build_family("Hack", "", 16.0f, false, false);
+  set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
+  set.smufl = add(atlas, compiled_font("Bravura"), 0, 24.0f, kSmufl, false);
+  if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, 24.0f, kMusic, true);
+  atlas->Build();
+  if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes, 18);
+  registry().push_back(std::move(entry));
+  return registry().back()->set;
+}
+
+}  // namespace client::theme
+
+namespace client::theme {
+
+const FontSet* current_fonts() {
+  if (!ImGui::GetCurrentContext()) return nullptr;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  for (auto& r : registry())
+    if (r->atlas == atlas) return &r->set;
+  return nullptr;
+}
+
+}  // namespace client::theme

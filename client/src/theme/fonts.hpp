@@ -1,0 +1,70 @@
+#pragma once
+// Which faces text is laid out with: the compiled-in script, music and serif faces, and the
+// system's Chinese, Japanese and Korean faces found by fixed candidate paths and ordered by the
+// user's locale.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace client::theme {
+
+// One place where a system face may be found. Slots: 0 Japanese, 1 Simplified Chinese,
+// 2 Traditional Chinese, 3 Korean, 4 broad Unicode coverage.
+struct Candidate {
+  std::string path;
+  uint32_t index = 0;
+  uint8_t slot = 0;
+  bool operator==(const Candidate&) const = default;
+};
+
+enum class Platform : uint8_t { MacOS, Windows, Other };
+
+struct FontData {
+  std::string name;                 // "system:<file name>#<index>" for system faces
+  std::span<const uint8_t> bytes;   // static or memory-mapped, never freed
+  uint32_t index = 0;
+};
+
+std::vector<Candidate> candidates(Platform platform);
+uint8_t han_first(std::optional<std::string_view> locale);
+std::vector<uint8_t> slot_order(uint8_t first);
+// At most one face per slot, in slot order; files are mapped once per process.
+std::vector<FontData> load_from(const std::vector<Candidate>& list, const std::vector<uint8_t>& order);
+// The process-wide system faces, built on the first call.
+const std::vector<FontData>& system_fallbacks();
+// How many font files the process has opened for mapping (for checking that they are opened once).
+std::size_t mapped_file_opens();
+
+// A compiled-in face by its font data name ("Vazirmatn", "NotoSansArabic", "NotoSansHebrew",
+// "NotoMusic", "Bravura", "EBGaramond", "UbuntuLight", "Hack", "NotoColorEmoji"); empty when the
+// build lacks it.
+std::span<const uint8_t> compiled_font(std::string_view name);
+
+// Families produced for the toolkit. Each family is one merged toolkit font per raster size.
+struct FontSet {
+  ImFont* proportional = nullptr;        // body sizes
+  ImFont* proportional_large = nullptr;  // headings
+  ImFont* monospace = nullptr;
+  ImFont* serif = nullptr;               // "Serif"
+  ImFont* smufl = nullptr;               // "smufl"
+  std::vector<std::string> proportional_faces, monospace_faces, serif_faces, smufl_faces;
+};
+
+// The family lists of the font definitions (font data names in fallback order).
+struct FamilyLists {
+  std::vector<std::string> proportional, monospace, serif, smufl;
+};
+FamilyLists font_families(const std::vector<FontData>& system_faces);
+
+// Builds the families into an atlas (once per atlas) and returns them.
+const FontSet& font_definitions(ImFontAtlas* atlas);
+// The families installed for the current toolkit context, or null before apply_style.
+const FontSet* current_fonts();
+
+}  // namespace client::theme

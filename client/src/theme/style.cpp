@@ -1,0 +1,237 @@
+#include "client/src/theme/style.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/fonts.hpp"
+
+namespace client::theme {
+
+namespace {
+
+struct Anim {
+  float value;
+  bool target;
+  double last;
+};
+
+struct Memory {
+  std::optional<AppTheme> theme;          // stored in this run
+  std::optional<std::string> restored;    // read back from the saved settings, not yet decoded
+  std::unordered_map<uint32_t, Anim> anims;
+  std::unordered_map<uint32_t, double> temp;
+  double last_move = 0;
+  bool repaint = false;
+  bool handler_registered = false;
+};
+
+std::unordered_map<ImGuiContext*, Memory>& memories() {
+  static std::unordered_map<ImGuiContext*, Memory> m;
+  return m;
+}
+
+Memory& mem(ImGuiContext* ctx = nullptr) {
+  if (!ctx) ctx = ImGui::GetCurrentContext();
+  return memories()[ctx];
+}
+
+void* settings_open(ImGuiContext*, ImGuiSettingsHandler*, const char* name) {
+  return std::strcmp(name, "Theme") == 0 ? reinterpret_cast<void*>(1) : nullptr;
+}
+
+void settings_read_line(ImGuiContext* ctx, ImGuiSettingsHandler*, void*, const char* line) {
+  const char* key = "theme=";
+  if (std::strncmp(line, key, std::strlen(key)) == 0) {
+    Memory& m = mem(ctx);
+    if (!m.theme) m.restored = std::string(line + std::strlen(key));
+  }
+}
+
+void settings_write_all(ImGuiContext* ctx, ImGuiSettingsHandler* handler, ImGuiTextBuffer* buf) {
+  Memory& m = mem(ctx);
+  std::string value;
+  if (m.theme) value = std::string(app_theme_name(*m.theme));
+  else if (m.restored) value = *m.restored;
+  else return;
+  buf->appendf("[%s][Theme]\ntheme=%s\n\n", handler->TypeName, value.c_str());
+}
+
+}  // namespace
+
+void register_theme_settings(ImGuiContext* ctx) {
+  Memory& m = mem(ctx);
+  if (m.handler_registered) return;
+  m.handler_registered = true;
+  ImGuiSettingsHandler h;
+  h.TypeName = "Tessaline";
+  h.TypeHash = ImHashStr("Tessaline");
+  h.ReadOpenFn = settings_open;
+  h.ReadLineFn = settings_read_line;
+  h.WriteAllFn = settings_write_all;
+  ctx->SettingsHandlers.push_back(h);
+}
+
+AppTheme active_theme(ImGuiContext* ctx) {
+  if (!ctx) ctx = ImGui::GetCurrentContext();
+  if (!ctx) return kDefaultTheme;
+  Memory& m = mem(ctx);
+  if (m.theme) return *m.theme;
+  if (m.restored) {
+    auto r = parse_app_theme(*m.restored);
+    if (r) {
+      m.theme = *r;
+      m.restored.reset();
+      return *m.theme;
+    }
+    std::fprintf(stderr, "[theme] warning: the saved value of type AppTheme could not be read: %s\n", r.error().c_str());
+    m.restored.reset();
+  }
+  return kDefaultTheme;
+}
+
+Tokens tokens(ImGuiContext* ctx) { return tokens_for(active_theme(ctx)); }
+
+const TextStyles& text_styles() {
+  static const TextStyles s;
+  return s;
+}
+
+namespace {
+
+ImVec4 v4(Color32 c) { return ImGui::ColorConvertU32ToFloat4(to_toolkit(c)); }
+
+}  // namespace
+
+void apply_style(ImGuiContext* ctx, AppTheme theme) {
+  if (!ctx) ctx = ImGui::GetCurrentContext();
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  register_theme_settings(ctx);
+  Memory& m = mem(ctx);
+  m.theme = theme;
+  m.restored.reset();
+  // The font definitions do not depend on the theme: the atlas is built once per context, so a
+  // theme change never reopens a system font file nor rebuilds the glyph texture.
+  const FontSet& fonts = font_definitions(ImGui::GetIO().Fonts);
+  ImGui::GetIO().FontDefault = fonts.proportional;
+
+  ImGuiStyle style;
+  if (is_dark(theme)) ImGui::StyleColorsDark(&style);
+  else ImGui::StyleColorsLight(&style);
+  const Tokens& t = tokens_for(theme);
+  const bool spruce = theme == AppTheme::Spruce, nocturn = theme == AppTheme::Nocturn;
+  style.FramePadding = ImVec2(10, 8);  // button padding
+  style.WindowPadding = ImVec2(6, 6);
+  style.PopupRounding = 10;
+  style.FrameRounding = 6;
+  style.GrabRounding = 6;
+  style.WindowBorderSize = 1;
+  style.PopupBorderSize = 1;
+  style.FrameBorderSize = is_dark(theme) ? 0 : 1;
+  style.WindowRounding = is_dark(theme) ? 6 : 12;
+  style.ScrollbarRounding = 6;
+  ImVec4* c = style.Colors;
+  if (is_dark(theme)) {
+    c[ImGuiCol_WindowBg] = v4(rgb(24, 21, 18));
+    c[ImGuiCol_ChildBg] = v4(rgb(32, 28, 24));
+    c[ImGuiCol_PopupBg] = v4(rgb(24, 21, 18));
+    c[ImGuiCol_Border] = v4(t.border);
+    c[ImGuiCol_FrameBg] = v4(rgb(20, 17, 16));
+    c[ImGuiCol_FrameBgHovered] = v4(rgb(65, 58, 50));
+    c[ImGuiCol_FrameBgActive] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_Button] = v4(rgb(45, 40, 35));
+    c[ImGuiCol_ButtonHovered] = v4(rgb(65, 58, 50));
+    c[ImGuiCol_ButtonActive] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_Text] = v4(rgb(237, 228, 214));
+    c[ImGuiCol_TextDisabled] = v4(t.text_faint);
+    c[ImGuiCol_Header] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_HeaderHovered] = v4(rgb(65, 58, 50));
+    c[ImGuiCol_HeaderActive] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_TextSelectedBg] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_SliderGrab] = v4(t.accent);
+    c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
+    c[ImGuiCol_CheckMark] = v4(t.accent);
+    c[ImGuiCol_MenuBarBg] = v4(rgb(32, 28, 24));
+  } else {
+    c[ImGuiCol_WindowBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
+    c[ImGuiCol_ChildBg] = v4(kTransparent);
+    c[ImGuiCol_PopupBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
+    c[ImGuiCol_Border] = v4(spruce ? t.track : t.border);
+    c[ImGuiCol_FrameBg] = v4(t.field);
+    c[ImGuiCol_FrameBgHovered] = v4(t.surface_alt);
+    c[ImGuiCol_FrameBgActive] = v4(t.surface_alt);
+    c[ImGuiCol_Button] = v4(spruce ? rgb(234, 219, 192) : t.surface);
+    c[ImGuiCol_ButtonHovered] = v4(spruce ? rgb(240, 227, 203) : t.surface_alt);
+    c[ImGuiCol_ButtonActive] = v4(spruce ? rgb(222, 204, 172) : t.accent);
+    c[ImGuiCol_Text] = v4(t.text);
+    c[ImGuiCol_TextDisabled] = v4(t.text_faint);
+    Color32 sel = spruce ? rgb(147, 86, 24) : nocturn ? lerp_opaque(t.surface, t.accent, 36.0 / 255.0) : t.accent;
+    c[ImGuiCol_Header] = v4(sel);
+    c[ImGuiCol_HeaderHovered] = v4(t.surface_alt);
+    c[ImGuiCol_HeaderActive] = v4(sel);
+    c[ImGuiCol_TextSelectedBg] = v4(sel);
+    c[ImGuiCol_SliderGrab] = v4(t.accent);
+    c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
+    c[ImGuiCol_CheckMark] = v4(t.accent);
+    c[ImGuiCol_MenuBarBg] = v4(t.background);
+  }
+  c[ImGuiCol_Separator] = v4(t.border);
+  c[ImGuiCol_ScrollbarBg] = v4(kTransparent);
+  c[ImGuiCol_ScrollbarGrab] = v4(t.track);
+  c[ImGuiCol_NavHighlight] = v4(t.accent);
+  ctx->Style = style;
+  ImGui::SetCurrentContext(prev);
+}
+
+float animate_bool(uint32_t id, bool target, float time) {
+  Memory& m = mem();
+  double now = ImGui::GetTime();
+  auto it = m.anims.find(id);
+  if (it == m.anims.end()) {
+    m.anims.emplace(id, Anim{target ? 1.0f : 0.0f, target, now});
+    return target ? 1.0f : 0.0f;
+  }
+  Anim& a = it->second;
+  float dt = static_cast<float>(now - a.last);
+  a.last = now;
+  float goal = target ? 1.0f : 0.0f;
+  if (time <= 0) {
+    a.value = goal;
+  } else if (a.value != goal) {
+    float step = dt / time;
+    a.value = a.value < goal ? std::min(goal, a.value + step) : std::max(goal, a.value - step);
+    request_repaint();
+  }
+  a.target = target;
+  return a.value;
+}
+
+std::optional<double> temp_get(uint32_t id) {
+  Memory& m = mem();
+  auto it = m.temp.find(id);
+  if (it == m.temp.end()) return std::nullopt;
+  return it->second;
+}
+
+void temp_set(uint32_t id, double value) { mem().temp[id] = value; }
+void temp_remove(uint32_t id) { mem().temp.erase(id); }
+
+bool hover_help_ready() { return ImGui::GetTime() - mem().last_move >= kTooltipDelay; }
+
+void request_repaint() { mem().repaint = true; }
+bool repaint_requested() { return mem().repaint; }
+
+void begin_frame_bookkeeping() {
+  Memory& m = mem();
+  m.repaint = false;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || ImGui::IsAnyMouseDown()) m.last_move = ImGui::GetTime();
+}
+
+}  // namespace client::theme

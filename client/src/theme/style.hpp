@@ -1,0 +1,50 @@
+#pragma once
+// Installing a theme into the toolkit, the active-theme slot that every widget reads, and the
+// toolkit facilities the widgets rely on that Dear ImGui does not have: per-id animation,
+// temporary memory and a tooltip delay.
+#include <cstdint>
+#include <optional>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/tokens.hpp"
+
+struct ImGuiContext;
+
+namespace client::theme {
+
+// The toolkit's default animation time (1/12 s); hovers of buttons, cards and wells use 0.12 s.
+inline constexpr float kDefaultAnimationTime = 1.0f / 12.0f;
+inline constexpr float kHoverAnimationTime = 0.12f;
+inline constexpr float kTooltipDelay = 0.3f;
+
+// The stored theme; SonataGold when none (or when a saved value cannot be read back).
+AppTheme active_theme(ImGuiContext* ctx = nullptr);
+Tokens tokens(ImGuiContext* ctx = nullptr);
+// Stores the theme in the active-theme slot, installs the fonts, text styles and base visuals.
+void apply_style(ImGuiContext* ctx, AppTheme theme);
+// Registers the handler that saves the active-theme slot with the toolkit's settings; called by
+// apply_style, and by the shell before it loads saved settings.
+void register_theme_settings(ImGuiContext* ctx);
+
+// Text styles installed by apply_style (sizes in points).
+struct TextStyles {
+  float heading = 32, body = 18, button = 20, small = 12, monospace = 16;
+};
+const TextStyles& text_styles();
+
+// A value that moves linearly towards the target, covering 0..1 in `time` seconds; it starts at
+// the target the first time an id is seen.
+float animate_bool(uint32_t id, bool target, float time = kDefaultAnimationTime);
+// Temporary (not saved) memory per id.
+std::optional<double> temp_get(uint32_t id);
+void temp_set(uint32_t id, double value);
+void temp_remove(uint32_t id);
+// Hover help shows once the pointer has rested for the tooltip delay.
+bool hover_help_ready();
+// Asks for another frame (the shell repaints while this is set for the frame).
+void request_repaint();
+bool repaint_requested();
+// Called once per frame by the frame harness / shell after NewFrame (bookkeeping for the above).
+void begin_frame_bookkeeping();
+
+}  // namespace client::theme

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/utf.hpp"
+
+namespace client::bidi {
+namespace {
+
+std::u32string U(std::string_view s) { return to_u32(s); }
+
+TEST(BidiDirection, CharacterClasses) {
+  EXPECT_EQ(dir_of(U'א'), Dir::Rtl);
+  EXPECT_EQ(dir_of(0x0628), Dir::Rtl);
+  EXPECT_EQ(dir_of(0x0661), Dir::Ltr);  // Arabic-Indic digit: numeric, not in the set
+  EXPECT_EQ(dir_of(0x06F3), Dir::Ltr);
+  EXPECT_EQ(dir_of(U'a'), Dir::Ltr);
+  EXPECT_EQ(dir_of(U'7'), Dir::Ltr);
+  EXPECT_EQ(dir_of(U'é'), Dir::Ltr);
+  EXPECT_EQ(dir_of(U' '), Dir::Neutral);
+  EXPECT_EQ(dir_of(U'('), Dir::Neutral);
+  EXPECT_FALSE(is_rtl(0x0660));
+  EXPECT_TRUE(is_rtl(0x10EC0));
+  EXPECT_TRUE(is_rtl(0xFEFB));
+}
+
+TEST(BidiDirection, BaseSkipsDigits) {
+  EXPECT_EQ(base_direction(U("123 שלום")), Dir::Rtl);
+  EXPECT_EQ(base_direction(U("abc שלום")), Dir::Ltr);
+  EXPECT_EQ(base_direction(U("")), Dir::Ltr);
+  EXPECT_EQ(base_direction(U("42 !")), Dir::Ltr);
+}
+
+TEST(BidiShaping, ArabicFormsTable) {
+  struct Case {
+    const char* in;
+    std::u32string out;
+  };
+  const Case cases[] = {
+      {"ب", U"\uFE8F"},                       // lone letter: isolated
+      {"بب", U"\uFE91\uFE90"},                // initial then final
+      {"ببب", U"\uFE91\uFE92\uFE90"},         // medial in the middle
+      {"اب", U"\uFE8D\uFE8F"},                // alef does not join forward
+      {"لا", U"\uFEFB"},                      // lam-alef alone
+      {"بلا", U"\uFE91\uFEFC"},               // after a dual-joining letter: final ligature
+      {"ب\u064Eلا", U"\uFE91\u064E\uFEFB"},   // a vowel mark before the lam blocks the final form
+      {"ب\u064Eب", U"\uFE91\u064E\uFE90"},    // marks are skipped when finding neighbours
+      {"لؤ", U"\uFEDF\uFE86"},                // lam + waw-hamza: no ligature
+      {"ء", U"\uFE80"},
+      {"ـبـ", U"\u0640\uFE92\u0640"},         // tatweel joins on both sides
+  };
+  for (const auto& c : cases) EXPECT_EQ(shape_line(U(c.in)), c.out) << c.in;
+}
+
+TEST(BidiOrder, VisualOrderRuns) {
+  // Base Ltr: Latin then reversed Hebrew; the space between an Ltr and an Rtl run takes the base.
+  auto o = visual_order(U("ab אב"), Dir::Ltr);
+  std::vector<VisualIndex> want = {{0, false}, {1, false}, {2, false}, {4, true}, {3, true}};
+  EXPECT_EQ(o, want);
+  EXPECT_TRUE(visual_order(U(""), Dir::Rtl).empty());
+}
+
+TEST(BidiReshape, Table) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"hello", "hello"},
+      {"", ""},
+      {"שלום", "םולש"},
+      {"abc שלום", "abc םולש"},
+      {"שלום abc 12", "abc 12 םולש"},
+      {"12 שלום", "םולש 12"},          // base Rtl: the word shows left of the digits
+      {"(שלום)", ")םולש("},            // parentheses keep their code points
+      {"\nשלום", "\nםולש"},
+      {"שלום\n", "םולש\n"},
+      {"שלום\nabc", "םולש\nabc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bidi_reshape(c.in), c.out) << c.in;
+  EXPECT_EQ(to_u32(bidi_reshape("لا")), U"\uFEFB");
+}
+
+TEST(BidiReshape, HoldsRtlFastPath) {
+  EXPECT_FALSE(holds_rtl(std::string_view("plain ascii text, with digits 123")));
+  EXPECT_FALSE(holds_rtl(std::string_view("Ünïcødé ✓ 😀")));
+  EXPECT_TRUE(holds_rtl(std::string_view("x ש")));
+  EXPECT_TRUE(holds_rtl(std::string_view("\xEF\xBB\xBB")));  // U+FEFB
+}
+
+TEST(Utf, ByteOffsetsAndCounts) {
+  std::string s = "aé😀b";
+  EXPECT_EQ(char_count(s), 4u);
+  EXPECT_EQ(byte_offset(s, 2), 3u);
+  EXPECT_EQ(byte_offset(s, 3), 7u);
+  EXPECT_EQ(byte_offset(s, 9), s.size());
+  EXPECT_EQ(to_utf8(to_u32(s)), s);
+  EXPECT_EQ(to_u32("\xFF"), U"\uFFFD");
+  EXPECT_EQ(to_upper_full(0xDF), U"SS");
+  EXPECT_EQ(to_upper_full(U'é'), U"É");
+}
+
+}  // namespace
+}  // namespace client::bidi
