@@ -250,3 +250,38 @@ TEST(Interpreter, OneDotMask) {
   both.put("Width", w1);
   EXPECT_FALSE(one_dot_mask(both, std::string(1, '\x00')));
 }
+
+TEST(Interpreter, FormsNestEightLevelsAndHonourOptionalContent) {
+  // A form that draws itself: eight runs (depths 1 to 8), one fill each.
+  std::vector<std::string> extra = {
+      test_pdf::stream("0 0 1 1 re f /Self Do", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Self 6 0 R >> >>"),
+      "<< /Type /OCG >>",
+      test_pdf::stream("0 0 m 9 9 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /OC 7 0 R"),
+      test_pdf::stream("0 0 m 8 8 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 /x 5]"),
+      "<< /Type /OCMD /OCGs [7 0 R 11 0 R] >>",
+      "<< /Type /OCG >>",
+      "<< /Type /OCMD /OCGs [7 0 R 11 0 R] /P /AllOn >>",
+      "<< /Type /OCMD /OCGs [] >>",
+  };
+  std::string res = "<< /XObject << /Self 6 0 R /Hidden 8 0 R /Shifted 9 0 R >> /Properties << /Any 10 0 R /All 12 0 R /None 13 0 R >> >>";
+  auto bytes = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [7 0 R 11 0 R] /D << /OFF [7 0 R] >> >> >>",
+                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + res + " >>",
+                                test_pdf::stream("/Self Do /Hidden Do /Shifted Do "
+                                                 "/OC /Any BDC 0 0 m 1 0 l S EMC /OC /All BDC 0 0 m 2 0 l S EMC "
+                                                 "/OC /None BDC 0 0 m 3 0 l S EMC /OC << /OCGs [7 0 R] >> BDC 0 0 m 4 0 l S EMC"),
+                                kFont, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5], extra[6], extra[7]});
+  auto pdf = ScorePdf::load(bytes);
+  ASSERT_TRUE(pdf.has_value());
+  Recorder r;
+  pdf->page_made_by(0, "", false, &r);
+  int fills = 0;
+  std::vector<P> stroke_ends;
+  for (const auto& p : r.paths) {
+    if (p.filled) ++fills;
+    if (p.stroked) stroke_ends.push_back(p.path.segments[0].b);
+  }
+  EXPECT_EQ(fills, 8);
+  // The hidden form draws nothing; five numbers and a name make the matrix (1 0 0 1 5 5).
+  EXPECT_EQ(stroke_ends, (std::vector<P>{P{13, 13}, P{1, 0}, P{3, 0}, P{4, 0}}));
+}
