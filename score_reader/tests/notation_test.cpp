@@ -163,7 +163,8 @@ TEST(StaticNames, InternSharesStorageAndIsBounded) {
   static_names::Name n;
   while (static_names::count() < static_names::kMaxNames) static_names::intern("bulk-" + std::to_string(i++), n);
   EXPECT_FALSE(static_names::intern("one-more-name", n));
-  EXPECT_TRUE(static_names::intern("staccato", n));
+  EXPECT_TRUE(static_names::intern("staccato", n));  // built-in names never take a place
   EXPECT_EQ(n.data(), a.data());
+  EXPECT_TRUE(static_names::intern("bulk-0", n));    // nor do names already held
   EXPECT_GE(static_names::count(), before);
 }
