@@ -285,3 +285,32 @@ TEST(Interpreter, FormsNestEightLevelsAndHonourOptionalContent) {
   // The hidden form draws nothing; five numbers and a name make the matrix (1 0 0 1 5 5).
   EXPECT_EQ(stroke_ends, (std::vector<P>{P{13, 13}, P{1, 0}, P{3, 0}, P{4, 0}}));
 }
+
+TEST(Interpreter, FontsAreKeptPerResourceDictionary) {
+  // Two forms with direct resource dictionaries name different fonts F1: each form's own is used.
+  std::vector<std::string> extra = {
+      test_pdf::stream("BT /F1 10 Tf (AA) Tj ET",
+                       "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F1 5 0 R >> >>"),
+      test_pdf::stream("BT /F1 10 Tf (AA) Tj ET",
+                       "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F1 8 0 R >> >>"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Wide /FirstChar 65 /Widths [900] >>",
+  };
+  auto r = run("/A Do /B Do /A Do", "<< /XObject << /A 6 0 R /B 7 0 R >> >>", extra);
+  ASSERT_EQ(r.shows.size(), 3u);
+  EXPECT_EQ(r.shows[0].first, "Test");
+  EXPECT_FLOAT_EQ(r.shows[0].second[1].origin.x, 5);
+  EXPECT_EQ(r.shows[1].first, "Wide");
+  EXPECT_FLOAT_EQ(r.shows[1].second[1].origin.x, 9);
+  EXPECT_EQ(r.shows[2].first, "Test");
+}
+
+TEST(Interpreter, WhiteFillsAreHandedOnUnlessHidden) {
+  struct Whites : Observer {
+    int whites = 0;
+    void white_fill(const Path&, const std::optional<Box>&) override { ++whites; }
+  } w;
+  auto pdf = ScorePdf::load(test_pdf::one_page("", "1 g 0 0 10 10 re 20 20 5 5 re f 1 g 0 0 m 5 0 l 5 5 l f"));
+  ASSERT_TRUE(pdf.has_value());
+  pdf->page_made_by(0, "", false, &w);
+  EXPECT_EQ(w.whites, 1);  // the triangle is painted like any other fill
+}

@@ -49,12 +49,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
   std::vector<bool> marked;
   std::size_t unmarked = 0;  // marked sequences beyond the cap, closed before the kept ones
 
-  FontKey key_base{0, 0, depth, std::string()};
-  if (!resources.empty()) {
-    if (auto r = ref_of(resources.front())) key_base = FontKey{r->num, r->gen, -1, std::string()};
-  } else {
-    key_base = FontKey{0, 0, -2, std::string()};
-  }
+  const int key_base = resource_identity(resources);
 
   auto pt = [&](const std::vector<Obj>& ops, std::size_t i) {
     return apply(gs.ctm, operand(ops, i), operand(ops, i + 1));
@@ -142,6 +137,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       bool white_area = gs.fill_white && !path.has_curves && !path.quads.empty() &&
                         path.quads.size() == path.subpath_count;
       if (!white_area) paint(std::move(path), false, true, gs.clip);
+      else if (!hidden && observer) observer->white_fill(path, gs.clip);
       path = Path();
     } else if (name == "S" || name == "s") {
       if (name == "s") path.close_subpath();
@@ -216,6 +212,18 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
     }
     if (over_budget()) return;
   }
+}
+
+int Interpreter::resource_identity(const Resources& resources) {
+  if (resources.empty()) return -1;
+  for (std::size_t i = 0; i < seen_resources.size(); ++i) {
+    try {
+      if (seen_resources[i].isSameObjectAs(resources.front())) return int(i);
+    } catch (...) {
+    }
+  }
+  seen_resources.push_back(resources.front());
+  return int(seen_resources.size() - 1);
 }
 
 void Interpreter::paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip) {

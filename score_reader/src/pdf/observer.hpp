@@ -28,6 +28,8 @@ class Observer {
   virtual void painted(const Path& /*path*/, bool /*stroked*/, bool /*filled*/, const std::optional<Box>& /*clip*/) {}
   // The codes of one visible showing outside hidden content, in code order.
   virtual void shown(const std::string& /*font*/, const std::vector<PlacedCode>& /*codes*/) {}
+  // A white fill of four-cornered shapes outside hidden content: it paints out the ink below.
+  virtual void white_fill(const Path& /*path*/, const std::optional<Box>& /*clip*/) {}
   // An image that paints a single dot, placed by the transformation in force.
   virtual void dot(const Matrix& /*ctm*/, const std::optional<Box>& /*clip*/) {}
   // The page ended after this many content operations (forms included).
