@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "base/src/result.hpp"
 #include "score_reader/src/notation/measure.hpp"
 #include "score_reader/src/notation/page_records.hpp"
 #include "score_reader/src/notation/records.hpp"
@@ -49,6 +50,10 @@ struct PageNotation {
 
   // The reading of a page without staves: every list empty, `size_pts` the page size.
   static PageNotation empty(float width, float height);
+
+  // Every index of the reading points into its page (staves, bars, notes, slurs, hairpins);
+  // the sentence names the first that does not. Readings read from files are checked with it.
+  base::Result<void> validate() const;
 
   // Whether bar i is only the empty stretch of staff before the first or after the last bar line.
   bool not_a_bar(std::size_t i) const;
