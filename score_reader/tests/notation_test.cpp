@@ -49,6 +49,30 @@ TEST(PageNotation, NotABarTestsTheEmptyEdgesOfEachStaff) {
   EXPECT_FALSE(p.not_a_bar(99));
 }
 
+TEST(PageNotation, TextMeterAndOverriddenCharacters) {
+  auto glyph = [](std::string font, std::optional<std::string> name, float x) {
+    primitives::MusicGlyph g;
+    g.font = std::move(font);
+    g.name = std::move(name);
+    g.x = x;
+    g.y = 0.5f;
+    return g;
+  };
+  for (const char* yes : {"NWCV15", "Type3 Mup", "texmusix20", "Tex-Musix16"}) EXPECT_TRUE(text_meter_font(yes)) << yes;
+  for (const char* no : {"texmusixspx20", "TeX-MusixSpx", "Type3 Mup2", "Emmentaler-20", "Bravura"})
+    EXPECT_FALSE(text_meter_font(no)) << no;
+  std::vector<primitives::MusicGlyph> glyphs = {
+      glyph("Bravura", std::string("tessaline-override:sharp"), 0.1f),
+      glyph("Bravura", std::string("tessaline-override:trumpet"), 0.2f),
+      glyph("Bravura", std::string("tessaline-override:"), 0.3f),
+      glyph("Bravura", std::nullopt, 0.4f),
+      glyph("Bravura", std::string("tessaline-override:rest-16th"), 0.5f)};
+  EXPECT_EQ(overridden_of(glyphs), (std::vector<Point>{{0.1f, 0.5f}, {0.5f, 0.5f}}));
+  EXPECT_FALSE(text_meter_of(glyphs));
+  glyphs.push_back(glyph("NWCV15", std::nullopt, 0.6f));
+  EXPECT_TRUE(text_meter_of(glyphs));
+}
+
 TEST(Measure, MusicEqualityComparesReadingsOrReasons) {
   Music a = Ok{reading_with_head(0.5f)};
   Music b = Ok{reading_with_head(0.5001f)};
