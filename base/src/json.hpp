@@ -160,10 +160,11 @@ template <class C>
 void put_sequence(Writer& w, const C& c) {
   w.begin_array();
   bool first = true;
-  for (const auto& e : c) {
+  for (const auto& e : c) {  // (for std::vector<bool>, e is a proxy: put<bool> is chosen below)
     w.array_value(first);
     first = false;
-    put(w, e);
+    if constexpr (std::is_same_v<typename C::value_type, bool>) put(w, static_cast<bool>(e));
+    else put(w, e);
   }
   w.end_array();
 }
@@ -223,10 +224,7 @@ void put(Writer& w, const T& v) {
   } else if constexpr (is_vector<T>::value || is_set<T>::value || is_std_array<T>::value) {
     put_sequence(w, v);
   } else if constexpr (is_uset<T>::value) {
-    std::vector<const typename T::value_type*> order;
-    order.reserve(v.size());
-    for (const auto& e : v) order.push_back(&e);
-    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return *a < *b; });
+    const auto order = codec_detail::sorted_elements(v);
     w.begin_array();
     bool first = true;
     for (auto* e : order) {
@@ -235,13 +233,17 @@ void put(Writer& w, const T& v) {
       put(w, *e);
     }
     w.end_array();
-  } else if constexpr (is_map<T>::value || is_umap<T>::value) {
-    std::vector<const typename T::value_type*> order;
-    order.reserve(v.size());
-    for (const auto& e : v) order.push_back(&e);
-    if constexpr (is_umap<T>::value)
-      std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    put_entries(w, order);
+  } else if constexpr (is_map<T>::value) {
+    w.begin_object();
+    bool first = true;
+    for (const auto& e : v) {
+      put_key(w, e.first, first);
+      first = false;
+      put(w, e.second);
+    }
+    w.end_object();
+  } else if constexpr (is_umap<T>::value) {
+    put_entries(w, codec_detail::sorted_elements(v));
   } else if constexpr (is_optional<T>::value) {
     if (v) put(w, *v);
     else w.null();
@@ -649,7 +651,11 @@ bool get(Cursor& c, T& v) {
     c.next();
     v.clear();
     while (c.kind() != Tok::end_array) {
-      if constexpr (is_vector<T>::value) {
+      if constexpr (is_vector<T>::value && std::is_same_v<typename T::value_type, bool>) {
+        bool b = false;
+        if (!get(c, b)) return false;
+        v.push_back(b);
+      } else if constexpr (is_vector<T>::value) {
         if (!get(c, v.emplace_back())) return false;
       } else {
         typename T::value_type e{};

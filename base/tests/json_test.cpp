@@ -497,6 +497,13 @@ TEST(JsonRead, EnumsVariantsAndKeys) {
   EXPECT_EQ(read_error<Cleared>("{}"), "invalid type: map, expected unit struct Cleared");
 }
 
+TEST(JsonRead, ListsOfBools) {
+  EXPECT_EQ(base::json::write(std::vector<bool>{true, false}), "[true,false]");
+  auto v = base::json::read<std::vector<bool>>("[false,true,true]");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(*v, (std::vector<bool>{false, true, true}));
+}
+
 TEST(JsonRead, RoundTripsEverythingTheWriterWrites) {
   Holder h;
   h.marks = {Cleared{}, Point{0.1f, 3.4028235e38f}, Label{"\u2713\n"}};
