@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -668,4 +670,61 @@ TEST(JsonValues, ReadValueToValueAndWriteValue) {
             R"({"a":{},"b":[1,2.5,"x",null,true]})");
   EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"a":[1]})"), true),
             "{\n  \"a\": [\n    1\n  ]\n}");
+}
+
+// ---- the float formatter against independent shortest digits (golden/make_float_vectors.py:
+// f64 from Python's repr, f32 from an exact search with fractions) ----
+
+namespace {
+// The significant digits and decimal exponent of a formatted number: "0.00015" -> ("15", -4).
+std::pair<std::string, int> digits_of(std::string s) {
+  if (!s.empty() && s[0] == '-') s.erase(0, 1);
+  int exp = 0;
+  const auto e = s.find('e');
+  if (e != std::string::npos) {
+    exp = std::stoi(s.substr(e + 1));
+    s.resize(e);
+  }
+  const auto dot = s.find('.');
+  const std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+  const std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+  std::string all = ip + fp;
+  std::size_t lead = 0;
+  while (lead < all.size() && all[lead] == '0') ++lead;
+  const int exp10 = exp + static_cast<int>(ip.size()) - 1 - static_cast<int>(lead);
+  std::string digits = all.substr(lead);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits.empty() ? "0" : digits, exp10};
+}
+}  // namespace
+
+TEST(JsonFloat, DigitsAgreeWithAnIndependentShortestSearch) {
+  std::ifstream in(std::string(TESSALINE_SOURCE_DIR) + "/base/tests/golden/float_vectors.txt");
+  std::string kind, bits, digits;
+  int exp = 0, f32s = 0, f64s = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    ls >> kind >> bits >> digits >> exp;
+    const uint64_t b = std::stoull(bits, nullptr, 16);
+    std::string text;
+    if (kind == "f32") {
+      const uint32_t b32 = static_cast<uint32_t>(b);
+      float f;
+      std::memcpy(&f, &b32, 4);
+      text = base::json::format_f32(f);
+      ++f32s;
+    } else {
+      double d;
+      std::memcpy(&d, &b, 8);
+      text = base::json::format_f64(d);
+      ++f64s;
+    }
+    const auto got = digits_of(text);
+    ASSERT_EQ(got.first, digits) << line << " -> " << text;
+    ASSERT_EQ(got.second, exp) << line << " -> " << text;
+  }
+  EXPECT_GE(f32s, 3000);
+  EXPECT_GE(f64s, 3000);
 }
