@@ -298,14 +298,11 @@ class StreamSink {
 template <class S, class T>
 void put(S& s, const T& v);
 
-// The key of a container element: the element of a set, the key of a map entry.
-template <class E>
+// The key of a container element: the key of a map entry, the element itself of a set.
+template <class C, class E>
 const auto& element_key(const E& e) {
-  if constexpr (is_pair<std::remove_cv_t<E>>::value ||
-                requires { e.first; e.second; })
-    return e.first;
-  else
-    return e;
+  if constexpr (requires { typename C::mapped_type; }) return e.first;
+  else return e;
 }
 
 // The elements of a hash container in key order (the writers' order, so equal data gives equal
@@ -314,7 +311,7 @@ const auto& element_key(const E& e) {
 template <class C>
 std::vector<const typename C::value_type*> sorted_elements(const C& c) {
   using E = typename C::value_type;
-  using K = std::remove_cvref_t<decltype(element_key(std::declval<const E&>()))>;
+  using K = std::remove_cvref_t<decltype(element_key<C>(std::declval<const E&>()))>;
   std::vector<const E*> out;
   out.reserve(c.size());
   if constexpr (std::is_same_v<K, std::string>) {
@@ -327,7 +324,7 @@ std::vector<const typename C::value_type*> sorted_elements(const C& c) {
     std::vector<Item> items;
     items.reserve(c.size());
     for (const auto& e : c) {
-      const std::string& k = element_key(e);
+      const std::string& k = element_key<C>(e);
       items.push_back({arena.size(), k.size(), &e});
       arena += k;
     }
@@ -339,14 +336,14 @@ std::vector<const typename C::value_type*> sorted_elements(const C& c) {
   } else if constexpr (std::is_arithmetic_v<K> || std::is_enum_v<K>) {
     std::vector<std::pair<K, const E*>> items;
     items.reserve(c.size());
-    for (const auto& e : c) items.emplace_back(element_key(e), &e);
+    for (const auto& e : c) items.emplace_back(element_key<C>(e), &e);
     std::sort(items.begin(), items.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     for (const auto& it : items) out.push_back(it.second);
   } else {
     for (const auto& e : c) out.push_back(&e);
     std::sort(out.begin(), out.end(),
-              [](const E* x, const E* y) { return element_key(*x) < element_key(*y); });
+              [](const E* x, const E* y) { return element_key<C>(*x) < element_key<C>(*y); });
   }
   return out;
 }

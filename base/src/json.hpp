@@ -32,6 +32,15 @@
 // \"a\", expected u16"); an integer outside its width ("invalid value: integer `256`, expected
 // u8"); an unknown variant name ("unknown variant `X`, expected one of `A`, `B`").
 // Unknown keys of a record are skipped with their values.
+//
+// Custom forms: a type whose JSON form is not serde's default (a Part with lenient per-key rules,
+// say) declares either or both of
+//   static bool tessaline_json_read(base::json::Cursor& c, T& out);  // consume exactly one value
+//   static void tessaline_json_write(base::json::Writer& w, const T& v);
+// and is then read and written that way wherever it appears. Inside, base::json::get(c, x) and
+// base::json::put(w, x) read and write members in the default forms, c.kind()/c.text()/c.next()/
+// c.skip_value() walk the events, and c.fail(...), c.missing_field(...) and friends set serde's
+// texts.
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -41,6 +50,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -207,7 +217,9 @@ void put_fields(Writer& w, const T& v) {
 
 template <class T>
 void put(Writer& w, const T& v) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (requires { T::tessaline_json_write(w, v); }) {
+    T::tessaline_json_write(w, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
     w.boolean(v);
   } else if constexpr (std::is_same_v<T, float>) {
     w.f32(v);
@@ -615,7 +627,9 @@ bool get_variant(Cursor& c, V& v, std::index_sequence<I...>) {
 
 template <class T>
 bool get(Cursor& c, T& v) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (requires { { T::tessaline_json_read(c, v) } -> std::convertible_to<bool>; }) {
+    return T::tessaline_json_read(c, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
     if (c.kind() == Tok::true_) v = true;
     else if (c.kind() == Tok::false_) v = false;
     else return c.invalid_type("a boolean");
@@ -727,6 +741,13 @@ Result<T> read_tape(const Tape& tape) {
 
 }  // namespace detail
 
+// For custom forms (above).
+using detail::Cursor;
+using detail::get;
+using detail::put;
+using detail::Tok;
+using detail::Writer;
+
 // The compact JSON text of v.
 template <class T>
 std::string write(const T& v) {
@@ -757,6 +778,12 @@ Result<T> read(std::string_view text) {
 template <class T, class Json = nlohmann::json>
 Json to_value(const T& v) {
   return parse_written(write(v));
+}
+
+// Reads one T from a JSON text held as bytes (the sidecar's JSON form, Part 8.107).
+template <class T>
+Result<T> read(std::span<const uint8_t> bytes) {
+  return read<T>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Reads one T from a value already parsed (a repeated key cannot be seen there).

@@ -796,3 +796,21 @@ TEST(CodecWriters, EverySupportedTypeRoundTrips) {
   ASSERT_TRUE(back->opt.has_value());
   EXPECT_EQ(*back->opt, std::optional<bool>(false));
 }
+
+namespace {
+struct PairHash {
+  std::size_t operator()(const std::pair<int, int>& p) const {
+    return std::hash<int>()(p.first) * 31 + std::hash<int>()(p.second);
+  }
+};
+}  // namespace
+
+TEST(CodecWriters, HashSetsOfPairsAreSortedWhole) {
+  std::unordered_set<std::pair<int, int>, PairHash> s;
+  std::set<std::pair<int, int>> sorted;
+  for (int i = 0; i < 50; ++i) {
+    s.insert({i % 3, 50 - i});
+    sorted.insert({i % 3, 50 - i});
+  }
+  EXPECT_EQ(base::encode_record(s), base::encode_record(sorted));
+}

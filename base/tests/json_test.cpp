@@ -156,6 +156,50 @@ struct Holder {
                    cleared)
 };
 
+// A custom form: each key read on its own, a bad value taking its default (as Part 2.106 reads
+// "pulse"), and a non-object taking all the defaults; written as serde would.
+struct Pulse {
+  uint16_t bpm = 120;
+  uint8_t beats = 4;
+  TESSALINE_RECORD(Pulse, bpm, beats)
+  static bool tessaline_json_read(base::json::Cursor& c, Pulse& out) {
+    out = Pulse{};
+    if (c.kind() != base::json::Tok::begin_object) {
+      c.skip_value();
+      return true;
+    }
+    c.next();
+    bool seen_bpm = false;
+    while (c.kind() == base::json::Tok::key) {
+      const std::string key(c.text());
+      c.next();
+      if (key == "bpm") {
+        if (seen_bpm) return c.duplicate_field("bpm");
+        seen_bpm = true;
+        if (!base::json::get(c, out.bpm)) {
+          out.bpm = 120;
+          c.skip_value();
+        }
+      } else if (key == "beats") {
+        if (!base::json::get(c, out.beats)) {
+          out.beats = 4;
+          c.skip_value();
+        }
+      } else {
+        c.skip_value();
+      }
+    }
+    c.next();
+    return true;
+  }
+};
+
+struct Metronome {
+  Pulse pulse;
+  bool on;
+  TESSALINE_RECORD(Metronome, pulse, on)
+};
+
 template <class T>
 std::string read_error(std::string_view text) {
   auto r = base::json::read<T>(text);
@@ -727,4 +771,29 @@ TEST(JsonFloat, DigitsAgreeWithAnIndependentShortestSearch) {
   }
   EXPECT_GE(f32s, 3000);
   EXPECT_GE(f64s, 3000);
+}
+
+TEST(JsonCustom, ATypeMayReadItsOwnForm) {
+  auto m = base::json::read<Metronome>(R"({"pulse":{"bpm":"fast","beats":3,"x":[1]},"on":true})");
+  ASSERT_TRUE(m.has_value()) << m.error();
+  EXPECT_EQ(m->pulse.bpm, 120);
+  EXPECT_EQ(m->pulse.beats, 3);
+  EXPECT_TRUE(m->on);
+  auto n = base::json::read<Metronome>(R"({"pulse":7,"on":false})");
+  ASSERT_TRUE(n.has_value()) << n.error();
+  EXPECT_EQ(n->pulse.beats, 4);
+  EXPECT_EQ(read_error<Metronome>(R"({"pulse":{"bpm":1,"bpm":2},"on":true})"),
+            "duplicate field `bpm`");
+  // The default writer still applies (no custom writer declared).
+  EXPECT_EQ(base::json::write(*m), R"({"pulse":{"bpm":120,"beats":3},"on":true})");
+}
+
+TEST(JsonRead, FromBytes) {
+  const std::string text = R"({"x":1,"y":2})";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  auto p = base::json::read<Point>(std::span<const uint8_t>(bytes));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->y, 2.0f);
+  auto q = base::json::read<Point>(bytes);
+  ASSERT_TRUE(q.has_value());
 }
