@@ -22,6 +22,8 @@
 //   empty records: TESSALINE_RECORD(Name).
 // - Enumerations declared with TESSALINE_ENUM have the values 0, 1, 2, ... in declaration order
 //   (the default for an enum class without initialisers); the value is the wire index.
+// - Records are classes at namespace (or class) scope: a class local to a function cannot hold
+//   the static members the macros declare.
 //
 // Per-field options (an optional addition; a record without it behaves exactly as above). They
 // express the serde attributes the Parts need, for the JSON reader and writer only: the binary
