@@ -1,5 +1,6 @@
 #include "base/src/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -516,7 +517,7 @@ void tape_value(Tape& t, const nlohmann::json& v) {
 
 Result<Tape> parse(std::string_view text) {
   Tape tape;
-  tape.tokens.reserve(text.size() / 8 + 4);
+  tape.tokens.reserve(std::min<std::size_t>(text.size() / 8 + 4, std::size_t{1} << 20));
   TapeBuilder b(tape, text);
   bool ok = false;
   try {
