@@ -616,7 +616,8 @@ bool get(Reader& r, T& v) {
 }
 
 template <class T>
-Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind) {
+Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind,
+                 std::size_t* consumed = nullptr) {
   Reader r{bytes.data(), bytes.data() + bytes.size()};
   T value{};
   bool ok = get(r, value);
@@ -625,6 +626,7 @@ Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kin
     if (kind) *kind = r.failure;
     return err(failure_text(r.failure, r.detail, r.count));
   }
+  if (consumed) *consumed = static_cast<std::size_t>(r.p - bytes.data());
   return value;
 }
 
@@ -677,6 +679,13 @@ Result<void> encode_into(const T& v, std::ostream& os) {
 template <class T>
 Result<T> decode_lenient(std::span<const uint8_t> bytes, DecodeFailure* kind = nullptr) {
   return codec_detail::decode<T>(bytes, false, kind);
+}
+
+// As decode_lenient, and tells how many bytes the value took (the rest follows it).
+template <class T>
+Result<T> decode_prefix(std::span<const uint8_t> bytes, std::size_t& consumed,
+                        DecodeFailure* kind = nullptr) {
+  return codec_detail::decode<T>(bytes, false, kind, &consumed);
 }
 
 // As decode_lenient, then fails when at least one byte remains after the value.

@@ -814,3 +814,16 @@ TEST(CodecWriters, HashSetsOfPairsAreSortedWhole) {
   }
   EXPECT_EQ(base::encode_record(s), base::encode_record(sorted));
 }
+
+TEST(CodecReaders, DecodePrefixTellsWhereTheValueEnds) {
+  Bytes b = base::encode_record(std::string("abc"));
+  append(b, base::encode_record(uint16_t{7}));
+  std::size_t used = 0;
+  auto s = base::decode_prefix<std::string>(b, used);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*s, "abc");
+  EXPECT_EQ(used, 11u);
+  auto n = base::decode_strict<uint16_t>(std::span<const uint8_t>(b).subspan(used));
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(*n, 7);
+}
