@@ -409,6 +409,7 @@ bool get_int(Cursor& c, T& v) {
 template <class T>
 bool get_float(Cursor& c, T& v) {
   const Token& t = c.peek();
+  // A double beyond f32's range rounds to an infinity (IEEE conversion, as Rust's `as f32`).
   if (t.kind == Tok::f64) v = static_cast<T>(t.d);
   else if (t.kind == Tok::u64) v = static_cast<T>(t.u);
   else if (t.kind == Tok::i64) v = static_cast<T>(t.i);

@@ -396,6 +396,16 @@ TEST(JsonFloat, RandomF32AndF64RoundTrip) {
   }
 }
 
+TEST(JsonFloat, ReadingRoundsToTheNearestF32) {
+  EXPECT_EQ(*base::json::read<float>("0.1"), 0.1f);
+  EXPECT_EQ(*base::json::read<float>("3.4028235e38"), std::numeric_limits<float>::max());
+  EXPECT_EQ(*base::json::read<float>("3.40282356e38"), std::numeric_limits<float>::max());
+  EXPECT_EQ(*base::json::read<float>("1e39"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(*base::json::read<float>("-1e39"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(*base::json::read<float>("16777217"), 16777216.0f);
+  EXPECT_EQ(*base::json::read<double>("-5"), -5.0);
+}
+
 TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
   // Our choice, serde_json's: a non-finite float is written as null (valid JSON), which then does
   // not read back as a number.
