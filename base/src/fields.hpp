@@ -227,8 +227,9 @@ T record_default() {
 }  // namespace base
 
 #define TESSALINE_RECORD(Type, ...)                                                             \
-  static constexpr std::string_view tessaline_record_name = #Type;                             \
-  static constexpr auto tessaline_field_names = ::base::fields_detail::split_names<            \
+  [[maybe_unused]] static constexpr std::string_view tessaline_record_name = #Type;            \
+  [[maybe_unused]] static constexpr auto tessaline_field_names =                              \
+      ::base::fields_detail::split_names<                                                      \
       ::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__);                         \
   template <class TessalineSelf, class TessalineVisitor>                                       \
   static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,        \
@@ -248,10 +249,10 @@ T record_default() {
 
 #define TESSALINE_NEWTYPE(Type, field)  \
   TESSALINE_RECORD(Type, field)         \
-  static constexpr bool tessaline_newtype = true;
+  [[maybe_unused]] static constexpr bool tessaline_newtype = true;
 
 #define TESSALINE_FIELD_OPTIONS(...) \
-  static constexpr ::base::FieldOption tessaline_field_options[] = {__VA_ARGS__};
+  [[maybe_unused]] static constexpr ::base::FieldOption tessaline_field_options[] = {__VA_ARGS__};
 
 #define TESSALINE_ENUM(Type, ...)                                                                \
   [[maybe_unused]] constexpr auto tessaline_enum_names(Type) {                                   \
