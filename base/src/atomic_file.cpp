@@ -137,7 +137,9 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   try {
     written = writer(sink);
   } catch (const std::exception& e) {
-    written = err(fmt::format("Could not write {}: {}.", target.string(), e.what()));
+    std::string what = e.what();
+    while (!what.empty() && what.back() == '.') what.pop_back();
+    written = err(fmt::format("Could not write {}: {}.", target.string(), what));
   } catch (...) {
     written = err(fmt::format("Could not write {}.", target.string()));
   }
