@@ -1,5 +1,5 @@
 #pragma once
-// The binary record codec (piece-04 Part 8.101). Driven by the expected type: fixed-width
+// The binary record codec of annotation records, the sidecar and document items. Driven by the expected type: fixed-width
 // little-endian numbers, u64 lengths and counts, u32 variant indexes, one tag byte for an
 // optional; a record is its fields in order (base/src/fields.hpp) with nothing around them.
 //
@@ -21,14 +21,14 @@
 //
 // Reading reserves at most 1 MiB of elements up front for a list, set or map, however large the
 // stated count; a text or byte string whose stated length exceeds the bytes left fails before
-// anything is allocated. The decode failures are the six of Part 8.101 (DecodeFailure), plus one
+// anything is allocated. The decode failures are the six of DecodeFailure, plus one
 // guard of our own: records or variants nested more than kMaxDepth (512) levels deep fail as
 // too_deep, so that damaged data for a self-containing record cannot exhaust the stack.
 //
 // Error sentences: "The data ended before the value was complete.", "An optional value's tag
 // byte was 2; ...", "A true-or-false value's byte was 2; ...", "A text string in the data is not
 // valid UTF-8.", serde's "invalid value: integer `5`, expected variant index 0 <= i < 5" (the
-// Parts quote it) and "The data has 3 bytes left over after the value."
+// annotation readers rely on it) and "The data has 3 bytes left over after the value."
 //
 // Speed: encode_record measures (a size pass that adds constants for fixed-size records and
 // multiplies for lists of them), allocates once and writes with memcpy; lists and arrays of
@@ -58,7 +58,7 @@
 
 namespace base {
 
-// The six ways a decoding fails (Part 8.101, Algorithms).
+// The six ways a decoding fails.
 enum class DecodeFailure : uint8_t {
   end_of_input,        // 1. the input ended before a value was complete
   bad_option_tag,      // 2. an optional's tag byte was neither 0 nor 1
@@ -66,7 +66,7 @@ enum class DecodeFailure : uint8_t {
   bad_utf8,            // 4. a text string was not valid UTF-8
   bad_variant_index,   // 5. a variant index not below the number of variants
   trailing_bytes,      // 6. strict reader only: bytes remain after the value
-  // Not a condition of Part 8.101: a guard for record types that contain themselves (through a
+  // Not one of the format's own conditions: a guard for record types that contain themselves (through a
   // list or a variant), so that damaged data cannot exhaust the stack. No record of this system
   // nests anywhere near kMaxDepth levels.
   too_deep,

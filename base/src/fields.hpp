@@ -26,7 +26,7 @@
 //   the static members the macros declare.
 //
 // Per-field options (an optional addition; a record without it behaves exactly as above). They
-// express the serde attributes the Parts need, for the JSON reader and writer only: the binary
+// express the serde attributes the records need, for the JSON reader and writer only: the binary
 // codec always writes and reads every field.
 //
 //   struct StampData {

@@ -781,7 +781,7 @@ Json to_value(const T& v) {
   return parse_written(write(v));
 }
 
-// Reads one T from a JSON text held as bytes (the sidecar's JSON form, Part 8.107).
+// Reads one T from a JSON text held as bytes (the sidecar's JSON form).
 template <class T>
 Result<T> read(std::span<const uint8_t> bytes) {
   return read<T>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -1,4 +1,4 @@
-// The binary record codec: Part 8.101's edge cases as a table, bytes against golden vectors made
+// The binary record codec: the format's edge cases as a table, bytes against golden vectors made
 // by Python's struct module (base/tests/golden/make_codec_vectors.py), every failure condition,
 // the reservation cap (a counting allocator) and the three writers agreeing.
 #include "base/src/codec.hpp"
@@ -311,7 +311,7 @@ TEST(CodecGolden, BytesAgreeWithPythonStruct) {
   }
 }
 
-// ---- Part 8.101, "Edge cases worth testing", one row each ----
+// ---- The format's edge cases, one row each ----
 
 struct EdgeCase {
   const char* what;

@@ -1,5 +1,5 @@
-// The strict JSON reader and the exact JSON writer: serde's forms and texts (Parts 8.102, 8.103,
-// 8.107, 28.102, 32.120), every failure kind, the f32/f64 formatter and the pretty layout.
+// The strict JSON reader and the exact JSON writer: serde's forms and texts as the annotation,
+// sidecar, library and verdict records use them, every failure kind, the f32/f64 formatter and the pretty layout.
 #include "base/src/json.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-// Part 8.102's TextData: seven fields, all required.
+// The text mark record TextData: seven fields, all required.
 struct TextData {
   std::string id;
   std::string author;
@@ -27,7 +27,7 @@ struct TextData {
   bool operator==(const TextData&) const = default;
 };
 
-// Part 8.103's CommentData: `timestamp` optional with a default (absent).
+// The comment record CommentData: `timestamp` optional with a default (absent).
 struct CommentData {
   std::string id;
   std::string author;
@@ -44,7 +44,7 @@ struct CommentData {
 enum class ZorvFinger { One, Two, Three, Four, Thumb };
 TESSALINE_ENUM(ZorvFinger, One, Two, Three, Four, Thumb)
 
-// Part 8.103's stamps: `color` and `size` take defaults when missing.
+// The stamp records: `color` and `size` take defaults when missing.
 struct ZorvStampData {
   std::string id;
   std::string author;
@@ -57,7 +57,7 @@ struct ZorvStampData {
   TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"))
 };
 
-// Part 8.102's FretboardDiagramData in small: `barre` optional without a default.
+// FretboardDiagramData in small: `barre` optional without a default.
 struct Barre {
   uint8_t fret;
   uint8_t from;
@@ -70,7 +70,7 @@ struct Diagram {
   TESSALINE_RECORD(Diagram, num_frets, barre)
 };
 
-// Part 8.107's SidecarState in small: two leading optionals with defaults, required maps, then
+// SidecarState in small: two leading optionals with defaults, required maps, then
 // defaulted fields.
 struct MiniSidecar {
   std::optional<std::string> pdf_path;
@@ -156,8 +156,8 @@ struct Holder {
                    cleared)
 };
 
-// A custom form: each key read on its own, a bad value taking its default (as Part 2.106 reads
-// "pulse"), and a non-object taking all the defaults; written as serde would.
+// A custom form: each key read on its own, a bad value taking its default (as the settings reader
+// treats "pulse"), and a non-object taking all the defaults; written as serde would.
 struct Pulse {
   uint16_t bpm = 120;
   uint8_t beats = 4;
@@ -459,7 +459,7 @@ TEST(JsonRead, DefaultsOptionalsAndNulls) {
   EXPECT_FALSE(cn->timestamp.has_value());
 
   // An optional without a default: missing or null in the object form is absent, but the array
-  // form must hold it (Part 8.102's barre).
+  // form must hold it (FretboardDiagramData's barre).
   auto d1 = base::json::read<Diagram>(R"({"num_frets":9})");
   ASSERT_TRUE(d1.has_value()) << d1.error();
   EXPECT_FALSE(d1->barre.has_value());
@@ -479,7 +479,7 @@ TEST(JsonRead, DefaultsOptionalsAndNulls) {
 }
 
 TEST(JsonRead, SidecarArrayFormRules) {
-  // Part 8.107 in small: leading optionals default, required fields must be there, the rest
+  // SidecarState in small: leading optionals default, required fields must be there, the rest
   // default; a longer array fails.
   EXPECT_TRUE(base::json::read<MiniSidecar>("[null,null,{},{}]").has_value());
   EXPECT_EQ(read_error<MiniSidecar>("[null,null,{}]"),
