@@ -28,9 +28,22 @@ struct ContextEditors {
   int consumed_frame = -1;
 };
 
-ContextEditors& ce() {
+std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
   static std::unordered_map<ImGuiContext*, ContextEditors> all;
-  return all[ImGui::GetCurrentContext()];
+  return all;
+}
+
+void forget(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
+
+ContextEditors& ce() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  auto it = all_editors().find(ctx);
+  if (it != all_editors().end()) return it->second;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = forget;
+  ImGui::AddContextHook(ctx, &hook);
+  return all_editors()[ctx];
 }
 
 bool pressed(ImGuiKey k, bool repeat = true) {
