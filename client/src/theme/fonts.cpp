@@ -422,13 +422,20 @@ void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, st
 
 }  // namespace
 
+namespace {
+bool g_lean = false;
+}
+
+void use_lean_fonts(bool lean) { g_lean = lean; }
+
 const FontSet& font_definitions(ImFontAtlas* atlas) {
   for (auto& r : registry())
     if (r->atlas == atlas) return r->set;
   auto entry = std::make_unique<AtlasFonts>();
   entry->atlas = atlas;
   FontSet& set = entry->set;
-  const auto& system = system_fallbacks();
+  static const std::vector<FontData> kNone;
+  const auto& system = g_lean ? kNone : system_fallbacks();
   FamilyLists lists = font_families(system);
   set.proportional_faces = lists.proportional;
   set.monospace_faces = lists.monospace;
@@ -440,7 +447,7 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
-  const bool have_emoji = face_has_glyphs(emoji_bytes, 0);
+  const bool have_emoji = !g_lean && face_has_glyphs(emoji_bytes, 0);
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
