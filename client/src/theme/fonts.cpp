@@ -310,6 +310,7 @@ namespace {
 const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0, 0x20CF,
                           0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF,
                           0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+const ImWchar kPunctuation[] = {0x2000, 0x206F, 0};
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
@@ -460,6 +461,8 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
     add(atlas, compiled_font("NotoSansArabic"), 0, px, kArabic, true);
     add(atlas, compiled_font("NotoSansHebrew"), 0, px, kHebrew, true);
     add(atlas, compiled_font("NotoMusic"), 0, px, kMusic, true);
+    // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
+    add(atlas, compiled_font("EBGaramond"), 0, px, kPunctuation, true);
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i) add(atlas, system[i].bytes, system[i].index, px, ranges_for_system(system[i], atlas, i), true);
     if (with_emoji && have_emoji) {
