@@ -425,13 +425,29 @@ void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, st
 
 namespace {
 bool g_lean = false;
-}
+}  // namespace
 
 void use_lean_fonts(bool lean) { g_lean = lean; }
 
+namespace {
+
+bool still_built(const AtlasFonts& r) {
+  // An atlas freed with its context may be replaced by a new one at the same address.
+  for (ImFont* f : r.atlas->Fonts)
+    if (f == r.set.proportional) return true;
+  return false;
+}
+
+}  // namespace
+
 const FontSet& font_definitions(ImFontAtlas* atlas) {
-  for (auto& r : registry())
-    if (r->atlas == atlas) return r->set;
+  auto& reg = registry();
+  for (auto it = reg.begin(); it != reg.end(); ++it) {
+    if ((*it)->atlas != atlas) continue;
+    if (still_built(**it)) return (*it)->set;
+    reg.erase(it);
+    break;
+  }
   auto entry = std::make_unique<AtlasFonts>();
   entry->atlas = atlas;
   FontSet& set = entry->set;
@@ -504,7 +520,7 @@ const FontSet* current_fonts() {
   if (!ImGui::GetCurrentContext()) return nullptr;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   for (auto& r : registry())
-    if (r->atlas == atlas) return &r->set;
+    if (r->atlas == atlas && still_built(*r)) return &r->set;
   return nullptr;
 }
 

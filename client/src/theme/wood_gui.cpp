@@ -85,38 +85,60 @@ void woodwork(ImGuiContext* ctx) {
       }
     }
     flush(static_cast<std::size_t>(n_idx));
-    // From the end, so earlier positions stay valid while indices are inserted.
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-      Rect r{{it->min.x - 0.5f, it->min.y - 0.5f}, {it->max.x + 0.5f, it->max.y + 0.5f}};
-      RectShape shape{r, it->fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, it->fill->color, {1, kWhite}};
-      auto wood = it->fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
+    if (runs.empty()) continue;
+    // Tessellate every replacement into one scratch list, then rebuild the index buffer once.
+    static ImDrawList* scratch = nullptr;
+    if (!scratch) scratch = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    struct Insert {
+      int pos, first, count;
+    };
+    std::vector<Insert> inserts;
+    scratch->_Data = ImGui::GetDrawListSharedData();
+    scratch->_ResetForNewFrame();
+    scratch->PushClipRectFullScreen();
+    scratch->PushTextureID(ctx->IO.Fonts->TexID);
+    for (const Run& run : runs) {
+      Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
+      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color, {1, kWhite}};
+      auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
       if (!wood || wood->size() < 2) continue;
       wood->erase(wood->begin());  // the toolkit's own rectangle stays where it is
-      ImDrawList tmp(ImGui::GetDrawListSharedData());
-      tmp._ResetForNewFrame();
-      tmp.PushClipRectFullScreen();
-      tmp.PushTextureID(ctx->IO.Fonts->TexID);
-      paint(&tmp, *wood);
-      if (tmp.IdxBuffer.Size == 0) continue;
-      const unsigned base = static_cast<unsigned>(dl->VtxBuffer.Size);
-      for (const ImDrawVert& v : tmp.VtxBuffer) dl->VtxBuffer.push_back(v);
-      std::vector<ImDrawIdx> extra;
-      extra.reserve(static_cast<std::size_t>(tmp.IdxBuffer.Size));
-      for (ImDrawIdx i : tmp.IdxBuffer) extra.push_back(static_cast<ImDrawIdx>(i + base));
-      const int pos = static_cast<int>(it->idx_end);
-      const int k = static_cast<int>(extra.size());
-      dl->IdxBuffer.resize(dl->IdxBuffer.Size + k);
-      std::memmove(dl->IdxBuffer.Data + pos + k, dl->IdxBuffer.Data + pos, sizeof(ImDrawIdx) * (dl->IdxBuffer.Size - k - pos));
-      std::memcpy(dl->IdxBuffer.Data + pos, extra.data(), sizeof(ImDrawIdx) * k);
-      for (ImDrawCmd& cmd : dl->CmdBuffer) {
-        const int off = static_cast<int>(cmd.IdxOffset), end = off + static_cast<int>(cmd.ElemCount);
-        if (off < pos && pos <= end) cmd.ElemCount += static_cast<unsigned>(k);
-        else if (off >= pos) cmd.IdxOffset += static_cast<unsigned>(k);
-      }
-      dl->_VtxCurrentIdx = static_cast<unsigned>(dl->VtxBuffer.Size);
-      dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
-      dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
+      int first = scratch->IdxBuffer.Size;
+      paint(scratch, *wood);
+      if (scratch->IdxBuffer.Size > first) inserts.push_back({static_cast<int>(run.idx_end), first, scratch->IdxBuffer.Size - first});
     }
+    if (inserts.empty()) continue;
+    const unsigned base = static_cast<unsigned>(dl->VtxBuffer.Size);
+    const int old_vtx = dl->VtxBuffer.Size;
+    dl->VtxBuffer.resize(old_vtx + scratch->VtxBuffer.Size);
+    std::memcpy(dl->VtxBuffer.Data + old_vtx, scratch->VtxBuffer.Data, sizeof(ImDrawVert) * scratch->VtxBuffer.Size);
+    int added = 0;
+    for (const Insert& in : inserts) added += in.count;
+    ImVector<ImDrawIdx> rebuilt;
+    rebuilt.resize(dl->IdxBuffer.Size + added);
+    int src = 0, dst = 0;
+    for (const Insert& in : inserts) {
+      std::memcpy(rebuilt.Data + dst, dl->IdxBuffer.Data + src, sizeof(ImDrawIdx) * (in.pos - src));
+      dst += in.pos - src;
+      src = in.pos;
+      for (int k = 0; k < in.count; ++k) rebuilt.Data[dst++] = static_cast<ImDrawIdx>(scratch->IdxBuffer.Data[in.first + k] + base);
+    }
+    std::memcpy(rebuilt.Data + dst, dl->IdxBuffer.Data + src, sizeof(ImDrawIdx) * (dl->IdxBuffer.Size - src));
+    // Commands: each grows by the insertions inside it, and moves by those before it.
+    for (ImDrawCmd& cmd : dl->CmdBuffer) {
+      const int off = static_cast<int>(cmd.IdxOffset), end = off + static_cast<int>(cmd.ElemCount);
+      int before = 0, inside = 0;
+      for (const Insert& in : inserts) {
+        if (in.pos <= off) before += in.count;
+        else if (in.pos <= end) inside += in.count;
+      }
+      cmd.IdxOffset += static_cast<unsigned>(before);
+      cmd.ElemCount += static_cast<unsigned>(inside);
+    }
+    dl->IdxBuffer.swap(rebuilt);
+    dl->_VtxCurrentIdx = static_cast<unsigned>(dl->VtxBuffer.Size);
+    dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
+    dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
   }
   ImGui::SetCurrentContext(prev);
 }
