@@ -20,6 +20,39 @@
 // - Alternatives with data are std::variant whose alternatives are records; the variant index is
 //   the wire index and the alternative's record name is its variant name. Unit alternatives are
 //   empty records: TESSALINE_RECORD(Name).
+// - Enumerations declared with TESSALINE_ENUM have the values 0, 1, 2, ... in declaration order
+//   (the default for an enum class without initialisers); the value is the wire index.
+//
+// Per-field options (an optional addition; a record without it behaves exactly as above). They
+// express the serde attributes the Parts need, for the JSON reader and writer only: the binary
+// codec always writes and reads every field.
+//
+//   struct StampData {
+//     std::string id;
+//     std::array<uint8_t, 4> color{0, 0, 0, 255};
+//     float size = 20.0f;
+//     std::string kind_;
+//     std::optional<int64_t> timestamp;
+//     TESSALINE_RECORD(StampData, id, color, size, kind_, timestamp)
+//     TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"),
+//                             base::renamed("kind", "type"), base::omitted_when_absent("timestamp"))
+//   };
+//
+// - base::defaulted("f")            serde's #[serde(default)]: a missing key (object form) or a
+//                                   missing trailing element (array form) takes the field's value
+//                                   in the record's default: T::tessaline_default() when the record
+//                                   declares that static function, else T{} (so the default member
+//                                   initialiser is the default).
+// - base::renamed("f", "wire")      serde's #[serde(rename = "wire")]: the key read and written.
+// - base::omitted_when_absent("f")  serde's skip_serializing_if = "Option::is_none": an absent
+//                                   std::optional is left out of the written object (instead of
+//                                   null). Reading is unchanged (a missing optional is absent).
+// - base::every_field_defaulted()   serde's container-level #[serde(default)].
+// Fields are named as in tessaline_field_names (a trailing '_' may be given or left out); naming a
+// field the record does not have fails to compile where the options are first used.
+//
+// Field access for generic code: base::field_tie(rec) is a std::tuple of references to the
+// members in order; base::field_types<T> is a std::tuple of their types.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -57,6 +90,9 @@ constexpr std::array<std::string_view, N> split_names(std::string_view s) {
   }
   return out;
 }
+
+template <class... A>
+std::tuple<std::remove_cvref_t<A>...> decay_tuple(std::tuple<A...>);
 
 template <class Tuple, class Names, class V, std::size_t... I>
 constexpr void visit_tuple(Tuple&& t, const Names& names, V&& v, std::index_sequence<I...>) {
@@ -103,6 +139,89 @@ constexpr auto enum_names() { return tessaline_enum_names(E{}); }
 template <NamedEnum E>
 constexpr std::size_t enum_count() { return enum_names<E>().size(); }
 
+// A tuple of references to the members of rec, in declaration order.
+template <class R>
+  requires Record<R>
+constexpr auto field_tie(R& rec) {
+  return std::remove_cvref_t<R>::tessaline_tie(rec);
+}
+
+// A std::tuple of the member types of a record, in declaration order.
+template <Record T>
+using field_types = decltype(fields_detail::decay_tuple(T::tessaline_tie(std::declval<T&>())));
+
+// ---- per-field options ----------------------------------------------------------------------
+
+struct FieldOption {
+  enum class Kind { defaulted, renamed, omitted_when_absent, every_field_defaulted };
+  Kind kind;
+  std::string_view field;
+  std::string_view wire;
+};
+
+constexpr FieldOption defaulted(std::string_view field) {
+  return {FieldOption::Kind::defaulted, field, {}};
+}
+constexpr FieldOption renamed(std::string_view field, std::string_view wire) {
+  return {FieldOption::Kind::renamed, field, wire};
+}
+constexpr FieldOption omitted_when_absent(std::string_view field) {
+  return {FieldOption::Kind::omitted_when_absent, field, {}};
+}
+constexpr FieldOption every_field_defaulted() {
+  return {FieldOption::Kind::every_field_defaulted, {}, {}};
+}
+
+// What the JSON reader and writer need to know of one field.
+struct FieldInfo {
+  std::string_view wire_name;
+  bool defaulted = false;
+  bool omitted_when_absent = false;
+};
+
+namespace fields_detail {
+constexpr std::string_view strip_underscore(std::string_view s) {
+  return (!s.empty() && s.back() == '_') ? s.substr(0, s.size() - 1) : s;
+}
+template <class T>
+constexpr auto make_field_infos() {
+  constexpr std::size_t n = T::tessaline_field_names.size();
+  std::array<FieldInfo, n> out{};
+  for (std::size_t i = 0; i < n; ++i) out[i].wire_name = T::tessaline_field_names[i];
+  if constexpr (requires { T::tessaline_field_options; }) {
+    for (const FieldOption& o : T::tessaline_field_options) {
+      if (o.kind == FieldOption::Kind::every_field_defaulted) {
+        for (auto& f : out) f.defaulted = true;
+        continue;
+      }
+      bool found = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (T::tessaline_field_names[i] != strip_underscore(o.field)) continue;
+        found = true;
+        if (o.kind == FieldOption::Kind::defaulted) out[i].defaulted = true;
+        if (o.kind == FieldOption::Kind::renamed) out[i].wire_name = o.wire;
+        if (o.kind == FieldOption::Kind::omitted_when_absent) out[i].omitted_when_absent = true;
+      }
+      if (!found) throw "TESSALINE_FIELD_OPTIONS names a field the record does not have";
+    }
+  }
+  return out;
+}
+template <class T>
+inline constexpr auto field_infos_v = make_field_infos<T>();
+}  // namespace fields_detail
+
+// The wire name and options of each field, in declaration order.
+template <Record T>
+constexpr const auto& field_infos() { return fields_detail::field_infos_v<T>; }
+
+// The record's default value (the source of defaulted fields).
+template <Record T>
+T record_default() {
+  if constexpr (requires { T::tessaline_default(); }) return T::tessaline_default();
+  else return T{};
+}
+
 }  // namespace base
 
 #define TESSALINE_RECORD(Type, ...)                                                             \
@@ -117,11 +236,20 @@ constexpr std::size_t enum_count() { return enum_names<E>().size(); }
                ::base::fields_detail::visit_tuple(                                              \
                    std::forward_as_tuple(__VA_ARGS__), tessaline_field_names, tessaline_v,     \
                    std::make_index_sequence<tessaline_field_names.size()>{});)                 \
+  }                                                                                            \
+  template <class TessalineSelf>                                                               \
+  static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {        \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                           \
+               return std::forward_as_tuple(__VA_ARGS__);)                                     \
+    __VA_OPT__(if constexpr (false)) return std::tuple<>{};                                    \
   }
 
 #define TESSALINE_NEWTYPE(Type, field)  \
   TESSALINE_RECORD(Type, field)         \
   static constexpr bool tessaline_newtype = true;
+
+#define TESSALINE_FIELD_OPTIONS(...) \
+  static constexpr ::base::FieldOption tessaline_field_options[] = {__VA_ARGS__};
 
 #define TESSALINE_ENUM(Type, ...)                                                                \
   [[maybe_unused]] constexpr auto tessaline_enum_names(Type) {                                   \

@@ -1,0 +1,148 @@
+#include "base/src/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace base {
+namespace fs = std::filesystem;
+namespace {
+
+std::string error_text(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+std::string random_hex(std::size_t nbytes) {
+  std::uint8_t b[16] = {};
+  if (nbytes > sizeof b) nbytes = sizeof b;
+  std::size_t done = 0;
+  while (done < nbytes) {
+    const ssize_t got = getrandom(b + done, nbytes - done, GRND_NONBLOCK);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;  // the name only has to differ from the taken one; the exclusive create checks it
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < nbytes; ++i) {
+    out += kHex[b[i] >> 4];
+    out += kHex[b[i] & 0xf];
+  }
+  if (done < nbytes) out += fmt::format("{:x}", static_cast<unsigned long>(getpid()));
+  return out;
+}
+
+// Creates the temporary file exclusively; returns its descriptor or -1 with `error` set.
+int create_temp(const fs::path& dir, const std::string& name, const std::string& suffix, fs::path& temp,
+                int& error) {
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    const std::string candidate =
+        attempt == 0 ? name + suffix : name + "." + random_hex(6) + suffix;
+    temp = dir / candidate;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    error = errno;
+    if (error != EEXIST && error != EINTR) return -1;
+  }
+  return -1;
+}
+
+void sync_directory(const fs::path& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  ::fsync(dfd);  // some file systems refuse this; the rename has happened either way
+  ::close(dfd);
+}
+
+}  // namespace
+
+Result<void> AtomicSink::write(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return err(fmt::format("Could not write {}: {}.", target_.string(), error_text(errno)));
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  return ok();
+}
+
+Result<void> AtomicSink::write(std::string_view bytes) {
+  return write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Result<void> write_file_atomic_with(const fs::path& target, const std::function<Result<void>(AtomicSink&)>& writer,
+                                    const AtomicWriteOptions& options) {
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return err(fmt::format("Could not write {}: the path does not name a file.", target.string()));
+  }
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+
+  fs::path temp;
+  int error = 0;
+  const int fd = create_temp(dir, name, options.temp_suffix, temp, error);
+  if (fd < 0) {
+    return err(fmt::format("Could not create a temporary file next to {}: {}.", target.string(),
+                           error_text(error)));
+  }
+  // Keep the permissions of the file being replaced.
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+
+  auto fail = [&](Result<void> r, bool close_fd) -> Result<void> {
+    if (close_fd) ::close(fd);
+    ::unlink(temp.c_str());
+    return r;
+  };
+
+  AtomicSink sink(fd, target, temp);
+  Result<void> written = ok();
+  try {
+    written = writer(sink);
+  } catch (const std::exception& e) {
+    written = err(fmt::format("Could not write {}: {}.", target.string(), e.what()));
+  } catch (...) {
+    written = err(fmt::format("Could not write {}.", target.string()));
+  }
+  if (!written) return fail(std::move(written), true);
+
+  if (::fsync(fd) != 0) {
+    const int e = errno;
+    return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), true);
+  }
+  if (::close(fd) != 0) {
+    const int e = errno;
+    return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), false);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int e = errno;
+    return fail(err(fmt::format("Could not replace {}: {}.", target.string(), error_text(e))), false);
+  }
+  sync_directory(dir);
+  return ok();
+}
+
+Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes,
+                               const AtomicWriteOptions& options) {
+  return write_file_atomic_with(target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
+}
+
+Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
+  return write_file_atomic_with(target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
+}
+
+}  // namespace base

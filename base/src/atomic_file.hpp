@@ -1,0 +1,58 @@
+#pragma once
+// Atomic file replacement: the new content goes into a temporary file created exclusively next to
+// the target, is flushed to disk, and a rename puts it in place of the target. Readers see either
+// the old file or the whole new one; on any failure the target is untouched and the temporary
+// file is removed.
+//
+// The temporary file is the target's name followed by the suffix ("score.zorv.part"); when that
+// name is taken (another writer at work, or a file left by a crash) a random part is added before
+// the suffix ("score.zorv.3f09c1d2a4b7.part").
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/src/result.hpp"
+
+namespace base {
+
+struct AtomicWriteOptions {
+  std::string temp_suffix = ".tmp";
+};
+
+// The open temporary file, handed to a streaming writer.
+class AtomicSink {
+ public:
+  // Writes all the bytes; the error names the target file.
+  Result<void> write(std::span<const std::uint8_t> bytes);
+  Result<void> write(std::string_view bytes);
+  std::uint64_t bytes_written() const { return written_; }
+  int fd() const { return fd_; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temp_path() const { return temp_; }
+
+ private:
+  friend Result<void> write_file_atomic_with(const std::filesystem::path&,
+                                             const std::function<Result<void>(AtomicSink&)>&,
+                                             const AtomicWriteOptions&);
+  AtomicSink(int fd, std::filesystem::path target, std::filesystem::path temp)
+      : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
+  int fd_;
+  std::uint64_t written_ = 0;
+  std::filesystem::path target_, temp_;
+};
+
+Result<void> write_file_atomic(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                               const AtomicWriteOptions& options = {});
+Result<void> write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                               const AtomicWriteOptions& options = {});
+
+// Streams the content through `writer` (no copy of it in memory). An error from the writer is
+// returned as it stands, after the temporary file is removed.
+Result<void> write_file_atomic_with(const std::filesystem::path& target,
+                                    const std::function<Result<void>(AtomicSink&)>& writer,
+                                    const AtomicWriteOptions& options = {});
+
+}  // namespace base

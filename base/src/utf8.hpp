@@ -1,0 +1,19 @@
+#pragma once
+// UTF-8 checks and lossy decoding. Lossy decoding replaces each maximal invalid subpart with
+// U+FFFD, so the result is the same as Rust's String::from_utf8_lossy and as the WHATWG
+// decoder: one replacement for a truncated sequence, one per stray byte otherwise.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+bool utf8_valid(std::string_view bytes);
+bool utf8_valid(std::span<const std::uint8_t> bytes);
+
+// Valid UTF-8 comes back unchanged.
+std::string utf8_lossy(std::string_view bytes);
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+
+}  // namespace base

@@ -1,0 +1,212 @@
+#include "base/src/atomic_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("tessaline-atomic-") + info->name() + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AtomicFile, CreatesAndReplacesLeavingNoTemporary) {
+  const fs::path target = dir_ / "history.json";
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("{\"a\":1}")));
+  EXPECT_EQ(read(target), "{\"a\":1}");
+  const std::vector<std::uint8_t> bytes = {0, 1, 2, 255};
+  ASSERT_TRUE(base::write_file_atomic(target, std::span<const std::uint8_t>(bytes)));
+  EXPECT_EQ(read(target), std::string("\0\1\2\xff", 4));
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view()));
+  EXPECT_EQ(read(target), "");
+  EXPECT_EQ(entries(), std::set<std::string>{"history.json"});
+}
+
+TEST_F(AtomicFile, WritesThroughTheGivenSuffix) {
+  const fs::path target = dir_ / "score.zorv";
+  fs::path seen;
+  auto r = base::write_file_atomic_with(
+      target,
+      [&](base::AtomicSink& sink) -> base::Result<void> {
+        seen = sink.temp_path();
+        EXPECT_TRUE(fs::exists(seen));
+        EXPECT_FALSE(fs::exists(target));  // nothing at the target until the rename
+        return sink.write(std::string_view("sidecar"));
+      },
+      {.temp_suffix = ".part"});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(seen, dir_ / "score.zorv.part");
+  EXPECT_EQ(read(target), "sidecar");
+  EXPECT_EQ(entries(), std::set<std::string>{"score.zorv"});
+}
+
+TEST_F(AtomicFile, ATakenTemporaryNameIsLeftAloneAndAnotherIsUsed) {
+  const fs::path target = dir_ / "score.zorv";
+  { std::ofstream(dir_ / "score.zorv.part") << "someone else's"; }
+  fs::path seen;
+  auto r = base::write_file_atomic_with(
+      target,
+      [&](base::AtomicSink& sink) {
+        seen = sink.temp_path();
+        return sink.write(std::string_view("new"));
+      },
+      {.temp_suffix = ".part"});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_NE(seen.filename(), "score.zorv.part");
+  EXPECT_TRUE(seen.filename().string().starts_with("score.zorv."));
+  EXPECT_TRUE(seen.filename().string().ends_with(".part"));
+  EXPECT_EQ(read(dir_ / "score.zorv.part"), "someone else's");
+  EXPECT_EQ(read(target), "new");
+  EXPECT_EQ(entries(), (std::set<std::string>{"score.zorv", "score.zorv.part"}));
+}
+
+TEST_F(AtomicFile, FailingWriterKeepsTheOldFileAndRemovesTheTemporary) {
+  const fs::path target = dir_ / "Library.tspak";
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("old content")));
+  auto failing = base::write_file_atomic_with(
+      target,
+      [](base::AtomicSink& sink) -> base::Result<void> {
+        TESSALINE_TRY_VOID(sink.write(std::string_view("half of the new")));
+        return base::err("The archive could not be finished.");
+      },
+      {.temp_suffix = ".part"});
+  ASSERT_FALSE(failing);
+  EXPECT_EQ(failing.error(), "The archive could not be finished.");
+  EXPECT_EQ(read(target), "old content");
+  EXPECT_EQ(entries(), std::set<std::string>{"Library.tspak"});
+
+  auto throwing = base::write_file_atomic_with(target, [](base::AtomicSink& sink) -> base::Result<void> {
+    (void)sink.write(std::string_view("partial"));
+    throw std::runtime_error("out of memory");
+  });
+  ASSERT_FALSE(throwing);
+  EXPECT_NE(throwing.error().find(target.string()), std::string::npos) << throwing.error();
+  EXPECT_NE(throwing.error().find("out of memory"), std::string::npos) << throwing.error();
+  EXPECT_EQ(read(target), "old content");
+  EXPECT_EQ(entries(), std::set<std::string>{"Library.tspak"});
+}
+
+TEST_F(AtomicFile, ErrorsNameTheFileAndLeaveNothingBehind) {
+  const fs::path missing_dir = dir_ / "no" / "such" / "file.json";
+  auto r = base::write_file_atomic(missing_dir, std::string_view("x"));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find(missing_dir.string()), std::string::npos) << r.error();
+  EXPECT_EQ(r.error().back(), '.');
+
+  // A directory in the way: the rename fails after the temporary was written.
+  fs::create_directory(dir_ / "taken");
+  { std::ofstream(dir_ / "taken" / "inside") << "keep"; }
+  auto over_dir = base::write_file_atomic(dir_ / "taken", std::string_view("x"));
+  ASSERT_FALSE(over_dir);
+  EXPECT_NE(over_dir.error().find((dir_ / "taken").string()), std::string::npos) << over_dir.error();
+  EXPECT_EQ(entries(), std::set<std::string>{"taken"});
+  EXPECT_EQ(read(dir_ / "taken" / "inside"), "keep");
+
+  auto no_name = base::write_file_atomic(dir_ / "..", std::string_view("x"));
+  EXPECT_FALSE(no_name);
+}
+
+TEST_F(AtomicFile, UnwritableDirectoryIsAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const fs::path locked = dir_ / "locked";
+  fs::create_directory(locked);
+  ::chmod(locked.c_str(), 0555);
+  auto r = base::write_file_atomic(locked / "a.json", std::string_view("x"));
+  ::chmod(locked.c_str(), 0755);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find((locked / "a.json").string()), std::string::npos) << r.error();
+  EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST_F(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {
+  const fs::path target = dir_ / "secret.json";
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("a")));
+  ::chmod(target.c_str(), 0600);
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("b")));
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicFile, StreamsLargeContentInPieces) {
+  const fs::path target = dir_ / "big.bin";
+  const std::string chunk(64 * 1024, 'z');
+  auto r = base::write_file_atomic_with(target, [&](base::AtomicSink& sink) -> base::Result<void> {
+    for (int i = 0; i < 64; ++i) TESSALINE_TRY_VOID(sink.write(chunk));
+    EXPECT_EQ(sink.bytes_written(), 64u * chunk.size());
+    return base::ok();
+  });
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(fs::file_size(target), 64u * chunk.size());
+}
+
+TEST_F(AtomicFile, ConcurrentWritersNeverProduceAMixedFile) {
+  const fs::path target = dir_ / "shared.bin";
+  constexpr std::size_t kSize = 256 * 1024;
+  ASSERT_TRUE(base::write_file_atomic(target, std::string(kSize, 'A')));
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0}, torn{0};
+  auto writer = [&](char fill) {
+    const std::string piece(kSize / 8, fill);
+    for (int i = 0; i < 15; ++i) {
+      auto r = base::write_file_atomic_with(
+          target,
+          [&](base::AtomicSink& sink) -> base::Result<void> {
+            for (int k = 0; k < 8; ++k) TESSALINE_TRY_VOID(sink.write(piece));
+            return base::ok();
+          },
+          {.temp_suffix = ".part"});
+      if (!r) ++failures;
+    }
+  };
+  std::thread reader([&] {
+    while (!stop) {
+      const std::string s = read(target);
+      if (s.size() != kSize || s.find_first_not_of(s[0]) != std::string::npos) ++torn;
+    }
+  });
+  std::thread a(writer, 'A'), b(writer, 'B');
+  a.join();
+  b.join();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  const std::string last = read(target);
+  EXPECT_EQ(last.size(), kSize);
+  EXPECT_EQ(last.find_first_not_of(last[0]), std::string::npos);
+  EXPECT_EQ(entries(), std::set<std::string>{"shared.bin"});
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "base/src/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+TEST(Utf8, LossyReplacesEachMaximalSubpart) {
+  const Case cases[] = {
+      {"", ""},
+      {"plain ascii", "plain ascii"},
+      {"\xE2\x82\xAC \xF0\x9F\x8E\xB5", "\xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+      {"Hello \xF0\x90\x80World", "Hello " + R + "World"},            // truncated 4-byte form
+      {"\xF5" "foo\xF5\x80" "bar", R + "foo" + R + R + "bar"},        // F5 never starts a sequence
+      {"\xF1" "foo\xF1\x80" "bar\xF1\x80\x80" "baz", R + "foo" + R + "bar" + R + "baz"},
+      {"\xF4" "foo\xF4\x80" "bar\xF4\xBF" "baz", R + "foo" + R + "bar" + R + R + "baz"},  // above U+10FFFF
+      {"\xF0\x80\x80\x80" "foo\xF0\x90\x80\x80" "bar", R + R + R + R + "foo\xF0\x90\x80\x80" "bar"},  // overlong
+      {"\xED\xA0\x80" "foo\xED\xBF\xBF" "bar", R + R + R + "foo" + R + R + R + "bar"},  // surrogates
+      {"\xC0\x80", R + R},
+      {"\xC1\xBF", R + R},
+      {"\xE0\x80\x80", R + R + R},
+      {"\xE1\x80", R},                    // truncated at the end: one replacement
+      {"\xE2\x82", R},
+      {"\xC2", R},
+      {"\x80\xBF", R + R},                // stray continuation bytes: one each
+      {"a\xFF" "b", "a" + R + "b"},
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF itself is valid
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::utf8_lossy(c.in), c.out) << testing::PrintToString(c.in);
+    EXPECT_EQ(base::utf8_valid(c.in), c.in == c.out) << testing::PrintToString(c.in);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size());
+    EXPECT_EQ(base::utf8_lossy(bytes), c.out);
+    EXPECT_EQ(base::utf8_valid(bytes), c.in == c.out);
+  }
+}
+
+TEST(Utf8, EmbeddedNulIsValid) {
+  const std::string s("a\0b", 3);
+  EXPECT_TRUE(base::utf8_valid(s));
+  EXPECT_EQ(base::utf8_lossy(s), s);
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+// Python's decoder follows the same maximal-subpart practice; compare on random byte soup rich in
+// lead and continuation bytes.
+TEST(Utf8, AgreesWithPythonOnRandomBytes) {
+  if (run("command -v python3").empty()) GTEST_SKIP() << "python3 is not available";
+  std::mt19937 rng(20261216);
+  const std::uint8_t alphabet[] = {'a', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
+                                   0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
+  std::vector<std::string> inputs;
+  std::string args;
+  for (int k = 0; k < 200; ++k) {
+    std::string s;
+    const int len = 1 + int(rng() % 12);
+    for (int i = 0; i < len; ++i) s += char(alphabet[rng() % sizeof alphabet]);
+    inputs.push_back(s);
+    static constexpr char kHex[] = "0123456789abcdef";
+    args += ' ';
+    for (unsigned char c : s) {
+      args += kHex[c >> 4];
+      args += kHex[c & 0xf];
+    }
+  }
+  const std::string out = run(
+      "python3 -c 'import sys; [print(bytes.fromhex(a).decode(\"utf-8\", \"replace\").encode().hex()) "
+      "for a in sys.argv[1:]]'" + args);
+  ASSERT_FALSE(out.empty());
+  std::size_t pos = 0;
+  for (const auto& s : inputs) {
+    const std::size_t nl = out.find('\n', pos);
+    ASSERT_NE(nl, std::string::npos);
+    const std::string expected_hex = out.substr(pos, nl - pos);
+    pos = nl + 1;
+    std::string got_hex;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned char c : base::utf8_lossy(s)) {
+      got_hex += kHex[c >> 4];
+      got_hex += kHex[c & 0xf];
+    }
+    EXPECT_EQ(got_hex, expected_hex) << testing::PrintToString(s);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "client/src/canvas/geometry.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace client::canvas {
+namespace {
+
+bool finite4(float a, float b, float c, float d) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+uint16_t snap_rotation(uint16_t degrees) {
+  return (degrees == 90 || degrees == 180 || degrees == 270) ? degrees : 0;
+}
+
+float read_f32(const uint8_t* p) {
+  uint32_t u = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return std::bit_cast<float>(u);
+}
+
+void write_f32(uint8_t* p, float f) {
+  uint32_t u = std::bit_cast<uint32_t>(f);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+}  // namespace
+
+Rotation Rotation::from_degrees(int64_t degrees) {
+  switch (degrees) {
+    case 90: return Rotation{1};
+    case 180: return Rotation{2};
+    case 270: return Rotation{3};
+    default: return Rotation{0};
+  }
+}
+
+NormPoint Rotation::to_view_point(float x, float y) const {
+  switch (quarter_turns % 4) {
+    case 1: return {1 - y, x};
+    case 2: return {1 - x, 1 - y};
+    case 3: return {y, 1 - x};
+    default: return {x, y};
+  }
+}
+
+NormPoint Rotation::to_canonical_point(float x, float y) const {
+  switch (quarter_turns % 4) {
+    case 1: return {y, 1 - x};
+    case 2: return {1 - x, 1 - y};
+    case 3: return {1 - y, x};
+    default: return {x, y};
+  }
+}
+
+NormRect NormRect::clamped() const {
+  if (!finite4(left, top, right, bottom)) return full();
+  NormRect r{std::clamp(left, 0.f, 1.f), std::clamp(top, 0.f, 1.f), std::clamp(right, 0.f, 1.f),
+             std::clamp(bottom, 0.f, 1.f)};
+  if (!(r.right - r.left >= kMinCropSide)) {
+    r.left = std::min(r.left, 1 - kMinCropSide);
+    r.right = r.left + kMinCropSide;
+  }
+  if (!(r.bottom - r.top >= kMinCropSide)) {
+    r.top = std::min(r.top, 1 - kMinCropSide);
+    r.bottom = r.top + kMinCropSide;
+  }
+  return r;
+}
+
+NormRect NormRect::with_edge(Edge edge, float value) const {
+  if (!std::isfinite(value)) return *this;
+  NormRect r = *this;
+  switch (edge) {
+    case Edge::Left: r.left = std::clamp(value, 0.f, std::max(right - kMinCropSide, 0.f)); break;
+    case Edge::Top: r.top = std::clamp(value, 0.f, std::max(bottom - kMinCropSide, 0.f)); break;
+    case Edge::Right: r.right = std::clamp(value, std::min(left + kMinCropSide, 1.f), 1.f); break;
+    case Edge::Bottom: r.bottom = std::clamp(value, std::min(top + kMinCropSide, 1.f), 1.f); break;
+  }
+  return r;
+}
+
+DocumentCrop DocumentCrop::sanitized() const {
+  NormRect r = rect().clamped();
+  return DocumentCrop{r.left, r.top, r.right, r.bottom, snap_rotation(rotation_degrees)};
+}
+
+DocumentCrop DocumentCrop::decode(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kStoredSize) return DocumentCrop{};
+  const uint8_t* p = bytes.data();
+  DocumentCrop c{read_f32(p), read_f32(p + 4), read_f32(p + 8), read_f32(p + 12),
+                 static_cast<uint16_t>(p[16] | p[17] << 8)};
+  return c.sanitized();
+}
+
+std::array<uint8_t, DocumentCrop::kStoredSize> DocumentCrop::encode() const {
+  std::array<uint8_t, kStoredSize> out{};
+  write_f32(out.data(), left);
+  write_f32(out.data() + 4, top);
+  write_f32(out.data() + 8, right);
+  write_f32(out.data() + 12, bottom);
+  out[16] = static_cast<uint8_t>(rotation_degrees);
+  out[17] = static_cast<uint8_t>(rotation_degrees >> 8);
+  return out;
+}
+
+DocumentCrop DocumentCrop::rotated_cw() const {
+  uint16_t rot = snap_rotation(rotation_degrees);
+  return DocumentCrop{std::min(1 - top, 1 - bottom), std::min(left, right),
+                      std::max(1 - top, 1 - bottom), std::max(left, right),
+                      static_cast<uint16_t>((rot + 90) % 360)};
+}
+
+DocumentCrop DocumentCrop::rotated_ccw() const {
+  uint16_t rot = snap_rotation(rotation_degrees);
+  return DocumentCrop{std::min(top, bottom), std::min(1 - left, 1 - right), std::max(top, bottom),
+                      std::max(1 - left, 1 - right), static_cast<uint16_t>((rot + 270) % 360)};
+}
+
+NormPoint DocumentCrop::display_to_canonical(float u, float v) const {
+  float x = left + u * (right - left);
+  float y = top + v * (bottom - top);
+  return Rotation::from_degrees(rotation_degrees).to_canonical_point(x, y);
+}
+
+std::array<NormPoint, 4> DocumentCrop::uv_corners() const {
+  return {display_to_canonical(0, 0), display_to_canonical(1, 0), display_to_canonical(1, 1),
+          display_to_canonical(0, 1)};
+}
+
+float DocumentCrop::display_aspect(float page_width, float page_height) const {
+  if (rotation_degrees == 90 || rotation_degrees == 270) std::swap(page_width, page_height);
+  float w = page_width * (right - left);
+  float h = page_height * (bottom - top);
+  return (h > 0 && w > 0) ? w / h : 1.0f;
+}
+
+std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width,
+                                              uint32_t height) {
+  if (width == 0 || height == 0 || grey.size() < std::size_t{width} * height) return std::nullopt;
+  const uint32_t m = std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
+  uint32_t min_x = UINT32_MAX, min_y = UINT32_MAX, max_x = 0, max_y = 0;  // max_* exclusive
+  bool found = false;
+  auto widen = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+    found = true;
+    min_x = std::min(min_x, x0);
+    max_x = std::max(max_x, x1);
+    min_y = std::min(min_y, y0);
+    max_y = std::max(max_y, y1);
+  };
+  // Column runs are followed row by row (one counter a column), which visits the pixels in
+  // memory order and gives the same runs as walking down each column.
+  std::vector<uint32_t> col_run(width, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = grey.data() + std::size_t{y} * width;
+    uint32_t run = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+      if (row[x] < kInkBelow) {
+        ++run;
+        ++col_run[x];
+      } else {
+        if (run >= m) widen(x - run, x, y, y + 1);
+        run = 0;
+        if (col_run[x] >= m) widen(x, x + 1, y - col_run[x], y);
+        col_run[x] = 0;
+      }
+    }
+    if (run >= m) widen(width - run, width, y, y + 1);
+  }
+  for (uint32_t x = 0; x < width; ++x)
+    if (col_run[x] >= m) widen(x, x + 1, height - col_run[x], height);
+  if (!found) return std::nullopt;
+  return NormRect{static_cast<float>(min_x) / static_cast<float>(width),
+                  static_cast<float>(min_y) / static_cast<float>(height),
+                  static_cast<float>(max_x) / static_cast<float>(width),
+                  static_cast<float>(max_y) / static_cast<float>(height)};
+}
+
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width,
+                                                   uint32_t height) {
+  const std::size_t n = std::size_t{width} * height;
+  if (rgba.size() < n * 4) return std::nullopt;
+  std::vector<uint8_t> grey(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t* p = rgba.data() + i * 4;
+    grey[i] = p[3] == 0 ? 255 : static_cast<uint8_t>((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8);
+  }
+  return detect_content_bounds(grey, width, height);
+}
+
+NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds,
+                        std::span<const PageSize> page_sizes) {
+  constexpr std::size_t kPagesLooked = 30;
+  constexpr float kMargin = 10;
+  std::optional<NormRect> u;
+  for (std::size_t i = 0; i < bounds.size() && i < kPagesLooked; ++i) {
+    if (!bounds[i]) continue;
+    PageSize size = i < page_sizes.size() ? page_sizes[i] : PageSize{612, 792};
+    float mx = size.width > 0 ? kMargin / size.width : 0;
+    float my = size.height > 0 ? kMargin / size.height : 0;
+    const NormRect& b = *bounds[i];
+    NormRect g{std::max(b.left - mx, 0.f), std::max(b.top - my, 0.f), std::min(b.right + mx, 1.f),
+               std::min(b.bottom + my, 1.f)};
+    if (!u) {
+      u = g;
+    } else {
+      u->left = std::min(u->left, g.left);
+      u->top = std::min(u->top, g.top);
+      u->right = std::max(u->right, g.right);
+      u->bottom = std::max(u->bottom, g.bottom);
+    }
+  }
+  if (!u) return NormRect::full();
+  return u->clamped();
+}
+
+}  // namespace client::canvas

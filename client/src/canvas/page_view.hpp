@@ -1,0 +1,107 @@
+#pragma once
+// Page view modes and spreads, the room's two-page gate, and typed page lists.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "base/src/result.hpp"
+
+namespace client::canvas {
+
+enum class PageViewMode : uint8_t { Single, TwoPage, Book };
+TESSALINE_ENUM(PageViewMode, Single, TwoPage, Book)
+
+// The stored name of a mode ("Single", "TwoPage", "Book") and back; no other name is accepted.
+std::string_view page_view_mode_name(PageViewMode mode);
+std::optional<PageViewMode> page_view_mode_from_name(std::string_view name);
+
+struct Spread {
+  std::size_t first = 0;
+  std::optional<std::size_t> second;
+  friend bool operator==(const Spread&, const Spread&) = default;
+};
+
+std::vector<Spread> spread_pairs(std::size_t page_count, bool cover);
+std::size_t spread_step(std::size_t current, bool forward, std::size_t page_count,
+                        PageViewMode mode, bool cover);
+
+std::string two_page_downgrade_notice(std::string_view name);
+
+struct PageLayout {
+  bool two_page_supported = false;
+  bool is_two_page = false;
+  bool two_page_cover = false;
+  bool is_book_mode = false;
+  TESSALINE_RECORD(PageLayout, two_page_supported, is_two_page, two_page_cover, is_book_mode)
+  friend bool operator==(const PageLayout&, const PageLayout&) = default;
+};
+
+struct TwoPageAllow {
+  friend bool operator==(const TwoPageAllow&, const TwoPageAllow&) = default;
+};
+struct TwoPageWait {
+  friend bool operator==(const TwoPageWait&, const TwoPageWait&) = default;
+};
+struct TwoPageDowngrade {
+  std::vector<std::string> names;  // as in the roster, in roster order
+  friend bool operator==(const TwoPageDowngrade&, const TwoPageDowngrade&) = default;
+};
+using TwoPageGate = std::variant<TwoPageAllow, TwoPageWait, TwoPageDowngrade>;
+
+// What this client knows of the room participants' page layouts.
+class RoomPageLayouts {
+ public:
+  // A participant who has not reported a layout this long after first appearing lacks support.
+  static constexpr uint64_t kReportWaitMs = 3000;
+
+  void record(std::string_view name, const PageLayout& layout);
+  std::optional<PageLayout> layout_of(std::string_view name) const;
+  bool retain_roster(const std::vector<std::string>& roster, uint64_t now_ms);
+  TwoPageGate gate(std::string_view own_name, uint64_t now_ms) const;
+  void clear();
+
+  const std::vector<std::string>& roster() const { return roster_; }
+
+ private:
+  std::vector<std::string> roster_;
+  std::map<std::string, PageLayout> layouts_;
+  std::map<std::string, uint64_t> first_seen_;
+};
+
+// Milliseconds on a monotonic clock from a process-wide origin taken on first use.
+uint64_t monotonic_ms();
+
+// ---- typed page lists ----------------------------------------------------------------------
+
+struct SelectionEmpty {};
+struct SelectionNotANumber {
+  std::string entry;
+};
+struct SelectionZero {};
+struct SelectionPastEnd {
+  uint64_t page = 0;
+  uint64_t page_count = 0;
+};
+struct SelectionBackwards {
+  uint64_t first = 0;
+  uint64_t last = 0;
+};
+struct SelectionError {
+  std::variant<SelectionEmpty, SelectionNotANumber, SelectionZero, SelectionPastEnd,
+               SelectionBackwards>
+      kind;
+  std::string text() const;  // the sentence shown under the input field
+};
+
+// "all", "3", "1-14", "1,3,5-7" (numbered from 1) → page indices from 0, in the order written.
+std::variant<std::vector<std::size_t>, SelectionError> parse_page_selection(std::string_view text,
+                                                                            std::size_t page_count);
+std::variant<std::size_t, SelectionError> parse_one(std::string_view text, std::size_t page_count);
+
+}  // namespace client::canvas

@@ -1,0 +1,406 @@
+#include "client/src/history/history.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/src/atomic_file.hpp"
+#include "base/src/utf8.hpp"
+#include "shared/src/notation_palette/recent.hpp"
+
+namespace client::history {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string ascii_upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Reads the whole file; nullopt when it does not exist, an error when it exists but cannot be read.
+base::Result<std::optional<std::string>> read_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::optional<std::string>{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return base::err(fmt::format("Could not open {}.", path.string()));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return base::err(fmt::format("Could not read {}.", path.string()));
+  return std::optional<std::string>{ss.str()};
+}
+
+void sort_newest_first(std::vector<HistoryItem>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const HistoryItem& a, const HistoryItem& b) { return a.last_accessed > b.last_accessed; });
+}
+
+constexpr std::size_t kRecentDocuments = 10;
+constexpr std::size_t kRecentRooms = 10;
+constexpr std::size_t kConnectedUsers = 20;
+
+}  // namespace
+
+EnvLookup process_env() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    std::string s(v);
+    if (!base::utf8_valid(s)) return std::nullopt;
+    return s;
+  };
+}
+
+HistoryLocation locate_history(const EnvLookup& env) {
+  std::string file_name = "history.json";
+  if (auto profile = env("ZORV_PROFILE"); profile && !profile->empty()) file_name = "history_" + *profile + ".json";
+
+  HistoryLocation loc;
+  fs::path folder = ".";
+  if (auto home = env("HOME")) {
+    fs::path base;
+    if (auto xdg = env("XDG_CONFIG_HOME")) base = *xdg;  // an empty value is taken literally
+    else base = fs::path(*home) / ".config";
+    folder = base / "brimwold";
+    loc.default_folder = folder;
+  }
+  if (auto dir = env("ZORV_HISTORY_DIR"); dir && !dir->empty()) loc.path = fs::path(*dir) / file_name;
+  else loc.path = folder / file_name;
+  return loc;
+}
+
+std::uint64_t unix_now_secs() {
+  auto d = std::chrono::system_clock::now().time_since_epoch();
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  return s < 0 ? 0 : static_cast<std::uint64_t>(s);
+}
+
+fs::path set_aside_name(const fs::path& path, std::uint64_t secs) {
+  std::error_code ec;
+  fs::path candidate = path;
+  candidate += fmt::format(".unreadable-{}", secs);
+  for (int n = 2; fs::exists(candidate, ec); ++n) {
+    candidate = path;
+    candidate += fmt::format(".unreadable-{}-{}", secs, n);
+  }
+  return candidate;
+}
+
+HistoryManager HistoryManager::new_() { return new_with_env(process_env()); }
+
+HistoryManager HistoryManager::new_with_env(const EnvLookup& env) {
+  HistoryLocation loc = locate_history(env);
+  if (loc.default_folder) {
+    std::error_code ec;
+    fs::create_directories(*loc.default_folder, ec);  // a failure shows up later as failed saves
+  }
+  return at(loc.path);
+}
+
+HistoryManager HistoryManager::at(const fs::path& path) {
+  HistoryManager m;
+  m.path = path;
+  m.now_secs = unix_now_secs;
+  auto text = read_file(path);
+  bool unreadable = false;
+  if (!text) {
+    unreadable = true;
+  } else if (text->has_value()) {
+    auto parsed = read_history_json(**text);
+    if (parsed) {
+      m.config = std::move(*parsed);
+      m.load_outcome_ = LoadOutcome::Loaded;
+    } else {
+      unreadable = true;
+    }
+  }
+  if (unreadable) {
+    // Keep what the user had: the next save must not silently replace it with defaults.
+    m.load_outcome_ = LoadOutcome::Unreadable;
+    fs::path aside = set_aside_name(path, m.now_secs());
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (!ec) m.set_aside_ = aside;
+    m.config = HistoryConfig{};
+  }
+
+  if (!m.config.hosted_migrated) {
+    for (auto& item : m.config.items) {
+      if (item.item_type == ItemType::RemoteRoom && item.owner && *item.owner == m.config.username) item.hosted = true;
+    }
+    m.config.hosted_migrated = true;
+    m.save();
+  }
+  return m;
+}
+
+base::Result<void> HistoryManager::try_save() {
+  const std::string text = write_history_json(finite_copy(config));
+  // Through a temporary file and a rename: an interrupted save never leaves a cut-off file.
+  return base::write_file_atomic(path, text);
+}
+
+void HistoryManager::save() { (void)try_save(); }
+
+// ---------------------------------------------------------------------------------------------
+// Recent documents and rooms
+
+void HistoryManager::track_item_with_name(std::string_view id, ItemType item_type, std::optional<float> zoom,
+                                          std::optional<std::string> owner, std::optional<std::string> name) {
+  const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
+  auto& items = config.items;
+  auto it = std::find_if(items.begin(), items.end(),
+                         [&](const HistoryItem& i) { return i.id == id && i.item_type == item_type; });
+  if (it != items.end()) {
+    it->last_accessed = now;
+    it->archived = false;
+    if (zoom) it->zoom_factor = zoom;
+    if (owner) it->owner = std::move(owner);
+    if (name) it->name = std::move(name);
+  } else {
+    HistoryItem item;
+    item.id = std::string(id);
+    item.item_type = item_type;
+    item.last_accessed = now;
+    item.zoom_factor = zoom;
+    item.owner = std::move(owner);
+    item.name = std::move(name);
+    items.push_back(std::move(item));
+  }
+  sort_newest_first(items);
+
+  std::size_t documents = 0, rooms = 0;
+  std::vector<HistoryItem> kept;
+  kept.reserve(items.size());
+  for (auto& item : items) {
+    if (item.item_type == ItemType::LocalPdf) {
+      if (documents++ >= kRecentDocuments) continue;
+    } else if (!item.hosted) {
+      if (rooms++ >= kRecentRooms) continue;
+    }
+    kept.push_back(std::move(item));
+  }
+  items = std::move(kept);
+  save();
+}
+
+void HistoryManager::remove_item(std::string_view id, ItemType item_type) {
+  auto& items = config.items;
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](const HistoryItem& i) { return i.id == id && i.item_type == item_type; }),
+              items.end());
+  save();
+}
+
+void HistoryManager::materialise_remote_rooms(const std::vector<RemoteRecentRoom>& rooms) {
+  std::vector<HistoryItem> old_rooms;
+  std::vector<HistoryItem> next;
+  for (auto& item : config.items) {
+    if (item.item_type == ItemType::RemoteRoom) old_rooms.push_back(item);
+    else next.push_back(item);
+  }
+  for (const auto& room : rooms) {
+    HistoryItem item = room.to_item();
+    auto old = std::find_if(old_rooms.begin(), old_rooms.end(), [&](const HistoryItem& o) { return o.id == item.id; });
+    if (old != old_rooms.end()) item.zoom_factor = old->zoom_factor;
+    next.push_back(std::move(item));
+  }
+  sort_newest_first(next);
+  config.items = std::move(next);
+  save();
+}
+
+bool HistoryManager::adopt_rooms_for(std::string_view account) {
+  bool keep = !config.rooms_account || equal_ignoring_ascii_case(*config.rooms_account, account);
+  if (!keep) {
+    auto& items = config.items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const HistoryItem& i) { return i.item_type == ItemType::RemoteRoom; }),
+                items.end());
+  }
+  config.rooms_account = std::string(account);
+  save();
+  return keep;
+}
+
+void HistoryManager::forget_account_rooms() {
+  auto& items = config.items;
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [](const HistoryItem& i) { return i.item_type == ItemType::RemoteRoom; }),
+              items.end());
+  config.rooms_account.reset();
+  save();
+}
+
+std::vector<RemoteRecentRoom> HistoryManager::remote_rooms() const {
+  std::vector<RemoteRecentRoom> out;
+  for (const auto& item : config.items)
+    if (item.item_type == ItemType::RemoteRoom) out.push_back(RemoteRecentRoom::from_item(item));
+  return out;
+}
+
+HistoryItem RemoteRecentRoom::to_item() const {
+  HistoryItem item;
+  item.id = room_code;
+  item.item_type = ItemType::RemoteRoom;
+  item.last_accessed = last_joined_ms < 0 ? 0 : static_cast<std::uint64_t>(last_joined_ms / 1000);
+  if (!joined_as.empty()) item.owner = joined_as;
+  if (room_name && std::any_of(room_name->begin(), room_name->end(), [](char c) { return !is_space(c); }))
+    item.name = room_name;
+  item.hosted = hosted;
+  item.archived = archived;
+  item.members = members;
+  item.owner_name = owner_name;
+  item.created_ms = created_ms;
+  return item;
+}
+
+RemoteRecentRoom RemoteRecentRoom::from_item(const HistoryItem& item) {
+  RemoteRecentRoom r;
+  r.room_code = item.id;
+  r.joined_as = item.owner.value_or("");
+  r.room_name = item.name;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  r.last_joined_ms = item.last_accessed > kMax / 1000 ? std::numeric_limits<std::int64_t>::max()
+                                                      : static_cast<std::int64_t>(item.last_accessed * 1000);
+  r.hosted = item.hosted;
+  r.archived = item.archived;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Remembered styles and room memory
+
+std::string trim_ascii_space(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_space(s[b])) ++b;
+  while (e > b && is_space(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string normalize_fraction(std::string_view fraction) {
+  std::string t = trim_ascii_space(fraction);
+  return (t == "\u00bd" || t == "\u2153" || t == "\u2154") ? t : std::string();
+}
+
+std::string normalize_prefix(std::string_view prefix) {
+  std::string t = ascii_upper(trim_ascii_space(prefix));
+  return (t == "C" || t == "B") ? t : std::string("C");
+}
+
+std::string normalize_articulation(std::string_view articulation) {
+  std::string t = ascii_upper(trim_ascii_space(articulation));
+  return (t.empty() || t == "H" || t == "P" || t == "S") ? t : std::string();
+}
+
+std::uint8_t clamp_frets(std::uint8_t frets) { return frets >= 5 ? 5 : 4; }
+
+void HistoryManager::update_barre_style(Rgba color, float thickness, std::string_view fraction,
+                                        std::string_view prefix) {
+  config.last_barre_color = color;
+  config.last_barre_thickness = thickness;
+  config.last_barre_fraction = normalize_fraction(fraction);
+  config.last_barre_prefix = normalize_prefix(prefix);
+  save();
+}
+
+void HistoryManager::update_chord_arming(const shared::chord_symbol::Chord& chord,
+                                         shared::chord_symbol::NotationStyle style, Rgba color, float size) {
+  config.last_chord = chord;
+  config.last_chord_style = style;
+  config.last_chord_color = color;
+  config.last_chord_size = (std::isfinite(size) && size > 0.0f) ? size : 20.0f;
+  save();
+}
+
+void HistoryManager::update_ligado_style(Rgba color, float thickness, float text_size, std::string_view articulation) {
+  config.last_ligado_color = color;
+  config.last_ligado_thickness = thickness;
+  config.last_ligado_text_size = text_size;
+  config.last_ligado_articulation = normalize_articulation(articulation);
+  save();
+}
+
+void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std::vector<std::string> tuning,
+                                            float size) {
+  config.last_fretboard_color = color;
+  if (!std::isnan(size)) size = std::min(std::max(size, 24.0f), 160.0f);
+  config.last_fretboard_size = size;
+  config.last_fretboard_frets = clamp_frets(frets);
+  config.last_fretboard_tuning = std::move(tuning);
+  save();
+}
+
+void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol symbol) {
+  namespace np = shared::notation_palette;
+  config.notation_recent = np::recent_to_string(np::recent_push(np::recent_from_string(config.notation_recent), symbol));
+  save();
+}
+
+void HistoryManager::cache_room_comments(std::string_view room_code, std::vector<model::CommentData> comments) {
+  std::string code = trim_ascii_space(room_code);
+  if (code.empty()) return;
+  config.room_comments_cache[code] = std::move(comments);
+  save();
+}
+
+void HistoryManager::record_user_interaction(std::string_view username, std::string_view room_code) {
+  std::string name = trim_ascii_space(username);
+  if (name.empty()) return;
+  if (equal_ignoring_ascii_case(name, config.username)) return;
+  const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
+  auto& users = config.connected_users;
+  auto it = std::find_if(users.begin(), users.end(), [&](const activity_feed::ConnectedUserRecord& u) {
+    return equal_ignoring_ascii_case(u.username, name);
+  });
+  if (it != users.end()) {
+    it->last_connected = now;
+    if (!room_code.empty() &&
+        std::none_of(it->shared_rooms.begin(), it->shared_rooms.end(),
+                     [&](const std::string& r) { return equal_ignoring_ascii_case(r, room_code); }))
+      it->shared_rooms.emplace_back(room_code);
+  } else {
+    activity_feed::ConnectedUserRecord rec;
+    rec.username = name;
+    rec.last_connected = now;
+    if (!room_code.empty()) rec.shared_rooms.emplace_back(room_code);
+    users.push_back(std::move(rec));
+  }
+  std::stable_sort(users.begin(), users.end(),
+                   [](const auto& a, const auto& b) { return a.last_connected > b.last_connected; });
+  if (users.size() > kConnectedUsers) users.resize(kConnectedUsers);
+  save();
+}
+
+void HistoryManager::mark_blank_origin(std::string_view path, Rgb color) {
+  auto& items = config.items;
+  auto it = std::find_if(items.begin(), items.end(),
+                         [&](const HistoryItem& i) { return i.id == path && i.item_type != ItemType::RemoteRoom; });
+  if (it == items.end()) return;
+  it->blank_color = color;
+  save();
+}
+
+}  // namespace client::history

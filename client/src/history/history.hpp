@@ -1,0 +1,99 @@
+#pragma once
+// The owner of the user's settings file: finds it, loads it once, and rewrites it after every
+// change. Used on the UI thread only.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/history/history_config.hpp"
+#include "client/src/history/history_item.hpp"
+#include "shared/src/notation_stamp/notation_symbol.hpp"
+
+namespace client::history {
+
+// Reads one environment variable; absent (unset, or not valid UTF-8) gives nullopt.
+using EnvLookup = std::function<std::optional<std::string>(const char*)>;
+EnvLookup process_env();
+
+// Where the settings file lives.
+struct HistoryLocation {
+  std::filesystem::path path;
+  // The folder created at start ("<config>/brimwold"); none when HOME is absent.
+  std::optional<std::filesystem::path> default_folder;
+};
+HistoryLocation locate_history(const EnvLookup& env);
+
+// What loading did with the file, for the tests and the start-up line.
+enum class LoadOutcome { Missing, Loaded, Unreadable };
+
+class HistoryManager {
+ public:
+  HistoryConfig config;
+  std::filesystem::path path;
+
+  // The current user's file (ZORV_HISTORY_DIR, ZORV_PROFILE, XDG_CONFIG_HOME, HOME).
+  static HistoryManager new_();
+  static HistoryManager new_with_env(const EnvLookup& env);
+  // The file at `path`. A file that exists but cannot be read is moved aside (see
+  // set_aside_name) before the defaults are used, so the next save never destroys it.
+  static HistoryManager at(const std::filesystem::path& path);
+
+  // Writes the whole record, through a temporary file and a rename. A failure is dropped: the
+  // record in memory stays authoritative and the next save tries again.
+  void save();
+  // The same, reporting the failure (for tests and callers that want it).
+  base::Result<void> try_save();
+
+  LoadOutcome load_outcome() const { return load_outcome_; }
+  // Where an unreadable file was moved, if it was.
+  const std::optional<std::filesystem::path>& set_aside_path() const { return set_aside_; }
+
+  // Recent documents and rooms.
+  void track_item_with_name(std::string_view id, ItemType item_type, std::optional<float> zoom,
+                            std::optional<std::string> owner, std::optional<std::string> name);
+  void remove_item(std::string_view id, ItemType item_type);
+  void materialise_remote_rooms(const std::vector<RemoteRecentRoom>& rooms);
+  bool adopt_rooms_for(std::string_view account);
+  void forget_account_rooms();
+  std::vector<RemoteRecentRoom> remote_rooms() const;
+
+  // Remembered tool styles and room memory.
+  void update_barre_style(Rgba color, float thickness, std::string_view fraction, std::string_view prefix);
+  void update_chord_arming(const shared::chord_symbol::Chord& chord, shared::chord_symbol::NotationStyle style,
+                           Rgba color, float size);
+  void update_ligado_style(Rgba color, float thickness, float text_size, std::string_view articulation);
+  void update_fretboard_style(Rgba color, std::uint8_t frets, std::vector<std::string> tuning, float size);
+  void push_notation_recent(shared::notation_stamp::NotationSymbol symbol);
+  void cache_room_comments(std::string_view room_code, std::vector<model::CommentData> comments);
+  void record_user_interaction(std::string_view username, std::string_view room_code);
+  void mark_blank_origin(std::string_view path, Rgb color);
+  static std::string default_barre_prefix() { return "C"; }
+
+  // The clock used for last-access times; tests replace it.
+  std::function<std::uint64_t()> now_secs;
+
+ private:
+  LoadOutcome load_outcome_ = LoadOutcome::Missing;
+  std::optional<std::filesystem::path> set_aside_;
+};
+
+// Whole seconds since the Unix epoch; 0 for a clock before it.
+std::uint64_t unix_now_secs();
+
+// The name an unreadable settings file is moved to: "<name>.unreadable-<secs>", with "-2", "-3"
+// ... added while that name is taken.
+std::filesystem::path set_aside_name(const std::filesystem::path& path, std::uint64_t secs);
+
+// Label rules shared by the stored styles and the start-up seeding.
+std::string normalize_fraction(std::string_view fraction);
+std::string normalize_prefix(std::string_view prefix);
+std::string normalize_articulation(std::string_view articulation);
+std::uint8_t clamp_frets(std::uint8_t frets);
+std::string trim_ascii_space(std::string_view s);
+
+}  // namespace client::history

@@ -1,0 +1,309 @@
+#include "client/src/pdf/engine.hpp"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace client::pdf {
+namespace {
+
+// One lock for the whole engine, held by a bound instance for its whole life.
+std::mutex& engine_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::atomic<bool> g_lock_held{false};
+thread_local bool t_thread_holds_engine = false;
+
+// Owns the MuPDF context and the lock; shared by the engine and every document opened through
+// it, so the context (and the lock) live until the last of them is dropped.
+struct Context {
+  fz_context* ctx = nullptr;
+  std::unique_lock<std::mutex> guard;
+  ~Context() {
+    if (ctx) fz_drop_context(ctx);
+    t_thread_holds_engine = false;
+    g_lock_held = false;
+  }
+};
+
+std::string caught(fz_context* ctx) {
+  const char* m = fz_caught_message(ctx);
+  std::string s = (m && *m) ? m : "unknown engine error";
+  return s;
+}
+
+// ---- plain C-style helpers: fz_try uses setjmp, so no C++ objects with destructors live in
+// the frames below --------------------------------------------------------------------------
+
+int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, fz_document** out) {
+  fz_stream* volatile stm = nullptr;
+  fz_document* volatile doc = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, data, len);
+    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stm); }
+  fz_catch(ctx) { failed = 1; }
+  *out = doc;
+  return failed;
+}
+
+int count_pages(fz_context* ctx, fz_document* doc, int* out) {
+  int failed = 0;
+  fz_try(ctx) { *out = fz_count_pages(ctx, doc); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
+  fz_page* volatile page = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    *out = fz_bound_page(ctx, page);
+  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst) {
+  fz_page* volatile page = nullptr;
+  fz_pixmap* volatile pix = nullptr;
+  fz_device* volatile dev = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    fz_rect b = fz_bound_page(ctx, page);
+    float bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+    if (!(bw > 0) || !(bh > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page has no area");
+    fz_matrix ctm = fz_concat(fz_translate(-b.x0, -b.y0), fz_scale(w / bw, h / bh));
+    // An RGB pixmap with alpha gives RGBA bytes; cleared to 255 it is opaque white paper.
+    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    dev = fz_new_draw_device(ctx, fz_identity, pix);
+    fz_run_page(ctx, page, dev, ctm, nullptr);  // contents, annotations and form fields
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+// Searches one page; fills up to max quads and marks. Returns -1 on failure, else the number of
+// quads found (which may equal max: the caller retries with more room).
+int search(fz_context* ctx, fz_document* doc, int number, const char* needle, int* marks,
+           fz_quad* quads, int max, fz_rect* bounds) {
+  fz_page* volatile page = nullptr;
+  fz_stext_page* volatile text = nullptr;
+  volatile int n = -1;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    *bounds = fz_bound_page(ctx, page);
+    text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    n = fz_search_stext_page(ctx, text, needle, marks, quads, max);
+  }
+  fz_always(ctx) {
+    fz_drop_stext_page(ctx, text);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) { n = -1; }
+  return n;
+}
+
+int authenticate(fz_context* ctx, fz_document* doc) {
+  volatile int ok = 0;
+  fz_try(ctx) {
+    ok = !fz_needs_password(ctx, doc) || fz_authenticate_password(ctx, doc, "");
+  }
+  fz_catch(ctx) { ok = 0; }
+  return ok;
+}
+
+int was_repaired(fz_context* ctx, fz_document* doc) {
+  pdf_document* p = pdf_document_from_fz_document(ctx, doc);
+  return p ? pdf_was_repaired(ctx, p) : 0;
+}
+
+// PDF readers accept a header anywhere in the first 1024 bytes.
+bool has_pdf_header(std::span<const uint8_t> bytes) {
+  std::size_t n = std::min<std::size_t>(bytes.size(), 1024);
+  static const char tag[] = "%PDF-";
+  for (std::size_t i = 0; i + 5 <= n; ++i)
+    if (std::memcmp(bytes.data() + i, tag, 5) == 0) return true;
+  return false;
+}
+
+class MuDocument final : public PdfDocument {
+ public:
+  MuDocument(std::shared_ptr<Context> c, fz_document* doc, std::vector<uint8_t> bytes, int pages)
+      : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {}
+  ~MuDocument() override { fz_drop_document(c_->ctx, doc_); }
+
+  std::size_t page_count() const override { return static_cast<std::size_t>(pages_); }
+
+  base::Result<PageSize> page_size(std::size_t page) override {
+    TESSALINE_TRY_VOID(check(page));
+    fz_rect b;
+    if (bound_page(c_->ctx, doc_, static_cast<int>(page), &b)) return base::err(caught(c_->ctx));
+    return PageSize{b.x1 - b.x0, b.y1 - b.y0};
+  }
+
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) override {
+    TESSALINE_TRY_VOID(check(page));
+    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+      return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
+    RgbaImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(std::size_t{width} * height * 4, 255);
+    if (render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
+               static_cast<int>(height), img.pixels.data()))
+      return base::err(caught(c_->ctx));
+    return img;
+  }
+
+  base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page,
+                                                              std::string_view needle) override {
+    TESSALINE_TRY_VOID(check(page));
+    std::vector<std::vector<PointRect>> hits;
+    if (needle.empty()) return hits;
+    std::string q(needle);
+    int max = 256;
+    std::vector<int> marks;
+    std::vector<fz_quad> quads;
+    fz_rect b{};
+    int n = 0;
+    for (;;) {
+      marks.assign(max, 0);
+      quads.assign(max, fz_quad{});
+      n = search(c_->ctx, doc_, static_cast<int>(page), q.c_str(), marks.data(), quads.data(), max,
+                 &b);
+      if (n < 0) return base::err(caught(c_->ctx));
+      if (n < max || max >= (1 << 20)) break;
+      max *= 4;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (marks[i] || hits.empty()) hits.emplace_back();
+      const fz_quad& qd = quads[i];
+      float xs[4] = {qd.ul.x, qd.ur.x, qd.ll.x, qd.lr.x};
+      float ys[4] = {qd.ul.y, qd.ur.y, qd.ll.y, qd.lr.y};
+      PointRect r;
+      r.left = *std::min_element(xs, xs + 4) - b.x0;
+      r.right = *std::max_element(xs, xs + 4) - b.x0;
+      r.top = *std::min_element(ys, ys + 4) - b.y0;
+      r.bottom = *std::max_element(ys, ys + 4) - b.y0;
+      hits.back().push_back(r);
+    }
+    return hits;
+  }
+
+ private:
+  base::Result<void> check(std::size_t page) const {
+    if (page >= static_cast<std::size_t>(pages_))
+      return base::err(fmt::format("Page {} does not exist (the document has {}).", page + 1, pages_));
+    return base::ok();
+  }
+
+  std::shared_ptr<Context> c_;
+  fz_document* doc_;
+  std::vector<uint8_t> bytes_;  // MuPDF reads from this memory for the document's life
+  int pages_;
+};
+
+class MuEngine final : public PdfEngine {
+ public:
+  explicit MuEngine(std::shared_ptr<Context> c) : c_(std::move(c)) {}
+
+  base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) override {
+    if (bytes.empty()) return base::err("The file is empty.");
+    if (!has_pdf_header(bytes)) return base::err("The file is not a PDF (it has no PDF header).");
+    std::vector<uint8_t> own(bytes.begin(), bytes.end());
+    fz_context* ctx = c_->ctx;
+    fz_document* doc = nullptr;
+    if (open_pdf(ctx, own.data(), own.size(), &doc)) return base::err(caught(ctx));
+    if (!authenticate(ctx, doc)) {
+      fz_drop_document(ctx, doc);
+      return base::err("The PDF is protected by a password.");
+    }
+    int pages = 0;
+    if (count_pages(ctx, doc, &pages)) {
+      std::string e = caught(ctx);
+      fz_drop_document(ctx, doc);
+      return base::err(e);
+    }
+    // A damaged file that yields no page at all is a failure, not an empty document.
+    if (pages <= 0 && was_repaired(ctx, doc)) {
+      fz_drop_document(ctx, doc);
+      return base::err("The PDF is damaged and no page could be recovered.");
+    }
+    pages = std::clamp(pages, 0, 65535);
+    return std::unique_ptr<PdfDocument>(
+        std::make_unique<MuDocument>(c_, doc, std::move(own), pages));
+  }
+
+ private:
+  std::shared_ptr<Context> c_;
+};
+
+}  // namespace
+
+bool skip_pdfium_value(const char* value) {
+  if (value == nullptr) return false;
+  // Valid UTF-8 only; anything else counts as not set.
+  const auto* s = reinterpret_cast<const unsigned char*>(value);
+  while (*s) {
+    unsigned char c = *s;
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || (extra == 1 && c < 0xC2) || (extra == 3 && c > 0xF4)) return false;
+    uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    ++s;
+    for (int i = 0; i < extra; ++i, ++s) {
+      if ((*s & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (*s & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+  }
+  return true;
+}
+
+bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
+
+bool engine_lock_held() { return g_lock_held.load(); }
+
+base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
+  if (t_thread_holds_engine)
+    return base::err("This thread already holds a PDF engine instance.");
+  auto c = std::make_shared<Context>();
+  c->guard = std::unique_lock<std::mutex>(engine_mutex());
+  t_thread_holds_engine = true;
+  g_lock_held = true;
+  c->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!c->ctx) return base::err("The PDF engine could not be initialised (out of memory).");
+  int failed = 0;
+  fz_try(c->ctx) { fz_register_document_handlers(c->ctx); }
+  fz_catch(c->ctx) { failed = 1; }
+  if (failed) return base::err(caught(c->ctx));
+  // MuPDF prints warnings about damaged files to stderr by default; the callers report errors.
+  fz_set_warning_callback(c->ctx, [](void*, const char*) {}, nullptr);
+  fz_set_error_callback(c->ctx, [](void*, const char*) {}, nullptr);
+  return std::unique_ptr<PdfEngine>(std::make_unique<MuEngine>(std::move(c)));
+}
+
+}  // namespace client::pdf

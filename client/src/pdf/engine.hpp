@@ -1,0 +1,73 @@
+#pragma once
+// The one door to the PDF engine. Every job (a load, a re-render, a preview, a search) binds its
+// own engine instance, uses it and drops it; while an instance or any document opened through it
+// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them.
+// MuPDF is linked into the program; nothing is loaded at run time.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/canvas/page_size.hpp"
+
+namespace client::pdf {
+
+// A page's size in PDF points as it is shown: its crop box, with its /Rotate applied.
+using PageSize = canvas::PageSize;
+
+// Unmultiplied 8-bit RGBA, rows top to bottom, exactly width × height × 4 bytes.
+struct RgbaImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// A rectangle in page points, measured from the page's top-left corner, y growing downwards.
+struct PointRect {
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+};
+
+class PdfDocument {
+ public:
+  virtual ~PdfDocument() = default;
+  virtual std::size_t page_count() const = 0;
+  virtual base::Result<PageSize> page_size(std::size_t page) = 0;
+  // Renders the whole page into exactly width × height pixels over opaque white, annotations and
+  // form fields included.
+  virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) = 0;
+  // Every case-insensitive hit of the needle on the page, in reading order; each hit lists its
+  // rectangles (one per line it covers).
+  virtual base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page,
+                                                                      std::string_view needle) = 0;
+};
+
+class PdfEngine {
+ public:
+  virtual ~PdfEngine() = default;
+  // Opens a document from bytes with no password (an empty user password is tried, as readers
+  // do). The document may outlive the engine object; the lock is held until both are gone.
+  virtual base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) = 0;
+};
+
+// Binds and initialises an engine instance for one job. Blocks while another instance holds the
+// process-wide lock. Fails (never deadlocks) when the calling thread already holds an instance.
+// The error is the engine's description; callers put their own prefix in front of it.
+base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
+
+// Whether SKIP_PDFIUM asks the search and thumbnail-like callers to skip the engine: set to any
+// valid UTF-8 text, the empty string included.
+bool skip_pdfium();
+bool skip_pdfium_value(const char* value);  // the same rule for a given value (nullptr = unset)
+
+// True while some engine instance holds the lock (for tests and diagnostics).
+bool engine_lock_held();
+
+}  // namespace client::pdf

@@ -1,0 +1,48 @@
+#include "client/src/pdf/search.hpp"
+
+#include <algorithm>
+
+#include "client/src/pdf/engine.hpp"
+
+namespace client::pdf {
+namespace {
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  });
+}
+
+}  // namespace
+
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes,
+                                                      std::string_view query) {
+  std::vector<SearchMatch> out;
+  if (blank(query)) return out;
+  if (skip_pdfium()) return out;
+  auto engine = bind_pdfium();
+  if (!engine) return base::err("Failed to bind to pdfium: " + engine.error());
+  auto doc = (*engine)->open_document(bytes);
+  if (!doc) return base::err("PDF Load Error: " + doc.error());
+  for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
+    auto size = (*doc)->page_size(page);
+    if (!size || !(size->width > 0) || !(size->height > 0)) continue;
+    const float w = size->width, h = size->height;
+    // The query as typed: only the emptiness test trims.
+    auto hits = (*doc)->find_text(page, query);
+    if (!hits) continue;
+    for (const auto& hit : *hits) {
+      SearchMatch m{static_cast<uint32_t>(page), {}};
+      for (const PointRect& r : hit) {
+        // Engine rectangles are already measured from the top: no flip.
+        float x0 = r.left / w, x1 = r.right / w, y0 = r.top / h, y1 = r.bottom / h;
+        m.rects.push_back(canvas::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                           std::max(y0, y1)});
+      }
+      if (!m.rects.empty()) out.push_back(std::move(m));
+    }
+  }
+  return out;
+}
+
+}  // namespace client::pdf

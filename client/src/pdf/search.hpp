@@ -1,0 +1,24 @@
+#pragma once
+// Page search: every case-insensitive hit of a text on every page, as rectangles in fractions of
+// the page (top-left origin, y downwards) that the page view draws directly.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/canvas/geometry.hpp"
+
+namespace client::pdf {
+
+struct SearchMatch {
+  uint32_t page = 0;
+  std::vector<canvas::NormRect> rects;  // one per text rectangle of the hit; min ≤ max
+};
+
+// Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.
+// Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …".
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes,
+                                                      std::string_view query);
+
+}  // namespace client::pdf

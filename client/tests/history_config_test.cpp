@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "client/src/history/history_config.hpp"
+#include "client/tests/history_test_support.hpp"
+
+namespace client::history {
+namespace {
+
+const std::string kGolden = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/history/default.json";
+
+std::string key_line(const std::string& text, const std::string& key) {
+  auto pos = text.find("\n  \"" + key + "\": ");
+  if (pos == std::string::npos) return {};
+  auto end = text.find('\n', pos + 1);
+  return text.substr(pos + 1, end - pos - 1);
+}
+
+TEST(HistoryConfigWriter, DefaultRecordMatchesGoldenFile) {
+  const std::string text = write_history_json(HistoryConfig{});
+  EXPECT_EQ(text, testing::slurp(kGolden));
+  // Shape: brace alone first and last, username second, onboarding flag last but one, no final newline.
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.substr(0, 2), "{\n");
+  EXPECT_EQ(text.back(), '}');
+  EXPECT_NE(text[text.size() - 2], ' ');
+  auto second = text.substr(2, text.find('\n', 2) - 2);
+  EXPECT_EQ(second, "  \"username\": \"\",");
+  auto last_nl = text.rfind('\n');
+  auto prev_nl = text.rfind('\n', last_nl - 1);
+  EXPECT_EQ(text.substr(prev_nl + 1, last_nl - prev_nl - 1), "  \"instrument_onboarding_seen\": false");
+}
+
+TEST(HistoryConfigWriter, PythonAcceptsTheText) {
+  testing::TempDir dir;
+  HistoryConfig c;
+  c.username = "an\"a\\\n\x01";
+  c.items.push_back(HistoryItem{.id = "/tmp/é.pdf", .zoom_factor = 1.25f});
+  testing::spit(dir / "h.json", write_history_json(c));
+  const std::string cmd = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + (dir / "h.json").string();
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  const std::string golden = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + kGolden;
+  EXPECT_EQ(std::system(golden.c_str()), 0);
+}
+
+TEST(HistoryConfigWriter, DefaultReadsBackEqual) {
+  auto back = read_history_json(write_history_json(HistoryConfig{}));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, HistoryConfig{});
+}
+
+TEST(HistoryConfigWriter, RichRecordRoundTrips) {
+  HistoryConfig c;
+  c.username = "ana";
+  c.items.push_back(HistoryItem{.id = "ABC123", .item_type = ItemType::RemoteRoom, .last_accessed = 7,
+                                .tags = {"x"}, .zoom_factor = 1.5f, .owner = "ana", .name = "Room",
+                                .hosted = true, .members = {"bo"}, .blank_color = Rgb{1, 2, 3},
+                                .owner_name = "Ana", .created_ms = -4});
+  c.theme = theme::AppTheme::Nocturn;
+  c.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
+  c.metronome.ramp.every = shared::metronome::ramp_every::Seconds{30};
+  c.metronome.glow_color = Rgb{9, 8, 7};
+  c.metronome.pulse.gap_pattern = shared::metronome_pulse::gap::Periodic{2, 1};
+  c.metronome.pulse.sparse_anchor = shared::metronome_pulse::anchor::DownbeatEveryNBars{3};
+  c.audition_verdicts = {{"bar-1", shared::bar_verdict::Verdict::down}};
+  c.score_overrides_sync = {{"s", {.changed_at_ms = -9, .dirty = true}}};
+  c.last_chord.bass = shared::chord_symbol::Pitch{shared::chord_symbol::Letter::B, shared::chord_symbol::Accidental::Flat};
+  c.last_chord.alterations = {shared::chord_symbol::Alteration::Sharp11};
+  c.last_staff_armed.time = shared::staff_bar::TimeSig{3, 8};
+  c.last_metric_ruler_config.polyrhythm = shared::metric_ruler::PolyrhythmRatio{3, 2};
+  c.notation_toolbar_pos = Point2{10.5f, -3.0f};
+  c.rail_positions = {{"guitar", {1.0f, 2.0f}}};
+  c.tip_ledger = {{"main", {.seen = {"b", "a"}, .open = true}}};
+  c.room_comments_cache = {{"ROOM", {model::CommentData{.id = "c", .author = "a", .page_index = 3,
+                                                        .pos = {0.25f, 0.5f}, .text = "hi", .timestamp = 5}}}};
+  c.pedal.key_bindings = {{shared::pedal::key::Char{U'\u00e9'}, shared::pedal::PedalAction::ToggleMetronome},
+                          {shared::pedal::key::RawKeyCode{65}, shared::pedal::PedalAction::None}};
+  c.instrument_profile = {shared::instrument_profile::Instrument::Voice};
+  c.last_violin_guide_style.start_finger.reset();
+  auto back = read_history_json(write_history_json(c));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, c);
+}
+
+TEST(HistoryConfigWriter, ValueForms) {
+  HistoryConfig c;
+  c.last_zorv_size = 20.0f;
+  c.audition_speed = 0.1f;
+  c.last_pen_thickness = 1e-7f;
+  c.last_text_size = 3e20f;
+  c.audition_confirmed_bars = {"b", "a", "a"};
+  c.instrument_profile = {shared::instrument_profile::Instrument::Voice, shared::instrument_profile::Instrument::Piano};
+  c.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+  c.pedal.key_bindings = {{shared::pedal::key::Char{U'x'}, shared::pedal::PedalAction::NextPage}};
+  const std::string text = write_history_json(c);
+  EXPECT_EQ(key_line(text, "last_zorv_size"), "  \"last_zorv_size\": 20.0,");
+  EXPECT_EQ(key_line(text, "audition_speed"), "  \"audition_speed\": 0.1,");
+  EXPECT_EQ(key_line(text, "last_pen_thickness"), "  \"last_pen_thickness\": 1e-7,");
+  EXPECT_EQ(key_line(text, "last_text_size"), "  \"last_text_size\": 3e20,");
+  EXPECT_NE(text.find("\"audition_confirmed_bars\": [\n    \"a\",\n    \"b\"\n  ],"), std::string::npos);
+  EXPECT_NE(text.find("\"instrument_profile\": [\n    \"Piano\",\n    \"Voice\"\n  ],"), std::string::npos);
+  EXPECT_NE(text.find("\"hidden_bar_instrument\": {\n    \"Fixed\": \"Piano\"\n  },"), std::string::npos);
+  EXPECT_NE(text.find("\"audition_instrument\": \"Auto\","), std::string::npos);
+  EXPECT_NE(text.find("[\n        {\n          \"Char\": \"x\"\n        },\n        \"NextPage\"\n      ]"),
+            std::string::npos);
+  EXPECT_NE(text.find("\"min_confidence\": 0.82,"), std::string::npos);
+  EXPECT_NE(text.find("\"scroll_percent\": 0.3"), std::string::npos);
+}
+
+TEST(HistoryConfigWriter, DefaultValuesOfNote) {
+  HistoryConfig c;
+  EXPECT_TRUE(c.hosted_migrated);
+  EXPECT_TRUE(c.tip_ledger_migrated);
+  EXPECT_FALSE(c.instrument_onboarding_seen);
+  EXPECT_EQ(c.last_voice_color, (Rgba{255, 107, 107, 128}));
+  EXPECT_EQ(c.last_highlighter_color, (Rgba{255, 255, 0, 128}));
+  EXPECT_EQ(c.last_blank_page_color, (Rgb{255, 255, 255}));
+  EXPECT_EQ(c.pedal, shared::pedal::PedalConfig::desktop_default());
+  EXPECT_EQ(c.pedal.key_bindings.size(), 7u);
+}
+
+TEST(HistoryConfigWriter, NonFiniteFloatsNeverReachTheFile) {
+  HistoryConfig c;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  c.last_pen_thickness = nan;
+  c.audition_speed = inf;
+  c.acoustic_turn.config.min_confidence = -inf;
+  c.items.push_back(HistoryItem{.id = "/a.pdf", .zoom_factor = nan});
+  c.room_comments_cache["R"] = {model::CommentData{.pos = {inf, 0.5f}}};
+  c.notation_toolbar_pos = Point2{nan, 4.0f};
+  const HistoryConfig fixed = finite_copy(c);
+  EXPECT_EQ(fixed.last_pen_thickness, 2.0f);
+  EXPECT_EQ(fixed.audition_speed, 1.0f);
+  EXPECT_EQ(fixed.acoustic_turn.config.min_confidence, 0.82f);
+  EXPECT_FALSE(fixed.items[0].zoom_factor.has_value());
+  EXPECT_EQ(fixed.room_comments_cache.at("R")[0].pos[0], 0.0f);
+  EXPECT_EQ(fixed.room_comments_cache.at("R")[0].pos[1], 0.5f);
+  EXPECT_EQ((*fixed.notation_toolbar_pos)[1], 4.0f);
+  const std::string text = write_history_json(fixed);
+  EXPECT_EQ(text.find("null,\n  \"last_pen"), std::string::npos);
+  auto back = read_history_json(text);
+  ASSERT_TRUE(back) << back.error();
+}
+
+}  // namespace
+}  // namespace client::history
+
+#include "base/src/json.hpp"
+
+namespace client::history {
+namespace {
+
+// The settings writer walks the same field lists as the generic writer; it exists because the
+// generic one writes a pedal's character key as a number. Everywhere else the two agree.
+TEST(HistoryConfigWriter, AgreesWithTheGenericWriter) {
+  HistoryConfig c;
+  c.username = "ana";
+  c.items.push_back(HistoryItem{.id = "/x.pdf", .zoom_factor = 0.75f});
+  c.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+  c.metronome.pulse.gap_pattern = shared::metronome_pulse::gap::RandomDrop{40};
+  c.tip_ledger = {{"main", {.seen = {"b", "a"}, .open = true}}};
+  c.last_text_size = 1e-7f;
+  c.pedal.key_bindings.push_back({shared::pedal::key::RawKeyCode{70}, shared::pedal::PedalAction::FirstPage});
+  EXPECT_EQ(write_history_json(c), base::json::write_pretty(c));
+  EXPECT_EQ(write_history_json(HistoryConfig{}), base::json::write_pretty(HistoryConfig{}));
+}
+
+}  // namespace
+}  // namespace client::history

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "client/src/history/history_config.hpp"
+
+namespace client::history {
+namespace {
+
+// A minimal readable file with `extra` members added after the two required keys.
+std::string with(const std::string& extra) {
+  return R"({"username": "", "items": [])" + (extra.empty() ? std::string() : ", " + extra) + "}";
+}
+
+HistoryConfig bare() {
+  HistoryConfig c;
+  c.hosted_migrated = false;
+  c.tip_ledger_migrated = false;
+  c.instrument_onboarding_seen = true;
+  return c;
+}
+
+TEST(HistoryReader, RejectionTable) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty object", "{}"},
+      {"missing items", R"({"username": ""})"},
+      {"missing username", R"({"items": []})"},
+      {"not JSON", "{\"username\": \"\", \"items\": [],}"},
+      {"trailing text", with("") + " x"},
+      {"two values", with("") + " {}"},
+      {"a string", "\"hello\""},
+      {"null", "null"},
+      {"empty text", ""},
+      {"duplicate known key", with(R"("show_tip_bar": true, "show_tip_bar": false)")},
+      {"duplicate username", R"({"username": "", "username": "b", "items": []})"},
+      {"bool as string", with(R"("show_tip_bar": "yes")")},
+      {"integer null", with(R"("audition_bpm": null)")},
+      {"integer with fraction", with(R"("audition_bpm": 100.5)")},
+      {"integer negative", with(R"("audition_bpm": -1)")},
+      {"integer too large", with(R"("audition_bpm": 70000)")},
+      {"integer with exponent", with(R"("audition_bpm": 1e2)")},
+      {"u8 too large", with(R"("last_voice": 256)")},
+      {"colour too short", with(R"("last_pen_color": [1, 2, 3])")},
+      {"colour too long", with(R"("last_pen_color": [1, 2, 3, 4, 5])")},
+      {"colour byte too large", with(R"("last_pen_color": [1, 2, 3, 256])")},
+      {"rgb with four", with(R"("last_blank_page_color": [1, 2, 3, 4])")},
+      {"pair with three", with(R"("notation_toolbar_pos": [1, 2, 3])")},
+      {"theme in lower case", with(R"("theme": "darkrosewood")")},
+      {"theme unknown", with(R"("theme": "Azure")")},
+      {"enum unknown", with(R"("page_view_mode": "Double")")},
+      {"enum as number", with(R"("page_view_mode": 1)")},
+      {"variant with value as string", with(R"("hidden_bar_instrument": "Fixed")")},
+      {"variant unknown instrument", with(R"("hidden_bar_instrument": {"Fixed": "Flute"})")},
+      {"metronome not an object", with(R"("metronome": 5)")},
+      {"ramp every as string", with(R"("metronome": {"ramp": {"every": "Bars"}})")},
+      {"chord missing root", with(R"("last_chord": {})")},
+      {"pitch missing accidental", with(R"("last_chord": {"root": {"letter": "C"}, "kind": "Major", "alterations": []})")},
+      {"hairpin style missing dashed", with(R"("last_hairpin_guide_style": {})")},
+      {"staff armed missing clef", with(R"("last_staff_armed": {})")},
+      {"ruler config missing beats", with(R"("last_metric_ruler_config": {"subdivision": "Eighth", "show_labels": false, "hemiola": false})")},
+      {"sync mark null", with(R"("score_overrides_sync": {"a": null})")},
+      {"sync mark array too long", with(R"("score_overrides_sync": {"a": [1, true, 3]})")},
+      {"connected user missing time", with(R"("connected_users": [{"username": "bo"}])")},
+      {"item missing tags", R"({"username": "", "items": [{"id": "x", "item_type": "LocalPdf", "last_accessed": 1}]})"},
+      {"item type in lower case", R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})"},
+      {"item duplicate key", R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})"},
+      {"map duplicate key", with(R"("score_overrides": {"a": "1", "a": "2"})")},
+      {"array too short", R"([""])"},
+      {"array too long", "[\"\", []" + std::string(124, ' ') + [] {
+         std::string s;
+         for (int i = 0; i < 125; ++i) s += ", null";
+         return s;
+       }() + "]"},
+      {"nesting over 128", with(R"("unknown": )" + std::string(129, '[') + std::string(129, ']'))},
+      {"invalid UTF-8", "{\"username\": \"\xff\", \"items\": []}"},
+      {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})")},
+  };
+  for (const auto& c : cases) {
+    auto r = read_history_json(c.text);
+    EXPECT_FALSE(r) << c.what;
+    if (!r && std::getenv("SHOW_ERRORS")) std::printf("%s: %s\n", c.what, r.error().c_str());
+  }
+}
+
+TEST(HistoryReader, AcceptanceTable) {
+  using Check = std::function<void(const HistoryConfig&)>;
+  const struct {
+    const char* what;
+    std::string text;
+    Check check;
+  } cases[] = {
+      {"bare record", with(""), [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"bare array form", R"(["", []])", [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"array form with a third element", R"(["ana", [], "Nocturn"])",
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.username, "ana");
+         EXPECT_EQ(c.theme, theme::AppTheme::Nocturn);
+       }},
+      {"unknown key ignored", with(R"("future_key": {"a": [1, {"b": null}]})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"unknown key repeated is still ignored", with(R"("future": 1, "future": 2)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"nesting of 128 in an unknown key", with(R"("unknown": )" + std::string(127, '[') + std::string(127, ']')),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"float from integer", with(R"("audition_speed": 2)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.audition_speed, 2.0f); }},
+      {"signed 64-bit negative", with(R"("favorite_tools_changed_at_ms": -5)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.favorite_tools_changed_at_ms, -5); }},
+      {"old theme name", with(R"("theme": "cyanotype")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.theme, theme::AppTheme::Nocturn); }},
+      {"old spruce name", with(R"("theme": "spruce_textured")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.theme, theme::AppTheme::Spruce); }},
+      {"flash style number", with(R"("markup_arrival_flash_style": 5)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.markup_arrival_flash_style, sync::MarkupArrivalFlashStyle::vibrant); }},
+      {"flash style object form", with(R"("markup_arrival_flash_style": {"off": null})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.markup_arrival_flash_style, sync::MarkupArrivalFlashStyle::off); }},
+      {"flash style subtle", with(R"("markup_arrival_flash_style": "subtle")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.markup_arrival_flash_style, sync::MarkupArrivalFlashStyle::subtle); }},
+      {"export format unknown", with(R"("export_format": "Pdf")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.export_format, score_reader::musicxml::ExportFormat::Mxl); }},
+      {"export format midi", with(R"("export_format": "Midi")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.export_format, score_reader::musicxml::ExportFormat::Midi); }},
+      {"hands free not an object", with(R"("hands_free": 5)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.hands_free, hands_free::HandsFreePrefs{}); }},
+      {"hands free one bad gesture resets all",
+       with(R"("hands_free": {"config": {"sensitivity": {"long_blink": "High"}, "mapping": {"lip_left": "Jump"}}})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.hands_free, hands_free::HandsFreePrefs{}); }},
+      {"hands free partial", with(R"("hands_free": {"config": {"mapping": {"long_blink": "Disabled"}}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.hands_free.config.mapping.long_blink, shared::gesture::NavAction::Disabled);
+         EXPECT_EQ(c.hands_free.config.mapping.lip_right, shared::gesture::NavAction::ScrollDown);
+         EXPECT_EQ(c.hands_free.config.mapping.scroll_percent, 0.3f);
+       }},
+      {"hands free duplicate inside falls back", with(R"("hands_free": {"config": {}, "config": {}})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.hands_free, hands_free::HandsFreePrefs{}); }},
+      {"instrument profile null", with(R"("instrument_profile": null)"),
+       [](const HistoryConfig& c) { EXPECT_TRUE(c.instrument_profile.empty()); }},
+      {"instrument profile filters", with(R"("instrument_profile": ["Voice", "Flute", "Piano", "Voice"])"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.instrument_profile, (shared::instrument_profile::InstrumentProfile{
+                                             shared::instrument_profile::Instrument::Piano,
+                                             shared::instrument_profile::Instrument::Voice}));
+       }},
+      {"instrument profile with a number", with(R"("instrument_profile": ["Piano", 3])"),
+       [](const HistoryConfig& c) { EXPECT_TRUE(c.instrument_profile.empty()); }},
+      {"pedal bad gives desktop default", with(R"("pedal": {"debounce_ms": "fast"})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.pedal, shared::pedal::PedalConfig::desktop_default()); }},
+      {"pedal missing bindings gives nine, normalised",
+       with(R"("pedal": {"debounce_ms": 5})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.pedal.key_bindings.size(), 9u);
+         EXPECT_EQ(c.pedal.debounce_ms, 100u);
+       }},
+      {"pedal char and raw keys, repeats dropped",
+       with(R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], [{"Space": null}, "LastPage"]]})"),
+       [](const HistoryConfig& c) {
+         using namespace shared::pedal;
+         ASSERT_EQ(c.pedal.key_bindings.size(), 3u);
+         EXPECT_EQ(c.pedal.key_bindings[0], (PedalBinding{key::Char{U'k'}, PedalAction::NextPage}));
+         EXPECT_EQ(c.pedal.key_bindings[1], (PedalBinding{key::RawKeyCode{65}, PedalAction::None}));
+         EXPECT_EQ(c.pedal.key_bindings[2], (PedalBinding{key::Space{}, PedalAction::LastPage}));
+       }},
+      {"pedal char of two letters falls back", with(R"("pedal": {"key_bindings": [[{"Char": "ab"}, "NextPage"]]})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.pedal, shared::pedal::PedalConfig::desktop_default()); }},
+      {"acoustic turn bad", with(R"("acoustic_turn": [1, 2, 3, 4])"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.acoustic_turn, acoustic_turn::AcousticTurnPrefs{}); }},
+      {"acoustic turn clamped and sanitised",
+       with(R"("acoustic_turn": {"count_in_bpm": 10, "config": {"min_confidence": 2, "instrument_pitch_range": {"low_midi": 90, "high_midi": 50}}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.acoustic_turn.count_in_bpm, 30);
+         EXPECT_EQ(c.acoustic_turn.config.min_confidence, 0.99f);
+         EXPECT_EQ(c.acoustic_turn.config.instrument_pitch_range, shared::audio_tracker::PitchRange{});
+       }},
+      {"acoustic range missing high falls back", with(R"("acoustic_turn": {"show_status": false, "config": {"instrument_pitch_range": {"low_midi": 30}}})"),
+       [](const HistoryConfig& c) { EXPECT_TRUE(c.acoustic_turn.show_status); }},
+      {"metronome empty", with(R"("metronome": {})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.metronome, shared::metronome::MetronomeConfig{}); }},
+      {"metronome pulse not an object", with(R"("metronome": {"bpm": 90, "pulse": 5})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.metronome.bpm, 90);
+         EXPECT_EQ(c.metronome.pulse, shared::metronome_pulse::PulseStrengtheningConfig{});
+       }},
+      {"metronome pulse bad key defaults alone",
+       with(R"("metronome": {"pulse": {"gap_pattern": {"Periodic": {"on_bars": 2}}, "mute_glow_in_silence": true}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.metronome.pulse.gap_pattern, shared::metronome_pulse::GapPattern{});
+         EXPECT_TRUE(c.metronome.pulse.mute_glow_in_silence);
+       }},
+      {"metronome array form", with(R"("metronome": [120, 3])"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.metronome.bpm, 120);
+         EXPECT_EQ(c.metronome.beats, 3);
+         EXPECT_EQ(c.metronome.step, 5);
+       }},
+      {"violin guide null finger", with(R"("last_violin_guide_style": {"start_finger": null})"),
+       [](const HistoryConfig& c) {
+         EXPECT_FALSE(c.last_violin_guide_style.start_finger.has_value());
+         EXPECT_EQ(c.last_violin_guide_style.end_finger, std::optional<std::uint8_t>(1));
+       }},
+      {"sync mark empty object", with(R"("score_overrides_sync": {"a": {}})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.score_overrides_sync.at("a"), shared::override_sync::OverrideSyncMark{}); }},
+      {"sync mark short array", with(R"("score_overrides_sync": {"a": [7]})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.score_overrides_sync.at("a").changed_at_ms, 7);
+         EXPECT_FALSE(c.score_overrides_sync.at("a").dirty);
+       }},
+      {"set drops repeats", with(R"("audition_confirmed_notes": ["b", "a", "b"])"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.audition_confirmed_notes, (std::set<std::string>{"a", "b"})); }},
+      {"enum object form", with(R"("last_hairpin_guide_kind": {"Arrow": null})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.last_hairpin_guide_kind, shared::hairpin_guide::HairpinKind::Arrow); }},
+      {"optional string null", with(R"("rooms_account": null)"),
+       [](const HistoryConfig& c) { EXPECT_FALSE(c.rooms_account.has_value()); }},
+      {"barre prefix missing reads C", with(R"("last_barre_fraction": "x")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.last_barre_prefix, "C"); }},
+      {"item with defaults", R"({"username": "", "items": [{"id": "x", "item_type": "RemoteRoom", "last_accessed": 1, "tags": [], "extra": 3}]})",
+       [](const HistoryConfig& c) {
+         ASSERT_EQ(c.items.size(), 1u);
+         EXPECT_EQ(c.items[0].item_type, ItemType::RemoteRoom);
+         EXPECT_FALSE(c.items[0].hosted);
+         EXPECT_EQ(c.items[0].created_ms, 0);
+       }},
+      {"connected user without rooms", with(R"("connected_users": [{"username": "bo", "last_connected": 4}])"),
+       [](const HistoryConfig& c) {
+         ASSERT_EQ(c.connected_users.size(), 1u);
+         EXPECT_TRUE(c.connected_users[0].shared_rooms.empty());
+       }},
+      {"white space around", " \t\r\n" + with("") + "\n ", [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+  };
+  for (const auto& c : cases) {
+    auto r = read_history_json(c.text);
+    ASSERT_TRUE(r) << c.what << ": " << r.error();
+    c.check(*r);
+  }
+}
+
+}  // namespace
+}  // namespace client::history

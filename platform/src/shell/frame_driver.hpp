@@ -1,0 +1,63 @@
+#pragma once
+// One frame of an application, the same in the window and in the headless harness: the raw
+// input hook, feeding ImGui, the scheduler's bookkeeping, NewFrame, App::update, Render.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/src/shell/app.hpp"
+#include "platform/src/shell/imgui_input.hpp"
+#include "platform/src/shell/scheduler.hpp"
+
+struct ImDrawData;
+
+namespace platform::shell {
+
+struct FrameOutcome {
+  std::optional<std::string> title;  // set by the app during the frame
+  bool close = false;                // the app asked the window to close
+  std::optional<bool> fullscreen;    // the app asked to enter or leave full screen
+  bool input_left_over = false;      // events wait for the next frame
+  ImDrawData* draw_data = nullptr;   // ImGui's, valid until the next frame
+};
+
+class FrameDriver {
+ public:
+  FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start,
+              Duration autosave_interval);
+
+  // New events from the window (or a test script) for the next frame's raw input.
+  void push(Event event);
+  bool has_input() const { return !arrived_.empty() || !pending_.empty(); }
+
+  // Whether a frame is due at `now` (input, repaint request or due repaint-after).
+  bool frame_due(Instant now);
+  // How long the loop may sleep at `now`.
+  Duration wait_time(Instant now);
+
+  // Runs one frame at `now`. The caller has set io.DisplaySize, io.DeltaTime and started its
+  // platform and renderer frames; this ends with ImGui::Render.
+  FrameOutcome run_frame(App& app, Instant now, Vec2 screen_size, float pixels_per_point);
+
+  FrameScheduler& scheduler() { return scheduler_; }
+  const std::shared_ptr<RepaintSignal>& signal() const { return signal_; }
+  Instant start() const { return start_; }
+  const InputState& input_state() const { return input_; }
+  // The window's full-screen state, as frames report it to the app.
+  void set_fullscreen(bool on) { fullscreen_ = on; }
+
+ private:
+  void absorb_signal();
+
+  ImGuiContext* imgui_;
+  std::shared_ptr<RepaintSignal> signal_;
+  Instant start_;
+  FrameScheduler scheduler_;
+  InputState input_;
+  std::vector<Event> arrived_;   // not yet seen by the raw input hook
+  std::deque<Event> pending_;    // filtered by the hook, waiting to reach ImGui
+  std::vector<FileDropped> dropped_;
+  bool fullscreen_ = false;
+};
+
+}  // namespace platform::shell

@@ -1,0 +1,38 @@
+#pragma once
+// Feeding the shell's raw events into ImGui 1.86's input state. Shared by the window and the
+// headless harness, so both see input exactly alike.
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "platform/src/shell/input.hpp"
+
+struct ImGuiIO;
+
+namespace platform::shell {
+
+// What the shell remembers between frames: ImGui 1.86 reads input as state (positions, buttons
+// and keys held), not as events.
+struct InputState {
+  Vec2 pointer{-3.0e38f, -3.0e38f};  // far away: no pointer over the window
+  std::array<bool, kMouseButtonCount> buttons{};
+  std::array<bool, kKeyCount> keys{};
+  Modifiers modifiers;
+  bool focused = true;
+};
+
+// Points io.KeyMap at our Key values (our keys index io.KeysDown[] directly).
+void install_key_map(ImGuiIO& io);
+
+// Applies queued events in order to `state` and to `io` for the coming frame. A button or key
+// that would change twice in one frame (a click whose press and release arrive together) is not
+// lost: the event that would undo this frame's change and everything after it stay in `queue` for
+// the next frame. Dropped files are moved to `dropped`. Returns true when events were left over.
+bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue,
+                  std::vector<FileDropped>& dropped);
+
+// Convenience for application code: the state of one of our keys in the current GUI context.
+bool key_down(Key key);
+bool key_pressed(Key key, bool repeat = true);
+
+}  // namespace platform::shell

@@ -1,0 +1,55 @@
+# The window shell: Dear ImGui 1.86 built from Debian's source package with our configuration,
+# its GLFW and OpenGL 3 backends, the fonts and the icon compiled in, and the shell's tests.
+include(${TESSALINE_ROOT}/cmake/Embed.cmake)
+
+set(TESSALINE_IMGUI_DIR ${TESSALINE_CACHE}/imgui-1.86)
+if(NOT EXISTS ${TESSALINE_IMGUI_DIR}/imgui.cpp)
+  message(FATAL_ERROR "Dear ImGui 1.86 is missing from ${TESSALINE_IMGUI_DIR}: run scripts/install-deps.")
+endif()
+
+pkg_check_modules(TESSALINE_GLFW REQUIRED IMPORTED_TARGET glfw3)
+pkg_check_modules(TESSALINE_STB REQUIRED IMPORTED_TARGET stb)
+find_package(OpenGL REQUIRED)
+find_package(Freetype REQUIRED)
+
+if(NOT TARGET tessaline_imgui)
+  add_library(tessaline_imgui STATIC
+    ${TESSALINE_IMGUI_DIR}/imgui.cpp
+    ${TESSALINE_IMGUI_DIR}/imgui_draw.cpp
+    ${TESSALINE_IMGUI_DIR}/imgui_tables.cpp
+    ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
+    ${TESSALINE_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
+    ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
+    ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+  # Code that is not ours: compiled with its own warnings off, never with -Werror.
+  target_compile_options(tessaline_imgui PRIVATE -w)
+  target_compile_definitions(tessaline_imgui PUBLIC
+    IMGUI_USER_CONFIG="platform/src/shell/tessaline_imconfig.h")
+  # imgui.h and the backends are included by name ("imgui.h", "imgui_impl_glfw.h"); the SYSTEM
+  # flag keeps their warnings out of the targets that include them.
+  target_include_directories(tessaline_imgui SYSTEM PUBLIC
+    ${TESSALINE_IMGUI_DIR} ${TESSALINE_IMGUI_DIR}/backends ${TESSALINE_IMGUI_DIR}/misc/freetype)
+  target_include_directories(tessaline_imgui PUBLIC ${TESSALINE_ROOT})
+  target_link_libraries(tessaline_imgui PUBLIC PkgConfig::TESSALINE_GLFW OpenGL::GL Freetype::Freetype
+    ${CMAKE_DL_LIBS})
+endif()
+
+target_link_libraries(${TESSALINE_LIB} PUBLIC tessaline_imgui PRIVATE PkgConfig::TESSALINE_STB)
+
+# The faces the window and the harness start with. More faces are embedded by their owners with
+# tessaline_embed from their own module.cmake.
+set(TESSALINE_FONTSOURCE_UBUNTU ${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files)
+tessaline_embed(${TESSALINE_LIB} font_ubuntu_light_latin
+  ${TESSALINE_FONTSOURCE_UBUNTU}/ubuntu-latin-300-normal.woff)
+tessaline_embed(${TESSALINE_LIB} font_ubuntu_light_latin_ext
+  ${TESSALINE_FONTSOURCE_UBUNTU}/ubuntu-latin-ext-300-normal.woff)
+tessaline_embed(${TESSALINE_LIB} font_hack_regular /usr/share/fonts/truetype/hack/Hack-Regular.ttf)
+tessaline_embed(${TESSALINE_LIB} app_icon_png ${CMAKE_CURRENT_LIST_DIR}/assets/tessaline-icon.png)
+
+# The real window under a virtual X screen (Mesa's llvmpipe gives OpenGL 3.3 core). Its source
+# is a .cc file so that the test glob of platform/tests leaves it to this program of its own.
+add_executable(tessaline_shell_smoke ${TESSALINE_ROOT}/platform/tests/shell_window_smoke.cc)
+target_link_libraries(tessaline_shell_smoke PRIVATE ${TESSALINE_LIB})
+target_compile_options(tessaline_shell_smoke PRIVATE ${TESSALINE_WARNINGS})
+add_test(NAME ShellWindow.SmokeUnderXvfb COMMAND tessaline_shell_smoke)
+set_tests_properties(ShellWindow.SmokeUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,0 +1,85 @@
+#include "platform/src/shell/state_file.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "base/src/atomic_file.hpp"
+
+namespace platform::shell {
+
+bool plausible(const WindowGeometry& g) {
+  auto side_ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
+  auto pos_ok = [](int v) { return v > -kMaxWindowSide && v < 4 * kMaxWindowSide; };
+  return side_ok(g.width) && side_ok(g.height) && pos_ok(g.x) && pos_ok(g.y);
+}
+
+ShellState load_state(const std::filesystem::path& file) {
+  ShellState state;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return state;
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return state;
+
+  if (auto w = doc.find("window"); w != doc.end() && w->is_object()) {
+    WindowGeometry g;
+    bool complete = true;
+    for (auto [key, field] : {std::pair{"x", &g.x}, std::pair{"y", &g.y},
+                              std::pair{"width", &g.width}, std::pair{"height", &g.height}}) {
+      auto v = w->find(key);
+      if (v == w->end() || !v->is_number_integer()) {
+        complete = false;
+        break;
+      }
+      auto n = v->get<int64_t>();
+      if (n < INT32_MIN || n > INT32_MAX) {
+        complete = false;
+        break;
+      }
+      *field = static_cast<int>(n);
+    }
+    if (complete && plausible(g)) state.window = g;
+  }
+  if (auto m = doc.find("gui_memory"); m != doc.end() && m->is_string()) {
+    state.gui_memory = m->get<std::string>();
+  }
+  if (auto s = doc.find("storage"); s != doc.end() && s->is_object()) {
+    for (const auto& [key, value] : s->items()) {
+      if (value.is_string()) state.storage.set(key, value.get<std::string>());
+    }
+  }
+  return state;
+}
+
+base::Result<void> save_state(const std::filesystem::path& file, const ShellState& state) {
+  nlohmann::json doc = nlohmann::json::object();
+  if (state.window) {
+    doc["window"] = {{"x", state.window->x},
+                     {"y", state.window->y},
+                     {"width", state.window->width},
+                     {"height", state.window->height}};
+  }
+  if (state.gui_memory) doc["gui_memory"] = *state.gui_memory;
+  nlohmann::json storage = nlohmann::json::object();
+  for (const auto& [key, value] : state.storage.entries()) storage[key] = value;
+  doc["storage"] = std::move(storage);
+  // Invalid UTF-8 in a stored value is replaced rather than failing the whole save.
+  std::string text =
+      doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+      return base::err(fmt::format("Could not create the folder {}: {}.",
+                                   file.parent_path().string(), ec.message()));
+    }
+  }
+  return base::write_file_atomic(file, text);
+}
+
+}  // namespace platform::shell

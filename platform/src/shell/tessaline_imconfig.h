@@ -1,0 +1,11 @@
+// Our Dear ImGui configuration, seen by every file that includes imgui.h (IMGUI_USER_CONFIG).
+#pragma once
+
+// Characters beyond the Basic Multilingual Plane (emoji, music symbols, CJK extensions).
+#define IMGUI_USE_WCHAR32
+// Glyphs are rasterised by FreeType (hinting, colour emoji, CFF outlines).
+#define IMGUI_ENABLE_FREETYPE
+#define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+// A page full of ink easily passes 65,536 vertices in one draw list; 32-bit indices keep the
+// headless harness (no renderer, so no vertex offsets) and the OpenGL renderer on one path.
+#define ImDrawIdx unsigned int

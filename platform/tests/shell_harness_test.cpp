@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/src/shell/harness.hpp"
+
+namespace platform::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An application whose frame is a function, recording what the shell did to it.
+struct ScriptedApp : App {
+  std::function<void(Frame&)> draw = [](Frame&) {};
+  std::function<void(RawInput&)> hook = [](RawInput&) {};
+  std::vector<std::string> calls;
+  Duration interval = 30s;
+  bool persist = true;
+
+  void update(Frame& f) override {
+    calls.push_back("update");
+    draw(f);
+  }
+  void save(Storage& s) override {
+    calls.push_back("save");
+    s.set("saved", "yes");
+  }
+  void on_exit() override { calls.push_back("exit"); }
+  Duration auto_save_interval() const override { return interval; }
+  bool persist_gui_memory() const override { return persist; }
+  void raw_input_hook(ImGuiContext*, RawInput& in) override { hook(in); }
+};
+
+TEST(ShellHarness, DrawsWidgetsAndReportsDrawData) {
+  Harness h;
+  ScriptedApp app;
+  app.draw = [](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("Panel");
+    ImGui::TextUnformatted("Hello, Tessaline");
+    ImGui::Button("Open");
+    ImGui::End();
+  };
+  FrameResult empty_frame;
+  {
+    ScriptedApp blank;
+    Harness h2;
+    empty_frame = h2.run_frame(blank);
+  }
+  FrameResult r = h.run_frames_until_idle(app);
+  r = h.run_frame(app);  // windows auto-fit on their second frame
+  EXPECT_EQ(empty_frame.vertices, 0);
+  EXPECT_GE(r.draw_lists, 1);
+  EXPECT_GT(r.vertices, 100);  // the text alone is dozens of glyph quads
+  EXPECT_GT(r.indices, r.vertices);
+  EXPECT_GE(r.commands, 1);
+  EXPECT_EQ(r.callbacks, 0);
+}
+
+TEST(ShellHarness, TitleAndRepaintRequestsAreReported) {
+  Harness h;
+  ScriptedApp app;
+  app.draw = [](Frame& f) {
+    f.set_title("first");
+    f.set_title("Tessaline — score.pdf");
+    f.request_repaint_after(250ms);
+    f.request_repaint_after(1s);  // the earlier deadline wins
+  };
+  FrameResult r = h.run_frame(app);
+  EXPECT_EQ(r.title, std::optional<std::string>("Tessaline — score.pdf"));
+  ASSERT_TRUE(r.repaint_after.has_value());
+  EXPECT_EQ(*r.repaint_after, Duration(250ms));
+  EXPECT_FALSE(r.repaint_requested);
+
+  app.draw = [](Frame& f) { f.request_repaint(); };
+  r = h.run_frame(app);
+  EXPECT_FALSE(r.title.has_value());
+  EXPECT_TRUE(r.repaint_requested);
+  EXPECT_FALSE(r.repaint_after.has_value());
+}
+
+TEST(ShellHarness, RepaintAfterWakesTheLoopOnlyWhenDue) {
+  Harness h;
+  ScriptedApp app;
+  // Let the start-up frames run out: then nothing is due until the first save.
+  while (h.frame_due()) h.run_frame(app);
+  EXPECT_GT(h.wait_time(), Duration(29s));
+
+  app.draw = [](Frame& f) { f.request_repaint_after(100ms); };
+  h.run_frame(app);
+  app.draw = [](Frame&) {};
+  EXPECT_FALSE(h.frame_due());
+  EXPECT_EQ(h.wait_time(), Duration(100ms));
+  h.advance(99ms);
+  EXPECT_FALSE(h.frame_due());
+  h.advance(1ms);
+  EXPECT_TRUE(h.frame_due());
+  EXPECT_EQ(h.wait_time(), Duration::zero());
+  // The frame answers the deadline; nothing asked again, so the loop sleeps until the save.
+  h.run_frame(app);
+  EXPECT_FALSE(h.frame_due());
+  EXPECT_GT(h.wait_time(), Duration(1s));
+}
+
+TEST(ShellHarness, RepaintHandleFromAnotherThreadWakesTheLoop) {
+  Harness h;
+  ScriptedApp app;
+  RepaintHandle handle;
+  app.draw = [&](Frame& f) { handle = f.repaint_handle(); };
+  h.run_frame(app);
+  app.draw = [](Frame&) {};
+  while (h.frame_due()) h.run_frame(app);
+  std::thread worker([handle] { handle.request_repaint(); });
+  worker.join();
+  EXPECT_TRUE(h.frame_due());
+  h.run_frame(app);
+  EXPECT_FALSE(h.frame_due());
+  std::thread later([handle] { handle.request_repaint_after(2s); });
+  later.join();
+  EXPECT_FALSE(h.frame_due());
+  h.advance(2s);
+  EXPECT_TRUE(h.frame_due());
+}
+
+TEST(ShellHarness, SavesEveryIntervalAndOnceAtClose) {
+  Harness h;
+  ScriptedApp app;
+  app.interval = 30s;
+  FrameResult r = h.run_frame(app);
+  EXPECT_FALSE(r.saved_before);  // not at start
+  h.advance(29s);
+  EXPECT_FALSE(h.run_frame(app).saved_before);
+  h.advance(1s);
+  EXPECT_TRUE(h.run_frame(app).saved_before);
+  EXPECT_EQ(h.saves(), 1);
+  h.advance(15s);
+  EXPECT_FALSE(h.run_frame(app).saved_before);
+  h.advance(15s);
+  EXPECT_TRUE(h.run_frame(app).saved_before);
+  EXPECT_EQ(h.saves(), 2);
+  // The loop wakes for a save even when nothing asks for frames.
+  while (h.frame_due()) h.run_frame(app);
+  EXPECT_LE(h.wait_time(), Duration(30s));
+
+  app.calls.clear();
+  h.close(app);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"save", "exit"}));
+  EXPECT_EQ(h.saves(), 3);
+  EXPECT_EQ(h.storage().get("saved"), std::optional<std::string>("yes"));
+}
+
+TEST(ShellHarness, GuiMemoryIsKeptOnlyWhenTheAppAsks) {
+  for (bool persist : {true, false}) {
+    Harness h;
+    ScriptedApp app;
+    app.persist = persist;
+    app.draw = [](Frame&) {
+      ImGui::Begin("Remembered window");
+      ImGui::End();
+    };
+    h.run_frame(app);
+    h.close(app);
+    EXPECT_EQ(h.gui_memory().has_value(), persist);
+    if (persist) {
+      EXPECT_NE(h.gui_memory()->find("[Window][Remembered window]"), std::string::npos);
+    }
+  }
+}
+
+TEST(ShellHarness, ClickPressesAButtonAcrossTwoFrames) {
+  Harness h;
+  ScriptedApp app;
+  int clicks = 0;
+  ImVec2 button_min, button_max;
+  app.draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Buttons", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::Button("Press me", ImVec2(120, 40))) ++clicks;
+    button_min = ImGui::GetItemRectMin();
+    button_max = ImGui::GetItemRectMax();
+    ImGui::End();
+  };
+  h.run_frame(app);
+  h.run_frame(app);
+  Vec2 centre{(button_min.x + button_max.x) / 2, (button_min.y + button_max.y) / 2};
+  h.click(centre);
+  FrameResult first = h.run_frame(app);
+  EXPECT_TRUE(first.input_left_over);  // the release waits for the next frame
+  EXPECT_EQ(clicks, 0);
+  FrameResult second = h.run_frame(app);
+  EXPECT_FALSE(second.input_left_over);
+  EXPECT_EQ(clicks, 1);
+
+  // A click beside the button does nothing.
+  h.click({centre.x + 200, centre.y});
+  h.run_frames_until_idle(app);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(ShellHarness, DragMovesASlider) {
+  Harness h;
+  ScriptedApp app;
+  float value = 0.0f;
+  ImVec2 min, max;
+  app.draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 100));
+    ImGui::Begin("Slider", nullptr, ImGuiWindowFlags_NoTitleBar);
+    ImGui::SetNextItemWidth(300);
+    ImGui::SliderFloat("##v", &value, 0.0f, 100.0f);
+    min = ImGui::GetItemRectMin();
+    max = ImGui::GetItemRectMax();
+    ImGui::End();
+  };
+  h.run_frame(app);
+  h.run_frame(app);
+  float y = (min.y + max.y) / 2;
+  h.drag({min.x + 2, y}, {max.x - 2, y});
+  h.run_frames_until_idle(app);
+  EXPECT_GT(value, 95.0f);
+}
+
+TEST(ShellHarness, TypedTextAndImeCommitReachATextField) {
+  Harness h;
+  ScriptedApp app;
+  char buf[64] = "";
+  app.draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##t", buf, sizeof buf);
+    ImGui::End();
+  };
+  h.run_frame(app);
+  h.run_frame(app);
+  FrameResult r = h.run_frame(app);
+  EXPECT_TRUE(r.wants_text_input);
+  h.text("Bach ");
+  h.run_frames_until_idle(app);
+  h.ime_commit("変奏曲");
+  h.run_frames_until_idle(app);
+  h.tap_key(Key::Backspace);
+  h.run_frames_until_idle(app);
+  h.run_frame(app);
+  EXPECT_EQ(std::string(buf), "Bach 変奏");
+}
+
+TEST(ShellHarness, RawInputHookFiltersBeforeTheGuiSeesEvents) {
+  Harness h;
+  ScriptedApp app;
+  char buf[64] = "";
+  std::vector<size_t> batch_sizes;
+  app.hook = [&](RawInput& in) {
+    batch_sizes.push_back(in.events.size());
+    std::erase_if(in.events, [](const Event& e) {
+      auto* t = std::get_if<TextEvent>(&e);
+      return t && t->text == "x";
+    });
+  };
+  app.draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##t", buf, sizeof buf);
+    ImGui::End();
+  };
+  h.run_frame(app);
+  h.run_frame(app);
+  batch_sizes.clear();
+  h.text("a");
+  h.text("x");
+  h.text("b");
+  h.run_frames_until_idle(app);
+  EXPECT_EQ(std::string(buf), "ab");
+  ASSERT_FALSE(batch_sizes.empty());
+  EXPECT_EQ(batch_sizes.front(), 3u);  // the hook sees one frame's batch at once
+}
+
+TEST(ShellHarness, HookSeesEachEventOnceEvenWhenInputSpreadsOverFrames) {
+  Harness h;
+  ScriptedApp app;
+  int presses_seen = 0;
+  app.hook = [&](RawInput& in) {
+    for (auto& e : in.events) {
+      if (auto* k = std::get_if<KeyEvent>(&e); k && k->pressed) ++presses_seen;
+    }
+  };
+  h.tap_key(Key::S);
+  h.tap_key(Key::S);
+  int pressed_frames = 0;
+  app.draw = [&](Frame&) { pressed_frames += key_pressed(Key::S, false) ? 1 : 0; };
+  h.run_frames_until_idle(app);
+  EXPECT_EQ(presses_seen, 2);
+  EXPECT_EQ(pressed_frames, 2);  // two taps in one batch are two presses, in two frames
+}
+
+TEST(ShellHarness, DroppedFilesReachTheFrameOnce) {
+  Harness h;
+  ScriptedApp app;
+  std::vector<std::string> seen;
+  app.draw = [&](Frame& f) {
+    for (const auto& d : f.dropped_files()) seen.push_back(d.path ? d.path->string() : "");
+  };
+  h.drop_file("/tmp/a.pdf");
+  h.drop_file("/tmp/b.pdf");
+  FrameResult r = h.run_frame(app);
+  EXPECT_EQ(r.dropped.size(), 2u);
+  h.run_frame(app);
+  EXPECT_EQ(seen, (std::vector<std::string>{"/tmp/a.pdf", "/tmp/b.pdf"}));
+}
+
+TEST(ShellHarness, CreatorGetsTheContextOnce) {
+  Harness h;
+  int created = 0;
+  ImGuiContext* seen = nullptr;
+  bool had_gpu = true;
+  auto app = h.create([&](CreationContext& cc) -> std::unique_ptr<App> {
+    ++created;
+    seen = cc.imgui;
+    had_gpu = cc.gpu.has_value();
+    EXPECT_TRUE(static_cast<bool>(cc.repaint));
+    return std::make_unique<ScriptedApp>();
+  });
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(seen, h.imgui());
+  EXPECT_FALSE(had_gpu);
+  h.run_frame(*app);
+}
+
+}  // namespace
+}  // namespace platform::shell
+
+namespace platform::shell {
+namespace {
+
+struct CountingPaint : PaintCallback {
+  int painted = 0;
+  void paint(GpuResources&, const PaintInfo&) override { ++painted; }
+};
+
+TEST(ShellHarness, PaintCallbacksAreReportedInDrawOrderAndNotRunHeadless) {
+  Harness h;
+  auto first = std::make_shared<CountingPaint>();
+  auto second = std::make_shared<CountingPaint>();
+  FrameResult r = h.run_ui([&](Frame&) {
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    add_paint_callback(fg, {0, 0, 10, 10}, first);
+    fg->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), IM_COL32(255, 0, 0, 255));
+    add_paint_callback(fg, {10, 10, 20, 20}, second);
+  });
+  ASSERT_EQ(r.paint_callbacks.size(), 2u);
+  EXPECT_EQ(r.paint_callbacks[0], first);
+  EXPECT_EQ(r.paint_callbacks[1], second);
+  EXPECT_EQ(r.callbacks, 2);
+  EXPECT_EQ(first->painted, 0);
+  // The shell holds callbacks only as long as it may still draw them.
+  r = {};
+  h.run_ui([](Frame&) {});
+  h.run_ui([](Frame&) {});
+  EXPECT_EQ(first.use_count(), 1);
+}
+
+TEST(ShellHarness, RunUiReturnsWhatTheDrawReturned) {
+  Harness h;
+  auto draw = [](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("W", nullptr, ImGuiWindowFlags_NoTitleBar);
+    bool clicked = ImGui::Button("Go", ImVec2(100, 30));
+    ImGui::End();
+    return clicked;
+  };
+  EXPECT_FALSE(h.run_ui(draw).second);
+  h.run_ui(draw);
+  h.click({30, 20});
+  EXPECT_FALSE(h.run_ui(draw).second);  // pressed
+  auto [frame, clicked] = h.run_ui(draw);  // released over the button
+  EXPECT_TRUE(clicked);
+  EXPECT_GT(frame.vertices, 0);
+}
+
+TEST(ShellHarness, WindowCommandsAreReported) {
+  Harness h;
+  FrameResult r = h.run_ui([](Frame& f) {
+    EXPECT_FALSE(f.fullscreen());
+    f.set_fullscreen(true);
+    EXPECT_TRUE(f.fullscreen());
+  });
+  EXPECT_EQ(r.fullscreen_requested, std::optional<bool>(true));
+  EXPECT_FALSE(r.close_requested);
+  r = h.run_ui([](Frame& f) {
+    EXPECT_TRUE(f.fullscreen());  // the window is now full screen
+    f.close_window();
+  });
+  EXPECT_TRUE(r.close_requested);
+  EXPECT_FALSE(r.fullscreen_requested.has_value());
+}
+
+TEST(ShellHarness, AFontRebuildBetweenFramesIsPickedUp) {
+  Harness h;
+  h.run_ui([](Frame&) { ImGui::TextUnformatted("before"); });
+  FontDefinitions defs = FontDefinitions::defaults();
+  std::swap(defs.families[0], defs.families[1]);  // monospace first: a new default font
+  ASSERT_TRUE(build_fonts(*ImGui::GetIO().Fonts, defs, 20.0f).has_value());
+  float width = 0;
+  h.run_ui([&](Frame&) { width = ImGui::CalcTextSize("iiii").x; });
+  ImFont* mono = family_font(*ImGui::GetIO().Fonts, kMonospace);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_FLOAT_EQ(width, 4 * mono->FindGlyph(U'i')->AdvanceX);
+}
+
+}  // namespace
+}  // namespace platform::shell

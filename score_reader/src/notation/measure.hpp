@@ -1,0 +1,121 @@
+#pragma once
+// The bars of a page reading: played notes, the music of a bar or the reason it was refused.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "score_reader/src/frac.hpp"
+#include "score_reader/src/notation/records.hpp"
+#include "score_reader/src/notation/written.hpp"
+#include "score_reader/src/symbols/symbol.hpp"
+
+namespace score_reader::notation {
+
+struct NoteEvent {
+  uint8_t midi = 0;
+  Frac onset;
+  Frac dur;
+  uint8_t voice = 0;
+  TESSALINE_RECORD(NoteEvent, midi, onset, dur, voice)
+  friend bool operator==(const NoteEvent&, const NoteEvent&) = default;
+};
+
+struct Ornamentation {
+  symbols::Ornament kind = symbols::Ornament::Trill;
+  bool delayed = false;
+  uint8_t upper = 0;
+  uint8_t lower = 0;
+  TESSALINE_RECORD(Ornamentation, kind, delayed, upper, lower)
+  friend bool operator==(const Ornamentation&, const Ornamentation&) = default;
+};
+
+struct Grace {
+  uint64_t note = 0;
+  uint8_t midi = 0;
+  bool after = false;
+  Point head{};
+  TESSALINE_RECORD(Grace, note, midi, after, head)
+  friend bool operator==(const Grace&, const Grace&) = default;
+};
+
+struct MeasureMusic {
+  Frac length;
+  std::vector<NoteEvent> notes;
+  std::vector<NoteEvent> held;
+  std::vector<NoteEvent> tied;
+  std::vector<NoteEvent> tied_out;
+  std::vector<std::pair<uint64_t, Ornamentation>> ornaments;
+  std::vector<Point> heads;
+  std::vector<Point> held_heads;
+  std::vector<Grace> graces;
+  Written written;
+  TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads,
+                   graces, written)
+  friend bool operator==(const MeasureMusic&, const MeasureMusic&) = default;
+};
+
+enum class Unplayable : uint8_t {
+  UnknownGlyph, GraceOrCue, Harmonic, NoClef, StrayAccidental, UnreadNote, Tuplet, Ottava,
+  DoesNotFill, Ambiguous, Empty, TabDisagrees, Unpitched,
+};
+TESSALINE_ENUM(Unplayable, UnknownGlyph, GraceOrCue, Harmonic, NoClef, StrayAccidental, UnreadNote,
+               Tuplet, Ottava, DoesNotFill, Ambiguous, Empty, TabDisagrees, Unpitched)
+
+// The two sides of a bar's music: {"Ok": reading} or {"Err": reason}.
+struct Ok {
+  MeasureMusic music;
+  TESSALINE_NEWTYPE(Ok, music)
+  friend bool operator==(const Ok&, const Ok&) = default;
+};
+struct Err {
+  Unplayable reason = Unplayable::Empty;
+  TESSALINE_NEWTYPE(Err, reason)
+  friend bool operator==(const Err&, const Err&) = default;
+};
+using Music = std::variant<Ok, Err>;
+
+inline Music refusal(Unplayable why) { return Err{why}; }
+inline bool is_refusal(const Music& m, Unplayable why) {
+  return m.index() == 1 && std::get<1>(m).reason == why;
+}
+inline const MeasureMusic* reading_of(const Music& m) {
+  return m.index() == 0 ? &std::get<0>(m).music : nullptr;
+}
+
+struct Measure {
+  uint64_t staff = 0;
+  float x0 = 0;
+  float x1 = 0;
+  std::optional<symbols::Clef> clef;
+  Music music = Err{Unplayable::Empty};
+  std::optional<float> culprit_x;
+  std::optional<Frac> expected;
+  std::optional<MeasureMusic> partial;
+  std::vector<Point> left_out;
+  std::vector<EyeNote> by_eye;
+  std::vector<LeftOutNote> left_out_notes;
+  std::vector<ReadItem> items;
+  std::vector<MeasureMusic> readings;
+  TESSALINE_RECORD(Measure, staff, x0, x1, clef, music, culprit_x, expected, partial, left_out,
+                   by_eye, left_out_notes, items, readings)
+  friend bool operator==(const Measure&, const Measure&) = default;
+};
+
+// One glyph group of a staff, in page points.
+struct G {
+  float x = 0;       // left x
+  float width = 0;
+  float y = 0;       // vertical centre
+  float height = 0;
+  float width2 = 0;  // when > 0, x + width2 is a second right edge
+  symbols::Symbol symbol;
+};
+
+// Indexes, in list order, of the groups whose symbol is a note head (a Head or a stemmed Note).
+std::vector<std::size_t> heads(std::span<const G> groups);
+
+}  // namespace score_reader::notation

@@ -1,0 +1,57 @@
+#pragma once
+// The reading of one PDF page.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/notation/page_records.hpp"
+#include "score_reader/src/notation/records.hpp"
+
+namespace score_reader::notation {
+
+// A range of staff indexes, end excluded.
+struct IndexRange {
+  uint64_t start = 0;
+  uint64_t end = 0;
+  TESSALINE_RECORD(IndexRange, start, end)
+  friend bool operator==(const IndexRange&, const IndexRange&) = default;
+};
+
+struct PageNotation {
+  std::vector<Staff> staves;
+  std::vector<Measure> measures;
+  std::vector<TabStaff> tabs;
+  std::pair<float, float> size_pts{1.0f, 1.0f};
+  std::vector<bool> drawn_as_paths;
+  bool text_meter = false;
+  PageFingerings fingerings;
+  PageForm form;
+  std::vector<IndexRange> groups;
+  std::vector<Slur> slurs;
+  std::vector<SlurSkip> slur_skips;
+  std::vector<Slur> edge_slurs;
+  SlurEngraver slur_engraver = SlurEngraver::Other;
+  std::vector<Syllable> lyrics;
+  std::vector<TempoMark> tempos;
+  std::vector<Articulation> articulations;
+  std::vector<Dynamic> dynamics;
+  std::vector<ChordSymbol> chords;
+  std::vector<Hairpin> hairpins;
+  std::vector<OttavaSpan> ottavas;
+  std::vector<SystemCues> systems;
+  std::vector<Point> overridden;
+  TESSALINE_RECORD(PageNotation, staves, measures, tabs, size_pts, drawn_as_paths, text_meter,
+                   fingerings, form, groups, slurs, slur_skips, edge_slurs, slur_engraver, lyrics,
+                   tempos, articulations, dynamics, chords, hairpins, ottavas, systems, overridden)
+  friend bool operator==(const PageNotation&, const PageNotation&) = default;
+
+  // The reading of a page without staves: every list empty, `size_pts` the page size.
+  static PageNotation empty(float width, float height);
+
+  // Whether bar i is only the empty stretch of staff before the first or after the last bar line.
+  bool not_a_bar(std::size_t i) const;
+};
+
+}  // namespace score_reader::notation

@@ -1,0 +1,66 @@
+#pragma once
+// How a bar is written: staff steps of its heads, key, meter, clef and clef changes, drum heads.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "score_reader/src/frac.hpp"
+#include "score_reader/src/symbols/symbol.hpp"
+
+namespace score_reader::notation {
+
+using symbols::Clef;
+using symbols::Notehead;
+
+// A clef with the staff line it sits on (1 bottom to 5 top).
+using ClefOnLine = std::pair<Clef, uint8_t>;
+// Seven alterations in semitones, for C D E F G A B.
+using Key = std::array<int32_t, 7>;
+
+struct WrittenMeter {
+  Frac len;
+  std::optional<Frac> in_threes;
+  bool cut = false;
+  TESSALINE_RECORD(WrittenMeter, len, in_threes, cut)
+  friend bool operator==(const WrittenMeter&, const WrittenMeter&) = default;
+};
+
+struct Written {
+  std::vector<int32_t> steps;
+  std::vector<int32_t> held_steps;
+  std::vector<int32_t> tied_steps;
+  std::optional<Key> key;
+  std::optional<WrittenMeter> meter;
+  std::optional<ClefOnLine> clef;
+  std::vector<std::pair<Frac, ClefOnLine>> clef_changes;
+  bool unbarred = false;
+  bool complete = false;
+  std::optional<std::vector<std::tuple<float, float, Notehead>>> drums;
+  TESSALINE_RECORD(Written, steps, held_steps, tied_steps, key, meter, clef, clef_changes, unbarred,
+                   complete, drums)
+  friend bool operator==(const Written&, const Written&) = default;
+};
+
+// A clef found inside a bar: its onset and (reference line position in steps above the bottom
+// line, clef, two numbers the result does not use).
+using FoundClef = std::pair<Frac, std::tuple<uint32_t, Clef, std::pair<int32_t, int32_t>>>;
+
+// The clef changes of a bar, ordered by onset (stable); nothing when a clef is off the lines.
+std::optional<std::vector<std::pair<Frac, ClefOnLine>>> clef_changes(std::vector<FoundClef> found);
+
+// Staff step of the top line under a clef (38 = F5 for treble clefs).
+int32_t top_line_step(Clef c);
+// Octave shift of the sound under a clef, in semitones.
+int32_t clef_shift(Clef c);
+// Step of a head at y on a staff with its top and bottom lines at y_top, y_bottom.
+int32_t step_at(float y, float y_top, float y_bottom, Clef c);
+// Sounding MIDI pitch (may be out of 0..127) of a step with an alteration under a clef.
+int32_t midi_of_step(int32_t step, int32_t alteration, Clef c);
+// Alteration of a printed note: its pitch minus that of its natural step, in -5..+6.
+int32_t alteration_of(int32_t midi, int32_t step, Clef c);
+
+}  // namespace score_reader::notation

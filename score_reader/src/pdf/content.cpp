@@ -1,0 +1,291 @@
+#include "score_reader/src/pdf/content.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace score_reader::pdf {
+
+namespace {
+
+bool is_space(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool is_delim(unsigned char c) {
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+         c == '/' || c == '%';
+}
+bool is_regular(unsigned char c) { return !is_space(c) && !is_delim(c); }
+int hexval(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+const Obj* Obj::get(std::string_view key) const {
+  for (const auto& [k, v] : dict)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+void ContentLexer::skip_space() {
+  while (i_ < s_.size()) {
+    unsigned char c = s_[i_];
+    if (is_space(c)) {
+      ++i_;
+    } else if (c == '%') {
+      while (i_ < s_.size() && s_[i_] != '\n' && s_[i_] != '\r') ++i_;
+    } else {
+      break;
+    }
+  }
+}
+
+// Reads one object at the cursor; false when the cursor is at something that is not an object
+// (an operator keyword, a stray delimiter, the end).
+bool ContentLexer::read_object(Obj& out, int depth) {
+  skip_space();
+  if (i_ >= s_.size()) return false;
+  unsigned char c = s_[i_];
+  if (c == '/') {
+    ++i_;
+    std::size_t b = i_;
+    while (i_ < s_.size() && is_regular(s_[i_])) ++i_;
+    out.kind = Obj::Kind::Name;
+    out.bytes.clear();
+    for (std::size_t k = b; k < i_; ++k) {
+      if (s_[k] == '#' && k + 2 < i_ && hexval(s_[k + 1]) >= 0 && hexval(s_[k + 2]) >= 0) {
+        out.bytes.push_back(char(hexval(s_[k + 1]) * 16 + hexval(s_[k + 2])));
+        k += 2;
+      } else {
+        out.bytes.push_back(s_[k]);
+      }
+    }
+    return true;
+  }
+  if (c == '(') {
+    ++i_;
+    out.kind = Obj::Kind::String;
+    out.bytes.clear();
+    int level = 1;
+    while (i_ < s_.size()) {
+      unsigned char d = s_[i_++];
+      if (d == '\\') {
+        if (i_ >= s_.size()) break;
+        unsigned char e = s_[i_++];
+        switch (e) {
+          case 'n': out.bytes.push_back('\n'); break;
+          case 'r': out.bytes.push_back('\r'); break;
+          case 't': out.bytes.push_back('\t'); break;
+          case 'b': out.bytes.push_back('\b'); break;
+          case 'f': out.bytes.push_back('\f'); break;
+          case '\r':
+            if (i_ < s_.size() && s_[i_] == '\n') ++i_;
+            break;
+          case '\n': break;
+          default:
+            if (e >= '0' && e <= '7') {
+              int v = e - '0';
+              for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k)
+                v = v * 8 + (s_[i_++] - '0');
+              out.bytes.push_back(char(v & 0xFF));
+            } else {
+              out.bytes.push_back(char(e));
+            }
+        }
+      } else if (d == '(') {
+        ++level;
+        out.bytes.push_back('(');
+      } else if (d == ')') {
+        if (--level == 0) break;
+        out.bytes.push_back(')');
+      } else {
+        out.bytes.push_back(char(d));
+      }
+    }
+    return true;
+  }
+  if (c == '<') {
+    if (i_ + 1 < s_.size() && s_[i_ + 1] == '<') {
+      i_ += 2;
+      out.kind = Obj::Kind::Dict;
+      out.dict.clear();
+      while (true) {
+        skip_space();
+        if (i_ >= s_.size()) break;
+        if (s_[i_] == '>') {
+          i_ += (i_ + 1 < s_.size() && s_[i_ + 1] == '>') ? 2 : 1;
+          break;
+        }
+        Obj key;
+        if (!read_object(key, depth + 1)) {
+          ++i_;  // skip a stray byte
+          continue;
+        }
+        Obj value;
+        bool have = depth + 1 < kMaxOperandDepth && read_object(value, depth + 1);
+        if (key.kind == Obj::Kind::Name && have) out.dict.emplace_back(std::move(key.bytes), std::move(value));
+        if (!have) {
+          skip_space();
+          if (i_ < s_.size() && s_[i_] != '>') ++i_;
+        }
+      }
+      return true;
+    }
+    ++i_;
+    out.kind = Obj::Kind::String;
+    out.bytes.clear();
+    int hi = -1;
+    while (i_ < s_.size() && s_[i_] != '>') {
+      int v = hexval(s_[i_++]);
+      if (v < 0) continue;
+      if (hi < 0) hi = v;
+      else {
+        out.bytes.push_back(char(hi * 16 + v));
+        hi = -1;
+      }
+    }
+    if (hi >= 0) out.bytes.push_back(char(hi * 16));
+    if (i_ < s_.size()) ++i_;
+    return true;
+  }
+  if (c == '[') {
+    ++i_;
+    out.kind = Obj::Kind::Array;
+    out.items.clear();
+    while (true) {
+      skip_space();
+      if (i_ >= s_.size()) break;
+      if (s_[i_] == ']') {
+        ++i_;
+        break;
+      }
+      Obj item;
+      if (depth + 1 < kMaxOperandDepth && read_object(item, depth + 1)) {
+        out.items.push_back(std::move(item));
+      } else {
+        // Skip an operator-like word or stray byte inside an array.
+        if (is_regular(s_[i_])) {
+          while (i_ < s_.size() && is_regular(s_[i_])) ++i_;
+        } else {
+          ++i_;
+        }
+      }
+    }
+    return true;
+  }
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+    std::size_t b = i_;
+    ++i_;
+    while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.' )) ++i_;
+    std::string_view t = s_.substr(b, i_ - b);
+    bool real = t.find('.') != std::string_view::npos;
+    std::size_t off = (t[0] == '+') ? 1 : 0;
+    std::string_view u = t.substr(off);
+    if (!real) {
+      int64_t v = 0;
+      auto r = std::from_chars(u.data(), u.data() + u.size(), v);
+      if (r.ec == std::errc() && r.ptr == u.data() + u.size()) {
+        out.kind = Obj::Kind::Int;
+        out.integer = v;
+        return true;
+      }
+      real = true;
+    }
+    // Reals: digits with at most one point (extra points are read as far as they parse).
+    std::string buf(u);
+    if (buf == "-" || buf == "." || buf == "-." || buf.empty()) buf = "0";
+    char* end = nullptr;
+    double v = std::strtod(buf.c_str(), &end);
+    out.kind = Obj::Kind::Real;
+    out.real = v;
+    return true;
+  }
+  if (is_regular(c)) {
+    std::size_t b = i_;
+    std::size_t e = b;
+    while (e < s_.size() && is_regular(s_[e])) ++e;
+    std::string_view w = s_.substr(b, e - b);
+    if (w == "true" || w == "false") {
+      i_ = e;
+      out.kind = Obj::Kind::Bool;
+      out.boolean = w == "true";
+      return true;
+    }
+    if (w == "null") {
+      i_ = e;
+      out.kind = Obj::Kind::Null;
+      return true;
+    }
+    return false;  // an operator
+  }
+  return false;
+}
+
+bool ContentLexer::read_inline_image(Operation& out) {
+  // After "BI": key/value pairs up to "ID", one white-space byte, data up to "EI".
+  Obj image;
+  image.kind = Obj::Kind::InlineImage;
+  while (true) {
+    skip_space();
+    if (i_ >= s_.size()) break;
+    if (s_[i_] == 'I' && i_ + 1 < s_.size() && s_[i_ + 1] == 'D' &&
+        (i_ + 2 >= s_.size() || !is_regular(s_[i_ + 2]))) {
+      i_ += 2;
+      if (i_ < s_.size() && is_space(s_[i_])) ++i_;
+      std::size_t b = i_;
+      std::size_t e = s_.size();
+      for (std::size_t k = b; k + 1 < s_.size(); ++k) {
+        if (s_[k] == 'E' && s_[k + 1] == 'I' && (k == b || is_space(s_[k - 1])) &&
+            (k + 2 >= s_.size() || !is_regular(s_[k + 2]))) {
+          e = k;
+          break;
+        }
+      }
+      std::size_t data_end = e;
+      if (data_end > b && is_space(s_[data_end - 1])) --data_end;
+      image.bytes.assign(s_.data() + b, data_end - b);
+      i_ = std::min(s_.size(), e + 2);
+      break;
+    }
+    Obj key;
+    if (!read_object(key, 1)) {
+      ++i_;
+      continue;
+    }
+    Obj value;
+    if (!read_object(value, 1)) continue;
+    if (key.kind == Obj::Kind::Name) image.dict.emplace_back(std::move(key.bytes), std::move(value));
+  }
+  out.op = "BI";
+  out.operands.clear();
+  out.operands.push_back(std::move(image));
+  return true;
+}
+
+bool ContentLexer::next(Operation& out) {
+  out.operands.clear();
+  while (true) {
+    skip_space();
+    if (i_ >= s_.size()) return false;
+    Obj o;
+    std::size_t before = i_;
+    if (read_object(o, 0)) {
+      if (out.operands.size() < kMaxOperands) out.operands.push_back(std::move(o));
+      continue;
+    }
+    if (i_ >= s_.size()) return false;
+    unsigned char c = s_[i_];
+    if (is_regular(c)) {
+      std::size_t b = i_;
+      while (i_ < s_.size() && is_regular(s_[i_])) ++i_;
+      out.op.assign(s_.data() + b, i_ - b);
+      if (out.op == "BI") return read_inline_image(out);
+      return true;
+    }
+    // A stray delimiter (')', '>', ']', '{', '}'): skip it.
+    if (i_ == before) ++i_;
+  }
+}
+
+}  // namespace score_reader::pdf

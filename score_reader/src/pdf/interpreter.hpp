@@ -1,0 +1,109 @@
+#pragma once
+// The content-stream interpreter of one page: runs the drawing operators under an operation
+// budget, keeps the graphics state, builds paths, tracks a rectangular clip and marked content,
+// and hands painted paths and shown text to their handlers.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "score_reader/src/pdf/content.hpp"
+#include "score_reader/src/pdf/fonts/font_info.hpp"
+#include "score_reader/src/pdf/observer.hpp"
+#include "score_reader/src/pdf/path.hpp"
+#include "score_reader/src/pdf/qpdf_util.hpp"
+#include "score_reader/src/pdf/overrides.hpp"
+#include "score_reader/src/primitives.hpp"
+
+namespace score_reader::pdf {
+
+inline constexpr uint64_t kOperationBudget = 4000000;
+// Saved graphics states beyond this depth are not kept: a `q` past it saves nothing, and the
+// `Q` that matches such a `q` restores nothing; the states below it stay balanced.
+inline constexpr std::size_t kMaxSavedStates = 4096;
+inline constexpr int kMaxFormDepth = 8;
+inline constexpr std::size_t kMaxMarkedDepth = 4096;
+
+struct GState {
+  std::optional<std::string> font;
+  int64_t render_mode = 0;
+  Matrix text_matrix;
+  Matrix line_matrix;
+  float font_size = 0;
+  float leading = 0;
+  float char_spacing = 0;
+  float word_spacing = 0;
+  float h_scale = 1.0f;
+  Matrix ctm;
+  std::optional<Box> clip;
+  float line_width = 1.0f;
+  bool fill_white = false;
+  bool fill_red = false;
+};
+
+// One element of a shown string: its bytes, or an adjustment in thousandths of text space.
+struct TjItem {
+  bool is_text = false;
+  std::string bytes;
+  float adjust = 0;
+};
+
+class Interpreter {
+ public:
+  // The font key: identity of the innermost resource dictionary and the font resource name.
+  using FontKey = std::tuple<uint32_t, uint32_t, int, std::string>;
+
+  Interpreter(QPDF& doc, primitives::PagePrimitives& prims, const std::vector<ObjRef>& off_groups,
+              const GlyphOverrides& overrides, P origin, P scale, bool blind);
+
+  // Runs one content stream with its resources, starting transformation and form depth.
+  void run(std::string_view content, const Resources& resources, const Matrix& ctm, int depth);
+
+  Observer* observer = nullptr;
+
+  QPDF& doc;
+  primitives::PagePrimitives& prims;
+  const std::vector<ObjRef>& off_groups;
+  const GlyphOverrides& overrides;
+  std::map<FontKey, std::optional<fonts::FontInfo>> fonts;
+  P origin;
+  P scale;
+  uint64_t operations = 0;
+  uint32_t shows = 0;
+  bool hidden = false;
+  bool blind = false;
+  std::optional<std::size_t> last_beam_quad;
+  std::vector<Segment> fill_segments;
+  std::vector<std::pair<std::vector<std::vector<P>>, float>> score_strokes;
+  std::vector<Box> dashes;
+  std::vector<Segment> strokes;
+  std::vector<Segment> rule_segments;
+  std::vector<Segment> stack_segments;
+  std::vector<std::vector<bool>> arc_cover;
+
+  // Counts of what was handed on (for checks against other readers of the same page).
+  uint64_t painted_fills = 0;
+  uint64_t painted_strokes = 0;
+
+  bool over_budget() const { return operations > kOperationBudget; }
+
+  // The handlers the operators call.
+  void show(const Resources& resources, const FontKey& key_base, GState& gs, const std::vector<TjItem>& items);
+  void paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip);
+  void xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth);
+  bool not_shown(Handle properties) const;
+
+  P to_norm(P p) const { return P{(p.x - origin.x) / scale.x, (origin.y - p.y) / scale.y}; }
+};
+
+// Whether an image paints a single dot (a 1 by 1 image mask whose one sample paints).
+bool one_dot_mask(const Obj& dict, std::string_view samples);
+bool one_dot_mask(Handle dict, std::string_view samples);
+
+// The matrix of exactly six number operands.
+std::optional<Matrix> matrix_of(const std::vector<Obj>& operands);
+
+}  // namespace score_reader::pdf

@@ -1,0 +1,278 @@
+#include "score_reader/src/pdf/qpdf_util.hpp"
+
+#include <qpdf/Pipeline.hh>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace score_reader::pdf {
+
+namespace {
+
+struct LimitExceeded : std::runtime_error {
+  LimitExceeded() : std::runtime_error("decoded stream exceeds its limit") {}
+};
+
+// Collects decoded bytes and stops the decoder once the limit is passed.
+class LimitPipeline : public Pipeline {
+ public:
+  LimitPipeline(std::string& out, std::size_t limit) : Pipeline("limit", nullptr), out_(out), limit_(limit) {}
+  void write(unsigned char const* data, std::size_t len) override {
+    if (len > limit_ - std::min(limit_, out_.size())) {
+      over = true;
+      throw LimitExceeded();
+    }
+    out_.append(reinterpret_cast<const char*>(data), len);
+  }
+  void finish() override {}
+  bool over = false;
+
+ private:
+  std::string& out_;
+  std::size_t limit_;
+};
+
+}  // namespace
+
+Handle deref(Handle h) {
+  try {
+    if (h.isIndirect()) {
+      // Resolve by reading the object (qpdf resolves lazily); a missing object reads as null.
+      if (h.isNull()) return Handle();
+    }
+    return h;
+  } catch (...) {
+    return Handle();
+  }
+}
+
+Handle entry(Handle dict, const std::string& key) {
+  try {
+    if (!dict.isDictionary() || !dict.hasKey(key)) return Handle();
+    return dict.getKey(key);
+  } catch (...) {
+    return Handle();
+  }
+}
+
+Handle raw_entry(Handle dict, const std::string& key) { return entry(dict, key); }
+
+bool is_dict(Handle h) {
+  try { return h.isDictionary(); } catch (...) { return false; }
+}
+bool is_array(Handle h) {
+  try { return h.isArray(); } catch (...) { return false; }
+}
+bool is_number(Handle h) {
+  try { return h.isInteger() || h.isReal(); } catch (...) { return false; }
+}
+
+float num(Handle h) {
+  try {
+    if (h.isInteger()) return static_cast<float>(h.getIntValue());
+    if (h.isReal()) return static_cast<float>(h.getNumericValue());
+  } catch (...) {
+  }
+  return 0.0f;
+}
+
+std::optional<ObjRef> ref_of(Handle h) {
+  try {
+    if (!h.isIndirect()) return std::nullopt;
+    QPDFObjGen og = h.getObjGen();
+    return ObjRef{static_cast<uint32_t>(og.getObj()), static_cast<uint16_t>(og.getGen())};
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> decode_stream(Handle stream, std::size_t limit) {
+  std::string out;
+  LimitPipeline pipe(out, limit);
+  try {
+    if (!stream.isStream()) return std::nullopt;
+    bool ok = stream.pipeStreamData(&pipe, 0, qpdf_dl_generalized, true, false);
+    if (!ok || pipe.over) return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::string> page_content(Handle page, std::size_t limit) {
+  try {
+    Handle contents = entry(page, "/Contents");
+    if (contents.isStream()) return decode_stream(contents, limit);
+    if (contents.isArray()) {
+      std::string all;
+      int n = contents.getArrayNItems();
+      for (int i = 0; i < n; ++i) {
+        Handle s = contents.getArrayItem(i);
+        if (!s.isStream()) continue;
+        auto part = decode_stream(s, limit - std::min(limit, all.size()));
+        if (!part) return std::nullopt;
+        all += *part;
+        if (all.size() >= limit) return std::nullopt;
+        all.push_back('\n');
+      }
+      return all;
+    }
+    if (contents.isNull()) return std::string();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+Handle inherited(Handle page, const std::string& key) {
+  Handle node = page;
+  for (int i = 0; i < 32; ++i) {
+    try {
+      if (!node.isDictionary()) return Handle();
+      if (node.hasKey(key)) return node.getKey(key);
+      Handle parent = node.getKey("/Parent");
+      if (!parent.isIndirect() || !parent.isDictionary()) return Handle();
+      node = parent;
+    } catch (...) {
+      return Handle();
+    }
+  }
+  return Handle();
+}
+
+std::vector<float> numbers_of(Handle array) {
+  std::vector<float> out;
+  try {
+    if (!array.isArray()) return out;
+    int n = array.getArrayNItems();
+    for (int i = 0; i < n; ++i) {
+      Handle item = array.getArrayItem(i);
+      if (item.isIndirect()) continue;  // references inside the array are not followed
+      if (item.isInteger() || item.isReal()) out.push_back(num(item));
+    }
+  } catch (...) {
+  }
+  return out;
+}
+
+std::optional<std::array<float, 4>> rect_of(Handle h) {
+  std::vector<float> v = numbers_of(h);
+  if (v.size() != 4) return std::nullopt;
+  return std::array<float, 4>{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                              std::max(v[1], v[3])};
+}
+
+std::vector<ObjRef> listed_references(Handle array) {
+  std::vector<ObjRef> out;
+  try {
+    if (!array.isArray()) return out;
+    int n = array.getArrayNItems();
+    for (int i = 0; i < n; ++i)
+      if (auto r = ref_of(array.getArrayItem(i))) out.push_back(*r);
+  } catch (...) {
+  }
+  return out;
+}
+
+Resources page_resources(Handle page) {
+  Resources out;
+  Handle node = page;
+  for (int i = 0; i < 32; ++i) {
+    try {
+      if (!node.isDictionary()) break;
+      if (node.hasKey("/Resources")) {
+        Handle r = node.getKey("/Resources");
+        if (r.isDictionary()) out.push_back(r);
+      }
+      Handle parent = node.getKey("/Parent");
+      if (!parent.isIndirect() || !parent.isDictionary()) break;
+      node = parent;
+    } catch (...) {
+      break;
+    }
+  }
+  return out;
+}
+
+Handle get(const Resources& resources, const std::string& category, const std::string& name) {
+  for (const Handle& r : resources) {
+    try {
+      Handle cat = entry(r, category);
+      if (!cat.isDictionary()) continue;
+      if (cat.hasKey(name)) return cat.getKey(name);
+    } catch (...) {
+    }
+  }
+  return Handle();
+}
+
+std::optional<std::string> text_string(Handle h) {
+  try {
+    if (!h.isString()) return std::nullopt;
+    return h.getUTF8Value();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = s[i];
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool valid = len > 0 && i + len <= s.size();
+    uint32_t cp = 0;
+    if (valid) {
+      cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+      for (int k = 1; k < len; ++k) {
+        unsigned char d = s[i + k];
+        if ((d & 0xC0) != 0x80) {
+          valid = false;
+          break;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+      }
+      if (valid && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+                    cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+        valid = false;
+    }
+    if (valid) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+ShownPage shown_page_of(Handle page) {
+  std::array<float, 4> box{0, 0, 612, 792};
+  if (auto m = rect_of(deref(inherited(page, "/MediaBox")))) box = *m;
+  if (auto c = rect_of(deref(inherited(page, "/CropBox")))) {
+    if ((*c)[2] - (*c)[0] > 1.0f && (*c)[3] - (*c)[1] > 1.0f) box = *c;
+  }
+  int q = 0;
+  Handle rot = inherited(page, "/Rotate");
+  try {
+    long long v = 0;
+    bool have = false;
+    if (rot.isInteger()) {
+      v = rot.getIntValue();
+      have = true;
+    } else if (rot.isReal()) {
+      double d = rot.getNumericValue();
+      if (std::isfinite(d) && std::fabs(d) < 1e15) {
+        v = static_cast<long long>(std::llround(d));
+        have = true;
+      }
+    }
+    if (have && v % 90 == 0) q = static_cast<int>((((v % 360) + 360) % 360) / 90);
+  } catch (...) {
+  }
+  return shown_of_box(box[0], box[1], box[2], box[3], q);
+}
+
+}  // namespace score_reader::pdf

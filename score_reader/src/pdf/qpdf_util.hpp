@@ -1,0 +1,60 @@
+#pragma once
+// Internal helpers over qpdf's object model. qpdf throws on damaged input; every helper here
+// catches and falls back, so nothing thrown leaves the score reader.
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score_reader/src/pdf/geometry.hpp"
+
+namespace score_reader::pdf {
+
+inline constexpr std::size_t kContentLimit = 67108864;  // 64 MiB of decoded content
+
+using Handle = QPDFObjectHandle;
+// The resource dictionaries a page or form sees, innermost first.
+using Resources = std::vector<Handle>;
+
+// The dictionary entry, references followed; a null handle when absent or on damage.
+Handle entry(Handle dict, const std::string& key);
+// The entry as stored (a reference stays a reference).
+Handle raw_entry(Handle dict, const std::string& key);
+// The object a handle refers to (a null handle on damage).
+Handle deref(Handle h);
+bool is_dict(Handle h);
+bool is_array(Handle h);
+bool is_number(Handle h);
+// An integer converted, a real as it is, anything else 0.
+float num(Handle h);
+std::optional<ObjRef> ref_of(Handle h);
+
+// Decoded stream bytes within a limit; nothing when decoding fails or the limit is passed.
+std::optional<std::string> decode_stream(Handle stream, std::size_t limit);
+// The page's content streams decoded and joined (a newline between streams), within the limit.
+std::optional<std::string> page_content(Handle page, std::size_t limit);
+
+// An inherited page attribute, looking through at most 32 dictionaries.
+Handle inherited(Handle page, const std::string& key);
+// An array of exactly four numbers as (min x, min y, max x, max y).
+std::optional<std::array<float, 4>> rect_of(Handle h);
+// The numbers of an array, in order; other entries skipped.
+std::vector<float> numbers_of(Handle array);
+// The references an array holds, in order.
+std::vector<ObjRef> listed_references(Handle array);
+// The page's resource dictionaries, own first.
+Resources page_resources(Handle page);
+// The first dictionary in list order whose category holds the name gives that entry.
+Handle get(const Resources& resources, const std::string& category, const std::string& name);
+// A PDF text string (UTF-16 with byte-order mark, or PDFDocEncoding) as UTF-8.
+std::optional<std::string> text_string(Handle h);
+// Name bytes as UTF-8, invalid sequences replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+ShownPage shown_page_of(Handle page);
+
+}  // namespace score_reader::pdf

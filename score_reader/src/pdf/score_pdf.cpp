@@ -1,0 +1,207 @@
+#include "score_reader/src/pdf/score_pdf.hpp"
+
+#include <qpdf/QPDFExc.hh>
+
+#include <algorithm>
+#include <set>
+
+#include "score_reader/src/pdf/fonts/font_info.hpp"
+#include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/reading_mode.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
+
+namespace score_reader::pdf {
+
+std::string ExtractError::text() const {
+  if (kind == ExtractErrorKind::PasswordProtected) return "the PDF is protected by a password";
+  return "the PDF could not be read: " + message;
+}
+
+ScorePdf::ScorePdf(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ScorePdf::ScorePdf(ScorePdf&&) noexcept = default;
+ScorePdf& ScorePdf::operator=(ScorePdf&&) noexcept = default;
+ScorePdf::~ScorePdf() = default;
+
+namespace {
+
+bool mentions_password(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s.find("password") != std::string::npos;
+}
+
+base::Unexpected fail(ExtractError e, ExtractError* why) {
+  if (why) *why = e;
+  return base::err(e.text());
+}
+
+std::vector<ObjRef> read_off_groups(QPDF& q) {
+  std::vector<ObjRef> out;
+  try {
+    Handle props = entry(q.getRoot(), "/OCProperties");
+    if (!props.isDictionary()) return out;
+    Handle d = entry(props, "/D");
+    if (!d.isDictionary()) return out;
+    std::set<ObjRef> off;
+    Handle base_state = entry(d, "/BaseState");
+    if (base_state.isName() && base_state.getName() == "/OFF") {
+      for (ObjRef r : listed_references(entry(props, "/OCGs"))) off.insert(r);
+      for (ObjRef r : listed_references(entry(d, "/ON"))) off.erase(r);
+    }
+    for (ObjRef r : listed_references(entry(d, "/OFF"))) off.insert(r);
+    out.assign(off.begin(), off.end());
+  } catch (...) {
+  }
+  return out;
+}
+
+}  // namespace
+
+base::Result<ScorePdf> ScorePdf::load(std::span<const uint8_t> bytes, ExtractError* why) {
+  auto impl = std::make_unique<Impl>();
+  impl->bytes.assign(bytes.begin(), bytes.end());
+  impl->qpdf = std::make_unique<QPDF>();
+  QPDF& q = *impl->qpdf;
+  try {
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(impl->bytes.data()), impl->bytes.size(), "");
+  } catch (const QPDFExc& e) {
+    std::string msg = e.what();
+    if (e.getErrorCode() == qpdf_e_password || mentions_password(msg))
+      return fail({ExtractErrorKind::PasswordProtected, {}}, why);
+    return fail({ExtractErrorKind::Unreadable, msg}, why);
+  } catch (const std::exception& e) {
+    std::string msg = e.what();
+    if (mentions_password(msg)) return fail({ExtractErrorKind::PasswordProtected, {}}, why);
+    return fail({ExtractErrorKind::Unreadable, msg}, why);
+  }
+  try {
+    impl->pages = q.getAllPages();
+  } catch (const std::exception& e) {
+    return fail({ExtractErrorKind::Unreadable, e.what()}, why);
+  }
+  if (impl->pages.empty()) return fail({ExtractErrorKind::Unreadable, "no pages"}, why);
+  impl->off_groups = read_off_groups(q);
+  return ScorePdf(std::move(impl));
+}
+
+std::size_t ScorePdf::page_count() const { return impl_->pages.size(); }
+
+const std::vector<ObjRef>& ScorePdf::off_groups() const { return impl_->off_groups; }
+
+void ScorePdf::set_overrides(GlyphOverrides o) { impl_->overrides = std::move(o); }
+void ScorePdf::set_system_overrides(std::vector<SystemOverride> o) { impl_->system_overrides = std::move(o); }
+
+ShownPage ScorePdf::shown_page(std::size_t index) const {
+  if (index >= impl_->pages.size()) return ShownPage{};
+  return shown_page_of(impl_->pages[index]);
+}
+
+primitives::PagePrimitives ScorePdf::page(std::size_t index) const {
+  ShapeReading mode = shape_reading();
+  primitives::PagePrimitives prims;
+  if (mode == ShapeReading::Blind) {
+    prims = page_shaped(index, true);
+    blindfold(prims);
+  } else {
+    prims = page_shaped(index, false);
+    if (mode == ShapeReading::ShapeUnknown) prims.read_unknown_shapes = true;
+  }
+  for (const SystemOverride& o : impl_->system_overrides)
+    if (o.page == index) prims.system_edits.push_back(o.edit);
+  return prims;
+}
+
+primitives::PagePrimitives ScorePdf::page_shaped(std::size_t index, bool blind) const {
+  // Pages that look drawn by abcm2ps without saying so are read a second time by the drawn-symbol
+  // rules; until those rules exist the first reading stands.
+  return page_made_by(index, producer(), blind);
+}
+
+primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::string& producer, bool blind,
+                                                  Observer* observer) const {
+  primitives::PagePrimitives prims;
+  if (index >= impl_->pages.size()) return prims;
+  Handle page = impl_->pages[index];
+  ShownPage shown = shown_page_of(page);
+  prims.producer = producer;
+  prims.page_size = {shown.width, shown.height};
+  auto content = page_content(page, kContentLimit);
+  if (!content) return prims;
+  Resources resources = page_resources(page);
+  Interpreter in(*impl_->qpdf, prims, impl_->off_groups, impl_->overrides, P{0, shown.height},
+                 P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
+  in.observer = observer;
+  in.run(*content, resources, shown.to_shown, 0);
+  if (observer) observer->finished(in.operations);
+  return prims;
+}
+
+std::string clip_producer(std::string_view text) {
+  // Decode UTF-8 into scalar values, drop control characters, trim, cut to 255 characters.
+  std::vector<std::pair<uint32_t, std::string_view>> chars;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = text[i];
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + len > text.size()) len = 1;
+    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (uint8_t(text[i + k]) & 0x3F);
+    if (!(cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))) chars.emplace_back(cp, text.substr(i, len));
+    i += len;
+  }
+  auto white = [](uint32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+  };
+  std::size_t b = 0, e = chars.size();
+  while (b < e && white(chars[b].first)) ++b;
+  while (e > b && white(chars[e - 1].first)) --e;
+  e = std::min(e, b + 255);
+  std::string out;
+  for (std::size_t k = b; k < e; ++k) out += chars[k].second;
+  return out;
+}
+
+std::string ScorePdf::producer() const {
+  std::vector<std::string> parts;
+  try {
+    Handle info = entry(impl_->qpdf->getTrailer(), "/Info");
+    if (!info.isDictionary()) return {};
+    for (const char* key : {"/Creator", "/Producer"}) {
+      auto t = text_string(entry(info, key));
+      if (!t) continue;
+      std::string_view v = *t;
+      while (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
+      std::string part = clip_producer(v);
+      if (!part.empty() && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+    }
+  } catch (...) {
+  }
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) joined += " \xC2\xB7 ";
+    joined += parts[i];
+  }
+  return clip_producer(joined);
+}
+
+std::vector<std::string> ScorePdf::font_names() const {
+  std::set<std::string> names;
+  try {
+    for (Handle o : impl_->qpdf->getAllObjects()) {
+      try {
+        if (!o.isDictionary()) continue;
+        Handle type = o.getKey("/Type");
+        Handle base = o.getKey("/BaseFont");
+        if (type.isName() && type.getName() == "/Font" && base.isName())
+          names.insert(fonts::without_subset_tags(utf8_lossy(std::string_view(base.getName()).substr(1))));
+      } catch (...) {
+      }
+    }
+  } catch (...) {
+  }
+  return {names.begin(), names.end()};
+}
+
+}  // namespace score_reader::pdf

@@ -1,0 +1,66 @@
+#pragma once
+// A loaded score PDF, asked for pages one at a time. Used by one thread at a time.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "score_reader/src/pdf/geometry.hpp"
+#include "score_reader/src/pdf/overrides.hpp"
+#include "score_reader/src/primitives.hpp"
+
+namespace score_reader::pdf {
+
+class Observer;
+
+enum class ExtractErrorKind : uint8_t { PasswordProtected, Unreadable };
+
+struct ExtractError {
+  ExtractErrorKind kind = ExtractErrorKind::Unreadable;
+  std::string message;  // the parser's message, for Unreadable
+  // "the PDF is protected by a password" / "the PDF could not be read: {message}"
+  std::string text() const;
+};
+
+class ScorePdf {
+ public:
+  // Parses the bytes (copied); the error's text is the Result's sentence, `why` gets the kind.
+  static base::Result<ScorePdf> load(std::span<const uint8_t> bytes, ExtractError* why = nullptr);
+
+  ScorePdf(ScorePdf&&) noexcept;
+  ScorePdf& operator=(ScorePdf&&) noexcept;
+  ~ScorePdf();
+
+  std::size_t page_count() const;
+  // The primitives of page `index` (from 0) in the process-wide reading mode; never fails.
+  primitives::PagePrimitives page(std::size_t index) const;
+  primitives::PagePrimitives page_shaped(std::size_t index, bool blind) const;
+  // The page driver; an observer, when given, watches the interpreter.
+  primitives::PagePrimitives page_made_by(std::size_t index, const std::string& producer, bool blind,
+                                          Observer* observer = nullptr) const;
+  ShownPage shown_page(std::size_t index) const;
+
+  // The cleaned Creator and Producer entries joined by " · ".
+  std::string producer() const;
+  // Base font names of every font dictionary, without subset tags, sorted and distinct.
+  std::vector<std::string> font_names() const;
+  // Optional-content groups off in the default configuration.
+  const std::vector<ObjRef>& off_groups() const;
+
+  void set_overrides(GlyphOverrides overrides);
+  void set_system_overrides(std::vector<SystemOverride> overrides);
+
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+
+ private:
+  explicit ScorePdf(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Cleaning applied to every part of the producer words and to the joined text.
+std::string clip_producer(std::string_view text);
+
+}  // namespace score_reader::pdf

@@ -1,0 +1,20 @@
+#pragma once
+// Internal state of a ScorePdf (qpdf objects).
+#include <memory>
+#include <vector>
+
+#include "score_reader/src/pdf/qpdf_util.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+
+namespace score_reader::pdf {
+
+struct ScorePdf::Impl {
+  std::vector<uint8_t> bytes;  // qpdf reads from this buffer; kept alive with the document
+  std::unique_ptr<QPDF> qpdf;
+  std::vector<Handle> pages;
+  std::vector<ObjRef> off_groups;
+  GlyphOverrides overrides;
+  std::vector<SystemOverride> system_overrides;
+};
+
+}  // namespace score_reader::pdf

@@ -1,0 +1,23 @@
+#pragma once
+// The armed style of the piano guide tool.
+#include "base/src/fields.hpp"
+
+namespace shared::piano_guide {
+
+enum class FingerSubstitution { Sub12, Sub21, Sub45, Sub54, Sub34, Sub43, Sub13, ThumbUnder, CrossOver3, CrossOver4 };
+TESSALINE_ENUM(FingerSubstitution, Sub12, Sub21, Sub45, Sub54, Sub34, Sub43, Sub13, ThumbUnder, CrossOver3, CrossOver4)
+
+enum class HandDistribution { RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit };
+TESSALINE_ENUM(HandDistribution, RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit)
+
+struct PianoGuideStyle {
+  bool half_pedal = false;
+  bool dashed = false;
+  FingerSubstitution substitution = FingerSubstitution::Sub12;
+  HandDistribution hand = HandDistribution::RightBracket;
+  TESSALINE_RECORD(PianoGuideStyle, half_pedal, dashed, substitution, hand)
+  TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
+  bool operator==(const PianoGuideStyle&) const = default;
+};
+
+}  // namespace shared::piano_guide

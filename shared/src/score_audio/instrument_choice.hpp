@@ -1,0 +1,30 @@
+#pragma once
+// Which instrument sounds a played passage, and how much of it.
+#include <variant>
+
+#include "base/src/fields.hpp"
+
+namespace shared::score_audio {
+
+enum class PlaybackInstrument { ClassicalGuitar, Piano, Violin };
+TESSALINE_ENUM(PlaybackInstrument, ClassicalGuitar, Piano, Violin)
+
+namespace choice {
+// The instrument follows the tool rail in view.
+struct Auto {
+  TESSALINE_RECORD(Auto)
+  bool operator==(const Auto&) const = default;
+};
+struct Fixed {
+  PlaybackInstrument instrument = PlaybackInstrument::Piano;
+  TESSALINE_NEWTYPE(Fixed, instrument)
+  bool operator==(const Fixed&) const = default;
+};
+}  // namespace choice
+
+using InstrumentChoice = std::variant<choice::Auto, choice::Fixed>;
+
+enum class PlayNotesLimit { One, Two, Three, Full };
+TESSALINE_ENUM(PlayNotesLimit, One, Two, Three, Full)
+
+}  // namespace shared::score_audio

@@ -1,0 +1,39 @@
+#pragma once
+// The armed staff tool: what new staff bars and new notes are made from.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "base/src/fields.hpp"
+#include "shared/src/metronome/note_value.hpp"
+
+namespace shared::staff_bar {
+
+enum class Clef { Treble, Bass, Alto, Tenor, None };
+TESSALINE_ENUM(Clef, Treble, Bass, Alto, Tenor, None)
+
+enum class StaffAccidental { None, Sharp, Flat, Natural };
+TESSALINE_ENUM(StaffAccidental, None, Sharp, Flat, Natural)
+
+struct TimeSig {
+  std::uint8_t num = 4;
+  std::uint8_t den = 4;
+  TESSALINE_RECORD(TimeSig, num, den)
+  bool operator==(const TimeSig&) const = default;
+};
+
+struct StaffArmed {
+  Clef clef = Clef::Treble;
+  std::optional<TimeSig> time;
+  metronome::NoteValue value = metronome::NoteValue::Quarter;
+  bool dotted = false;
+  bool rest = false;
+  bool chord = false;
+  StaffAccidental accidental = StaffAccidental::None;
+  std::array<std::uint8_t, 4> color = {58, 58, 60, 255};
+  float space = 6.0f;
+  TESSALINE_RECORD(StaffArmed, clef, time, value, dotted, rest, chord, accidental, color, space)
+  bool operator==(const StaffArmed&) const = default;
+};
+
+}  // namespace shared::staff_bar
