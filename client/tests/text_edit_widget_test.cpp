@@ -184,5 +184,21 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   EXPECT_FALSE(sign.alarm);
 }
 
+TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {
+  Harness h;
+  std::string opened;
+  markdown::set_link_opener([&](const std::string& url) { opened = url; });
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    markdown::render("[site](https://example.com/a) and [bad](javascript:alert(1))");
+  };
+  h.frame(body);
+  h.click({30, 28}, body);
+  EXPECT_EQ(opened, "https://example.com/a");
+  opened.clear();
+  h.click({200, 28}, body);  // the refused link is plain text
+  EXPECT_EQ(opened, "");
+}
+
 }  // namespace
 }  // namespace client::text_edit

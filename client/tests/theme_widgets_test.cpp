@@ -41,6 +41,7 @@ TEST(ThemeStyle, SlotIsSavedWithTheToolkitSettingsAndReadBack) {
   EXPECT_NE(saved.find("[Tessaline][Theme]\ntheme=Spruce"), std::string::npos);
   ImGuiContext* ctx = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx);
+  ImGui::GetIO().IniFilename = nullptr;
   register_theme_settings(ctx);
   EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // nothing stored yet
   ImGui::LoadIniSettingsFromMemory("[Tessaline][Theme]\ntheme=cyanotype\n");
@@ -48,6 +49,7 @@ TEST(ThemeStyle, SlotIsSavedWithTheToolkitSettingsAndReadBack) {
   ImGui::DestroyContext(ctx);
   ctx = ImGui::CreateContext();
   ImGui::SetCurrentContext(ctx);
+  ImGui::GetIO().IniFilename = nullptr;
   register_theme_settings(ctx);
   ImGui::LoadIniSettingsFromMemory("[Tessaline][Theme]\ntheme=Mauve\n");
   EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // unreadable: none
@@ -289,6 +291,60 @@ TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
   h.frame(body);
   h.click({50, 30}, body);
   EXPECT_TRUE(clicked_beneath);
+}
+
+TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
+  Harness h;
+  Color32 a = rgba(74, 42, 11, 128), b = rgb(1, 2, 3);
+  Rect ra, rb;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    color_picker_button("any_colour", a, AlphaMode::Editable);
+    ra = {{40, 40}, {66, 58}};
+    ImGui::SetCursorScreenPos(ImVec2(400, 40));
+    color_picker_button("other_colour", b, AlphaMode::Opaque);
+    rb = {{400, 40}, {426, 58}};
+  };
+  h.frame(body);
+  EXPECT_FALSE(open_popup().has_value());
+  h.click(centre(ra), body);
+  auto first = open_popup();
+  ASSERT_TRUE(first.has_value());
+  h.click(centre(rb), body);
+  ASSERT_TRUE(open_popup().has_value());
+  EXPECT_NE(open_popup(), first);  // opening one closes the other
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_EQ(a, rgba(74, 42, 11, 128));
+  EXPECT_EQ(b, rgb(1, 2, 3));
+}
+
+TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
+  for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
+    Harness h(th);
+    h.frame([] {});
+    // One frame by hand, so the wood pass runs between the widgets and the render.
+    ImGui::NewFrame();
+    begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("wood test");
+    ImGui::Button("Toolkit button", ImVec2(160, 30));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::End();
+    int before = dl->VtxBuffer.Size;
+    woodwork(h.context());
+    int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (th == AppTheme::Spruce) {
+      EXPECT_GT(after, before);
+      // every command still points inside the index buffer
+      unsigned total = 0;
+      for (const ImDrawCmd& c : dl->CmdBuffer) total = std::max(total, c.IdxOffset + c.ElemCount);
+      EXPECT_LE(total, static_cast<unsigned>(dl->IdxBuffer.Size));
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
 }
 
 }  // namespace

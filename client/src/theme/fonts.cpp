@@ -20,7 +20,6 @@
 #include "imgui.h"
 #include "imgui_freetype.h"
 
-#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
 #include "embedded/font_bravura.hpp"
 #include "embedded/font_eb_garamond.hpp"
 #include "embedded/font_hack_regular.hpp"
@@ -31,7 +30,6 @@
 #include "embedded/font_ubuntu_light_latin.hpp"
 #include "embedded/font_ubuntu_light_latin_ext.hpp"
 #include "embedded/font_vazirmatn_arabic.hpp"
-#endif
 
 namespace client::theme {
 
@@ -234,33 +232,12 @@ const std::vector<FontData>& system_fallbacks() {
 
 namespace {
 
-#if !defined(TESSALINE_THEME_EMBEDDED_FONTS)
-std::span<const uint8_t> read_once(const char* path) {
-  static std::mutex m;
-  static std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> files;
-  std::lock_guard<std::mutex> lock(m);
-  auto& slot = files[path];
-  if (!slot) {
-    slot = std::make_unique<std::vector<uint8_t>>();
-    std::ifstream in(path, std::ios::binary);
-    slot->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return *slot;
-}
-#endif
 
 }  // namespace
 
 std::span<const uint8_t> compiled_font(std::string_view name) {
-#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
 #define TESSALINE_FONT(label, sym) \
   if (name == label) return embedded::sym();
-#else
-#define TESSALINE_FONT_PATH(sym) TESSALINE_PATH_##sym
-#define TESSALINE_FONT(label, sym) \
-  if (name == label) return read_once(TESSALINE_FONT_PATH(sym));
-#endif
-#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
   TESSALINE_FONT("Vazirmatn", font_vazirmatn_arabic)
   TESSALINE_FONT("NotoSansArabic", font_noto_sans_arabic)
   TESSALINE_FONT("NotoSansHebrew", font_noto_sans_hebrew)
@@ -271,18 +248,6 @@ std::span<const uint8_t> compiled_font(std::string_view name) {
   TESSALINE_FONT("UbuntuLightExt", font_ubuntu_light_latin_ext)
   TESSALINE_FONT("Hack", font_hack_regular)
   TESSALINE_FONT("NotoColorEmoji", font_noto_color_emoji)
-#else
-  TESSALINE_FONT("Vazirmatn", FONT_VAZIRMATN_ARABIC)
-  TESSALINE_FONT("NotoSansArabic", FONT_NOTO_SANS_ARABIC)
-  TESSALINE_FONT("NotoSansHebrew", FONT_NOTO_SANS_HEBREW)
-  TESSALINE_FONT("NotoMusic", FONT_NOTO_MUSIC)
-  TESSALINE_FONT("Bravura", FONT_BRAVURA)
-  TESSALINE_FONT("EBGaramond", FONT_EB_GARAMOND)
-  TESSALINE_FONT("UbuntuLight", FONT_UBUNTU_LIGHT_LATIN)
-  TESSALINE_FONT("UbuntuLightExt", FONT_UBUNTU_LIGHT_LATIN_EXT)
-  TESSALINE_FONT("Hack", FONT_HACK_REGULAR)
-  TESSALINE_FONT("NotoColorEmoji", FONT_NOTO_COLOR_EMOJI)
-#endif
 #undef TESSALINE_FONT
   return {};
 }
