@@ -21,7 +21,18 @@
 //
 // Reading reserves at most 1 MiB of elements up front for a list, set or map, however large the
 // stated count; a text or byte string whose stated length exceeds the bytes left fails before
-// anything is allocated. The decode failures are the six of Part 8.101 (DecodeFailure).
+// anything is allocated. The decode failures are the six of Part 8.101 (DecodeFailure), plus one
+// guard of our own: records or variants nested more than kMaxDepth (512) levels deep fail as
+// too_deep, so that damaged data for a self-containing record cannot exhaust the stack.
+//
+// Error sentences: "The data ended before the value was complete.", "An optional value's tag
+// byte was 2; ...", "A true-or-false value's byte was 2; ...", "A text string in the data is not
+// valid UTF-8.", serde's "invalid value: integer `5`, expected variant index 0 <= i < 5" (the
+// Parts quote it) and "The data has 3 bytes left over after the value."
+//
+// Speed: encode_record measures (a size pass that adds constants for fixed-size records and
+// multiplies for lists of them), allocates once and writes with memcpy; lists and arrays of
+// numbers are copied as one block both ways.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -55,6 +66,10 @@ enum class DecodeFailure : uint8_t {
   bad_utf8,            // 4. a text string was not valid UTF-8
   bad_variant_index,   // 5. a variant index not below the number of variants
   trailing_bytes,      // 6. strict reader only: bytes remain after the value
+  // Not a condition of Part 8.101: a guard for record types that contain themselves (through a
+  // list or a variant), so that damaged data cannot exhaust the stack. No record of this system
+  // nests anywhere near kMaxDepth levels.
+  too_deep,
 };
 
 namespace codec_detail {
@@ -70,6 +85,7 @@ std::string failure_text(DecodeFailure f, uint64_t detail, uint64_t count);
 std::string stream_error_text(int saved_errno);
 
 inline constexpr std::size_t kReserveBytes = 1u << 20;  // 1 MiB of elements reserved at most
+inline constexpr uint32_t kMaxDepth = 512;  // records and variants nested inside each other
 
 template <class T> struct is_vector : std::false_type {};
 template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
@@ -171,6 +187,13 @@ constexpr std::size_t min_size() {
 constexpr std::size_t reserve_count(uint64_t count, std::size_t elem) {
   const uint64_t cap = kReserveBytes / (elem == 0 ? 1 : elem);
   return static_cast<std::size_t>(count < cap ? count : (cap == 0 ? 1 : cap));
+}
+
+// What one element of a hash container is counted as for the reservation: at least 16 bytes, so
+// that the bucket array reserved (a pointer a bucket, rounded up to a prime) stays below 1 MiB.
+template <class E>
+constexpr std::size_t hashed_size() {
+  return sizeof(E) < 16 ? 16 : sizeof(E);
 }
 
 template <class N>
@@ -386,6 +409,7 @@ struct Reader {
   DecodeFailure failure = DecodeFailure::end_of_input;
   uint64_t detail = 0;
   uint64_t count = 0;
+  uint32_t depth = 0;
 
   std::size_t left() const { return static_cast<std::size_t>(end - p); }
   bool fail(DecodeFailure f, uint64_t d = 0, uint64_t c = 0) {
@@ -472,7 +496,7 @@ bool get(Reader& r, T& v) {
     uint64_t n;
     if (!get_count<E>(r, n)) return false;
     v.clear();
-    if constexpr (is_uset<T>::value) v.reserve(reserve_count(n, sizeof(E)));
+    if constexpr (is_uset<T>::value) v.reserve(reserve_count(n, hashed_size<E>()));
     for (uint64_t i = 0; i < n; ++i) {
       E e{};
       if (!get(r, e)) return false;
@@ -485,7 +509,7 @@ bool get(Reader& r, T& v) {
     uint64_t n;
     if (!get_count<std::pair<K, M>>(r, n)) return false;
     v.clear();
-    if constexpr (is_umap<T>::value) v.reserve(reserve_count(n, sizeof(typename T::value_type)));
+    if constexpr (is_umap<T>::value) v.reserve(reserve_count(n, hashed_size<typename T::value_type>()));
     for (uint64_t i = 0; i < n; ++i) {
       K k{};
       M m{};
@@ -519,13 +543,23 @@ bool get(Reader& r, T& v) {
   } else if constexpr (std::is_same_v<T, std::monostate>) {
     return true;
   } else if constexpr (Record<T>) {
-    return std::apply([&](auto&... f) { return (get(r, f) && ...); }, field_tie(v));
+    if constexpr (field_count<T>() == 0) {
+      return true;
+    } else {
+      if (++r.depth > kMaxDepth) return r.fail(DecodeFailure::too_deep);
+      const bool ok = std::apply([&](auto&... f) { return (get(r, f) && ...); }, field_tie(v));
+      --r.depth;
+      return ok;
+    }
   } else if constexpr (is_variant<T>::value) {
     uint32_t i;
     if (!r.num(i)) return false;
     constexpr std::size_t n = std::variant_size_v<T>;
     if (i >= n) return r.fail(DecodeFailure::bad_variant_index, i, n);
-    return get_alternative(r, v, i, std::make_index_sequence<n>{});
+    if (++r.depth > kMaxDepth) return r.fail(DecodeFailure::too_deep);
+    const bool ok = get_alternative(r, v, i, std::make_index_sequence<n>{});
+    --r.depth;
+    return ok;
   } else {
     static_assert(always_false<T>::value, "base::codec: unsupported type");
   }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -279,25 +280,70 @@ std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size
   return {line, col};
 }
 
+// nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while
+// parsing array - unexpected end of input; expected ']'" without the bracketed id, the position
+// (given after the text instead, as serde_json does) and the quoted token (which may be long or
+// not UTF-8).
+std::string syntax_error_text(std::string_view what, std::string& where) {
+  std::string_view s = what;
+  const std::size_t colon = s.find(": ");
+  const std::size_t at = s.find(" at line ");
+  if (at != std::string_view::npos && colon != std::string_view::npos && at < colon) {
+    std::string pos(s.substr(at, colon - at));  // " at line 1, column 5"
+    const std::size_t comma = pos.find(',');
+    if (comma != std::string::npos) pos.erase(comma, 1);
+    where = pos;
+  }
+  if (colon != std::string_view::npos) s.remove_prefix(colon + 2);
+  const std::size_t last = s.find("; last read: ");
+  std::string out(s.substr(0, last));
+  if (last != std::string_view::npos) {
+    const std::size_t after = s.find("'; ", last + 13);
+    if (after != std::string_view::npos) out += s.substr(after + 1);
+  }
+  // Keep the sentence valid UTF-8 whatever the input held.
+  std::string clean;
+  for (std::size_t i = 0; i < out.size();) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + len <= out.size() &&
+        codec_detail::valid_utf8(reinterpret_cast<const uint8_t*>(out.data() + i), len)) {
+      clean.append(out, i, len);
+      i += len;
+    } else {
+      clean += '?';
+      ++i;
+    }
+  }
+  return clean;
+}
+
 class TapeBuilder {
  public:
   using json = nlohmann::json;
-  explicit TapeBuilder(Tape& t) : t_(t) {}
+  TapeBuilder(Tape& t, std::string_view text) : t_(t), text_(text) {}
 
   bool null() { return scalar(Tok::null_); }
   bool boolean(bool b) { return scalar(b ? Tok::true_ : Tok::false_); }
   bool number_integer(json::number_integer_t v) {
-    Token k{Tok::i64, {}};
+    Token k{};
+    k.kind = Tok::i64;
     k.i = v;
     return push(k);
   }
   bool number_unsigned(json::number_unsigned_t v) {
-    Token k{Tok::u64, {}};
+    Token k{};
+    k.kind = Tok::u64;
     k.u = v;
     return push(k);
   }
   bool number_float(json::number_float_t v, const json::string_t&) {
-    Token k{Tok::f64, {}};
+    if (!std::isfinite(v)) {  // serde_json refuses a number beyond the range of f64
+      error = "number out of range";
+      return false;
+    }
+    Token k{};
+    k.kind = Tok::f64;
     k.d = v;
     return push(k);
   }
@@ -308,23 +354,27 @@ class TapeBuilder {
   bool end_object() { return close(Tok::end_object); }
   bool start_array(std::size_t) { return open(Tok::begin_array); }
   bool end_array() { return close(Tok::end_array); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    error_position = position;
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::detail::exception& ex) {
+    (void)last_token;
+    error_position = position;  // just after the token nlohmann stopped at
     if (complete) {
       error = "trailing characters";
+      trailing = true;
+    } else if (ex.id == 406) {  // nlohmann's "number overflow parsing '1e400'"
+      error = "number out of range";
+      where = " at line " + std::to_string(line_column(text_, position).first) + " column " +
+              std::to_string(line_column(text_, position).second);
     } else {
-      std::string what = ex.what();
-      // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." -> from "parse".
-      const std::size_t b = what.find("] ");
-      error = b == std::string::npos ? what : what.substr(b + 2);
-      with_position = false;
+      error = syntax_error_text(ex.what(), where);
     }
     return false;
   }
 
   std::string error;
   std::size_t error_position = 0;
-  bool with_position = true;
+  std::string where;      // " at line L column C" from nlohmann's message
+  bool trailing = false;
   bool complete = false;  // the one value has been read
 
  private:
@@ -334,27 +384,34 @@ class TapeBuilder {
     return true;
   }
   bool scalar(Tok kind) {
-    Token k{kind, {}};
-    k.u = 0;
+    Token k{};
+    k.kind = kind;
     return push(k);
   }
   bool text(Tok kind, const std::string& s) {
-    Token k{kind, {}};
+    if (s.size() > std::numeric_limits<uint32_t>::max()) {
+      error = "string too long";
+      return false;
+    }
+    Token k{};
+    k.kind = kind;
     k.a = t_.strings.size();
-    k.b = s.size();
+    k.b = static_cast<uint32_t>(s.size());
     t_.strings += s;
-    t_.tokens.push_back(k);
-    return true;
+    if (kind == Tok::key) {
+      t_.tokens.push_back(k);
+      return true;
+    }
+    return push(k);
   }
   bool open(Tok kind) {
     if (static_cast<int>(open_.size()) + 1 >= kMaxDepth) {
       error = "recursion limit exceeded";
-      depth_failed = true;
       return false;
     }
     open_.push_back(t_.tokens.size());
-    Token k{kind, {}};
-    k.a = 0;
+    Token k{};
+    k.kind = kind;
     t_.tokens.push_back(k);
     return true;
   }
@@ -362,23 +419,21 @@ class TapeBuilder {
     const std::size_t at = open_.back();
     open_.pop_back();
     t_.tokens[at].a = t_.tokens.size();
-    Token k{kind, {}};
+    Token k{};
+    k.kind = kind;
     k.a = at;
     return push(k);
   }
 
- public:
-  bool depth_failed = false;
-
- private:
   Tape& t_;
+  std::string_view text_;
   std::vector<std::size_t> open_;
 };
 
 void tape_value(Tape& t, const nlohmann::json& v) {
   using V = nlohmann::json::value_t;
-  Token k{Tok::null_, {}};
-  k.u = 0;
+  Token k{};
+  k.kind = Tok::null_;
   switch (v.type()) {
     case V::null:
     case V::discarded:
@@ -408,7 +463,7 @@ void tape_value(Tape& t, const nlohmann::json& v) {
       const auto& s = v.get_ref<const std::string&>();
       k.kind = Tok::string;
       k.a = t.strings.size();
-      k.b = s.size();
+      k.b = static_cast<uint32_t>(s.size());
       t.strings += s;
       t.tokens.push_back(k);
       return;
@@ -421,9 +476,10 @@ void tape_value(Tape& t, const nlohmann::json& v) {
       t.tokens.push_back(k);
       if (obj) {
         for (auto it = v.begin(); it != v.end(); ++it) {
-          Token key{Tok::key, {}};
+          Token key{};
+          key.kind = Tok::key;
           key.a = t.strings.size();
-          key.b = it.key().size();
+          key.b = static_cast<uint32_t>(it.key().size());
           t.strings += it.key();
           t.tokens.push_back(key);
           tape_value(t, it.value());
@@ -432,7 +488,8 @@ void tape_value(Tape& t, const nlohmann::json& v) {
         for (const auto& e : v) tape_value(t, e);
       }
       t.tokens[at].a = t.tokens.size();
-      Token end{obj ? Tok::end_object : Tok::end_array, {}};
+      Token end{};
+      end.kind = obj ? Tok::end_object : Tok::end_array;
       end.a = at;
       t.tokens.push_back(end);
       return;
@@ -445,7 +502,7 @@ void tape_value(Tape& t, const nlohmann::json& v) {
 Result<Tape> parse(std::string_view text) {
   Tape tape;
   tape.tokens.reserve(text.size() / 8 + 4);
-  TapeBuilder b(tape);
+  TapeBuilder b(tape, text);
   bool ok = false;
   try {
     ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json,
@@ -455,11 +512,15 @@ Result<Tape> parse(std::string_view text) {
   }
   if (!ok) {
     if (b.error.empty()) b.error = "the JSON text could not be read";
-    if (b.with_position && !b.depth_failed) {
-      // nlohmann reports the position after the offending character.
-      const std::size_t pos = b.error_position > 0 ? b.error_position - 1 : 0;
-      auto [line, col] = line_column(text, pos + 1);
-      b.error += " at line " + std::to_string(line) + " column " + std::to_string(col);
+    if (b.trailing) {
+      // The trailing token ends just before nlohmann's position; point at where it starts.
+      std::size_t start = std::min(b.error_position, text.size());
+      auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+      while (start > 0 && !space(text[start - 1])) --start;
+      auto [line, col] = line_column(text, start);
+      b.error += " at line " + std::to_string(line) + " column " + std::to_string(col + 1);
+    } else {
+      b.error += b.where;
     }
     return err(std::move(b.error));
   }
@@ -594,6 +655,10 @@ void put_value(Writer& w, const nlohmann::json& v) {
 }  // namespace
 
 }  // namespace detail
+
+nlohmann::json parse_written(const std::string& text) {
+  return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
 
 std::string write_value(const nlohmann::json& v, bool pretty) {
   detail::Writer w(pretty);

@@ -72,6 +72,9 @@ std::string quote(std::string_view s);
 // Writes a nlohmann value in the same layout as the record writer (compact or 2-space pretty).
 std::string write_value(const nlohmann::json& v, bool pretty = false);
 
+// Parses a JSON text the record writer produced (never fails on such a text).
+nlohmann::json parse_written(const std::string& text);
+
 namespace detail {
 
 using codec_detail::always_false;
@@ -282,18 +285,20 @@ enum class Tok : uint8_t {
   end_array
 };
 
+// 16 bytes: a JSON text gives about one token for every 2 to 4 bytes of text.
 struct Token {
-  Tok kind;
-  // i64 / u64 / f64: the number; string / key: offset and length in Tape::strings;
-  // begin_*: the index of the matching end token in `a`.
+  // i64 / u64 / f64: the number; string / key: the offset in Tape::strings (length in `b`);
+  // begin_*: the index of the matching end token; end_*: the index of the begin token.
   union {
     int64_t i;
     uint64_t u;
     double d;
     uint64_t a;
   };
-  uint64_t b = 0;
+  uint32_t b;
+  Tok kind;
 };
+static_assert(sizeof(Token) == 16);
 
 // The events of one JSON text, in order (built through nlohmann's SAX interface).
 struct Tape {
@@ -741,9 +746,16 @@ Result<T> read(std::string_view text) {
   return detail::read_tape<T>(*tape);
 }
 
+// v as a nlohmann value (through its written text, so the forms are the same).
+// (Include <nlohmann/json.hpp> to call it.)
+template <class T, class Json = nlohmann::json>
+Json to_value(const T& v) {
+  return parse_written(write(v));
+}
+
 // Reads one T from a value already parsed (a repeated key cannot be seen there).
-template <class T>
-Result<T> read_value(const nlohmann::json& v) {
+template <class T, class Json = nlohmann::json>
+Result<T> read_value(const Json& v) {
   return detail::read_tape<T>(detail::tape_of(v));
 }
 

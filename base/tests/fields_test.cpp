@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace demo {
@@ -30,6 +33,24 @@ struct Wrapped {
 
 enum class Shape { Circle, Square, Star };
 TESSALINE_ENUM(Shape, Circle, Square, Star)
+
+struct Optioned {
+  std::string kind_;
+  float size = 20.0f;
+  int count;
+  std::optional<int> extra;
+  TESSALINE_RECORD(Optioned, kind_, size, count, extra)
+  TESSALINE_FIELD_OPTIONS(base::renamed("kind_", "type"), base::defaulted("size"),
+                          base::omitted_when_absent("extra"))
+};
+
+struct AllDefaulted {
+  int a = 1;
+  int b = 2;
+  TESSALINE_RECORD(AllDefaulted, a, b)
+  TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
+  static AllDefaulted tessaline_default() { return {10, 20}; }
+};
 
 }  // namespace demo
 
@@ -65,4 +86,37 @@ TEST(Fields, UnitNewtypeAndEnum) {
   constexpr auto names = base::enum_names<demo::Shape>();
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[2], "Star");
+}
+
+TEST(Fields, TieAndTypes) {
+  demo::Point p{1.0f, 2.0f};
+  auto tie = base::field_tie(p);
+  std::get<1>(tie) = 5.0f;
+  EXPECT_EQ(p.y, 5.0f);
+  static_assert(std::is_same_v<base::field_types<demo::Keyworded>, std::tuple<int, std::string>>);
+  static_assert(std::is_same_v<base::field_types<demo::Unit>, std::tuple<>>);
+  const demo::Wrapped w{"v"};
+  static_assert(std::is_same_v<decltype(base::field_tie(w)), std::tuple<const std::string&>>);
+  EXPECT_EQ(std::get<0>(base::field_tie(w)), "v");
+}
+
+TEST(Fields, PlainRecordsHaveNoOptions) {
+  constexpr auto& infos = base::field_infos<demo::Keyworded>();
+  static_assert(infos.size() == 2);
+  static_assert(infos[0].wire_name == "default" && !infos[0].defaulted &&
+                !infos[0].omitted_when_absent);
+  static_assert(infos[1].wire_name == "name");
+}
+
+TEST(Fields, PerFieldOptions) {
+  constexpr auto& infos = base::field_infos<demo::Optioned>();
+  static_assert(infos[0].wire_name == "type");
+  static_assert(infos[1].wire_name == "size" && infos[1].defaulted);
+  static_assert(!infos[2].defaulted);
+  static_assert(infos[3].omitted_when_absent && !infos[3].defaulted);
+  EXPECT_EQ(base::record_default<demo::Optioned>().size, 20.0f);
+
+  constexpr auto& all = base::field_infos<demo::AllDefaulted>();
+  static_assert(all[0].defaulted && all[1].defaulted);
+  EXPECT_EQ(base::record_default<demo::AllDefaulted>().b, 20);
 }

@@ -333,3 +333,84 @@ TEST(ShellHarness, CreatorGetsTheContextOnce) {
 
 }  // namespace
 }  // namespace platform::shell
+
+namespace platform::shell {
+namespace {
+
+struct CountingPaint : PaintCallback {
+  int painted = 0;
+  void paint(GpuResources&, const PaintInfo&) override { ++painted; }
+};
+
+TEST(ShellHarness, PaintCallbacksAreReportedInDrawOrderAndNotRunHeadless) {
+  Harness h;
+  auto first = std::make_shared<CountingPaint>();
+  auto second = std::make_shared<CountingPaint>();
+  FrameResult r = h.run_ui([&](Frame&) {
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    add_paint_callback(fg, {0, 0, 10, 10}, first);
+    fg->AddRectFilled(ImVec2(0, 0), ImVec2(5, 5), IM_COL32(255, 0, 0, 255));
+    add_paint_callback(fg, {10, 10, 20, 20}, second);
+  });
+  ASSERT_EQ(r.paint_callbacks.size(), 2u);
+  EXPECT_EQ(r.paint_callbacks[0], first);
+  EXPECT_EQ(r.paint_callbacks[1], second);
+  EXPECT_EQ(r.callbacks, 2);
+  EXPECT_EQ(first->painted, 0);
+  // The shell holds callbacks only as long as it may still draw them.
+  r = {};
+  h.run_ui([](Frame&) {});
+  h.run_ui([](Frame&) {});
+  EXPECT_EQ(first.use_count(), 1);
+}
+
+TEST(ShellHarness, RunUiReturnsWhatTheDrawReturned) {
+  Harness h;
+  auto draw = [](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("W", nullptr, ImGuiWindowFlags_NoTitleBar);
+    bool clicked = ImGui::Button("Go", ImVec2(100, 30));
+    ImGui::End();
+    return clicked;
+  };
+  EXPECT_FALSE(h.run_ui(draw).second);
+  h.run_ui(draw);
+  h.click({30, 20});
+  EXPECT_FALSE(h.run_ui(draw).second);  // pressed
+  auto [frame, clicked] = h.run_ui(draw);  // released over the button
+  EXPECT_TRUE(clicked);
+  EXPECT_GT(frame.vertices, 0);
+}
+
+TEST(ShellHarness, WindowCommandsAreReported) {
+  Harness h;
+  FrameResult r = h.run_ui([](Frame& f) {
+    EXPECT_FALSE(f.fullscreen());
+    f.set_fullscreen(true);
+    EXPECT_TRUE(f.fullscreen());
+  });
+  EXPECT_EQ(r.fullscreen_requested, std::optional<bool>(true));
+  EXPECT_FALSE(r.close_requested);
+  r = h.run_ui([](Frame& f) {
+    EXPECT_TRUE(f.fullscreen());  // the window is now full screen
+    f.close_window();
+  });
+  EXPECT_TRUE(r.close_requested);
+  EXPECT_FALSE(r.fullscreen_requested.has_value());
+}
+
+TEST(ShellHarness, AFontRebuildBetweenFramesIsPickedUp) {
+  Harness h;
+  h.run_ui([](Frame&) { ImGui::TextUnformatted("before"); });
+  FontDefinitions defs = FontDefinitions::defaults();
+  std::swap(defs.families[0], defs.families[1]);  // monospace first: a new default font
+  ASSERT_TRUE(build_fonts(*ImGui::GetIO().Fonts, defs, 20.0f).has_value());
+  float width = 0;
+  h.run_ui([&](Frame&) { width = ImGui::CalcTextSize("iiii").x; });
+  ImFont* mono = family_font(*ImGui::GetIO().Fonts, kMonospace);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_FLOAT_EQ(width, 4 * mono->FindGlyph(U'i')->AdvanceX);
+}
+
+}  // namespace
+}  // namespace platform::shell

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace score_reader {
 
 namespace {
@@ -29,23 +31,41 @@ bool reduce_exact(u128 n, u128 d, Frac& out) {
   return true;
 }
 
+// The fraction with both terms within 32 bits that lies closest to n/d (best rational
+// approximation by continued fractions); values above 2^32 - 1 saturate to (2^32 - 1)/1.
 Frac nearest128(u128 n, u128 d) {
   Frac out;
   if (reduce_exact(n, d, out)) return out;
-  {
-    u128 g = gcd128(n, d);
-    if (g >= 2) {
-      n /= g;
-      d /= g;
+  const u128 M = UINT32_MAX;
+  if (d == 0) return Frac{1, 0};
+  u128 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  u128 x = n, y = d;
+  while (y != 0) {
+    u128 a = x / y;
+    u128 p2 = a * p1 + p0, q2 = a * q1 + q0;
+    if (p2 > M || q2 > M) {
+      u128 tp = p1 ? (M - p0) / p1 : M;
+      u128 tq = q1 ? (M - q0) / q1 : M;
+      u128 t = tp < tq ? tp : tq;
+      u128 sp = t * p1 + p0, sq = t * q1 + q0;
+      long double v = (long double)n / (long double)d;
+      long double e_semi = sq ? fabsl((long double)sp / (long double)sq - v) : 1e30L;
+      long double e_conv = q1 ? fabsl((long double)p1 / (long double)q1 - v) : 1e30L;
+      if (e_semi <= e_conv) {
+        p1 = sp;
+        q1 = sq;
+      }
+      break;
     }
+    p0 = p1;
+    q0 = q1;
+    p1 = p2;
+    q1 = q2;
+    u128 r = x - a * y;
+    x = y;
+    y = r;
   }
-  // Shift both terms right until they fit, rounding to nearest; the value stays close.
-  while (n > UINT32_MAX || d > UINT32_MAX) {
-    n = (n >> 1) + (n & 1);
-    d = (d >> 1) + (d & 1);
-  }
-  // A positive denominator never rounds to 0 (d >= 1 stays >= 1 under the rounding above).
-  reduce_exact(n, d, out);
+  reduce_exact(p1, q1, out);
   return out;
 }
 

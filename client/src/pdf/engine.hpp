@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/canvas/page_size.hpp"
 
 namespace client::pdf {
 
 // A page's size in PDF points as it is shown: its crop box, with its /Rotate applied.
-struct PageSize {
-  float width = 0;
-  float height = 0;
-};
+using PageSize = canvas::PageSize;
 
 // Unmultiplied 8-bit RGBA, rows top to bottom, exactly width × height × 4 bytes.
 struct RgbaImage {

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/channel.hpp"
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
 #include "client/src/canvas/geometry.hpp"
-#include "client/src/pdf/channel.hpp"
 #include "client/src/pdf/engine.hpp"
 
 namespace client::pdf {
@@ -43,9 +43,10 @@ struct LoadError {
 // 4 Error.
 using PdfLoadMessage = std::variant<PageSizes, PageImage, ContentBounds, Done, LoadError>;
 
-using LoadSender = Sender<PdfLoadMessage>;
-using LoadReceiver = Receiver<PdfLoadMessage>;
-inline Channel<PdfLoadMessage> make_load_channel() { return make_channel<PdfLoadMessage>(); }
+using LoadSender = base::Sender<PdfLoadMessage>;
+using LoadReceiver = base::Receiver<PdfLoadMessage>;
+// Unbounded: the worker never waits on the frame.
+inline std::pair<LoadSender, LoadReceiver> make_load_channel() { return base::channel<PdfLoadMessage>(); }
 
 // Asks the window for another frame; may be empty.
 using RepaintFn = std::function<void()>;

@@ -48,11 +48,34 @@ std::string pdf_number(float value) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value);  // shortest round trip
   std::string s(buf, r.ptr);
-  if (s.find_first_of("eE") == std::string::npos) return s;
-  // Exponent form is not PDF syntax: write the same digits in fixed notation.
-  r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (r.ec != std::errc{}) return "0";
-  return std::string(buf, r.ptr);
+  const auto e = s.find_first_of("eE");
+  if (e == std::string::npos) return s;
+  // Exponent form is not PDF syntax: spell the same shortest digits out in fixed notation.
+  std::string mantissa = s.substr(0, e);
+  const int exponent = std::stoi(s.substr(e + 1));
+  const bool negative = !mantissa.empty() && mantissa[0] == '-';
+  if (negative) mantissa.erase(0, 1);
+  std::string digits;
+  int point = 0;  // digits before the decimal point in the mantissa
+  bool seen_point = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      seen_point = true;
+      continue;
+    }
+    digits += c;
+    if (!seen_point) ++point;
+  }
+  point += exponent;
+  std::string out;
+  if (point <= 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (point >= static_cast<int>(digits.size())) {
+    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  }
+  return negative ? "-" + out : out;
 }
 
 std::string pdf_literal_string(std::span<const uint8_t> bytes) {

@@ -15,7 +15,20 @@
 
 namespace client::theme {
 
+namespace {
+
+// The opacity of the current scope (entrance motion fades whole blocks).
+Color32 faded(Color32 c) {
+  if (!ImGui::GetCurrentContext()) return c;
+  float k = ImGui::GetStyle().Alpha;
+  if (k >= 1.0f) return c;
+  return {round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)};
+}
+
+}  // namespace
+
 uint32_t to_toolkit(Color32 c) {
+  c = faded(c);
   if (c.a == 0) return 0;
   if (c.a == 255) return IM_COL32(c.r, c.g, c.b, 255);
   auto un = [&](uint8_t v) { return static_cast<uint32_t>(std::min(255, (v * 255 + c.a / 2) / c.a)); };
@@ -24,7 +37,10 @@ uint32_t to_toolkit(Color32 c) {
 
 namespace {
 
-uint32_t raw(Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+uint32_t raw(Color32 c) {
+  c = faded(c);
+  return IM_COL32(c.r, c.g, c.b, c.a);
+}
 
 void premultiplied_blend(const ImDrawList*, const ImDrawCmd*) {
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -80,6 +80,9 @@ class RepaintHandle {
 // What one frame decided, collected by the Frame while the application runs.
 struct FrameRequests {
   std::optional<std::string> title;  // the last title set during the frame
+  bool close = false;                // the window should close after this frame
+  std::optional<bool> fullscreen;    // enter (true) or leave (false) full screen
+  bool is_fullscreen = false;        // given to the frame: the window's state as it starts
 };
 
 // The frame context handed to App::update.
@@ -94,6 +97,11 @@ class Frame {
   ImGuiContext* imgui() const { return imgui_; }
   // Replaces the window title (taken at the end of the frame; the last call wins).
   void set_title(std::string title) { requests_.title = std::move(title); }
+  // Asks the window to close after this frame (the final save and App::on_exit follow).
+  void close_window() { requests_.close = true; }
+  // Enters or leaves full screen after this frame.
+  void set_fullscreen(bool on) { requests_.fullscreen = on; }
+  bool fullscreen() const { return requests_.fullscreen.value_or(requests_.is_fullscreen); }
   void request_repaint() const { signal_->request_repaint(); }
   void request_repaint_after(std::chrono::milliseconds ms) const {
     signal_->request_repaint_after(ms);
@@ -138,7 +146,10 @@ class App {
 };
 
 // What the OpenGL renderer reports once the window exists.
+class GpuResources;
+
 struct GpuInfo {
+  GpuResources* resources = nullptr;  // lives as long as the window; see paint_callback.hpp
   std::string vendor;
   std::string renderer;
   std::string version;       // GL_VERSION

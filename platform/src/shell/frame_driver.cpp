@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "platform/src/shell/paint_callback.hpp"
+
 namespace platform::shell {
 
 FrameDriver::FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal,
@@ -49,6 +51,8 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size,
   out.input_left_over = apply_events(io, input_, pending_, dropped_);
 
   FrameRequests requests;
+  requests.is_fullscreen = fullscreen_;
+  begin_paint_frame(imgui_);
   ImGui::NewFrame();
   {
     Frame frame(imgui_, signal_, start_, now, dropped_, requests);
@@ -59,6 +63,8 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size,
   absorb_signal();
   if (out.input_left_over) scheduler_.input_arrived();
   out.title = std::move(requests.title);
+  out.close = requests.close;
+  out.fullscreen = requests.fullscreen;
   out.draw_data = ImGui::GetDrawData();
   return out;
 }

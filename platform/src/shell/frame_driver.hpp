@@ -15,6 +15,8 @@ namespace platform::shell {
 
 struct FrameOutcome {
   std::optional<std::string> title;  // set by the app during the frame
+  bool close = false;                // the app asked the window to close
+  std::optional<bool> fullscreen;    // the app asked to enter or leave full screen
   bool input_left_over = false;      // events wait for the next frame
   ImDrawData* draw_data = nullptr;   // ImGui's, valid until the next frame
 };
@@ -41,6 +43,8 @@ class FrameDriver {
   const std::shared_ptr<RepaintSignal>& signal() const { return signal_; }
   Instant start() const { return start_; }
   const InputState& input_state() const { return input_; }
+  // The window's full-screen state, as frames report it to the app.
+  void set_fullscreen(bool on) { fullscreen_ = on; }
 
  private:
   void absorb_signal();
@@ -53,6 +57,7 @@ class FrameDriver {
   std::vector<Event> arrived_;   // not yet seen by the raw input hook
   std::deque<Event> pending_;    // filtered by the hook, waiting to reach ImGui
   std::vector<FileDropped> dropped_;
+  bool fullscreen_ = false;
 };
 
 }  // namespace platform::shell

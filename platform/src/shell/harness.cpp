@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include <cstdio>
+#include "base/src/diag.hpp"
 
 namespace platform::shell {
 
@@ -29,7 +29,7 @@ Harness::Harness(HarnessOptions options)
   if (auto built = build_fonts(*io.Fonts, options_.fonts, options_.font_size); !built) {
     // A harness without its fonts would test nothing real; say so loudly, keep ImGui's own font
     // so that tests fail on their assertions rather than crash.
-    std::fprintf(stderr, "[shell] harness fonts: %s\n", built.error().c_str());
+    base::diag_err("shell", "harness fonts: " + built.error());
     io.Fonts->Clear();
     io.Fonts->AddFontDefault();
     io.Fonts->Build();
@@ -50,6 +50,7 @@ Harness::Harness(HarnessOptions options)
 
 Harness::~Harness() {
   driver_.reset();
+  forget_paint_context(imgui_);
   if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
   ImGui::DestroyContext(imgui_);
 }
@@ -111,6 +112,11 @@ FrameResult Harness::run_frame(App& app) {
   }
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
+  if (!io.Fonts->IsBuilt()) {
+    // The app rebuilt the fonts: a renderer would upload the atlas again here.
+    io.Fonts->Build();
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+  }
   io.DisplaySize = ImVec2(options_.display_size.x, options_.display_size.y);
   io.DeltaTime = std::chrono::duration<float>(options_.frame_time).count();
 
@@ -129,6 +135,10 @@ FrameResult Harness::run_frame(App& app) {
   FrameOutcome out = driver_->run_frame(spy, t, options_.display_size, 1.0f);
   result.title = std::move(out.title);
   result.input_left_over = out.input_left_over;
+  result.close_requested = out.close;
+  result.fullscreen_requested = out.fullscreen;
+  if (out.fullscreen) driver_->set_fullscreen(*out.fullscreen);
+  result.paint_callbacks = paint_callbacks(out.draw_data);
   if (ImDrawData* dd = out.draw_data; dd && dd->Valid) {
     result.draw_lists = dd->CmdListsCount;
     result.vertices = dd->TotalVtxCount;

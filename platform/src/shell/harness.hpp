@@ -13,11 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/src/shell/app.hpp"
 #include "platform/src/shell/fonts.hpp"
 #include "platform/src/shell/frame_driver.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace platform::shell {
 
@@ -46,6 +49,9 @@ struct FrameResult {
   bool wants_text_input = false;
   bool input_left_over = false;  // scripted input continues in the next frame
   std::vector<FileDropped> dropped;  // what the app was handed as dropped this frame
+  bool close_requested = false;
+  std::optional<bool> fullscreen_requested;
+  std::vector<std::shared_ptr<PaintCallback>> paint_callbacks;  // in draw order
 };
 
 class Harness {
@@ -62,6 +68,11 @@ class Harness {
   // Runs one frame of `app` after advancing the clock by the frame time (the first frame runs at
   // the start time). Runs App::save first when the autosave is due.
   FrameResult run_frame(App& app);
+  // Runs one frame whose whole content is `draw(frame)` (a widget or a panel under test) and
+  // returns the frame's result with what `draw` returned:
+  //   auto [frame, clicked] = h.run_ui([&](Frame&) { return ImGui::Button("Open"); });
+  template <class Draw>
+  auto run_ui(Draw&& draw);
   // Runs frames until the scripted input is used up (at most `max_frames`); the last result.
   FrameResult run_frames_until_idle(App& app, int max_frames = 16);
   // What the window does at close: the final App::save, then App::on_exit.
@@ -116,5 +127,29 @@ class Harness {
   std::optional<std::string> gui_memory_;
   const App* met_ = nullptr;
 };
+
+namespace detail {
+template <class Draw>
+struct DrawApp : App {
+  Draw& draw;
+  explicit DrawApp(Draw& d) : draw(d) {}
+  void update(Frame& frame) override { draw(frame); }
+};
+}  // namespace detail
+
+template <class Draw>
+auto Harness::run_ui(Draw&& draw) {
+  using Value = decltype(draw(std::declval<Frame&>()));
+  if constexpr (std::is_void_v<Value>) {
+    detail::DrawApp app(draw);
+    return run_frame(app);
+  } else {
+    std::optional<Value> value;
+    auto capture = [&](Frame& f) { value = draw(f); };
+    detail::DrawApp app(capture);
+    FrameResult frame = run_frame(app);
+    return std::pair<FrameResult, Value>(std::move(frame), std::move(*value));
+  }
+}
 
 }  // namespace platform::shell

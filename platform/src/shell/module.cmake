@@ -45,3 +45,11 @@ tessaline_embed(${TESSALINE_LIB} font_ubuntu_light_latin_ext
   ${TESSALINE_FONTSOURCE_UBUNTU}/ubuntu-latin-ext-300-normal.woff)
 tessaline_embed(${TESSALINE_LIB} font_hack_regular /usr/share/fonts/truetype/hack/Hack-Regular.ttf)
 tessaline_embed(${TESSALINE_LIB} app_icon_png ${CMAKE_CURRENT_LIST_DIR}/assets/tessaline-icon.png)
+
+# The real window under a virtual X screen (Mesa's llvmpipe gives OpenGL 3.3 core). Its source
+# is a .cc file so that the test glob of platform/tests leaves it to this program of its own.
+add_executable(tessaline_shell_smoke ${TESSALINE_ROOT}/platform/tests/shell_window_smoke.cc)
+target_link_libraries(tessaline_shell_smoke PRIVATE ${TESSALINE_LIB})
+target_compile_options(tessaline_shell_smoke PRIVATE ${TESSALINE_WARNINGS})
+add_test(NAME ShellWindow.SmokeUnderXvfb COMMAND tessaline_shell_smoke)
+set_tests_properties(ShellWindow.SmokeUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,5 +1,29 @@
 #include "platform/src/shell/shell.hpp"
 
+#include <GLFW/glfw3.h>
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <semaphore.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "base/src/diag.hpp"
+#include "platform/src/shell/frame_driver.hpp"
+#include "platform/src/shell/glfw_keys.hpp"
+#include "platform/src/shell/paint_callback.hpp"
+#include "platform/src/shell/state_file.hpp"
+
 namespace platform::shell {
 
 std::string_view renderer_name(Renderer renderer) {
@@ -10,15 +34,403 @@ std::string_view renderer_name(Renderer renderer) {
 }
 
 std::filesystem::path default_state_dir(const char* xdg_config_home, const char* home) {
-  if (xdg_config_home && *xdg_config_home && std::filesystem::path(xdg_config_home).is_absolute()) {
+  // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
+  if (xdg_config_home && *xdg_config_home &&
+      std::filesystem::path(xdg_config_home).is_absolute()) {
     return std::filesystem::path(xdg_config_home) / "tessaline";
   }
   if (home && *home) return std::filesystem::path(home) / ".config" / "tessaline";
   return std::filesystem::path(".config") / "tessaline";
 }
 
-base::Result<void> run(const std::string&, NativeOptions, AppCreator) {
-  return base::err("The window is not available yet.");
+namespace {
+
+constexpr const char* kGlslVersion = "#version 330 core";
+
+// GLFW reports errors through a callback; the last one explains a failed call.
+std::mutex g_error_mutex;
+std::string g_last_error;
+
+void on_glfw_error(int code, const char* text) {
+  std::lock_guard lock(g_error_mutex);
+  g_last_error = fmt::format("{} (GLFW error {:#x})", text ? text : "unknown error", code);
+}
+
+std::string last_glfw_error() {
+  std::lock_guard lock(g_error_mutex);
+  return g_last_error.empty() ? std::string("no details") : g_last_error;
+}
+
+// Wakes the event loop from any thread, for as long as GLFW is running.
+struct Waker {
+  std::mutex mutex;
+  bool alive = true;
+  void wake() {
+    std::lock_guard lock(mutex);
+    if (alive) glfwPostEmptyEvent();
+  }
+  void stop() {
+    std::lock_guard lock(mutex);
+    alive = false;
+  }
+};
+
+// Ctrl+C in the terminal or a polite kill closes the window the normal way, so the final save
+// runs. The handler only posts a semaphore (async-signal-safe); a small thread turns that into a
+// wake-up of the event loop.
+std::atomic<bool> g_quit_requested{false};
+sem_t g_quit_semaphore;
+
+extern "C" void on_quit_signal(int) {
+  g_quit_requested.store(true);
+  sem_post(&g_quit_semaphore);
+}
+
+class QuitSignals {
+ public:
+  explicit QuitSignals(std::shared_ptr<Waker> waker) {
+    g_quit_requested.store(false);
+    if (sem_init(&g_quit_semaphore, 0, 0) != 0) return;
+    ready_ = true;
+    for (int i = 0; i < 2; ++i) {
+      struct sigaction current {};
+      // Leave handlers that someone else installed alone.
+      if (sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction ours {};
+      ours.sa_handler = on_quit_signal;
+      sigemptyset(&ours.sa_mask);
+      if (sigaction(kSignals[i], &ours, &previous_[i]) == 0) installed_[i] = true;
+    }
+    thread_ = std::thread([this, waker] {
+      while (sem_wait(&g_quit_semaphore) == 0 || errno == EINTR) {
+        if (stopping_.load()) return;
+        if (g_quit_requested.load()) waker->wake();
+      }
+    });
+  }
+  ~QuitSignals() {
+    if (!ready_) return;
+    for (int i = 0; i < 2; ++i) {
+      if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    stopping_.store(true);
+    sem_post(&g_quit_semaphore);
+    if (thread_.joinable()) thread_.join();
+    sem_destroy(&g_quit_semaphore);
+  }
+  bool requested() const { return g_quit_requested.load(); }
+
+ private:
+  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+  bool ready_ = false;
+  bool installed_[2] = {false, false};
+  struct sigaction previous_[2] {};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+struct Window {
+  GLFWwindow* handle = nullptr;
+  FrameDriver* driver = nullptr;
+  Modifiers modifiers;
+};
+
+Window* window_of(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
+
+void on_cursor_pos(GLFWwindow* w, double x, double y) {
+  window_of(w)->driver->push(PointerMoved{{static_cast<float>(x), static_cast<float>(y)}});
+}
+
+void on_cursor_enter(GLFWwindow* w, int entered) {
+  if (!entered) window_of(w)->driver->push(PointerGone{});
+}
+
+void on_mouse_button(GLFWwindow* w, int button, int action, int mods) {
+  if (button < 0 || button >= kMouseButtonCount) return;
+  Window* win = window_of(w);
+  double x = 0, y = 0;
+  glfwGetCursorPos(w, &x, &y);
+  win->modifiers = modifiers_from_glfw(mods);
+  win->driver->push(PointerButtonEvent{{static_cast<float>(x), static_cast<float>(y)},
+                                       static_cast<MouseButton>(button), action == GLFW_PRESS,
+                                       win->modifiers});
+}
+
+void on_scroll(GLFWwindow* w, double dx, double dy) {
+  Window* win = window_of(w);
+  win->driver->push(ScrollEvent{{static_cast<float>(dx), static_cast<float>(dy)}, win->modifiers});
+}
+
+void on_key(GLFWwindow* w, int key, int, int action, int mods) {
+  Window* win = window_of(w);
+  if (is_glfw_modifier_key(key)) {
+    // On X11 the mods of a modifier key's own event describe the state before it.
+    win->modifiers = modifiers_after_glfw_key(key, action != GLFW_RELEASE, mods);
+    win->driver->push(ModifiersChanged{win->modifiers});
+    return;
+  }
+  win->modifiers = modifiers_from_glfw(mods);
+  auto k = key_from_glfw(key);
+  if (!k) return;
+  win->driver->push(KeyEvent{*k, action != GLFW_RELEASE, action == GLFW_REPEAT, win->modifiers});
+}
+
+void on_char(GLFWwindow* w, unsigned int codepoint) {
+  std::string text = utf8_of(codepoint);
+  if (!text.empty()) window_of(w)->driver->push(TextEvent{std::move(text)});
+}
+
+void on_drop(GLFWwindow* w, int count, const char** paths) {
+  for (int i = 0; i < count; ++i) {
+    window_of(w)->driver->push(FileDropped{std::filesystem::path(paths[i])});
+  }
+}
+
+void on_focus(GLFWwindow* w, int focused) {
+  window_of(w)->driver->push(FocusChanged{focused != 0});
+}
+
+void on_refresh(GLFWwindow* w) { window_of(w)->driver->scheduler().repaint_now(); }
+
+void on_framebuffer_size(GLFWwindow* w, int, int) {
+  window_of(w)->driver->scheduler().repaint_now();
+}
+
+std::string gl_string(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// Owns GLFW, the window and the ImGui context for one run, releasing them in order.
+struct Session {
+  std::shared_ptr<Waker> waker = std::make_shared<Waker>();
+  GLFWwindow* window = nullptr;
+  ImGuiContext* imgui = nullptr;
+  bool glfw_backend = false;
+  bool gl_backend = false;
+
+  ~Session() {
+    waker->stop();
+    if (imgui) {
+      ImGui::SetCurrentContext(imgui);
+      if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
+      if (glfw_backend) ImGui_ImplGlfw_Shutdown();
+      forget_paint_context(imgui);
+      ImGui::DestroyContext(imgui);
+    }
+    if (window) glfwDestroyWindow(window);
+    glfwTerminate();
+  }
+};
+
+}  // namespace
+
+base::Result<void> run(const std::string& app_name, NativeOptions options, AppCreator creator) {
+  if (!creator) return base::err("The window was started without an application.");
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) {
+    return base::err(fmt::format("Could not start the windowing system: {}.", last_glfw_error()));
+  }
+  Session session;
+
+  std::filesystem::path state_dir = options.state_dir.value_or(
+      default_state_dir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  std::filesystem::path state_path = state_dir / kStateFileName;
+  ShellState state = load_state(state_path);
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, std::max(0, options.multisampling));
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+
+  Vec2 inner = options.window.inner_size.value_or(Vec2{800.0f, 600.0f});
+  int width = std::clamp(static_cast<int>(inner.x), kMinWindowSide, kMaxWindowSide);
+  int height = std::clamp(static_cast<int>(inner.y), kMinWindowSide, kMaxWindowSide);
+  if (options.persist_window && state.window) {
+    width = state.window->width;
+    height = state.window->height;
+  }
+  std::string title = options.window.title.value_or(app_name);
+  session.window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+  if (!session.window) {
+    return base::err(fmt::format("Could not open the window with OpenGL 3.3: {}.",
+                                 last_glfw_error()));
+  }
+  GLFWwindow* window = session.window;
+  if (options.persist_window && state.window) {
+    glfwSetWindowPos(window, state.window->x, state.window->y);
+  }
+  if (const auto& icon = options.window.icon; icon && icon->width > 0 && icon->height > 0 &&
+                                              icon->rgba.size() ==
+                                                  size_t{icon->width} * icon->height * 4) {
+    GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height),
+                    const_cast<unsigned char*>(icon->rgba.data())};
+    glfwSetWindowIcon(window, 1, &image);
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(options.vsync ? 1 : 0);
+
+  IMGUI_CHECKVERSION();
+  session.imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(session.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the GUI memory lives in our state file
+  io.LogFilename = nullptr;
+  if (auto built = build_fonts(*io.Fonts, options.fonts, options.font_size); !built) {
+    base::diag_err("shell", built.error() + " The window uses ImGui's built-in font.");
+    io.Fonts->Clear();
+    io.Fonts->AddFontDefault();
+  }
+  if (!ImGui_ImplGlfw_InitForOpenGL(window, /*install_callbacks=*/false)) {
+    return base::err("Could not connect the GUI to the window.");
+  }
+  session.glfw_backend = true;
+  install_key_map(io);  // after the backend, which sets GLFW's key codes
+  if (!ImGui_ImplOpenGL3_Init(kGlslVersion)) {
+    return base::err("Could not set up the OpenGL renderer of the GUI.");
+  }
+  session.gl_backend = true;
+
+  auto waker = session.waker;
+  auto signal = std::make_shared<RepaintSignal>([] { return Clock::now(); },
+                                                [waker] { waker->wake(); });
+  Instant start = Clock::now();
+  FrameDriver driver(session.imgui, signal, start, std::chrono::seconds(30));
+  Window win{window, &driver, {}};
+  glfwSetWindowUserPointer(window, &win);
+  glfwSetCursorPosCallback(window, on_cursor_pos);
+  glfwSetCursorEnterCallback(window, on_cursor_enter);
+  glfwSetMouseButtonCallback(window, on_mouse_button);
+  glfwSetScrollCallback(window, on_scroll);
+  glfwSetKeyCallback(window, on_key);
+  glfwSetCharCallback(window, on_char);
+  glfwSetDropCallback(window, on_drop);
+  glfwSetWindowFocusCallback(window, on_focus);
+  glfwSetWindowRefreshCallback(window, on_refresh);
+  glfwSetFramebufferSizeCallback(window, on_framebuffer_size);
+
+  GpuResources resources;
+  set_paint_resources(session.imgui, &resources);
+  GpuInfo gpu{&resources, gl_string(GL_VENDOR), gl_string(GL_RENDERER), gl_string(GL_VERSION),
+              kGlslVersion};
+
+  CreationContext cc;
+  cc.imgui = session.imgui;
+  cc.repaint = RepaintHandle(signal);
+  cc.storage = &state.storage;
+  cc.gpu = gpu;
+  std::unique_ptr<App> app = creator(cc);
+  if (!app) return base::err("The application could not be created.");
+  driver.scheduler().set_autosave_interval(app->auto_save_interval());
+  // The GUI memory is loaded after the creator, which may have set ImGui up; before any frame.
+  if (app->persist_gui_memory() && state.gui_memory) {
+    ImGui::LoadIniSettingsFromMemory(state.gui_memory->data(), state.gui_memory->size());
+  }
+
+  bool fullscreen = false;
+  int windowed[4] = {0, 0, width, height};  // geometry to return to from full screen
+
+  auto save = [&] {
+    ImGui::SetCurrentContext(session.imgui);
+    if (options.persist_window && !glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
+      WindowGeometry g{windowed[0], windowed[1], windowed[2], windowed[3]};
+      if (!fullscreen) {
+        glfwGetWindowPos(window, &g.x, &g.y);
+        glfwGetWindowSize(window, &g.width, &g.height);
+      }
+      if (plausible(g)) state.window = g;
+    }
+    if (app->persist_gui_memory()) {
+      size_t size = 0;
+      const char* ini = ImGui::SaveIniSettingsToMemory(&size);
+      state.gui_memory = std::string(ini, size);
+      io.WantSaveIniSettings = false;
+    } else {
+      state.gui_memory.reset();
+    }
+    app->save(state.storage);
+    if (auto saved = save_state(state_path, state); !saved) {
+      base::diag_err("shell", saved.error());
+    }
+    driver.scheduler().saved(Clock::now());
+  };
+
+  QuitSignals quit(session.waker);
+  while (!glfwWindowShouldClose(window)) {
+    if (quit.requested()) break;
+    Instant now = Clock::now();
+    if (!driver.frame_due(now) && !driver.scheduler().save_due(now)) {
+      double seconds = std::chrono::duration<double>(driver.wait_time(now)).count();
+      glfwWaitEventsTimeout(std::clamp(seconds, 0.0, 3600.0));
+    } else {
+      glfwPollEvents();
+    }
+    if (glfwWindowShouldClose(window) || quit.requested()) break;
+    now = Clock::now();
+    if (driver.scheduler().save_due(now)) save();
+    if (!driver.frame_due(now)) continue;
+
+    int fb_w = 0, fb_h = 0, win_w = 0, win_h = 0;
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    glfwGetWindowSize(window, &win_w, &win_h);
+    ImGui::SetCurrentContext(session.imgui);
+    if (!io.Fonts->IsBuilt()) {
+      // The application rebuilt the font atlas (a theme change): upload it again.
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
+    FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w),
+                                                    static_cast<float>(win_h)}, ppp);
+    if (out.title && *out.title != title) {
+      title = *out.title;
+      glfwSetWindowTitle(window, title.c_str());
+    }
+
+    prepare_paint_callbacks(out.draw_data, resources);
+    glViewport(0, 0, fb_w, fb_h);
+    auto c = app->clear_color();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
+    glfwSwapBuffers(window);
+
+    if (out.fullscreen && *out.fullscreen != fullscreen) {
+      fullscreen = *out.fullscreen;
+      if (fullscreen) {
+        glfwGetWindowPos(window, &windowed[0], &windowed[1]);
+        glfwGetWindowSize(window, &windowed[2], &windowed[3]);
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode) {
+          glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height,
+                               mode->refreshRate);
+        } else {
+          fullscreen = false;
+        }
+      } else {
+        glfwSetWindowMonitor(window, nullptr, windowed[0], windowed[1], windowed[2],
+                             windowed[3], 0);
+      }
+      driver.set_fullscreen(fullscreen);
+    }
+    if (out.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  }
+
+  if (fullscreen) {
+    glfwSetWindowMonitor(window, nullptr, windowed[0], windowed[1], windowed[2], windowed[3], 0);
+  }
+  save();
+  app->on_exit();
+  // The application's GPU objects go while the context is still current.
+  app.reset();
+  resources.clear();
+  return base::ok();
 }
 
 }  // namespace platform::shell

@@ -1,15 +1,12 @@
 #include "platform/src/shell/state_file.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
+
+#include "base/src/atomic_file.hpp"
 
 namespace platform::shell {
 
@@ -58,12 +55,6 @@ ShellState load_state(const std::filesystem::path& file) {
   return state;
 }
 
-namespace {
-
-std::string errno_text() { return std::strerror(errno); }
-
-}  // namespace
-
 base::Result<void> save_state(const std::filesystem::path& file, const ShellState& state) {
   nlohmann::json doc = nlohmann::json::object();
   if (state.window) {
@@ -88,47 +79,7 @@ base::Result<void> save_state(const std::filesystem::path& file, const ShellStat
                                    file.parent_path().string(), ec.message()));
     }
   }
-  std::random_device rd;
-  std::filesystem::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    tmp = file;
-    tmp += fmt::format(".{:08x}.tmp", rd());
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    return base::err(fmt::format("Could not write {}: {}.", file.string(), errno_text()));
-  }
-  auto fail = [&](std::string why) -> base::Result<void> {
-    ::close(fd);
-    std::error_code ignore;
-    std::filesystem::remove(tmp, ignore);
-    return base::err(fmt::format("Could not write {}: {}.", file.string(), why));
-  };
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text());
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno_text());
-  if (::close(fd) != 0) {
-    fd = -1;
-    std::error_code ignore;
-    std::filesystem::remove(tmp, ignore);
-    return base::err(fmt::format("Could not write {}: {}.", file.string(), errno_text()));
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::string why = errno_text();
-    std::error_code ignore;
-    std::filesystem::remove(tmp, ignore);
-    return base::err(fmt::format("Could not write {}: {}.", file.string(), why));
-  }
-  return base::ok();
+  return base::write_file_atomic(file, text);
 }
 
 }  // namespace platform::shell

@@ -235,10 +235,9 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
 
 void Interpreter::paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip) {
   if (hidden) return;
-  (void)clip;
   if (filled) ++painted_fills;
   if (stroked) ++painted_strokes;
-  if (observer) observer->painted(path, stroked, filled);
+  if (observer) observer->painted(path, stroked, filled, clip);
 }
 
 bool Interpreter::not_shown(Handle prop) const {

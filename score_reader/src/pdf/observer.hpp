@@ -24,9 +24,11 @@ class Observer {
  public:
   virtual ~Observer() = default;
   // A painted path (after clipping was set), stroked and/or filled.
-  virtual void painted(const Path& /*path*/, bool /*stroked*/, bool /*filled*/) {}
+  virtual void painted(const Path& /*path*/, bool /*stroked*/, bool /*filled*/, const std::optional<Box>& /*clip*/) {}
   // The codes of one visible showing outside hidden content, in code order.
   virtual void shown(const std::string& /*font*/, const std::vector<PlacedCode>& /*codes*/) {}
+  // The page ended after this many content operations (forms included).
+  virtual void finished(uint64_t /*operations*/) {}
 };
 
 }  // namespace score_reader::pdf

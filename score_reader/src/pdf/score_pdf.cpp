@@ -132,6 +132,7 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
                  P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
   in.observer = observer;
   in.run(*content, resources, shown.to_shown, 0);
+  if (observer) observer->finished(in.operations);
   return prims;
 }
 

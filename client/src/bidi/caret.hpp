@@ -1,0 +1,17 @@
+#pragma once
+// Right-to-left text in editors: the layout hook that gives an editor the caret layout, and the
+// pass after a single-line editor that turns pointer presses into a selection on the displayed
+// positions and paints the selection as merged spans.
+#include <string>
+
+#include "client/src/text_edit/widget.hpp"
+
+namespace client::bidi {
+
+// A layout hook for multi-line editors: the caret layout of the text in this font and size.
+text_edit::Layouter create_bidi_layouter(float font_size, theme::Family family);
+
+// Runs after a single-line editor (row 0 of its block only).
+void finish_bidi_field(const text_edit::EditorOutput& out, const std::string& text, theme::Color32 selection);
+
+}  // namespace client::bidi

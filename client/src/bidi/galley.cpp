@@ -1,0 +1,239 @@
+#include "client/src/bidi/galley.hpp"
+
+#include <algorithm>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/utf.hpp"
+
+namespace client::bidi {
+
+namespace {
+
+bool wraps(float w) { return std::isfinite(w) && w > 0; }
+
+void finish_row(Galley& g, Row&& row, float x) {
+  row.right = row.left + x;
+  row.top = g.row_height * float(g.rows.size());
+  row.bottom = row.top + g.row_height;
+  row.paint_x = row.left;
+  g.rows.push_back(std::move(row));
+}
+
+}  // namespace
+
+Galley layout_text(std::u32string_view text, const Advance& advance, float row_height, float wrap) {
+  Galley g;
+  g.row_height = row_height;
+  Row row;
+  float x = 0;
+  std::size_t last_space = std::string::npos;  // glyph index of the last space in the row
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c == U'\n') {
+      row.ends_with_newline = true;
+      finish_row(g, std::move(row), x);
+      row = Row{};
+      x = 0;
+      last_space = std::string::npos;
+      continue;
+    }
+    float a = advance(c);
+    if (wraps(wrap) && x + a > wrap && !row.glyphs.empty() && c != U' ' && last_space != std::string::npos) {
+      // Break after the last space: the glyphs after it move to a new row.
+      Row next;
+      std::vector<Glyph> moved(row.glyphs.begin() + static_cast<long>(last_space) + 1, row.glyphs.end());
+      row.glyphs.resize(last_space + 1);
+      row.display.resize(last_space + 1);
+      float cut = row.glyphs.back().x + row.glyphs.back().width;
+      finish_row(g, std::move(row), cut);
+      row = Row{};
+      x = 0;
+      for (Glyph gl : moved) {
+        gl.x = x;
+        x += gl.width;
+        row.glyphs.push_back(gl);
+        row.display.push_back(gl.ch);
+      }
+      last_space = std::string::npos;
+    }
+    row.glyphs.push_back({c, x, a});
+    row.display.push_back(c);
+    if (c == U' ') last_space = row.glyphs.size() - 1;
+    x += a;
+  }
+  finish_row(g, std::move(row), x);
+  for (const Row& r : g.rows) g.width = std::max(g.width, r.right);
+  g.height = row_height * float(g.rows.size());
+  g.mesh_left = 0;
+  g.mesh_right = g.width;
+  return g;
+}
+
+void align_rows_right(Galley& g) {
+  float ml = std::numeric_limits<float>::infinity(), mr = -std::numeric_limits<float>::infinity();
+  for (Row& r : g.rows) {
+    float d = g.width - r.right;
+    if (d > 0) {
+      for (Glyph& gl : r.glyphs) gl.x += d;
+      r.left += d;
+      r.right += d;
+      r.paint_x += d;
+    }
+    if (r.right > r.left) {
+      ml = std::min(ml, r.left);
+      mr = std::max(mr, r.right);
+    }
+  }
+  g.mesh_left = std::isfinite(ml) ? ml : 0;
+  g.mesh_right = std::isfinite(mr) ? mr : 0;
+}
+
+Galley bidi_galley(std::string_view text, const Advance& advance, float row_height, float w) {
+  if (!holds_rtl(text)) return layout_text(to_u32(text), advance, row_height, w);
+  std::u32string display;
+  std::u32string all = to_u32(text);
+  std::size_t start = 0;
+  const float sp = advance(U' ');
+  while (true) {
+    std::size_t nl = all.find(U'\n', start);
+    std::u32string_view piece = std::u32string_view(all).substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
+    if (holds_rtl(piece)) {
+      std::u32string s = shape_line(piece);
+      Dir base = base_direction(s);
+      std::vector<std::pair<std::size_t, std::size_t>> rows;  // ranges of s
+      if (!wraps(w)) {
+        rows.push_back({0, s.size()});
+      } else {
+        const float limit = std::max(w - 1, 0.0f);
+        std::size_t row_start = 0, i = 0;
+        float row_w = -1;
+        while (i <= s.size()) {
+          std::size_t e = s.find(U' ', i);
+          if (e == std::u32string::npos) e = s.size();
+          float ww = 0;
+          for (std::size_t k = i; k < e; ++k) ww += advance(s[k]);
+          if (row_w < 0) {
+            row_w = ww;
+          } else if (row_w + sp + ww <= limit) {
+            row_w += sp + ww;
+          } else {
+            rows.push_back({row_start, i - 1});  // ends before the space preceding this word
+            row_start = i;
+            row_w = ww;
+          }
+          if (e == s.size()) break;
+          i = e + 1;
+        }
+        rows.push_back({row_start, s.size()});
+      }
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (k > 0) display.push_back(U'\n');
+        display += reorder_bidi_visual_with_base(std::u32string_view(s).substr(rows[k].first, rows[k].second - rows[k].first), base);
+      }
+    } else {
+      display += piece;
+    }
+    if (nl == std::u32string::npos) break;
+    display.push_back(U'\n');
+    start = nl + 1;
+  }
+  Galley g = layout_text(display, advance, row_height, w);
+  align_rows_right(g);
+  return g;
+}
+
+namespace {
+
+std::size_t unit_size(std::u32string_view chars, std::size_t s) {
+  if (s + 1 < chars.size() && chars[s] == 0x0644 && chars[s + 1] >= 0x0622 && chars[s + 1] <= 0x0627)
+    return (chars[s + 1] == 0x0624 || chars[s + 1] == 0x0626) ? 1 : 2;
+  return 1;
+}
+
+}  // namespace
+
+Galley bidi_caret_galley(std::string_view text, const Advance& advance, float row_height, float w) {
+  Galley disp = bidi_galley(text, advance, row_height, w);
+  if (!holds_rtl(text)) return disp;
+  const std::u32string chars = to_u32(text);
+  Galley out = disp;
+  std::size_t P = 0;
+  for (Row& row : out.rows) {
+    std::size_t S = P;
+    for (std::size_t k = 0; k < row.glyphs.size(); ++k) {
+      if (S >= chars.size()) return disp;
+      S += unit_size(chars, S);
+    }
+    std::u32string_view r = std::u32string_view(chars).substr(P, S - P);
+    if (holds_rtl(r)) {
+      std::size_t pstart = 0;
+      for (std::size_t k = P; k > 0; --k)
+        if (chars[k - 1] == U'\n') {
+          pstart = k;
+          break;
+        }
+      std::size_t pend = chars.find(U'\n', P);
+      if (pend == std::u32string::npos) pend = chars.size();
+      Dir base = base_direction(std::u32string_view(chars).substr(pstart, pend - pstart));
+      std::u32string shaped = shape_line(r);
+      std::vector<VisualIndex> order = visual_order(shaped, base);
+      std::vector<std::size_t> sizes, starts;
+      std::size_t total = 0;
+      for (std::size_t s = 0; s < r.size();) {
+        std::size_t z = unit_size(r, s);
+        starts.push_back(total);
+        sizes.push_back(z);
+        total += z;
+        s += z;
+      }
+      if (row.glyphs.size() != order.size() || row.glyphs.size() != sizes.size()) return disp;
+      std::vector<Glyph> fresh(total, row.glyphs.empty() ? Glyph{} : row.glyphs.front());
+      for (std::size_t k = 0; k < row.glyphs.size(); ++k) {
+        const Glyph& g = row.glyphs[k];
+        auto [u, reversed] = order[k];
+        float x0 = reversed ? g.x + g.width : g.x;
+        float step = (reversed ? -g.width : g.width) / float(sizes[u]);
+        for (std::size_t i = 0; i < sizes[u]; ++i) {
+          Glyph ng = g;
+          ng.ch = r[starts[u] + i];
+          ng.x = x0 + step * float(i);
+          ng.width = step;
+          fresh[starts[u] + i] = ng;
+        }
+      }
+      row.glyphs = std::move(fresh);
+      if (!row.glyphs.empty()) row.right = row.glyphs.back().x + row.glyphs.back().width;
+    }
+    P = S + (row.ends_with_newline ? 1 : 0);
+  }
+  if (P != chars.size()) return disp;
+  return out;
+}
+
+std::vector<Span> selection_spans(const Row& row, std::size_t a, std::size_t b) {
+  const std::size_t n = row.glyphs.size();
+  std::size_t lo = std::min(a, n), hi = std::min(b, n);
+  std::vector<Span> spans;
+  for (std::size_t i = lo; i < hi; ++i) {
+    const Glyph& g = row.glyphs[i];
+    spans.push_back({std::min(g.x, g.x + g.width), std::max(g.x, g.x + g.width)});
+  }
+  std::stable_sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) { return p.x0 < q.x0; });
+  std::vector<Span> merged;
+  for (const Span& s : spans) {
+    if (!merged.empty() && s.x0 <= merged.back().x1 + 0.5f) merged.back().x1 = std::max(merged.back().x1, s.x1);
+    else merged.push_back(s);
+  }
+  return merged;
+}
+
+std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t idx) {
+  std::u32string c = to_u32(text);
+  std::size_t i0 = std::min(idx, c.size());
+  std::size_t s = i0, e = i0;
+  while (s > 0 && !is_white_space(c[s - 1])) --s;
+  while (e < c.size() && !is_white_space(c[e])) ++e;
+  return {s, e};
+}
+
+}  // namespace client::bidi

@@ -1,0 +1,48 @@
+#pragma once
+// Pictures to PDF: a picture becomes a one-page PDF whose page shows it edge to edge.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/src/result.hpp"
+
+namespace client::pdf {
+
+inline constexpr uint64_t kMaxPicturePixels = 178'956'970;
+inline constexpr float kMaxPicturePageSide = 1224;
+
+struct ImageEmpty {};
+struct ImageUnreadable {
+  std::string detail;
+};
+struct ImageTooLarge {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+struct ImagePdfFailed {
+  std::string detail;
+};
+struct ImageToPdfError {
+  std::variant<ImageEmpty, ImageUnreadable, ImageTooLarge, ImagePdfFailed> kind;
+  std::string text() const;
+};
+
+// "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff", after trimming, dropping leading dots and
+// lower-casing.
+bool is_supported_image(std::string_view extension);
+// The text after the last "." of a file name names a picture format.
+bool is_image_file(std::string_view file_name);
+
+// The one-page PDF of a picture; the format is recognised from the bytes.
+std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const uint8_t> bytes);
+
+// Converts the picture file at `picture` and writes the PDF beside it as "<stem>.pdf", or, when
+// that name is taken, "<stem> (2).pdf", "<stem> (3).pdf", …: an existing file is never replaced.
+// Returns the path written. Errors are sentences for the user.
+base::Result<std::filesystem::path> convert_picture_file(const std::filesystem::path& picture);
+
+}  // namespace client::pdf

@@ -1,0 +1,337 @@
+#include "client/src/text_edit/widget.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/utf.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::text_edit {
+
+namespace {
+
+struct ContextEditors {
+  std::unordered_map<uint32_t, EditorState> states;
+  uint32_t focused = 0;
+  uint32_t focus_request = 0;
+  uint32_t seen_this_frame = 0;
+  std::string ime;
+  std::unordered_set<int> consumed;
+  int consumed_frame = -1;
+};
+
+ContextEditors& ce() {
+  static std::unordered_map<ImGuiContext*, ContextEditors> all;
+  return all[ImGui::GetCurrentContext()];
+}
+
+bool pressed(ImGuiKey k, bool repeat = true) {
+  int idx = ImGui::GetKeyIndex(k);
+  return idx >= 0 && !key_consumed(idx) && ImGui::IsKeyPressed(idx, repeat);
+}
+
+}  // namespace
+
+EditorState& editor_state(uint32_t id) { return ce().states[id]; }
+EditorState* find_editor_state(uint32_t id) {
+  auto& s = ce().states;
+  auto it = s.find(id);
+  return it == s.end() ? nullptr : &it->second;
+}
+bool has_focus(uint32_t id) { return id != 0 && ce().focused == id; }
+void request_focus(uint32_t id) {
+  ce().focused = id;
+  ce().focus_request = id;
+}
+void surrender_focus(uint32_t id) {
+  if (ce().focused == id) ce().focused = 0;
+}
+void ime_commit(std::string_view text) { ce().ime.append(text); }
+
+void consume_key(int key_index) {
+  auto& c = ce();
+  if (c.consumed_frame != ImGui::GetFrameCount()) {
+    c.consumed.clear();
+    c.consumed_frame = ImGui::GetFrameCount();
+  }
+  c.consumed.insert(key_index);
+}
+
+bool key_consumed(int key_index) {
+  auto& c = ce();
+  return c.consumed_frame == ImGui::GetFrameCount() && c.consumed.count(key_index) > 0;
+}
+
+namespace {
+
+std::vector<std::size_t> row_starts(const bidi::Galley& g) {
+  std::vector<std::size_t> s;
+  std::size_t p = 0;
+  for (const auto& r : g.rows) {
+    s.push_back(p);
+    p += r.glyphs.size() + (r.ends_with_newline ? 1 : 0);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::size_t hit_index(const bidi::Galley& g, Vec2 p) {
+  if (g.rows.empty()) return 0;
+  auto starts = row_starts(g);
+  std::size_t ri = 0;
+  if (g.row_height > 0) ri = static_cast<std::size_t>(std::clamp(std::floor(p.y / g.row_height), 0.0f, float(g.rows.size() - 1)));
+  const auto& row = g.rows[ri];
+  std::size_t n = row.glyphs.size(), best = 0;
+  float best_d = INFINITY;
+  for (std::size_t i = 0; i <= n; ++i) {
+    float x = i < n ? row.glyphs[i].x : row.right;
+    float d = std::fabs(x - p.x);
+    if (d < best_d) {  // on equal distance the lower index wins
+      best_d = d;
+      best = i;
+    }
+  }
+  return starts[ri] + best;
+}
+
+CaretPos caret_position(const bidi::Galley& g, std::size_t index) {
+  if (g.rows.empty()) return {0, 0};
+  auto starts = row_starts(g);
+  for (std::size_t r = 0; r < g.rows.size(); ++r) {
+    const auto& row = g.rows[r];
+    std::size_t n = row.glyphs.size();
+    bool last = r + 1 == g.rows.size();
+    // An index at a wrap boundary belongs to the next row; at a line break to this one.
+    if (index < starts[r] + n || (index == starts[r] + n && (row.ends_with_newline || last)))
+      return {index - starts[r] < n ? row.glyphs[index - starts[r]].x : row.right, r};
+  }
+  return {g.rows.back().right, g.rows.size() - 1};
+}
+
+EditorOutput text_editor(const char* id, std::string& text, const EditorOptions& o) {
+  return text_editor(ImGui::GetID(id), text, o);
+}
+
+EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o) {
+  EditorOutput out;
+  out.id = id;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGuiIO& io = ImGui::GetIO();
+  ImFont* font = theme::font_for(o.family, o.font_size);
+  const float scale = o.font_size / font->FontSize;
+  const float row_h = font->FontSize * scale;
+  bidi::Advance adv = [font, scale](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; };
+  const float height = o.height > 0 ? o.height : row_h * float(std::max(o.rows, 1)) + 2 * o.margin.y;
+  ImVec2 pos = window->DC.CursorPos;
+  ImRect bb(pos, ImVec2(pos.x + o.width, pos.y + height));
+  ImGui::ItemSize(bb);
+  if (!ImGui::ItemAdd(bb, id)) return out;
+  out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
+  bool held = false;
+  bool clicked_btn = ImGui::ButtonBehavior(bb, id, &out.hovered, &held, ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_NoKeyModifiers);
+  if (out.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+
+  auto& c = ce();
+  EditorState& st = c.states[id];
+  const double now = ImGui::GetTime();
+  const std::string before = text;
+  bool was_focused = c.focused == id;
+  if (clicked_btn) {
+    c.focused = id;
+    out.clicked = true;
+    out.click_count = io.MouseClickedCount[0];
+  } else if (c.focused == id && io.MouseClicked[0] && !out.hovered) {
+    c.focused = 0;  // a click elsewhere ends editing
+  }
+  out.focused = c.focused == id;
+  out.lost_focus = was_focused && !out.focused;
+
+  const float wrap = o.multiline ? o.width - 2 * o.margin.x : INFINITY;
+  auto lay = [&](std::string_view t) {
+    if (o.layouter) return o.layouter(t, wrap);
+    return bidi::bidi_caret_galley(t, adv, row_h, wrap);
+  };
+  bidi::Galley g = lay(text);
+  auto place = [&](const bidi::Galley& gal) {
+    float gx = o.align_right ? bb.Max.x - o.margin.x - gal.width + st.scroll_x : bb.Min.x + o.margin.x - st.scroll_x;
+    float gy = o.multiline ? bb.Min.y + o.margin.y - st.scroll_y : bb.Min.y + (height - row_h) * 0.5f;
+    return Vec2{gx, gy};
+  };
+  Vec2 gpos = place(g);
+
+  Editor ed(text, st, now);
+  // Pointer: click, drag, double and triple click.
+  if (out.focused && (clicked_btn || (held && ImGui::IsMouseDragging(0, 0.0f)))) {
+    Vec2 p{io.MousePos.x - gpos.x, io.MousePos.y - gpos.y};
+    out.pointer = {io.MousePos.x, io.MousePos.y};
+    out.has_pointer = true;
+    std::size_t idx = hit_index(g, p);
+    if (clicked_btn) {
+      if (out.click_count >= 3) {
+        ed.set_cursor({ed.length(), 0});
+      } else if (out.click_count == 2) {
+        auto [s, e] = bidi::word_at(text, idx);
+        ed.set_cursor({e, s});
+      } else {
+        ed.move_to(idx, io.KeyShift && st.cursor.has_value());
+      }
+    } else {
+      out.dragged = true;
+      ed.move_to(idx, true);
+    }
+    st.caret_blink_origin = now;
+  }
+
+  if (out.focused) {
+    const bool ctrl = io.KeyCtrl || io.KeySuper, shift = io.KeyShift, alt = io.KeyAlt;
+    bool edited = false;
+    // Committed characters (typing and input-method commits).
+    std::string typed = std::move(c.ime);
+    c.ime.clear();
+    for (ImWchar ch : io.InputQueueCharacters) {
+      if (ch < 0x20 && ch != '\t') continue;
+      if (ch == 0x7F) continue;
+      if (!o.multiline && ch == '\t') continue;
+      bidi::append_utf8(typed, static_cast<char32_t>(ch));
+    }
+    io.InputQueueCharacters.resize(0);
+    if (!typed.empty() && !ctrl) {
+      ed.insert(typed);
+      edited = true;
+    }
+    if (pressed(ImGuiKey_Backspace)) {
+      if (ctrl || alt) ed.delete_word_back();
+      else ed.backspace();
+      edited = true;
+    }
+    if (pressed(ImGuiKey_Delete)) {
+      if (ctrl || alt) ed.delete_word_forward();
+      else ed.delete_forward();
+      edited = true;
+    }
+    if (pressed(ImGuiKey_LeftArrow)) (ctrl || alt) ? ed.move_word_left(shift) : ed.move_left(shift), edited = true;
+    if (pressed(ImGuiKey_RightArrow)) (ctrl || alt) ? ed.move_word_right(shift) : ed.move_right(shift), edited = true;
+    if (pressed(ImGuiKey_Home)) ed.move_to(0, shift), edited = true;
+    if (pressed(ImGuiKey_End)) ed.move_to(ed.length(), shift), edited = true;
+    if (o.multiline && (pressed(ImGuiKey_UpArrow) || pressed(ImGuiKey_DownArrow))) {
+      bool down = ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_DownArrow));
+      CaretPos cp = caret_position(g, ed.cursor().primary);
+      float y = (float(cp.row) + (down ? 1.5f : -0.5f)) * row_h;
+      if (y >= 0 && y < g.height) ed.move_to(hit_index(g, {cp.x, y}), shift);
+      else ed.move_to(down ? ed.length() : 0, shift);
+      edited = true;
+    }
+    if (ctrl && pressed(ImGuiKey_A, false)) ed.select_all(), edited = true;
+    if (ctrl && (pressed(ImGuiKey_C, false) || pressed(ImGuiKey_X, false))) {
+      std::string sel = ed.selected_text();
+      if (!sel.empty()) {
+        ImGui::SetClipboardText(sel.c_str());
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_X), false)) ed.backspace();
+      }
+      edited = true;
+    }
+    if (ctrl && pressed(ImGuiKey_V, false)) {
+      if (const char* clip = ImGui::GetClipboardText()) {
+        std::string s(clip);
+        if (!o.multiline) std::replace(s.begin(), s.end(), '\n', ' ');
+        ed.insert(s);
+      }
+      edited = true;
+    }
+    if (ctrl && pressed(ImGuiKey_Z, false)) shift ? ed.redo() : ed.undo(), edited = true;
+    if (ctrl && pressed(ImGuiKey_Y, false)) ed.redo(), edited = true;
+    if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)) {
+      if (o.multiline && (!o.enter_submits || shift)) {
+        ed.insert("\n");
+      } else {
+        out.submitted = true;
+        if (!o.multiline) c.focused = 0;
+      }
+      edited = true;
+    }
+    if (pressed(ImGuiKey_Escape, false)) c.focused = 0;
+    if (edited) st.caret_blink_origin = now;
+    if (text != before) g = lay(text);
+    out.focused = c.focused == id;
+    if (!st.cursor) st.cursor = ed.cursor();
+  }
+  out.changed = text != before;
+  if (out.changed) theme::request_repaint();
+
+  // Keep the caret in view.
+  if (out.focused) {
+    CaretPos cp = caret_position(g, ed.cursor().primary);
+    if (!o.multiline) {
+      float inner = o.width - 2 * o.margin.x;
+      float extra = g.width - inner;
+      if (extra <= 0) {
+        st.scroll_x = 0;
+      } else {
+        float base_x = o.align_right ? inner - g.width : 0;  // galley x in the inner box at scroll 0
+        float vis = base_x + cp.x - st.scroll_x * (o.align_right ? -1.0f : 1.0f);
+        if (vis < 0) st.scroll_x += o.align_right ? -vis : vis;
+        if (vis > inner) st.scroll_x += o.align_right ? -(vis - inner) : (vis - inner);
+      }
+    } else {
+      float inner = height - 2 * o.margin.y;
+      float top = float(cp.row) * row_h - st.scroll_y;
+      if (top < 0) st.scroll_y += top;
+      if (top + row_h > inner) st.scroll_y += top + row_h - inner;
+    }
+  }
+  gpos = place(g);
+  out.galley_pos = gpos;
+
+  // Painting.
+  ImDrawList* dl = window->DrawList;
+  if (o.frame) {
+    Color32 outline = out.focused ? o.look.outline_focused : out.hovered ? o.look.outline_hovered : o.look.outline_idle;
+    theme::paint(dl, theme::RectShape{out.rect, o.look.rounding, o.look.background, {o.look.outline_width, outline}});
+  }
+  dl->PushClipRect(bb.Min, bb.Max, true);
+  if (out.focused && st.cursor && !st.cursor->collapsed() && o.selection.a > 0) {
+    auto starts = row_starts(g);
+    CursorRange cr = *st.cursor;
+    for (std::size_t r = 0; r < g.rows.size(); ++r) {
+      std::size_t s = starts[r], n = g.rows[r].glyphs.size();
+      if (cr.hi() <= s || cr.lo() >= s + n) continue;
+      std::size_t a = std::max(cr.lo(), s) - s, b = std::min(cr.hi(), s + n) - s;
+      for (const auto& sp : bidi::selection_spans(g.rows[r], a, b))
+        theme::paint(dl, theme::RectShape{{{gpos.x + sp.x0, gpos.y + g.rows[r].top}, {gpos.x + sp.x1, gpos.y + g.rows[r].bottom}}, 0, o.selection, {}});
+    }
+  }
+  if (text.empty() && !o.hint.empty()) {
+    float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, o.font_size, o.family).x : bb.Min.x + o.margin.x;
+    dl->AddText(font, o.font_size, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
+  }
+  const uint32_t col = theme::to_toolkit(o.text_color);
+  std::string row_text;
+  for (const auto& row : g.rows) {
+    if (row.display.empty()) continue;
+    row_text = bidi::to_utf8(row.display);
+    dl->AddText(font, o.font_size, {gpos.x + row.paint_x, gpos.y + row.top}, col, row_text.data(), row_text.data() + row_text.size());
+  }
+  if (out.focused) {
+    double blink = std::fmod(now - st.caret_blink_origin, 1.0);
+    if (blink < 0.5) {
+      CaretPos cp = caret_position(g, ed.cursor().primary);
+      float x = std::round(gpos.x + cp.x) + 0.5f, y = gpos.y + float(cp.row) * row_h;
+      dl->AddLine({x, y}, {x, y + row_h}, theme::to_toolkit(o.caret_color), 1.5f);
+      if (io.ImeSetInputScreenPosFn) io.ImeSetInputScreenPosFn(static_cast<int>(x), static_cast<int>(y + row_h));
+    }
+    theme::request_repaint();  // the caret blinks
+  }
+  dl->PopClipRect();
+  out.galley = std::move(g);
+  return out;
+}
+
+}  // namespace client::text_edit

@@ -1,0 +1,705 @@
+#include "client/src/theme/controls.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/caret.hpp"
+#include "client/src/bidi/utf.hpp"
+#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/fonts.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::theme {
+
+namespace {
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
+
+bool enabled_now() { return !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled); }
+
+// Allocates a rectangle at the cursor and senses the pointer on it.
+Response allocate(uint32_t id, Vec2 size, bool click = true) {
+  Response r;
+  r.id = id;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
+  ImGui::ItemSize(bb);
+  r.rect = {vv(bb.Min), vv(bb.Max)};
+  r.enabled = enabled_now();
+  if (!ImGui::ItemAdd(bb, id)) return r;
+  if (click) {
+    r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+  } else {
+    r.hovered = ImGui::ItemHoverable(bb, id);
+  }
+  return r;
+}
+
+void text_at(Vec2 pos, const StyledText& t, float wrap = 0) {
+  if (t.text.empty()) return;
+  ImFont* f = font_for(t.family, t.size);
+  std::string shown = bidi::holds_rtl(t.text) ? bidi::bidi_reshape(t.text) : std::string();
+  const std::string& s = shown.empty() ? t.text : shown;
+  uint32_t col = to_toolkit(t.color);
+  dl()->AddText(f, t.size, iv(pos), col, s.data(), s.data() + s.size(), wrap);
+  if (t.strong) dl()->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
+}
+
+Vec2 text_size(const StyledText& t, float wrap = 0) {
+  ImFont* f = font_for(t.family, t.size);
+  ImVec2 s = f->CalcTextSizeA(t.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size());
+  return {s.x, s.y};
+}
+
+void show_tooltip_for(const Response& r, float width, const std::function<void()>& content, bool above = false) {
+  Rect g = r.rect.expand(2, 4);
+  if (above) ImGui::SetNextWindowPos(iv(g.min), ImGuiCond_Always, ImVec2(0, 1));
+  else ImGui::SetNextWindowPos(ImVec2(g.min.x, g.max.y));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width + 12, FLT_MAX));
+  ImGui::BeginTooltip();
+  content();
+  ImGui::EndTooltip();
+}
+
+bool hover_help(const Response& r) { return r.hovered && hover_help_ready(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Hover help
+
+Response& Response::fancy_tooltip(std::string_view text) {
+  if (enabled && hover_help(*this)) {
+    std::string t(text);
+    show_tooltip_for(*this, 280, [&] { label(tooltip_text(t), 280); });
+  }
+  return *this;
+}
+
+Response& Response::compact_tooltip(std::string_view text) {
+  if (enabled && hover_help(*this)) {
+    std::string t(text);
+    show_tooltip_for(*this, 220, [&] { label(compact_tooltip_text(t), 220); });
+  }
+  return *this;
+}
+
+Response& Response::fancy_disabled_tooltip(std::string_view text) {
+  if (!enabled && hover_help_ready() && ImGui::IsMouseHoveringRect(iv(rect.min), iv(rect.max))) {
+    std::string t(text);
+    show_tooltip_for(*this, 280, [&] { label(tooltip_text(t), 280); });
+  }
+  return *this;
+}
+
+Response& Response::fancy_hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {
+  if (enabled && hover_help(*this)) show_tooltip_for(*this, 280, [&] { hover_card(t, shortcut, body); });
+  return *this;
+}
+
+void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::string_view body) {
+  (void)id;
+  ImVec2 m = ImGui::GetIO().MousePos;
+  ImGui::SetNextWindowPos(ImVec2(m.x + 16, m.y + 16));
+  ImGui::BeginTooltip();
+  hover_card(t, "", body);
+  ImGui::EndTooltip();
+}
+
+void hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {
+  Tokens tk = tokens();
+  label({std::string(t), 13, tk.text_strong, serif_font(13)});
+  if (!shortcut.empty()) {
+    ImGui::SameLine(0, 8);
+    keycap(shortcut);
+  }
+  if (!body.empty()) label({std::string(body), 12, tk.text_muted, serif_font(12)}, 280);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text styles
+
+Family serif_font(float) {
+  const FontSet* fs = current_fonts();
+  return fs && fs->serif ? Family::Serif : Family::Proportional;
+}
+
+std::string tracked(std::string_view text) {
+  std::u32string up;
+  for (char32_t c : bidi::to_u32(text)) up += bidi::to_upper_full(c);
+  std::u32string out;
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    if (i > 0) out.push_back(0x2009);
+    out.push_back(up[i]);
+  }
+  return bidi::to_utf8(out);
+}
+
+Response label(const StyledText& t, float wrap) {
+  Vec2 size = text_size(t, wrap);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  Vec2 pos = vv(w->DC.CursorPos);
+  Response r = allocate(0, size, false);
+  r.hovered = ImGui::IsMouseHoveringRect(iv(r.rect.min), iv(r.rect.max)) && ImGui::IsWindowHovered();
+  text_at(pos, t, wrap);
+  return r;
+}
+
+Response title(std::string_view text, float size) { return label({std::string(text), size, tokens().text_strong}); }
+Response caption(std::string_view text) { return label({std::string(text), 12, tokens().text_muted}); }
+Response eyebrow(std::string_view text) { return label({tracked(text), 11, tokens().accent}); }
+StyledText hint(std::string_view text) { return {std::string(text), 15, tokens().text_muted}; }
+StyledText library_hint(std::string_view text) { return {std::string(text), 12.5f, tokens().text_muted, serif_font(12.5f), true}; }
+StyledText tooltip_text(std::string_view text) { return {std::string(text), 12, tokens().text_strong, serif_font(12)}; }
+StyledText compact_tooltip_text(std::string_view text) { return {std::string(text), 10.5f, tokens().text_strong, serif_font(10.5f)}; }
+
+Response section_eyebrow(std::string_view text) {
+  ImDrawListSplitter sp;
+  sp.Split(dl(), 2);
+  sp.SetCurrentChannel(dl(), 1);
+  ImGui::Dummy(ImVec2(8, 0));
+  ImGui::SameLine(0, 0);
+  Response r = eyebrow(text);
+  sp.SetCurrentChannel(dl(), 0);
+  Shapes plaque = eyebrow_plaque_shapes(r.rect, active_theme());
+  if (!plaque.empty()) paint(dl(), plaque);
+  sp.Merge(dl());
+  return r;
+}
+
+Truncated paint_truncated(const StyledText& t) {
+  float avail = ImGui::GetContentRegionAvail().x;
+  Vec2 full = text_size(t);
+  Truncated out{t.text, {}, full.x > avail};
+  StyledText shown = t;
+  if (out.truncated) {
+    // Cut at the widest prefix (by character) that leaves room for the ellipsis.
+    std::u32string c = bidi::to_u32(t.text);
+    float ell = text_size({"\u2026", t.size, t.color, t.family}).x;
+    std::size_t n = c.size();
+    while (n > 0 && text_size({bidi::to_utf8(std::u32string_view(c).substr(0, n)), t.size, t.color, t.family}).x + ell > avail) --n;
+    shown.text = bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
+  }
+  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  Vec2 size = text_size(shown);
+  out.response = allocate(ImGui::GetID(t.text.c_str()), size, false);
+  if (ImGui::IsRectVisible(iv(out.response.rect.min), iv(out.response.rect.max))) text_at(pos, shown);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+Response add(const ButtonSpec& b) {
+  Vec2 ts = text_size(b.label);
+  Vec2 size{std::max(b.min_size.x, ts.x + 2 * b.padding.x), std::max(b.min_size.y, ts.y + 2 * b.padding.y)};
+  Response r = allocate(ImGui::GetID(b.label.text.c_str()), size);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  RectShape frame{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}};
+  if (active_theme() == AppTheme::Spruce) {
+    if (auto wood = wood_key_shapes(frame)) paint(dl(), *wood);
+    else paint(dl(), frame);
+  } else {
+    paint(dl(), frame);
+  }
+  if (r.held && r.hovered) paint(dl(), RectShape{r.rect, b.rounding, tokens().accent_wash, {}});
+  text_at({r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, b.label);
+  return r;
+}
+
+ButtonSpec chip(std::string_view l, const ChipStyle& s) {
+  return {{std::string(l), s.size, s.text_color}, s.fill, s.outline, 1, 17, {0, 34}, {10, 8}};
+}
+
+Response toggle_chip_sized(std::string_view l, bool on, float min_width) {
+  Tokens t = tokens();
+  ChipStyle s = on ? ChipStyle{t.accent, t.on_accent, t.accent_bright, 13}
+                   : ChipStyle{active_theme() == AppTheme::DarkRosewood ? rgb(20, 17, 16) : t.surface, t.text_muted, t.border, 13};
+  ButtonSpec b = chip(l, s);
+  b.min_size = {min_width, 34};
+  return add(b);
+}
+
+Response toggle_chip(std::string_view l, bool on) { return toggle_chip_sized(l, on, 0); }
+
+ButtonSpec skinned(std::string_view l, const ChipStyle& s) {
+  return {{std::string(l), s.size, s.text_color}, s.fill, s.outline, 1, 18, {0, 44}, {10, 8}};
+}
+
+Response secondary_compact(std::string_view l) {
+  Tokens t = tokens();
+  bool spruce = active_theme() == AppTheme::Spruce;
+  ButtonSpec b = skinned(l, {spruce ? rgb(234, 219, 192) : t.field, t.text, spruce ? t.track : t.border, 12});
+  b.padding = {12, 2};
+  b.rounding = 13.5f;
+  b.min_size = {0, 27};
+  return add(b);
+}
+
+std::pair<Color32, Color32> primary_fill_stops(AppTheme theme, float hover) {
+  struct Stops {
+    Color32 top_rest, top_lit, bottom_rest, bottom_lit;
+  };
+  Stops s;
+  switch (theme) {
+    case AppTheme::DarkRosewood: s = {rgb(232, 182, 101), rgb(255, 201, 120), rgb(180, 118, 58), rgb(210, 160, 92)}; break;
+    case AppTheme::IvoryWhite: s = {rgb(118, 118, 124), rgb(150, 150, 156), rgb(86, 86, 90), rgb(118, 118, 124)}; break;
+    case AppTheme::Nocturn: s = {rgb(45, 130, 230), rgb(70, 150, 240), rgb(28, 105, 196), rgb(45, 130, 230)}; break;
+    default: s = {rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)}; break;
+  }
+  double u = std::clamp(0.6 * double(hover), 0.0, 1.0);
+  return {lerp_opaque(s.top_rest, s.top_lit, u), lerp_opaque(s.bottom_rest, s.bottom_lit, u)};
+}
+
+Response primary_sized(std::string_view l, Vec2 min_size, float f, float h0, float p) {
+  AppTheme theme = active_theme();
+  Tokens tk = tokens_for(theme);
+  StyledText lt{std::string(l), f, tk.on_accent};
+  Vec2 ts = text_size(lt);
+  Vec2 size{std::max(min_size.x, ts.x + 2 * p), std::max(min_size.y, h0)};
+  Response r = allocate(ImGui::GetID(lt.text.empty() ? "##primary" : lt.text.c_str()), size);
+  float t = animate_bool(r.id, r.hovered, kHoverAnimationTime);
+  float rad = std::min(size.y / 2, 18.0f);
+  if (t > 0) {
+    Color32 halo = theme == AppTheme::DarkRosewood
+                       ? from_unmultiplied(255, 201, 120, static_cast<uint8_t>(std::min(std::floor(70 * t), 255.0f)))
+                       : from_unmultiplied(tk.accent_bright.r, tk.accent_bright.g, tk.accent_bright.b,
+                                           static_cast<uint8_t>(std::min(std::floor(50 * t), 255.0f)));
+    paint(dl(), ShadowShape{r.rect, rad, {0, 2}, 18 * t, 0, halo});
+  }
+  auto [top, bottom] = primary_fill_stops(theme, t);
+  paint(dl(), gradient_shapes(r.rect, top, bottom, rad));
+  Color32 outline = theme == AppTheme::DarkRosewood ? rgba(56, 56, 56, 56) : tk.accent_bright;
+  paint(dl(), RectShape{r.rect, rad, kTransparent, {1, outline}});
+  if (!lt.text.empty()) text_at(r.rect.center() - ts * 0.5f, lt);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+Response count_badge_tinted(std::string_view text, Color32 tint) {
+  bool dark = active_theme() == AppTheme::DarkRosewood;
+  Tokens t = tokens();
+  StyledText lt{std::string(text), 11, tint};
+  Vec2 ts = text_size(lt);
+  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  Response r = allocate(ImGui::GetID(lt.text.c_str()), {ts.x + 16, ts.y + 6}, false);
+  paint(dl(), RectShape{r.rect, 9, dark ? rgb(20, 17, 16) : t.surface, {1, dark ? rgb(46, 39, 33) : t.border}});
+  text_at(pos + Vec2{8, 3}, lt);
+  return r;
+}
+
+void keycap(std::string_view text) {
+  Tokens t = tokens();
+  StyledText lt{std::string(text), 10.5f, t.text};
+  Vec2 ts = text_size(lt);
+  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  Response r = allocate(0, {ts.x + 10, ts.y + 2}, false);
+  paint(dl(), RectShape{r.rect, 4, t.field, {1, t.track}});
+  text_at(pos + Vec2{5, 1}, lt);
+}
+
+Response fancy_checkbox(bool& flag, const StyledText& lab) {
+  Tokens t = tokens();
+  float avail = ImGui::GetContentRegionAvail().x;
+  StyledText lt = lab;
+  if (lt.size <= 0) lt.size = 13;
+  Vec2 ts = lt.text.empty() ? Vec2{0, 0} : text_size(lt, std::max(avail - 26, 1.0f));
+  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  Response r = allocate(ImGui::GetID(lt.text.empty() ? "##checkbox" : lt.text.c_str()), {ts.x + 26, std::max(ts.y, 18.0f)});
+  if (r.clicked) {
+    flag = !flag;
+    r.changed = true;
+  }
+  if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
+    float k = animate_bool(r.id, flag, kDefaultAnimationTime);
+    Rect box = Rect::from_size({pos.x, pos.y + (r.rect.height() - 18) / 2}, {18, 18});
+    paint(dl(), RectShape{box, 4, flag ? t.accent : t.surface, {1, (flag || r.hovered) ? t.accent : t.border}});
+    Vec2 P0 = box.min + Vec2{4.32f, 9.54f}, P1 = box.min + Vec2{7.74f, 12.96f}, P2 = box.min + Vec2{13.86f, 5.40f};
+    if (k > 0) paint(dl(), LineShape{P0, P0 + (P1 - P0) * std::min(2 * k, 1.0f), {2, t.on_accent}});
+    if (k > 0.5f) paint(dl(), LineShape{P1, P1 + (P2 - P1) * (2 * k - 1), {2, t.on_accent}});
+    if (!lt.text.empty()) text_at({box.max.x + 8, r.rect.center().y - ts.y / 2}, lt, std::max(avail - 26, 1.0f));
+  }
+  return r;
+}
+
+Response icon_button_sized(IconPainter icon, Color32 ink, float size) {
+  Response r = allocate(ImGui::GetID(reinterpret_cast<const void*>(icon)), {size, size});
+  struct Look {
+    Color32 fill, fill_h, out, out_h, icon_h;
+  };
+  Look l;
+  switch (active_theme()) {
+    case AppTheme::DarkRosewood: l = {rgb(20, 17, 16), rgb(20, 17, 16), rgb(46, 39, 33), rgb(90, 74, 56), rgb(232, 182, 101)}; break;
+    case AppTheme::IvoryWhite: l = {rgb(255, 255, 255), rgb(234, 234, 237), rgb(210, 210, 215), rgb(86, 86, 90), rgb(86, 86, 90)}; break;
+    case AppTheme::Nocturn: l = {rgb(248, 251, 255), rgb(232, 240, 248), rgb(204, 218, 234), rgb(28, 105, 196), rgb(28, 105, 196)}; break;
+    default: l = {rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23), rgb(148, 85, 23)}; break;
+  }
+  paint(dl(), RectShape{r.rect, size / 2, r.hovered ? l.fill_h : l.fill, {}});
+  paint(dl(), RectShape{r.rect, size / 2, kTransparent, {1, r.hovered ? l.out_h : l.out}});
+  Shapes s;
+  icon(s, r.rect.shrink(0.29f * size), r.hovered ? l.icon_h : ink);
+  paint(dl(), s);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+WindowFrame modal_frame_for(AppTheme theme) {
+  WindowFrame f{24, 24, 20, 20, 12, {1, rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, rgba(0, 0, 0, 50), rgba(248, 243, 235, 250)};
+  switch (theme) {
+    case AppTheme::DarkRosewood: f.outline.color = rgba(110, 89, 24, 60); f.shadow_blur = 24; f.shadow_color = rgba(0, 0, 0, 150); f.fill = rgba(25, 23, 21, 245); break;
+    case AppTheme::IvoryWhite: f.outline.color = rgba(41, 41, 43, 60); f.fill = rgba(253, 253, 253, 250); break;
+    case AppTheme::SonataGold: break;
+    case AppTheme::Spruce: f.fill = rgba(248, 243, 234, 250); break;
+    case AppTheme::Nocturn: f.outline.color = rgba(9, 51, 101, 60); f.fill = rgba(246, 249, 253, 250); break;
+  }
+  return f;
+}
+
+void shield(std::string_view name) {
+  std::string n(name);
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin(n.c_str(), nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  // Swallows clicks, drags and scrolls on the dimmed part.
+  ImGui::InvisibleButton("##shield", io.DisplaySize);
+  paint(dl(), RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, rgba(0, 0, 0, 160), {}});
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+}
+
+bool begin_modal(const char* name, Vec2 size) {
+  shield(std::string(name) + "_shield");
+  WindowFrame f = modal_frame_for(active_theme());
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(iv(size));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(f.margin_left, f.margin_top));
+  bool open = ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  Rect r{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
+  dl()->PushClipRectFullScreen();
+  paint(dl(), ShadowShape{r, f.rounding, f.shadow_offset, f.shadow_blur, f.shadow_spread, f.shadow_color});
+  paint(dl(), RectShape{r, f.rounding, f.fill, f.outline});
+  if (active_theme() == AppTheme::Spruce)
+    if (auto wood = wood_sheet_shapes(RectShape{r, f.rounding, f.fill, {}})) {
+      wood->erase(wood->begin());
+      paint(dl(), *wood);
+    }
+  dl()->PopClipRect();
+  return open;
+}
+
+void end_modal() { ImGui::End(); }
+
+void rule() {
+  float w = ImGui::GetContentRegionAvail().x;
+  Response r = allocate(0, {w, 1}, false);
+  paint(dl(), RectShape{r.rect, 0, rgba(90, 73, 18, 40), {}});
+}
+
+ContentColumn content_column_layout(float W) {
+  int cls = W >= 1040 ? 2 : W >= 700 ? 1 : 0;
+  const float allowance[] = {40, 56, 72}, maximum[] = {560, 760, 1400};
+  float col = std::max(std::min(maximum[cls], W - allowance[cls]), 240.0f);
+  return {cls, col, std::max((W - col) / 2, 0.0f)};
+}
+
+void content_column(const std::function<void(int)>& body) {
+  ContentColumn c = content_column_layout(ImGui::GetContentRegionAvail().x);
+  ImVec2 start = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(start.x + c.left_gap, start.y + 24));
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + c.column_width);
+  ImGui::Dummy(ImVec2(c.column_width, 0));
+  body(c.size_class);
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  ImGui::Dummy(ImVec2(0, 48));
+}
+
+ChipStyle google_provider_style() { return {rgb(20, 17, 16), rgb(237, 228, 214), rgb(90, 74, 56), 15}; }
+ChipStyle apple_provider_style() { return {rgb(38, 26, 14), rgb(237, 228, 214), rgb(90, 74, 56), 15}; }
+
+Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon) {
+  Response r = allocate(ImGui::GetID(std::string(l).c_str()), {320, 44});
+  float t = animate_bool(r.id, r.hovered);
+  Color32 to_fill = rgb(32, 27, 23), to_out = rgb(210, 160, 92);
+  paint(dl(), RectShape{r.rect, 18, lerp(s.fill, to_fill, 0.35 * t), {}});
+  paint(dl(), RectShape{r.rect, 18, kTransparent, {1, lerp(s.outline, to_out, 0.5 * t)}});
+  StyledText lt{std::string(l), s.size, s.text_color};
+  Vec2 ts = text_size(lt);
+  float slot = with_icon ? 27 : 0;
+  float left = r.rect.center().x - (slot + ts.x) / 2;
+  if (with_icon) paint(dl(), CircleShape{{left + 8.5f, r.rect.center().y}, 8.5f, s.text_color, {}});
+  text_at({left + slot, r.rect.center().y - ts.y / 2}, lt);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text fields
+
+FieldStyle style_fields() {
+  Tokens t = tokens();
+  return {t.field, t.border, t.accent, t.accent_bright, t.accent_wash, 12};
+}
+
+FieldStyle style_library_fields() {
+  FieldStyle s = style_fields();
+  s.rounding = 6;
+  return s;
+}
+
+float vertical_text_margin(float h, float row_height) { return std::max((h - row_height) / 2, 2.0f); }
+
+namespace {
+
+text_edit::EditorOptions field_options(const FieldStyle& s, float font_size, Family family, float w, float h, float p) {
+  Tokens t = tokens();
+  text_edit::EditorOptions o;
+  o.font_size = font_size;
+  o.family = family;
+  o.text_color = t.text;
+  o.hint_color = t.text_muted;
+  o.selection = s.selection;
+  o.caret_color = t.text_strong;
+  o.width = w;
+  o.height = h;
+  o.margin = {p, vertical_text_margin(h, font_size)};
+  o.look = {s.background, s.idle, s.hovered, s.focused, 1, s.rounding};
+  return o;
+}
+
+Response from_editor(const text_edit::EditorOutput& e) {
+  Response r;
+  r.id = e.id;
+  r.rect = e.rect;
+  r.hovered = e.hovered;
+  r.clicked = e.clicked;
+  r.changed = e.changed;
+  return r;
+}
+
+}  // namespace
+
+Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, Family family, StyleFn style,
+                     float width, float height, float margin, bool multiline) {
+  auto o = field_options(style(), font_size, family, width, height, margin);
+  o.hint = std::string(h);
+  o.multiline = multiline;
+  if (multiline) o.margin.y = 6;
+  return from_editor(text_edit::text_editor(id, text, o));
+}
+
+Response library_field_multiline(const char* id, std::string& text, int rows, float width) {
+  auto o = field_options(style_library_fields(), 12.5f, serif_font(12.5f), width, 0, 8);
+  o.margin = {8, 6};
+  o.multiline = true;
+  o.enter_submits = false;
+  o.rows = rows;
+  return from_editor(text_edit::text_editor(id, text, o));
+}
+
+Response sized_bidi_field(const char* id, std::string& text, const StyledText& h, float font_size, Family family,
+                          StyleFn style, float width, float height, float margin) {
+  FieldStyle s = style();
+  auto o = field_options(s, font_size, family, width, height, margin);
+  o.hint = h.text;
+  o.hint_color = h.color;
+  // Decided before the editor runs: the first right-to-left letter typed switches alignment
+  // and selection painting from the next frame on.
+  const bool rtl = bidi::holds_rtl(text);
+  o.align_right = rtl;
+  if (rtl) o.selection = kTransparent;
+  auto out = text_edit::text_editor(id, text, o);
+  if (rtl) bidi::finish_bidi_field(out, text, s.selection);
+  return from_editor(out);
+}
+
+Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, IconPainter icon, float width) {
+  Response r = sized_bidi_field(id, text, h, 15, Family::Proportional, style_fields, width, 44, 32);
+  Vec2 c{r.rect.min.x + 17, r.rect.center().y};
+  paint_icon(icon, {{c.x - 7.5f, c.y - 7.5f}, {c.x + 7.5f, c.y + 7.5f}}, rgb(150, 142, 132));
+  return r;
+}
+
+Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, IconPainter icon, float width) {
+  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), style_library_fields, width, 28, 24);
+  Vec2 c{r.rect.min.x + 13, r.rect.center().y};
+  paint_icon(icon, {{c.x - 6, c.y - 6}, {c.x + 6, c.y + 6}}, tokens().text_muted);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cards, wells, entrance
+
+namespace {
+
+Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_y, const std::function<void()>& content,
+                   const std::function<Shapes(Rect, float)>& shapes) {
+  ImGuiID id = ImGui::GetID(std::string(id_source).c_str());
+  ImDrawListSplitter sp;
+  sp.Split(dl(), 2);
+  sp.SetCurrentChannel(dl(), 1);
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  float avail = ImGui::GetContentRegionAvail().x;
+  ImGui::SetCursorScreenPos(ImVec2(p.x + margin_lr_tb_x.x, p.y + margin_y.x));
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(std::max(avail - 2 * margin_lr_tb_x.x, 0.0f), 0));
+  content();
+  ImGui::EndGroup();
+  float bottom = ImGui::GetItemRectMax().y + margin_y.y;
+  Rect R{vv(p), {p.x + avail, bottom}};
+  ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
+  ImGui::Dummy(ImVec2(avail, 0));
+  bool hovered = ImGui::IsMouseHoveringRect(iv(R.min), iv(R.max)) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  float t = animate_bool(id, hovered, kHoverAnimationTime);
+  sp.SetCurrentChannel(dl(), 0);
+  paint(dl(), shapes(R, t));
+  sp.Merge(dl());
+  Response r;
+  r.id = id;
+  r.rect = R;
+  r.hovered = hovered;
+  r.clicked = hovered && ImGui::IsMouseClicked(0);
+  return r;
+}
+
+}  // namespace
+
+Response card(std::string_view id_source, const std::function<void()>& content) {
+  AppTheme th = active_theme();
+  return container(id_source, {18, 18}, {16, 16}, content, [th](Rect R, float t) { return card_shapes_rounded(R, th, t, 24); });
+}
+
+Response well_row_grained(std::string_view id_source, bool grained, const std::function<void()>& content) {
+  AppTheme th = active_theme();
+  return container(id_source, {16, 16}, {12, 12}, content,
+                   [th, grained](Rect R, float t) { return well_shapes_grained(R, th, grained, t); });
+}
+
+namespace {
+constexpr uint32_t kStaggerKey = 0x5747A66E;  // a fixed key no other value uses
+}
+
+double stagger() {
+  if (auto v = temp_get(kStaggerKey)) return *v;
+  double now = ImGui::GetTime();
+  temp_set(kStaggerKey, now);
+  return now;
+}
+
+std::pair<float, float> entrance_motion(double elapsed, int index) {
+  double p = std::clamp((elapsed - 0.04 * index) / 0.28, 0.0, 1.0);
+  double e = 1 - std::pow(1 - p, 3);
+  return {static_cast<float>(e), static_cast<float>((1 - e) * 6)};
+}
+
+void entrance(int index, const std::function<void()>& content) {
+  double now = ImGui::GetTime();
+  double origin = stagger();
+  double p = std::clamp(((now - origin) - 0.04 * index) / 0.28, 0.0, 1.0);
+  if (p < 1) request_repaint();
+  auto [e, dy] = entrance_motion(now - origin, index);
+  if (e < 1) {
+    ImGui::Dummy(ImVec2(0, dy));
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, e * ImGui::GetStyle().Alpha);
+    content();
+    ImGui::PopStyleVar();
+  } else {
+    content();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Theme picker
+
+PickerCards theme_picker_cards(float W, float s) {
+  float w5 = (W - 4 * s) / 5;
+  if (w5 >= 120) return {std::min(w5, 160.0f), 80, true};
+  return {std::clamp((W - s) / 2, 90.0f, 180.0f), 50, false};
+}
+
+std::optional<AppTheme> theme_picker_row(AppTheme current) {
+  Tokens t = tokens();
+  float s = ImGui::GetStyle().ItemSpacing.x;
+  PickerCards pc = theme_picker_cards(ImGui::GetContentRegionAvail().x, s);
+  std::optional<AppTheme> result;
+  int per_row = pc.five_across ? 5 : 2, col = 0;
+  for (AppTheme th : kAllThemes) {
+    if (col > 0) ImGui::SameLine(0, s);
+    ImGui::PushID(static_cast<int>(theme_index(th)));
+    Response r = allocate(ImGui::GetID("theme_card"), {pc.width, pc.height});
+    ImGui::PopID();
+    bool sel = th == current;
+    Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
+    paint(dl(), RectShape{r.rect, 12, fill, {}});
+    if (th == AppTheme::Spruce) paint(dl(), vertical_grain(r.rect, {1.0f, false, true, false}, 12, r.hovered ? 1.0f : 0.0f));
+    paint(dl(), RectShape{r.rect, 12, kTransparent, sel ? Stroke{2, t.accent} : Stroke{1, r.hovered ? t.accent_bright : t.border}});
+    text_at(r.rect.min + Vec2{8, 9}, {std::string(picker_title(th)), 13, sel ? t.text_strong : t.text});
+    text_at(r.rect.min + Vec2{8, 30}, {std::string(picker_subtitle(th)), 10, t.text_muted});
+    if (sel) {
+      StyledText badge{th == AppTheme::SonataGold ? "Default" : "Active", 9, t.accent};
+      Vec2 bs = text_size(badge);
+      float bw = bs.x + 19, bh = bs.y + 4;
+      Vec2 at = pc.five_across ? Vec2{r.rect.min.x + 8, r.rect.min.y + 48} : Vec2{r.rect.max.x - 8 - bw, r.rect.min.y + 9};
+      Rect b = Rect::from_size(at, {bw, bh});
+      paint(dl(), RectShape{b, 4, lerp(fill, t.accent, 35.0 / 255.0), {}});
+      float m = b.center().y, x = b.min.x;
+      paint(dl(), PathShape{{{x + 4, m}, {x + 6.8f, m + 2.8f}, {x + 12, m - 3.2f}}, false, kTransparent, {1.4f, t.accent}});
+      text_at({x + 15, b.min.y + 2}, badge);
+    }
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (r.clicked && !sel) result = th;
+    col = (col + 1) % per_row;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void paint_here(const Shapes& shapes) { paint(dl(), shapes); }
+
+void paint_icon(IconPainter icon, Rect box, Color32 ink) {
+  Shapes s;
+  icon(s, box, ink);
+  paint(dl(), s);
+}
+
+void string_divider() {
+  float w = ImGui::GetContentRegionAvail().x;
+  Response r = allocate(0, {w, 13}, false);
+  paint(dl(), string_divider_shapes(r.rect, active_theme()));
+}
+
+void wood_panel_here(Rect rect, GrainOptions o) {
+  if (active_theme() != AppTheme::Spruce) return;
+  dl()->PushClipRect(iv(rect.min), iv(rect.max), true);
+  paint(dl(), o.horizontal ? horizontal_grain(rect, o, 0, 0) : vertical_grain(rect, o, 0, 0));
+  dl()->PopClipRect();
+}
+
+}  // namespace client::theme

@@ -1,0 +1,159 @@
+#pragma once
+// Themed controls, text styles, hover help, frames of modals and text fields. Immediate mode:
+// every function is called each frame, reads the active theme and keeps nothing of its own
+// beyond the per-id animation values.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/theme/wood.hpp"
+
+namespace client::theme {
+
+// The look of a chip-like button.
+struct ChipStyle {
+  Color32 fill, text_color, outline;
+  float size = 13;
+};
+
+struct StyledText {
+  std::string text;
+  float size = 13;
+  Color32 color;
+  Family family = Family::Proportional;
+  bool italic = false;
+  bool strong = false;
+};
+
+// The interaction result of a widget, with the themed hover help.
+struct Response {
+  uint32_t id = 0;
+  Rect rect;
+  bool hovered = false, clicked = false, held = false, enabled = true, changed = false;
+  Response& fancy_tooltip(std::string_view text);
+  Response& compact_tooltip(std::string_view text);
+  Response& fancy_disabled_tooltip(std::string_view text);
+  Response& fancy_hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
+};
+
+// A button description, placed by `add`.
+struct ButtonSpec {
+  StyledText label;
+  Color32 fill, outline;
+  float outline_width = 1;
+  float rounding = 0;
+  Vec2 min_size{0, 0};
+  Vec2 padding{10, 8};
+};
+Response add(const ButtonSpec& b);
+
+// Text styles.
+Family serif_font(float size);
+std::string tracked(std::string_view text);
+Response title(std::string_view text, float size);
+Response caption(std::string_view text);
+Response eyebrow(std::string_view text);
+Response section_eyebrow(std::string_view text);
+StyledText hint(std::string_view text);
+StyledText library_hint(std::string_view text);
+StyledText tooltip_text(std::string_view text);
+StyledText compact_tooltip_text(std::string_view text);
+// A label (right-to-left text is shaped and reordered); wraps at `wrap` when above zero.
+Response label(const StyledText& t, float wrap = 0);
+struct Truncated {
+  std::string full;
+  Response response;
+  bool truncated;
+};
+Truncated paint_truncated(const StyledText& t);
+
+// Buttons.
+ButtonSpec chip(std::string_view label, const ChipStyle& style);
+Response toggle_chip(std::string_view label, bool on);
+Response toggle_chip_sized(std::string_view label, bool on, float min_width);
+Response secondary_compact(std::string_view label);
+std::pair<Color32, Color32> primary_fill_stops(AppTheme theme, float hover);
+Response primary_sized(std::string_view label, Vec2 min_size, float text_size, float height, float margin);
+inline Response primary_small(std::string_view label) { return primary_sized(label, {0, 0}, 12, 27, 12); }
+inline Response primary_large(std::string_view label) { return primary_sized(label, {0, 0}, 16, 44, 24); }
+Response count_badge_tinted(std::string_view text, Color32 tint);
+void keycap(std::string_view text);
+void hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
+void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::string_view body);
+Response fancy_checkbox(bool& flag, const StyledText& label);
+Response icon_button_sized(IconPainter icon, Color32 ink, float size);
+
+// Frames and modal chrome.
+struct WindowFrame {
+  float margin_left, margin_right, margin_top, margin_bottom;
+  float rounding;
+  Stroke outline;
+  Vec2 shadow_offset;
+  float shadow_blur, shadow_spread;
+  Color32 shadow_color, fill;
+};
+WindowFrame modal_frame_for(AppTheme theme);
+void shield(std::string_view name);
+ButtonSpec skinned(std::string_view label, const ChipStyle& style);
+void rule();
+struct ContentColumn {
+  int size_class;
+  float column_width, left_gap;
+};
+ContentColumn content_column_layout(float available_width);
+void content_column(const std::function<void(int size_class)>& body);
+Response provider_button(std::string_view label, const ChipStyle& style, bool with_icon);
+ChipStyle google_provider_style();
+ChipStyle apple_provider_style();
+// Begins a modal window in the theme's frame (after its shield); pair with end_modal.
+bool begin_modal(const char* name, Vec2 size);
+void end_modal();
+
+// Text fields.
+struct FieldStyle {
+  Color32 background, idle, hovered, focused, selection;
+  float rounding;
+};
+FieldStyle style_fields();
+FieldStyle style_library_fields();
+using StyleFn = FieldStyle (*)();
+float vertical_text_margin(float field_height, float row_height);
+Response sized_field(const char* id, std::string& text, std::string_view hint, float font_size, Family family,
+                     StyleFn style, float width, float height, float margin, bool multiline = false);
+Response library_field_multiline(const char* id, std::string& text, int rows, float width);
+Response sized_bidi_field(const char* id, std::string& text, const StyledText& hint, float font_size, Family family,
+                          StyleFn style, float width, float height, float margin);
+Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, IconPainter icon, float width);
+Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, IconPainter icon,
+                                      float width);
+
+// Cards, wells and entrance motion.
+Response card(std::string_view id_source, const std::function<void()>& content);
+Response well_row_grained(std::string_view id_source, bool grained, const std::function<void()>& content);
+double stagger();
+// The opacity and downward offset a block with this index has at `elapsed` seconds after the
+// stagger origin.
+std::pair<float, float> entrance_motion(double elapsed, int index);
+void entrance(int index, const std::function<void()>& content);
+
+// The theme picker: the theme whose card was clicked this frame.
+std::optional<AppTheme> theme_picker_row(AppTheme current);
+struct PickerCards {
+  float width, height;
+  bool five_across;
+};
+PickerCards theme_picker_cards(float available_width, float spacing);
+
+// Painting in the current window.
+void paint_here(const Shapes& shapes);
+void paint_icon(IconPainter icon, Rect box, Color32 ink);
+void string_divider();
+void wood_panel_here(Rect rect, GrainOptions o);
+
+}  // namespace client::theme

@@ -1,0 +1,37 @@
+#pragma once
+// The Spruce theme's light wood, drawn procedurally: wavy grain lines, soft bands, cross-grain
+// rays and an optional bevel inside any rounded rectangle. Deterministic: the same rectangle and
+// options give the same shapes every frame.
+#include <optional>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
+
+struct ImDrawList;
+struct ImGuiContext;
+
+namespace client::theme {
+
+struct GrainOptions {
+  float strength = 1.0f;
+  bool horizontal = false;  // computed on a transposed rectangle: finer grain, no rays
+  bool bevel = false;
+  bool dark = false;
+};
+
+Shapes vertical_grain(Rect rect, GrainOptions o, float radius, float hover);
+// Swaps x and y of every coordinate (line ends, path points, rectangle corners).
+Shapes grain_shapes(Shapes shapes);
+// Horizontal grain over a rectangle: vertical grain of the transposed rectangle, swapped back.
+Shapes horizontal_grain(Rect rect, GrainOptions o, float radius, float hover);
+// Wooden replacements of a rectangle the toolkit painted for a button or a window sheet.
+std::optional<Shapes> wood_key_shapes(const RectShape& shape);
+std::optional<Shapes> wood_sheet_shapes(const RectShape& shape);
+Shapes eyebrow_plaque_shapes(Rect heading, AppTheme theme);
+// Grain over a panel (the rectangle grown by the margin), clipped to it; Spruce only.
+void wood_panel(ImDrawList* dl, Rect rect, Rect margin_ltrb, GrainOptions o);
+// Spruce only: replaces, in this frame's draw lists, the rectangles the toolkit filled with the
+// Spruce button and sheet fills by their wooden versions.
+void woodwork(ImGuiContext* ctx);
+
+}  // namespace client::theme

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "client/src/pdf/engine.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client::pdf;
+using pdf_test::fixture;
+using pdf_test::read_file;
+
+namespace {
+
+base::Result<std::unique_ptr<PdfDocument>> open(const std::vector<uint8_t>& bytes) {
+  auto engine = bind_pdfium();
+  if (!engine) return base::err(engine.error());
+  return (*engine)->open_document(bytes);
+}
+
+}  // namespace
+
+TEST(PdfEngine, OpensEngravedFixturesWithTheirShownSizes) {
+  struct Case { const char* file; float w, h; };
+  for (auto c : {Case{"etude.pdf", 612, 792}, Case{"etude-rotated.pdf", 792, 612},
+                 Case{"etude-cropped.pdf", 540, 360}, Case{"etude-encrypted.pdf", 612, 792}}) {
+    auto doc = open(read_file(fixture(c.file)));
+    ASSERT_TRUE(doc) << c.file << ": " << doc.error();
+    ASSERT_EQ((*doc)->page_count(), 1u) << c.file;
+    auto size = (*doc)->page_size(0);
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->width, c.w, 0.01) << c.file;
+    EXPECT_NEAR(size->height, c.h, 0.01) << c.file;
+    EXPECT_FALSE((*doc)->page_size(1)) << "a page past the end is an error";
+  }
+  {
+    auto doc = open(read_file(fixture("score-20.pdf")));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)->page_count(), 20u);
+  }
+  auto empty = open(read_file(fixture("no-pages.pdf")));
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ((*empty)->page_count(), 0u);
+}
+
+TEST(PdfEngine, BadInputIsAnErrorSentence) {
+  std::vector<uint8_t> zip = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0};
+  zip.resize(400, 0);
+  auto truncated = read_file(fixture("etude-truncated.pdf"));
+  std::vector<uint8_t> half_header = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
+  for (const auto* bytes : {&zip, &half_header}) {
+    auto doc = open(*bytes);
+    EXPECT_FALSE(doc);
+    if (!doc) {
+      EXPECT_FALSE(doc.error().empty());
+    }
+  }
+  auto none = open({});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "The file is empty.");
+  auto z = open(zip);
+  ASSERT_FALSE(z);
+  EXPECT_EQ(z.error(), "The file is not a PDF (it has no PDF header).");
+  // A file cut short either fails to open or opens with the pages the repair recovered; it
+  // never crashes, and every page it claims can be asked for.
+  auto cut = open(truncated);
+  if (cut) {
+    for (std::size_t i = 0; i < (*cut)->page_count(); ++i) (void)(*cut)->render_page(i, 10, 10);
+  } else {
+    EXPECT_FALSE(cut.error().empty());
+  }
+}
+
+TEST(PdfEngine, OneInstanceAtATimeAcrossThreads) {
+  auto first = bind_pdfium();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(engine_lock_held());
+  // The lock is not re-entrant: a second bind on the same thread fails instead of deadlocking.
+  auto again = bind_pdfium();
+  ASSERT_FALSE(again);
+
+  std::atomic<bool> bound{false};
+  std::thread other([&] {
+    auto e = bind_pdfium();
+    bound = e.has_value();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(bound.load()) << "a second job must wait for the first to release the engine";
+  // A document keeps the instance (and the lock) alive after the engine object is gone.
+  auto doc = (*first)->open_document(read_file(fixture("etude.pdf")));
+  ASSERT_TRUE(doc);
+  first = base::err("released");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(bound.load());
+  EXPECT_TRUE((*doc)->page_size(0));
+  doc = base::err("closed");
+  other.join();
+  EXPECT_TRUE(bound.load());
+  EXPECT_FALSE(engine_lock_held());
+}
+
+TEST(PdfEngine, SkipSwitchAcceptsOnlyValidText) {
+  EXPECT_FALSE(skip_pdfium_value(nullptr));
+  EXPECT_TRUE(skip_pdfium_value(""));
+  EXPECT_TRUE(skip_pdfium_value("1"));
+  EXPECT_TRUE(skip_pdfium_value("ja \xC3\xA4"));       // UTF-8 ä
+  EXPECT_FALSE(skip_pdfium_value("\xFF"));             // not UTF-8
+  EXPECT_FALSE(skip_pdfium_value("\xC3"));             // cut short
+  EXPECT_FALSE(skip_pdfium_value("\xED\xA0\x80"));     // a surrogate
+  EXPECT_FALSE(skip_pdfium_value("\xC0\xAF"));         // overlong
+}

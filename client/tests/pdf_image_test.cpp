@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/image_to_pdf.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client::pdf;
+using pdf_test::fixture;
+using pdf_test::read_file;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void append(void* ctx, void* data, int size) {
+  auto* v = static_cast<Bytes*>(ctx);
+  v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+Bytes png(int w, int h, int comp, const std::vector<uint8_t>& px) {
+  Bytes out;
+  stbi_write_png_to_func(append, &out, w, h, comp, px.data(), w * comp);
+  return out;
+}
+
+Bytes jpeg(int w, int h, int comp, const std::vector<uint8_t>& px) {
+  Bytes out;
+  stbi_write_jpg_to_func(append, &out, w, h, comp, px.data(), 95);
+  return out;
+}
+
+// A picture whose left half is black and right half white.
+std::vector<uint8_t> halves(int w, int h, int comp) {
+  std::vector<uint8_t> px(static_cast<std::size_t>(w) * h * comp, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w / 2; ++x)
+      for (int c = 0; c < comp; ++c) px[(static_cast<std::size_t>(y) * w + x) * comp + c] = 0;
+  return px;
+}
+
+// An EXIF block (APP1) with one orientation tag, placed right after the JPEG's SOI marker.
+Bytes with_orientation(const Bytes& jpg, uint16_t orientation) {
+  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
+                          1, 0,                         // one entry
+                          0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0,
+                          0, 0, 0, 0};  // no next IFD
+  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), std::begin(tiff), std::end(tiff));
+  const std::size_t len = app1.size() - 2;
+  app1[2] = static_cast<uint8_t>(len >> 8);
+  app1[3] = static_cast<uint8_t>(len);
+  Bytes out(jpg.begin(), jpg.begin() + 2);
+  out.insert(out.end(), app1.begin(), app1.end());
+  out.insert(out.end(), jpg.begin() + 2, jpg.end());
+  return out;
+}
+
+Bytes convert(const Bytes& picture) {
+  auto r = image_to_pdf(picture);
+  if (auto* e = std::get_if<ImageToPdfError>(&r)) {
+    ADD_FAILURE() << e->text();
+    return {};
+  }
+  return std::get<Bytes>(r);
+}
+
+std::string error_of(const Bytes& picture) {
+  auto r = image_to_pdf(picture);
+  if (auto* e = std::get_if<ImageToPdfError>(&r)) return e->text();
+  return "(no error)";
+}
+
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+struct ImageStream {
+  std::string dict;
+  Bytes data;
+};
+
+// Object 1, the picture: its dictionary and its stream bytes.
+ImageStream picture_object(const Bytes& pdf) {
+  const std::string s = text(pdf);
+  auto at = s.find("\n1 0 obj\n");
+  auto open = s.find("<<", at), close = s.find(">>\nstream\n", at);
+  ImageStream img{s.substr(open, close + 2 - open), {}};
+  auto len_at = img.dict.find("/Length ");
+  const std::size_t len = std::stoul(img.dict.substr(len_at + 8));
+  const std::size_t start = close + 10;
+  img.data.assign(pdf.begin() + static_cast<long>(start), pdf.begin() + static_cast<long>(start + len));
+  return img;
+}
+
+Bytes inflate(const Bytes& z, std::size_t expected) {
+  Bytes out(expected);
+  uLongf n = static_cast<uLongf>(expected);
+  EXPECT_EQ(uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size())), Z_OK);
+  out.resize(n);
+  return out;
+}
+
+std::string media_box(const Bytes& pdf) {
+  const std::string s = text(pdf);
+  auto at = s.find("/MediaBox [");
+  return s.substr(at + 11, s.find(']', at) - at - 11);
+}
+
+}  // namespace
+
+TEST(PdfImageNames, PictureExtensions) {
+  struct Case { const char* name; bool picture; };
+  for (auto c : {Case{"Photo.JPG", true}, Case{"scan.tiff", true}, Case{"a.b.webp", true},
+                 Case{"x.gif", true}, Case{"x.BMP", true}, Case{"x.jpeg", true},
+                 Case{"scan.tif", false}, Case{"archive.png.zip", false}, Case{"noext", false},
+                 Case{"score.pdf", false}, Case{"trailing.", false}})
+    EXPECT_EQ(is_image_file(c.name), c.picture) << c.name;
+  EXPECT_TRUE(is_supported_image("png "));
+  EXPECT_TRUE(is_supported_image("..PNG"));
+  EXPECT_TRUE(is_supported_image(" .jpg\t"));
+  EXPECT_FALSE(is_supported_image("  "));
+  EXPECT_FALSE(is_supported_image("pn g"));
+}
+
+TEST(PdfImage, PageSizesFollowThePixelsUpTo1224Points) {
+  struct Case { int w, h; const char* box; };
+  for (auto c : {Case{300, 200, "0 0 300 200"}, Case{1000, 2000, "0 0 612 1224"},
+                 Case{2, 5000, "0 0 1 1224"}, Case{1224, 10, "0 0 1224 10"},
+                 Case{1225, 1225, "0 0 1224 1224"}}) {
+    const Bytes pdf = convert(png(c.w, c.h, 3, std::vector<uint8_t>(std::size_t(c.w) * c.h * 3, 200)));
+    EXPECT_EQ(media_box(pdf), c.box) << c.w << "x" << c.h;
+    auto img = picture_object(pdf);
+    EXPECT_NE(img.dict.find(fmt::format("/Width {} /Height {}", c.w, c.h)), std::string::npos) << img.dict;
+  }
+  const std::string s = text(convert(png(1000, 2000, 3, std::vector<uint8_t>(1000 * 2000 * 3, 9))));
+  EXPECT_NE(s.find("q 612 0 0 1224 0 0 cm /Im0 Do Q"), std::string::npos);
+  EXPECT_NE(s.find("/Root 5 0 R /Info 6 0 R"), std::string::npos);
+  EXPECT_EQ(s.find("/ID"), std::string::npos);
+}
+
+TEST(PdfImage, JpegPassesThroughUnchanged) {
+  const Bytes rgb = jpeg(64, 32, 3, halves(64, 32, 3));
+  const Bytes pdf = convert(rgb);
+  auto img = picture_object(pdf);
+  EXPECT_EQ(img.data, rgb);
+  EXPECT_NE(img.dict.find("/ColorSpace /DeviceRGB"), std::string::npos);
+  EXPECT_NE(img.dict.find("/Filter /DCTDecode"), std::string::npos);
+  EXPECT_EQ(media_box(pdf), "0 0 64 32");
+
+  const Bytes grey = read_file(fixture("grey.jpg"));  // one component (stb writes only three)
+  auto g = picture_object(convert(grey));
+  EXPECT_EQ(g.data, grey);
+  EXPECT_NE(g.dict.find("/ColorSpace /DeviceGray"), std::string::npos);
+
+  // Orientation 1 (the usual "top left") keeps the pass-through.
+  auto one = picture_object(convert(with_orientation(rgb, 1)));
+  EXPECT_NE(one.dict.find("/DCTDecode"), std::string::npos);
+}
+
+TEST(PdfImage, ExifTurnIsAppliedToThePixels) {
+  // 64 × 32, left half black; orientation 6 means the picture is seen turned 90° clockwise,
+  // so the left half ends on top.
+  const Bytes turned = with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 6);
+  const Bytes pdf = convert(turned);
+  auto img = picture_object(pdf);
+  EXPECT_NE(img.dict.find("/Filter /FlateDecode"), std::string::npos) << img.dict;
+  EXPECT_NE(img.dict.find("/Width 32 /Height 64"), std::string::npos) << img.dict;
+  EXPECT_EQ(media_box(pdf), "0 0 32 64");
+  const Bytes rgb = inflate(img.data, 32 * 64 * 3);
+  ASSERT_EQ(rgb.size(), 32u * 64 * 3);
+  EXPECT_LT(rgb[(5 * 32 + 16) * 3], 40);    // top half black
+  EXPECT_GT(rgb[(58 * 32 + 16) * 3], 215);  // bottom half white
+
+  // Orientation 8 (turned the other way): the left half ends at the bottom.
+  const Bytes ccw = inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 8))).data, 32 * 64 * 3);
+  EXPECT_GT(ccw[(5 * 32 + 16) * 3], 215);
+  EXPECT_LT(ccw[(58 * 32 + 16) * 3], 40);
+  // Orientation 3 (upside down): the left half ends on the right.
+  const Bytes flip = inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 3))).data, 64 * 32 * 3);
+  EXPECT_GT(flip[(16 * 64 + 5) * 3], 215);
+  EXPECT_LT(flip[(16 * 64 + 58) * 3], 40);
+}
+
+TEST(PdfImage, CmykJpegBecomesRgb) {
+  const Bytes cmyk = read_file(fixture("cmyk.jpg"));
+  ASSERT_FALSE(cmyk.empty());
+  auto img = picture_object(convert(cmyk));
+  EXPECT_NE(img.dict.find("/ColorSpace /DeviceRGB"), std::string::npos) << img.dict;
+  EXPECT_EQ(img.dict.find("/DCTDecode"), std::string::npos) << img.dict;
+  EXPECT_NE(img.dict.find("/Width 102 /Height 132"), std::string::npos) << img.dict;
+}
+
+TEST(PdfImage, AlphaOverWhite) {
+  // Four RGBA pixels: transparent, half-transparent black, opaque red, opaque white.
+  const std::vector<uint8_t> px = {0, 0, 0, 0, 0, 0, 0, 128, 255, 0, 0, 255, 255, 255, 255, 255};
+  auto img = picture_object(convert(png(4, 1, 4, px)));
+  EXPECT_NE(img.dict.find("/ColorSpace /DeviceRGB"), std::string::npos);
+  // Twelve bytes do not compress by more than 19: the stream stays raw.
+  EXPECT_EQ(img.dict.find("/Filter"), std::string::npos) << img.dict;
+  EXPECT_EQ(img.data, (Bytes{255, 255, 255, 127, 127, 127, 255, 0, 0, 255, 255, 255}));
+  // A large flat picture does compress.
+  auto flat = picture_object(convert(png(100, 100, 4, std::vector<uint8_t>(100 * 100 * 4, 255))));
+  EXPECT_NE(flat.dict.find("/Filter /FlateDecode"), std::string::npos);
+  EXPECT_EQ(inflate(flat.data, 30000), Bytes(30000, 255));
+}
+
+TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
+  // WebP (lossless, with alpha) through libwebp.
+  std::vector<uint8_t> rgba(30 * 20 * 4, 0);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) { rgba[i] = 10; rgba[i + 1] = 200; rgba[i + 2] = 30; rgba[i + 3] = 255; }
+  uint8_t* webp = nullptr;
+  std::size_t n = WebPEncodeLosslessRGBA(rgba.data(), 30, 20, 30 * 4, &webp);
+  ASSERT_GT(n, 0u);
+  Bytes w(webp, webp + n);
+  WebPFree(webp);
+  Bytes wpdf = convert(w);
+  EXPECT_EQ(media_box(wpdf), "0 0 30 20");
+  auto wi = picture_object(wpdf);
+  Bytes wrgb = wi.dict.find("/FlateDecode") != std::string::npos ? inflate(wi.data, 1800) : wi.data;
+  ASSERT_EQ(wrgb.size(), 1800u);
+  EXPECT_EQ(wrgb[0], 10);
+  EXPECT_EQ(wrgb[1], 200);
+  EXPECT_EQ(wrgb[2], 30);
+
+  // TIFF written by libtiff.
+  pdf_test::TempDir dir;
+  auto tif_path = (dir / "p.tiff").string();
+  TIFF* t = TIFFOpen(tif_path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 4);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+  std::vector<uint8_t> row(8 * 3);
+  for (uint32_t y = 0; y < 4; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(y * 60);
+    TIFFWriteScanline(t, row.data(), y, 0);
+  }
+  TIFFClose(t);
+  Bytes tpdf = convert(read_file(tif_path));
+  EXPECT_EQ(media_box(tpdf), "0 0 8 4");
+  auto ti = picture_object(tpdf);
+  Bytes trgb = ti.dict.find("/FlateDecode") != std::string::npos ? inflate(ti.data, 96) : ti.data;
+  ASSERT_EQ(trgb.size(), 96u);
+  EXPECT_EQ(trgb[0], 0);                // top row first
+  EXPECT_EQ(trgb[3 * 8 * 3], 180);      // bottom row
+
+  // BMP through stb_image.
+  Bytes bmp;
+  stbi_write_bmp_to_func(append, &bmp, 5, 3, 3, std::vector<uint8_t>(45, 77).data());
+  EXPECT_EQ(media_box(convert(bmp)), "0 0 5 3");
+}
+
+TEST(PdfImage, BadPicturesEndInTheirTexts) {
+  EXPECT_EQ(error_of({}), "That file is empty");
+  const std::string words = "just some text, not a picture\n";
+  EXPECT_EQ(error_of(Bytes(words.begin(), words.end())).rfind("That image could not be read (", 0), 0u);
+  // A ZIP archive named like a picture.
+  EXPECT_EQ(error_of(Bytes{'P', 'K', 3, 4, 20, 0, 0, 0}).rfind("That image could not be read (", 0), 0u);
+
+  // A PNG header claiming 50000 × 40000 (2·10⁹ pixels): refused before any pixel is decoded.
+  Bytes big = png(1, 1, 3, {0, 0, 0});
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) big[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  put32(16, 50000);
+  put32(20, 40000);
+  EXPECT_EQ(error_of(big), "That image is too large to open (50000x40000 pixels)");
+  put32(16, 0);
+  put32(20, 7);
+  EXPECT_EQ(error_of(big), "That image could not be read (it has no area (0x7))");
+  // Exactly at the limit is allowed as far as the size test goes (the cut data then fails).
+  put32(16, 178956970);
+  put32(20, 1);
+  EXPECT_EQ(error_of(big).rfind("That image could not be read (", 0), 0u);
+  put32(20, 2);
+  EXPECT_EQ(error_of(big), "That image is too large to open (178956970x2 pixels)");
+
+  // A picture cut short after its header decodes to nothing.
+  Bytes cut = jpeg(64, 64, 3, halves(64, 64, 3));
+  cut.resize(cut.size() / 3);
+  const std::string e = error_of(cut);
+  // stb_image fills a cut JPEG with what it has; whatever the outcome, it is no crash and either
+  // a PDF or the unreadable text.
+  if (e != "(no error)") {
+    EXPECT_EQ(e.rfind("That image could not be read (", 0), 0u) << e;
+  }
+  Bytes cut_png = png(64, 64, 3, halves(64, 64, 3));
+  cut_png.resize(60);
+  EXPECT_EQ(error_of(cut_png).rfind("That image could not be read (", 0), 0u);
+
+  EXPECT_EQ((ImageToPdfError{ImagePdfFailed{"x"}}.text()), "That image could not be turned into a PDF (x)");
+}
+
+TEST(PdfImageReference, QpdfAcceptsAndPdftoppmShowsThePicture) {
+  if (!pdf_test::have_tool("qpdf") || !pdf_test::have_tool("pdftoppm")) GTEST_SKIP() << "qpdf or pdftoppm missing";
+  pdf_test::TempDir dir;
+  // A picture with four coloured quadrants, in PNG (converted) and JPEG (passed through).
+  const int w = 40, h = 20;
+  std::vector<uint8_t> px(w * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(y * w + x) * 3];
+      p[0] = x < w / 2 ? 220 : 20;
+      p[1] = y < h / 2 ? 220 : 20;
+      p[2] = 90;
+    }
+  for (const auto& [name, picture] : {std::pair{"png", png(w, h, 3, px)}, std::pair{"jpg", jpeg(w, h, 3, px)}}) {
+    auto path = dir / (std::string(name) + ".pdf");
+    pdf_test::write_file(path, convert(picture));
+    auto check = pdf_test::run({"qpdf", "--check", path.string()});
+    EXPECT_EQ(check.status, 0) << name << check.out;
+    auto out = (dir / name).string();
+    ASSERT_EQ(pdf_test::run({"pdftoppm", "-r", "72", "-singlefile", path.string(), out}).status, 0);
+    auto r = pdf_test::read_pnm(out + ".ppm");
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(r->width, 40u);
+    EXPECT_EQ(r->height, 20u);
+    auto at = [&](int x, int y) { return &r->rgb[(std::size_t(y) * r->width + x) * 3]; };
+    EXPECT_NEAR(at(5, 5)[0], 220, 12) << name;
+    EXPECT_NEAR(at(5, 5)[1], 220, 12) << name;
+    EXPECT_NEAR(at(35, 5)[0], 20, 12) << name;
+    EXPECT_NEAR(at(35, 15)[1], 20, 12) << name;
+    EXPECT_NEAR(at(5, 15)[0], 220, 12) << name;
+    EXPECT_NEAR(at(5, 15)[2], 90, 12) << name;
+  }
+}
+
+TEST(PdfImageFiles, ConvertingNeverReplacesAnExistingPdf) {
+  pdf_test::TempDir dir;
+  pdf_test::write_file(dir / "photo.png", png(10, 10, 3, std::vector<uint8_t>(300, 40)));
+  const std::string keep = "%PDF-1.4 an existing score";
+  pdf_test::write_file(dir / "photo.pdf", Bytes(keep.begin(), keep.end()));
+  auto first = convert_picture_file(dir / "photo.png");
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->filename(), "photo (2).pdf");
+  auto second = convert_picture_file(dir / "photo.png");
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(second->filename(), "photo (3).pdf");
+  EXPECT_EQ(text(read_file(dir / "photo.pdf")), keep);
+  EXPECT_EQ(read_file(*first), read_file(*second));
+  // Nothing else is left in the folder (no temporary files).
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++files;
+  EXPECT_EQ(files, 4u);
+
+  auto engine = bind_pdfium();
+  ASSERT_TRUE(engine);
+  auto doc = (*engine)->open_document(read_file(*first));
+  ASSERT_TRUE(doc) << doc.error();
+  EXPECT_EQ((*doc)->page_count(), 1u);
+  engine = base::err("done");
+  doc = base::err("done");
+
+  pdf_test::write_file(dir / "empty.png", {});
+  auto bad = convert_picture_file(dir / "empty.png");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "That file is empty");
+  EXPECT_FALSE(std::filesystem::exists(dir / "empty.pdf"));
+}

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "client/src/pdf/loader.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client::pdf;
+using pdf_test::fixture;
+using pdf_test::read_file;
+
+namespace {
+
+std::vector<PdfLoadMessage> drain_until_end(LoadReceiver& rx, int timeout_ms = 20000) {
+  std::vector<PdfLoadMessage> out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto m = rx.try_recv()) {
+      out.push_back(std::move(*m));
+      if (std::holds_alternative<Done>(out.back()) || std::holds_alternative<LoadError>(out.back())) break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return out;
+}
+
+std::vector<uint16_t> image_order(const std::vector<PdfLoadMessage>& msgs) {
+  std::vector<uint16_t> pages;
+  for (const auto& m : msgs)
+    if (auto* im = std::get_if<PageImage>(&m)) pages.push_back(im->page);
+  return pages;
+}
+
+CurrentPage page_cell(uint32_t v) { return std::make_shared<std::atomic<uint32_t>>(v); }
+
+}  // namespace
+
+TEST(PdfLoaderSize, ScaleCapAndGuards) {
+  struct Case { PageSize page; float scale; uint32_t w, h; };
+  for (auto c : {Case{{612, 792}, 2, 1224, 1584}, Case{{612, 792}, 6, 3165, 4096},
+                 Case{{792, 612}, 6, 4096, 3165}, Case{{0.2f, 300}, 1, 1, 1500},
+                 Case{{100, 0.1f}, 1, 100, 1}}) {
+    auto s = render_size(c.page, c.scale);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->first, c.w) << c.page.width << "x" << c.page.height << " @" << c.scale;
+    EXPECT_EQ(s->second, c.h) << c.page.width << "x" << c.page.height << " @" << c.scale;
+  }
+  EXPECT_FALSE(render_size({0, 792}, 2));  // no division by a zero width
+  EXPECT_FALSE(render_size({612, 0}, 2));
+  EXPECT_FALSE(render_size({NAN, 792}, 2));
+  EXPECT_FALSE(render_size({612, 792}, 0));
+}
+
+TEST(PdfLoaderOrder, NearestFirstLowerOnTies) {
+  auto order = [](std::size_t n, std::size_t current) {
+    std::vector<uint8_t> done(n, 0);
+    std::vector<std::size_t> out;
+    while (auto p = next_page(done, current)) {
+      done[*p] = 1;
+      out.push_back(*p);
+    }
+    return out;
+  };
+  EXPECT_EQ(order(10, 5), (std::vector<std::size_t>{5, 4, 6, 3, 7, 2, 8, 1, 9, 0}));
+  EXPECT_EQ(order(4, 0), (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(order(4, 99), (std::vector<std::size_t>{3, 2, 1, 0}));
+  EXPECT_TRUE(order(0, 0).empty());
+}
+
+TEST(PdfLoader, MessagesInOrderForAWholeScore) {
+  auto rx = start_pdf_load(read_file(fixture("score-20.pdf")), nullptr, true, page_cell(7), 0.25f,
+                           LoadKind::Document);
+  auto msgs = drain_until_end(rx);
+  ASSERT_FALSE(msgs.empty());
+  ASSERT_TRUE(std::holds_alternative<PageSizes>(msgs.front()));
+  const auto& sizes = std::get<PageSizes>(msgs.front()).sizes;
+  ASSERT_EQ(sizes.size(), 20u);
+  EXPECT_NEAR(sizes[0].width, 612, 0.01);
+  EXPECT_NEAR(sizes[0].height, 792, 0.01);
+  ASSERT_TRUE(std::holds_alternative<Done>(msgs.back()));
+  EXPECT_EQ(image_order(msgs), (std::vector<uint16_t>{7, 6, 8, 5, 9, 4, 10, 3, 11, 2, 12, 1, 13, 0,
+                                                      14, 15, 16, 17, 18, 19}));
+  // Each image is preceded by its content bounds; every image has its exact size.
+  for (std::size_t i = 1; i + 1 < msgs.size(); ++i) {
+    if (auto* im = std::get_if<PageImage>(&msgs[i])) {
+      auto* cb = std::get_if<ContentBounds>(&msgs[i - 1]);
+      ASSERT_NE(cb, nullptr) << "page " << im->page;
+      EXPECT_EQ(cb->page, im->page);
+      ASSERT_TRUE(cb->bounds) << "an engraved page has ink";
+      EXPECT_LT(cb->bounds->left, cb->bounds->right);
+      EXPECT_EQ(im->image.width, 153u);
+      EXPECT_EQ(im->image.height, 198u);
+      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 4u);
+    }
+  }
+}
+
+TEST(PdfLoader, FollowsTheCurrentPageDuringTheJob) {
+  auto cell = page_cell(0);
+  auto [tx, rx] = make_load_channel();
+  std::vector<PdfLoadMessage> seen;
+  int images = 0;
+  // The repaint handle runs on the worker after each image: move the view to the last page
+  // once the first image is out.
+  RepaintFn repaint = [&] {
+    if (++images == 1) cell->store(19);
+  };
+  auto r = load_pdf_streaming(read_file(fixture("score-20.pdf")), tx, repaint, false, cell, 0.1f);
+  ASSERT_TRUE(r);
+  while (auto m = rx.try_recv()) seen.push_back(std::move(*m));
+  auto order = image_order(seen);
+  ASSERT_EQ(order.size(), 20u);
+  EXPECT_EQ(order[0], 0);
+  EXPECT_EQ(order[1], 19);  // the next pick follows the new value
+  EXPECT_EQ(order[2], 18);
+  EXPECT_FALSE(std::holds_alternative<PageSizes>(seen.front()));  // sizes not asked for
+}
+
+TEST(PdfLoader, ContentBoundsOnlyForTheFirstThirtyPages) {
+  // Sixty copies of a one-page score, loaded at a tiny scale.
+  pdf_test::TempDir dir;
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  for (int i = 0; i < 60; ++i) argv.push_back(fixture("etude.pdf").string());
+  argv.push_back("--");
+  argv.push_back((dir / "sixty.pdf").string());
+  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_EQ(pdf_test::run(argv).status, 0);
+  auto [tx, rx] = make_load_channel();
+  ASSERT_TRUE(load_pdf_streaming(read_file(dir / "sixty.pdf"), tx, nullptr, true, page_cell(0), 0.05f));
+  int bounds = 0, images = 0;
+  while (auto m = rx.try_recv()) {
+    if (auto* cb = std::get_if<ContentBounds>(&*m)) {
+      EXPECT_LT(cb->page, 30);
+      ++bounds;
+    }
+    if (std::holds_alternative<PageImage>(*m)) ++images;
+  }
+  EXPECT_EQ(bounds, 30);
+  EXPECT_EQ(images, 60);
+}
+
+TEST(PdfLoader, DroppedReceiverEndsTheJob) {
+  auto cell = page_cell(0);
+  auto [tx, rx] = make_load_channel();
+  auto rx_holder = std::make_unique<LoadReceiver>(std::move(rx));
+  int images = 0;
+  RepaintFn repaint = [&] {
+    // After the second page image has been sent the view goes away.
+    if (rx_holder) {
+      while (auto m = rx_holder->try_recv())
+        if (std::holds_alternative<PageImage>(*m)) ++images;
+      if (images >= 2) rx_holder.reset();
+    }
+  };
+  auto r = load_pdf_streaming(read_file(fixture("score-20.pdf")), tx, repaint, true, cell, 0.1f);
+  ASSERT_TRUE(r);  // not an error: the job simply stops
+  EXPECT_EQ(images, 2);
+  EXPECT_FALSE(tx.send(Done{}));
+}
+
+TEST(PdfLoader, EmptyDocumentSendsEmptySizesThenDone) {
+  auto rx = start_pdf_load(read_file(fixture("no-pages.pdf")), nullptr, true, page_cell(0), 2,
+                           LoadKind::Document);
+  auto msgs = drain_until_end(rx);
+  ASSERT_EQ(msgs.size(), 2u);
+  ASSERT_TRUE(std::holds_alternative<PageSizes>(msgs[0]));
+  EXPECT_TRUE(std::get<PageSizes>(msgs[0]).sizes.empty());
+  EXPECT_TRUE(std::holds_alternative<Done>(msgs[1]));
+}
+
+TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
+  std::vector<uint8_t> zip = {'P', 'K', 3, 4};
+  zip.resize(1000, 0);
+  struct Case { std::vector<uint8_t> bytes; LoadKind kind; const char* prefix; };
+  std::vector<Case> cases;
+  cases.push_back({{}, LoadKind::Document, "Pdfium Error: "});
+  cases.push_back({zip, LoadKind::ZoomRerender, "Pdfium Error: "});
+  cases.push_back({zip, LoadKind::MergePreview, ""});
+  for (auto& c : cases) {
+    std::atomic<int> repaints{0};
+    auto rx = start_pdf_load(c.bytes, [&] { ++repaints; }, true, page_cell(0), 2, c.kind);
+    auto msgs = drain_until_end(rx);
+    ASSERT_EQ(msgs.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<LoadError>(msgs[0]));
+    const std::string& text = std::get<LoadError>(msgs[0]).text;
+    EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
+    if (c.kind == LoadKind::MergePreview) EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
+    EXPECT_GT(text.size(), std::string(c.prefix).size());
+    // Nothing follows the error: the worker has gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(rx.try_recv().is_disconnected());
+    EXPECT_EQ(repaints.load(), 1);
+  }
+}
+
+TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
+  auto [tx1, rx1] = make_load_channel();
+  std::atomic<bool> first_done{false};
+  std::atomic<bool> second_rendered_before_first_done{false};
+  std::thread a([&, tx = std::move(tx1)] {
+    (void)load_pdf_streaming(read_file(fixture("score-20.pdf")), tx, nullptr, false, page_cell(0), 0.3f);
+    first_done = true;
+  });
+  // Give the first job time to take the engine.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!engine_lock_held() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  auto [tx2, rx2] = make_load_channel();
+  RepaintFn repaint = [&] {
+    if (!first_done.load()) second_rendered_before_first_done = true;
+  };
+  ASSERT_TRUE(load_pdf_streaming(read_file(fixture("etude.pdf")), tx2, repaint, false, page_cell(0), 0.3f));
+  a.join();
+  EXPECT_FALSE(second_rendered_before_first_done.load());
+}
+
+// The loader's pixels against mutool's rendering of the same page at the same resolution.
+TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
+  if (!pdf_test::have_tool("mutool")) GTEST_SKIP() << "mutool is not installed";
+  pdf_test::TempDir dir;
+  for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf"}) {
+    auto [tx, rx] = make_load_channel();
+    ASSERT_TRUE(load_pdf_streaming(read_file(fixture(name)), tx, nullptr, false, page_cell(0), 1.0f));
+    std::optional<PageImage> img;
+    while (auto m = rx.try_recv())
+      if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
+    ASSERT_TRUE(img) << name;
+    auto out = (dir / "ref.ppm").string();
+    ASSERT_EQ(pdf_test::run({"mutool", "draw", "-q", "-r", "72", "-o", out, fixture(name).string(), "1"}).status, 0);
+    auto ref = pdf_test::read_pnm(out);
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(double(ref->width), double(img->image.width), 1) << name;
+    EXPECT_NEAR(double(ref->height), double(img->image.height), 1) << name;
+    const uint32_t w = std::min(ref->width, img->image.width), h = std::min(ref->height, img->image.height);
+    double diff = 0;
+    uint64_t ink_ours = 0, ink_ref = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k) {
+          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 4 + k];
+          int b = ref->rgb[(std::size_t{y} * ref->width + x) * 3 + k];
+          diff += std::abs(a - b);
+          ink_ours += a < 128;
+          ink_ref += b < 128;
+        }
+    diff /= double(w) * h * 3;
+    EXPECT_LT(diff, 1.5) << name << ": mean difference per channel";
+    EXPECT_GT(ink_ref, 1000u) << name;
+    EXPECT_NEAR(double(ink_ours), double(ink_ref), 0.03 * ink_ref) << name;
+    for (uint32_t i = 0; i < img->image.width * img->image.height; ++i)
+      ASSERT_EQ(img->image.pixels[i * 4 + 3], 255) << "opaque";
+  }
+}
+
+// Content bounds of the rendered page against ghostscript's bounding box of the same page.
+TEST(PdfLoaderReference, ContentBoundsMatchGhostscriptBbox) {
+  if (!pdf_test::have_tool("gs")) GTEST_SKIP() << "ghostscript is not installed";
+  // The bbox device reports on standard error as "%%HiResBoundingBox: x0 y0 x1 y1".
+  pdf_test::TempDir dir;
+  auto out = (dir / "bbox.txt").string();
+  auto rr = pdf_test::run({"sh", "-c", "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox \"$0\" 2>\"$1\"",
+                           fixture("etude.pdf").string(), out});
+  ASSERT_EQ(rr.status, 0);
+  auto text = read_file(out);
+  std::string s(text.begin(), text.end());
+  auto at = s.find("%%HiResBoundingBox:");
+  ASSERT_NE(at, std::string::npos) << s;
+  float x0, y0, x1, y1;
+  ASSERT_EQ(std::sscanf(s.c_str() + at, "%%%%HiResBoundingBox: %f %f %f %f", &x0, &y0, &x1, &y1), 4);
+
+  auto [tx, rx] = make_load_channel();
+  ASSERT_TRUE(load_pdf_streaming(read_file(fixture("etude.pdf")), tx, nullptr, false, page_cell(0), 2.0f));
+  std::optional<client::canvas::NormRect> bounds;
+  while (auto m = rx.try_recv())
+    if (auto* cb = std::get_if<ContentBounds>(&*m)) bounds = cb->bounds;
+  ASSERT_TRUE(bounds);
+  // gs measures in points from the bottom-left corner.
+  const double tol = 4.0 / 612;  // a few points: our thin-speck filter and anti-aliasing
+  EXPECT_NEAR(bounds->left, x0 / 612, tol);
+  EXPECT_NEAR(bounds->right, x1 / 612, tol);
+  EXPECT_NEAR(bounds->top, (792 - y1) / 792, 4.0 / 792);
+  EXPECT_NEAR(bounds->bottom, (792 - y0) / 792, 4.0 / 792);
+}

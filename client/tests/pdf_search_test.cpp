@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "client/src/pdf/image_to_pdf.hpp"
+#include "client/src/pdf/search.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client::pdf;
+using pdf_test::fixture;
+using pdf_test::read_file;
+
+namespace {
+
+struct Word {
+  float x0, y0, x1, y1;
+  std::string text;
+};
+
+// pdftotext's word boxes of the first page, in points from the top-left corner.
+std::vector<Word> poppler_words(const std::filesystem::path& pdf, float* page_w, float* page_h) {
+  auto r = pdf_test::run({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  std::vector<Word> out;
+  std::smatch m;
+  std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
+  if (std::regex_search(r.out, m, page)) {
+    *page_w = std::stof(m[1]);
+    *page_h = std::stof(m[2]);
+  }
+  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word); it != std::sregex_iterator(); ++it)
+    out.push_back(Word{std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]), (*it)[5]});
+  return out;
+}
+
+struct EnvGuard {
+  ~EnvGuard() { ::unsetenv("SKIP_PDFIUM"); }
+};
+
+}  // namespace
+
+TEST(PdfSearch, FindsEveryCaseAndInsideWords) {
+  auto hits = perform_search(read_file(fixture("etude.pdf")), "score");
+  ASSERT_TRUE(hits) << hits.error();
+  // "Score my score, sing the scores a -- gain, SCORE!"
+  ASSERT_EQ(hits->size(), 4u);
+  for (const auto& h : *hits) {
+    EXPECT_EQ(h.page, 0u);
+    ASSERT_EQ(h.rects.size(), 1u);
+    const auto& r = h.rects[0];
+    EXPECT_LT(r.left, r.right);
+    EXPECT_LT(r.top, r.bottom);
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.bottom, 1);
+  }
+  // Four different places on the one line.
+  for (std::size_t i = 0; i < hits->size(); ++i)
+    for (std::size_t j = i + 1; j < hits->size(); ++j)
+      EXPECT_GT(std::abs((*hits)[i].rects[0].left - (*hits)[j].rects[0].left), 0.02);
+
+  auto upper = perform_search(read_file(fixture("etude.pdf")), "ETUDE");
+  ASSERT_TRUE(upper);
+  EXPECT_EQ(upper->size(), 1u);
+  auto none = perform_search(read_file(fixture("etude.pdf")), "violoncello");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {
+  if (!pdf_test::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* name : {"etude.pdf", "etude-rotated.pdf"}) {
+    float pw = 0, ph = 0;
+    auto words = poppler_words(fixture(name), &pw, &ph);
+    ASSERT_GT(pw, 0);
+    // pdftotext states the unturned media box but places the words on the turned page.
+    const bool turned = std::string(name) == "etude-rotated.pdf";
+    if (turned) std::swap(pw, ph);
+    std::vector<Word> wanted;
+    for (const auto& w : words) {
+      std::string lower = w.text;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.rfind("score", 0) == 0) wanted.push_back(w);
+    }
+    ASSERT_EQ(wanted.size(), 4u) << name;
+    auto hits = perform_search(read_file(fixture(name)), "score");
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->size(), wanted.size()) << name;
+    // The engine reports hits in the order of the page's text objects, not left to right:
+    // pair each word with the hit that starts nearest to it.
+    std::vector<bool> used(hits->size(), false);
+    for (const Word& w : wanted) {
+      std::size_t best = 0;
+      float best_d = 1e9f;
+      for (std::size_t k = 0; k < hits->size(); ++k) {
+        const auto& c = (*hits)[k].rects.at(0);
+        float d = turned ? std::abs(c.top * ph - w.y0) : std::abs(c.left * pw - w.x0);
+        if (!used[k] && d < best_d) {
+          best = k;
+          best_d = d;
+        }
+      }
+      used[best] = true;
+      const auto& r = (*hits)[best].rects.at(0);
+      // The hit starts where the word starts; its middle lies on the word's middle line. On the
+      // turned page the text runs downwards, so the roles of x and y swap.
+      const float along0 = turned ? r.top * ph : r.left * pw;
+      const float word0 = turned ? w.y0 : w.x0;
+      EXPECT_NEAR(along0, word0, 1.5) << name << " " << w.text;
+      const float across = turned ? (r.left + r.right) / 2 * pw : (r.top + r.bottom) / 2 * ph;
+      const float word_across = turned ? (w.x0 + w.x1) / 2 : (w.y0 + w.y1) / 2;
+      EXPECT_NEAR(across, word_across, 3.0) << name << " " << w.text;
+      if (w.text == "Score" || w.text == "scores") {
+        // The whole word "Score", or "score" inside "scores" (a little shorter than the word).
+        const float along1 = turned ? r.bottom * ph : r.right * pw;
+        const float word1 = turned ? w.y1 : w.x1;
+        EXPECT_LE(along1, word1 + 1.5) << name << " " << w.text;
+        EXPECT_GT(along1, word0 + 0.6 * (word1 - word0)) << name << " " << w.text;
+      }
+    }
+  }
+}
+
+TEST(PdfSearch, BlankQueriesSkipSwitchAndErrors) {
+  auto pdf = read_file(fixture("etude.pdf"));
+  for (const char* q : {"", "   ", "\t\n"}) {
+    auto r = perform_search(pdf, q);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->empty());
+  }
+  // A blank query never binds the engine, even on broken bytes.
+  EXPECT_TRUE(perform_search({}, "  "));
+
+  // The query is searched as typed: a leading space is kept (and still matches after a blank).
+  auto spaced = perform_search(pdf, " scores");
+  ASSERT_TRUE(spaced);
+  EXPECT_EQ(spaced->size(), 1u);
+
+  auto bad = perform_search(std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0}, "score");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().rfind("PDF Load Error: ", 0), 0u) << bad.error();
+
+  EnvGuard guard;
+  ::setenv("SKIP_PDFIUM", "", 1);
+  auto skipped = perform_search(pdf, "score");
+  ASSERT_TRUE(skipped);
+  EXPECT_TRUE(skipped->empty());
+  ::setenv("SKIP_PDFIUM", "\xFF", 1);  // not valid text: counts as not set
+  auto searched = perform_search(pdf, "score");
+  ASSERT_TRUE(searched);
+  EXPECT_EQ(searched->size(), 4u);
+}
+
+TEST(PdfSearch, PagesWithoutTextGiveNoMatches) {
+  auto scan = read_file(fixture("scan.png"));
+  auto pdf = image_to_pdf(scan);
+  ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(pdf));
+  auto r = perform_search(std::get<std::vector<uint8_t>>(pdf), "score");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->empty());
+}
+
+TEST(PdfSearch, HitsOnLaterPagesCarryTheirPage) {
+  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  pdf_test::TempDir dir;
+  auto out = (dir / "two.pdf").string();
+  ASSERT_EQ(pdf_test::run({"qpdf", "--empty", "--pages", fixture("score-20.pdf").string(), "1",
+                           fixture("etude.pdf").string(), "--", out}).status, 0);
+  auto r = perform_search(read_file(out), "etude");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ((*r)[0].page, 1u);
+}

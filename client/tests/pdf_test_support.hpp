@@ -1,0 +1,136 @@
+#pragma once
+// Helpers of the PDF and canvas tests: fixtures, temporary folders, outside tools.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace pdf_test {
+
+inline std::filesystem::path fixture(const std::string& name) {
+  return std::filesystem::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf" / name;
+}
+
+inline std::vector<uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "tessaline-pdf-XXXXXX").string();
+    path = ::mkdtemp(t.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+inline bool have_tool(const std::string& name) {
+  const char* env = std::getenv("PATH");
+  std::string path = env ? env : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a program with its arguments (no shell), capturing standard output.
+inline RunResult run(const std::vector<std::string>& argv) {
+  RunResult r;
+  int fds[2];
+  if (::pipe(fds) != 0) return r;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// A binary PPM (P6) or PGM (P5) file as RGB bytes.
+struct Raster {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+inline std::optional<Raster> read_pnm(const std::filesystem::path& p) {
+  std::vector<uint8_t> b = read_file(p);
+  std::size_t i = 0;
+  auto token = [&]() -> std::string {
+    while (i < b.size()) {
+      if (b[i] == '#') {
+        while (i < b.size() && b[i] != '\n') ++i;
+      } else if (std::isspace(b[i])) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    std::string t;
+    while (i < b.size() && !std::isspace(b[i])) t += static_cast<char>(b[i++]);
+    return t;
+  };
+  std::string magic = token();
+  if (magic != "P6" && magic != "P5") return std::nullopt;
+  Raster r;
+  r.width = static_cast<uint32_t>(std::stoul(token()));
+  r.height = static_cast<uint32_t>(std::stoul(token()));
+  token();  // maxval 255
+  ++i;
+  const std::size_t n = std::size_t{r.width} * r.height;
+  if (magic == "P6") {
+    if (b.size() < i + n * 3) return std::nullopt;
+    r.rgb.assign(b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i + n * 3));
+  } else {
+    if (b.size() < i + n) return std::nullopt;
+    for (std::size_t k = 0; k < n; ++k) r.rgb.insert(r.rgb.end(), 3, b[i + k]);
+  }
+  return r;
+}
+
+}  // namespace pdf_test

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "imgui.h"
+
+#include "client/src/theme/fonts.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::theme {
+namespace {
+
+TEST(ThemeFonts, LocaleOrder) {
+  struct Case {
+    std::optional<std::string_view> locale;
+    std::vector<uint8_t> order;
+  };
+  const std::vector<uint8_t> han = {1, 2, 0, 3, 4};
+  const Case cases[] = {
+      {"zh_TW", {2, 1, 0, 3, 4}}, {"zh-Hant-HK", {2, 1, 0, 3, 4}}, {"ZH_mo", {2, 1, 0, 3, 4}},
+      {"zh_CN", han},             {"zh", han},                     {"ja_JP", {0, 1, 2, 3, 4}},
+      {"ko-KR", {3, 1, 2, 0, 4}}, {std::nullopt, han},             {"j", han},
+      {"en_US", han},
+  };
+  for (const auto& c : cases) EXPECT_EQ(slot_order(han_first(c.locale)), c.order) << c.locale.value_or("none");
+}
+
+TEST(ThemeFonts, CandidateLists) {
+  auto linux_list = candidates(Platform::Other);
+  ASSERT_EQ(linux_list.size(), 33u);  // 20 Noto CJK, 9 Han, 1 Korean, 3 broad
+  EXPECT_EQ(linux_list[0], (Candidate{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, 0}));
+  EXPECT_EQ(linux_list[5], (Candidate{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, 1}));
+  EXPECT_EQ(linux_list[15].index, 1u);
+  EXPECT_EQ(linux_list[32], (Candidate{"/usr/share/fonts/TTF/DejaVuSans.ttf", 0, 4}));
+  EXPECT_EQ(candidates(Platform::MacOS).size(), 7u);
+  EXPECT_EQ(candidates(Platform::Windows).size(), 11u);
+}
+
+// The Debian collection holds the four CJK faces; each slot takes one face of the same file.
+TEST(ThemeFonts, NotoCjkCollectionFillsFourSlots) {
+  auto faces = load_from(candidates(Platform::Other), slot_order(1));
+  std::vector<std::string> names;
+  for (const auto& f : faces) names.push_back(f.name);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names[0], "system:NotoSansCJK-Regular.ttc#2");
+  EXPECT_EQ(names[1], "system:NotoSansCJK-Regular.ttc#3");
+  EXPECT_EQ(names[2], "system:NotoSansCJK-Regular.ttc#0");
+  EXPECT_EQ(names[3], "system:NotoSansCJK-Regular.ttc#1");
+}
+
+TEST(ThemeFonts, MissingFilesAndRepeatedFacesAddNothing) {
+  std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::vector<Candidate> list = {
+      {"/nonexistent/a.ttc", 0, 1}, {"/etc/hostname", 0, 1},  // missing, then not a font
+      {dejavu, 0, 1}, {dejavu, 0, 2}, {dejavu, 0, 0},         // the same face for three slots
+      {"/nonexistent/b.ttf", 0, 3}};
+  auto faces = load_from(list, slot_order(1));
+  std::vector<std::string> names;
+  for (const auto& f : faces) names.push_back(f.name);
+  if (FILE* f = std::fopen(dejavu.c_str(), "rb")) {
+    std::fclose(f);
+    EXPECT_EQ(names, std::vector<std::string>{"system:DejaVuSans.ttf#0"});
+  } else {
+    EXPECT_TRUE(names.empty());
+  }
+  std::size_t opens = mapped_file_opens();
+  (void)load_from(list, slot_order(1));
+  EXPECT_EQ(mapped_file_opens(), opens);  // each path is opened at most once per process
+}
+
+TEST(ThemeFonts, FamiliesFallBackInOrder) {
+  std::vector<FontData> sys = {{"system:x.ttc#0", {}, 0}};
+  FamilyLists f = font_families(sys);
+  EXPECT_EQ(f.smufl, (std::vector<std::string>{"Bravura", "NotoMusic"}));
+  ASSERT_FALSE(f.serif.empty());
+  EXPECT_EQ(f.serif.front(), "EBGaramond");
+  EXPECT_TRUE(std::equal(f.proportional.begin(), f.proportional.end(), f.serif.begin() + 1));
+  auto pos = [&](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) - v.begin(); };
+  EXPECT_LT(pos(f.proportional, "Vazirmatn"), pos(f.proportional, "NotoSansArabic"));
+  EXPECT_LT(pos(f.proportional, "NotoSansHebrew"), pos(f.proportional, "NotoMusic"));
+  EXPECT_EQ(f.proportional.back(), "system:x.ttc#0");
+  EXPECT_EQ(f.monospace.back(), "system:x.ttc#0");
+}
+
+// Every compiled-in face is readable by the rasteriser (Vazirmatn is WOFF2) and the installed
+// families carry Hebrew, Arabic presentation forms, the G clef and an emoji.
+TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
+  for (const char* name : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura", "EBGaramond",
+                           "UbuntuLight", "Hack", "NotoColorEmoji"})
+    EXPECT_FALSE(compiled_font(name).empty()) << name;
+  testing::Harness h;
+  const FontSet* fs = current_fonts();
+  ASSERT_NE(fs, nullptr);
+  for (ImWchar c : {ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0xFE91), ImWchar(0x06A9), ImWchar(0x1D11E),
+                    ImWchar(0x1F600), ImWchar('A'), ImWchar(0x4E2D)})
+    EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+  EXPECT_TRUE(fs->proportional->FindGlyphNoFallback(0x1F600)->Colored);
+  EXPECT_NE(fs->smufl->FindGlyphNoFallback(0xE050), nullptr);  // SMuFL G clef
+  EXPECT_NE(fs->serif->FindGlyphNoFallback('g'), nullptr);
+  EXPECT_NE(fs->monospace->FindGlyphNoFallback('0'), nullptr);
+  // A second installation reuses the atlas and opens no file again.
+  std::size_t opens = mapped_file_opens();
+  apply_style(h.context(), AppTheme::Nocturn);
+  EXPECT_EQ(mapped_file_opens(), opens);
+  EXPECT_EQ(current_fonts(), fs);
+}
+
+}  // namespace
+}  // namespace client::theme

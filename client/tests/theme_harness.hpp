@@ -1,0 +1,73 @@
+#pragma once
+// A headless frame loop for widget tests: one toolkit context with the theme installed, frames
+// driven at a fixed time step, scripted pointer and key input.
+#include <functional>
+
+#include "imgui.h"
+
+#include "client/src/theme/style.hpp"
+
+namespace client::theme::testing {
+
+class Harness {
+ public:
+  explicit Harness(AppTheme theme = AppTheme::SonataGold, ImVec2 size = {1280, 800}) {
+    // One glyph atlas for every test context: building the families takes a moment.
+    static ImFontAtlas* shared = new ImFontAtlas();
+    ctx_ = ImGui::CreateContext(shared);
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = size;
+    io.DeltaTime = 1.0f / 60.0f;
+    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+    apply_style(ctx_, theme);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+  }
+  ~Harness() { ImGui::DestroyContext(ctx_); }
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // Runs one frame with `body` inside a full-screen window.
+  void frame(const std::function<void()>& body, float dt = 1.0f / 60.0f) {
+    ImGui::SetCurrentContext(ctx_);
+    ImGui::GetIO().DeltaTime = dt;
+    ImGui::NewFrame();
+    begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("harness", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    body();
+    ImGui::End();
+    ImGui::Render();
+  }
+  void move(ImVec2 p) { ImGui::GetIO().MousePos = p; }
+  void press(bool down = true) { ImGui::GetIO().MouseDown[0] = down; }
+  // A click takes two frames: the press, then the release.
+  void click(ImVec2 p, const std::function<void()>& body) {
+    move(p);
+    press(true);
+    frame(body);
+    press(false);
+    frame(body);
+  }
+  void key(ImGuiKey k, bool down) { ImGui::GetIO().KeysDown[k] = down; }
+  // A key press for one frame, then its release.
+  void tap(ImGuiKey k, const std::function<void()>& body) {
+    key(k, true);
+    frame(body);
+    key(k, false);
+    frame(body);
+  }
+  ImGuiContext* context() const { return ctx_; }
+
+ private:
+  ImGuiContext* ctx_ = nullptr;
+};
+
+}  // namespace client::theme::testing

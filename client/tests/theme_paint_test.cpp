@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/wood.hpp"
+
+namespace client::theme {
+namespace {
+
+template <class T>
+std::size_t count(const Shapes& s) {
+  std::size_t n = 0;
+  for (const auto& x : s) n += std::holds_alternative<T>(x);
+  return n;
+}
+
+TEST(ThemeGradient, RowsInsetsAndColours) {
+  EXPECT_TRUE(gradient_shapes({{0, 0}, {0, 10}}, kWhite, kBlack, 2).empty());
+  EXPECT_TRUE(gradient_shapes({{0, 0}, {10, -1}}, kWhite, kBlack, 2).empty());
+  // Radius 0: each band collapses to one row: top, body rows (every 10 points), bottom.
+  auto flat = std::get<MeshShape>(gradient_shapes({{0, 0}, {40, 30}}, rgb(0, 0, 0), rgb(30, 60, 90), 0)[0]);
+  ASSERT_EQ(flat.vertices.size(), 2u * 4);  // y = 0, 10, 20, 30
+  EXPECT_EQ(flat.vertices[2].pos, (Vec2{0, 10}));
+  EXPECT_EQ(flat.vertices[2].color, rgb(10, 20, 30));
+  EXPECT_EQ(flat.indices.size(), 3u * 6);
+  // A radius above half the height: no body rows, insets reaching the middle of the side.
+  auto pill = std::get<MeshShape>(gradient_shapes({{0, 0}, {100, 20}}, kWhite, kWhite, 50)[0]);
+  EXPECT_EQ(pill.vertices.size(), 2u * 41);  // the two 21-row bands share the middle row
+  EXPECT_FLOAT_EQ(pill.vertices[0].pos.x, 10);  // r = 10 at the very top
+  EXPECT_FLOAT_EQ(pill.vertices[40].pos.x, 0);
+}
+
+TEST(ThemeCards, OutlineAndShadowPerTheme) {
+  Rect r{{10, 10}, {110, 60}};
+  for (AppTheme t : kAllThemes) {
+    const Tokens& tk = tokens_for(t);
+    auto rest = card_shapes_rounded(r, t, 0, 24), full = card_shapes_rounded(r, t, 1, 24);
+    Color32 want_rest = t == AppTheme::DarkRosewood ? rgb(90, 74, 56) : tk.border;
+    Color32 want_full = t == AppTheme::DarkRosewood ? rgb(210, 160, 92) : tk.accent_bright;
+    EXPECT_EQ(std::get<RectShape>(rest.back()).stroke.color, want_rest);
+    EXPECT_EQ(std::get<RectShape>(full.back()).stroke.color, want_full);
+    EXPECT_EQ(std::get<RectShape>(full.back()).rect, r.expand(1, 1));
+    EXPECT_EQ(count<PathShape>(rest) > 0, t == AppTheme::Spruce);  // grain only in Spruce
+  }
+  auto dark = card_shapes_rounded(r, AppTheme::DarkRosewood, 0.5f, 24);
+  EXPECT_EQ(std::get<ShadowShape>(dark[0]).color.a, 115);  // trunc(0.5 × 50 + 90)
+  // a hover amount outside 0..1 grows by the raw amount, colours use the clamped amount
+  auto over = card_shapes_rounded(r, AppTheme::SonataGold, 2, 24);
+  EXPECT_EQ(std::get<RectShape>(over.back()).rect, r.expand(2, 2));
+  EXPECT_EQ(std::get<RectShape>(over.back()).stroke.color, tokens_for(AppTheme::SonataGold).accent_bright);
+}
+
+TEST(ThemeWells, GrainOnlyInSpruce) {
+  Rect r{{0, 0}, {200, 60}};
+  EXPECT_EQ(well_shapes_grained(r, AppTheme::Nocturn, true, 0), well_shapes_grained(r, AppTheme::Nocturn, false, 0));
+  EXPECT_GT(well_shapes_grained(r, AppTheme::Spruce, true, 0).size(), 2u);
+  auto w = well_shapes_grained(r, AppTheme::SonataGold, false, 1);
+  EXPECT_EQ(std::get<RectShape>(w[0]).fill, tokens_for(AppTheme::SonataGold).surface_alt);
+  EXPECT_EQ(std::get<RectShape>(w[1]).stroke.color, tokens_for(AppTheme::SonataGold).accent);
+}
+
+TEST(ThemeOrnaments, InlaysRosettesInitials) {
+  EXPECT_EQ(fret_inlay(4, {0, 0}, AppTheme::Spruce).size(), 2u);   // fret 12
+  EXPECT_EQ(fret_inlay(9, {0, 0}, AppTheme::Spruce).size(), 2u);   // fret 24
+  EXPECT_EQ(fret_inlay(10, {0, 0}, AppTheme::Spruce).size(), 1u);  // wraps to fret 3
+  EXPECT_EQ(rosette_for(AppTheme::Nocturn, {0, 0}, 21.9f, 1).size(), 3u + 24);
+  EXPECT_EQ(rosette_for(AppTheme::Nocturn, {0, 0}, 22, 1).size(), 3u + 24 + 6);
+  struct Case {
+    const char* name;
+    const char* initials;
+  };
+  const Case cases[] = {{"", "?"}, {"   ", "?"}, {"-._@", "?"}, {"élodie", "É"}, {"ada byron lovelace", "AB"},
+                        {"jean-luc", "JL"}, {"max.power@example.com", "MP"}, {"straße ßig", "SSS"}};
+  for (const auto& c : cases) EXPECT_EQ(monogram_initials(c.name), c.initials) << c.name;
+  Tokens p = tokens_for(AppTheme::SonataGold);
+  auto one = paint_monogram({0, 0}, 19, "A", p.text, false, p), two = paint_monogram({0, 0}, 19, "AB", p.text, true, p);
+  EXPECT_FLOAT_EQ(std::get<TextShape>(one.back()).size, 18);  // round(0.95 × 19)
+  EXPECT_EQ(two.size(), 6u);
+  EXPECT_EQ(arc({0, 0}, 1, 0, 3.14159265f).size(), 21u);
+}
+
+TEST(ThemeWood, GrainLimitsAndDeterminism) {
+  EXPECT_TRUE(vertical_grain({{0, 0}, {20, 12}}, {}, 0, 0).empty());
+  EXPECT_FALSE(vertical_grain({{0, 0}, {21, 13}}, {}, 0, 0).empty());
+  Rect tall{{0, 0}, {200, 300}};
+  auto a = vertical_grain(tall, {1.4f, false, true, false}, 8, 0);
+  EXPECT_EQ(a, vertical_grain(tall, {1.4f, false, true, false}, 8, 0));
+  EXPECT_EQ(count<LineShape>(a), 2u * 10);  // ten rays with their highlights
+  EXPECT_EQ(count<RectShape>(a), 3u);       // the bevel
+  auto h = vertical_grain(tall, {2.2f, true, false, false}, 0, 0);
+  EXPECT_EQ(count<LineShape>(h), 0u);       // horizontal grain has no rays
+  auto dark = vertical_grain(tall, {3.0f, false, false, true}, 0, 0);
+  EXPECT_EQ(count<LineShape>(dark), 10u);   // dark wood: rays without highlights
+  // transposing swaps every coordinate
+  auto g = grain_shapes({LineShape{{1, 2}, {3, 4}, {1, kBlack}}});
+  EXPECT_EQ(std::get<LineShape>(g[0]).a, (Vec2{2, 1}));
+}
+
+TEST(ThemeWood, KeysSheetsAndPlaques) {
+  RectShape key{{{0, 0}, {80, 30}}, 6, rgb(234, 219, 192), {1, rgb(200, 182, 154)}};
+  EXPECT_TRUE(wood_key_shapes(key).has_value());
+  RectShape tall = key;
+  tall.rect.max.y = 80;
+  EXPECT_FALSE(wood_key_shapes(tall).has_value());
+  RectShape narrow = key;
+  narrow.rect.max.x = 11;
+  EXPECT_FALSE(wood_key_shapes(narrow).has_value());
+  RectShape selected{{{0, 0}, {80, 30}}, 6, rgb(147, 86, 24), {}};
+  EXPECT_FALSE(wood_key_shapes(selected).has_value());
+  selected.stroke = {1, kWhite};
+  EXPECT_TRUE(wood_key_shapes(selected).has_value());
+  RectShape other = key;
+  other.fill = rgb(1, 2, 3);
+  EXPECT_FALSE(wood_key_shapes(other).has_value());
+  EXPECT_TRUE(wood_sheet_shapes({{{0, 0}, {300, 200}}, 12, rgba(248, 243, 234, 250), {}}).has_value());
+  EXPECT_TRUE(eyebrow_plaque_shapes({{0, 0}, {80, 12}}, AppTheme::SonataGold).empty());
+  auto plaque = eyebrow_plaque_shapes({{10, 10}, {90, 22}}, AppTheme::Spruce);
+  EXPECT_EQ(std::get<RectShape>(plaque.front()).rect, (Rect{{2, 6}, {98, 26}}));
+}
+
+TEST(ThemeIcons, StrokesMirrorsAndCount) {
+  EXPECT_EQ(all_icons().size(), 47u);
+  EXPECT_FLOAT_EQ(icon_stroke_width({{0, 0}, {10, 10}}), 1.2f);
+  EXPECT_FLOAT_EQ(icon_stroke_width({{0, 0}, {40, 40}}), 1.8f);
+  EXPECT_FLOAT_EQ(icon_stroke_width({{0, 0}, {20, 20}}), 1.6f);
+  Shapes close;
+  icon_close(close, {{0, 0}, {40, 40}}, kBlack);
+  EXPECT_FLOAT_EQ(std::get<LineShape>(close[0]).stroke.width, 1.4f);
+  Shapes undo, redo;
+  Rect box{{10, 0}, {30, 20}};
+  icon_undo(undo, box, kBlack);
+  icon_redo(redo, box, kBlack);
+  ASSERT_EQ(undo.size(), redo.size());
+  auto mirror_x = [](float x) { return 40.0f - x; };
+  auto p0 = std::get<PathShape>(undo[0]).points, q0 = std::get<PathShape>(redo[0]).points;
+  for (std::size_t i = 0; i < p0.size(); ++i) EXPECT_NEAR(p0[i].x, mirror_x(q0[i].x), 1e-4);
+  Shapes chev;
+  paint_chevron(chev, false, kBlack, 0, 0);
+  auto pts = std::get<PathShape>(chev[0]).points;
+  EXPECT_FLOAT_EQ(pts[2].x - pts[0].x, 7.0f);
+  EXPECT_FLOAT_EQ(pts[1].y - pts[0].y, 3.5f);
+  for (const auto& ic : all_icons()) {
+    Shapes s;
+    ic.painter(s, {{0, 0}, {24, 24}}, kBlack);
+    EXPECT_FALSE(s.empty()) << ic.name;
+  }
+}
+
+}  // namespace
+}  // namespace client::theme

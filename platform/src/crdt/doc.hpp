@@ -1,0 +1,188 @@
+#pragma once
+// The collaborative document: a CRDT in the Yjs data model (root maps of `Value`s), with
+// read and write transactions, state vectors and the version-1 update encoding, so that
+// updates travel unchanged between this document and any Yjs peer.
+//
+// Threading: one document is used from one thread. A write transaction excludes every other
+// transaction; several read transactions may be open together. Opening a transaction that
+// would conflict fails at once with an error instead of waiting.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "platform/src/crdt/value.hpp"
+
+namespace platform::crdt {
+
+namespace detail {
+struct Store;
+}
+
+// What a peer has seen: for every client, the next clock it expects.
+struct StateVector {
+  std::map<uint64_t, uint64_t> clocks;
+  uint64_t get(uint64_t client) const {
+    auto it = clocks.find(client);
+    return it == clocks.end() ? 0 : it->second;
+  }
+  bool operator==(const StateVector&) const = default;
+};
+
+std::vector<uint8_t> encode_state_vector(const StateVector& sv);
+// Untrusted input: truncated bytes, oversized counts and clocks that do not fit give an error.
+base::Result<StateVector> decode_state_vector(std::span<const uint8_t> bytes);
+
+// Which root maps and which of their keys one write transaction changed.
+struct ChangeSummary {
+  std::map<std::string, std::set<std::string>> maps;  // root map name -> keys
+  bool nested = false;                                 // a nested shared type changed
+  bool empty() const { return maps.empty() && !nested; }
+  bool changed(std::string_view map) const { return maps.find(std::string(map)) != maps.end(); }
+};
+
+class Doc;
+class TransactionMut;
+
+// What both kinds of transaction offer: reading the document and encoding it.
+class ReadTxn {
+ public:
+  StateVector state_vector() const;
+  std::vector<uint8_t> encode_state_vector() const;
+  // Every struct the holder of `sv` lacks, with the whole delete set. An empty vector gives
+  // the whole document.
+  std::vector<uint8_t> encode_state_as_update_v1(const StateVector& sv = {}) const;
+  // Same, with the peer's state vector still encoded.
+  base::Result<std::vector<uint8_t>> encode_diff_v1(std::span<const uint8_t> state_vector) const;
+
+ protected:
+  explicit ReadTxn(detail::Store* s) : s_(s) {}
+  detail::Store* s_;
+  friend class Map;
+};
+
+class Transaction : public ReadTxn {
+ public:
+  Transaction(Transaction&& o) noexcept : ReadTxn(o.s_) { o.s_ = nullptr; }
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+
+ private:
+  explicit Transaction(detail::Store* s) : ReadTxn(s) {}
+  friend class Doc;
+};
+
+class Map;
+
+class TransactionMut : public ReadTxn {
+ public:
+  TransactionMut(TransactionMut&& o) noexcept : ReadTxn(o.s_) { o.s_ = nullptr; }
+  TransactionMut& operator=(TransactionMut&&) = delete;
+  ~TransactionMut();  // commits when not committed yet
+
+  // The text origin the transaction was opened with (none for an ordinary edit).
+  const std::optional<std::string>& origin() const;
+  // Applies a version-1 update from a peer. Bytes that do not decode leave the document
+  // unchanged and give the error. Structs whose dependencies have not arrived are kept
+  // pending and integrated when they do.
+  base::Result<void> apply_update_v1(std::span<const uint8_t> update);
+  Map get_or_insert_map(std::string_view name);
+  // The changes so far (maps and keys touched).
+  ChangeSummary changes() const;
+  // Ends the transaction: merges and garbage-collects, records undo steps, and returns what
+  // changed. Idempotent: a second call returns an empty summary.
+  ChangeSummary commit();
+
+ private:
+  explicit TransactionMut(detail::Store* s) : ReadTxn(s) {}
+  friend class Doc;
+  friend class UndoManager;
+};
+
+// A handle on a root map. Cheap to copy; valid while its document lives.
+class Map {
+ public:
+  const std::string& name() const;
+  // The live value under `key`, or null when absent. The pointer stays valid until the next
+  // write to the document.
+  const Value* get(const ReadTxn& txn, std::string_view key) const;
+  bool contains_key(const ReadTxn& txn, std::string_view key) const { return get(txn, key) != nullptr; }
+  // Whether the entry under `key` is a nested shared type (which `get` does not return).
+  bool holds_shared_type(const ReadTxn& txn, std::string_view key) const;
+  uint32_t len(const ReadTxn& txn) const;
+  // Calls `fn` for every live entry holding a value (in no particular order).
+  void for_each(const ReadTxn& txn, const std::function<void(std::string_view, const Value&)>& fn) const;
+  std::vector<std::string> keys(const ReadTxn& txn) const;  // sorted
+  // Sets `key` to `value`, replacing any earlier value.
+  void insert(TransactionMut& txn, std::string_view key, Value value);
+  // Removes `key`; returns whether it held a live entry.
+  bool remove(TransactionMut& txn, std::string_view key);
+
+ private:
+  Map(std::shared_ptr<detail::Store> s, uint32_t type) : s_(std::move(s)), type_(type) {}
+  std::shared_ptr<detail::Store> s_;
+  uint32_t type_;
+  friend class Doc;
+  friend class TransactionMut;
+  friend class UndoManager;
+};
+
+struct DocOptions {
+  std::optional<uint64_t> client_id;  // random from the OS source when absent
+  std::string guid;                   // optional identity of the document
+  bool gc = true;                     // replace deleted content by tombstones
+};
+
+class Doc {
+ public:
+  Doc();
+  explicit Doc(DocOptions options);
+  explicit Doc(uint64_t client_id);
+  ~Doc();
+  Doc(Doc&&) noexcept;
+  Doc& operator=(Doc&&) noexcept;
+
+  uint64_t client_id() const;
+  // For tests and for a peer that must write under a fixed id. Below 2^53.
+  void set_client_id(uint64_t id);
+  const std::string& guid() const;
+
+  Map get_or_insert_map(std::string_view name);
+  std::optional<Map> get_map(std::string_view name) const;
+  std::vector<std::string> root_names() const;  // sorted
+
+  // Fails while a write transaction is open.
+  base::Result<Transaction> transact() const;
+  // Fails while any transaction is open.
+  base::Result<TransactionMut> transact_mut();
+  base::Result<TransactionMut> transact_mut(std::string origin);
+
+  // Conveniences that open and close their own transaction.
+  StateVector state_vector() const;
+  std::vector<uint8_t> encode_state_vector() const;
+  std::vector<uint8_t> encode_state_as_update_v1(const StateVector& sv = {}) const;
+  base::Result<void> apply_update_v1(std::span<const uint8_t> update);
+
+  // Called after every committed write transaction that changed something.
+  using AfterTransaction = std::function<void(const ChangeSummary&, const std::optional<std::string>& origin)>;
+  uint64_t observe_after_transaction(AfterTransaction fn);
+  void unobserve(uint64_t subscription);
+
+  // Structs and deletions that wait for updates that have not arrived.
+  bool has_pending() const;
+
+  // Internal, for the undo manager.
+  const std::shared_ptr<detail::Store>& store() const { return s_; }
+
+ private:
+  std::shared_ptr<detail::Store> s_;
+};
+
+}  // namespace platform::crdt

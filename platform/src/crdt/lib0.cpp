@@ -1,0 +1,179 @@
+#include "platform/src/crdt/lib0.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace platform::crdt::lib0 {
+
+namespace {
+constexpr int kMaxDepth = 64;
+constexpr uint64_t kMaxSafe = (uint64_t{1} << 53) - 1;
+constexpr int64_t kBits31 = 0x7FFFFFFF;
+
+void put_be(std::vector<uint8_t>& buf, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) buf.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+}  // namespace
+
+void Writer::var_int(int64_t v, bool negative_zero) {
+  bool negative = v < 0 || negative_zero;
+  uint64_t n = v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
+  buf.push_back(static_cast<uint8_t>((n > 0x3F ? 0x80 : 0) | (negative ? 0x40 : 0) | (n & 0x3F)));
+  n >>= 6;
+  while (n > 0) {
+    buf.push_back(static_cast<uint8_t>((n > 0x7F ? 0x80 : 0) | (n & 0x7F)));
+    n >>= 7;
+  }
+}
+
+void Writer::any(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Undefined: byte(127); break;
+    case Value::Kind::Null: byte(126); break;
+    case Value::Kind::Bool: byte(v.as_bool() ? 120 : 121); break;
+    case Value::Kind::Int: {
+      int64_t i = v.as_int();
+      if (i >= -kBits31 && i <= kBits31) {
+        byte(125);
+        var_int(i);
+      } else {
+        byte(122);
+        put_be(buf, static_cast<uint64_t>(i), 8);
+      }
+      break;
+    }
+    case Value::Kind::Float: {
+      double d = v.as_float();
+      // The peers write every whole number that fits 31 bits as an integer.
+      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= static_cast<double>(kBits31)) {
+        byte(125);
+        var_int(static_cast<int64_t>(d), d == 0 && std::signbit(d));
+      } else if (static_cast<double>(static_cast<float>(d)) == d) {
+        byte(124);
+        put_be(buf, std::bit_cast<uint32_t>(static_cast<float>(d)), 4);
+      } else {
+        byte(123);
+        put_be(buf, std::bit_cast<uint64_t>(d), 8);
+      }
+      break;
+    }
+    case Value::Kind::String: byte(119); var_string(v.as_string()); break;
+    case Value::Kind::Bytes: byte(116); var_bytes(v.as_bytes()); break;
+    case Value::Kind::Array:
+      byte(117);
+      var_uint(v.as_list().size());
+      for (const auto& e : v.as_list()) any(e);
+      break;
+    case Value::Kind::Object:
+      byte(118);
+      var_uint(v.as_fields().size());
+      for (const auto& [k, e] : v.as_fields()) {
+        var_string(k);
+        any(e);
+      }
+      break;
+  }
+}
+
+uint64_t Reader::var_uint() {
+  uint64_t num = 0;
+  int shift = 0;
+  while (p_ < end_) {
+    uint8_t r = *p_++;
+    if (shift >= 56) { fail("A number in the data is too large."); return 0; }
+    num |= static_cast<uint64_t>(r & 0x7F) << shift;
+    shift += 7;
+    if (r < 0x80) {
+      if (num > kMaxSafe) { fail("A number in the data is too large."); return 0; }
+      return num;
+    }
+  }
+  fail("The data ends too early.");
+  return 0;
+}
+
+int64_t Reader::var_int(bool* negative) {
+  if (p_ == end_) { fail("The data ends too early."); return 0; }
+  uint8_t r = *p_++;
+  uint64_t num = r & 0x3F;
+  int shift = 6;
+  bool neg = (r & 0x40) != 0;
+  if (negative) *negative = neg;
+  if (r & 0x80) {
+    while (true) {
+      if (p_ == end_) { fail("The data ends too early."); return 0; }
+      r = *p_++;
+      if (shift >= 55) { fail("A number in the data is too large."); return 0; }
+      num |= static_cast<uint64_t>(r & 0x7F) << shift;
+      shift += 7;
+      if (r < 0x80) break;
+    }
+  }
+  if (num > kMaxSafe) { fail("A number in the data is too large."); return 0; }
+  return neg ? -static_cast<int64_t>(num) : static_cast<int64_t>(num);
+}
+
+std::string Reader::var_string() {
+  auto b = var_bytes();
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+std::span<const uint8_t> Reader::var_bytes() {
+  uint64_t n = var_uint();
+  if (!ok()) return {};
+  if (n > remaining()) { fail("A length in the data is larger than the data."); return {}; }
+  std::span<const uint8_t> s(p_, static_cast<size_t>(n));
+  p_ += n;
+  return s;
+}
+
+Value Reader::any(int depth) {
+  if (depth > kMaxDepth) { fail("The data nests values too deeply."); return {}; }
+  uint8_t tag = byte();
+  if (!ok()) return {};
+  auto be = [&](int bytes) -> uint64_t {
+    if (remaining() < static_cast<size_t>(bytes)) { fail("The data ends too early."); return 0; }
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | *p_++;
+    return v;
+  };
+  switch (tag) {
+    case 127: return Value::undefined();
+    case 126: return Value::null();
+    case 125: {
+      bool neg = false;
+      int64_t v = var_int(&neg);
+      if (v == 0 && neg) return Value(-0.0);
+      return Value(v);
+    }
+    case 124: return Value(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(be(4)))));
+    case 123: return Value(std::bit_cast<double>(be(8)));
+    case 122: return Value(static_cast<int64_t>(be(8)));
+    case 121: return Value(false);
+    case 120: return Value(true);
+    case 119: return Value(std::string_view(var_string()));
+    case 118: {
+      uint64_t n = count(2);
+      ValueFields fields;
+      fields.reserve(n);
+      for (uint64_t i = 0; i < n && ok(); ++i) {
+        std::string k = var_string();
+        Value v = any(depth + 1);
+        fields.emplace_back(std::move(k), std::move(v));
+      }
+      return Value(std::move(fields));
+    }
+    case 117: {
+      uint64_t n = count(1);
+      ValueList list;
+      list.reserve(n);
+      for (uint64_t i = 0; i < n && ok(); ++i) list.push_back(any(depth + 1));
+      return Value(std::move(list));
+    }
+    case 116: return Value::bytes(var_bytes());
+    default: fail("The data holds a value of an unknown kind."); return {};
+  }
+}
+
+}  // namespace platform::crdt::lib0

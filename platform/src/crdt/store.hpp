@@ -1,0 +1,241 @@
+#pragma once
+// Internal structures of the document: the struct store (one clock-sorted vector of item
+// indices per client over one item arena), the shared types, delete sets and the state of
+// the open write transaction. Only the crdt module includes this header.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/value.hpp"
+
+namespace platform::crdt::detail {
+
+constexpr uint32_t NONE = 0xFFFFFFFFu;
+// Clocks are kept in 32 bits; an update that reaches past this is refused.
+constexpr uint64_t kMaxClock = 0xFFFFFFF0u;
+constexpr uint64_t kMaxClient = (uint64_t{1} << 53) - 1;
+
+struct Id {
+  uint32_t client = 0;  // index into Store::clients
+  uint32_t clock = 0;
+  bool operator==(const Id&) const = default;
+};
+
+enum class CKind : uint8_t { GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9, Skip = 10 };
+
+// Content that does not fit the item's single value: several values, texts, a nested type.
+struct Extra {
+  std::vector<Value> anys;        // Any with a length other than 1
+  std::vector<std::string> strs;  // Json (one per unit), Format (key, value), Doc (guid), Type node name
+  uint32_t type = NONE;           // Type: index into Store::types (decoded form: the type ref)
+  uint8_t type_ref = 0;
+  Value doc_opts;                 // Doc
+};
+
+enum : uint8_t {
+  F_DELETED = 1,
+  F_KEEP = 2,
+  F_COUNTABLE = 4,
+  F_ORIGIN = 8,
+  F_RORIGIN = 16,
+  F_REDONE = 32,
+  F_DEAD = 64,  // merged into its left neighbour; the slot is free
+};
+
+struct Item {
+  Id id;
+  uint32_t length = 0;
+  uint32_t left = NONE, right = NONE;
+  Id origin, right_origin, redone;
+  uint32_t parent = NONE;                 // type index
+  const std::string* parent_sub = nullptr;  // key in the parent's map (node-stable)
+  uint8_t flags = 0;
+  CKind kind = CKind::Deleted;
+  Value value;  // Binary bytes, a single Any, String text, Embed json
+  std::unique_ptr<Extra> extra;
+
+  bool deleted() const { return kind == CKind::GC || (flags & F_DELETED); }
+  bool is_gc() const { return kind == CKind::GC; }
+  bool keep() const { return flags & F_KEEP; }
+  bool has_origin() const { return flags & F_ORIGIN; }
+  bool has_right_origin() const { return flags & F_RORIGIN; }
+  bool has_redone() const { return flags & F_REDONE; }
+  Id last_id() const { return Id{id.client, id.clock + length - 1}; }
+};
+
+struct TypeData {
+  uint32_t item = NONE;   // the item holding this type, NONE for a root
+  uint32_t start = NONE;  // first item of the sequence part
+  std::unordered_map<std::string, uint32_t> map;  // key -> latest item
+  std::string name;       // root name
+  uint8_t type_ref = 1;   // 1 = map
+};
+
+struct Range {
+  uint32_t clock, len;
+};
+
+// Ranges per client index, clients in the order they were first added (the order the peers
+// walk them in, which decides the order of redone items).
+struct DeleteSet {
+  std::vector<std::pair<uint32_t, std::vector<Range>>> clients;
+  std::vector<Range>& of(uint32_t client) {
+    for (auto& [c, r] : clients)
+      if (c == client) return r;
+    clients.emplace_back(client, std::vector<Range>{});
+    return clients.back().second;
+  }
+  const std::vector<Range>* find(uint32_t client) const {
+    for (const auto& [c, r] : clients)
+      if (c == client) return &r;
+    return nullptr;
+  }
+  void add(uint32_t client, uint32_t clock, uint32_t len) { of(client).push_back({clock, len}); }
+  void sort_and_merge();
+  bool contains(Id id) const;  // after sort_and_merge
+  bool empty() const { return clients.empty(); }
+};
+DeleteSet merge_delete_sets(const DeleteSet& a, const DeleteSet& b);
+
+struct ClientStructs {
+  uint64_t id;
+  std::vector<uint32_t> structs;  // item indices, sorted by clock, contiguous
+};
+
+// An id as written on the wire.
+struct RawId {
+  uint64_t client = 0;
+  uint64_t clock = 0;
+};
+
+// A struct as decoded, before it is integrated (or while it waits as pending).
+struct DecStruct {
+  CKind kind = CKind::GC;
+  uint64_t client = 0;
+  uint64_t clock = 0;
+  uint64_t length = 0;
+  bool has_origin = false, has_right_origin = false;
+  RawId origin, right_origin;
+  uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
+  std::string parent_name;
+  RawId parent_id;
+  bool has_sub = false;
+  std::string sub;
+  Value value;
+  std::unique_ptr<Extra> extra;
+};
+
+struct DecodedUpdate {
+  std::map<uint64_t, std::vector<DecStruct>> clients;
+  std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>> deletes;  // client, (clock, len)
+};
+
+struct TxnOrigin {
+  std::optional<std::string> text;
+  const void* manager = nullptr;  // set when an undo manager itself writes
+};
+
+struct TxnState {
+  bool open = false;
+  TxnOrigin origin;
+  std::vector<uint32_t> before_state;  // by client index; clients added later count as 0
+  DeleteSet ds;
+  std::map<uint32_t, std::set<std::optional<std::string>>> changed;  // type -> keys (nullopt = sequence)
+  std::vector<Id> merge_structs;
+  uint32_t before(uint32_t client) const { return client < before_state.size() ? before_state[client] : 0; }
+};
+
+// What an undo manager sees after each write transaction, before garbage collection.
+struct TxnView {
+  const TxnState* txn;
+  std::set<uint32_t> changed_parent_types;
+  std::vector<uint32_t> after_state;
+};
+
+struct Store : std::enable_shared_from_this<Store> {
+  uint64_t client_id = 0;
+  std::string guid;
+  bool gc = true;
+
+  std::vector<Item> items;
+  std::vector<uint32_t> free_items;
+  std::vector<ClientStructs> clients;
+  std::unordered_map<uint64_t, uint32_t> client_index;
+  std::vector<std::unique_ptr<TypeData>> types;
+  std::unordered_map<std::string, uint32_t> roots;
+
+  // Structs and deletes waiting for their dependencies.
+  std::map<uint64_t, std::vector<DecStruct>> pending;
+  std::map<uint64_t, uint64_t> pending_missing;
+  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> pending_ds;  // client, clock, len
+
+  int readers = 0;
+  TxnState txn;
+
+  struct Hook {
+    uint64_t id;
+    std::function<void(TxnView&)> before_gc;  // undo managers
+    Doc::AfterTransaction after;              // observers
+  };
+  std::vector<Hook> hooks;
+  uint64_t next_hook = 1;
+
+  // --- structure
+  uint32_t intern_client(uint64_t id);
+  std::optional<uint32_t> find_client(uint64_t id) const;
+  uint32_t get_state(uint32_t client) const;
+  uint64_t get_state_raw(uint64_t client) const;
+  uint32_t root_type(std::string_view name);
+  uint32_t new_item();
+  void free_item(uint32_t idx);
+  size_t find_index(uint32_t client, uint32_t clock) const;  // the struct holding clock
+  uint32_t find(Id id) const { return clients[id.client].structs[find_index(id.client, id.clock)]; }
+  uint32_t split_item(uint32_t left, uint32_t diff);
+  size_t find_index_clean_start(uint32_t client, uint32_t clock);
+  uint32_t get_item_clean_start(Id id);
+  uint32_t get_item_clean_end(Id id);
+  bool is_parent_of(uint32_t type, uint32_t item) const;
+  void keep_item(uint32_t item, bool keep);
+  void iterate_structs(uint32_t client, uint32_t clock, uint32_t len, const std::function<void(uint32_t)>& f);
+  void iterate_deleted_structs(const DeleteSet& ds, const std::function<void(uint32_t)>& f);
+
+  // --- editing
+  void begin(TxnOrigin origin);
+  ChangeSummary commit();
+  ChangeSummary summary() const;
+  void add_changed(uint32_t type, const std::string* sub);
+  void integrate(uint32_t item, uint32_t offset);
+  void delete_item(uint32_t item);
+  void gc_item(uint32_t item, bool parent_gcd);
+  bool merge_with(uint32_t left, uint32_t right);
+  size_t try_merge_with_lefts(std::vector<uint32_t>& structs, size_t pos);
+  void map_set(uint32_t type, std::string_view key, Value value);
+  bool map_delete(uint32_t type, std::string_view key);
+  uint32_t redo_item(uint32_t item, const std::unordered_set<uint32_t>& redo_items, const DeleteSet& items_to_delete,
+                     const void* manager, const std::function<bool(Id)>& deleted_by_stacks);
+
+  // --- encoding
+  StateVector state_vector() const;
+  std::vector<uint8_t> encode_update(const StateVector& sv) const;
+  base::Result<void> apply_update(std::span<const uint8_t> bytes);
+  void integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, std::vector<DecStruct>>& rest,
+                         std::map<uint64_t, uint64_t>& missing);
+  bool integrate_decoded(DecStruct& s, uint64_t offset);  // false when it is missing something
+  void apply_deletes(const std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& ranges,
+                     std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied);
+};
+
+inline bool countable(CKind k) { return k != CKind::Deleted && k != CKind::Format && k != CKind::GC; }
+
+// UTF-16 length of UTF-8 text, as the peers count string content.
+uint32_t utf16_length(std::string_view s);
+
+}  // namespace platform::crdt::detail

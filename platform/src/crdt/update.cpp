@@ -1,0 +1,575 @@
+// The version-1 update format: state vectors, structs grouped per client, delete sets, and
+// the integration of received structs with pending ones held until their dependencies come.
+#include <algorithm>
+
+#include "platform/src/crdt/lib0.hpp"
+#include "platform/src/crdt/store.hpp"
+
+namespace platform::crdt {
+
+std::vector<uint8_t> encode_state_vector(const StateVector& sv) {
+  lib0::Writer w;
+  w.var_uint(sv.clocks.size());
+  for (auto it = sv.clocks.rbegin(); it != sv.clocks.rend(); ++it) {
+    w.var_uint(it->first);
+    w.var_uint(it->second);
+  }
+  return std::move(w.buf);
+}
+
+base::Result<StateVector> decode_state_vector(std::span<const uint8_t> bytes) {
+  lib0::Reader r(bytes);
+  StateVector sv;
+  uint64_t n = r.count(2);
+  for (uint64_t i = 0; i < n && r.ok(); ++i) {
+    uint64_t client = r.var_uint();
+    uint64_t clock = r.var_uint();
+    if (r.ok() && clock > detail::kMaxClock) r.fail("A clock in the state vector is too large.");
+    if (r.ok()) sv.clocks[client] = clock;
+  }
+  if (!r.ok()) return base::err("The state vector could not be read: " + r.error());
+  return sv;
+}
+
+}  // namespace platform::crdt
+
+namespace platform::crdt::detail {
+
+namespace {
+
+void write_content(lib0::Writer& w, const Store& s, const Item& it, uint32_t offset) {
+  switch (it.kind) {
+    case CKind::Deleted: w.var_uint(it.length - offset); break;
+    case CKind::Json: {
+      const auto& strs = it.extra->strs;
+      w.var_uint(strs.size() - offset);
+      for (size_t i = offset; i < strs.size(); ++i) w.var_string(strs[i]);
+      break;
+    }
+    case CKind::Binary: w.var_bytes(it.value.as_bytes()); break;
+    case CKind::String: {
+      std::string_view text = it.value.as_string();
+      if (offset == 0) {
+        w.var_string(text);
+      } else {
+        // Cut at a UTF-16 offset, as the peers count.
+        uint32_t n = 0;
+        size_t i = 0;
+        while (i < text.size() && n < offset) {
+          auto c = static_cast<uint8_t>(text[i]);
+          size_t width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+          n += width == 4 ? 2 : 1;
+          i += width;
+        }
+        w.var_string(text.substr(std::min(i, text.size())));
+      }
+      break;
+    }
+    case CKind::Embed: w.var_string(it.value.as_string()); break;
+    case CKind::Format: w.var_string(it.extra->strs[0]); w.var_string(it.extra->strs[1]); break;
+    case CKind::Type: {
+      uint8_t ref = it.extra->type != NONE ? s.types[it.extra->type]->type_ref : it.extra->type_ref;
+      w.var_uint(ref);
+      if (ref == 3 || ref == 5) w.var_string(it.extra->strs.empty() ? std::string() : it.extra->strs[0]);
+      break;
+    }
+    case CKind::Any: {
+      if (it.extra) {
+        const auto& a = it.extra->anys;
+        w.var_uint(a.size() - offset);
+        for (size_t i = offset; i < a.size(); ++i) w.any(a[i]);
+      } else {
+        w.var_uint(1 - offset);
+        if (offset == 0) w.any(it.value);
+      }
+      break;
+    }
+    case CKind::Doc: w.var_string(it.extra->strs[0]); w.any(it.extra->doc_opts); break;
+    default: break;
+  }
+}
+
+void write_struct(lib0::Writer& w, const Store& s, const Item& it, uint32_t offset) {
+  if (it.is_gc()) {
+    w.byte(0);
+    w.var_uint(it.length - offset);
+    return;
+  }
+  bool has_origin = offset > 0 || it.has_origin();
+  Id origin = offset > 0 ? Id{it.id.client, it.id.clock + offset - 1} : it.origin;
+  bool has_ro = it.has_right_origin();
+  uint8_t info = static_cast<uint8_t>((static_cast<uint8_t>(it.kind) & 31) | (has_origin ? 0x80 : 0) | (has_ro ? 0x40 : 0) |
+                                      (it.parent_sub ? 0x20 : 0));
+  w.byte(info);
+  if (has_origin) {
+    w.var_uint(s.clients[origin.client].id);
+    w.var_uint(origin.clock);
+  }
+  if (has_ro) {
+    w.var_uint(s.clients[it.right_origin.client].id);
+    w.var_uint(it.right_origin.clock);
+  }
+  if (!has_origin && !has_ro) {
+    const TypeData& parent = *s.types[it.parent];
+    if (parent.item == NONE) {
+      w.var_uint(1);
+      w.var_string(parent.name);
+    } else {
+      const Item& pi = s.items[parent.item];
+      w.var_uint(0);
+      w.var_uint(s.clients[pi.id.client].id);
+      w.var_uint(pi.id.clock);
+    }
+    if (it.parent_sub) w.var_string(*it.parent_sub);
+  }
+  write_content(w, s, it, offset);
+}
+
+// Reads one update completely before anything is applied, so that bad bytes change nothing.
+base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
+  lib0::Reader r(bytes);
+  DecodedUpdate u;
+  uint64_t n_clients = r.count(3);
+  for (uint64_t c = 0; c < n_clients && r.ok(); ++c) {
+    uint64_t n_structs = r.count(2);
+    uint64_t client = r.var_uint();
+    uint64_t clock = r.var_uint();
+    if (!r.ok()) break;
+    if (clock > kMaxClock) { r.fail("A clock in the update is too large."); break; }
+    auto& list = u.clients[client];
+    for (uint64_t i = 0; i < n_structs && r.ok(); ++i) {
+      DecStruct s;
+      s.client = client;
+      s.clock = clock;
+      uint8_t info = r.byte();
+      uint8_t ref = info & 31;
+      if (ref == 0 || ref == 10) {
+        s.kind = static_cast<CKind>(ref);
+        s.length = r.var_uint();
+      } else {
+        if (ref > 9) { r.fail("The update holds content of an unknown kind."); break; }
+        s.kind = static_cast<CKind>(ref);
+        if (info & 0x80) {
+          s.has_origin = true;
+          s.origin.client = r.var_uint();
+          s.origin.clock = r.var_uint();
+        }
+        if (info & 0x40) {
+          s.has_right_origin = true;
+          s.right_origin.client = r.var_uint();
+          s.right_origin.clock = r.var_uint();
+        }
+        if ((info & 0xC0) == 0) {
+          if (r.var_uint() == 1) {
+            s.parent_kind = 1;
+            s.parent_name = r.var_string();
+          } else {
+            s.parent_kind = 2;
+            s.parent_id.client = r.var_uint();
+            s.parent_id.clock = r.var_uint();
+          }
+          if (info & 0x20) {
+            s.has_sub = true;
+            s.sub = r.var_string();
+          }
+        }
+        switch (s.kind) {
+          case CKind::Deleted: s.length = r.var_uint(); break;
+          case CKind::Json: {
+            uint64_t n = r.count(1);
+            s.extra = std::make_unique<Extra>();
+            for (uint64_t k = 0; k < n && r.ok(); ++k) s.extra->strs.push_back(r.var_string());
+            s.length = n;
+            break;
+          }
+          case CKind::Binary: s.value = Value::bytes(r.var_bytes()); s.length = 1; break;
+          case CKind::String: {
+            std::string text = r.var_string();
+            s.length = utf16_length(text);
+            s.value = Value(std::string_view(text));
+            break;
+          }
+          case CKind::Embed: s.value = Value(std::string_view(r.var_string())); s.length = 1; break;
+          case CKind::Format:
+            s.extra = std::make_unique<Extra>();
+            s.extra->strs.push_back(r.var_string());
+            s.extra->strs.push_back(r.var_string());
+            s.length = 1;
+            break;
+          case CKind::Type: {
+            s.extra = std::make_unique<Extra>();
+            uint64_t tr = r.var_uint();
+            if (r.ok() && tr > 6) { r.fail("The update holds a shared type of an unknown kind."); break; }
+            s.extra->type_ref = static_cast<uint8_t>(tr);
+            if (tr == 3 || tr == 5) s.extra->strs.push_back(r.var_string());
+            s.length = 1;
+            break;
+          }
+          case CKind::Any: {
+            uint64_t n = r.count(1);
+            std::vector<Value> vals;
+            for (uint64_t k = 0; k < n && r.ok(); ++k) vals.push_back(r.any());
+            if (vals.size() == 1) s.value = std::move(vals[0]);
+            else { s.extra = std::make_unique<Extra>(); s.extra->anys = std::move(vals); }
+            s.length = n;
+            break;
+          }
+          case CKind::Doc:
+            s.extra = std::make_unique<Extra>();
+            s.extra->strs.push_back(r.var_string());
+            s.extra->doc_opts = r.any();
+            s.length = 1;
+            break;
+          default: break;
+        }
+      }
+      if (!r.ok()) break;
+      if (s.length == 0) { r.fail("The update holds an empty struct."); break; }
+      if (client > kMaxClient || s.origin.client > kMaxClient || s.right_origin.client > kMaxClient || s.parent_id.client > kMaxClient) {
+        r.fail("A client id in the update is too large.");
+        break;
+      }
+      if (s.origin.clock > kMaxClock || s.right_origin.clock > kMaxClock || s.parent_id.clock > kMaxClock) {
+        r.fail("A clock in the update is too large.");
+        break;
+      }
+      clock += s.length;
+      if (clock > kMaxClock) { r.fail("A clock in the update is too large."); break; }
+      list.push_back(std::move(s));
+    }
+  }
+  uint64_t n_ds = r.ok() ? r.count(2) : 0;
+  for (uint64_t c = 0; c < n_ds && r.ok(); ++c) {
+    uint64_t client = r.var_uint();
+    uint64_t n = r.count(2);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (uint64_t k = 0; k < n && r.ok(); ++k) {
+      uint64_t clock = r.var_uint();
+      uint64_t len = r.var_uint();
+      if (r.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock)) r.fail("A deleted range in the update is too large.");
+      if (r.ok() && len > 0) ranges.emplace_back(clock, len);
+    }
+    if (r.ok() && client > kMaxClient) r.fail("A client id in the update is too large.");
+    if (r.ok() && !ranges.empty()) u.deletes.emplace_back(client, std::move(ranges));
+  }
+  if (!r.ok()) return base::err("The update could not be read: " + r.error());
+  // Empty client groups carry nothing.
+  for (auto it = u.clients.begin(); it != u.clients.end();) it = it->second.empty() ? u.clients.erase(it) : std::next(it);
+  return u;
+}
+
+}  // namespace
+
+StateVector Store::state_vector() const {
+  StateVector sv;
+  for (const auto& c : clients)
+    if (!c.structs.empty()) sv.clocks[c.id] = get_state(static_cast<uint32_t>(&c - clients.data()));
+  return sv;
+}
+
+std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
+  lib0::Writer w;
+  std::vector<std::pair<uint64_t, uint32_t>> sm;  // raw client, start clock
+  for (uint32_t c = 0; c < clients.size(); ++c) {
+    if (clients[c].structs.empty()) continue;
+    uint64_t from = sv.get(clients[c].id);
+    if (get_state(c) > from) sm.emplace_back(clients[c].id, static_cast<uint32_t>(from));
+  }
+  std::sort(sm.begin(), sm.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  w.var_uint(sm.size());
+  for (const auto& [raw, from] : sm) {
+    uint32_t c = client_index.at(raw);
+    const auto& structs = clients[c].structs;
+    uint32_t clock = std::max(from, items[structs[0]].id.clock);
+    size_t start = find_index(c, clock);
+    w.var_uint(structs.size() - start);
+    w.var_uint(raw);
+    w.var_uint(clock);
+    const Item& first = items[structs[start]];
+    write_struct(w, *this, first, clock - first.id.clock);
+    for (size_t i = start + 1; i < structs.size(); ++i) write_struct(w, *this, items[structs[i]], 0);
+  }
+  // The delete set of the whole store.
+  std::vector<std::pair<uint64_t, std::vector<Range>>> ds;
+  for (const auto& cs : clients) {
+    std::vector<Range> ranges;
+    const auto& structs = cs.structs;
+    for (size_t i = 0; i < structs.size(); ++i) {
+      const Item& it = items[structs[i]];
+      if (!it.deleted()) continue;
+      uint32_t clock = it.id.clock;
+      uint32_t len = it.length;
+      while (i + 1 < structs.size() && items[structs[i + 1]].deleted()) len += items[structs[++i]].length;
+      ranges.push_back({clock, len});
+    }
+    if (!ranges.empty()) ds.emplace_back(cs.id, std::move(ranges));
+  }
+  std::sort(ds.begin(), ds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  w.var_uint(ds.size());
+  for (const auto& [raw, ranges] : ds) {
+    w.var_uint(raw);
+    w.var_uint(ranges.size());
+    for (const auto& r : ranges) {
+      w.var_uint(r.clock);
+      w.var_uint(r.len);
+    }
+  }
+  return std::move(w.buf);
+}
+
+// Resolves a decoded struct into an item of the store and integrates it; false when one of its
+// dependencies is not known yet.
+bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
+  auto known = [&](const RawId& id) { return id.clock < get_state_raw(id.client); };
+  if (s.kind == CKind::GC) {
+    uint32_t idx = new_item();
+    Item& it = items[idx];
+    it.kind = CKind::GC;
+    it.id = Id{intern_client(s.client), static_cast<uint32_t>(s.clock + offset)};
+    it.length = static_cast<uint32_t>(s.length - offset);
+    clients[it.id.client].structs.push_back(idx);
+    return true;
+  }
+  uint32_t client = intern_client(s.client);
+  uint32_t idx = new_item();
+  {
+    Item& it = items[idx];
+    it.id = Id{client, static_cast<uint32_t>(s.clock)};
+    it.length = static_cast<uint32_t>(s.length);
+    it.kind = s.kind;
+    it.value = std::move(s.value);
+    it.extra = std::move(s.extra);
+    if (countable(s.kind)) it.flags |= F_COUNTABLE;
+  }
+  // A reference to a clock this store does not hold (possible only for the struct's own
+  // client, which no honest peer writes) makes the struct a tombstone.
+  bool valid = (!s.has_origin || known(s.origin)) && (!s.has_right_origin || known(s.right_origin)) &&
+               (s.parent_kind != 2 || known(s.parent_id));
+  uint32_t left = NONE, right = NONE, parent = NONE;
+  const std::string* sub = nullptr;
+  if (valid) {
+    if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+    if (s.has_right_origin) right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
+    bool gc_neighbour = (left != NONE && items[left].is_gc()) || (right != NONE && items[right].is_gc());
+    if (gc_neighbour) {
+      parent = NONE;
+    } else if (s.parent_kind == 0) {
+      uint32_t from = left != NONE ? left : right;
+      if (from != NONE) {
+        parent = items[from].parent;
+        sub = items[from].parent_sub;
+      }
+    } else if (s.parent_kind == 1) {
+      parent = root_type(s.parent_name);
+    } else {
+      uint32_t p = find(Id{*find_client(s.parent_id.client), static_cast<uint32_t>(s.parent_id.clock)});
+      const Item& pi = items[p];
+      if (!pi.is_gc() && pi.kind == CKind::Type && pi.extra && pi.extra->type != NONE) parent = pi.extra->type;
+    }
+    if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
+      auto [mit, ins] = types[parent]->map.try_emplace(s.sub, NONE);
+      sub = &mit->first;
+    }
+  }
+  Item& it = items[idx];
+  it.left = left;
+  it.right = right;
+  if (left != NONE) {
+    it.origin = items[left].last_id();
+    it.flags |= F_ORIGIN;
+  }
+  if (right != NONE) {
+    it.right_origin = items[right].id;
+    it.flags |= F_RORIGIN;
+  }
+  it.parent = parent;
+  it.parent_sub = sub;
+  integrate(idx, static_cast<uint32_t>(offset));
+  return true;
+}
+
+void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in,
+                              std::map<uint64_t, std::vector<DecStruct>>& rest, std::map<uint64_t, uint64_t>& missing_sv) {
+  struct Target {
+    std::vector<DecStruct> refs;
+    size_t i = 0;
+  };
+  std::map<uint64_t, Target> targets;
+  std::vector<uint64_t> ids;
+  for (auto& [client, list] : refs_in) {
+    targets[client].refs = std::move(list);
+    ids.push_back(client);
+  }
+  refs_in.clear();
+  if (ids.empty()) return;
+  auto next_target = [&]() -> Target* {
+    while (!ids.empty()) {
+      Target& t = targets[ids.back()];
+      if (t.i < t.refs.size()) return &t;
+      ids.pop_back();
+    }
+    return nullptr;
+  };
+  Target* cur = next_target();
+  if (!cur) return;
+  auto update_missing = [&](uint64_t client, uint64_t clock) {
+    auto it = missing_sv.find(client);
+    if (it == missing_sv.end() || it->second > clock) missing_sv[client] = clock;
+  };
+  std::vector<DecStruct*> stack;
+  auto add_stack_to_rest = [&]() {
+    std::set<uint64_t> moved;
+    for (DecStruct* s : stack) {
+      uint64_t client = s->client;
+      if (!moved.insert(client).second) continue;
+      auto it = targets.find(client);
+      if (it != targets.end() && !it->second.refs.empty()) {
+        Target& t = it->second;
+        t.i--;
+        auto& out = rest[client];
+        for (size_t k = t.i; k < t.refs.size(); ++k) out.push_back(std::move(t.refs[k]));
+        t.refs.clear();
+        t.i = 0;
+      } else {
+        rest[client].push_back(std::move(*s));
+      }
+      ids.erase(std::remove(ids.begin(), ids.end(), client), ids.end());
+    }
+    stack.clear();
+  };
+  std::unordered_map<uint64_t, uint64_t> state;
+  auto local_state = [&](uint64_t client) {
+    auto it = state.find(client);
+    if (it != state.end()) return it->second;
+    uint64_t v = get_state_raw(client);
+    state[client] = v;
+    return v;
+  };
+  DecStruct* head = &cur->refs[cur->i++];
+  while (true) {
+    if (head->kind != CKind::Skip) {
+      uint64_t local = local_state(head->client);
+      if (local < head->clock) {
+        stack.push_back(head);
+        update_missing(head->client, head->clock - 1);
+        add_stack_to_rest();
+      } else {
+        uint64_t offset = local - head->clock;
+        std::optional<uint64_t> missing;
+        auto check = [&](bool has, const RawId& id) {
+          if (!missing && has && id.client != head->client && id.clock >= get_state_raw(id.client)) missing = id.client;
+        };
+        check(head->has_origin, head->origin);
+        check(head->has_right_origin, head->right_origin);
+        check(head->parent_kind == 2, head->parent_id);
+        if (missing) {
+          stack.push_back(head);
+          auto it = targets.find(*missing);
+          if (it == targets.end() || it->second.i >= it->second.refs.size()) {
+            update_missing(*missing, get_state_raw(*missing));
+            add_stack_to_rest();
+          } else {
+            head = &it->second.refs[it->second.i++];
+            continue;
+          }
+        } else if (offset == 0 || offset < head->length) {
+          integrate_decoded(*head, offset);
+          state[head->client] = head->clock + head->length;
+        }
+      }
+    }
+    if (!stack.empty()) {
+      head = stack.back();
+      stack.pop_back();
+    } else if (cur && cur->i < cur->refs.size()) {
+      head = &cur->refs[cur->i++];
+    } else {
+      cur = next_target();
+      if (!cur) break;
+      head = &cur->refs[cur->i++];
+    }
+  }
+}
+
+void Store::apply_deletes(const std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& ranges,
+                          std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied) {
+  for (const auto& [raw, clock, len] : ranges) {
+    uint64_t end = clock + len;
+    auto ci = find_client(raw);
+    uint64_t st = ci ? get_state(*ci) : 0;
+    if (clock >= st) {
+      unapplied.emplace_back(raw, clock, len);
+      continue;
+    }
+    if (st < end) unapplied.emplace_back(raw, st, end - st);
+    uint32_t c = *ci;
+    size_t index = find_index(c, static_cast<uint32_t>(clock));
+    {
+      uint32_t idx = clients[c].structs[index];
+      if (!items[idx].deleted() && items[idx].id.clock < clock) {
+        split_item(idx, static_cast<uint32_t>(clock - items[idx].id.clock));
+        index++;
+      }
+    }
+    while (index < clients[c].structs.size()) {
+      uint32_t idx = clients[c].structs[index++];
+      if (items[idx].id.clock < end) {
+        if (!items[idx].deleted()) {
+          if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
+            split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
+          delete_item(idx);
+        }
+      } else {
+        break;
+      }
+    }
+  }
+}
+
+base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
+  auto decoded = decode_update(bytes);
+  if (!decoded) return base::err(decoded.error());
+  DecodedUpdate& u = *decoded;
+  std::map<uint64_t, std::vector<DecStruct>> rest;
+  std::map<uint64_t, uint64_t> missing;
+  integrate_structs(u.clients, rest, missing);
+  bool retry = false;
+  if (!pending.empty()) {
+    for (const auto& [client, clock] : pending_missing)
+      if (clock < get_state_raw(client)) { retry = true; break; }
+    for (const auto& [client, clock] : missing) {
+      auto it = pending_missing.find(client);
+      if (it == pending_missing.end() || it->second > clock) pending_missing[client] = clock;
+    }
+    for (auto& [client, list] : rest) {
+      auto& p = pending[client];
+      for (auto& s : list) p.push_back(std::move(s));
+      std::stable_sort(p.begin(), p.end(), [](const DecStruct& a, const DecStruct& b) { return a.clock < b.clock; });
+      // Drop exact repeats of a struct already waiting.
+      p.erase(std::unique(p.begin(), p.end(), [](const DecStruct& a, const DecStruct& b) { return a.clock == b.clock && a.length == b.length; }), p.end());
+    }
+  } else {
+    pending = std::move(rest);
+    pending_missing = std::move(missing);
+  }
+  if (retry) {
+    auto again = std::move(pending);
+    pending.clear();
+    pending_missing.clear();
+    std::map<uint64_t, std::vector<DecStruct>> rest2;
+    std::map<uint64_t, uint64_t> missing2;
+    integrate_structs(again, rest2, missing2);
+    pending = std::move(rest2);
+    pending_missing = std::move(missing2);
+  }
+  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> ranges = std::move(pending_ds);
+  pending_ds.clear();
+  for (const auto& [client, list] : u.deletes)
+    for (const auto& [clock, len] : list) ranges.emplace_back(client, clock, len);
+  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> unapplied;
+  apply_deletes(ranges, unapplied);
+  pending_ds = std::move(unapplied);
+  return base::ok();
+}
+
+}  // namespace platform::crdt::detail

@@ -1,0 +1,73 @@
+#pragma once
+// The values a document map holds: the kinds of the Yjs `Any` type. A byte buffer is its own
+// kind, never confused with a list of numbers. Kept to 16 bytes so that a map of many small
+// records stays compact.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::crdt {
+
+class Value;
+using ValueList = std::vector<Value>;
+using ValueFields = std::vector<std::pair<std::string, Value>>;  // in insertion order
+
+class Value {
+ public:
+  enum class Kind : uint8_t { Undefined, Null, Bool, Int, Float, String, Bytes, Array, Object };
+
+  Value() : kind_(Kind::Null) { u_.i = 0; }
+  static Value undefined() { Value v; v.kind_ = Kind::Undefined; return v; }
+  static Value null() { return Value(); }
+  Value(bool b) : kind_(Kind::Bool) { u_.i = 0; u_.b = b; }
+  Value(int v) : Value(static_cast<int64_t>(v)) {}
+  Value(int64_t v) : kind_(Kind::Int) { u_.i = v; }
+  Value(double v) : kind_(Kind::Float) { u_.f = v; }
+  Value(std::string_view s);
+  Value(const char* s) : Value(std::string_view(s)) {}
+  Value(const std::string& s) : Value(std::string_view(s)) {}
+  static Value bytes(std::span<const uint8_t> b);
+  Value(ValueList list);
+  Value(ValueFields fields);
+
+  Value(const Value& o);
+  Value(Value&& o) noexcept : kind_(o.kind_), size_(o.size_), u_(o.u_) { o.kind_ = Kind::Null; o.u_.i = 0; o.size_ = 0; }
+  Value& operator=(const Value& o);
+  Value& operator=(Value&& o) noexcept;
+  ~Value() { release(); }
+
+  Kind kind() const { return kind_; }
+  bool is_bytes() const { return kind_ == Kind::Bytes; }
+  bool is_string() const { return kind_ == Kind::String; }
+  bool as_bool() const { return kind_ == Kind::Bool && u_.b; }
+  int64_t as_int() const { return kind_ == Kind::Int ? u_.i : 0; }
+  double as_float() const { return kind_ == Kind::Float ? u_.f : kind_ == Kind::Int ? static_cast<double>(u_.i) : 0.0; }
+  // Empty unless the value is of that kind.
+  std::string_view as_string() const;
+  std::span<const uint8_t> as_bytes() const;
+  const ValueList& as_list() const;
+  const ValueFields& as_fields() const;
+
+  bool operator==(const Value& o) const;
+  // A JSON-like text for diagnostics and tests; bytes show as "bytes(hex)".
+  std::string debug_text() const;
+
+ private:
+  void release();
+  Kind kind_;
+  uint32_t size_ = 0;  // bytes of a string or buffer
+  union {
+    bool b;
+    int64_t i;
+    double f;
+    uint8_t* buf;
+    ValueList* list;
+    ValueFields* fields;
+  } u_;
+};
+
+}  // namespace platform::crdt

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/lib0.hpp"
+
+namespace crdt = platform::crdt;
+using crdt::Value;
+
+namespace {
+
+std::vector<uint8_t> bytes(std::initializer_list<uint8_t> b) { return std::vector<uint8_t>(b); }
+
+void set(crdt::Doc& doc, std::string_view map, std::string_view key, Value v) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  ASSERT_TRUE(txn.has_value());
+  m.insert(*txn, key, std::move(v));
+}
+
+std::optional<Value> get(const crdt::Doc& doc, std::string_view map, std::string_view key) {
+  auto m = doc.get_map(map);
+  if (!m) return std::nullopt;
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const Value* v = m->get(*txn, key);
+  if (!v) return std::nullopt;
+  return *v;
+}
+
+// Every live entry of every root map, as text, for comparing documents.
+std::string contents(const crdt::Doc& doc) {
+  std::string out;
+  auto txn = doc.transact();
+  for (const auto& name : doc.root_names()) {
+    auto m = doc.get_map(name);
+    for (const auto& k : m->keys(*txn)) {
+      const Value* v = m->get(*txn, k);
+      out += name + "/" + k + "=" + (v ? v->debug_text() : "?") + ";";
+    }
+  }
+  return out;
+}
+
+void sync(crdt::Doc& from, crdt::Doc& to) {
+  auto delta = from.encode_state_as_update_v1(to.state_vector());
+  ASSERT_TRUE(to.apply_update_v1(delta).has_value());
+}
+
+}  // namespace
+
+TEST(CrdtDoc, MapInsertGetRemoveAndLiveIteration) {
+  crdt::Doc doc(1);
+  set(doc, "strokes_map", "a", Value::bytes(bytes({1, 2, 3})));
+  set(doc, "strokes_map", "b", Value(true));
+  set(doc, "strokes_map", "a", Value("text"));
+  auto m = *doc.get_map("strokes_map");
+  {
+    auto txn = doc.transact_mut();
+    EXPECT_TRUE(m.remove(*txn, "b"));
+    EXPECT_FALSE(m.remove(*txn, "b"));
+    EXPECT_FALSE(m.remove(*txn, "never"));
+  }
+  auto txn = doc.transact();
+  ASSERT_TRUE(txn.has_value());
+  EXPECT_EQ(m.len(*txn), 1u);
+  ASSERT_NE(m.get(*txn, "a"), nullptr);
+  EXPECT_EQ(*m.get(*txn, "a"), Value("text"));
+  EXPECT_EQ(m.get(*txn, "b"), nullptr);
+  int seen = 0;
+  m.for_each(*txn, [&](std::string_view k, const Value&) { EXPECT_EQ(k, "a"); ++seen; });
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(doc.get_map("absent").has_value());
+}
+
+TEST(CrdtDoc, ByteBufferStaysDistinctFromListOfNumbers) {
+  crdt::Doc a(1), b(2);
+  set(a, "m", "buf", Value::bytes(bytes({1, 2})));
+  set(a, "m", "list", Value(crdt::ValueList{Value(1), Value(2)}));
+  sync(a, b);
+  EXPECT_TRUE(get(b, "m", "buf")->is_bytes());
+  EXPECT_EQ(get(b, "m", "list")->kind(), Value::Kind::Array);
+  EXPECT_EQ(*get(b, "m", "buf"), Value::bytes(bytes({1, 2})));
+}
+
+TEST(CrdtDoc, AnyValuesRoundTrip) {
+  const std::vector<Value> values = {
+      Value::null(), Value::undefined(), Value(true), Value(false), Value(0), Value(-5), Value(int64_t{1} << 40),
+      Value(2.5), Value(1e300), Value(""), Value("héllo"), Value::bytes({}),
+      Value(crdt::ValueList{Value(1), Value("x"), Value(crdt::ValueList{})}),
+      Value(crdt::ValueFields{{"z", Value(1)}, {"a", Value(crdt::ValueFields{{"n", Value::null()}})}}),
+  };
+  for (const auto& v : values) {
+    crdt::lib0::Writer w;
+    w.any(v);
+    crdt::lib0::Reader r(w.buf);
+    Value back = r.any();
+    EXPECT_TRUE(r.ok()) << v.debug_text();
+    EXPECT_EQ(back, v) << v.debug_text() << " came back as " << back.debug_text();
+  }
+}
+
+TEST(CrdtDoc, TransactionsExcludeEachOtherWithoutBlocking) {
+  crdt::Doc doc(1);
+  {
+    auto w = doc.transact_mut("live_draw");
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->origin(), std::optional<std::string>("live_draw"));
+    EXPECT_FALSE(doc.transact_mut().has_value());
+    EXPECT_FALSE(doc.transact().has_value());
+  }
+  auto r1 = doc.transact();
+  auto r2 = doc.transact();
+  EXPECT_TRUE(r1.has_value());
+  EXPECT_TRUE(r2.has_value());
+  EXPECT_FALSE(doc.transact_mut().has_value());
+}
+
+TEST(CrdtDoc, CommitReportsChangedMapsAndKeys) {
+  crdt::Doc doc(1);
+  auto strokes = doc.get_or_insert_map("strokes_map");
+  auto texts = doc.get_or_insert_map("texts_map");
+  auto txn = doc.transact_mut();
+  strokes.insert(*txn, "s1", Value(1));
+  texts.insert(*txn, "t1", Value(2));
+  texts.insert(*txn, "t2", Value(3));
+  auto summary = txn->commit();
+  EXPECT_TRUE(summary.changed("strokes_map"));
+  EXPECT_EQ(summary.maps["texts_map"], (std::set<std::string>{"t1", "t2"}));
+  EXPECT_FALSE(summary.changed("comments_map"));
+  auto empty = doc.transact_mut();
+  EXPECT_TRUE(empty->commit().empty());
+}
+
+TEST(CrdtDoc, DeltasAgainstStateVectorsConverge) {
+  crdt::Doc a(10), b(20);
+  set(a, "m", "x", Value(1));
+  sync(a, b);
+  set(b, "m", "y", Value(2));
+  set(a, "m", "x", Value(3));
+  auto sv_a = a.state_vector();
+  auto delta_b = b.encode_state_as_update_v1(sv_a);
+  auto full_b = b.encode_state_as_update_v1();
+  EXPECT_LT(delta_b.size(), full_b.size());
+  sync(b, a);
+  sync(a, b);
+  EXPECT_EQ(contents(a), contents(b));
+  EXPECT_EQ(contents(a), "m/x=3;m/y=2;");
+  EXPECT_EQ(a.encode_state_as_update_v1(), b.encode_state_as_update_v1());
+  auto sv = crdt::decode_state_vector(a.encode_state_vector());
+  ASSERT_TRUE(sv.has_value());
+  EXPECT_EQ(*sv, a.state_vector());
+}
+
+TEST(CrdtDoc, ConcurrentWritesToOneKeyResolveByClientId) {
+  // The higher client id wins a conflict on the same key, whatever the order of delivery.
+  for (int order = 0; order < 2; ++order) {
+    crdt::Doc a(5), b(9), c(7);
+    set(a, "m", "k", Value("from 5"));
+    set(b, "m", "k", Value("from 9"));
+    auto ua = a.encode_state_as_update_v1();
+    auto ub = b.encode_state_as_update_v1();
+    if (order == 0) {
+      ASSERT_TRUE(c.apply_update_v1(ua).has_value());
+      ASSERT_TRUE(c.apply_update_v1(ub).has_value());
+    } else {
+      ASSERT_TRUE(c.apply_update_v1(ub).has_value());
+      ASSERT_TRUE(c.apply_update_v1(ua).has_value());
+    }
+    EXPECT_EQ(*get(c, "m", "k"), Value("from 9"));
+    sync(c, a);
+    sync(c, b);
+    EXPECT_EQ(a.encode_state_as_update_v1(), c.encode_state_as_update_v1());
+    EXPECT_EQ(b.encode_state_as_update_v1(), c.encode_state_as_update_v1());
+  }
+}
+
+TEST(CrdtDoc, OutOfOrderUpdatesWaitAsPending) {
+  crdt::Doc a(1), b(2);
+  std::vector<std::vector<uint8_t>> updates;
+  for (int i = 0; i < 3; ++i) {
+    auto sv = a.state_vector();
+    set(a, "m", "k", Value(i));
+    set(a, "m", "other" + std::to_string(i), Value(i));
+    updates.push_back(a.encode_state_as_update_v1(sv));
+  }
+  {
+    auto sv = a.state_vector();
+    auto m = a.get_or_insert_map("m");
+    auto txn = a.transact_mut();
+    m.remove(*txn, "other0");
+    txn->commit();
+    updates.push_back(a.encode_state_as_update_v1(sv));
+  }
+  for (int i : {3, 2, 1}) ASSERT_TRUE(b.apply_update_v1(updates[i]).has_value());
+  EXPECT_TRUE(b.has_pending());
+  EXPECT_EQ(contents(b), "");
+  ASSERT_TRUE(b.apply_update_v1(updates[0]).has_value());
+  EXPECT_FALSE(b.has_pending());
+  EXPECT_EQ(contents(b), contents(a));
+  EXPECT_EQ(b.encode_state_as_update_v1(), a.encode_state_as_update_v1());
+}
+
+TEST(CrdtDoc, DeletedContentIsCollectedAndMerged) {
+  crdt::Doc doc(1);
+  for (int i = 0; i < 5; ++i) set(doc, "m", "k", Value::bytes(std::vector<uint8_t>(100, static_cast<uint8_t>(i))));
+  auto before = doc.encode_state_as_update_v1().size();
+  auto m = *doc.get_map("m");
+  {
+    auto txn = doc.transact_mut();
+    m.remove(*txn, "k");
+  }
+  auto after = doc.encode_state_as_update_v1();
+  // Overwritten buffers are collected at once; after the removal all five entries become one
+  // tombstone of length 5.
+  EXPECT_GT(before, 100u);
+  EXPECT_LT(before, 140u);
+  EXPECT_LT(after.size(), 20u);
+  crdt::Doc other(2);
+  ASSERT_TRUE(other.apply_update_v1(after).has_value());
+  EXPECT_FALSE(get(other, "m", "k").has_value());
+  EXPECT_EQ(other.state_vector().get(1), 5u);
+}
+
+TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
+  crdt::Doc src(3);
+  set(src, "m", "k", Value::bytes(bytes({9, 9, 9})));
+  set(src, "m", "j", Value(crdt::ValueList{Value(1)}));
+  auto good = src.encode_state_as_update_v1();
+  std::vector<std::vector<uint8_t>> bad;
+  for (size_t n = 1; n < good.size(); ++n) bad.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+  bad.push_back(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));  // count beyond 2^53
+  bad.push_back(bytes({0x7F, 0x01}));                                              // 127 clients in two bytes
+  bad.push_back(bytes({1, 1, 1, 0, 0x1F}));                                        // unknown content ref 31
+  bad.push_back(bytes({1, 1, 1, 0xF0, 0xFF, 0xFF, 0xFF, 0x0F, 0, 1, 0}));          // clock past 32 bits
+  {
+    // Arrays nested far deeper than any record.
+    std::vector<uint8_t> deep = {1, 1, 1, 0, 8 | 0, 1, 1, 'm', 1};
+    deep[4] = 8;
+    for (int i = 0; i < 200; ++i) {
+      deep.push_back(117);
+      deep.push_back(1);
+    }
+    deep.push_back(126);
+    deep.push_back(0);
+    bad.push_back(deep);
+  }
+  crdt::Doc doc(4);
+  set(doc, "m", "mine", Value(1));
+  auto reference = doc.encode_state_as_update_v1();
+  for (const auto& b : bad) {
+    auto r = doc.apply_update_v1(b);
+    EXPECT_FALSE(r.has_value()) << "accepted " << b.size() << " bytes";
+    EXPECT_EQ(doc.encode_state_as_update_v1(), reference);
+  }
+  EXPECT_FALSE(crdt::decode_state_vector(bytes({2, 1})).has_value());
+  EXPECT_FALSE(crdt::decode_state_vector(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})).has_value());
+}

@@ -1,0 +1,179 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <set>
+
+#include "platform/src/shell/glfw_keys.hpp"
+#include "platform/src/shell/imgui_input.hpp"
+
+namespace platform::shell {
+namespace {
+
+// A bare ImGui context: apply_events only writes io fields.
+class ShellInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
+  }
+  void TearDown() override { ImGui::DestroyContext(ctx_); }
+  ImGuiIO& io() { return ImGui::GetIO(); }
+
+  // Applies `events` frame by frame; returns how many events each frame took.
+  std::vector<size_t> frames_for(std::vector<Event> events) {
+    std::deque<Event> q(events.begin(), events.end());
+    std::vector<size_t> taken;
+    for (int i = 0; i < 20 && !q.empty(); ++i) {
+      size_t before = q.size();
+      apply_events(io(), state_, q, dropped_);
+      taken.push_back(before - q.size());
+    }
+    return taken;
+  }
+
+  ImGuiContext* ctx_ = nullptr;
+  InputState state_;
+  std::vector<FileDropped> dropped_;
+};
+
+PointerButtonEvent button(bool pressed, Vec2 pos = {10, 10}) {
+  return PointerButtonEvent{pos, MouseButton::Primary, pressed, {}};
+}
+KeyEvent key(Key k, bool pressed) { return KeyEvent{k, pressed, false, {}}; }
+
+TEST_F(ShellInput, FastInputIsSpreadOverFramesWithoutLosingAnything) {
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<size_t> frames;
+  };
+  std::vector<Case> cases = {
+      {"moves alone are one frame", {PointerMoved{{1, 1}}, PointerMoved{{2, 2}}}, {2}},
+      {"click: press, then release", {PointerMoved{{5, 5}}, button(true), button(false)}, {2, 1}},
+      {"double click", {button(true), button(false), button(true), button(false)}, {1, 1, 1, 1}},
+      {"drag: press, moves, release",
+       {button(true), PointerMoved{{20, 10}}, PointerMoved{{30, 10}}, button(false)},
+       {1, 2, 1}},
+      {"key tap", {key(Key::A, true), key(Key::A, false)}, {1, 1}},
+      {"two keys at once", {key(Key::A, true), key(Key::B, true)}, {2}},
+      {"text between keys",
+       {key(Key::A, true), TextEvent{"a"}, key(Key::A, false), TextEvent{"b"}},
+       {2, 2}},
+  };
+  for (auto& c : cases) {
+    state_ = {};
+    EXPECT_EQ(frames_for(c.events), c.frames) << c.name;
+  }
+}
+
+TEST_F(ShellInput, StateReachesImGui) {
+  std::deque<Event> q{PointerMoved{{12, 34}},
+                      PointerButtonEvent{{12, 34}, MouseButton::Secondary, true, {}},
+                      KeyEvent{Key::Enter, true, false, Modifiers{false, true, false, false, true}},
+                      ScrollEvent{{0.5f, -2.0f}, {}}};
+  io().MouseWheel = 0;
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_EQ(io().MousePos.x, 12);
+  EXPECT_EQ(io().MousePos.y, 34);
+  EXPECT_TRUE(io().MouseDown[1]);
+  EXPECT_FALSE(io().MouseDown[0]);
+  EXPECT_TRUE(io().KeysDown[static_cast<int>(Key::Enter)]);
+  EXPECT_FALSE(io().KeyCtrl);  // the scroll after the key carried no modifiers
+  EXPECT_FLOAT_EQ(io().MouseWheel, -2.0f);
+  EXPECT_FLOAT_EQ(io().MouseWheelH, 0.5f);
+}
+
+TEST_F(ShellInput, ModifiersFollowTheLatestEvent) {
+  Modifiers ctrl{false, true, false, false, true};
+  std::deque<Event> q{ModifiersChanged{ctrl}};
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_TRUE(io().KeyCtrl);
+  q = {ModifiersChanged{Modifiers{}}};
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_FALSE(io().KeyCtrl);
+}
+
+TEST_F(ShellInput, LosingFocusReleasesEverythingHeld) {
+  std::deque<Event> q{button(true), key(Key::S, true),
+                      ModifiersChanged{Modifiers{false, false, true, false, false}}};
+  apply_events(io(), state_, q, dropped_);
+  ASSERT_TRUE(state_.buttons[0]);
+  q = {FocusChanged{false}};
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_FALSE(io().MouseDown[0]);
+  EXPECT_FALSE(io().KeysDown[static_cast<int>(Key::S)]);
+  EXPECT_FALSE(io().KeyShift);
+}
+
+TEST_F(ShellInput, PointerGoneMovesThePointerAway) {
+  std::deque<Event> q{PointerMoved{{3, 4}}, PointerGone{}};
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_FALSE(ImGui::IsMousePosValid(&io().MousePos));
+}
+
+TEST_F(ShellInput, DroppedFilesAreHandedOverInOrder) {
+  std::deque<Event> q{FileDropped{"/a.pdf"}, FileDropped{std::nullopt}, FileDropped{"/b.pdf"}};
+  apply_events(io(), state_, q, dropped_);
+  ASSERT_EQ(dropped_.size(), 3u);
+  EXPECT_EQ(dropped_[0].path, std::filesystem::path("/a.pdf"));
+  EXPECT_FALSE(dropped_[1].path.has_value());
+  EXPECT_EQ(dropped_[2].path, std::filesystem::path("/b.pdf"));
+}
+
+TEST(ShellKeys, EveryKeyHasAUniqueNameThatMapsBack) {
+  std::set<std::string_view> names;
+  for (int i = 0; i < kKeyCount; ++i) {
+    auto k = static_cast<Key>(i);
+    std::string_view name = key_name(k);
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_EQ(key_from_name(name), k) << name;
+  }
+  EXPECT_EQ(key_from_name("NoSuchKey"), std::nullopt);
+  EXPECT_LE(kKeyCount, 512);  // they index ImGui's KeysDown[512]
+}
+
+TEST(ShellKeys, GlfwKeysMapToOurs) {
+  struct Case {
+    int glfw;
+    std::optional<Key> key;
+  } cases[] = {{GLFW_KEY_A, Key::A},          {GLFW_KEY_Z, Key::Z},
+               {GLFW_KEY_0, Key::Num0},       {GLFW_KEY_KP_7, Key::Num7},
+               {GLFW_KEY_F12, Key::F12},      {GLFW_KEY_ENTER, Key::Enter},
+               {GLFW_KEY_KP_ENTER, Key::Enter}, {GLFW_KEY_ESCAPE, Key::Escape},
+               {GLFW_KEY_LEFT, Key::ArrowLeft}, {GLFW_KEY_EQUAL, Key::Equals},
+               {GLFW_KEY_KP_ADD, Key::Equals}, {GLFW_KEY_GRAVE_ACCENT, Key::Backtick},
+               {GLFW_KEY_LEFT_SHIFT, std::nullopt}, {GLFW_KEY_UNKNOWN, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(key_from_glfw(c.glfw), c.key) << c.glfw;
+}
+
+TEST(ShellKeys, ModifierKeysUpdateTheModifiersOfTheirOwnEvent) {
+  Modifiers m = modifiers_from_glfw(GLFW_MOD_CONTROL | GLFW_MOD_SHIFT);
+  EXPECT_TRUE(m.ctrl && m.shift && m.command && !m.alt && !m.mac_cmd);
+  EXPECT_TRUE(is_glfw_modifier_key(GLFW_KEY_RIGHT_CONTROL));
+  EXPECT_FALSE(is_glfw_modifier_key(GLFW_KEY_A));
+  // X11 reports the press of Control with the mods of before.
+  EXPECT_TRUE(modifiers_after_glfw_key(GLFW_KEY_LEFT_CONTROL, true, 0).ctrl);
+  EXPECT_TRUE(modifiers_after_glfw_key(GLFW_KEY_LEFT_CONTROL, true, 0).command);
+  EXPECT_FALSE(modifiers_after_glfw_key(GLFW_KEY_LEFT_CONTROL, false, GLFW_MOD_CONTROL).ctrl);
+  EXPECT_TRUE(modifiers_after_glfw_key(GLFW_KEY_LEFT_ALT, false, GLFW_MOD_SHIFT).shift);
+}
+
+TEST(ShellKeys, CharactersBecomeUtf8) {
+  struct Case {
+    unsigned int cp;
+    std::string utf8;
+  } cases[] = {{'a', "a"},
+               {0xE9, "\xC3\xA9"},
+               {0x266F, "\xE2\x99\xAF"},        // ♯
+               {0x1D11E, "\xF0\x9D\x84\x9E"},   // 𝄞
+               {0x09, ""},                      // tab arrives as a key
+               {0x7F, ""},
+               {0xD834, ""},                    // a lone surrogate
+               {0x110000, ""}};
+  for (const auto& c : cases) EXPECT_EQ(utf8_of(c.cp), c.utf8) << c.cp;
+}
+
+}  // namespace
+}  // namespace platform::shell

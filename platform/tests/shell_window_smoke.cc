@@ -1,0 +1,292 @@
+// Smoke test of the real window: opens it under a virtual X screen, draws a few frames of ImGui
+// content, reads the pixels back from inside the GUI's own draw (a paint callback at the very
+// end), checks that something other than the clear colour was drawn and that the paint
+// callback drew where it was placed, then closes the window and checks the final save.
+//
+// Run without a display it starts itself again under xvfb-run; without xvfb-run it reports a
+// skip (exit code 77).
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/src/shell/gl.hpp"
+#include "platform/src/shell/icon.hpp"
+#include "platform/src/shell/paint_callback.hpp"
+#include "platform/src/shell/shell.hpp"
+
+namespace shell = platform::shell;
+
+namespace {
+
+constexpr int kSkip = 77;
+int g_failures = 0;
+
+void check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "[ ok ]" : "[FAIL]", what.c_str());
+  if (!ok) ++g_failures;
+}
+
+struct Readback {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;  // bottom row first, as OpenGL reads
+  bool done = false;
+  // Pixel at (x, y) in points from the top-left (pixels per point is 1 under Xvfb).
+  const unsigned char* at(int x, int y) const {
+    return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+  }
+};
+
+// Fills its clip rectangle with magenta through the scissor the shell sets up.
+struct Fill : shell::PaintCallback {
+  int* painted;
+  explicit Fill(int* p) : painted(p) {}
+  void paint(shell::GpuResources&, const shell::PaintInfo&) override {
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ++*painted;
+  }
+};
+
+// Reads the whole framebuffer as it stands once everything before it has been drawn.
+struct Read : shell::PaintCallback {
+  Readback* out;
+  explicit Read(Readback* r) : out(r) {}
+  void paint(shell::GpuResources&, const shell::PaintInfo& info) override {
+    out->width = static_cast<int>(info.framebuffer_pixels.x);
+    out->height = static_cast<int>(info.framebuffer_pixels.y);
+    out->rgba.assign(static_cast<size_t>(out->width) * out->height * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out->width, out->height, GL_RGBA, GL_UNSIGNED_BYTE, out->rgba.data());
+    out->done = true;
+  }
+};
+
+// A shader program that lives as long as the window, in the shell's GPU resources.
+struct MultiplyProgram {
+  GLuint program = 0;
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  ~MultiplyProgram() {
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+  }
+};
+
+GLuint compile(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  check(ok == GL_TRUE, "a paint callback's shader compiles");
+  return s;
+}
+
+// Multiplies its rectangle by a colour with its own program and blend mode (as a highlighter
+// over the page does).
+struct Multiply : shell::PaintCallback {
+  int* prepared;
+  explicit Multiply(int* p) : prepared(p) {}
+  void prepare(shell::GpuResources& resources, const shell::PaintInfo& info) override {
+    ++*prepared;
+    if (!resources.get<MultiplyProgram>()) {
+      auto p = std::make_shared<MultiplyProgram>();
+      GLuint vs = compile(GL_VERTEX_SHADER,
+                          "#version 330 core\nlayout(location=0) in vec2 pos;\n"
+                          "uniform vec2 screen;\n"
+                          "void main() { gl_Position = vec4(2.0 * pos.x / screen.x - 1.0,"
+                          " 1.0 - 2.0 * pos.y / screen.y, 0.0, 1.0); }\n");
+      GLuint fs = compile(GL_FRAGMENT_SHADER,
+                          "#version 330 core\nout vec4 color;\n"
+                          "void main() { color = vec4(0.5, 1.0, 0.25, 1.0); }\n");
+      p->program = glCreateProgram();
+      glAttachShader(p->program, vs);
+      glAttachShader(p->program, fs);
+      glLinkProgram(p->program);
+      glDeleteShader(vs);
+      glDeleteShader(fs);
+      glGenVertexArrays(1, &p->vao);
+      glGenBuffers(1, &p->vbo);
+      resources.put(p);
+    }
+    auto* p = resources.get<MultiplyProgram>();
+    const auto& r = info.rect;
+    float quad[] = {r.min_x, r.min_y, r.max_x, r.min_y, r.min_x, r.max_y,
+                    r.max_x, r.min_y, r.max_x, r.max_y, r.min_x, r.max_y};
+    glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  }
+  void paint(shell::GpuResources& resources, const shell::PaintInfo& info) override {
+    auto* p = resources.get<MultiplyProgram>();
+    if (!p) return;
+    glUseProgram(p->program);
+    glUniform2f(glGetUniformLocation(p->program, "screen"), info.screen_size_points.x,
+                info.screen_size_points.y);
+    glBindVertexArray(p->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+};
+
+struct SmokeApp : shell::App {
+  Readback* readback;
+  int* painted;
+  int* prepared;
+  std::vector<std::string>* calls;
+  int frames = 0;
+  SmokeApp(Readback* r, int* p, int* q, std::vector<std::string>* c)
+      : readback(r), painted(p), prepared(q), calls(c) {}
+
+  void update(shell::Frame& frame) override {
+    ++frames;
+    frame.set_title("Tessaline smoke test");
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Smoke");
+    ImGui::TextUnformatted("The quick brown fox jumps over the lazy dog.");
+    ImGui::Button("A button", ImVec2(120, 30));
+    ImGui::End();
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    // A paint callback clipped to a square of its own.
+    fg->PushClipRect(ImVec2(400, 300), ImVec2(450, 350));
+    shell::add_paint_callback(fg, {400, 300, 450, 350}, std::make_shared<Fill>(painted));
+    fg->PopClipRect();
+    // White, multiplied by (0.5, 1, 0.25); then ImGui goes on drawing after the callback.
+    fg->AddRectFilled(ImVec2(500, 100), ImVec2(600, 200), IM_COL32(255, 255, 255, 255));
+    shell::add_paint_callback(fg, {500, 100, 600, 200}, std::make_shared<Multiply>(prepared));
+    fg->AddRectFilled(ImVec2(650, 100), ImVec2(700, 150), IM_COL32(0, 200, 0, 255));
+    if (frames >= 3) {
+      shell::add_paint_callback(fg, {0, 0, 0, 0}, std::make_shared<Read>(readback));
+      frame.close_window();
+    } else {
+      frame.request_repaint();
+    }
+  }
+  void save(shell::Storage& storage) override {
+    calls->push_back("save");
+    storage.set("smoke", "saved");
+  }
+  void on_exit() override { calls->push_back("exit"); }
+  std::array<float, 4> clear_color() const override {
+    return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
+  }
+};
+
+bool is_clear(const unsigned char* p) { return p[0] == 9 && p[1] == 9 && p[2] == 9; }
+bool is_magenta(const unsigned char* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
+
+int run_inside(const std::filesystem::path& state_dir) {
+  Readback readback;
+  int painted = 0;
+  int prepared = 0;
+  std::vector<std::string> calls;
+  std::string gl_version;
+  shell::NativeOptions options;
+  options.window.inner_size = shell::Vec2{800.0f, 600.0f};
+  options.window.icon = shell::app_icon();
+  options.state_dir = state_dir;
+  options.vsync = false;
+  auto result = shell::run("Tessaline", std::move(options), [&](shell::CreationContext& cc) {
+    if (cc.gpu) gl_version = cc.gpu->version;
+    return std::make_unique<SmokeApp>(&readback, &painted, &prepared, &calls);
+  });
+  check(result.has_value(), result ? "the window ran" : "the window ran: " + result.error());
+  if (!result) return 1;
+  std::printf("       OpenGL %s\n", gl_version.c_str());
+  check(gl_version.rfind("3.", 0) == 0 || gl_version.rfind("4.", 0) == 0,
+        "an OpenGL 3.3 or later context");
+  check(shell::app_icon() != nullptr, "the icon decodes");
+  check(readback.done, "pixels were read back");
+  if (readback.done) {
+    check(readback.width == 800 && readback.height == 600, "the framebuffer is 800 by 600");
+    size_t drawn = 0;
+    for (int y = 0; y < readback.height; ++y) {
+      for (int x = 0; x < readback.width; ++x) drawn += is_clear(readback.at(x, y)) ? 0 : 1;
+    }
+    std::printf("       %zu pixels differ from the clear colour\n", drawn);
+    check(drawn > 1000, "the frame holds more than the clear colour");
+    // Anti-aliased text gives many shades inside the ImGui window; a plain panel gives two.
+    std::set<uint32_t> shades;
+    for (int y = 20; y < 220; ++y) {
+      for (int x = 20; x < 320; ++x) {
+        const unsigned char* p = readback.at(x, y);
+        shades.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+      }
+    }
+    std::printf("       %zu shades inside the ImGui window\n", shades.size());
+    check(shades.size() >= 8, "text was drawn with the font atlas");
+    check(is_clear(readback.at(790, 590)), "the corner far from the content is the clear colour");
+    check(is_magenta(readback.at(425, 325)), "the paint callback drew inside its rectangle");
+    const unsigned char* m = readback.at(550, 150);
+    std::printf("       multiplied pixel %d %d %d\n", m[0], m[1], m[2]);
+    check(std::abs(m[0] - 128) <= 1 && m[1] == 255 && std::abs(m[2] - 64) <= 1,
+          "a paint callback's own shader multiplied what ImGui drew under it");
+    const unsigned char* g = readback.at(675, 125);
+    check(g[0] == 0 && g[1] == 200 && g[2] == 0, "ImGui drew normally after the callback");
+    check(!is_magenta(readback.at(460, 325)) && !is_magenta(readback.at(425, 290)),
+          "the paint callback stayed inside its clip rectangle");
+  }
+  check(painted >= 3, "the paint callback ran every frame");
+  check(prepared >= 3, "every paint callback was prepared before the GUI's draw");
+  check(calls == std::vector<std::string>{"save", "exit"}, "one final save, then the exit call");
+  std::ifstream in(state_dir / shell::kStateFileName);
+  std::stringstream text;
+  text << in.rdbuf();
+  check(text.str().find("\"width\": 800") != std::string::npos, "the window size was stored");
+  check(text.str().find("[Window][Smoke]") != std::string::npos, "the GUI memory was stored");
+  check(text.str().find("\"smoke\": \"saved\"") != std::string::npos,
+        "the application's storage was stored");
+  return g_failures == 0 ? 0 : 1;
+}
+
+bool on_path(const char* program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream dirs(path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool inside = argc > 1 && std::string(argv[1]) == "--inside";
+  if (!inside) {
+    if (!on_path("xvfb-run")) {
+      std::printf("xvfb-run is not installed: skipping the window smoke test.\n");
+      return kSkip;
+    }
+    std::fflush(stdout);
+    const char* args[] = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", argv[0], "--inside",
+                          nullptr};
+    ::execvp("xvfb-run", const_cast<char* const*>(args));
+    std::perror("xvfb-run");
+    return 1;
+  }
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tessaline-shell-smoke-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  int rc = run_inside(dir);
+  std::filesystem::remove_all(dir);
+  return rc;
+}

@@ -1,0 +1,117 @@
+// The interpreter's glyph origins and painted-path counts against `mutool trace` of the same
+// engraved pages (MuPDF, an outside reader of the same files).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "score_reader/src/pdf/observer.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+using namespace score_reader::pdf;
+
+namespace {
+
+struct PageTrace {
+  std::vector<P> glyphs;  // in device space: points from the top-left corner, y down
+  int fills = 0;
+  int strokes = 0;
+};
+
+bool have_mutool() { return std::system("command -v mutool >/dev/null 2>&1") == 0; }
+
+std::string attr(const std::string& line, const std::string& name) {
+  std::string key = " " + name + "=\"";
+  auto at = line.find(key);
+  if (at == std::string::npos) return {};
+  at += key.size();
+  auto end = line.find('"', at);
+  return line.substr(at, end - at);
+}
+
+std::map<int, PageTrace> mutool_trace(const std::string& path) {
+  std::map<int, PageTrace> pages;
+  std::string cmd = "mutool trace '" + path + "' 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return pages;
+  std::string all;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
+  pclose(p);
+  int page = 0;
+  float t[6] = {1, 0, 0, 1, 0, 0};
+  bool in_text = false;
+  std::size_t b = 0;
+  while (b < all.size()) {
+    std::size_t e = all.find('\n', b);
+    if (e == std::string::npos) e = all.size();
+    std::string line = all.substr(b, e - b);
+    b = e + 1;
+    std::size_t s = line.find_first_not_of(' ');
+    if (s == std::string::npos) continue;
+    line = line.substr(s);
+    if (line.rfind("<page ", 0) == 0) {
+      page = std::stoi(attr(line, "number"));
+    } else if (line.rfind("<fill_text", 0) == 0 || line.rfind("<stroke_text", 0) == 0) {
+      std::sscanf(attr(line, "transform").c_str(), "%f %f %f %f %f %f", &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]);
+      in_text = true;
+    } else if (line.rfind("</fill_text", 0) == 0 || line.rfind("</stroke_text", 0) == 0) {
+      in_text = false;
+    } else if (line.rfind("<g ", 0) == 0 && in_text) {
+      float x = std::stof(attr(line, "x")), y = std::stof(attr(line, "y"));
+      pages[page].glyphs.push_back(P{t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]});
+    } else if (line.rfind("<fill_path", 0) == 0) {
+      ++pages[page].fills;
+    } else if (line.rfind("<stroke_path", 0) == 0) {
+      ++pages[page].strokes;
+    }
+  }
+  return pages;
+}
+
+struct Ours : Observer {
+  float height = 0;
+  PageTrace trace;
+  void painted(const Path&, bool stroked, bool filled, const std::optional<Box>&) override {
+    if (filled) ++trace.fills;
+    if (stroked) ++trace.strokes;
+  }
+  void shown(const std::string&, const std::vector<PlacedCode>& codes) override {
+    for (const auto& c : codes) trace.glyphs.push_back(P{c.origin.x, height - c.origin.y});
+  }
+};
+
+void compare_with_mutool(const std::string& name) {
+  if (!have_mutool()) GTEST_SKIP() << "mutool is not installed";
+  std::string path = test_pdf::fixture(name);
+  auto reference = mutool_trace(path);
+  auto pdf = ScorePdf::load(test_pdf::read_file(path));
+  ASSERT_TRUE(pdf.has_value()) << pdf.error();
+  ASSERT_EQ(reference.size(), pdf->page_count()) << name;
+  std::size_t glyphs = 0;
+  for (std::size_t i = 0; i < pdf->page_count(); ++i) {
+    Ours ours;
+    ours.height = pdf->shown_page(i).height;
+    pdf->page_made_by(i, pdf->producer(), false, &ours);
+    const PageTrace& ref = reference[int(i) + 1];
+    EXPECT_EQ(ours.trace.fills, ref.fills) << name << " page " << i + 1;
+    EXPECT_EQ(ours.trace.strokes, ref.strokes) << name << " page " << i + 1;
+    ASSERT_EQ(ours.trace.glyphs.size(), ref.glyphs.size()) << name << " page " << i + 1;
+    for (std::size_t k = 0; k < ref.glyphs.size(); ++k) {
+      EXPECT_NEAR(ours.trace.glyphs[k].x, ref.glyphs[k].x, 0.01) << name << " page " << i + 1 << " glyph " << k;
+      EXPECT_NEAR(ours.trace.glyphs[k].y, ref.glyphs[k].y, 0.01) << name << " page " << i + 1 << " glyph " << k;
+    }
+    glyphs += ref.glyphs.size();
+  }
+  EXPECT_GT(glyphs, 0u) << name;
+}
+
+}  // namespace
+
+TEST(MutoolReference, LilyPondTune) { compare_with_mutool("lilypond-tune.pdf"); }
+TEST(MutoolReference, LilyPondTenPages) { compare_with_mutool("lilypond-ten-pages.pdf"); }
+TEST(MutoolReference, MuseScoreTune) { compare_with_mutool("musescore-tune.pdf"); }

@@ -1,0 +1,195 @@
+#include "score_reader/src/pdf/score_pdf.hpp"
+
+#include <gtest/gtest.h>
+
+#include "score_reader/src/pdf/fonts/font_info.hpp"
+#include "score_reader/src/pdf/reading_mode.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+using namespace score_reader::pdf;
+
+namespace {
+ScorePdf load(const std::vector<uint8_t>& bytes) {
+  auto r = ScorePdf::load(bytes);
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+  return std::move(*r);
+}
+std::string str(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
+}  // namespace
+
+TEST(ScorePdfLoad, FailuresAndTheirWords) {
+  ExtractError why;
+  std::string garbage = "this is not a PDF at all";
+  auto r = ScorePdf::load(std::span(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size()), &why);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(why.kind, ExtractErrorKind::Unreadable);
+  EXPECT_EQ(r.error().rfind("the PDF could not be read: ", 0), 0u) << r.error();
+
+  auto empty_tree = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+  r = ScorePdf::load(empty_tree, &why);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "the PDF could not be read: no pages");
+
+  r = ScorePdf::load(test_pdf::read_file(test_pdf::fixture("user-password.pdf")), &why);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(why.kind, ExtractErrorKind::PasswordProtected);
+  EXPECT_EQ(r.error(), "the PDF is protected by a password");
+
+  auto owner = ScorePdf::load(test_pdf::read_file(test_pdf::fixture("owner-password-only.pdf")));
+  ASSERT_TRUE(owner.has_value()) << owner.error();
+  EXPECT_EQ(owner->page_count(), 1u);
+  auto prims = owner->page_made_by(0, "", false);
+  EXPECT_FLOAT_EQ(prims.page_size.first, 595.28f);
+  EXPECT_FALSE(prims.string_boxes.empty());  // the content decrypted and ran
+}
+
+TEST(ScorePdfPage, ShownBoxAndRotation) {
+  struct Case { std::string entries; std::string pages_entries; float w, h; Matrix to_shown; };
+  std::vector<Case> cases = {
+      {"", "", 612, 792, {1, 0, 0, 1, 0, 0}},
+      {"/MediaBox [0 0 200 100]", "", 200, 100, {1, 0, 0, 1, 0, 0}},
+      {"", "/MediaBox [10 20 210 120]", 200, 100, {1, 0, 0, 1, -10, -20}},
+      {"/MediaBox [0 0 200 100] /CropBox [0 0 1 50]", "", 200, 100, {1, 0, 0, 1, 0, 0}},
+      {"/MediaBox [0 0 200 100] /CropBox [0 0 1.5 50]", "", 1.5f, 50, {1, 0, 0, 1, 0, 0}},
+      {"/MediaBox [0 0 200 100] /Rotate 450", "", 100, 200, {0, -1, 1, 0, 0, 200}},
+      {"/MediaBox [0 0 200 100] /Rotate -90", "", 100, 200, {0, 1, -1, 0, 100, 0}},
+      {"/MediaBox [0 0 200 100] /Rotate 45", "", 200, 100, {1, 0, 0, 1, 0, 0}},
+      {"/MediaBox [0 0 200 100] /Rotate 89.6", "", 100, 200, {0, -1, 1, 0, 0, 200}},
+      {"/MediaBox [0 0 200 100] /Rotate 180", "", 200, 100, {-1, 0, 0, -1, 200, 100}},
+      {"/MediaBox [200 100 0 0]", "", 200, 100, {1, 0, 0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ScorePdf pdf = load(test_pdf::one_page(c.entries, "", {}, c.pages_entries));
+    ShownPage s = pdf.shown_page(0);
+    EXPECT_FLOAT_EQ(s.width, c.w) << c.entries << c.pages_entries;
+    EXPECT_FLOAT_EQ(s.height, c.h) << c.entries;
+    EXPECT_EQ(s.to_shown, c.to_shown) << c.entries;
+    // from_shown undoes to_shown.
+    Matrix id = mul(s.to_shown, s.from_shown);
+    EXPECT_NEAR(id.a, 1, 1e-6);
+    EXPECT_NEAR(id.d, 1, 1e-6);
+    EXPECT_NEAR(id.e, 0, 1e-4);
+    EXPECT_NEAR(id.f, 0, 1e-4);
+  }
+}
+
+TEST(ScorePdfPage, PageDriverRecordsSizeProducerAndEdits) {
+  ScorePdf pdf = load(test_pdf::one_page("/MediaBox [0 0 300 400]", "0 0 m 10 10 l S"));
+  pdf.set_system_overrides({SystemOverride{score_reader::primitives::MergeSystem{1}, 0},
+                            SystemOverride{score_reader::primitives::SplitSystem{0, 3}, 1},
+                            SystemOverride{score_reader::primitives::SplitSystem{2, 4}, 0}});
+  auto p = pdf.page(0);
+  EXPECT_EQ(p.page_size, (std::pair<float, float>{300, 400}));
+  ASSERT_EQ(p.system_edits.size(), 2u);
+  EXPECT_EQ(p.system_edits[0], score_reader::primitives::SystemEdit(score_reader::primitives::MergeSystem{1}));
+  EXPECT_EQ(p.system_edits[1], score_reader::primitives::SystemEdit(score_reader::primitives::SplitSystem{2, 4}));
+  auto past = pdf.page(7);
+  EXPECT_EQ(past.page_size, (std::pair<float, float>{0, 0}));
+  EXPECT_TRUE(past.system_edits.empty());
+  auto named = pdf.page_made_by(0, "LilyPond 2.24", false);
+  EXPECT_EQ(named.producer, "LilyPond 2.24");
+}
+
+TEST(ScorePdfProducer, CreatorAndProducerJoined) {
+  struct Case { std::string info; std::string expected; };
+  std::string long_a(200, 'a'), long_b(200, 'b');
+  std::vector<Case> cases = {
+      {"<< /Creator (C) /Producer (P) >>", "C \xC2\xB7 P"},
+      {"<< /Creator (Same) /Producer (Same) >>", "Same"},
+      {"<< /Creator (   ) /Producer (P) >>", "P"},
+      {"<< /Creator (Lily\tPond\n) >>", "LilyPond"},
+      {"<< /Producer <FEFFFEFF00500044> >>", "PD"},
+      {"<< /Creator (" + long_a + ") /Producer (" + long_b + ") >>",
+       long_a + " \xC2\xB7 " + std::string(52, 'b')},
+      {"<< /Creator 12 /Producer (MuseScore 3) >>", "MuseScore 3"},
+  };
+  for (const Case& c : cases) {
+    ScorePdf pdf = load(test_pdf::one_page("", "", {c.info}, "", "/Info 5 0 R"));
+    EXPECT_EQ(pdf.producer(), c.expected) << c.info;
+  }
+  EXPECT_EQ(load(test_pdf::one_page("", "")).producer(), "");
+  EXPECT_EQ(clip_producer(std::string(300, 'x')).size(), 255u);
+  EXPECT_EQ(clip_producer("  \xC2\x85ok\x7f "), "ok");
+}
+
+TEST(ScorePdfFonts, FontNamesWithoutSubsetTags) {
+  ScorePdf pdf = load(test_pdf::one_page(
+      "", "", {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Emmentaler-20 >>",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /GHIJKL+Emmentaler-20 >>",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /C059-Roman >>", "<< /Type /Font /Subtype /Type1 >>"}));
+  EXPECT_EQ(pdf.font_names(), (std::vector<std::string>{"C059-Roman", "Emmentaler-20"}));
+  using score_reader::pdf::fonts::without_subset_tags;
+  EXPECT_EQ(without_subset_tags("ABCDEF+Bravura"), "Bravura");
+  EXPECT_EQ(without_subset_tags("ABCDEF+GHIJKL+Bravura"), "Bravura");
+  EXPECT_EQ(without_subset_tags("Foo+Bar"), "Bar");
+  EXPECT_EQ(without_subset_tags("Bravura"), "Bravura");
+  EXPECT_EQ(without_subset_tags("abcdef+Bravura"), "Bravura");
+  EXPECT_EQ(without_subset_tags("X+abcdef+Bravura"), "abcdef+Bravura");
+}
+
+TEST(ScorePdfFonts, FontInfoReadsWidthsDifferencesAndScales) {
+  std::vector<std::string> objs = {
+      "<< /Type /Font /Subtype /Type1 /BaseFont /AAAAAA+Tune /FirstChar 32 /Widths [500 /x 600.5] "
+      "/Encoding << /Differences [65 /A /B 200 /C 300 /D] >> >>",
+      "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 -0.001 0 0] >>",
+      "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.02 0 0] >>",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H /DescendantFonts [9 0 R] >>",
+      "<< /Type /Font /Subtype /CIDFontType2 /DW 800 /W [1 [500 600] 10 12 700 5 3 900] >>",
+      "<< >>",
+  };
+  ScorePdf pdf = load(test_pdf::one_page("", "", objs));
+  QPDF& q = *pdf.impl().qpdf;
+  using score_reader::pdf::fonts::font_info;
+  auto simple = font_info(q.getObjectByID(5, 0));
+  EXPECT_EQ(simple.name, "Tune");
+  EXPECT_EQ(simple.widths, (std::vector<float>{500, 0, 600.5f}));
+  EXPECT_EQ(simple.first_char, 32);
+  EXPECT_EQ(simple.differences, (std::map<uint8_t, std::string>{{65, "A"}, {66, "B"}, {200, "C"}}));
+  EXPECT_FLOAT_EQ(simple.width_scale, 0.001f);
+  auto t3 = font_info(q.getObjectByID(6, 0));
+  EXPECT_FLOAT_EQ(t3.width_scale, 0.001f);
+  EXPECT_FLOAT_EQ(t3.glyph_scale, 1.0f);
+  EXPECT_FLOAT_EQ(t3.y_sign, -1.0f);
+  auto t3b = font_info(q.getObjectByID(7, 0));
+  EXPECT_FLOAT_EQ(t3b.glyph_scale, 2.0f);
+  EXPECT_FLOAT_EQ(t3b.width_scale, 0.01f);
+  auto cid = font_info(q.getObjectByID(8, 0));
+  EXPECT_TRUE(cid.two_byte);
+  EXPECT_TRUE(cid.identity_unmapped);
+  EXPECT_FLOAT_EQ(cid.default_width, 800);
+  EXPECT_EQ(cid.cid_widths, (std::map<uint32_t, float>{{1, 500}, {2, 600}, {10, 700}, {11, 700}, {12, 700}}));
+  auto empty = font_info(q.getObjectByID(10, 0));
+  EXPECT_EQ(empty.name, "");
+  EXPECT_TRUE(empty.widths.empty());
+  EXPECT_EQ(empty.first_char, 0);
+  EXPECT_FLOAT_EQ(empty.default_width, 1000);
+  EXPECT_FLOAT_EQ(empty.width_scale, 0.001f);
+  EXPECT_FLOAT_EQ(empty.size_scale, 1);
+  EXPECT_FLOAT_EQ(empty.y_sign, 1);
+  EXPECT_FLOAT_EQ(empty.glyph_scale, 1);
+  EXPECT_FALSE(empty.music || empty.two_byte || empty.identity_unmapped || empty.by_prints);
+}
+
+TEST(ReadingMode, SwitchesCountOnlyAsExactlyOne) {
+  EXPECT_EQ(reading_from("1", "1"), ShapeReading::Blind);
+  EXPECT_EQ(reading_from("0", "1"), ShapeReading::ShapeUnknown);
+  EXPECT_EQ(reading_from("1 ", "true"), ShapeReading::Normal);
+  EXPECT_EQ(reading_from(nullptr, ""), ShapeReading::Normal);
+  score_reader::primitives::PagePrimitives p;
+  p.glyphs.resize(2);
+  p.glyphs[0].font = "Emmentaler";
+  p.glyphs[1].font = "Emmentaler";
+  p.glyphs[1].name = "noteheads.s2";
+  p.glyphs[1].code = 7;
+  p.glyph_blobs = {score_reader::primitives::Blob{0, 0, 1, 1, {}, 1, true}, std::nullopt};
+  blindfold(p);
+  EXPECT_TRUE(p.blind);
+  ASSERT_EQ(p.glyphs.size(), 1u);
+  EXPECT_EQ(p.glyphs[0].font, "(read by shape)");
+  EXPECT_FALSE(p.glyphs[0].name.has_value());
+  EXPECT_EQ(p.glyphs[0].unicode, 0xFFFFFFFFu);
+  EXPECT_EQ(p.glyphs[0].code, 7u);
+  EXPECT_EQ(p.blobs.size(), 1u);
+  EXPECT_TRUE(p.glyph_blobs.empty());
+}

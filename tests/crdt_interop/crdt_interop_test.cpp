@@ -1,0 +1,260 @@
+// Our document against the reference peer (npm yjs under node): updates cross in both
+// directions, deltas converge to the same bytes, and undo steps match.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/undo.hpp"
+
+extern char** environ;
+
+namespace crdt = platform::crdt;
+namespace fs = std::filesystem;
+using crdt::Value;
+
+namespace {
+
+std::optional<fs::path> find_node() {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(ss, dir, ':')) {
+    fs::path p = fs::path(dir) / "node";
+    if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p;
+  }
+  return std::nullopt;
+}
+
+class Interop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    node_ = find_node();
+    if (!node_) GTEST_SKIP() << "node is not installed";
+    if (!fs::exists(fs::path(TESSALINE_NODE_MODULES) / "yjs" / "package.json"))
+      GTEST_SKIP() << "npm yjs is not installed (run scripts/install-deps)";
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("tessaline-crdt-interop-" + std::to_string(rd()) + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Runs one command of the peer script; true when it exited with 0.
+  bool peer(const std::string& command) {
+    std::string script = std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_interop/peer.js";
+    std::string modules = std::string("TESSALINE_NODE_MODULES=") + TESSALINE_NODE_MODULES;
+    std::vector<std::string> args = {node_->string(), script, command, dir_.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("TESSALINE_NODE_MODULES=", 0) != 0) env_strings.emplace_back(*e);
+    env_strings.push_back(modules);
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::vector<uint8_t> read(const std::string& name) {
+    std::ifstream f(dir_ / name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  std::string read_text(const std::string& name) {
+    auto b = read(name);
+    return std::string(b.begin(), b.end());
+  }
+  void write(const std::string& name, const std::vector<uint8_t>& b) {
+    std::ofstream f(dir_ / name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  void write_text(const std::string& name, const std::string& s) { write(name, std::vector<uint8_t>(s.begin(), s.end())); }
+
+  std::optional<fs::path> node_;
+  fs::path dir_;
+};
+
+std::string dump(const crdt::Doc& doc) {
+  std::string out;
+  auto txn = doc.transact();
+  for (const auto& name : doc.root_names()) {
+    auto m = doc.get_map(name);
+    for (const auto& k : m->keys(*txn)) {
+      const Value* v = m->get(*txn, k);
+      out += name + "/" + k + "=" + (v ? v->debug_text() : "?") + ";";
+    }
+  }
+  return out;
+}
+
+void set(crdt::Doc& doc, std::string_view map, std::string_view key, Value v) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  m.insert(*txn, key, std::move(v));
+}
+
+void erase(crdt::Doc& doc, std::string_view map, std::string_view key) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  m.remove(*txn, key);
+}
+
+void sync(crdt::Doc& from, crdt::Doc& to) {
+  ASSERT_TRUE(to.apply_update_v1(from.encode_state_as_update_v1(to.state_vector())).has_value());
+}
+
+}  // namespace
+
+TEST_F(Interop, UpdatesMadeByYjsGiveYjsContents) {
+  ASSERT_TRUE(peer("yjs-updates"));
+  int n = std::stoi(read_text("count.txt"));
+  ASSERT_GT(n, 10);
+  std::string expected = read_text("expected.txt");
+  // In the order they were made.
+  crdt::Doc in_order(77);
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(in_order.apply_update_v1(read("u" + std::to_string(i) + ".bin")).has_value()) << i;
+  EXPECT_EQ(dump(in_order), expected);
+  // Delivered backwards: everything waits until the first update arrives last.
+  crdt::Doc reversed(78);
+  for (int i = n - 1; i >= 0; --i) ASSERT_TRUE(reversed.apply_update_v1(read("u" + std::to_string(i) + ".bin")).has_value()) << i;
+  EXPECT_FALSE(reversed.has_pending());
+  EXPECT_EQ(read_text("merged_pending.txt"), "false");
+  EXPECT_EQ(dump(reversed), expected);
+  EXPECT_EQ(reversed.encode_state_as_update_v1(), read("merged.bin"));
+  EXPECT_NE(expected.find("strokes_map/k=\"C\";"), std::string::npos) << "the highest client wins a concurrent set";
+}
+
+TEST_F(Interop, OurUpdatesAppliedInYjsGiveOurContents) {
+  crdt::Doc a(11), b(12), c(13);
+  std::vector<std::vector<uint8_t>> updates;
+  auto record = [&](crdt::Doc& d, auto&& edit) {
+    auto sv = d.state_vector();
+    edit();
+    updates.push_back(d.encode_state_as_update_v1(sv));
+  };
+  record(a, [&] {
+    set(a, "strokes_map", "buf", Value::bytes(std::vector<uint8_t>(100, 3)));
+    set(a, "strokes_map", "n", Value(5));
+    set(a, "strokes_map", "f", Value(2.5));
+    set(a, "strokes_map", "obj", Value(crdt::ValueFields{{"x", Value(crdt::ValueList{Value(true), Value::null()})}}));
+    set(a, "private_comments_map", "c1", Value(true));
+  });
+  sync(a, b);
+  sync(a, c);
+  record(a, [&] { set(a, "strokes_map", "k", Value("a")); });
+  record(b, [&] {
+    set(b, "strokes_map", "k", Value("b"));
+    erase(b, "strokes_map", "n");
+  });
+  record(c, [&] {
+    set(c, "strokes_map", "k", Value("c"));
+    set(c, "strokes_map", "buf", Value::bytes(std::vector<uint8_t>{1}));
+    set(c, "strokes_map", "buf", Value::bytes(std::vector<uint8_t>{1, 2}));
+  });
+  crdt::Doc merged(99);
+  for (const auto& u : updates) ASSERT_TRUE(merged.apply_update_v1(u).has_value());
+  for (size_t i = 0; i < updates.size(); ++i) write("ours" + std::to_string(i) + ".bin", updates[i]);
+  write_text("count.txt", std::to_string(updates.size()));
+  ASSERT_TRUE(peer("apply-ours"));
+  EXPECT_EQ(read_text("dump_js.txt"), dump(merged));
+  EXPECT_EQ(read("full_js.bin"), merged.encode_state_as_update_v1());
+  EXPECT_NE(dump(merged).find("strokes_map/k=\"c\";"), std::string::npos);
+}
+
+TEST_F(Interop, DeltaExchangeConvergesToTheSameBytes) {
+  crdt::Doc a(100);
+  set(a, "strokes_map", "a1", Value::bytes(std::vector<uint8_t>{1, 1}));
+  set(a, "strokes_map", "k", Value("from us"));
+  write("a1.bin", a.encode_state_as_update_v1());
+  ASSERT_TRUE(peer("converge1"));
+  // Concurrent with the peer's edits.
+  set(a, "strokes_map", "k", Value("from us again"));
+  set(a, "texts_map", "t", Value(6));
+  set(a, "strokes_map", "a2", Value::bytes(std::vector<uint8_t>{1, 2}));
+  write("a_sv.bin", a.encode_state_vector());
+  ASSERT_TRUE(peer("converge2"));
+  ASSERT_TRUE(a.apply_update_v1(read("b_delta.bin")).has_value());
+  auto b_sv = crdt::decode_state_vector(read("b_sv.bin"));
+  ASSERT_TRUE(b_sv.has_value());
+  write("a_delta.bin", a.encode_state_as_update_v1(*b_sv));
+  ASSERT_TRUE(peer("converge3"));
+  EXPECT_EQ(read_text("b_dump.txt"), dump(a));
+  EXPECT_EQ(read("b_final.bin"), a.encode_state_as_update_v1());
+  // Client 200 is higher: its concurrent writes win.
+  EXPECT_NE(dump(a).find("strokes_map/k=\"from yjs\";"), std::string::npos);
+  EXPECT_NE(dump(a).find("texts_map/t=5;"), std::string::npos);
+}
+
+TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
+  std::string script_path = std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_interop/undo_script.txt";
+  std::ifstream in(script_path);
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  write_text("undo_script.txt", script);
+  ASSERT_TRUE(peer("undo"));
+
+  crdt::Doc doc(1);
+  uint64_t now = 0;
+  crdt::UndoOptions options;
+  options.clock = [&] { return now; };
+  crdt::UndoManager mgr(doc, doc.get_or_insert_map("strokes_map"), options);
+  mgr.expand_scope(doc.get_or_insert_map("texts_map"));
+  std::string out;
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string op;
+    f >> now >> op;
+    std::optional<std::string> origin;
+    if (op == "origin") {
+      std::string o;
+      f >> o >> op;
+      origin = o;
+    }
+    if (op == "set" || op == "del") {
+      std::string map, key;
+      int64_t v = 0;
+      f >> map >> key >> v;
+      auto m = doc.get_or_insert_map(map);
+      auto txn = origin ? doc.transact_mut(*origin) : doc.transact_mut();
+      ASSERT_TRUE(txn.has_value());
+      if (op == "set") m.insert(*txn, key, Value(v));
+      else m.remove(*txn, key);
+    } else if (op == "undo") {
+      ASSERT_TRUE(mgr.undo().has_value());
+    } else if (op == "redo") {
+      ASSERT_TRUE(mgr.redo().has_value());
+    } else if (op == "stop") {
+      mgr.stop_capturing();
+    } else if (op == "clear") {
+      mgr.clear();
+    }
+    out += "undo=" + std::to_string(mgr.undo_stack_len()) + " redo=" + std::to_string(mgr.redo_stack_len()) + " " + dump(doc) + "\n";
+  }
+  std::istringstream ours(out), theirs(read_text("undo_js.txt"));
+  std::string a, b;
+  int n = 0;
+  while (std::getline(theirs, b)) {
+    ASSERT_TRUE(static_cast<bool>(std::getline(ours, a))) << "missing line " << n;
+    EXPECT_EQ(a, b) << "after step " << n;
+    ++n;
+  }
+  EXPECT_GT(n, 20);
+  EXPECT_EQ(doc.encode_state_as_update_v1(), read("undo_js.bin"));
+}

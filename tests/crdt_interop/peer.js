@@ -1,0 +1,155 @@
+// The reference peer of the interop tests: npm `yjs` under node. Each command reads and writes
+// update bytes as files in the directory given after it.
+//   node peer.js <command> <dir>
+// The clock is fixed before yjs loads, so that the undo manager's capture timeout follows the
+// times written in the undo script.
+let fakeNow = 1000000;
+Date.now = () => fakeNow;
+
+const fs = require('fs');
+const path = require('path');
+const Y = require(path.join(process.env.TESSALINE_NODE_MODULES, 'yjs'));
+
+const [, , command, dir] = process.argv;
+const read = (f) => new Uint8Array(fs.readFileSync(path.join(dir, f)));
+const write = (f, b) => fs.writeFileSync(path.join(dir, f), b);
+
+// Every live entry, in the same text form the C++ side prints.
+function text(v) {
+  if (v === undefined) return 'undefined';
+  if (v === null) return 'null';
+  if (typeof v === 'boolean' || typeof v === 'number') return String(v);
+  if (typeof v === 'string') return '"' + v + '"';
+  if (v instanceof Uint8Array) return 'bytes(' + Buffer.from(v).toString('hex') + ')';
+  if (Array.isArray(v)) return '[' + v.map(text).join(',') + ']';
+  if (v instanceof Y.AbstractType) return '?';
+  return '{' + Object.keys(v).map((k) => '"' + k + '":' + text(v[k])).join(',') + '}';
+}
+function dump(doc) {
+  let out = '';
+  for (const name of Array.from(doc.share.keys()).sort()) {
+    const m = doc.getMap(name);
+    for (const k of Array.from(m.keys()).sort()) out += name + '/' + k + '=' + text(m.get(k)) + ';';
+  }
+  return out;
+}
+function peer(id) {
+  const d = new Y.Doc();
+  d.clientID = id;
+  return d;
+}
+function syncAll(docs) {
+  for (const a of docs)
+    for (const b of docs)
+      if (a !== b) Y.applyUpdate(b, Y.encodeStateAsUpdate(a, Y.encodeStateVector(b)), 'sync');
+}
+
+const commands = {
+  // Updates made by yjs: sets, overwrites, removals, binary values, concurrent edits from
+  // three clients. Written in the order they were made; a fresh yjs document that applied
+  // them in reverse gives merged.bin.
+  'yjs-updates': () => {
+    const docs = [peer(1), peer(2), peer(3)];
+    const updates = [];
+    for (const d of docs) d.on('update', (u, origin) => { if (origin !== 'sync') updates.push(u); });
+    const [a, b, c] = docs;
+    const ma = a.getMap('strokes_map');
+    ma.set('buf', new Uint8Array([1, 2, 3]));
+    ma.set('num', 42);
+    ma.set('str', 'hello');
+    ma.set('obj', { x: 1, y: [true, null, 'z'], f: 2.5 });
+    ma.set('list', [1, 2, 3]);
+    ma.set('neg', -7);
+    ma.set('float', 0.1);
+    ma.set('num', 43);
+    ma.delete('str');
+    a.getMap('texts_map').set('t1', new Uint8Array(100).fill(7));
+    syncAll(docs);
+    ma.set('k', 'A');
+    b.getMap('strokes_map').set('k', 'B');
+    c.getMap('strokes_map').set('k', 'C');
+    b.getMap('strokes_map').delete('buf');
+    c.getMap('strokes_map').set('buf', new Uint8Array([9]));
+    b.getMap('strokes_map').set('only_b', 1);
+    c.getMap('strokes_map').set('num', 100);
+    syncAll(docs);
+    a.transact(() => {
+      ma.delete('only_b');
+      ma.set('k2', 'x');
+      ma.set('k2', 'y');
+      a.getMap('texts_map').delete('t1');
+    });
+    syncAll(docs);
+    updates.forEach((u, i) => write('u' + i + '.bin', u));
+    write('count.txt', String(updates.length));
+    write('expected.txt', dump(a));
+    const fresh = new Y.Doc();
+    for (let i = updates.length - 1; i >= 0; i--) Y.applyUpdate(fresh, updates[i]);
+    write('merged.bin', Y.encodeStateAsUpdate(fresh));
+    write('merged_pending.txt', String(fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null));
+  },
+  // Our updates applied in yjs, in the order given.
+  'apply-ours': () => {
+    const n = Number(fs.readFileSync(path.join(dir, 'count.txt'), 'utf8'));
+    const d = new Y.Doc();
+    for (let i = 0; i < n; i++) Y.applyUpdate(d, read('ours' + i + '.bin'));
+    write('dump_js.txt', dump(d));
+    write('full_js.bin', Y.encodeStateAsUpdate(d));
+  },
+  // Convergence by deltas, yjs side as client 200.
+  'converge1': () => {
+    const b = peer(200);
+    Y.applyUpdate(b, read('a1.bin'));
+    const m = b.getMap('strokes_map');
+    m.set('k', 'from yjs');
+    m.set('b1', new Uint8Array([2, 0, 0]));
+    m.delete('a1');
+    b.getMap('texts_map').set('t', 5);
+    write('b_state.bin', Y.encodeStateAsUpdate(b));
+  },
+  'converge2': () => {
+    const b = new Y.Doc();
+    Y.applyUpdate(b, read('b_state.bin'));
+    write('b_delta.bin', Y.encodeStateAsUpdate(b, read('a_sv.bin')));
+    write('b_sv.bin', Y.encodeStateVector(b));
+  },
+  'converge3': () => {
+    const b = new Y.Doc();
+    Y.applyUpdate(b, read('b_state.bin'));
+    Y.applyUpdate(b, read('a_delta.bin'));
+    write('b_final.bin', Y.encodeStateAsUpdate(b));
+    write('b_dump.txt', dump(b));
+  },
+  // Runs the undo script: one line of stack sizes and contents after each step.
+  'undo': () => {
+    const lines = fs.readFileSync(path.join(dir, 'undo_script.txt'), 'utf8').split('\n');
+    const d = peer(1);
+    const mgr = new Y.UndoManager([d.getMap('strokes_map'), d.getMap('texts_map')], { captureTimeout: 500 });
+    let out = '';
+    for (const raw of lines) {
+      const line = raw.trim();
+      if (line === '' || line.startsWith('#')) continue;
+      const f = line.split(/\s+/);
+      fakeNow = Number(f[0]);
+      let origin = null;
+      let i = 1;
+      if (f[i] === 'origin') { origin = f[i + 1]; i += 2; }
+      const op = f[i];
+      if (op === 'set') d.transact(() => d.getMap(f[i + 1]).set(f[i + 2], Number(f[i + 3])), origin);
+      else if (op === 'del') d.transact(() => d.getMap(f[i + 1]).delete(f[i + 2]), origin);
+      else if (op === 'undo') mgr.undo();
+      else if (op === 'redo') mgr.redo();
+      else if (op === 'stop') mgr.stopCapturing();
+      else if (op === 'clear') mgr.clear();
+      out += 'undo=' + mgr.undoStack.length + ' redo=' + mgr.redoStack.length + ' ' + dump(d) + '\n';
+    }
+    write('undo_js.txt', out);
+    write('undo_js.bin', Y.encodeStateAsUpdate(d));
+  },
+};
+
+if (!commands[command]) {
+  console.error('unknown command ' + command);
+  process.exit(2);
+}
+commands[command]();
