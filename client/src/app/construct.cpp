@@ -158,7 +158,11 @@ std::string PdfViewerApp::current_window_title() const {
   return "Tessaline";
 }
 
-base::Result<void> PdfViewerApp::open_file_path(const fs::path& path) {
+base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
+  // Recorded in the history, so it must still name the file when the program starts elsewhere.
+  std::error_code ec;
+  fs::path path = fs::absolute(given, ec).lexically_normal();
+  if (ec) path = given;
   auto bytes = read_bytes(path);
   if (!bytes) return base::err(fmt::format("Could not read {}.", path.string()));
   static constexpr std::string_view kMagic = "%PDF-";

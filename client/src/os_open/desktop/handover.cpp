@@ -164,7 +164,6 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       bytes.append(buf, static_cast<std::size_t>(n));
       if (bytes.size() > kMaxHandoverBytes) break;
     }
-    ::close(conn);
     Handover h = decode(bytes);
     for (const auto& f : h.files) {
       base::diag_err("os_open", "asked to open " + f);
@@ -174,6 +173,8 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       if (push_join_link(l)) base::diag_err("os_open", "asked to open join link " + l);
     }
     state->received.fetch_add(1);
+    // Closed only now, so that the other start ends once everything is queued.
+    ::close(conn);
   }
 }
 
