@@ -159,9 +159,16 @@ TEST_F(AppTest, DocumentsArrivingDuringAFrame) {
   EXPECT_EQ(app->frame.pending_os_open, std::optional<std::string>(b));  // the later one replaces
   EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode));
   app->mode = mode::Dashboard{};
+  {
+    auto txn = app->annotations.doc->transact_mut();
+    ASSERT_TRUE(txn);
+    app->annotations.doc->get_or_insert_map("strokes_map").insert(*txn, "s1", platform::crdt::Value(std::string("x")));
+  }
+  ASSERT_TRUE(app->annotations.undo->can_undo());
   os_open::push(a);
   h.run_frame(*app);
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
+  EXPECT_FALSE(app->annotations.undo->can_undo());  // an opened document starts with no undo
 }
 
 TEST_F(AppTest, DroppedFiles) {
@@ -283,6 +290,8 @@ TEST_F(AppTest, SecondaryRails) {
 
 TEST_F(AppTest, SandboxedObjects) {
   auto app = PdfViewerApp::new_sandboxed();
+  ASSERT_TRUE(app->annotations.doc && app->annotations.undo);
+  EXPECT_EQ(app->annotations.doc->root_names().size(), 34u);  // the tracked maps exist
   ASSERT_TRUE(app->test_session);
   EXPECT_EQ(app->history.path, app->test_session->dir() / "history.json");
   EXPECT_TRUE(app->history.config.instrument_onboarding_seen);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -24,26 +25,28 @@ struct CountingSignal {
       std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [this] { ++wakes; });
 };
 
-// The context is process-wide and set once, so its whole life is one test.
-TEST(OsOpen, ContextLifecycle) {
+// The context is process-wide and set once, so its whole life runs in a fresh process of its
+// own. Returns 0 when every step behaved, else the number of the first step that did not.
+int context_lifecycle() {
   TempDir dir;
   spit(dir / "a.pdf", "%PDF-1.4");
   spit(dir / "b.pdf", "%PDF-1.4");
-  (void)drain();
   CountingSignal first, second;
   push((dir / "a.pdf").string());  // before the context: waits, no repaint
-  EXPECT_EQ(first.wakes, 0);
-  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "a.pdf").string()});
+  if (first.wakes != 0) return 1;
+  if (drain() != std::vector<std::string>{(dir / "a.pdf").string()}) return 2;
   set_context(sh::RepaintHandle(first.signal));
   set_context(sh::RepaintHandle(second.signal));  // the first one stays
   push((dir / "b.pdf").string());
-  EXPECT_EQ(first.wakes, 1);
-  EXPECT_EQ(second.wakes, 0);
-  EXPECT_TRUE(first.signal->peek().now);
-  EXPECT_TRUE(push_join_link("tessaline://join/ABC123"));
-  EXPECT_EQ(first.wakes, 2);
-  (void)drain();
-  (void)drain_join_links();
+  if (first.wakes != 1 || second.wakes != 0) return 3;
+  if (!first.signal->peek().now) return 4;
+  if (!push_join_link("tessaline://join/ABC123") || first.wakes != 2) return 5;
+  return 0;
+}
+
+TEST(OsOpen, ContextLifecycle) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(context_lifecycle()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OsOpen, QueuesKeepOrderAndTakeOnlyRegularFiles) {

@@ -19,6 +19,8 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/test_driver/test_session.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/undo.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app {
@@ -55,6 +57,13 @@ struct DocumentState {
   std::optional<std::vector<std::uint8_t>> pdf_bytes;
   std::optional<std::filesystem::path> path;
   float zoom_factor = 1.0f;
+};
+
+// The collaborative document of the annotations and its undo manager (which holds the document
+// by reference, so both live behind pointers that never move).
+struct AnnotationDocument {
+  std::unique_ptr<platform::crdt::Doc> doc;
+  std::unique_ptr<platform::crdt::UndoManager> undo;
 };
 
 // Rails and toolbars; the five secondary rails are numbered 0 guitar, 1 music, 2 violin,
@@ -101,6 +110,7 @@ class PdfViewerApp : public platform::shell::App {
   AppMode mode = mode::Dashboard{};
   history::HistoryManager history;
   DocumentState document;
+  AnnotationDocument annotations;
   ToolStyles tool_styles;
   RailState rails;
   FrameState frame;

@@ -13,6 +13,7 @@
 #include "client/src/app/seams.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/theme/style.hpp"
+#include "platform/src/crdt/annotation_undo.hpp"
 
 namespace client::app {
 
@@ -48,6 +49,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   std::unique_ptr<PdfViewerApp> app(new PdfViewerApp());
   app->history = std::move(history_manager);
   const history::HistoryConfig& config = app->history.config;
+  app->annotations.doc = std::make_unique<platform::crdt::Doc>();
+  app->annotations.undo =
+      std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app->annotations.doc));
   seams::set_crash_user(config.username);
   app->tool_styles = seed_tool_styles(config);
   app->room_comments_cache = config.room_comments_cache;
@@ -89,6 +93,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   for (const auto& p : paths) {
     if (app->open_file_path(p) && std::holds_alternative<mode::LocalDocument>(app->mode)) {
       opened = true;
+      app->annotations.undo->clear();  // what was loaded cannot be undone
       break;
     }
   }

@@ -59,6 +59,7 @@ void PdfViewerApp::update(sh::Frame& f) {
       frame.pending_os_open = path;  // waits for the user's confirmation
     } else {
       (void)open_file_path(path);
+      if (std::holds_alternative<mode::LocalDocument>(mode)) annotations.undo->clear();
     }
   }
   // 5. Dropped files.
@@ -104,7 +105,10 @@ void PdfViewerApp::take_dropped_files(sh::Frame& f) {
     if (!dropped.path) continue;
     if (!os_open::is_regular_file(dropped.path->string())) continue;
     (void)open_file_path(*dropped.path);
-    if (std::holds_alternative<mode::LocalDocument>(mode)) break;  // the rest of this frame's drop is ignored
+    if (std::holds_alternative<mode::LocalDocument>(mode)) {
+      annotations.undo->clear();
+      break;
+    }  // the rest of this frame's drop is ignored
   }
 }
 
