@@ -44,6 +44,12 @@ class AppTest : public ::testing::Test {
     spit(docs / name, "%PDF-1.4\n%%EOF\n");
     return (docs / name).string();
   }
+  // Without a GUI context: for tests that run no frame (building the theme's fonts is slow).
+  PdfViewerApp* start_bare(std::vector<std::string> args) {
+    sh::CreationContext ctx;
+    holder = PdfViewerApp::new_(ctx, args);
+    return static_cast<PdfViewerApp*>(holder.get());
+  }
   PdfViewerApp* start(sh::Harness& h, std::vector<std::string> args) {
     holder = h.create([&](sh::CreationContext& ctx) {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args));
@@ -89,8 +95,7 @@ TEST_F(AppTest, RelativePathsAreRecordedAbsolute) {
   pdf("rel.pdf");
   const fs::path cwd = fs::current_path();
   fs::current_path(docs.path());
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {"rel.pdf"});
+  PdfViewerApp* app = start_bare({"rel.pdf"});
   fs::current_path(cwd);
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(app->history.config.items.at(0).id, (docs / "rel.pdf").string());
@@ -100,8 +105,7 @@ TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
   const std::string queued = pdf("queued.pdf");
   const std::string arg = pdf("arg.pdf");
   os_open::push(queued);
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {arg});
+  PdfViewerApp* app = start_bare({arg});
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(queued));
   EXPECT_EQ(app->history.config.items.size(), 1u);
@@ -110,8 +114,7 @@ TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
 TEST_F(AppTest, NotAPdfIsPassedOver) {
   spit(docs / "notes.txt", "hello");
   const std::string good = pdf("good.pdf");
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {(docs / "notes.txt").string(), good});
+  PdfViewerApp* app = start_bare({(docs / "notes.txt").string(), good});
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(good));
 }
 
@@ -122,8 +125,7 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
              history::HistoryItem{.id = "ROOM01", .item_type = history::ItemType::RemoteRoom, .last_accessed = 8}};
   write_settings(c);
   {
-    sh::Harness& h = shared_harness();
-    PdfViewerApp* app = start(h, {});
+      PdfViewerApp* app = start_bare({});
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
     EXPECT_EQ(app->document.zoom_factor, 1.25f);
     EXPECT_TRUE(app->document.pdf_bytes.has_value());
@@ -132,16 +134,14 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
   std::swap(c.items[0], c.items[1]);
   write_settings(c);
   {
-    sh::Harness& h = shared_harness();
-    PdfViewerApp* app = start(h, {});
+      PdfViewerApp* app = start_bare({});
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
     EXPECT_EQ(app->pending_room_intent, std::optional<RoomIntent>(RoomIntent{"ROOM01"}));
   }
   c.items = {history::HistoryItem{.id = (docs / "gone.pdf").string(), .last_accessed = 9}};
   write_settings(c);
   {
-    sh::Harness& h = shared_harness();
-    PdfViewerApp* app = start(h, {});
+      PdfViewerApp* app = start_bare({});
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   }
 }

@@ -73,7 +73,8 @@ void PdfViewerApp::update(sh::Frame& f) {
   }
   // 13. The board.
   board_ui(f);
-  // 14. The input-method area follows the text caret inside the shell already.
+  // 14. The input-method area: the window shell here neither reports one nor places it, so there
+  //     is nothing to move to the caret.
   // 15. The wood decoration of the Spruce theme comes with the theme's surfaces.
   // 16. The test driver's tick comes with the test driver.
 }
