@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -183,6 +184,27 @@ TEST_F(AppTest, DroppedFiles) {
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_EQ(app->history.config.items.size(), 1u);
+}
+
+class RecordingActivation : public Activation {
+ public:
+  std::atomic<int> calls{0};
+  void activate() override { ++calls; }
+};
+
+TEST_F(AppTest, BringToFrontRequest) {
+  auto fake = std::make_shared<RecordingActivation>();
+  set_activation(fake);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  h.run_frame(*app);
+  EXPECT_EQ(fake->calls, 0);
+  app->frame.bring_to_front = true;
+  h.run_frame(*app);
+  EXPECT_EQ(fake->calls, 1);
+  EXPECT_FALSE(app->frame.bring_to_front);
+  h.run_frame(*app);
+  EXPECT_EQ(fake->calls, 1);
 }
 
 TEST_F(AppTest, SaveRecordsTheOpenItem) {

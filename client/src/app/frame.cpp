@@ -69,7 +69,7 @@ void PdfViewerApp::update(sh::Frame& f) {
   // 12. Bring to front.
   if (frame.bring_to_front) {
     frame.bring_to_front = false;
-    activation().activate();
+    activation()->activate();
   }
   // 13. The board.
   board_ui(f);

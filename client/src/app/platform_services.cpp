@@ -67,13 +67,13 @@ std::optional<std::filesystem::path> executable_path() {
 
 }  // namespace
 
-Activation& activation() {
+std::shared_ptr<Activation> activation() {
   std::lock_guard<std::mutex> lock(services_mutex());
-  return *activation_slot();
+  return activation_slot();
 }
-NotificationService& notifications() {
+std::shared_ptr<NotificationService> notifications() {
   std::lock_guard<std::mutex> lock(services_mutex());
-  return *notifications_slot();
+  return notifications_slot();
 }
 void set_activation(std::shared_ptr<Activation> a) {
   std::lock_guard<std::mutex> lock(services_mutex());
@@ -96,9 +96,9 @@ std::string notification_identity(const std::optional<std::filesystem::path>& ex
 void claim_notification_identity() {
   static std::once_flag once;
   std::call_once(once, [] {
-    NotificationService& service = notifications();
-    const std::string identity = notification_identity(executable_path(), service);
-    auto r = service.claim_identity(identity);
+    auto service = notifications();
+    const std::string identity = notification_identity(executable_path(), *service);
+    auto r = service->claim_identity(identity);
     if (!r) std::fprintf(stderr, "could not set the notification application to %s: %s\n", identity.c_str(), r.error().c_str());
   });
 }
@@ -106,7 +106,7 @@ void claim_notification_identity() {
 void raise_invitation_notification(const std::string& text) {
   std::thread([text] {
     claim_notification_identity();
-    auto r = notifications().show("Tessaline", text, "Tessaline");
+    auto r = notifications()->show("Tessaline", text, "Tessaline");
     if (!r) std::fprintf(stderr, "could not raise a notification: %s\n", r.error().c_str());
   }).detach();
 }

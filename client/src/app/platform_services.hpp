@@ -31,9 +31,10 @@ class NotificationService {
   virtual base::Result<void> show(const std::string& title, const std::string& body, const std::string& app_name) = 0;
 };
 
-// The process-wide services; tests install fakes with the setters.
-Activation& activation();
-NotificationService& notifications();
+// The process-wide services; tests install fakes with the setters. Callers keep the returned
+// pointer while they use it, so a replacement never pulls a service from under a thread.
+std::shared_ptr<Activation> activation();
+std::shared_ptr<NotificationService> notifications();
 void set_activation(std::shared_ptr<Activation> a);
 void set_notifications(std::shared_ptr<NotificationService> n);
 

@@ -79,7 +79,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   // window opens in front).
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    activation().activate();
+    activation()->activate();
   }).detach();
 
   auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
