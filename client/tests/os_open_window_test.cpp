@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,6 +90,20 @@ class Child {
   pid_t pid_ = -1;
 };
 
+// The names of the top-level windows on the display, as xwininfo lists them.
+std::string window_names(const std::string& display) {
+  if (!on_path("xwininfo")) return {};
+  const std::string cmd = "DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null";
+  std::string out;
+  if (FILE* f = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    ::pclose(f);
+  }
+  return out;
+}
+
 template <class Pred>
 bool eventually(Pred pred, std::chrono::milliseconds limit) {
   for (auto waited = 0ms; waited < limit; waited += 50ms) {
@@ -141,6 +156,12 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
       30s))
       << slurp(docs / "first.log");
 
+  const bool can_list = on_path("xwininfo");
+  if (can_list) {
+    EXPECT_TRUE(eventually([&] { return window_names(display).find("\"Tessaline\"") != std::string::npos; }, 10s))
+        << window_names(display);
+  }
+
   Child second({kProgram.string(), pdf.string()}, env, docs / "second.log");
   EXPECT_EQ(second.wait_for(20s), 0) << slurp(docs / "second.log");
   EXPECT_NE(slurp(docs / "second.log").find("[os_open] handed over to the window already running"), std::string::npos);
@@ -149,9 +170,14 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
                          10s))
       << slurp(docs / "first.log");
 
-  // The window's frame takes the file from its queue and opens it; the final save at close
-  // records it.
+  // The window's frame takes the file from its queue and opens it: the title follows, and the
+  // final save at close records it.
   EXPECT_TRUE(eventually([&] { return fs::exists(settings / "history.json"); }, 10s));
+  if (can_list) {
+    EXPECT_TRUE(eventually(
+        [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 10s))
+        << window_names(display);
+  }
   EXPECT_EQ(first.stop(SIGTERM, 20s), 0) << slurp(docs / "first.log");
   auto saved = history::read_history_json(slurp(settings / "history.json"));
   ASSERT_TRUE(saved) << saved.error();
