@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -99,7 +100,7 @@ TEST_F(AppTest, RelativePathsAreRecordedAbsolute) {
   PdfViewerApp* app = start_bare({"rel.pdf"});
   fs::current_path(cwd);
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
-  EXPECT_EQ(app->history.config.items.at(0).id, (docs / "rel.pdf").string());
+  EXPECT_EQ(app->history->config.items.at(0).id, (docs / "rel.pdf").string());
 }
 
 TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
@@ -109,7 +110,7 @@ TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
   PdfViewerApp* app = start_bare({arg});
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(queued));
-  EXPECT_EQ(app->history.config.items.size(), 1u);
+  EXPECT_EQ(app->history->config.items.size(), 1u);
 }
 
 TEST_F(AppTest, NotAPdfIsPassedOver) {
@@ -183,7 +184,7 @@ TEST_F(AppTest, DroppedFiles) {
   h.run_frames_until_idle(*app);
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
-  EXPECT_EQ(app->history.config.items.size(), 1u);
+  EXPECT_EQ(app->history->config.items.size(), 1u);
 }
 
 class RecordingActivation : public Activation {
@@ -210,23 +211,23 @@ TEST_F(AppTest, BringToFrontRequest) {
 TEST_F(AppTest, SaveRecordsTheOpenItem) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
-  app->history.now_secs = [n = std::uint64_t{100}]() mutable { return n++; };
+  app->history->now_secs = [n = std::uint64_t{100}]() mutable { return n++; };
   sh::Storage storage;
   app->save(storage);
-  EXPECT_TRUE(app->history.config.items.empty());
+  EXPECT_TRUE(app->history->config.items.empty());
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
   app->save(storage);
-  ASSERT_EQ(app->history.config.items.size(), 1u);
-  EXPECT_EQ(app->history.config.items[0].item_type, history::ItemType::RemoteRoom);
-  EXPECT_FALSE(app->history.config.items[0].name.has_value());
+  ASSERT_EQ(app->history->config.items.size(), 1u);
+  EXPECT_EQ(app->history->config.items[0].item_type, history::ItemType::RemoteRoom);
+  EXPECT_FALSE(app->history->config.items[0].name.has_value());
   app->mode = mode::Room{"ROOM42", std::string("Lesson"), false};
   app->save(storage);
-  EXPECT_EQ(app->history.config.items[0].name, std::optional<std::string>("Lesson"));
+  EXPECT_EQ(app->history->config.items[0].name, std::optional<std::string>("Lesson"));
   // The shell's periodic save goes through the same operation.
   app->mode = mode::Room{"ROOM43", std::nullopt, false};
   h.advance(std::chrono::seconds(30));
   EXPECT_TRUE(h.run_frame(*app).saved_before);
-  EXPECT_EQ(app->history.config.items[0].id, "ROOM43");
+  EXPECT_EQ(app->history->config.items[0].id, "ROOM43");
 }
 
 TEST_F(AppTest, WindowTitles) {
@@ -300,9 +301,9 @@ TEST_F(AppTest, SecondaryRails) {
   auto app = PdfViewerApp::new_sandboxed();
   ASSERT_TRUE(app->set_secondary_toolbar(2, true));
   EXPECT_EQ(app->rails.shown, (std::array<bool, 5>{false, false, true, false, false}));
-  EXPECT_TRUE(app->history.config.show_violin_toolbar);
-  EXPECT_FALSE(app->history.config.show_guitar_toolbar);
-  auto disk = history::read_history_json(slurp(app->history.path));
+  EXPECT_TRUE(app->history->config.show_violin_toolbar);
+  EXPECT_FALSE(app->history->config.show_guitar_toolbar);
+  auto disk = history::read_history_json(slurp(app->history->path));
   ASSERT_TRUE(disk);
   EXPECT_TRUE(disk->show_violin_toolbar);
   ASSERT_TRUE(app->set_secondary_toolbar(2, false));
@@ -315,10 +316,10 @@ TEST_F(AppTest, SandboxedObjects) {
   ASSERT_TRUE(app->annotations.doc && app->annotations.undo);
   EXPECT_EQ(app->annotations.doc->root_names().size(), 34u);  // the tracked maps exist
   ASSERT_TRUE(app->test_session);
-  EXPECT_EQ(app->history.path, app->test_session->dir() / "history.json");
-  EXPECT_TRUE(app->history.config.instrument_onboarding_seen);
+  EXPECT_EQ(app->history->path, app->test_session->dir() / "history.json");
+  EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
   EXPECT_TRUE(app->headless_audio);
-  EXPECT_FALSE(app->history.config.show_music_toolbar);
+  EXPECT_FALSE(app->history->config.show_music_toolbar);
   // A session whose settings exist keeps them, rails included.
   auto session = test_driver::TestSession::new_();
   history::HistoryConfig c;
@@ -326,7 +327,7 @@ TEST_F(AppTest, SandboxedObjects) {
   c.show_guitar_toolbar = false;
   spit(session->dir() / "history.json", history::write_history_json(c));
   auto again = PdfViewerApp::with_session(session);
-  EXPECT_FALSE(again->history.config.instrument_onboarding_seen);
+  EXPECT_FALSE(again->history->config.instrument_onboarding_seen);
   EXPECT_TRUE(again->rails.shown[1]);
   EXPECT_FALSE(again->rails.shown[0]);
 }

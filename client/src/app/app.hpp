@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,11 +18,17 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/ime.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/model/comment_data.hpp"
+#include "shared/src/page_view/page_view_mode.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "platform/src/shell/app.hpp"
+
+namespace client::history {
+class HistoryManager;
+struct HistoryConfig;
+}  // namespace client::history
 
 namespace client::app {
 
@@ -73,7 +80,7 @@ struct RailState {
   bool violin_grouped = false;
   bool piano_grouped = false;
   bool notation_toolbar_shown = true;
-  std::optional<history::Point2> notation_toolbar_pos;
+  std::optional<std::array<float, 2>> notation_toolbar_pos;
   bool tip_bar_shown = true;
   bool tool_settings_shown = true;
   bool bottom_bar_shown = true;
@@ -108,7 +115,9 @@ struct FrameState {
 class PdfViewerApp : public platform::shell::App {
  public:
   AppMode mode = mode::Dashboard{};
-  history::HistoryManager history;
+  // The settings file's owner (behind a pointer, so that this header does not carry the whole
+  // settings record into every file that includes it).
+  std::unique_ptr<history::HistoryManager> history;
   DocumentState document;
   AnnotationDocument annotations;
   ToolStyles tool_styles;
@@ -130,6 +139,7 @@ class PdfViewerApp : public platform::shell::App {
   static std::unique_ptr<PdfViewerApp> new_(platform::shell::CreationContext& ctx, const std::vector<std::string>& args);
   // Every part with its initial value, from a settings manager.
   static std::unique_ptr<PdfViewerApp> from_parts(history::HistoryManager history);
+  ~PdfViewerApp() override;
   // A scripted test run: the settings are "history.json" in the session's folder.
   static std::unique_ptr<PdfViewerApp> with_session(std::shared_ptr<test_driver::TestSession> session);
   static std::unique_ptr<PdfViewerApp> new_sandboxed();
@@ -190,6 +200,6 @@ std::vector<Invitation> newly_arrived(std::set<std::uint64_t>& seen, const std::
 }
 
 // The room-status address: STATUS_SERVER_URL, else derived from the collaboration address.
-std::string room_status_url(const history::EnvLookup& env, bool test_servers);
+std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers);
 
 }  // namespace client::app

@@ -11,6 +11,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/seams.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
@@ -45,10 +46,12 @@ PdfViewerApp::PdfViewerApp() {
   frame.room_status_rx = std::move(rx);
 }
 
+PdfViewerApp::~PdfViewerApp() = default;
+
 std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager history_manager) {
   std::unique_ptr<PdfViewerApp> app(new PdfViewerApp());
-  app->history = std::move(history_manager);
-  const history::HistoryConfig& config = app->history.config;
+  app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
+  const history::HistoryConfig& config = app->history->config;
   app->annotations.doc = std::make_unique<platform::crdt::Doc>();
   app->annotations.undo =
       std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app->annotations.doc));
@@ -73,13 +76,13 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
                                                  const std::vector<std::string>& args) {
   auto app = from_parts(history::HistoryManager::new_());
   app->repaint = ctx.repaint;
-  if (ctx.imgui) theme::apply_style(ctx.imgui, app->history.config.theme);
+  if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   app->restore_toolbars_from_config();
-  app->rails.tip_bar_shown = app->history.config.show_tip_bar;
-  app->rails.tool_settings_shown = app->history.config.show_tool_settings;
-  app->rails.bottom_bar_shown = app->history.config.show_bottom_bar;
-  app->rails.cover_page = app->history.config.two_page_cover_page;
-  app->rails.page_view_mode = app->history.config.page_view_mode;
+  app->rails.tip_bar_shown = app->history->config.show_tip_bar;
+  app->rails.tool_settings_shown = app->history->config.show_tool_settings;
+  app->rails.bottom_bar_shown = app->history->config.show_bottom_bar;
+  app->rails.cover_page = app->history->config.two_page_cover_page;
+  app->rails.page_view_mode = app->history->config.page_view_mode;
 
   os_open::set_context(ctx.repaint);
   std::vector<std::string> paths = os_open::drain();
@@ -120,7 +123,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::with_session(std::shared_ptr<test_dr
 std::unique_ptr<PdfViewerApp> PdfViewerApp::new_sandboxed() { return with_session(test_driver::TestSession::new_()); }
 
 void PdfViewerApp::restore_toolbars_from_config() {
-  const auto& c = history.config;
+  const auto& c = history->config;
   rails.shown[0] = c.show_guitar_toolbar;
   rails.shown[1] = c.show_music_toolbar;
   rails.shown[2] = c.show_violin_toolbar;
@@ -139,13 +142,13 @@ base::Result<void> PdfViewerApp::set_secondary_toolbar(std::size_t index, bool s
     for (std::size_t i = 0; i < rails.shown.size(); ++i)
       if (i != index) rails.shown[i] = false;
   }
-  auto& c = history.config;
+  auto& c = history->config;
   c.show_guitar_toolbar = rails.shown[0];
   c.show_music_toolbar = rails.shown[1];
   c.show_violin_toolbar = rails.shown[2];
   c.show_piano_toolbar = rails.shown[3];
   c.show_favorites_toolbar = rails.shown[4];
-  return history.try_save();
+  return history->try_save();
 }
 
 std::string PdfViewerApp::current_window_title() const {
@@ -176,7 +179,7 @@ base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
   document.pdf_bytes = std::move(*bytes);
   document.path = path;
   mode = mode::LocalDocument{path};
-  history.track_item_with_name(base::utf8_lossy(path.string()), history::ItemType::LocalPdf, document.zoom_factor,
+  history->track_item_with_name(base::utf8_lossy(path.string()), history::ItemType::LocalPdf, document.zoom_factor,
                                std::nullopt, std::nullopt);
   // Streaming the pages to the board, and reading the annotations beside the PDF, come with the
   // page canvas and the sidecar.
@@ -184,7 +187,7 @@ base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
 }
 
 void PdfViewerApp::reopen_first_history_item() {
-  const auto& items = history.config.items;
+  const auto& items = history->config.items;
   if (items.empty()) return;
   const history::HistoryItem item = items.front();
   if (item.zoom_factor) document.zoom_factor = *item.zoom_factor;

@@ -7,6 +7,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -33,7 +34,7 @@ bool signed_in() {
 
 }  // namespace
 
-std::string room_status_url(const history::EnvLookup& env, bool test_servers) {
+std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers) {
   if (test_servers) return env("STATUS_SERVER_URL").value_or("http://127.0.0.1:9/status");
   if (auto status = env("STATUS_SERVER_URL")) return *status;
   std::string collab = env("CRDT_SERVER_URL").value_or(kDefaultCollabUrl);
@@ -46,7 +47,7 @@ std::string room_status_url(const history::EnvLookup& env, bool test_servers) {
 void PdfViewerApp::update(sh::Frame& f) {
   ImGuiContext* ctx = f.imgui();
   // 1. Theme.
-  if (ctx && theme::active_theme(ctx) != history.config.theme) theme::apply_style(ctx, history.config.theme);
+  if (ctx && theme::active_theme(ctx) != history->config.theme) theme::apply_style(ctx, history->config.theme);
   // 2. Full-screen state: the shell does not report it, so the flag stays as it was.
   // 3. Title.
   if (std::string title = current_window_title(); title != frame.last_title) {
@@ -89,7 +90,7 @@ void PdfViewerApp::run_timed_polls(sh::Frame& f) {
   const bool dashboard = std::holds_alternative<mode::Dashboard>(mode);
   if (dashboard && now - frame.room_status_polled >= 5s) {
     frame.room_status_polled = now;
-    std::vector<std::string> codes = room_codes_of(history.config);
+    std::vector<std::string> codes = room_codes_of(history->config);
     // Asking the status server about `codes` comes with the room service client.
     (void)codes;
   }
@@ -124,10 +125,10 @@ void PdfViewerApp::ui(sh::Frame& f) { board_ui(f); }
 void PdfViewerApp::save(sh::Storage&) {
   // The annotations' autosave comes with the sidecar.
   if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
-    history.track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
+    history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
                                  document.zoom_factor, std::nullopt, std::nullopt);
   } else if (const auto* room = std::get_if<mode::Room>(&mode)) {
-    history.track_item_with_name(room->code, history::ItemType::RemoteRoom, document.zoom_factor, std::nullopt,
+    history->track_item_with_name(room->code, history::ItemType::RemoteRoom, document.zoom_factor, std::nullopt,
                                  room->name);
   }
 }

@@ -5,11 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "client/src/history/history_config.hpp"
+#include <array>
+
+#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/hairpin_guide/hairpin_style.hpp"
+#include "shared/src/masking_tape/tape_style.hpp"
+#include "shared/src/metric_ruler/metric_ruler_config.hpp"
+#include "shared/src/piano_guide/piano_guide_style.hpp"
+#include "shared/src/piano_keyboard/keyboard_options.hpp"
+#include "shared/src/staff_bar/staff_armed.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_options.hpp"
+#include "shared/src/violin_guide/violin_guide_style.hpp"
+#include "shared/src/violin_harmonic/harmonic_style.hpp"
+
+namespace client::history {
+struct HistoryConfig;
+}
 
 namespace client::app {
 
-using history::Rgba;
+using Rgba = std::array<std::uint8_t, 4>;
 
 struct ToolStyles {
   Rgba pen_color{};
