@@ -176,6 +176,12 @@ class PdfViewerApp : public platform::shell::App {
   void reopen_first_history_item();
   void board_ui(platform::shell::Frame& frame);
   void run_timed_polls(platform::shell::Frame& frame);
+  bool route_library_file(const std::string& path);
+  void poll_invitations(platform::shell::Frame& frame);
+  void poll_recent_rooms(platform::shell::Frame& frame);
+  void start_room_status_worker(std::vector<std::string> codes);
+  void paint_woodwork(platform::shell::Frame& frame);
+  void tick_test_driver(platform::shell::Frame& frame);
 };
 
 // Codes of the "RemoteRoom" items of the history, in history order.

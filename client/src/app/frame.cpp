@@ -56,6 +56,7 @@ void PdfViewerApp::update(sh::Frame& f) {
   }
   // 4. Documents handed over from outside.
   for (const auto& path : os_open::drain()) {
+    if (route_library_file(path)) continue;
     if (std::holds_alternative<mode::Room>(mode)) {
       frame.pending_os_open = path;  // waits for the user's confirmation
     } else {
@@ -76,23 +77,41 @@ void PdfViewerApp::update(sh::Frame& f) {
   board_ui(f);
   // 14. The input-method area: the window shell here neither reports one nor places it, so there
   //     is nothing to move to the caret.
-  // 15. The wood decoration of the Spruce theme comes with the theme's surfaces.
-  // 16. The test driver's tick comes with the test driver.
+  // 15. The wood decoration of the Spruce theme.
+  paint_woodwork(f);
+  // 16. The test driver.
+  tick_test_driver(f);
 }
+
+// Steps that belong to later features, each empty until that feature exists.
+bool PdfViewerApp::route_library_file(const std::string&) {
+  return false;  // library archives and forScore files: the library import
+}
+void PdfViewerApp::poll_invitations(sh::Frame&) {}   // the account client's invitation list
+void PdfViewerApp::poll_recent_rooms(sh::Frame&) {}  // the account client's recent rooms
+void PdfViewerApp::start_room_status_worker(std::vector<std::string>) {}  // the room service client
+void PdfViewerApp::paint_woodwork(sh::Frame&) {}     // the Spruce theme's wood surfaces
+void PdfViewerApp::tick_test_driver(sh::Frame&) {}   // the cross-device test driver
 
 void PdfViewerApp::run_timed_polls(sh::Frame& f) {
   const sh::Instant now = f.now();
   for (auto it = frame.remote_viewports.begin(); it != frame.remote_viewports.end();)
     it = (now - it->second.updated >= 15s) ? frame.remote_viewports.erase(it) : std::next(it);
 
-  // Invitations (every 20 s while signed in) and recent rooms (30 s on the dashboard) come with
-  // the account client.
+  // Invitations every 20 s while signed in (120 s while the live watch is on).
+  if (signed_in() && now - frame.invitations_polled >= 20s) {
+    frame.invitations_polled = now;
+    poll_invitations(f);
+  }
   const bool dashboard = std::holds_alternative<mode::Dashboard>(mode);
+  if (dashboard && signed_in() && now - frame.recent_rooms_polled >= 30s) {
+    frame.recent_rooms_polled = now;
+    poll_recent_rooms(f);
+  }
   if (dashboard && now - frame.room_status_polled >= 5s) {
     frame.room_status_polled = now;
     std::vector<std::string> codes = room_codes_of(history->config);
-    // Asking the status server about `codes` comes with the room service client.
-    (void)codes;
+    if (!codes.empty()) start_room_status_worker(std::move(codes));
   }
   while (auto msg = frame.room_status_rx.try_recv()) {
     frame.room_statuses = std::move(*msg);
