@@ -155,9 +155,9 @@ TEST(HistoryConfigWriter, NonFiniteFloatsNeverReachTheFile) {
 namespace client::history {
 namespace {
 
-// The settings writer walks the same field lists as the generic writer; it exists because the
-// generic one writes a pedal's character key as a number. Everywhere else the two agree.
-TEST(HistoryConfigWriter, AgreesWithTheGenericWriter) {
+// A settings record with every kind of value the file holds (variants with and without data,
+// nested maps, a character key, a tiny float) is written and read back unchanged.
+TEST(HistoryConfigWriter, PopulatedRecordReadsBackEqual) {
   HistoryConfig c;
   c.username = "ana";
   c.items.push_back(HistoryItem{.id = "/x.pdf", .zoom_factor = 0.75f});
@@ -166,8 +166,13 @@ TEST(HistoryConfigWriter, AgreesWithTheGenericWriter) {
   c.tip_ledger = {{"main", {.seen = {"b", "a"}, .open = true}}};
   c.last_text_size = 1e-7f;
   c.pedal.key_bindings.push_back({shared::pedal::key::RawKeyCode{70}, shared::pedal::PedalAction::FirstPage});
-  EXPECT_EQ(write_history_json(c), base::json::write_pretty(c));
-  EXPECT_EQ(write_history_json(HistoryConfig{}), base::json::write_pretty(HistoryConfig{}));
+  c.pedal.key_bindings.push_back({shared::pedal::key::Char{U'\u00e9'}, shared::pedal::PedalAction::FirstPage});
+  const std::string text = write_history_json(c);
+  EXPECT_NE(text.find("\"Char\": \"\u00e9\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"last_text_size\": 1e-7"), std::string::npos);
+  auto back = read_history_json(text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, c);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The text form of history.json: a pretty writer that walks the field lists, and a reader that is
+// The text form of history.json: written by the shared JSON writer; read by a reader that is
 // strict about syntax and types, tolerant of missing and unknown keys, and lenient for six keys.
 // Every template here is instantiated in this file only.
 #include <charconv>
@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/src/json.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace client::history {
@@ -58,203 +59,6 @@ constexpr bool is_unit_record() {
   if constexpr (base::Record<T>) return base::field_count<T>() == 0;
   else return false;
 }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Writer
-
-// Shortest text that reads back to the same 32-bit float, laid out as plain decimals with ".0"
-// for whole numbers, and in exponent form only for very large or very small magnitudes.
-void write_float(std::string& out, float v) {
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  if (v == 0.0f) {
-    out += std::signbit(v) ? "-0.0" : "0.0";
-    return;
-  }
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  bool negative = false;
-  if (!sci.empty() && sci[0] == '-') {
-    negative = true;
-    sci.remove_prefix(1);
-  }
-  auto epos = sci.find('e');
-  std::string mantissa(sci.substr(0, epos));
-  int exp10 = std::stoi(std::string(sci.substr(epos + 1)));
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits += c;
-  const int length = static_cast<int>(digits.size());
-  const int kk = exp10 + 1;  // position of the decimal point relative to the digits
-  if (negative) out += '-';
-  if (length <= kk && kk <= 13) {
-    out += digits;
-    out.append(static_cast<std::size_t>(kk - length), '0');
-    out += ".0";
-  } else if (0 < kk && kk <= 13) {
-    out += digits.substr(0, static_cast<std::size_t>(kk));
-    out += '.';
-    out += digits.substr(static_cast<std::size_t>(kk));
-  } else if (-6 < kk && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
-  } else {
-    out += digits[0];
-    if (length > 1) {
-      out += '.';
-      out += digits.substr(1);
-    }
-    out += 'e';
-    out += std::to_string(kk - 1);
-  }
-}
-
-void write_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-        else out += ch;
-    }
-  }
-  out += '"';
-}
-
-class Writer {
- public:
-  explicit Writer(std::string& out) : out_(out) {}
-
-  template <class T>
-  void value(const T& v) {
-    if constexpr (std::is_same_v<T, bool>) {
-      out_ += v ? "true" : "false";
-    } else if constexpr (std::is_same_v<T, char32_t>) {
-      std::string s;
-      append_utf8(s, v);
-      write_string(out_, s);
-    } else if constexpr (std::is_integral_v<T>) {
-      out_ += std::to_string(v);
-    } else if constexpr (std::is_same_v<T, float>) {
-      write_float(out_, v);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-      write_string(out_, v);
-    } else if constexpr (base::NamedEnum<T>) {
-      write_string(out_, base::enum_names<T>()[static_cast<std::size_t>(v)]);
-    } else if constexpr (is_optional<T>::value) {
-      if (v) value(*v);
-      else out_ += "null";
-    } else if constexpr (is_vector<T>::value || is_set<T>::value || is_array<T>::value) {
-      begin('[');
-      for (const auto& e : v) {
-        item();
-        value(e);
-      }
-      end(']');
-    } else if constexpr (is_pair<T>::value) {
-      begin('[');
-      item();
-      value(v.first);
-      item();
-      value(v.second);
-      end(']');
-    } else if constexpr (is_map<T>::value) {
-      begin('{');
-      for (const auto& [k, e] : v) {
-        item();
-        write_string(out_, k);
-        out_ += ": ";
-        value(e);
-      }
-      end('}');
-    } else if constexpr (is_variant<T>::value) {
-      std::visit([&](const auto& alt) { variant_alt(alt); }, v);
-    } else if constexpr (base::Record<T>) {
-      if constexpr (base::is_newtype<T>()) {
-        base::for_each_field(v, [&](std::string_view, const auto& m) { value(m); });
-      } else {
-        begin('{');
-        base::for_each_field(v, [&](std::string_view name, const auto& m) {
-          item();
-          write_string(out_, name);
-          out_ += ": ";
-          value(m);
-        });
-        end('}');
-      }
-    } else {
-      static_assert(sizeof(T) == 0, "no JSON form for this type");
-    }
-  }
-
- private:
-  template <class A>
-  void variant_alt(const A& alt) {
-    if constexpr (is_unit_record<A>()) {
-      write_string(out_, base::record_name<A>());
-    } else {
-      begin('{');
-      item();
-      write_string(out_, base::record_name<A>());
-      out_ += ": ";
-      value(alt);
-      end('}');
-    }
-  }
-
-  // Containers: "[]" / "{}" when empty, otherwise one element per line.
-  void begin(char open) {
-    stack_.push_back(0);
-    out_ += open;
-  }
-  void item() {
-    if (stack_.back()++ > 0) out_ += ',';
-    out_ += '\n';
-    out_.append(2 * stack_.size(), ' ');
-  }
-  void end(char close) {
-    bool any = stack_.back() > 0;
-    stack_.pop_back();
-    if (any) {
-      out_ += '\n';
-      out_.append(2 * stack_.size(), ' ');
-    }
-    out_ += close;
-  }
-
-  std::string& out_;
-  std::vector<int> stack_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Replacing non-finite floats
@@ -817,13 +621,7 @@ R read_record(const json& v, T& out) {
 
 std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
-std::string write_history_json(const HistoryConfig& config) {
-  std::string out;
-  out.reserve(128);
-  Writer w(out);
-  w.value(config);
-  return out;
-}
+std::string write_history_json(const HistoryConfig& config) { return base::json::write_pretty(config); }
 
 HistoryConfig finite_copy(const HistoryConfig& config) {
   HistoryConfig out = config;
