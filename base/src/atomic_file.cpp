@@ -63,19 +63,42 @@ void sync_directory(const fs::path& dir) {
 
 }  // namespace
 
-Result<void> AtomicSink::write(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t* p = bytes.data();
-  std::size_t left = bytes.size();
+constexpr std::size_t kSinkBuffer = 64 * 1024;
+
+Result<void> AtomicSink::write_out(const std::uint8_t* p, std::size_t left) {
   while (left > 0) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return err(fmt::format("Could not write {}: {}.", target_.string(), error_text(errno)));
+      failure_ = fmt::format("Could not write {}: {}.", target_.string(), error_text(errno));
+      return err(failure_);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
-    written_ += static_cast<std::uint64_t>(n);
   }
+  return ok();
+}
+
+Result<void> AtomicSink::flush() {
+  if (!failure_.empty()) return err(failure_);
+  if (buffer_.empty()) return ok();
+  auto r = write_out(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return r;
+}
+
+Result<void> AtomicSink::write(std::span<const std::uint8_t> bytes) {
+  if (!failure_.empty()) return err(failure_);
+  if (buffer_.size() + bytes.size() > kSinkBuffer) {
+    TESSALINE_TRY_VOID(flush());
+  }
+  if (bytes.size() >= kSinkBuffer) {
+    TESSALINE_TRY_VOID(write_out(bytes.data(), bytes.size()));
+  } else {
+    if (buffer_.capacity() < kSinkBuffer) buffer_.reserve(kSinkBuffer);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  }
+  written_ += bytes.size();
   return ok();
 }
 
@@ -114,11 +137,14 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   try {
     written = writer(sink);
   } catch (const std::exception& e) {
-    written = err(fmt::format("Could not write {}: {}.", target.string(), e.what()));
+    std::string what = e.what();
+    while (!what.empty() && what.back() == '.') what.pop_back();
+    written = err(fmt::format("Could not write {}: {}.", target.string(), what));
   } catch (...) {
     written = err(fmt::format("Could not write {}.", target.string()));
   }
   if (!written) return fail(std::move(written), true);
+  if (auto flushed = sink.flush(); !flushed) return fail(std::move(flushed), true);
 
   if (::fsync(fd) != 0) {
     const int e = errno;

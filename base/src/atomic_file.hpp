@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/src/result.hpp"
 
@@ -22,14 +23,18 @@ struct AtomicWriteOptions {
   std::string temp_suffix = ".tmp";
 };
 
-// The open temporary file, handed to a streaming writer.
+// The open temporary file, handed to a streaming writer. Writes are buffered (64 KiB), so many
+// small writes cost few system calls; everything is on disk before the rename.
 class AtomicSink {
  public:
-  // Writes all the bytes; the error names the target file.
+  AtomicSink(const AtomicSink&) = delete;
+  AtomicSink& operator=(const AtomicSink&) = delete;
+
+  // Takes all the bytes; the error names the target file. After a failure every later write
+  // fails the same way.
   Result<void> write(std::span<const std::uint8_t> bytes);
   Result<void> write(std::string_view bytes);
   std::uint64_t bytes_written() const { return written_; }
-  int fd() const { return fd_; }
   const std::filesystem::path& target() const { return target_; }
   const std::filesystem::path& temp_path() const { return temp_; }
 
@@ -39,8 +44,13 @@ class AtomicSink {
                                              const AtomicWriteOptions&);
   AtomicSink(int fd, std::filesystem::path target, std::filesystem::path temp)
       : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
+  Result<void> flush();
+  Result<void> write_out(const std::uint8_t* p, std::size_t n);
+
   int fd_;
   std::uint64_t written_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::string failure_;  // the first write error, if any
   std::filesystem::path target_, temp_;
 };
 

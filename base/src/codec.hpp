@@ -1,5 +1,5 @@
 #pragma once
-// The binary record codec (piece-04 Part 8.101). Driven by the expected type: fixed-width
+// The binary record codec of annotation records, the sidecar and document items. Driven by the expected type: fixed-width
 // little-endian numbers, u64 lengths and counts, u32 variant indexes, one tag byte for an
 // optional; a record is its fields in order (base/src/fields.hpp) with nothing around them.
 //
@@ -21,14 +21,14 @@
 //
 // Reading reserves at most 1 MiB of elements up front for a list, set or map, however large the
 // stated count; a text or byte string whose stated length exceeds the bytes left fails before
-// anything is allocated. The decode failures are the six of Part 8.101 (DecodeFailure), plus one
+// anything is allocated. The decode failures are the six of DecodeFailure, plus one
 // guard of our own: records or variants nested more than kMaxDepth (512) levels deep fail as
 // too_deep, so that damaged data for a self-containing record cannot exhaust the stack.
 //
 // Error sentences: "The data ended before the value was complete.", "An optional value's tag
 // byte was 2; ...", "A true-or-false value's byte was 2; ...", "A text string in the data is not
 // valid UTF-8.", serde's "invalid value: integer `5`, expected variant index 0 <= i < 5" (the
-// Parts quote it) and "The data has 3 bytes left over after the value."
+// annotation readers rely on it) and "The data has 3 bytes left over after the value."
 //
 // Speed: encode_record measures (a size pass that adds constants for fixed-size records and
 // multiplies for lists of them), allocates once and writes with memcpy; lists and arrays of
@@ -58,7 +58,7 @@
 
 namespace base {
 
-// The six ways a decoding fails (Part 8.101, Algorithms).
+// The six ways a decoding fails.
 enum class DecodeFailure : uint8_t {
   end_of_input,        // 1. the input ended before a value was complete
   bad_option_tag,      // 2. an optional's tag byte was neither 0 nor 1
@@ -66,7 +66,7 @@ enum class DecodeFailure : uint8_t {
   bad_utf8,            // 4. a text string was not valid UTF-8
   bad_variant_index,   // 5. a variant index not below the number of variants
   trailing_bytes,      // 6. strict reader only: bytes remain after the value
-  // Not a condition of Part 8.101: a guard for record types that contain themselves (through a
+  // Not one of the format's own conditions: a guard for record types that contain themselves (through a
   // list or a variant), so that damaged data cannot exhaust the stack. No record of this system
   // nests anywhere near kMaxDepth levels.
   too_deep,
@@ -298,24 +298,66 @@ class StreamSink {
 template <class S, class T>
 void put(S& s, const T& v);
 
+// The key of a container element: the key of a map entry, the element itself of a set.
+template <class C, class E>
+const auto& element_key(const E& e) {
+  if constexpr (requires { typename C::mapped_type; }) return e.first;
+  else return e;
+}
+
+// The elements of a hash container in key order (the writers' order, so equal data gives equal
+// bytes). Keys are copied next to each other before sorting: comparing through node pointers
+// would miss the cache on every comparison.
+template <class C>
+std::vector<const typename C::value_type*> sorted_elements(const C& c) {
+  using E = typename C::value_type;
+  using K = std::remove_cvref_t<decltype(element_key<C>(std::declval<const E&>()))>;
+  std::vector<const E*> out;
+  out.reserve(c.size());
+  if constexpr (std::is_same_v<K, std::string>) {
+    struct Item {
+      std::size_t off;
+      std::size_t len;
+      const E* e;
+    };
+    std::string arena;
+    std::vector<Item> items;
+    items.reserve(c.size());
+    for (const auto& e : c) {
+      const std::string& k = element_key<C>(e);
+      items.push_back({arena.size(), k.size(), &e});
+      arena += k;
+    }
+    const std::string_view a(arena);
+    std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+      return a.substr(x.off, x.len) < a.substr(y.off, y.len);
+    });
+    for (const Item& it : items) out.push_back(it.e);
+  } else if constexpr (std::is_arithmetic_v<K> || std::is_enum_v<K>) {
+    std::vector<std::pair<K, const E*>> items;
+    items.reserve(c.size());
+    for (const auto& e : c) items.emplace_back(element_key<C>(e), &e);
+    std::sort(items.begin(), items.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& it : items) out.push_back(it.second);
+  } else {
+    for (const auto& e : c) out.push_back(&e);
+    std::sort(out.begin(), out.end(),
+              [](const E* x, const E* y) { return element_key<C>(*x) < element_key<C>(*y); });
+  }
+  return out;
+}
+
 template <class S, class C>
 void put_sorted_set(S& s, const C& c) {
   s.num(static_cast<uint64_t>(c.size()));
-  std::vector<const typename C::value_type*> order;
-  order.reserve(c.size());
-  for (const auto& e : c) order.push_back(&e);
-  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return *a < *b; });
-  for (auto* e : order) put(s, *e);
+  for (auto* e : sorted_elements(c)) put(s, *e);
 }
 
 template <class S, class C>
 void put_sorted_map(S& s, const C& c) {
   s.num(static_cast<uint64_t>(c.size()));
-  std::vector<const typename C::value_type*> order;
-  order.reserve(c.size());
-  for (const auto& e : c) order.push_back(&e);
-  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
-  for (auto* e : order) {
+  for (auto* e : sorted_elements(c)) {
     put(s, e->first);
     put(s, e->second);
   }
@@ -339,6 +381,8 @@ void put(S& s, const T& v) {
       s.n += static_cast<uint64_t>(v.size()) * fixed_size<E>();
     } else if constexpr (is_raw_v<E>) {
       s.bytes(v.data(), v.size() * sizeof(E));
+    } else if constexpr (std::is_same_v<E, bool>) {
+      for (bool e : v) put(s, e);
     } else {
       for (const auto& e : v) put(s, e);
     }
@@ -487,7 +531,13 @@ bool get(Reader& r, T& v) {
     } else {
       v.reserve(reserve_count(n, sizeof(E)));
       for (uint64_t i = 0; i < n; ++i) {
-        if (!get(r, v.emplace_back())) return false;
+        if constexpr (std::is_same_v<E, bool>) {  // std::vector<bool> has no bool& to read into
+          bool b = false;
+          if (!get(r, b)) return false;
+          v.push_back(b);
+        } else {
+          if (!get(r, v.emplace_back())) return false;
+        }
       }
       return true;
     }
@@ -566,7 +616,8 @@ bool get(Reader& r, T& v) {
 }
 
 template <class T>
-Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind) {
+Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind,
+                 std::size_t* consumed = nullptr) {
   Reader r{bytes.data(), bytes.data() + bytes.size()};
   T value{};
   bool ok = get(r, value);
@@ -575,6 +626,7 @@ Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kin
     if (kind) *kind = r.failure;
     return err(failure_text(r.failure, r.detail, r.count));
   }
+  if (consumed) *consumed = static_cast<std::size_t>(r.p - bytes.data());
   return value;
 }
 
@@ -627,6 +679,13 @@ Result<void> encode_into(const T& v, std::ostream& os) {
 template <class T>
 Result<T> decode_lenient(std::span<const uint8_t> bytes, DecodeFailure* kind = nullptr) {
   return codec_detail::decode<T>(bytes, false, kind);
+}
+
+// As decode_lenient, and tells how many bytes the value took (the rest follows it).
+template <class T>
+Result<T> decode_prefix(std::span<const uint8_t> bytes, std::size_t& consumed,
+                        DecodeFailure* kind = nullptr) {
+  return codec_detail::decode<T>(bytes, false, kind, &consumed);
 }
 
 // As decode_lenient, then fails when at least one byte remains after the value.

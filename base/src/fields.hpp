@@ -22,9 +22,11 @@
 //   empty records: TESSALINE_RECORD(Name).
 // - Enumerations declared with TESSALINE_ENUM have the values 0, 1, 2, ... in declaration order
 //   (the default for an enum class without initialisers); the value is the wire index.
+// - Records are classes at namespace (or class) scope: a class local to a function cannot hold
+//   the static members the macros declare.
 //
 // Per-field options (an optional addition; a record without it behaves exactly as above). They
-// express the serde attributes the Parts need, for the JSON reader and writer only: the binary
+// express the serde attributes the records need, for the JSON reader and writer only: the binary
 // codec always writes and reads every field.
 //
 //   struct StampData {
@@ -225,8 +227,9 @@ T record_default() {
 }  // namespace base
 
 #define TESSALINE_RECORD(Type, ...)                                                             \
-  static constexpr std::string_view tessaline_record_name = #Type;                             \
-  static constexpr auto tessaline_field_names = ::base::fields_detail::split_names<            \
+  [[maybe_unused]] static constexpr std::string_view tessaline_record_name = #Type;            \
+  [[maybe_unused]] static constexpr auto tessaline_field_names =                              \
+      ::base::fields_detail::split_names<                                                      \
       ::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__);                         \
   template <class TessalineSelf, class TessalineVisitor>                                       \
   static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,        \
@@ -246,10 +249,10 @@ T record_default() {
 
 #define TESSALINE_NEWTYPE(Type, field)  \
   TESSALINE_RECORD(Type, field)         \
-  static constexpr bool tessaline_newtype = true;
+  [[maybe_unused]] static constexpr bool tessaline_newtype = true;
 
 #define TESSALINE_FIELD_OPTIONS(...) \
-  static constexpr ::base::FieldOption tessaline_field_options[] = {__VA_ARGS__};
+  [[maybe_unused]] static constexpr ::base::FieldOption tessaline_field_options[] = {__VA_ARGS__};
 
 #define TESSALINE_ENUM(Type, ...)                                                                \
   [[maybe_unused]] constexpr auto tessaline_enum_names(Type) {                                   \

@@ -1,5 +1,6 @@
 #include "base/src/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,65 +12,78 @@ namespace base::json {
 
 namespace {
 
-// Lays out the shortest digits the way ryu (and so serde_json) does. `digits` has no sign, no
-// point and no leading zeros; the value is 0.digits * 10^(kk) ... precisely digits * 10^k with
-// kk = digits.size() + k. `max_fixed` is 13 for f32 and 16 for f64, `min_fixed` -6 and -5.
-std::string layout(bool negative, std::string_view digits, int k, int max_fixed, int min_fixed) {
-  const int length = static_cast<int>(digits.size());
+// Lays out the shortest digits the way ryu (and so serde_json) does: the value is
+// digits * 10^k, with kk = len(digits) + k (so 10^(kk-1) <= |v| < 10^kk). `max_fixed` is 13 for
+// f32 and 16 for f64, `min_fixed` -6 and -5. Writes at most 32 characters to `out`.
+std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed,
+                   int min_fixed) {
+  char* p = out;
   const int kk = length + k;
-  std::string out;
-  out.reserve(32);
-  if (negative) out += '-';
+  if (negative) *p++ = '-';
+  auto put = [&](const char* s, int n) {
+    std::memcpy(p, s, static_cast<std::size_t>(n));
+    p += n;
+  };
   if (0 <= k && kk <= max_fixed) {
-    out += digits;
-    out.append(static_cast<std::size_t>(kk - length), '0');
-    out += ".0";
+    put(digits, length);
+    for (int i = length; i < kk; ++i) *p++ = '0';
+    *p++ = '.';
+    *p++ = '0';
   } else if (0 < kk && kk <= max_fixed) {
-    out += digits.substr(0, static_cast<std::size_t>(kk));
-    out += '.';
-    out += digits.substr(static_cast<std::size_t>(kk));
+    put(digits, kk);
+    *p++ = '.';
+    put(digits + kk, length - kk);
   } else if (min_fixed < kk && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -kk; ++i) *p++ = '0';
+    put(digits, length);
   } else {
-    out += digits[0];
+    *p++ = digits[0];
     if (length > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *p++ = '.';
+      put(digits + 1, length - 1);
     }
-    out += 'e';
-    out += std::to_string(kk - 1);
+    *p++ = 'e';
+    p = std::to_chars(p, out + 40, kk - 1).ptr;
   }
-  return out;
+  return static_cast<std::size_t>(p - out);
+}
+
+// Formats a finite v into out (at least 40 bytes); returns the length.
+template <class F>
+std::size_t format_finite(char* out, F v, int max_fixed, int min_fixed) {
+  const bool negative = std::signbit(v);
+  if (v == 0) {
+    std::memcpy(out, "-0.0", 4);
+    return negative ? 4 : (std::memcpy(out, "0.0", 3), 3);
+  }
+  char buf[48];
+  // Shortest round-trip digits in scientific form: "d.ddde+XX" or "de-XX".
+  const char* end =
+      std::to_chars(buf, buf + sizeof(buf), negative ? -v : v, std::chars_format::scientific).ptr;
+  char digits[24];
+  int length = 0;
+  const char* q = buf;
+  for (; q < end && *q != 'e'; ++q)
+    if (*q != '.') digits[length++] = *q;
+  int exp10 = 0;
+  if (q < end) {
+    ++q;
+    if (q < end && *q == '+') ++q;
+    std::from_chars(q, end, exp10);
+  }
+  while (length > 1 && digits[length - 1] == '0') --length;  // to_chars gives none; be safe
+  const int k = exp10 - (length - 1);
+  return layout(out, negative, digits, length, k, max_fixed, min_fixed);
 }
 
 template <class F>
 std::string format_float(F v, int max_fixed, int min_fixed) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  const bool negative = std::signbit(v);
-  if (v == 0) return negative ? "-0.0" : "0.0";
-  char buf[64];
-  // Shortest round-trip digits in scientific form: "d.ddde+XX" or "de-XX".
-  auto [end, ec] = std::to_chars(buf, buf + sizeof(buf), negative ? -v : v,
-                                 std::chars_format::scientific);
-  (void)ec;
-  std::string_view s(buf, static_cast<std::size_t>(end - buf));
-  const std::size_t e = s.find('e');
-  std::string digits;
-  for (char c : s.substr(0, e))
-    if (c != '.') digits += c;
-  int exp10 = 0;
-  std::string_view es = s.substr(e + 1);
-  if (!es.empty() && es[0] == '+') es.remove_prefix(1);
-  std::from_chars(es.data(), es.data() + es.size(), exp10);
-  // Trailing zeros of the digits belong to the exponent (to_chars gives none, but be safe).
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.pop_back();
-  }
-  const int k = exp10 - (static_cast<int>(digits.size()) - 1);
-  return layout(negative, digits, k, max_fixed, min_fixed);
+  char out[48];
+  return std::string(out, format_finite(out, v, max_fixed, min_fixed));
 }
 
 const char kHex[] = "0123456789abcdef";
@@ -214,11 +228,13 @@ void Writer::u64(uint64_t v) {
 }
 void Writer::f32(float v) {
   if (!std::isfinite(v)) return null();  // serde_json writes NaN and infinities as null
-  out += format_f32(v);
+  char buf[48];
+  out.append(buf, format_finite(buf, v, 13, -6));
 }
 void Writer::f64(double v) {
   if (!std::isfinite(v)) return null();
-  out += format_f64(v);
+  char buf[48];
+  out.append(buf, format_finite(buf, v, 16, -5));
 }
 void Writer::string(std::string_view s) { append_quoted(out, s); }
 
@@ -501,7 +517,7 @@ void tape_value(Tape& t, const nlohmann::json& v) {
 
 Result<Tape> parse(std::string_view text) {
   Tape tape;
-  tape.tokens.reserve(text.size() / 8 + 4);
+  tape.tokens.reserve(std::min<std::size_t>(text.size() / 8 + 4, std::size_t{1} << 20));
   TapeBuilder b(tape, text);
   bool ok = false;
   try {

@@ -32,6 +32,15 @@
 // \"a\", expected u16"); an integer outside its width ("invalid value: integer `256`, expected
 // u8"); an unknown variant name ("unknown variant `X`, expected one of `A`, `B`").
 // Unknown keys of a record are skipped with their values.
+//
+// Custom forms: a type whose JSON form is not serde's default (a Part with lenient per-key rules,
+// say) declares either or both of
+//   static bool tessaline_json_read(base::json::Cursor& c, T& out);  // consume exactly one value
+//   static void tessaline_json_write(base::json::Writer& w, const T& v);
+// and is then read and written that way wherever it appears. Inside, base::json::get(c, x) and
+// base::json::put(w, x) read and write members in the default forms, c.kind()/c.text()/c.next()/
+// c.skip_value() walk the events, and c.fail(...), c.missing_field(...) and friends set serde's
+// texts.
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -41,6 +50,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -160,10 +170,11 @@ template <class C>
 void put_sequence(Writer& w, const C& c) {
   w.begin_array();
   bool first = true;
-  for (const auto& e : c) {
+  for (const auto& e : c) {  // (for std::vector<bool>, e is a proxy: put<bool> is chosen below)
     w.array_value(first);
     first = false;
-    put(w, e);
+    if constexpr (std::is_same_v<typename C::value_type, bool>) put(w, static_cast<bool>(e));
+    else put(w, e);
   }
   w.end_array();
 }
@@ -206,7 +217,9 @@ void put_fields(Writer& w, const T& v) {
 
 template <class T>
 void put(Writer& w, const T& v) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (requires { T::tessaline_json_write(w, v); }) {
+    T::tessaline_json_write(w, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
     w.boolean(v);
   } else if constexpr (std::is_same_v<T, float>) {
     w.f32(v);
@@ -223,10 +236,7 @@ void put(Writer& w, const T& v) {
   } else if constexpr (is_vector<T>::value || is_set<T>::value || is_std_array<T>::value) {
     put_sequence(w, v);
   } else if constexpr (is_uset<T>::value) {
-    std::vector<const typename T::value_type*> order;
-    order.reserve(v.size());
-    for (const auto& e : v) order.push_back(&e);
-    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return *a < *b; });
+    const auto order = codec_detail::sorted_elements(v);
     w.begin_array();
     bool first = true;
     for (auto* e : order) {
@@ -235,13 +245,17 @@ void put(Writer& w, const T& v) {
       put(w, *e);
     }
     w.end_array();
-  } else if constexpr (is_map<T>::value || is_umap<T>::value) {
-    std::vector<const typename T::value_type*> order;
-    order.reserve(v.size());
-    for (const auto& e : v) order.push_back(&e);
-    if constexpr (is_umap<T>::value)
-      std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    put_entries(w, order);
+  } else if constexpr (is_map<T>::value) {
+    w.begin_object();
+    bool first = true;
+    for (const auto& e : v) {
+      put_key(w, e.first, first);
+      first = false;
+      put(w, e.second);
+    }
+    w.end_object();
+  } else if constexpr (is_umap<T>::value) {
+    put_entries(w, codec_detail::sorted_elements(v));
   } else if constexpr (is_optional<T>::value) {
     if (v) put(w, *v);
     else w.null();
@@ -395,6 +409,7 @@ bool get_int(Cursor& c, T& v) {
 template <class T>
 bool get_float(Cursor& c, T& v) {
   const Token& t = c.peek();
+  // A double beyond f32's range rounds to an infinity (IEEE conversion, as Rust's `as f32`).
   if (t.kind == Tok::f64) v = static_cast<T>(t.d);
   else if (t.kind == Tok::u64) v = static_cast<T>(t.u);
   else if (t.kind == Tok::i64) v = static_cast<T>(t.i);
@@ -613,7 +628,9 @@ bool get_variant(Cursor& c, V& v, std::index_sequence<I...>) {
 
 template <class T>
 bool get(Cursor& c, T& v) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (requires { { T::tessaline_json_read(c, v) } -> std::convertible_to<bool>; }) {
+    return T::tessaline_json_read(c, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
     if (c.kind() == Tok::true_) v = true;
     else if (c.kind() == Tok::false_) v = false;
     else return c.invalid_type("a boolean");
@@ -649,7 +666,11 @@ bool get(Cursor& c, T& v) {
     c.next();
     v.clear();
     while (c.kind() != Tok::end_array) {
-      if constexpr (is_vector<T>::value) {
+      if constexpr (is_vector<T>::value && std::is_same_v<typename T::value_type, bool>) {
+        bool b = false;
+        if (!get(c, b)) return false;
+        v.push_back(b);
+      } else if constexpr (is_vector<T>::value) {
         if (!get(c, v.emplace_back())) return false;
       } else {
         typename T::value_type e{};
@@ -721,6 +742,13 @@ Result<T> read_tape(const Tape& tape) {
 
 }  // namespace detail
 
+// For custom forms (above).
+using detail::Cursor;
+using detail::get;
+using detail::put;
+using detail::Tok;
+using detail::Writer;
+
 // The compact JSON text of v.
 template <class T>
 std::string write(const T& v) {
@@ -751,6 +779,12 @@ Result<T> read(std::string_view text) {
 template <class T, class Json = nlohmann::json>
 Json to_value(const T& v) {
   return parse_written(write(v));
+}
+
+// Reads one T from a JSON text held as bytes (the sidecar's JSON form).
+template <class T>
+Result<T> read(std::span<const uint8_t> bytes) {
+  return read<T>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Reads one T from a value already parsed (a repeated key cannot be seen there).

@@ -1,10 +1,15 @@
 #include "base/src/atomic_file.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -137,6 +142,38 @@ TEST_F(AtomicFile, ErrorsNameTheFileAndLeaveNothingBehind) {
   EXPECT_FALSE(no_name);
 }
 
+// A write that the system refuses (here: beyond the process's file-size limit) fails the
+// replacement, keeps the old file and removes the temporary. Runs in a process of its own, since
+// the limit holds for the whole process.
+TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path target = dir_ / "score.zorv";
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("old")));
+  auto child = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(2);
+    const std::string big(100 * 1024, 'x');
+    auto r = base::write_file_atomic_with(
+        target,
+        [&](base::AtomicSink& sink) -> base::Result<void> {
+          auto first = sink.write(big);
+          auto again = sink.write(std::string_view("more"));  // stays failed
+          if (first || again) std::exit(3);
+          return first;
+        },
+        {.temp_suffix = ".part"});
+    if (r) std::exit(4);
+    std::fprintf(stderr, "%s\n", r.error().c_str());
+    const bool intact = read(target) == "old" && entries() == std::set<std::string>{"score.zorv"};
+    fs::remove_all(dir_);  // the child ends without TearDown
+    std::exit(intact ? 0 : 5);
+  };
+  EXPECT_EXIT(child(),
+      testing::ExitedWithCode(0),
+              testing::AllOf(testing::HasSubstr("Could not write /"), testing::HasSubstr("/score.zorv: ")));
+}
+
 TEST_F(AtomicFile, UnwritableDirectoryIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const fs::path locked = dir_ / "locked";
@@ -159,16 +196,23 @@ TEST_F(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(AtomicFile, StreamsLargeContentInPieces) {
+TEST_F(AtomicFile, StreamsSmallAndLargePiecesInOrder) {
   const fs::path target = dir_ / "big.bin";
-  const std::string chunk(64 * 1024, 'z');
+  // Many small writes around large ones exercise both the buffered and the direct path.
+  std::string expected;
+  std::vector<std::string> pieces;
+  for (int i = 0; i < 40000; ++i) pieces.push_back(std::to_string(i) + ",");
+  pieces.insert(pieces.begin() + 100, std::string(200 * 1024, 'L'));
+  pieces.insert(pieces.begin() + 20000, std::string(64 * 1024 - 1, 'M'));
+  pieces.push_back(std::string(64 * 1024, 'N'));
+  for (const auto& p : pieces) expected += p;
   auto r = base::write_file_atomic_with(target, [&](base::AtomicSink& sink) -> base::Result<void> {
-    for (int i = 0; i < 64; ++i) TESSALINE_TRY_VOID(sink.write(chunk));
-    EXPECT_EQ(sink.bytes_written(), 64u * chunk.size());
+    for (const auto& p : pieces) TESSALINE_TRY_VOID(sink.write(p));
+    EXPECT_EQ(sink.bytes_written(), expected.size());
     return base::ok();
   });
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(fs::file_size(target), 64u * chunk.size());
+  EXPECT_EQ(read(target), expected);
 }
 
 TEST_F(AtomicFile, ConcurrentWritersNeverProduceAMixedFile) {

@@ -1,5 +1,5 @@
-// The strict JSON reader and the exact JSON writer: serde's forms and texts (Parts 8.102, 8.103,
-// 8.107, 28.102, 32.120), every failure kind, the f32/f64 formatter and the pretty layout.
+// The strict JSON reader and the exact JSON writer: serde's forms and texts as the annotation,
+// sidecar, library and verdict records use them, every failure kind, the f32/f64 formatter and the pretty layout.
 #include "base/src/json.hpp"
 
 #include <gtest/gtest.h>
@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 
 namespace {
 
-// Part 8.102's TextData: seven fields, all required.
+// The text mark record TextData: seven fields, all required.
 struct TextData {
   std::string id;
   std::string author;
@@ -25,7 +27,7 @@ struct TextData {
   bool operator==(const TextData&) const = default;
 };
 
-// Part 8.103's CommentData: `timestamp` optional with a default (absent).
+// The comment record CommentData: `timestamp` optional with a default (absent).
 struct CommentData {
   std::string id;
   std::string author;
@@ -42,7 +44,7 @@ struct CommentData {
 enum class ZorvFinger { One, Two, Three, Four, Thumb };
 TESSALINE_ENUM(ZorvFinger, One, Two, Three, Four, Thumb)
 
-// Part 8.103's stamps: `color` and `size` take defaults when missing.
+// The stamp records: `color` and `size` take defaults when missing.
 struct ZorvStampData {
   std::string id;
   std::string author;
@@ -55,7 +57,7 @@ struct ZorvStampData {
   TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"))
 };
 
-// Part 8.102's FretboardDiagramData in small: `barre` optional without a default.
+// FretboardDiagramData in small: `barre` optional without a default.
 struct Barre {
   uint8_t fret;
   uint8_t from;
@@ -68,7 +70,7 @@ struct Diagram {
   TESSALINE_RECORD(Diagram, num_frets, barre)
 };
 
-// Part 8.107's SidecarState in small: two leading optionals with defaults, required maps, then
+// SidecarState in small: two leading optionals with defaults, required maps, then
 // defaulted fields.
 struct MiniSidecar {
   std::optional<std::string> pdf_path;
@@ -152,6 +154,50 @@ struct Holder {
   Cleared cleared;
   TESSALINE_RECORD(Holder, marks, by_number, by_label, by_finger, hashed, tags, pair, nothing,
                    cleared)
+};
+
+// A custom form: each key read on its own, a bad value taking its default (as the settings reader
+// treats "pulse"), and a non-object taking all the defaults; written as serde would.
+struct Pulse {
+  uint16_t bpm = 120;
+  uint8_t beats = 4;
+  TESSALINE_RECORD(Pulse, bpm, beats)
+  static bool tessaline_json_read(base::json::Cursor& c, Pulse& out) {
+    out = Pulse{};
+    if (c.kind() != base::json::Tok::begin_object) {
+      c.skip_value();
+      return true;
+    }
+    c.next();
+    bool seen_bpm = false;
+    while (c.kind() == base::json::Tok::key) {
+      const std::string key(c.text());
+      c.next();
+      if (key == "bpm") {
+        if (seen_bpm) return c.duplicate_field("bpm");
+        seen_bpm = true;
+        if (!base::json::get(c, out.bpm)) {
+          out.bpm = 120;
+          c.skip_value();
+        }
+      } else if (key == "beats") {
+        if (!base::json::get(c, out.beats)) {
+          out.beats = 4;
+          c.skip_value();
+        }
+      } else {
+        c.skip_value();
+      }
+    }
+    c.next();
+    return true;
+  }
+};
+
+struct Metronome {
+  Pulse pulse;
+  bool on;
+  TESSALINE_RECORD(Metronome, pulse, on)
 };
 
 template <class T>
@@ -350,6 +396,16 @@ TEST(JsonFloat, RandomF32AndF64RoundTrip) {
   }
 }
 
+TEST(JsonFloat, ReadingRoundsToTheNearestF32) {
+  EXPECT_EQ(*base::json::read<float>("0.1"), 0.1f);
+  EXPECT_EQ(*base::json::read<float>("3.4028235e38"), std::numeric_limits<float>::max());
+  EXPECT_EQ(*base::json::read<float>("3.40282356e38"), std::numeric_limits<float>::max());
+  EXPECT_EQ(*base::json::read<float>("1e39"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(*base::json::read<float>("-1e39"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(*base::json::read<float>("16777217"), 16777216.0f);
+  EXPECT_EQ(*base::json::read<double>("-5"), -5.0);
+}
+
 TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
   // Our choice, serde_json's: a non-finite float is written as null (valid JSON), which then does
   // not read back as a number.
@@ -403,7 +459,7 @@ TEST(JsonRead, DefaultsOptionalsAndNulls) {
   EXPECT_FALSE(cn->timestamp.has_value());
 
   // An optional without a default: missing or null in the object form is absent, but the array
-  // form must hold it (Part 8.102's barre).
+  // form must hold it (FretboardDiagramData's barre).
   auto d1 = base::json::read<Diagram>(R"({"num_frets":9})");
   ASSERT_TRUE(d1.has_value()) << d1.error();
   EXPECT_FALSE(d1->barre.has_value());
@@ -423,7 +479,7 @@ TEST(JsonRead, DefaultsOptionalsAndNulls) {
 }
 
 TEST(JsonRead, SidecarArrayFormRules) {
-  // Part 8.107 in small: leading optionals default, required fields must be there, the rest
+  // SidecarState in small: leading optionals default, required fields must be there, the rest
   // default; a longer array fails.
   EXPECT_TRUE(base::json::read<MiniSidecar>("[null,null,{},{}]").has_value());
   EXPECT_EQ(read_error<MiniSidecar>("[null,null,{}]"),
@@ -495,6 +551,13 @@ TEST(JsonRead, EnumsVariantsAndKeys) {
   EXPECT_EQ((read_error<std::map<ZorvFinger, int>>)(R"({"Six":1})"),
             "unknown variant `Six`, expected one of `One`, `Two`, `Three`, `Four`, `Thumb`");
   EXPECT_EQ(read_error<Cleared>("{}"), "invalid type: map, expected unit struct Cleared");
+}
+
+TEST(JsonRead, ListsOfBools) {
+  EXPECT_EQ(base::json::write(std::vector<bool>{true, false}), "[true,false]");
+  auto v = base::json::read<std::vector<bool>>("[false,true,true]");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(*v, (std::vector<bool>{false, true, true}));
 }
 
 TEST(JsonRead, RoundTripsEverythingTheWriterWrites) {
@@ -661,4 +724,86 @@ TEST(JsonValues, ReadValueToValueAndWriteValue) {
             R"({"a":{},"b":[1,2.5,"x",null,true]})");
   EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"a":[1]})"), true),
             "{\n  \"a\": [\n    1\n  ]\n}");
+}
+
+// ---- the float formatter against independent shortest digits (golden/make_float_vectors.py:
+// f64 from Python's repr, f32 from an exact search with fractions) ----
+
+namespace {
+// The significant digits and decimal exponent of a formatted number: "0.00015" -> ("15", -4).
+std::pair<std::string, int> digits_of(std::string s) {
+  if (!s.empty() && s[0] == '-') s.erase(0, 1);
+  int exp = 0;
+  const auto e = s.find('e');
+  if (e != std::string::npos) {
+    exp = std::stoi(s.substr(e + 1));
+    s.resize(e);
+  }
+  const auto dot = s.find('.');
+  const std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+  const std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+  std::string all = ip + fp;
+  std::size_t lead = 0;
+  while (lead < all.size() && all[lead] == '0') ++lead;
+  const int exp10 = exp + static_cast<int>(ip.size()) - 1 - static_cast<int>(lead);
+  std::string digits = all.substr(lead);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits.empty() ? "0" : digits, exp10};
+}
+}  // namespace
+
+TEST(JsonFloat, DigitsAgreeWithAnIndependentShortestSearch) {
+  std::ifstream in(std::string(TESSALINE_SOURCE_DIR) + "/base/tests/golden/float_vectors.txt");
+  std::string kind, bits, digits;
+  int exp = 0, f32s = 0, f64s = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    ls >> kind >> bits >> digits >> exp;
+    const uint64_t b = std::stoull(bits, nullptr, 16);
+    std::string text;
+    if (kind == "f32") {
+      const uint32_t b32 = static_cast<uint32_t>(b);
+      float f;
+      std::memcpy(&f, &b32, 4);
+      text = base::json::format_f32(f);
+      ++f32s;
+    } else {
+      double d;
+      std::memcpy(&d, &b, 8);
+      text = base::json::format_f64(d);
+      ++f64s;
+    }
+    const auto got = digits_of(text);
+    ASSERT_EQ(got.first, digits) << line << " -> " << text;
+    ASSERT_EQ(got.second, exp) << line << " -> " << text;
+  }
+  EXPECT_GE(f32s, 3000);
+  EXPECT_GE(f64s, 3000);
+}
+
+TEST(JsonCustom, ATypeMayReadItsOwnForm) {
+  auto m = base::json::read<Metronome>(R"({"pulse":{"bpm":"fast","beats":3,"x":[1]},"on":true})");
+  ASSERT_TRUE(m.has_value()) << m.error();
+  EXPECT_EQ(m->pulse.bpm, 120);
+  EXPECT_EQ(m->pulse.beats, 3);
+  EXPECT_TRUE(m->on);
+  auto n = base::json::read<Metronome>(R"({"pulse":7,"on":false})");
+  ASSERT_TRUE(n.has_value()) << n.error();
+  EXPECT_EQ(n->pulse.beats, 4);
+  EXPECT_EQ(read_error<Metronome>(R"({"pulse":{"bpm":1,"bpm":2},"on":true})"),
+            "duplicate field `bpm`");
+  // The default writer still applies (no custom writer declared).
+  EXPECT_EQ(base::json::write(*m), R"({"pulse":{"bpm":120,"beats":3},"on":true})");
+}
+
+TEST(JsonRead, FromBytes) {
+  const std::string text = R"({"x":1,"y":2})";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  auto p = base::json::read<Point>(std::span<const uint8_t>(bytes));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->y, 2.0f);
+  auto q = base::json::read<Point>(bytes);
+  ASSERT_TRUE(q.has_value());
 }

@@ -49,10 +49,28 @@ uint64_t random_key() {
 
 }  // namespace
 
+// The names the readers themselves produce: they are shared from this table and never take a
+// place in the bounded set.
+constexpr std::string_view kBuiltIn[] = {
+    "staccato", "staccatissimo", "tenuto", "accent", "marcato", "fermata",
+    "breve", "whole", "half", "quarter", "eighth", "16th",
+    "major", "minor", "augmented", "diminished", "dominant", "major-seventh", "minor-seventh",
+    "diminished-seventh", "augmented-seventh", "half-diminished", "major-minor", "major-sixth",
+    "minor-sixth", "dominant-ninth", "major-ninth", "minor-ninth", "dominant-11th", "major-11th",
+    "minor-11th", "dominant-13th", "major-13th", "minor-13th", "suspended-second",
+    "suspended-fourth", "augmented-ninth", "power",
+};
+
 bool intern(std::string_view text, Name& out) {
   if (text.empty()) {
     out = Name();
     return true;
+  }
+  for (std::string_view b : kBuiltIn) {
+    if (b == text) {
+      out = Access::make(b);
+      return true;
+    }
   }
   if (text.size() > kMaxNameBytes) return false;
   std::lock_guard<std::mutex> lock(set_mutex());

@@ -215,15 +215,15 @@ TEST(Interpreter, OneDotMask) {
       im.kind = K::Name;
       im.bytes = "true";
     }
-    d.dict.emplace_back("IM", im);
+    d.put("IM", im);
     Obj one;
     one.kind = K::Int;
     one.integer = w;
-    d.dict.emplace_back("W", one);
+    d.put("W", one);
     Obj h;
     h.kind = K::Int;
     h.integer = 1;
-    d.dict.emplace_back("H", h);
+    d.put("H", h);
     if (decode0) {
       Obj arr;
       arr.kind = K::Array;
@@ -231,7 +231,7 @@ TEST(Interpreter, OneDotMask) {
       v.kind = K::Real;
       v.real = *decode0;
       arr.items.push_back(v);
-      d.dict.emplace_back("D", arr);
+      d.put("D", arr);
     }
     return d;
   };
@@ -247,6 +247,70 @@ TEST(Interpreter, OneDotMask) {
   Obj w1;
   w1.kind = K::Int;
   w1.integer = 1;
-  both.dict.emplace_back("Width", w1);
+  both.put("Width", w1);
   EXPECT_FALSE(one_dot_mask(both, std::string(1, '\x00')));
+}
+
+TEST(Interpreter, FormsNestEightLevelsAndHonourOptionalContent) {
+  // A form that draws itself: eight runs (depths 1 to 8), one fill each.
+  std::vector<std::string> extra = {
+      test_pdf::stream("0 0 1 1 re f /Self Do", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Self 6 0 R >> >>"),
+      "<< /Type /OCG >>",
+      test_pdf::stream("0 0 m 9 9 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /OC 7 0 R"),
+      test_pdf::stream("0 0 m 8 8 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 /x 5]"),
+      "<< /Type /OCMD /OCGs [7 0 R 11 0 R] >>",
+      "<< /Type /OCG >>",
+      "<< /Type /OCMD /OCGs [7 0 R 11 0 R] /P /AllOn >>",
+      "<< /Type /OCMD /OCGs [] >>",
+  };
+  std::string res = "<< /XObject << /Self 6 0 R /Hidden 8 0 R /Shifted 9 0 R >> /Properties << /Any 10 0 R /All 12 0 R /None 13 0 R >> >>";
+  auto bytes = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [7 0 R 11 0 R] /D << /OFF [7 0 R] >> >> >>",
+                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + res + " >>",
+                                test_pdf::stream("/Self Do /Hidden Do /Shifted Do "
+                                                 "/OC /Any BDC 0 0 m 1 0 l S EMC /OC /All BDC 0 0 m 2 0 l S EMC "
+                                                 "/OC /None BDC 0 0 m 3 0 l S EMC /OC << /OCGs [7 0 R] >> BDC 0 0 m 4 0 l S EMC"),
+                                kFont, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5], extra[6], extra[7]});
+  auto pdf = ScorePdf::load(bytes);
+  ASSERT_TRUE(pdf.has_value());
+  Recorder r;
+  pdf->page_made_by(0, "", false, &r);
+  int fills = 0;
+  std::vector<P> stroke_ends;
+  for (const auto& p : r.paths) {
+    if (p.filled) ++fills;
+    if (p.stroked) stroke_ends.push_back(p.path.segments[0].b);
+  }
+  EXPECT_EQ(fills, 8);
+  // The hidden form draws nothing; five numbers and a name make the matrix (1 0 0 1 5 5).
+  EXPECT_EQ(stroke_ends, (std::vector<P>{P{13, 13}, P{1, 0}, P{3, 0}, P{4, 0}}));
+}
+
+TEST(Interpreter, FontsAreKeptPerResourceDictionary) {
+  // Two forms with direct resource dictionaries name different fonts F1: each form's own is used.
+  std::vector<std::string> extra = {
+      test_pdf::stream("BT /F1 10 Tf (AA) Tj ET",
+                       "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F1 5 0 R >> >>"),
+      test_pdf::stream("BT /F1 10 Tf (AA) Tj ET",
+                       "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F1 8 0 R >> >>"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Wide /FirstChar 65 /Widths [900] >>",
+  };
+  auto r = run("/A Do /B Do /A Do", "<< /XObject << /A 6 0 R /B 7 0 R >> >>", extra);
+  ASSERT_EQ(r.shows.size(), 3u);
+  EXPECT_EQ(r.shows[0].first, "Test");
+  EXPECT_FLOAT_EQ(r.shows[0].second[1].origin.x, 5);
+  EXPECT_EQ(r.shows[1].first, "Wide");
+  EXPECT_FLOAT_EQ(r.shows[1].second[1].origin.x, 9);
+  EXPECT_EQ(r.shows[2].first, "Test");
+}
+
+TEST(Interpreter, WhiteFillsAreHandedOnUnlessHidden) {
+  struct Whites : Observer {
+    int whites = 0;
+    void white_fill(const Path&, const std::optional<Box>&) override { ++whites; }
+  } w;
+  auto pdf = ScorePdf::load(test_pdf::one_page("", "1 g 0 0 10 10 re 20 20 5 5 re f 1 g 0 0 m 5 0 l 5 5 l f"));
+  ASSERT_TRUE(pdf.has_value());
+  pdf->page_made_by(0, "", false, &w);
+  EXPECT_EQ(w.whites, 1);  // the triangle is painted like any other fill
 }

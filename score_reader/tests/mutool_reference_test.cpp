@@ -115,3 +115,7 @@ void compare_with_mutool(const std::string& name) {
 TEST(MutoolReference, LilyPondTune) { compare_with_mutool("lilypond-tune.pdf"); }
 TEST(MutoolReference, LilyPondTenPages) { compare_with_mutool("lilypond-ten-pages.pdf"); }
 TEST(MutoolReference, MuseScoreTune) { compare_with_mutool("musescore-tune.pdf"); }
+TEST(MutoolReference, TurnedPages) {
+  compare_with_mutool("musescore-tune-rotated.pdf");
+  compare_with_mutool("lilypond-tune-rotated.pdf");
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "score_reader/src/notation/json.hpp"
@@ -202,4 +203,45 @@ TEST(NotationJson, ClefAndOtherNamesAreExact) {
   EXPECT_FALSE(read_json<symbols::Clef>(R"("Treble")").has_value());
   EXPECT_EQ(*read_json<symbols::Ornament>(R"("ReverseTurn")"), symbols::Ornament::ReverseTurn);
   EXPECT_EQ(*read_json<symbols::Notehead>(R"({"InvertedTriangle":null})"), symbols::Notehead::InvertedTriangle);
+}
+
+TEST(NotationJson, IndexesOfAStoredReadingAreChecked) {
+  auto base_page = [] {
+    PageNotation p = PageNotation::empty(612, 792);
+    p.staves.push_back(Staff{0.1f, 0.2f, 0.1f, 0.9f, 0, {}});
+    MeasureMusic m;
+    m.notes.push_back(NoteEvent{60, Frac::make(0, 1), Frac::make(1, 4), 0});
+    m.heads.push_back({0.2f, 0.15f});
+    Measure bar;
+    bar.music = Ok{m};
+    p.measures.push_back(bar);
+    return p;
+  };
+  ASSERT_TRUE(page_from_json(to_json(base_page())).has_value());
+  std::vector<std::pair<std::string, std::function<void(PageNotation&)>>> damage = {
+      {"names staff 3", [](PageNotation& p) { p.measures[0].staff = 3; }},
+      {"staff group", [](PageNotation& p) { p.groups.push_back(IndexRange{0, 2}); }},
+      {"names note 1 of bar 0", [](PageNotation& p) { p.slurs.push_back(Slur{0, NoteRef{0, 1}, {}, true, {}}); }},
+      {"names bar 4", [](PageNotation& p) { p.dynamics.push_back(Dynamic{0, "p", 0, 0, NoteRef{4, 0}}); }},
+      {"continues as slur 5", [](PageNotation& p) { p.slurs.push_back(Slur{0, NoteRef{0, 0}, {}, true, 5}); }},
+      {"ornament of bar 0", [](PageNotation& p) {
+         std::get<Ok>(p.measures[0].music).music.ornaments.push_back({2, Ornamentation{}});
+       }},
+      {"hairpin stops in bar 1", [](PageNotation& p) {
+         p.hairpins.push_back(Hairpin{0, Wedge::Crescendo, 0, 1, 0, {}, Stop{1, Frac::make(0, 1)}, false, false, {}});
+       }},
+      {"an ottava line names staff 1", [](PageNotation& p) { p.ottavas.push_back(OttavaSpan{1, 0, 1, 1}); }},
+      {"note 0 of bar 0, which has 0", [](PageNotation& p) {
+         p.measures[0].music = refusal(Unplayable::Empty);
+         p.articulations.push_back(Articulation{0, {}, 0, 0, NoteRef{0, 0}});
+       }},
+  };
+  for (auto& [expected, hurt] : damage) {
+    PageNotation p = base_page();
+    hurt(p);
+    auto r = page_from_json(to_json(p));
+    ASSERT_FALSE(r.has_value()) << expected;
+    EXPECT_NE(r.error().find(expected), std::string::npos) << r.error();
+    EXPECT_EQ(r.error().rfind("The stored reading is damaged: ", 0), 0u);
+  }
 }

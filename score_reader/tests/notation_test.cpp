@@ -49,6 +49,30 @@ TEST(PageNotation, NotABarTestsTheEmptyEdgesOfEachStaff) {
   EXPECT_FALSE(p.not_a_bar(99));
 }
 
+TEST(PageNotation, TextMeterAndOverriddenCharacters) {
+  auto glyph = [](std::string font, std::optional<std::string> name, float x) {
+    primitives::MusicGlyph g;
+    g.font = std::move(font);
+    g.name = std::move(name);
+    g.x = x;
+    g.y = 0.5f;
+    return g;
+  };
+  for (const char* yes : {"NWCV15", "Type3 Mup", "texmusix20", "Tex-Musix16"}) EXPECT_TRUE(text_meter_font(yes)) << yes;
+  for (const char* no : {"texmusixspx20", "TeX-MusixSpx", "Type3 Mup2", "Emmentaler-20", "Bravura"})
+    EXPECT_FALSE(text_meter_font(no)) << no;
+  std::vector<primitives::MusicGlyph> glyphs = {
+      glyph("Bravura", std::string("tessaline-override:sharp"), 0.1f),
+      glyph("Bravura", std::string("tessaline-override:trumpet"), 0.2f),
+      glyph("Bravura", std::string("tessaline-override:"), 0.3f),
+      glyph("Bravura", std::nullopt, 0.4f),
+      glyph("Bravura", std::string("tessaline-override:rest-16th"), 0.5f)};
+  EXPECT_EQ(overridden_of(glyphs), (std::vector<Point>{{0.1f, 0.5f}, {0.5f, 0.5f}}));
+  EXPECT_FALSE(text_meter_of(glyphs));
+  glyphs.push_back(glyph("NWCV15", std::nullopt, 0.6f));
+  EXPECT_TRUE(text_meter_of(glyphs));
+}
+
 TEST(Measure, MusicEqualityComparesReadingsOrReasons) {
   Music a = Ok{reading_with_head(0.5f)};
   Music b = Ok{reading_with_head(0.5001f)};
@@ -108,6 +132,21 @@ TEST(Written, StepArithmetic) {
   EXPECT_NE(a, b);
 }
 
+TEST(Written, PrintedSignatureOfAMeter) {
+  auto sig = [](uint32_t n, uint32_t d, std::optional<Frac> threes, bool cut, std::optional<Frac> bar = {}) {
+    return printed_signature(WrittenMeter{Frac::make(n, d), threes, cut}, bar);
+  };
+  using S = std::optional<std::pair<uint32_t, uint32_t>>;
+  EXPECT_EQ(sig(3, 4, {}, false), (S{{3, 4}}));
+  EXPECT_EQ(sig(1, 1, {}, false), (S{{4, 4}}));
+  EXPECT_EQ(sig(1, 1, {}, true), (S{{2, 2}}));
+  EXPECT_EQ(sig(1, 1, {}, true, Frac::make(2, 1)), (S{{4, 2}}));
+  EXPECT_EQ(sig(3, 4, Frac::make(1, 8), false), (S{{6, 8}}));
+  EXPECT_EQ(sig(3, 2, Frac::make(1, 8), false), (S{{12, 8}}));
+  EXPECT_EQ(sig(5, 8, {}, false), S{});  // eighths without counting in threes: not from the meter
+  EXPECT_EQ(sig(1, 3, {}, false), S{});  // 4/3 beats are not whole
+}
+
 TEST(Records, ItemKindDiagnosticText) {
   EXPECT_EQ(debug_text(ItemKind{ChordItem{{3, 4}}}), "Chord([3, 4])");
   EXPECT_EQ(debug_text(ItemKind{RestItem{true}}), "Rest { whole: true }");
@@ -163,7 +202,8 @@ TEST(StaticNames, InternSharesStorageAndIsBounded) {
   static_names::Name n;
   while (static_names::count() < static_names::kMaxNames) static_names::intern("bulk-" + std::to_string(i++), n);
   EXPECT_FALSE(static_names::intern("one-more-name", n));
-  EXPECT_TRUE(static_names::intern("staccato", n));
+  EXPECT_TRUE(static_names::intern("staccato", n));  // built-in names never take a place
   EXPECT_EQ(n.data(), a.data());
+  EXPECT_TRUE(static_names::intern("bulk-0", n));    // nor do names already held
   EXPECT_GE(static_names::count(), before);
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes codec_vectors.txt: the bytes of Part 8.101's encoding for the values that
+"""Writes codec_vectors.txt: the bytes of the record encoding for the values that
 base/tests/codec_test.cpp builds under the same names, produced independently of the C++ codec
 with Python's struct module. Run from anywhere: python3 make_codec_vectors.py
 Each line: <name> <hex bytes> (a single '-' for the empty encoding)."""

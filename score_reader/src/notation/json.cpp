@@ -65,11 +65,21 @@ base::Result<T> read_json(std::string_view text) {
   return base::json::read<T>(text);
 }
 
+// (read_json<PageNotation> is the plain reader; page_from_json adds the index checks.)
 std::string to_json(const PageNotation& page) { return write_json(page); }
 std::string to_json(const std::vector<PageNotation>& pages) { return write_json(pages); }
-base::Result<PageNotation> page_from_json(std::string_view text) { return read_json<PageNotation>(text); }
+base::Result<PageNotation> page_from_json(std::string_view text) {
+  auto page = read_json<PageNotation>(text);
+  if (!page) return page;
+  TESSALINE_TRY_VOID(page->validate());
+  return page;
+}
+
 base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text) {
-  return read_json<std::vector<PageNotation>>(text);
+  auto pages = read_json<std::vector<PageNotation>>(text);
+  if (!pages) return pages;
+  for (const PageNotation& p : *pages) TESSALINE_TRY_VOID(p.validate());
+  return pages;
 }
 
 #define TESSALINE_NOTATION_JSON(T)                      \

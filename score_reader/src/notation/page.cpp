@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "score_reader/src/pdf/overrides.hpp"
+
 namespace score_reader::notation {
 
 PageNotation PageNotation::empty(float width, float height) {
@@ -25,6 +27,34 @@ bool PageNotation::not_a_bar(std::size_t i) const {
   if (first && std::fabs(m.x0 - s.x0) < 0.0001f) return true;
   if (last && std::fabs(m.x1 - s.x1) < 0.0001f) return true;
   return false;
+}
+
+bool text_meter_font(std::string_view font) {
+  std::string f(font);
+  for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto starts = [&](std::string_view p) { return f.rfind(p, 0) == 0; };
+  if (starts("nwcv")) return true;
+  if (f == "type3 mup") return true;
+  if ((starts("texmusix") || starts("tex-musix")) && !starts("texmusixspx") && !starts("tex-musixspx")) return true;
+  return false;
+}
+
+bool text_meter_of(const std::vector<primitives::MusicGlyph>& glyphs) {
+  for (const auto& g : glyphs)
+    if (text_meter_font(g.font)) return true;
+  return false;
+}
+
+std::vector<Point> overridden_of(const std::vector<primitives::MusicGlyph>& glyphs) {
+  constexpr std::string_view kPrefix = "tessaline-override:";
+  std::vector<Point> out;
+  for (const auto& g : glyphs) {
+    if (!g.name) continue;
+    std::string_view n = *g.name;
+    if (n.substr(0, kPrefix.size()) != kPrefix) continue;
+    if (pdf::target_of(n.substr(kPrefix.size()))) out.emplace_back(g.x, g.y);
+  }
+  return out;
 }
 
 }  // namespace score_reader::notation

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "base/src/result.hpp"
 #include "score_reader/src/notation/measure.hpp"
 #include "score_reader/src/notation/page_records.hpp"
 #include "score_reader/src/notation/records.hpp"
+#include "score_reader/src/primitives.hpp"
 
 namespace score_reader::notation {
 
@@ -50,8 +52,21 @@ struct PageNotation {
   // The reading of a page without staves: every list empty, `size_pts` the page size.
   static PageNotation empty(float width, float height);
 
+  // Every index of the reading points into its page (staves, bars, notes, slurs, hairpins);
+  // the sentence names the first that does not. Readings read from files are checked with it.
+  base::Result<void> validate() const;
+
   // Whether bar i is only the empty stretch of staff before the first or after the last bar line.
   bool not_a_bar(std::size_t i) const;
 };
+
+// Whether a music font's name (any case) belongs to the families whose digits are text meters:
+// NoteWorthy ("nwcv..."), Mup's Type 3 font ("type3 mup") and the main MusiXTeX fonts.
+bool text_meter_font(std::string_view font);
+// `text_meter` of a page: some music-font character is set in such a font.
+bool text_meter_of(const std::vector<primitives::MusicGlyph>& glyphs);
+// `overridden` of a page: the origins, as page fractions, of the characters re-read through the
+// user's glyph overrides ("tessaline-override:" and a target name), in glyph order.
+std::vector<Point> overridden_of(const std::vector<primitives::MusicGlyph>& glyphs);
 
 }  // namespace score_reader::notation

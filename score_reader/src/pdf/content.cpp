@@ -23,8 +23,8 @@ int hexval(unsigned char c) {
 }  // namespace
 
 const Obj* Obj::get(std::string_view key) const {
-  for (const auto& [k, v] : dict)
-    if (k == key) return &v;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return &values[i];
   return nullptr;
 }
 
@@ -109,7 +109,8 @@ bool ContentLexer::read_object(Obj& out, int depth) {
     if (i_ + 1 < s_.size() && s_[i_ + 1] == '<') {
       i_ += 2;
       out.kind = Obj::Kind::Dict;
-      out.dict.clear();
+      out.keys.clear();
+      out.values.clear();
       while (true) {
         skip_space();
         if (i_ >= s_.size()) break;
@@ -124,7 +125,7 @@ bool ContentLexer::read_object(Obj& out, int depth) {
         }
         Obj value;
         bool have = depth + 1 < kMaxOperandDepth && read_object(value, depth + 1);
-        if (key.kind == Obj::Kind::Name && have) out.dict.emplace_back(std::move(key.bytes), std::move(value));
+        if (key.kind == Obj::Kind::Name && have) out.put(std::move(key.bytes), std::move(value));
         if (!have) {
           skip_space();
           if (i_ < s_.size() && s_[i_] != '>') ++i_;
@@ -255,7 +256,7 @@ bool ContentLexer::read_inline_image(Operation& out) {
     }
     Obj value;
     if (!read_object(value, 1)) continue;
-    if (key.kind == Obj::Kind::Name) image.dict.emplace_back(std::move(key.bytes), std::move(value));
+    if (key.kind == Obj::Kind::Name) image.put(std::move(key.bytes), std::move(value));
   }
   out.op = "BI";
   out.operands.clear();

@@ -19,7 +19,8 @@ struct Obj {
   double real = 0;
   std::string bytes;                               // Name (without '/'), String, InlineImage data
   std::vector<Obj> items;                          // Array
-  std::vector<std::pair<std::string, Obj>> dict;   // Dict, InlineImage dictionary
+  std::vector<std::string> keys;                   // Dict, InlineImage dictionary: keys ...
+  std::vector<Obj> values;                         // ... and their values, in order
 
   bool is_number() const { return kind == Kind::Int || kind == Kind::Real; }
   // An integer converted, a real as it is, anything else 0.
@@ -27,6 +28,10 @@ struct Obj {
     return kind == Kind::Int ? static_cast<float>(integer) : kind == Kind::Real ? static_cast<float>(real) : 0.0f;
   }
   const Obj* get(std::string_view key) const;
+  void put(std::string key, Obj value) {
+    keys.push_back(std::move(key));
+    values.push_back(std::move(value));
+  }
 };
 
 struct Operation {

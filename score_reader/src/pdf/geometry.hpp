@@ -1,5 +1,6 @@
 #pragma once
 // Matrices of the PDF convention and the shown page.
+#include <compare>
 #include <cstdint>
 
 namespace score_reader::pdf {

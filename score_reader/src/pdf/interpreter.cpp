@@ -1,5 +1,7 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 
+#include "score_reader/src/pdf/support.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,12 +49,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
   std::vector<bool> marked;
   std::size_t unmarked = 0;  // marked sequences beyond the cap, closed before the kept ones
 
-  FontKey key_base{0, 0, depth, std::string()};
-  if (!resources.empty()) {
-    if (auto r = ref_of(resources.front())) key_base = FontKey{r->num, r->gen, -1, std::string()};
-  } else {
-    key_base = FontKey{0, 0, -2, std::string()};
-  }
+  const int key_base = resource_identity(resources);
 
   auto pt = [&](const std::vector<Obj>& ops, std::size_t i) {
     return apply(gs.ctm, operand(ops, i), operand(ops, i + 1));
@@ -140,6 +137,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       bool white_area = gs.fill_white && !path.has_curves && !path.quads.empty() &&
                         path.quads.size() == path.subpath_count;
       if (!white_area) paint(std::move(path), false, true, gs.clip);
+      else if (!hidden && observer) observer->white_fill(path, gs.clip);
       path = Path();
     } else if (name == "S" || name == "s") {
       if (name == "s") path.close_subpath();
@@ -186,28 +184,11 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
     } else if (name == "Tj") {
       if (n >= 1 && ops[0].kind == Obj::Kind::String) show(resources, key_base, gs, {TjItem{true, ops[0].bytes, 0}});
     } else if (name == "TJ") {
-      if (n >= 1 && ops[0].kind == Obj::Kind::Array) {
-        std::vector<TjItem> items;
-        for (const Obj& o : ops[0].items) {
-          if (o.kind == Obj::Kind::String) items.push_back(TjItem{true, o.bytes, 0});
-          else if (o.is_number()) items.push_back(TjItem{false, {}, o.num()});
-        }
-        show(resources, key_base, gs, items);
-      }
+      if (n >= 1 && ops[0].kind == Obj::Kind::Array) show(resources, key_base, gs, tj_items(ops[0]));
     } else if (name == "BI") {
-      if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes)) {
-        // A one-dot image paints a dot; the dot handler belongs to path painting.
-        if (!hidden) {
-          Path dot;
-          P a = apply(gs.ctm, 0, 0), b = apply(gs.ctm, 1, 1);
-          dot.move_to(a);
-          dot.line_to(P{b.x, a.y});
-          dot.line_to(b);
-          dot.line_to(P{a.x, b.y});
-          dot.close_subpath();
-          paint(std::move(dot), false, true, gs.clip);
-        }
-      }
+      if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes) && !hidden &&
+          observer)
+        observer->dot(gs.ctm, gs.clip);
     } else if (name == "Do") {
       if (n >= 1 && ops[0].kind == Obj::Kind::Name) xobject(resources, "/" + ops[0].bytes, gs.ctm, depth);
     } else if (name == "BMC") {
@@ -233,6 +214,18 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
   }
 }
 
+int Interpreter::resource_identity(const Resources& resources) {
+  if (resources.empty()) return -1;
+  for (std::size_t i = 0; i < seen_resources.size(); ++i) {
+    try {
+      if (seen_resources[i].isSameObjectAs(resources.front())) return int(i);
+    } catch (...) {
+    }
+  }
+  seen_resources.push_back(resources.front());
+  return int(seen_resources.size() - 1);
+}
+
 void Interpreter::paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip) {
   if (hidden) return;
   if (filled) ++painted_fills;
@@ -254,7 +247,7 @@ bool Interpreter::not_shown(Handle prop) const {
       if (ocgs.isArray()) {
         int n = ocgs.getArrayNItems();
         for (int i = 0; i < n; ++i) flags.push_back(off(ocgs.getArrayItem(i)));
-      } else if (ocgs.isDictionary()) {
+      } else if (!ocgs.isNull()) {
         flags.push_back(off(ocgs));
       }
       if (flags.empty()) return false;
@@ -274,36 +267,54 @@ bool Interpreter::not_shown(Handle prop) const {
   }
 }
 
+namespace {
+// Decoded within the limit, or the raw bytes when decoding fails.
+std::optional<std::string> stream_bytes(Handle stream) {
+  if (auto d = decode_stream(stream, kContentLimit)) return d;
+  try {
+    auto raw = stream.getRawStreamData();
+    if (raw->getSize() > kContentLimit) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+}  // namespace
+
 void Interpreter::xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth) {
   if (hidden || over_budget()) return;
   try {
     Handle x = get(resources, "/XObject", name);
     if (!x.isStream()) return;
     Handle dict = x.getDict();
+    if (dict.hasKey("/OC") && not_shown(dict.getKey("/OC"))) return;
     Handle subtype = entry(dict, "/Subtype");
     if (!subtype.isName()) return;
     if (subtype.getName() == "/Image") {
       bool dot = false;
-      if (entry(dict, "/ImageMask").isBool()) {
-        auto data = decode_stream(x, 16);
+      if (dict.hasKey("/ImageMask") || dict.hasKey("/IM")) {
+        auto data = stream_bytes(x);
         dot = data && one_dot_mask(dict, *data);
       }
-      if (!dot) ++prims.image_count;
+      if (dot) {
+        if (observer) observer->dot(ctm, std::nullopt);
+      } else {
+        ++prims.image_count;
+      }
       return;
     }
-    if (subtype.getName() != "/Form" || depth + 1 > kMaxFormDepth) return;
-    if (not_shown(entry(dict, "/OC"))) return;
+    if (subtype.getName() != "/Form" || depth > kMaxFormDepth - 1) return;
     Matrix m;
     if (auto fm = entry(dict, "/Matrix"); fm.isArray()) {
       std::vector<float> v = numbers_of(fm);
       if (v.size() == 6) m = Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
     }
-    auto content = decode_stream(x, kContentLimit);
-    if (!content) return;
     Resources inner;
     Handle own = entry(dict, "/Resources");
     if (own.isDictionary()) inner.push_back(own);
     inner.insert(inner.end(), resources.begin(), resources.end());
+    auto content = stream_bytes(x);
+    if (!content) return;
     run(*content, inner, mul(m, ctm), depth + 1);
     hidden = false;
   } catch (...) {

@@ -53,8 +53,9 @@ struct TjItem {
 
 class Interpreter {
  public:
-  // The font key: identity of the innermost resource dictionary and the font resource name.
-  using FontKey = std::tuple<uint32_t, uint32_t, int, std::string>;
+  // The font key: identity of the innermost resource dictionary (-1 for none) and the font
+  // resource name.
+  using FontKey = std::pair<int, std::string>;
 
   Interpreter(QPDF& doc, primitives::PagePrimitives& prims, const std::vector<ObjRef>& off_groups,
               const GlyphOverrides& overrides, P origin, P scale, bool blind);
@@ -69,6 +70,9 @@ class Interpreter {
   const std::vector<ObjRef>& off_groups;
   const GlyphOverrides& overrides;
   std::map<FontKey, std::optional<fonts::FontInfo>> fonts;
+  // Resource dictionaries met so far; a dictionary's identity is its place here.
+  std::vector<Handle> seen_resources;
+  int resource_identity(const Resources& resources);
   P origin;
   P scale;
   uint64_t operations = 0;
@@ -91,7 +95,7 @@ class Interpreter {
   bool over_budget() const { return operations > kOperationBudget; }
 
   // The handlers the operators call.
-  void show(const Resources& resources, const FontKey& key_base, GState& gs, const std::vector<TjItem>& items);
+  void show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items);
   void paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip);
   void xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth);
   bool not_shown(Handle properties) const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "score_reader/src/pdf/geometry.hpp"
 #include "score_reader/src/pdf/path.hpp"
 
 namespace score_reader::pdf {
@@ -27,6 +28,10 @@ class Observer {
   virtual void painted(const Path& /*path*/, bool /*stroked*/, bool /*filled*/, const std::optional<Box>& /*clip*/) {}
   // The codes of one visible showing outside hidden content, in code order.
   virtual void shown(const std::string& /*font*/, const std::vector<PlacedCode>& /*codes*/) {}
+  // A white fill of four-cornered shapes outside hidden content: it paints out the ink below.
+  virtual void white_fill(const Path& /*path*/, const std::optional<Box>& /*clip*/) {}
+  // An image that paints a single dot, placed by the transformation in force.
+  virtual void dot(const Matrix& /*ctm*/, const std::optional<Box>& /*clip*/) {}
   // The page ended after this many content operations (forms included).
   virtual void finished(uint64_t /*operations*/) {}
 };

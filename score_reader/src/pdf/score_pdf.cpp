@@ -9,6 +9,7 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/reading_mode.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
+#include "score_reader/src/pdf/support.hpp"
 
 namespace score_reader::pdf {
 
@@ -106,8 +107,7 @@ primitives::PagePrimitives ScorePdf::page(std::size_t index) const {
     prims = page_shaped(index, false);
     if (mode == ShapeReading::ShapeUnknown) prims.read_unknown_shapes = true;
   }
-  for (const SystemOverride& o : impl_->system_overrides)
-    if (o.page == index) prims.system_edits.push_back(o.edit);
+  prims.system_edits = page_system_edits(impl_->system_overrides, index);
   return prims;
 }
 
@@ -132,6 +132,13 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
                  P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
   in.observer = observer;
   in.run(*content, resources, shown.to_shown, 0);
+  // Page-level joins over what the painting steps kept.
+  for (const auto& arc : dashed_arcs(in.dashes, in.origin, in.scale)) {
+    prims.arcs.push_back(arc);
+    prims.arc_bands.emplace_back();
+  }
+  if (producer.find("LilyPond") != std::string::npos)
+    for (const auto& hook : lilypond_hooks(in.strokes, in.origin, in.scale)) prims.hooks.push_back(hook);
   if (observer) observer->finished(in.operations);
   return prims;
 }

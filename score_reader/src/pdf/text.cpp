@@ -34,13 +34,12 @@ void append_utf8(std::string& out, uint32_t c) {
 
 }  // namespace
 
-void Interpreter::show(const Resources& resources, const FontKey& key_base, GState& gs,
+void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
                        const std::vector<TjItem>& items) {
   if (!gs.font) return;
   if (gs.fill_red && prims.producer.rfind("iText", 0) == 0) return;
 
-  FontKey key = key_base;
-  std::get<3>(key) = *gs.font;
+  FontKey key{resources_id, *gs.font};
   auto it = fonts.find(key);
   if (it == fonts.end()) {
     Handle f = get(resources, "/Font", "/" + *gs.font);

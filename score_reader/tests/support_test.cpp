@@ -1,0 +1,135 @@
+#include "score_reader/src/pdf/support.hpp"
+
+#include <gtest/gtest.h>
+
+#include "score_reader/src/pdf/content.hpp"
+#include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+using namespace score_reader::pdf;
+
+TEST(SupportLists, MembershipFlagsAndReferences) {
+  auto bytes = test_pdf::one_page("", "", {"<< /Type /OCG >>", "<< /Type /OCG >>",
+                                           "[5 0 R << /Type /OCG >> 6 0 R /Name 3]"});
+  auto pdf = ScorePdf::load(bytes);
+  ASSERT_TRUE(pdf.has_value());
+  Handle arr = pdf->impl().qpdf->getObjectByID(7, 0);
+  EXPECT_EQ(hidden_flags(arr, {ObjRef{5, 0}}), (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(listed_references(arr), (std::vector<ObjRef>{{5, 0}, {6, 0}}));
+  EXPECT_EQ(numbers_of(arr), (std::vector<float>{3}));
+}
+
+TEST(SupportLists, PagesToDrop) {
+  EXPECT_EQ(pages_to_drop(4, {0, 2}), (std::vector<uint32_t>{2, 4}));
+  EXPECT_EQ(pages_to_drop(3, {}), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST(SupportLists, TjItemsAndTheLexer) {
+  static const char kContent[] =
+      "[(A) -120 (B) /N 2.5] TJ (a\\(b\\)\\101\\\n) Tj <41 42 4> Tj /A#20B BDC << /K [1 2] /D << >> >> x "
+      "BI /W 1 /H 1 /IM true ID \x00 EI Q";
+  ContentLexer lexer(std::string_view(kContent, sizeof kContent - 1));
+  Operation op;
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.op, "TJ");
+  auto items = tj_items(op.operands[0]);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_TRUE(items[0].is_text);
+  EXPECT_EQ(items[0].bytes, "A");
+  EXPECT_FALSE(items[1].is_text);
+  EXPECT_FLOAT_EQ(items[1].adjust, -120);
+  EXPECT_EQ(items[2].bytes, "B");
+  EXPECT_FLOAT_EQ(items[3].adjust, 2.5f);
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.operands[0].bytes, "a(b)A");
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.operands[0].bytes, "AB@");
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.op, "BDC");
+  EXPECT_EQ(op.operands[0].bytes, "A B");
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.op, "x");
+  ASSERT_EQ(op.operands.size(), 1u);
+  ASSERT_NE(op.operands[0].get("K"), nullptr);
+  EXPECT_EQ(op.operands[0].get("K")->items.size(), 2u);
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.op, "BI");
+  EXPECT_EQ(op.operands[0].bytes, std::string(1, '\0'));
+  EXPECT_TRUE(one_dot_mask(op.operands[0], op.operands[0].bytes));
+  ASSERT_TRUE(lexer.next(op));
+  EXPECT_EQ(op.op, "Q");
+  EXPECT_FALSE(lexer.next(op));
+}
+
+TEST(SupportLists, LexerSurvivesDamage) {
+  std::string deep(10000, '[');
+  ContentLexer lexer(deep + " ) ] >> 1 2 m <<< /a");
+  Operation op;
+  int ops = 0;
+  while (lexer.next(op) && ops < 10) ++ops;
+  EXPECT_LE(ops, 10);
+}
+
+TEST(SupportLists, MusicText) {
+  EXPECT_EQ(music_text(U"\uE262" U"4"), U"\u266F" U"4");
+  EXPECT_EQ(music_text(U"a\uE050b"), U"ab");
+  EXPECT_EQ(music_text(U"\uECA5=60"), U"\U0001D15F=60");
+  EXPECT_EQ(music_text(U"x\u0007\u0085y"), U"xy");
+  auto own = [](char32_t c) -> std::optional<char32_t> {
+    if (c == U'q') return U'\u2669';
+    return std::nullopt;
+  };
+  EXPECT_EQ(music_text(U"q", own), U"\u2669");
+}
+
+TEST(SupportLists, WordSpansSystemEditsAndPolylines) {
+  auto spans = word_spans({{0, 0.5f}, {1.2f, 0.9f}}, 10, Matrix{2, 0, 0, 2, 100, 50}, 0, 200);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_FLOAT_EQ(spans[0].first, 0.5f);
+  EXPECT_FLOAT_EQ(spans[0].second, 0.55f);
+  EXPECT_FLOAT_EQ(spans[1].first, 0.59f);
+  EXPECT_FLOAT_EQ(spans[1].second, 0.62f);
+  using score_reader::primitives::MergeSystem;
+  using score_reader::primitives::SplitSystem;
+  auto edits = page_system_edits({{SplitSystem{0, 2}, 1}, {MergeSystem{3}, 0}, {MergeSystem{1}, 1}}, 1);
+  EXPECT_EQ(edits, (std::vector<score_reader::primitives::SystemEdit>{SplitSystem{0, 2}, MergeSystem{1}}));
+  auto lines = stroke_polylines({{P{1, 2}}, {P{10, 90}, P{20, 80}}}, P{0, 100});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], (std::vector<P>{P{10, 10}, P{20, 20}}));
+}
+
+TEST(PageJoins, DashedArcs) {
+  auto dashes = [](float gap, int n) {
+    std::vector<Box> out;
+    float x = 10;
+    for (int i = 0; i < n; ++i) {
+      out.push_back(Box{x, 50, x + 2, 51});
+      x += 2 + gap;
+    }
+    return out;
+  };
+  auto arcs = dashed_arcs(dashes(2, 3), P{0, 100}, P{200, 100});
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_FLOAT_EQ(arcs[0].left, 10.0f / 200);
+  EXPECT_FLOAT_EQ(arcs[0].right, 20.0f / 200);
+  EXPECT_FLOAT_EQ(arcs[0].top, 0.49f);
+  EXPECT_FLOAT_EQ(arcs[0].bottom, 0.5f);
+  EXPECT_FLOAT_EQ(arcs[0].start_y, 0.495f);
+  EXPECT_TRUE(dashed_arcs(dashes(3.5f, 3), P{0, 100}, P{200, 100}).empty());
+  EXPECT_TRUE(dashed_arcs(dashes(2, 2), P{0, 100}, P{200, 100}).empty());
+}
+
+TEST(PageJoins, LilyPondHooks) {
+  std::vector<Segment> strokes = {{{10, 50}, {50, 50}}, {{10, 50}, {10, 45}}};
+  auto hooks = lilypond_hooks(strokes, P{0, 100}, P{100, 100});
+  ASSERT_EQ(hooks.size(), 1u);
+  EXPECT_FLOAT_EQ(hooks[0].y, 0.5f);
+  EXPECT_FLOAT_EQ(hooks[0].x0, 0.1f);
+  EXPECT_FLOAT_EQ(hooks[0].x1, 0.5f);
+  EXPECT_FLOAT_EQ(hooks[0].tip_x, 0.1f);
+  EXPECT_FLOAT_EQ(hooks[0].tip_y, 0.55f);
+  std::vector<Segment> tall = {{{10, 50}, {50, 50}}, {{10, 50}, {10, 38}}};
+  EXPECT_TRUE(lilypond_hooks(tall, P{0, 100}, P{100, 100}).empty());
+}
