@@ -150,6 +150,27 @@ TEST(CrdtDoc, CommitReportsChangedMapsAndKeys) {
   EXPECT_TRUE(empty->commit().empty());
 }
 
+TEST(CrdtDoc, ObserversSeeLocalAndRemoteChangesWithTheirOrigin) {
+  crdt::Doc doc(1), peer(2);
+  std::vector<std::pair<std::string, std::optional<std::string>>> seen;
+  auto sub = doc.observe_after_transaction([&](const crdt::ChangeSummary& s, const std::optional<std::string>& origin) {
+    for (const auto& [map, keys] : s.maps)
+      for (const auto& k : keys) seen.emplace_back(map + "/" + k, origin);
+  });
+  set(doc, "strokes_map", "mine", Value(1));
+  set(peer, "texts_map", "theirs", Value(2));
+  {
+    auto txn = doc.transact_mut("remote");
+    ASSERT_TRUE(txn->apply_update_v1(peer.encode_state_as_update_v1()).has_value());
+  }
+  { auto nothing = doc.transact_mut(); }
+  doc.unobserve(sub);
+  set(doc, "strokes_map", "later", Value(3));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (std::pair<std::string, std::optional<std::string>>{"strokes_map/mine", std::nullopt}));
+  EXPECT_EQ(seen[1], (std::pair<std::string, std::optional<std::string>>{"texts_map/theirs", "remote"}));
+}
+
 TEST(CrdtDoc, DeltasAgainstStateVectorsConverge) {
   crdt::Doc a(10), b(20);
   set(a, "m", "x", Value(1));
