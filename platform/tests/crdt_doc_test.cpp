@@ -240,6 +240,27 @@ TEST(CrdtDoc, OutOfOrderUpdatesWaitAsPending) {
   EXPECT_EQ(b.encode_state_as_update_v1(), a.encode_state_as_update_v1());
 }
 
+TEST(CrdtDoc, APeerWritingUnderOurClientIdMovesUsToAFreshOne) {
+  crdt::Doc a(42), twin(42), other(43);
+  set(a, "m", "x", Value(1));
+  set(twin, "m", "y", Value(2));
+  // Our own structs coming back change nothing.
+  ASSERT_TRUE(a.apply_update_v1(a.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(a.client_id(), 42u);
+  set(other, "m", "z", Value(3));
+  ASSERT_TRUE(a.apply_update_v1(other.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(a.client_id(), 42u);
+  // The twin's structs share our id but not our history: they are taken as remote edits and
+  // the next local edit goes out under a new id, so the two writers no longer collide.
+  crdt::Doc fresh(42);
+  ASSERT_TRUE(fresh.apply_update_v1(twin.encode_state_as_update_v1()).has_value());
+  EXPECT_NE(fresh.client_id(), 42u);
+  set(fresh, "m", "w", Value(4));
+  ASSERT_TRUE(twin.apply_update_v1(fresh.encode_state_as_update_v1(twin.state_vector())).has_value());
+  EXPECT_EQ(contents(twin), contents(fresh));
+  EXPECT_EQ(contents(fresh), "m/w=4;m/y=2;");
+}
+
 TEST(CrdtDoc, DeletedContentIsCollectedAndMerged) {
   crdt::Doc doc(1);
   for (int i = 0; i < 5; ++i) set(doc, "m", "k", Value::bytes(std::vector<uint8_t>(100, static_cast<uint8_t>(i))));
