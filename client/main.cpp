@@ -1,32 +1,15 @@
-// Start-up placeholder: opens the Tessaline window with an application that draws an empty frame.
 #include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/src/shell/icon.hpp"
-#include "platform/src/shell/shell.hpp"
+#include "client/src/app/run.hpp"
 
-namespace {
-
-class EmptyApp : public platform::shell::App {
- public:
-  void update(platform::shell::Frame&) override {}
-  std::array<float, 4> clear_color() const override {
-    return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
-  }
-};
-
-}  // namespace
-
-int main() {
-  platform::shell::NativeOptions options;
-  options.window.inner_size = platform::shell::Vec2{800.0f, 600.0f};
-  options.window.icon = platform::shell::app_icon();
-  auto result = platform::shell::run(
-      "Tessaline", std::move(options),
-      [](platform::shell::CreationContext&) { return std::make_unique<EmptyApp>(); });
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto result = client::app::run_native_app(args);
   if (!result) {
     std::fprintf(stderr, "Error: %s\n", result.error().c_str());
     return 1;
   }
-  return 0;
+  return *result;
 }

@@ -151,12 +151,18 @@ constexpr std::string_view alternative_name() {
   }
 }
 
+// A Unicode scalar value (serde's char) is written as a one-character string.
+std::string char_text(char32_t c);
+// The one scalar value a string holds, or nothing when it holds none or more than one.
+std::optional<char32_t> single_char(std::string_view s);
+
 template <class T>
 void put(Writer& w, const T& v);
 
 template <class K>
 void put_key(Writer& w, const K& k, bool first) {
   if constexpr (std::is_same_v<K, std::string>) w.key(k, first);
+  else if constexpr (std::is_same_v<K, char32_t>) w.key(char_text(k), first);
   else if constexpr (std::is_same_v<K, bool>) w.key(k ? "true" : "false", first);
   else if constexpr (std::is_integral_v<K>) w.key(std::to_string(k), first);
   else if constexpr (NamedEnum<K>) w.key(enum_names<K>()[static_cast<std::size_t>(k)], first);
@@ -219,7 +225,9 @@ template <class T>
 void put(Writer& w, const T& v) {
   if constexpr (requires { T::tessaline_json_write(w, v); }) {
     T::tessaline_json_write(w, v);
-  } else if constexpr (std::is_same_v<T, bool>) {
+  } else if constexpr (std::is_same_v<T, char32_t>) {
+    w.string(char_text(v));
+} else if constexpr (std::is_same_v<T, bool>) {
     w.boolean(v);
   } else if constexpr (std::is_same_v<T, float>) {
     w.f32(v);
@@ -436,6 +444,11 @@ bool get_key(Cursor& c, std::string_view s, K& k) {
   if constexpr (std::is_same_v<K, std::string>) {
     k.assign(s);
     return true;
+  } else if constexpr (std::is_same_v<K, char32_t>) {
+    const auto ch = single_char(s);
+    if (!ch) return c.fail("invalid value: string " + quote(s) + ", expected a character");
+    k = *ch;
+    return true;
   } else if constexpr (std::is_same_v<K, bool>) {
     if (s == "true") k = true;
     else if (s == "false") k = false;
@@ -630,6 +643,13 @@ template <class T>
 bool get(Cursor& c, T& v) {
   if constexpr (requires { { T::tessaline_json_read(c, v) } -> std::convertible_to<bool>; }) {
     return T::tessaline_json_read(c, v);
+  } else if constexpr (std::is_same_v<T, char32_t>) {
+    if (c.kind() != Tok::string) return c.invalid_type("a character");
+    const auto ch = single_char(c.text());
+    if (!ch) return c.fail("invalid value: string " + quote(c.text()) + ", expected a character");
+    v = *ch;
+    c.next();
+    return true;
   } else if constexpr (std::is_same_v<T, bool>) {
     if (c.kind() == Tok::true_) v = true;
     else if (c.kind() == Tok::false_) v = false;

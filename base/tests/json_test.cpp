@@ -807,3 +807,41 @@ TEST(JsonRead, FromBytes) {
   auto q = base::json::read<Point>(bytes);
   ASSERT_TRUE(q.has_value());
 }
+
+namespace {
+
+struct KeyBinding {
+  char32_t key;
+  std::map<char32_t, std::string> actions;
+  TESSALINE_RECORD(KeyBinding, key, actions)
+  bool operator==(const KeyBinding&) const = default;
+};
+
+TEST(JsonChar, WrittenAndReadAsOneCharacterStrings) {
+  const KeyBinding b{U'\u00e9', {{U'a', "next"}, {U'\U0001D11E', "clef"}}};
+  const std::string text = base::json::write(b);
+  EXPECT_EQ(text, "{\"key\":\"\u00e9\",\"actions\":{\"a\":\"next\",\"\U0001D11E\":\"clef\"}}");
+  auto back = base::json::read<KeyBinding>(text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, b);
+}
+
+TEST(JsonChar, RefusesAnythingButOneCharacter) {
+  struct Case {
+    const char* text;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {R"({"key":"ab","actions":{}})", "expected a character"},
+      {R"({"key":"","actions":{}})", "expected a character"},
+      {R"({"key":97,"actions":{}})", "invalid type"},
+      {R"({"key":"a","actions":{"xy":"next"}})", "expected a character"},
+  };
+  for (const auto& c : cases) {
+    auto r = base::json::read<KeyBinding>(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_NE(r.error().find(c.error_part), std::string::npos) << c.text << " -> " << r.error();
+  }
+}
+
+}  // namespace

@@ -78,6 +78,7 @@ TEST(HistoryReader, RejectionTable) {
          return s;
        }() + "]"},
       {"nesting over 128", with(R"("unknown": )" + std::string(129, '[') + std::string(129, ']'))},
+      {"byte-order mark", "\xEF\xBB\xBF" + with("")},
       {"invalid UTF-8", "{\"username\": \"\xff\", \"items\": []}"},
       {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})")},
   };
@@ -108,6 +109,8 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
       {"nesting of 128 in an unknown key", with(R"("unknown": )" + std::string(127, '[') + std::string(127, ']')),
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"minus zero integer", with(R"("audition_bpm": -0)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.audition_bpm, 0); }},
       {"float from integer", with(R"("audition_speed": 2)"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.audition_speed, 2.0f); }},
       {"signed 64-bit negative", with(R"("favorite_tools_changed_at_ms": -5)"),

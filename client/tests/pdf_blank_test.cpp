@@ -162,3 +162,32 @@ TEST(PdfWriterNumbers, UnfilledObjectIsAnError) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "object 1 was never written");
 }
+
+TEST(PdfBlankFlow, DialogColourPageSizeTextsAndPath) {
+  EXPECT_EQ(insert_dialog_color(std::nullopt), (PageColor{26, 22, 19}));
+  EXPECT_EQ(insert_dialog_color(PageColor{244, 236, 216}), (PageColor{244, 236, 216}));
+  EXPECT_TRUE(is_blank_swatch(PageColor{253, 250, 247}));
+  EXPECT_FALSE(is_blank_swatch(PageColor{1, 2, 3}));
+
+  using client::canvas::PageSize;
+  const std::vector<PageSize> a4{{595, 842}, {612, 792}};
+  EXPECT_EQ(blank_insert_page_size(a4).width, 595);
+  EXPECT_EQ(blank_insert_page_size(a4).height, 842);
+  EXPECT_EQ(blank_insert_page_size({}).width, 612);
+  const std::vector<PageSize> broken{{0, 842}};
+  EXPECT_EQ(blank_insert_page_size(broken).height, 792);
+  // Three A4 blank pages for an A4 score.
+  const auto size = blank_insert_page_size(a4);
+  const std::string pdf = as_text(blank(3, size.width, size.height, {}));
+  std::size_t boxes = 0;
+  for (std::size_t at = 0; (at = pdf.find("/MediaBox [0 0 595 842]", at)) != std::string::npos; ++at) ++boxes;
+  EXPECT_EQ(boxes, 3u);
+
+  EXPECT_EQ(added_pages_toast(1), "Added 1 page");
+  EXPECT_EQ(added_pages_toast(3), "Added 3 pages");
+  EXPECT_EQ(new_blank_score_toast(1), "New blank score \xE2\x80\x94 1 page");
+  EXPECT_EQ(new_blank_score_toast(12), "New blank score \xE2\x80\x94 12 pages");
+  EXPECT_EQ(new_score_path("/home/u/Blank Score"), "/home/u/Blank Score.pdf");
+  EXPECT_EQ(new_score_path("/home/u/Blank Score.pdf"), "/home/u/Blank Score.pdf");
+  EXPECT_EQ(new_score_path("/home/u/etude.v2"), "/home/u/etude.v2");
+}

@@ -110,3 +110,28 @@ TEST(PdfEngine, SkipSwitchAcceptsOnlyValidText) {
   EXPECT_FALSE(skip_pdfium_value("\xED\xA0\x80"));     // a surrogate
   EXPECT_FALSE(skip_pdfium_value("\xC0\xAF"));         // overlong
 }
+
+TEST(PdfEngine, ADocumentClosedOnAnotherThreadReleasesTheBinder) {
+  auto engine = bind_pdfium();
+  ASSERT_TRUE(engine);
+  auto doc = (*engine)->open_document(read_file(fixture("etude.pdf")));
+  ASSERT_TRUE(doc);
+  engine = base::err("dropped");
+  // The document goes to a worker, which closes it there.
+  std::unique_ptr<PdfDocument> moved = std::move(*doc);
+  std::thread([d = std::move(moved)]() mutable { d.reset(); }).join();
+  EXPECT_FALSE(engine_lock_held());
+  auto again = bind_pdfium();  // this thread may bind again
+  EXPECT_TRUE(again) << (again ? "" : again.error());
+}
+
+TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
+  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  pdf_test::TempDir dir;
+  auto out = (dir / "locked.pdf").string();
+  ASSERT_EQ(pdf_test::run({"qpdf", "--encrypt", "secret", "owner", "256", "--",
+                           fixture("etude.pdf").string(), out}).status, 0);
+  auto doc = open(read_file(out));
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error(), "The PDF is protected by a password.");
+}

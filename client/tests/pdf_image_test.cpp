@@ -45,20 +45,24 @@ std::vector<uint8_t> halves(int w, int h, int comp) {
   return px;
 }
 
+// The TIFF-structured EXIF data with one orientation tag.
+Bytes orientation_block(uint16_t orientation) {
+  return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
+               1, 0,                         // one entry
+               0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0,
+               0, 0, 0, 0};  // no next IFD
+}
+
 // An EXIF block (APP1) with one orientation tag, placed right after the JPEG's SOI marker.
 Bytes with_orientation(const Bytes& jpg, uint16_t orientation) {
-  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
-                          1, 0,                         // one entry
-                          0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0,
-                          0, 0, 0, 0};  // no next IFD
+  const Bytes tiff = orientation_block(orientation);
   Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  app1.insert(app1.end(), std::begin(tiff), std::end(tiff));
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
   const std::size_t len = app1.size() - 2;
   app1[2] = static_cast<uint8_t>(len >> 8);
   app1[3] = static_cast<uint8_t>(len);
-  Bytes out(jpg.begin(), jpg.begin() + 2);
-  out.insert(out.end(), app1.begin(), app1.end());
-  out.insert(out.end(), jpg.begin() + 2, jpg.end());
+  Bytes out = jpg;
+  out.insert(out.begin() + 2, app1.begin(), app1.end());
   return out;
 }
 
@@ -184,6 +188,46 @@ TEST(PdfImage, ExifTurnIsAppliedToThePixels) {
   const Bytes flip = inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 3))).data, 64 * 32 * 3);
   EXPECT_GT(flip[(16 * 64 + 5) * 3], 215);
   EXPECT_LT(flip[(16 * 64 + 58) * 3], 40);
+}
+
+TEST(PdfImage, PngAndTiffOrientationTagsTurnThePixelsToo) {
+  // PNG: an eXIf chunk right after IHDR, holding the same one-tag TIFF block.
+  Bytes p = png(64, 32, 3, halves(64, 32, 3));
+  const Bytes block = orientation_block(6);
+  Bytes chunk = {0, 0, 0, static_cast<uint8_t>(block.size()), 'e', 'X', 'I', 'f'};
+  chunk.insert(chunk.end(), block.begin(), block.end());
+  const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  p.insert(p.begin() + 33, chunk.begin(), chunk.end());
+  auto pimg = picture_object(convert(p));
+  EXPECT_NE(pimg.dict.find("/Width 32 /Height 64"), std::string::npos) << pimg.dict;
+  const Bytes prgb = inflate(pimg.data, 32 * 64 * 3);
+  ASSERT_EQ(prgb.size(), 32u * 64 * 3);
+  EXPECT_EQ(prgb[(5 * 32 + 16) * 3], 0);      // the black left half is now on top
+  EXPECT_EQ(prgb[(58 * 32 + 16) * 3], 255);
+
+  // TIFF: the orientation tag 6 on an 8 × 4 picture whose left half is black.
+  pdf_test::TempDir dir;
+  auto path = (dir / "turned.tiff").string();
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 4);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+  std::vector<uint8_t> row = halves(8, 1, 3);
+  for (uint32_t y = 0; y < 4; ++y) TIFFWriteScanline(t, row.data(), y, 0);
+  TIFFClose(t);
+  auto timg = picture_object(convert(read_file(path)));
+  EXPECT_NE(timg.dict.find("/Width 4 /Height 8"), std::string::npos) << timg.dict;
+  Bytes trgb = timg.dict.find("/FlateDecode") != std::string::npos ? inflate(timg.data, 96) : timg.data;
+  ASSERT_EQ(trgb.size(), 96u);
+  EXPECT_EQ(trgb[(1 * 4 + 2) * 3], 0);    // top rows black
+  EXPECT_EQ(trgb[(6 * 4 + 2) * 3], 255);  // bottom rows white
 }
 
 TEST(PdfImage, CmykJpegBecomesRgb) {

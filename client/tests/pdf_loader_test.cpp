@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "pdf_test_support.hpp"
 
@@ -19,7 +20,7 @@ std::vector<PdfLoadMessage> drain_until_end(LoadReceiver& rx, int timeout_ms = 2
   while (std::chrono::steady_clock::now() < deadline) {
     if (auto m = rx.try_recv()) {
       out.push_back(std::move(*m));
-      if (std::holds_alternative<Done>(out.back()) || std::holds_alternative<LoadError>(out.back())) break;
+      if (std::holds_alternative<Done>(out.back()) || std::holds_alternative<Error>(out.back())) break;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -184,14 +185,21 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     auto rx = start_pdf_load(c.bytes, [&] { ++repaints; }, true, page_cell(0), 2, c.kind);
     auto msgs = drain_until_end(rx);
     ASSERT_EQ(msgs.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<LoadError>(msgs[0]));
-    const std::string& text = std::get<LoadError>(msgs[0]).text;
+    ASSERT_TRUE(std::holds_alternative<Error>(msgs[0]));
+    const std::string& text = std::get<Error>(msgs[0]).text;
     EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
-    if (c.kind == LoadKind::MergePreview) EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
+    if (c.kind == LoadKind::MergePreview) {
+      EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
+    }
     EXPECT_GT(text.size(), std::string(c.prefix).size());
-    // Nothing follows the error: the worker has gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(rx.try_recv().is_disconnected());
+    // Nothing follows the error: the worker asks for its repaint and goes.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto next = rx.try_recv();
+    while (next.is_empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      next = rx.try_recv();
+    }
+    EXPECT_TRUE(next.is_disconnected());
     EXPECT_EQ(repaints.load(), 1);
   }
 }
@@ -206,7 +214,7 @@ TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
   });
   // Give the first job time to take the engine.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!engine_lock_held() && std::chrono::steady_clock::now() < deadline)
+  while (!engine_lock_held() && !first_done.load() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
   auto [tx2, rx2] = make_load_channel();
   RepaintFn repaint = [&] {
@@ -283,4 +291,37 @@ TEST(PdfLoaderReference, ContentBoundsMatchGhostscriptBbox) {
   EXPECT_NEAR(bounds->right, x1 / 612, tol);
   EXPECT_NEAR(bounds->top, (792 - y1) / 792, 4.0 / 792);
   EXPECT_NEAR(bounds->bottom, (792 - y0) / 792, 4.0 / 792);
+}
+
+TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
+  // The file cut at a third: the engine repairs what it can. Either way the job ends with Done or
+  // with one Error, and never sends an image of a page it did not size.
+  auto rx = start_pdf_load(read_file(fixture("etude-truncated.pdf")), nullptr, true, page_cell(0),
+                           1, LoadKind::Document);
+  auto msgs = drain_until_end(rx);
+  ASSERT_FALSE(msgs.empty());
+  const bool ended = std::holds_alternative<Done>(msgs.back()) || std::holds_alternative<Error>(msgs.back());
+  EXPECT_TRUE(ended);
+  std::size_t sized = 0;
+  if (auto* s = std::get_if<PageSizes>(&msgs.front())) sized = s->sizes.size();
+  for (const auto& m : msgs)
+    if (auto* im = std::get_if<PageImage>(&m)) {
+      EXPECT_LT(im->page, sized);
+    }
+}
+
+TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
+  // 1.5 × 300 points at half a pixel per point: 0.75 pixels wide. (The engine takes any media box
+  // narrower than a point as broken, so the page itself is wider.)
+  auto pdf = generate_blank_pdf(BlankPdfSpec{1, 1.5f, 300, PageColor{0, 0, 0}});
+  ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(pdf));
+  auto [tx, rx] = make_load_channel();
+  ASSERT_TRUE(load_pdf_streaming(std::get<std::vector<uint8_t>>(pdf), tx, nullptr, true, page_cell(0), 0.5f));
+  std::optional<PageImage> img;
+  while (auto m = rx.try_recv())
+    if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->image.width, 1u);
+  EXPECT_EQ(img->image.height, 200u);  // page height × width / page width
+  EXPECT_LT(img->image.pixels[100 * 4], 60);  // the black page, stretched to its one column
 }

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "client/src/pdf/image_to_pdf.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/pdf/search.hpp"
 #include "pdf_test_support.hpp"
 
@@ -145,6 +146,15 @@ TEST(PdfSearch, BlankQueriesSkipSwitchAndErrors) {
   auto skipped = perform_search(pdf, "score");
   ASSERT_TRUE(skipped);
   EXPECT_TRUE(skipped->empty());
+  // The loader ignores the switch: it still renders.
+  {
+    auto [tx, rx] = make_load_channel();
+    auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+    ASSERT_TRUE(load_pdf_streaming(pdf, tx, nullptr, false, cell, 0.2f));
+    int images = 0;
+    while (auto m = rx.try_recv()) images += std::holds_alternative<PageImage>(*m);
+    EXPECT_EQ(images, 1);
+  }
   ::setenv("SKIP_PDFIUM", "\xFF", 1);  // not valid text: counts as not set
   auto searched = perform_search(pdf, "score");
   ASSERT_TRUE(searched);
@@ -170,4 +180,15 @@ TEST(PdfSearch, HitsOnLaterPagesCarryTheirPage) {
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 1u);
   EXPECT_EQ((*r)[0].page, 1u);
+}
+
+TEST(PdfSearch, AHitOverTwoLinesHasTwoRectangles) {
+  // "A remark that ends with tessa" / "line and goes on below." in a two-line markup.
+  auto r = perform_search(read_file(fixture("wrap.pdf")), "tessa line");
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r->size(), 1u);
+  const auto& rects = (*r)[0].rects;
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_LT(rects[0].bottom, rects[1].bottom);  // the second piece is on the lower line
+  EXPECT_GT(rects[0].left, rects[1].left);      // which starts at the left margin
 }

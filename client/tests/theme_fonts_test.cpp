@@ -88,7 +88,7 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   for (const char* name : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura", "EBGaramond",
                            "UbuntuLight", "Hack", "NotoColorEmoji"})
     EXPECT_FALSE(compiled_font(name).empty()) << name;
-  testing::Harness h;
+  testing::Harness h(AppTheme::SonataGold, {800, 600}, true);
   const FontSet* fs = current_fonts();
   ASSERT_NE(fs, nullptr);
   for (ImWchar c : {ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0xFE91), ImWchar(0x06A9), ImWchar(0x1D11E),

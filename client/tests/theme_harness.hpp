@@ -5,16 +5,20 @@
 
 #include "imgui.h"
 
+#include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::theme::testing {
 
 class Harness {
  public:
-  explicit Harness(AppTheme theme = AppTheme::SonataGold, ImVec2 size = {1280, 800}) {
-    // One glyph atlas for every test context: building the families takes a moment.
-    static ImFontAtlas* shared = new ImFontAtlas();
-    ctx_ = ImGui::CreateContext(shared);
+  // `full_fonts`: the system CJK faces and emoji too (slow to build; one test needs them).
+  explicit Harness(AppTheme theme = AppTheme::SonataGold, ImVec2 size = {1280, 800}, bool full_fonts = false) {
+    // One glyph atlas per kind for every test context of the process.
+    static ImFontAtlas* lean = new ImFontAtlas();
+    static ImFontAtlas* full = new ImFontAtlas();
+    use_lean_fonts(!full_fonts);
+    ctx_ = ImGui::CreateContext(full_fonts ? full : lean);
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -99,6 +99,25 @@ TEST(CrdtDoc, AnyValuesRoundTrip) {
   }
 }
 
+TEST(CrdtDoc, InvalidUtf8DecodesAsReplacementCharacters) {
+  struct Case {
+    std::vector<uint8_t> in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{'h', 0xC3, 0xFF}, "h\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {{0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},  // a valid four-byte character stays
+      {{0xF0, 0x9F, 'a'}, "\xEF\xBF\xBD" "a"},          // a cut sequence is one replacement
+      {{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
+  };
+  for (const auto& c : cases) {
+    crdt::lib0::Writer w;
+    w.var_bytes(c.in);
+    crdt::lib0::Reader r(w.buf);
+    EXPECT_EQ(r.var_string(), c.out);
+  }
+}
+
 TEST(CrdtDoc, TransactionsExcludeEachOtherWithoutBlocking) {
   crdt::Doc doc(1);
   {

@@ -119,6 +119,28 @@ TEST(ShellStateFile, AnUnwritableFolderIsAnErrorAndLeavesNoTemporaryFile) {
   }
 }
 
+TEST(ShellStateFile, ARememberedPlaceIsUsedOnlyWhereTheWindowCanBeReached) {
+  std::vector<WindowGeometry> screens = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    WindowGeometry window;
+    bool reachable;
+  } cases[] = {
+      {{100, 100, 800, 600}, true},
+      {{2500, 200, 800, 600}, true},      // on the second screen
+      {{-700, 100, 800, 600}, true},      // mostly off the left edge, 100 points still show
+      {{-780, 100, 800, 600}, false},     // only 20 points show
+      {{100, -30, 800, 600}, true},       // title bar a little above the top
+      {{100, -200, 800, 600}, false},
+      {{100, 1070, 800, 600}, false},     // below the bottom edge
+      {{3400, 100, 800, 600}, false},     // a third screen that is gone
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reachable_on(c.window, screens), c.reachable)
+        << c.window.x << "," << c.window.y;
+  }
+  EXPECT_FALSE(reachable_on({0, 0, 800, 600}, {}));
+}
+
 TEST(ShellStateFile, DefaultFolderFollowsXdgThenHome) {
   EXPECT_EQ(default_state_dir("/x/cfg", "/home/u"), fs::path("/x/cfg/tessaline"));
   EXPECT_EQ(default_state_dir("", "/home/u"), fs::path("/home/u/.config/tessaline"));

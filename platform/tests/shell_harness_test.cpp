@@ -414,3 +414,75 @@ TEST(ShellHarness, AFontRebuildBetweenFramesIsPickedUp) {
 
 }  // namespace
 }  // namespace platform::shell
+
+#include "platform/src/shell/gui_memory.hpp"
+
+namespace platform::shell {
+namespace {
+
+TEST(ShellGuiMemory, ValuesOutliveTheRunWithTheGuiMemory) {
+  std::string saved;
+  {
+    Harness h;
+    ScriptedApp app;
+    app.draw = [](Frame&) {
+      set_gui_memory_value("theme", "Spruce");
+      set_gui_memory_value("note", "two\nlines \\ and [brackets]=x");
+      set_gui_memory_value("bad=key", "ignored");
+      ImGui::Begin("Library");
+      ImGui::End();
+    };
+    h.run_frame(app);
+    EXPECT_EQ(gui_memory_value("theme"), std::optional<std::string>("Spruce"));
+    h.close(app);
+    ASSERT_TRUE(h.gui_memory().has_value());
+    saved = *h.gui_memory();
+  }
+  HarnessOptions options;
+  options.gui_memory = saved;
+  Harness h(options);
+  std::optional<std::string> theme_at_creation;
+  auto app = h.create([&](CreationContext&) -> std::unique_ptr<App> {
+    // What the app kept is there before its first frame, to build itself with.
+    theme_at_creation = gui_memory_value("theme");
+    return std::make_unique<ScriptedApp>();
+  });
+  EXPECT_EQ(theme_at_creation, std::optional<std::string>("Spruce"));
+  EXPECT_EQ(gui_memory_value("note"), std::optional<std::string>("two\nlines \\ and [brackets]=x"));
+  EXPECT_FALSE(gui_memory_value("bad=key").has_value());
+  // ImGui's own window memory came back too.
+  h.close(*app);
+  EXPECT_NE(h.gui_memory()->find("[Window][Library]"), std::string::npos);
+
+  remove_gui_memory_value("theme");
+  EXPECT_FALSE(gui_memory_value("theme").has_value());
+}
+
+TEST(ShellGuiMemory, DamagedMemoryLinesAreSkipped) {
+  HarnessOptions options;
+  options.gui_memory =
+      "[Tessaline][Memory]\nno equals sign\n=empty key\ntheme=Sonata\n\n"
+      "[Tessaline][Other]\ntheme=Wrong\n";
+  Harness h(options);
+  ImGui::SetCurrentContext(h.imgui());
+  EXPECT_EQ(gui_memory_value("theme"), std::optional<std::string>("Sonata"));
+}
+
+TEST(ShellGuiMemory, AContextWithoutTheMemoryHasNoValues) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* bare = ImGui::CreateContext();
+  ImGui::SetCurrentContext(bare);
+  set_gui_memory_value("theme", "x");
+  EXPECT_FALSE(gui_memory_value("theme").has_value());
+  ImGui::DestroyContext(bare);
+  ImGui::SetCurrentContext(previous);
+}
+
+TEST(ShellHarness, FocusRequestIsReported) {
+  Harness h;
+  EXPECT_FALSE(h.run_ui([](Frame&) {}).focus_requested);
+  EXPECT_TRUE(h.run_ui([](Frame& f) { f.focus_window(); }).focus_requested);
+}
+
+}  // namespace
+}  // namespace platform::shell

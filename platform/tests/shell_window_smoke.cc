@@ -13,12 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/src/shell/fonts.hpp"
 #include "platform/src/shell/gl.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 #include "platform/src/shell/icon.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
@@ -155,6 +158,7 @@ struct SmokeApp : shell::App {
   void update(shell::Frame& frame) override {
     ++frames;
     frame.set_title("Tessaline smoke test");
+    shell::set_gui_memory_value("smoke", "kept");
     ImGui::SetNextWindowPos(ImVec2(20, 20));
     ImGui::SetNextWindowSize(ImVec2(300, 200));
     ImGui::Begin("Smoke");
@@ -186,6 +190,47 @@ struct SmokeApp : shell::App {
     return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
   }
 };
+
+// Draws one line of text; optionally rebuilds the fonts at 40 pixels on its first frame, the
+// way a theme change does while the window runs.
+struct FontApp : shell::App {
+  Readback* readback;
+  bool rebuild;
+  int frames = 0;
+  FontApp(Readback* r, bool b) : readback(r), rebuild(b) {}
+  void update(shell::Frame& frame) override {
+    ++frames;
+    if (frames == 1 && rebuild) {
+      auto built = shell::build_fonts(*ImGui::GetIO().Fonts, shell::FontDefinitions::defaults(),
+                                      40.0f);
+      check(built.has_value(), "the fonts rebuild while the window runs");
+    }
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(10, 10), IM_COL32(255, 255, 255, 255),
+                                            "Tessaline ♩ 1234");
+    if (frames >= 3) {
+      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
+                                std::make_shared<Read>(readback));
+      frame.close_window();
+    } else {
+      frame.request_repaint();
+    }
+  }
+};
+
+Readback run_font_app(const std::filesystem::path& state_dir, float start_size, bool rebuild,
+                      std::optional<std::string>* remembered = nullptr) {
+  Readback readback;
+  shell::NativeOptions options;
+  options.state_dir = state_dir;
+  options.persist_window = false;
+  options.font_size = start_size;
+  auto result = shell::run("Tessaline", std::move(options), [&](shell::CreationContext&) {
+    if (remembered) *remembered = shell::gui_memory_value("smoke");
+    return std::make_unique<FontApp>(&readback, rebuild);
+  });
+  check(result.has_value(), "the font window ran");
+  return readback;
+}
 
 bool is_clear(const unsigned char* p) { return p[0] == 9 && p[1] == 9 && p[2] == 9; }
 bool is_magenta(const unsigned char* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
@@ -251,6 +296,33 @@ int run_inside(const std::filesystem::path& state_dir) {
   check(text.str().find("[Window][Smoke]") != std::string::npos, "the GUI memory was stored");
   check(text.str().find("\"smoke\": \"saved\"") != std::string::npos,
         "the application's storage was stored");
+
+  // Text drawn after a font rebuild at 40 pixels must look exactly like text drawn with fonts
+  // built at 40 pixels from the start: the new atlas reached the GPU.
+  std::optional<std::string> remembered;
+  Readback rebuilt = run_font_app(state_dir, 15.0f, true, &remembered);
+  check(remembered == std::optional<std::string>("kept"),
+        "a value kept in the GUI memory is there when the next run builds its app");
+  Readback direct = run_font_app(state_dir, 40.0f, false);
+  if (rebuilt.done && direct.done && rebuilt.width == direct.width &&
+      rebuilt.height == direct.height) {
+    size_t differ = 0, lit = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 500; ++x) {
+        const unsigned char* a = rebuilt.at(x, y);
+        const unsigned char* b = direct.at(x, y);
+        differ += (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ? 1 : 0;
+        lit += b[0] > 128 ? 1 : 0;
+      }
+    }
+    std::printf("       %zu lit pixels, %zu differ after the rebuild\n", lit, differ);
+    check(lit > 500, "the 40-pixel text was drawn");
+    check(differ == 0, "a font rebuild while the window runs is uploaded to the GPU");
+  } else {
+    std::printf("       read back: %d (%dx%d) and %d (%dx%d)\n", rebuilt.done, rebuilt.width,
+                rebuilt.height, direct.done, direct.width, direct.height);
+    check(false, "both font windows read their pixels back");
+  }
   return g_failures == 0 ? 0 : 1;
 }
 
@@ -277,8 +349,11 @@ int main(int argc, char** argv) {
       return kSkip;
     }
     std::fflush(stdout);
-    const char* args[] = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", argv[0], "--inside",
-                          nullptr};
+    // xvfb-run -a takes the first free display number; starting the search at a number of our
+    // own keeps two test runs started at the same moment from picking the same one.
+    std::string first = std::to_string(100 + ::getpid() % 400);
+    const char* args[] = {"xvfb-run", "-a", "-n", first.c_str(), "-s", "-screen 0 1280x800x24",
+                          argv[0], "--inside", nullptr};
     ::execvp("xvfb-run", const_cast<char* const*>(args));
     std::perror("xvfb-run");
     return 1;

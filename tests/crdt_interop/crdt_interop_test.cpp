@@ -138,6 +138,43 @@ TEST_F(Interop, UpdatesMadeByYjsGiveYjsContents) {
   EXPECT_NE(expected.find("strokes_map/k=\"C\";"), std::string::npos) << "the highest client wins a concurrent set";
 }
 
+TEST_F(Interop, NestedTypesListsAndTextSurviveAndCollectAsInYjs) {
+  ASSERT_TRUE(peer("nested"));
+  crdt::Doc doc(9);
+  ASSERT_TRUE(doc.apply_update_v1(read("first.bin")).has_value());
+  auto m = *doc.get_map("strokes_map");
+  {
+    auto txn = doc.transact();
+    EXPECT_TRUE(m.holds_shared_type(*txn, "nested"));
+    EXPECT_EQ(m.get(*txn, "nested"), nullptr);
+    ASSERT_NE(m.get(*txn, "plain"), nullptr);
+  }
+  EXPECT_EQ(doc.encode_state_as_update_v1(), read("first.bin"));
+  ASSERT_TRUE(doc.apply_update_v1(read("second.bin")).has_value());
+  {
+    auto txn = doc.transact();
+    EXPECT_FALSE(m.holds_shared_type(*txn, "nested"));
+  }
+  // The removed map's entries became tombstones exactly as the peer collected them.
+  EXPECT_EQ(doc.encode_state_as_update_v1(), read("final.bin"));
+  EXPECT_EQ(dump(doc), read_text("final_dump.txt"));
+}
+
+TEST_F(Interop, DeeplyNestedTypesAreCutOffAndStayRemovable) {
+  ASSERT_TRUE(peer("deep"));
+  crdt::Doc doc(9);
+  ASSERT_TRUE(doc.apply_update_v1(read("deep.bin")).has_value());
+  auto m = *doc.get_map("strokes_map");
+  {
+    auto txn = doc.transact_mut();
+    EXPECT_TRUE(m.holds_shared_type(*txn, "n"));
+    EXPECT_TRUE(m.remove(*txn, "n"));
+  }
+  EXPECT_EQ(doc.state_vector().get(6), 201u);
+  crdt::Doc copy(10);
+  EXPECT_TRUE(copy.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+}
+
 TEST_F(Interop, OurUpdatesAppliedInYjsGiveOurContents) {
   crdt::Doc a(11), b(12), c(13);
   std::vector<std::vector<uint8_t>> updates;

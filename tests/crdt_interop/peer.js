@@ -28,6 +28,8 @@ function text(v) {
 function dump(doc) {
   let out = '';
   for (const name of Array.from(doc.share.keys()).sort()) {
+    const share = doc.share.get(name);
+    if (!(share instanceof Y.Map) && share.constructor !== Y.AbstractType) continue;
     const m = doc.getMap(name);
     for (const k of Array.from(m.keys()).sort()) out += name + '/' + k + '=' + text(m.get(k)) + ';';
   }
@@ -87,6 +89,47 @@ const commands = {
     for (let i = updates.length - 1; i >= 0; i--) Y.applyUpdate(fresh, updates[i]);
     write('merged.bin', Y.encodeStateAsUpdate(fresh));
     write('merged_pending.txt', String(fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null));
+  },
+  // Values the annotation maps never hold but a peer may send: a nested map, a list, rich text.
+  // first.bin has them; second.bin removes the nested map; final.bin is the state after it.
+  'nested': () => {
+    const d = peer(5);
+    const m = d.getMap('strokes_map');
+    const nested = new Y.Map();
+    m.set('nested', nested);
+    nested.set('a', 1);
+    nested.set('b', new Uint8Array([1]));
+    nested.set('a', 2);
+    const inner = new Y.Map();
+    nested.set('deeper', inner);
+    inner.set('x', 'y');
+    m.set('plain', new Uint8Array([4, 2]));
+    const list = d.getArray('list_root');
+    list.insert(0, [1, 2, 3, 'four']);
+    list.delete(1, 2);
+    const t = d.getText('text_root');
+    t.insert(0, 'héllo 😀 world');
+    t.format(0, 3, { bold: true });
+    t.delete(4, 4);
+    write('first.bin', Y.encodeStateAsUpdate(d));
+    const sv = Y.encodeStateVector(d);
+    m.delete('nested');
+    list.insert(1, ['x']);
+    write('second.bin', Y.encodeStateAsUpdate(d, sv));
+    write('final.bin', Y.encodeStateAsUpdate(d));
+    write('final_dump.txt', dump(d));
+  },
+  // Maps nested 200 deep under "strokes_map"/"n".
+  'deep': () => {
+    const d = peer(6);
+    let m = d.getMap('strokes_map');
+    for (let i = 0; i < 200; i++) {
+      const next = new Y.Map();
+      m.set('n', next);
+      m = next;
+    }
+    m.set('leaf', 1);
+    write('deep.bin', Y.encodeStateAsUpdate(d));
   },
   // Our updates applied in yjs, in the order given.
   'apply-ours': () => {

@@ -137,9 +137,12 @@ float DocumentCrop::display_aspect(float page_width, float page_height) const {
   return (h > 0 && w > 0) ? w / h : 1.0f;
 }
 
-std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width,
-                                              uint32_t height) {
-  if (width == 0 || height == 0 || grey.size() < std::size_t{width} * height) return std::nullopt;
+namespace {
+
+// The content box over rows of ink flags that `row_ink(y, flags)` fills (1 = ink) one row at a
+// time, so that neither variant needs a whole grey copy of the page.
+template <class RowInk>
+std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
   const uint32_t m = std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
   uint32_t min_x = UINT32_MAX, min_y = UINT32_MAX, max_x = 0, max_y = 0;  // max_* exclusive
   bool found = false;
@@ -153,19 +156,38 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
   // Column runs are followed row by row (one counter a column), which visits the pixels in
   // memory order and gives the same runs as walking down each column.
   std::vector<uint32_t> col_run(width, 0);
+  std::vector<uint8_t> active(width + 8, 0);  // col_run[x] != 0, padded for 8-byte reads
+  std::vector<uint8_t> ink(width + 8, 0);
+  auto zero8 = [](const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v == 0;
+  };
   for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* row = grey.data() + std::size_t{y} * width;
+    row_ink(y, ink.data());
     uint32_t run = 0;
-    for (uint32_t x = 0; x < width; ++x) {
-      if (row[x] < kInkBelow) {
+    for (uint32_t x = 0; x < width;) {
+      // Paper with no column run open: nothing to do, eight pixels at a time.
+      if (run == 0 && x + 8 <= width && zero8(&ink[x]) && zero8(&active[x])) {
+        x += 8;
+        continue;
+      }
+      if (ink[x]) {
         ++run;
         ++col_run[x];
+        active[x] = 1;
       } else {
-        if (run >= m) widen(x - run, x, y, y + 1);
-        run = 0;
-        if (col_run[x] >= m) widen(x, x + 1, y - col_run[x], y);
-        col_run[x] = 0;
+        if (run != 0) {
+          if (run >= m) widen(x - run, x, y, y + 1);
+          run = 0;
+        }
+        if (col_run[x] != 0) {
+          if (col_run[x] >= m) widen(x, x + 1, y - col_run[x], y);
+          col_run[x] = 0;
+          active[x] = 0;
+        }
       }
+      ++x;
     }
     if (run >= m) widen(width - run, width, y, y + 1);
   }
@@ -178,16 +200,29 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
                   static_cast<float>(max_y) / static_cast<float>(height)};
 }
 
+}  // namespace
+
+std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width,
+                                              uint32_t height) {
+  if (width == 0 || height == 0 || grey.size() < std::size_t{width} * height) return std::nullopt;
+  return ink_box(width, height, [&](uint32_t y, uint8_t* ink) {
+    const uint8_t* row = grey.data() + std::size_t{y} * width;
+    for (uint32_t x = 0; x < width; ++x) ink[x] = row[x] < kInkBelow;
+  });
+}
+
 std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width,
                                                    uint32_t height) {
-  const std::size_t n = std::size_t{width} * height;
-  if (rgba.size() < n * 4) return std::nullopt;
-  std::vector<uint8_t> grey(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t* p = rgba.data() + i * 4;
-    grey[i] = p[3] == 0 ? 255 : static_cast<uint8_t>((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8);
-  }
-  return detect_content_bounds(grey, width, height);
+  if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
+  if (width == 0 || height == 0) return std::nullopt;
+  return ink_box(width, height, [&](uint32_t y, uint8_t* ink) {
+    const uint8_t* p = rgba.data() + std::size_t{y} * width * 4;
+    for (uint32_t x = 0; x < width; ++x, p += 4) {
+      // Grey (77 R + 150 G + 29 B) >> 8; a transparent pixel is paper.
+      const uint32_t grey = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+      ink[x] = p[3] != 0 && grey < kInkBelow;
+    }
+  });
 }
 
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds,

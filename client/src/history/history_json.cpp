@@ -385,6 +385,8 @@ class DomBuilder : public nlohmann::json_sax<json> {
 };
 
 base::Result<json> parse_text(std::string_view text) {
+  // Only white space may stand before the value; the JSON library would skip a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return base::err("The settings text begins with a byte-order mark.");
   DomBuilder builder;
   bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
   if (!ok) {
@@ -532,7 +534,14 @@ R read_unsigned(const json& v, T& out) {
     return base::err(fmt::format("The integer {} is out of range (at most {}).", n,
                                  static_cast<std::uint64_t>(std::numeric_limits<T>::max())));
   }
-  if (v.is_number_integer()) return base::err(fmt::format("The integer {} is negative.", v.get<std::int64_t>()));
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n == 0) {  // "-0"
+      out = 0;
+      return base::ok();
+    }
+    return base::err(fmt::format("The integer {} is negative.", n));
+  }
   return wrong(v, "a non-negative integer");
 }
 

@@ -67,6 +67,38 @@ std::string BlankPdfError::text() const {
   return std::visit(V{}, kind);
 }
 
+PageColor insert_dialog_color(std::optional<PageColor> blank_marker) {
+  return blank_marker.value_or(kDefaultBlankColor);
+}
+
+bool is_blank_swatch(PageColor c) {
+  for (const PageColor& s : kBlankSwatches)
+    if (s == c) return true;
+  return false;
+}
+
+canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> sizes) {
+  if (!sizes.empty() && sizes[0].width > 0 && sizes[0].height > 0 && std::isfinite(sizes[0].width) &&
+      std::isfinite(sizes[0].height))
+    return sizes[0];
+  return canvas::PageSize{612, 792};
+}
+
+std::string added_pages_toast(uint32_t pages) {
+  return fmt::format("Added {} page{}", pages, pages == 1 ? "" : "s");
+}
+
+std::string new_blank_score_toast(uint32_t pages) {
+  return fmt::format("New blank score \u2014 {} page{}", pages, pages == 1 ? "" : "s");
+}
+
+std::filesystem::path new_score_path(const std::filesystem::path& chosen) {
+  if (chosen.has_extension()) return chosen;
+  std::filesystem::path p = chosen;
+  p += ".pdf";
+  return p;
+}
+
 std::array<uint8_t, 16> document_id() {
   static std::atomic<uint64_t> calls{0};
   const uint64_t count = ++calls;

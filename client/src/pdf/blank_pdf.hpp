@@ -2,6 +2,9 @@
 // Blank scores: a PDF of n pages filled with one colour, written by our own writer.
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <span>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "client/src/canvas/page_size.hpp"
 
 namespace client::pdf {
 
@@ -60,6 +64,23 @@ struct BlankPdfError {
 
 // The PDF bytes, or the reason; never a partial document.
 std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const BlankPdfSpec& spec);
+
+// ---- the pure parts of the insert-blank and new-score flows --------------------------------
+
+// The colour the insert dialog opens with: the open document's blank colour when the
+// application made it blank, otherwise the default dark page.
+PageColor insert_dialog_color(std::optional<PageColor> blank_marker);
+// Whether the colour is one of the dialog's six swatches (else the dialog shows it as custom).
+bool is_blank_swatch(PageColor c);
+// Inserted blank pages take the size of the document's first page when it is known and
+// positive, otherwise US Letter (612 × 792 points).
+canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> page_sizes);
+// "Added 1 page", "Added 3 pages".
+std::string added_pages_toast(uint32_t pages);
+// "New blank score — 1 page", "New blank score — 5 pages".
+std::string new_blank_score_toast(uint32_t pages);
+// The path chosen in the save dialog, with ".pdf" added when it has no extension.
+std::filesystem::path new_score_path(const std::filesystem::path& chosen);
 
 // 16 bytes: the time in nanoseconds (big-endian), then that time mixed with a process-wide call
 // counter and the process id, so that two documents of one process never share an /ID.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -21,7 +22,8 @@ std::mutex& engine_mutex() {
   return m;
 }
 std::atomic<bool> g_lock_held{false};
-thread_local bool t_thread_holds_engine = false;
+// The thread that bound the one live instance (there is at most one, by the lock).
+std::atomic<std::thread::id> g_holder{};
 
 // Owns the MuPDF context and the lock; shared by the engine and every document opened through
 // it, so the context (and the lock) live until the last of them is dropped.
@@ -30,7 +32,7 @@ struct Context {
   std::unique_lock<std::mutex> guard;
   ~Context() {
     if (ctx) fz_drop_context(ctx);
-    t_thread_holds_engine = false;
+    g_holder = std::thread::id{};
     g_lock_held = false;
   }
 };
@@ -88,9 +90,9 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     float bw = b.x1 - b.x0, bh = b.y1 - b.y0;
     if (!(bw > 0) || !(bh > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page has no area");
     fz_matrix ctm = fz_concat(fz_translate(-b.x0, -b.y0), fz_scale(w / bw, h / bh));
-    // An RGB pixmap with alpha gives RGBA bytes; cleared to 255 it is opaque white paper.
+    // An RGB pixmap with alpha over the caller's buffer gives RGBA bytes; the buffer arrives
+    // filled with 255, which is opaque white paper.
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
     fz_run_page(ctx, page, dev, ctm, nullptr);  // contents, annotations and form fields
     fz_close_device(ctx, dev);
@@ -288,11 +290,11 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 bool engine_lock_held() { return g_lock_held.load(); }
 
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
-  if (t_thread_holds_engine)
+  if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
   c->guard = std::unique_lock<std::mutex>(engine_mutex());
-  t_thread_holds_engine = true;
+  g_holder = std::this_thread::get_id();
   g_lock_held = true;
   c->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (!c->ctx) return base::err("The PDF engine could not be initialised (out of memory).");

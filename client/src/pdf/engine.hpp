@@ -57,6 +57,13 @@ class PdfEngine {
   virtual base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) = 0;
 };
 
+// The fixed prefixes the callers put in front of the engine's description: a document load or a
+// zoom re-render, the page search's bind failure and open failure, and page merging.
+inline constexpr const char* kLoadErrorPrefix = "Pdfium Error: ";
+inline constexpr const char* kBindErrorPrefix = "Failed to bind to pdfium: ";
+inline constexpr const char* kSearchLoadErrorPrefix = "PDF Load Error: ";
+inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
+
 // Binds and initialises an engine instance for one job. Blocks while another instance holds the
 // process-wide lock. Fails (never deadlocks) when the calling thread already holds an instance.
 // The error is the engine's description; callers put their own prefix in front of it.

@@ -190,11 +190,33 @@ int orientation_of(Format f, std::span<const uint8_t> b) {
       pos += 8 + len + (len & 1);
     }
   }
-  // TIFF: libtiff's RGBA reader already lays the picture out from its own orientation tag.
+  if (f == Format::Png) {
+    // An eXIf chunk holds the EXIF block without its "Exif" header.
+    std::size_t pos = 8;
+    while (pos + 12 <= b.size()) {
+      const uint32_t len = uint32_t{b[pos]} << 24 | uint32_t{b[pos + 1]} << 16 | uint32_t{b[pos + 2]} << 8 | b[pos + 3];
+      if (len > b.size() - pos - 12) break;
+      if (std::memcmp(b.data() + pos + 4, "eXIf", 4) == 0) {
+        std::vector<uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+        exif.insert(exif.end(), b.data() + pos + 8, b.data() + pos + 8 + len);
+        return exif_orientation_of(exif.data(), exif.size());
+      }
+      if (std::memcmp(b.data() + pos + 4, "IDAT", 4) == 0 || std::memcmp(b.data() + pos + 4, "IEND", 4) == 0) break;
+      pos += 12 + len;
+    }
+  }
+  if (f == Format::Tiff) {
+    TiffMemory mem{b};
+    auto tif = open_tiff(mem);
+    uint16_t o = 1;
+    if (tif && TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &o) && o >= 1 && o <= 8) return o;
+  }
   return 1;
 }
 
-base::Result<Pixels> decode(Format f, std::span<const uint8_t> b) {
+// TIFF pixels are read in their stored order (the orientation tag is applied afterwards, like
+// EXIF, since libtiff's reader only flips and never turns).
+base::Result<Pixels> decode(Format f, std::span<const uint8_t> b, int tiff_orientation = 1) {
   Pixels p;
   if (f == Format::Webp) {
     WebPBitstreamFeatures feat;
@@ -218,7 +240,7 @@ base::Result<Pixels> decode(Format f, std::span<const uint8_t> b) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
     std::vector<uint32_t> raster(std::size_t{w} * h);
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), tiff_orientation, 0))
       return base::err(tiff_reason("the TIFF data could not be decoded"));
     p.width = w;
     p.height = h;
@@ -385,7 +407,7 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
     converted = true;
   }
   if (!converted) {
-    auto px = decode(*format, bytes);
+    auto px = decode(*format, bytes, orientation);
     if (!px) return unreadable(px.error());
     img = embed_rgb(orient(*px, orientation));
   }

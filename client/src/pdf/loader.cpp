@@ -90,8 +90,8 @@ LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool 
                send_sizes, current_page = std::move(current_page), scale, kind]() mutable {
     auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale);
     if (!r) {
-      std::string text = kind == LoadKind::MergePreview ? r.error() : "Pdfium Error: " + r.error();
-      sender.send(LoadError{std::move(text)});
+      std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
+      sender.send(Error{std::move(text)});
       if (repaint) repaint();
     }
   }).detach();

@@ -34,14 +34,14 @@ struct ContentBounds {
 struct Done {
   TESSALINE_RECORD(Done)
 };
-struct LoadError {
+struct Error {
   std::string text;
-  TESSALINE_RECORD(LoadError, text)
+  TESSALINE_RECORD(Error, text)
 };
 
 // Variant index is the message number: 0 PageSizes, 1 PageImage, 2 ContentBounds, 3 Done,
 // 4 Error.
-using PdfLoadMessage = std::variant<PageSizes, PageImage, ContentBounds, Done, LoadError>;
+using PdfLoadMessage = std::variant<PageSizes, PageImage, ContentBounds, Done, Error>;
 
 using LoadSender = base::Sender<PdfLoadMessage>;
 using LoadReceiver = base::Receiver<PdfLoadMessage>;

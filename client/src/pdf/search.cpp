@@ -21,9 +21,9 @@ base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> b
   if (blank(query)) return out;
   if (skip_pdfium()) return out;
   auto engine = bind_pdfium();
-  if (!engine) return base::err("Failed to bind to pdfium: " + engine.error());
+  if (!engine) return base::err(kBindErrorPrefix + engine.error());
   auto doc = (*engine)->open_document(bytes);
-  if (!doc) return base::err("PDF Load Error: " + doc.error());
+  if (!doc) return base::err(kSearchLoadErrorPrefix + doc.error());
   for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
     auto size = (*doc)->page_size(page);
     if (!size || !(size->width > 0) || !(size->height > 0)) continue;

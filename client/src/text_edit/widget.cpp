@@ -10,6 +10,7 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/utf.hpp"
+#include "client/src/text_edit/graphemes.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -27,9 +28,22 @@ struct ContextEditors {
   int consumed_frame = -1;
 };
 
-ContextEditors& ce() {
+std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
   static std::unordered_map<ImGuiContext*, ContextEditors> all;
-  return all[ImGui::GetCurrentContext()];
+  return all;
+}
+
+void forget(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
+
+ContextEditors& ce() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  auto it = all_editors().find(ctx);
+  if (it != all_editors().end()) return it->second;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = forget;
+  ImGui::AddContextHook(ctx, &hook);
+  return all_editors()[ctx];
 }
 
 bool pressed(ImGuiKey k, bool repeat = true) {
@@ -332,6 +346,33 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   dl->PopClipRect();
   out.galley = std::move(g);
   return out;
+}
+
+}  // namespace client::text_edit
+
+namespace client::text_edit {
+
+void grapheme_key_prepass(uint32_t id, std::string& text) {
+  if (!has_focus(id)) return;
+  EditorState* st = find_editor_state(id);
+  if (!st || !st->cursor || !st->cursor->collapsed()) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.InputQueueCharacters.empty() || !ce().ime.empty()) return;
+  const bool command = io.KeyCtrl || io.KeySuper;
+  if (command && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) return;  // a paste
+  if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
+  std::size_t c = st->cursor->primary;
+  bool taken = false;
+  for (ImGuiKey k : {ImGuiKey_Backspace, ImGuiKey_Delete}) {
+    int idx = ImGui::GetKeyIndex(k);
+    if (idx < 0 || key_consumed(idx) || !ImGui::IsKeyPressed(idx, true)) continue;
+    Edit e = k == ImGuiKey_Backspace ? backspace(text, c) : delete_forward(text, c);
+    text = std::move(e.text);
+    c = e.cursor;
+    consume_key(idx);
+    taken = true;
+  }
+  if (taken) st->cursor = CursorRange{c, c};
 }
 
 }  // namespace client::text_edit

@@ -85,3 +85,12 @@ struct CaretPos {
 CaretPos caret_position(const bidi::Galley& g, std::size_t index);
 
 }  // namespace client::text_edit
+
+namespace client::text_edit {
+
+// Just before an editor runs: takes this frame's plain Backspace and Delete presses (Shift
+// allowed) away from it and deletes one whole grapheme cluster per press itself. Only for a
+// focused editor with a collapsed caret, and not in a frame that also types, pastes or composes.
+void grapheme_key_prepass(uint32_t id, std::string& text);
+
+}  // namespace client::text_edit

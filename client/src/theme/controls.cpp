@@ -203,13 +203,8 @@ Response add(const ButtonSpec& b) {
   Vec2 size{std::max(b.min_size.x, ts.x + 2 * b.padding.x), std::max(b.min_size.y, ts.y + 2 * b.padding.y)};
   Response r = allocate(ImGui::GetID(b.label.text.c_str()), size);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  RectShape frame{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}};
-  if (active_theme() == AppTheme::Spruce) {
-    if (auto wood = wood_key_shapes(frame)) paint(dl(), *wood);
-    else paint(dl(), frame);
-  } else {
-    paint(dl(), frame);
-  }
+  // In Spruce the end-of-frame wood pass finds these fills and lays the grain over them.
+  paint(dl(), RectShape{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}});
   if (r.held && r.hovered) paint(dl(), RectShape{r.rect, b.rounding, tokens().accent_wash, {}});
   text_at({r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, b.label);
   return r;
@@ -445,6 +440,8 @@ ChipStyle google_provider_style() { return {rgb(20, 17, 16), rgb(237, 228, 214),
 ChipStyle apple_provider_style() { return {rgb(38, 26, 14), rgb(237, 228, 214), rgb(90, 74, 56), 15}; }
 
 Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon) {
+  // No logo picture ships with this build, so the icon slot stays empty (none is drawn).
+  with_icon = false;
   Response r = allocate(ImGui::GetID(std::string(l).c_str()), {320, 44});
   float t = animate_bool(r.id, r.hovered);
   Color32 to_fill = rgb(32, 27, 23), to_out = rgb(210, 160, 92);
@@ -454,7 +451,6 @@ Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon)
   Vec2 ts = text_size(lt);
   float slot = with_icon ? 27 : 0;
   float left = r.rect.center().x - (slot + ts.x) / 2;
-  if (with_icon) paint(dl(), CircleShape{{left + 8.5f, r.rect.center().y}, 8.5f, s.text_color, {}});
   text_at({left + slot, r.rect.center().y - ts.y / 2}, lt);
   return r;
 }
@@ -569,7 +565,14 @@ Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_
   ImGui::SetCursorScreenPos(ImVec2(p.x + margin_lr_tb_x.x, p.y + margin_y.x));
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(std::max(avail - 2 * margin_lr_tb_x.x, 0.0f), 0));
+  // The content's available width ends at the right margin.
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+  win->ContentRegionRect.Max.x = std::min(saved_content, p.x + avail - margin_lr_tb_x.y);
+  win->WorkRect.Max.x = std::min(saved_work, p.x + avail - margin_lr_tb_x.y);
   content();
+  win->ContentRegionRect.Max.x = saved_content;
+  win->WorkRect.Max.x = saved_work;
   ImGui::EndGroup();
   float bottom = ImGui::GetItemRectMax().y + margin_y.y;
   Rect R{vv(p), {p.x + avail, bottom}};

@@ -20,7 +20,6 @@
 #include "imgui.h"
 #include "imgui_freetype.h"
 
-#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
 #include "embedded/font_bravura.hpp"
 #include "embedded/font_eb_garamond.hpp"
 #include "embedded/font_hack_regular.hpp"
@@ -31,7 +30,6 @@
 #include "embedded/font_ubuntu_light_latin.hpp"
 #include "embedded/font_ubuntu_light_latin_ext.hpp"
 #include "embedded/font_vazirmatn_arabic.hpp"
-#endif
 
 namespace client::theme {
 
@@ -234,33 +232,12 @@ const std::vector<FontData>& system_fallbacks() {
 
 namespace {
 
-#if !defined(TESSALINE_THEME_EMBEDDED_FONTS)
-std::span<const uint8_t> read_once(const char* path) {
-  static std::mutex m;
-  static std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> files;
-  std::lock_guard<std::mutex> lock(m);
-  auto& slot = files[path];
-  if (!slot) {
-    slot = std::make_unique<std::vector<uint8_t>>();
-    std::ifstream in(path, std::ios::binary);
-    slot->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return *slot;
-}
-#endif
 
 }  // namespace
 
 std::span<const uint8_t> compiled_font(std::string_view name) {
-#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
 #define TESSALINE_FONT(label, sym) \
   if (name == label) return embedded::sym();
-#else
-#define TESSALINE_FONT_PATH(sym) TESSALINE_PATH_##sym
-#define TESSALINE_FONT(label, sym) \
-  if (name == label) return read_once(TESSALINE_FONT_PATH(sym));
-#endif
-#if defined(TESSALINE_THEME_EMBEDDED_FONTS)
   TESSALINE_FONT("Vazirmatn", font_vazirmatn_arabic)
   TESSALINE_FONT("NotoSansArabic", font_noto_sans_arabic)
   TESSALINE_FONT("NotoSansHebrew", font_noto_sans_hebrew)
@@ -271,18 +248,6 @@ std::span<const uint8_t> compiled_font(std::string_view name) {
   TESSALINE_FONT("UbuntuLightExt", font_ubuntu_light_latin_ext)
   TESSALINE_FONT("Hack", font_hack_regular)
   TESSALINE_FONT("NotoColorEmoji", font_noto_color_emoji)
-#else
-  TESSALINE_FONT("Vazirmatn", FONT_VAZIRMATN_ARABIC)
-  TESSALINE_FONT("NotoSansArabic", FONT_NOTO_SANS_ARABIC)
-  TESSALINE_FONT("NotoSansHebrew", FONT_NOTO_SANS_HEBREW)
-  TESSALINE_FONT("NotoMusic", FONT_NOTO_MUSIC)
-  TESSALINE_FONT("Bravura", FONT_BRAVURA)
-  TESSALINE_FONT("EBGaramond", FONT_EB_GARAMOND)
-  TESSALINE_FONT("UbuntuLight", FONT_UBUNTU_LIGHT_LATIN)
-  TESSALINE_FONT("UbuntuLightExt", FONT_UBUNTU_LIGHT_LATIN_EXT)
-  TESSALINE_FONT("Hack", FONT_HACK_REGULAR)
-  TESSALINE_FONT("NotoColorEmoji", FONT_NOTO_COLOR_EMOJI)
-#endif
 #undef TESSALINE_FONT
   return {};
 }
@@ -310,6 +275,7 @@ namespace {
 const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0, 0x20CF,
                           0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF,
                           0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+const ImWchar kPunctuation[] = {0x2000, 0x206F, 0};
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
@@ -422,13 +388,36 @@ void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, st
 
 }  // namespace
 
+namespace {
+bool g_lean = false;
+}  // namespace
+
+void use_lean_fonts(bool lean) { g_lean = lean; }
+
+namespace {
+
+bool still_built(const AtlasFonts& r) {
+  // An atlas freed with its context may be replaced by a new one at the same address.
+  for (ImFont* f : r.atlas->Fonts)
+    if (f == r.set.proportional) return true;
+  return false;
+}
+
+}  // namespace
+
 const FontSet& font_definitions(ImFontAtlas* atlas) {
-  for (auto& r : registry())
-    if (r->atlas == atlas) return r->set;
+  auto& reg = registry();
+  for (auto it = reg.begin(); it != reg.end(); ++it) {
+    if ((*it)->atlas != atlas) continue;
+    if (still_built(**it)) return (*it)->set;
+    reg.erase(it);
+    break;
+  }
   auto entry = std::make_unique<AtlasFonts>();
   entry->atlas = atlas;
   FontSet& set = entry->set;
-  const auto& system = system_fallbacks();
+  static const std::vector<FontData> kNone;
+  const auto& system = g_lean ? kNone : system_fallbacks();
   FamilyLists lists = font_families(system);
   set.proportional_faces = lists.proportional;
   set.monospace_faces = lists.monospace;
@@ -440,7 +429,7 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
-  const bool have_emoji = face_has_glyphs(emoji_bytes, 0);
+  const bool have_emoji = !g_lean && face_has_glyphs(emoji_bytes, 0);
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
@@ -453,6 +442,8 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
     add(atlas, compiled_font("NotoSansArabic"), 0, px, kArabic, true);
     add(atlas, compiled_font("NotoSansHebrew"), 0, px, kHebrew, true);
     add(atlas, compiled_font("NotoMusic"), 0, px, kMusic, true);
+    // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
+    add(atlas, compiled_font("EBGaramond"), 0, px, kPunctuation, true);
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i) add(atlas, system[i].bytes, system[i].index, px, ranges_for_system(system[i], atlas, i), true);
     if (with_emoji && have_emoji) {
@@ -494,7 +485,7 @@ const FontSet* current_fonts() {
   if (!ImGui::GetCurrentContext()) return nullptr;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   for (auto& r : registry())
-    if (r->atlas == atlas) return &r->set;
+    if (r->atlas == atlas && still_built(*r)) return &r->set;
   return nullptr;
 }
 

@@ -62,6 +62,10 @@ struct FamilyLists {
 };
 FamilyLists font_families(const std::vector<FontData>& system_faces);
 
+// Test harnesses that need neither the system's CJK faces nor emoji build a smaller atlas
+// (building those glyphs takes a second or two). Takes effect for atlases built afterwards.
+void use_lean_fonts(bool lean);
+
 // Builds the families into an atlas (once per atlas) and returns them.
 const FontSet& font_definitions(ImFontAtlas* atlas);
 // The families installed for the current toolkit context, or null before apply_style.

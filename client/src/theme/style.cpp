@@ -36,8 +36,17 @@ std::unordered_map<ImGuiContext*, Memory>& memories() {
   return m;
 }
 
+void forget(ImGuiContext* ctx, ImGuiContextHook*) { memories().erase(ctx); }
+
 Memory& mem(ImGuiContext* ctx = nullptr) {
   if (!ctx) ctx = ImGui::GetCurrentContext();
+  auto it = memories().find(ctx);
+  if (it != memories().end()) return it->second;
+  // The memory ends with its context (a later context may reuse the address).
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = forget;
+  ImGui::AddContextHook(ctx, &hook);
   return memories()[ctx];
 }
 

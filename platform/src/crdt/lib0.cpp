@@ -114,10 +114,55 @@ int64_t Reader::var_int(bool* negative) {
   return neg ? -static_cast<int64_t>(num) : static_cast<int64_t>(num);
 }
 
-std::string Reader::var_string() {
-  auto b = var_bytes();
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+namespace {
+// Decodes like the peers' text decoder: every invalid sequence becomes one U+FFFD, so that
+// lengths counted in UTF-16 units agree on both sides.
+std::string lossy_utf8(std::span<const uint8_t> b) {
+  size_t i = 0, n = b.size();
+  while (i < n && b[i] < 0x80) ++i;
+  if (i == n) return std::string(reinterpret_cast<const char*>(b.data()), n);
+  std::string out(reinterpret_cast<const char*>(b.data()), i);
+  static const char kReplacement[] = "\xEF\xBF\xBD";
+  while (i < n) {
+    uint8_t c = b[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    int need = 0;
+    uint8_t lower = 0x80, upper = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) need = 1;
+    else if (c == 0xE0) { need = 2; lower = 0xA0; }
+    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) need = 2;
+    else if (c == 0xED) { need = 2; upper = 0x9F; }
+    else if (c == 0xF0) { need = 3; lower = 0x90; }
+    else if (c >= 0xF1 && c <= 0xF3) need = 3;
+    else if (c == 0xF4) { need = 3; upper = 0x8F; }
+    else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    bool ok = true;
+    for (int k = 0; k < need; ++k, ++j) {
+      if (j >= n || b[j] < lower || b[j] > upper) {
+        ok = false;
+        break;
+      }
+      lower = 0x80;
+      upper = 0xBF;
+    }
+    if (ok) out.append(reinterpret_cast<const char*>(b.data() + i), j - i);
+    else out += kReplacement;
+    i = j;
+  }
+  return out;
 }
+}  // namespace
+
+std::string Reader::var_string() { return lossy_utf8(var_bytes()); }
 
 std::span<const uint8_t> Reader::var_bytes() {
   uint64_t n = var_uint();

@@ -216,20 +216,10 @@ void Store::free_item(uint32_t idx) {
 }
 
 size_t Store::find_index(uint32_t client, uint32_t clock) const {
-  const auto& s = clients[client].structs;
-  size_t lo = 0, hi = s.size();
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    const Item& m = items[s[mid]];
-    if (m.id.clock <= clock) {
-      if (clock < m.id.clock + m.length) return mid;
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  assert(false && "clock outside the store");
-  return s.empty() ? 0 : s.size() - 1;
+  const auto& c = clients[client].clocks;
+  auto it = std::upper_bound(c.begin(), c.end(), clock);
+  assert(it != c.begin() && clock < get_state(client) && "clock outside the store");
+  return it == c.begin() ? 0 : static_cast<size_t>(it - c.begin()) - 1;
 }
 
 uint32_t Store::split_item(uint32_t left, uint32_t diff) {
@@ -258,6 +248,8 @@ uint32_t Store::split_item(uint32_t left, uint32_t diff) {
   auto& s = clients[L.id.client].structs;
   size_t pos = find_index(L.id.client, L.id.clock);
   s.insert(s.begin() + static_cast<std::ptrdiff_t>(pos + 1), r);
+  auto& clocks = clients[L.id.client].clocks;
+  clocks.insert(clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1), R.id.clock);
   return r;
 }
 
@@ -343,7 +335,7 @@ void Store::begin(TxnOrigin origin) {
 void Store::add_changed(uint32_t type, const std::string* sub) {
   uint32_t item = types[type]->item;
   if (item == NONE || (items[item].id.clock < txn.before(items[item].id.client) && !items[item].deleted())) {
-    txn.changed[type].insert(sub ? std::optional<std::string>(*sub) : std::nullopt);
+    txn.changed[type].push_back(sub);
   }
 }
 
@@ -356,13 +348,14 @@ ChangeSummary Store::summary() const {
       continue;
     }
     auto& set = s.maps[t.name];
-    for (const auto& k : keys)
+    for (const std::string* k : keys)
       if (k) set.insert(*k);
   }
   return s;
 }
 
-size_t Store::try_merge_with_lefts(std::vector<uint32_t>& structs, size_t pos) {
+size_t Store::try_merge_with_lefts(uint32_t client, size_t pos) {
+  auto& structs = clients[client].structs;
   size_t i = pos;
   while (i > 0) {
     uint32_t right = structs[i];
@@ -385,6 +378,8 @@ size_t Store::try_merge_with_lefts(std::vector<uint32_t>& structs, size_t pos) {
   if (merged) {
     for (size_t k = pos + 1 - merged; k <= pos; ++k) free_item(structs[k]);
     structs.erase(structs.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged), structs.begin() + static_cast<std::ptrdiff_t>(pos + 1));
+    auto& clocks = clients[client].clocks;
+    clocks.erase(clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged), clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1));
   }
   return merged;
 }
@@ -456,7 +451,7 @@ ChangeSummary Store::commit() {
       auto& structs = clients[client].structs;
       size_t most_right = std::min(structs.size() - 1, 1 + find_index(client, d.clock + d.len - 1));
       for (size_t si = most_right; si > 0 && items[structs[si]].id.clock >= d.clock;) {
-        size_t m = try_merge_with_lefts(structs, si);
+        size_t m = try_merge_with_lefts(client, si);
         if (si < 1 + m) break;
         si -= 1 + m;
       }
@@ -468,7 +463,7 @@ ChangeSummary Store::commit() {
       auto& structs = clients[c].structs;
       size_t first = std::max<size_t>(find_index(c, before), 1);
       for (size_t i = structs.size() - 1; i >= first;) {
-        size_t m = try_merge_with_lefts(structs, i);
+        size_t m = try_merge_with_lefts(c, i);
         if (i < first + 1 + m) break;
         i -= 1 + m;
       }
@@ -479,9 +474,9 @@ ChangeSummary Store::commit() {
     auto& structs = clients[id.client].structs;
     size_t pos = find_index(id.client, id.clock);
     if (pos + 1 < structs.size()) {
-      if (try_merge_with_lefts(structs, pos + 1) > 1) continue;
+      if (try_merge_with_lefts(id.client, pos + 1) > 1) continue;
     }
-    if (pos > 0) try_merge_with_lefts(structs, pos);
+    if (pos > 0) try_merge_with_lefts(id.client, pos);
   }
   std::optional<std::string> origin = txn.origin.text;
   txn = TxnState{};
@@ -520,7 +515,7 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
     self->parent_sub = nullptr;
     self->left = self->right = NONE;
     self->flags = 0;
-    clients[self->id.client].structs.push_back(idx);
+    push_struct(idx);
     return;
   }
   TypeData& parent = *types[self->parent];
@@ -586,7 +581,7 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
     parent.map[*self->parent_sub] = idx;
     if (self->left != NONE) delete_item(self->left);
   }
-  clients[self->id.client].structs.push_back(idx);
+  push_struct(idx);
   self = &items[idx];
   if (self->kind == CKind::Deleted) {
     txn.ds.add(self->id.client, self->id.clock, self->length);
@@ -595,6 +590,7 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
     auto t = std::make_unique<TypeData>();
     t->item = idx;
     t->type_ref = self->extra->type_ref;
+    t->depth = static_cast<uint16_t>(types[self->parent]->depth + 1);
     self->extra->type = static_cast<uint32_t>(types.size());
     types.push_back(std::move(t));
   }

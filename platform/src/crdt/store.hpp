@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,7 +79,12 @@ struct TypeData {
   std::unordered_map<std::string, uint32_t> map;  // key -> latest item
   std::string name;       // root name
   uint8_t type_ref = 1;   // 1 = map
+  uint16_t depth = 0;     // nesting below a root
 };
+
+// Shared types nested deeper than this arrive as tombstones: no record nests them, and the
+// recursive deletion of a nested type must stay bounded.
+constexpr uint16_t kMaxTypeDepth = 32;
 
 struct Range {
   uint32_t clock, len;
@@ -108,6 +115,7 @@ DeleteSet merge_delete_sets(const DeleteSet& a, const DeleteSet& b);
 struct ClientStructs {
   uint64_t id;
   std::vector<uint32_t> structs;  // item indices, sorted by clock, contiguous
+  std::vector<uint32_t> clocks;   // first clock of each struct, for a cache-friendly search
 };
 
 // An id as written on the wire.
@@ -148,7 +156,9 @@ struct TxnState {
   TxnOrigin origin;
   std::vector<uint32_t> before_state;  // by client index; clients added later count as 0
   DeleteSet ds;
-  std::map<uint32_t, std::set<std::optional<std::string>>> changed;  // type -> keys (nullopt = sequence)
+  // type -> keys changed, with repeats (a null key stands for the sequence part); keys point
+  // into the type's map
+  std::map<uint32_t, std::vector<const std::string*>> changed;
   std::vector<Id> merge_structs;
   uint32_t before(uint32_t client) const { return client < before_state.size() ? before_state[client] : 0; }
 };
@@ -216,7 +226,12 @@ struct Store : std::enable_shared_from_this<Store> {
   void delete_item(uint32_t item);
   void gc_item(uint32_t item, bool parent_gcd);
   bool merge_with(uint32_t left, uint32_t right);
-  size_t try_merge_with_lefts(std::vector<uint32_t>& structs, size_t pos);
+  size_t try_merge_with_lefts(uint32_t client, size_t pos);
+  void push_struct(uint32_t idx) {
+    auto& c = clients[items[idx].id.client];
+    c.structs.push_back(idx);
+    c.clocks.push_back(items[idx].id.clock);
+  }
   void map_set(uint32_t type, std::string_view key, Value value);
   bool map_delete(uint32_t type, std::string_view key);
   uint32_t redo_item(uint32_t item, const std::unordered_set<uint32_t>& redo_items, const DeleteSet& items_to_delete,
@@ -229,7 +244,7 @@ struct Store : std::enable_shared_from_this<Store> {
   void integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, std::vector<DecStruct>>& rest,
                          std::map<uint64_t, uint64_t>& missing);
   bool integrate_decoded(DecStruct& s, uint64_t offset);  // false when it is missing something
-  void apply_deletes(const std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& ranges,
+  void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied);
 };
 

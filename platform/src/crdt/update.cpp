@@ -137,6 +137,7 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
     if (!r.ok()) break;
     if (clock > kMaxClock) { r.fail("A clock in the update is too large."); break; }
     auto& list = u.clients[client];
+    list.reserve(list.size() + static_cast<size_t>(std::min<uint64_t>(n_structs, r.remaining() / 2 + 1)));
     for (uint64_t i = 0; i < n_structs && r.ok(); ++i) {
       DecStruct s;
       s.client = client;
@@ -317,6 +318,10 @@ std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
   return std::move(w.buf);
 }
 
+namespace {
+bool it_kind_is_type(CKind k) { return k == CKind::Type; }
+}  // namespace
+
 // Resolves a decoded struct into an item of the store and integrates it; false when one of its
 // dependencies is not known yet.
 bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
@@ -327,7 +332,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     it.kind = CKind::GC;
     it.id = Id{intern_client(s.client), static_cast<uint32_t>(s.clock + offset)};
     it.length = static_cast<uint32_t>(s.length - offset);
-    clients[it.id.client].structs.push_back(idx);
+    push_struct(idx);
     return true;
   }
   uint32_t client = intern_client(s.client);
@@ -366,6 +371,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
       const Item& pi = items[p];
       if (!pi.is_gc() && pi.kind == CKind::Type && pi.extra && pi.extra->type != NONE) parent = pi.extra->type;
     }
+    if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
     if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
       auto [mit, ins] = types[parent]->map.try_emplace(s.sub, NONE);
       sub = &mit->first;
@@ -491,11 +497,11 @@ void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_i
   }
 }
 
-void Store::apply_deletes(const std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& ranges,
+void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint64_t>> ranges,
                           std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied) {
-  for (const auto& [raw, clock, len] : ranges) {
+  auto ci = find_client(raw);
+  for (const auto& [clock, len] : ranges) {
     uint64_t end = clock + len;
-    auto ci = find_client(raw);
     uint64_t st = ci ? get_state(*ci) : 0;
     if (clock >= st) {
       unapplied.emplace_back(raw, clock, len);
@@ -530,6 +536,9 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   auto decoded = decode_update(bytes);
   if (!decoded) return base::err(decoded.error());
   DecodedUpdate& u = *decoded;
+  size_t incoming = 0;
+  for (const auto& [client, list] : u.clients) incoming += list.size();
+  if (items.capacity() < items.size() + incoming) items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
   std::map<uint64_t, std::vector<DecStruct>> rest;
   std::map<uint64_t, uint64_t> missing;
   integrate_structs(u.clients, rest, missing);
@@ -562,12 +571,16 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     pending = std::move(rest2);
     pending_missing = std::move(missing2);
   }
-  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> ranges = std::move(pending_ds);
-  pending_ds.clear();
-  for (const auto& [client, list] : u.deletes)
-    for (const auto& [clock, len] : list) ranges.emplace_back(client, clock, len);
   std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> unapplied;
-  apply_deletes(ranges, unapplied);
+  for (const auto& [client, list] : u.deletes) apply_deletes(client, list, unapplied);
+  if (!pending_ds.empty()) {
+    auto waiting = std::move(pending_ds);
+    pending_ds.clear();
+    for (const auto& [client, clock, len] : waiting) {
+      std::pair<uint64_t, uint64_t> one{clock, len};
+      apply_deletes(client, std::span(&one, 1), unapplied);
+    }
+  }
   pending_ds = std::move(unapplied);
   return base::ok();
 }

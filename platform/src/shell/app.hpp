@@ -81,6 +81,7 @@ class RepaintHandle {
 struct FrameRequests {
   std::optional<std::string> title;  // the last title set during the frame
   bool close = false;                // the window should close after this frame
+  bool focus = false;                // bring the window to the front and give it the focus
   std::optional<bool> fullscreen;    // enter (true) or leave (false) full screen
   bool is_fullscreen = false;        // given to the frame: the window's state as it starts
 };
@@ -99,6 +100,8 @@ class Frame {
   void set_title(std::string title) { requests_.title = std::move(title); }
   // Asks the window to close after this frame (the final save and App::on_exit follow).
   void close_window() { requests_.close = true; }
+  // Brings the window to the front with the keyboard focus (after this frame).
+  void focus_window() { requests_.focus = true; }
   // Enters or leaves full screen after this frame.
   void set_fullscreen(bool on) { requests_.fullscreen = on; }
   bool fullscreen() const { return requests_.fullscreen.value_or(requests_.is_fullscreen); }

@@ -64,6 +64,7 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size,
   if (out.input_left_over) scheduler_.input_arrived();
   out.title = std::move(requests.title);
   out.close = requests.close;
+  out.focus = requests.focus;
   out.fullscreen = requests.fullscreen;
   out.draw_data = ImGui::GetDrawData();
   return out;

@@ -16,6 +16,7 @@ namespace platform::shell {
 struct FrameOutcome {
   std::optional<std::string> title;  // set by the app during the frame
   bool close = false;                // the app asked the window to close
+  bool focus = false;                // the app asked for the window to be focused
   std::optional<bool> fullscreen;    // the app asked to enter or leave full screen
   bool input_left_over = false;      // events wait for the next frame
   ImDrawData* draw_data = nullptr;   // ImGui's, valid until the next frame

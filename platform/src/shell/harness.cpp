@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "base/src/diag.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 
 namespace platform::shell {
 
@@ -26,6 +27,10 @@ Harness::Harness(HarnessOptions options)
   io.DisplaySize = ImVec2(options_.display_size.x, options_.display_size.y);
   io.DeltaTime = std::chrono::duration<float>(options_.frame_time).count();
   install_key_map(io);
+  install_gui_memory(imgui_);
+  if (options_.gui_memory) {
+    ImGui::LoadIniSettingsFromMemory(options_.gui_memory->data(), options_.gui_memory->size());
+  }
   if (auto built = build_fonts(*io.Fonts, options_.fonts, options_.font_size); !built) {
     // A harness without its fonts would test nothing real; say so loudly, keep ImGui's own font
     // so that tests fail on their assertions rather than crash.
@@ -51,6 +56,7 @@ Harness::Harness(HarnessOptions options)
 Harness::~Harness() {
   driver_.reset();
   forget_paint_context(imgui_);
+  forget_gui_memory(imgui_);
   if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
   ImGui::DestroyContext(imgui_);
 }
@@ -136,6 +142,7 @@ FrameResult Harness::run_frame(App& app) {
   result.title = std::move(out.title);
   result.input_left_over = out.input_left_over;
   result.close_requested = out.close;
+  result.focus_requested = out.focus;
   result.fullscreen_requested = out.fullscreen;
   if (out.fullscreen) driver_->set_fullscreen(*out.fullscreen);
   result.paint_callbacks = paint_callbacks(out.draw_data);

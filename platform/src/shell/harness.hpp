@@ -29,6 +29,9 @@ struct HarnessOptions {
   Duration frame_time = std::chrono::microseconds(16667);  // the clock's step per frame
   FontDefinitions fonts = FontDefinitions::defaults();
   float font_size = 15.0f;
+  // The GUI memory of an earlier run (Harness::gui_memory), loaded before anything else, as the
+  // window loads it from its state file.
+  std::optional<std::string> gui_memory;
   // Taken from the app when the harness first meets it (App::auto_save_interval) unless set.
   std::optional<Duration> auto_save_interval;
 };
@@ -50,6 +53,7 @@ struct FrameResult {
   bool input_left_over = false;  // scripted input continues in the next frame
   std::vector<FileDropped> dropped;  // what the app was handed as dropped this frame
   bool close_requested = false;
+  bool focus_requested = false;
   std::optional<bool> fullscreen_requested;
   std::vector<std::shared_ptr<PaintCallback>> paint_callbacks;  // in draw order
 };

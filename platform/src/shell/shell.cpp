@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/src/diag.hpp"
 #include "platform/src/shell/frame_driver.hpp"
 #include "platform/src/shell/glfw_keys.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/state_file.hpp"
 
@@ -196,6 +198,18 @@ void on_framebuffer_size(GLFWwindow* w, int, int) {
   window_of(w)->driver->scheduler().repaint_now();
 }
 
+bool on_some_monitor(const WindowGeometry& g) {
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  std::vector<WindowGeometry> areas;
+  for (int i = 0; i < count; ++i) {
+    WindowGeometry area;
+    glfwGetMonitorWorkarea(monitors[i], &area.x, &area.y, &area.width, &area.height);
+    areas.push_back(area);
+  }
+  return reachable_on(g, areas);
+}
+
 std::string gl_string(GLenum name) {
   const GLubyte* s = glGetString(name);
   return s ? reinterpret_cast<const char*>(s) : "";
@@ -216,6 +230,7 @@ struct Session {
       if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
       if (glfw_backend) ImGui_ImplGlfw_Shutdown();
       forget_paint_context(imgui);
+      forget_gui_memory(imgui);
       ImGui::DestroyContext(imgui);
     }
     if (window) glfwDestroyWindow(window);
@@ -243,7 +258,6 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_SAMPLES, std::max(0, options.multisampling));
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 
   Vec2 inner = options.window.inner_size.value_or(Vec2{800.0f, 600.0f});
   int width = std::clamp(static_cast<int>(inner.x), kMinWindowSide, kMaxWindowSide);
@@ -259,7 +273,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
                                  last_glfw_error()));
   }
   GLFWwindow* window = session.window;
-  if (options.persist_window && state.window) {
+  if (options.persist_window && state.window && on_some_monitor(*state.window)) {
     glfwSetWindowPos(window, state.window->x, state.window->y);
   }
   if (const auto& icon = options.window.icon; icon && icon->width > 0 && icon->height > 0 &&
@@ -278,6 +292,12 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the GUI memory lives in our state file
   io.LogFilename = nullptr;
+  install_gui_memory(session.imgui);
+  // Loaded before the creator, so that what the app keeps there (its theme) is there to build
+  // itself with. Only an app that persists the GUI memory ever stored any.
+  if (state.gui_memory) {
+    ImGui::LoadIniSettingsFromMemory(state.gui_memory->data(), state.gui_memory->size());
+  }
   if (auto built = build_fonts(*io.Fonts, options.fonts, options.font_size); !built) {
     base::diag_err("shell", built.error() + " The window uses ImGui's built-in font.");
     io.Fonts->Clear();
@@ -324,10 +344,6 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   std::unique_ptr<App> app = creator(cc);
   if (!app) return base::err("The application could not be created.");
   driver.scheduler().set_autosave_interval(app->auto_save_interval());
-  // The GUI memory is loaded after the creator, which may have set ImGui up; before any frame.
-  if (app->persist_gui_memory() && state.gui_memory) {
-    ImGui::LoadIniSettingsFromMemory(state.gui_memory->data(), state.gui_memory->size());
-  }
 
   bool fullscreen = false;
   int windowed[4] = {0, 0, width, height};  // geometry to return to from full screen
@@ -376,12 +392,13 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     glfwGetFramebufferSize(window, &fb_w, &fb_h);
     glfwGetWindowSize(window, &win_w, &win_h);
     ImGui::SetCurrentContext(session.imgui);
-    if (!io.Fonts->IsBuilt()) {
-      // The application rebuilt the font atlas (a theme change): upload it again.
+    ImGui_ImplOpenGL3_NewFrame();  // creates the renderer's objects on the first frame
+    // The renderer uploads the atlas from its RGBA copy, which every rebuild of the atlas
+    // (build_fonts after a theme change, or ImGui's own AddFont and Build) throws away.
+    if (!io.Fonts->IsBuilt() || io.Fonts->TexPixelsRGBA32 == nullptr) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
     FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w),
@@ -419,6 +436,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       }
       driver.set_fullscreen(fullscreen);
     }
+    if (out.focus) glfwFocusWindow(window);
     if (out.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
   }
 

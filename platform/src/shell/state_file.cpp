@@ -16,6 +16,16 @@ bool plausible(const WindowGeometry& g) {
   return side_ok(g.width) && side_ok(g.height) && pos_ok(g.x) && pos_ok(g.y);
 }
 
+bool reachable_on(const WindowGeometry& g, std::span<const WindowGeometry> work_areas) {
+  constexpr int kGrip = 48;  // points of title bar that must show
+  for (const auto& a : work_areas) {
+    bool across = g.x + g.width >= a.x + kGrip && g.x <= a.x + a.width - kGrip;
+    bool down = g.y >= a.y - kGrip && g.y <= a.y + a.height - kGrip;
+    if (across && down) return true;
+  }
+  return false;
+}
+
 ShellState load_state(const std::filesystem::path& file) {
   ShellState state;
   std::ifstream in(file, std::ios::binary);

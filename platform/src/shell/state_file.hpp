@@ -3,6 +3,7 @@
 // Storage entries, as one small JSON document replaced atomically.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/src/result.hpp"
@@ -36,5 +37,8 @@ base::Result<void> save_state(const std::filesystem::path& file, const ShellStat
 inline constexpr int kMinWindowSide = 64;
 inline constexpr int kMaxWindowSide = 16384;
 bool plausible(const WindowGeometry& g);
+// Whether a window at `g` shows enough of its top edge on one of the monitors' work areas to be
+// grabbed; a window restored off every screen (a monitor since unplugged) could not be reached.
+bool reachable_on(const WindowGeometry& g, std::span<const WindowGeometry> work_areas);
 
 }  // namespace platform::shell

@@ -1,0 +1,94 @@
+#include "client/src/app/run.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/platform_services.hpp"
+#include "client/src/app/seams.hpp"
+#include "client/src/os_open/desktop/handover.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "platform/src/shell/shell.hpp"
+
+namespace client::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The files and links a second start passes on: absolute paths of existing files, and links.
+os_open::desktop::Handover handover_of(const std::vector<std::string>& args) {
+  os_open::desktop::Handover h;
+  std::error_code ec;
+  for (const auto& f : os_open::file_args(args)) h.files.push_back(fs::absolute(f, ec).string());
+  h.links = os_open::link_args(args);
+  return h;
+}
+
+}  // namespace
+
+base::Result<int> run_native_app(const std::vector<std::string>& args) {
+  static bool hook_installed = false;
+  if (!hook_installed) {
+    seams::install_panic_hook();
+    hook_installed = true;
+  }
+
+  std::optional<seams::TestLaunchConfig> test_config;
+  auto launch = seams::test_config_from_launch();
+  if (const auto* e = std::get_if<seams::TestLaunchError>(&launch)) {
+    std::fprintf(stderr, "[CROSS_TEST_FAILURE] config: %s\n", e->text.c_str());
+    std::exit(2);
+  }
+  if (const auto* c = std::get_if<seams::TestLaunchConfig>(&launch)) {
+    seams::isolate_local_state(*c);
+    if (c->headless) std::exit(seams::run_headless(*c));
+    test_config = *c;
+  }
+
+  platform::shell::WindowOptions window;
+  window.inner_size = platform::shell::Vec2{800.0f, 600.0f};
+  window.icon = platform::shell::app_icon();  // none when it does not decode
+
+  // One window per settings file: a second start hands its documents to the first and ends.
+  const history::HistoryLocation location = history::locate_history(history::process_env());
+  const fs::path socket = os_open::desktop::socket_path_for(location.path, history::process_env());
+  auto handed = os_open::desktop::hand_over(socket, handover_of(args));
+  if (handed && *handed) {
+    std::fprintf(stderr, "[os_open] handed over to the window already running\n");
+    return 0;
+  }
+  if (!handed) std::fprintf(stderr, "[os_open] %s\n", handed.error().c_str());
+  auto listener = os_open::desktop::listen(socket);
+  if (!listener) std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
+
+  platform::shell::NativeOptions native;
+  native.window = window;
+  native.renderer = platform::shell::Renderer::OpenGl3;
+
+  std::printf("[Brimwold] Launching Desktop App window with %s backend...\n",
+              std::string(platform::shell::renderer_name(native.renderer)).c_str());
+  std::fflush(stdout);
+
+  // Brings the application to the front shortly after start (nothing to do on Linux, where the
+  // window opens in front).
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    activation()->activate();
+  }).detach();
+
+  auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
+    auto app = PdfViewerApp::new_(ctx, args);
+    if (test_config) seams::attach_test_driver(*app, *test_config);
+    return std::unique_ptr<platform::shell::App>(std::move(app));
+  });
+  if (!result) return base::err(result.error());
+  return 0;
+}
+
+}  // namespace client::app

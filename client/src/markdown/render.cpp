@@ -1,0 +1,407 @@
+#include "client/src/markdown/render.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/caret.hpp"
+#include "client/src/bidi/galley.hpp"
+#include "client/src/bidi/utf.hpp"
+#include "client/src/markdown/markup.hpp"
+#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+
+extern char** environ;
+
+namespace client::markdown {
+
+using namespace client::theme;
+
+namespace {
+
+ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
+
+std::function<void(const std::string&)>& opener() {
+  static std::function<void(const std::string&)> f = [](const std::string& url) {
+    // Started without a shell: the URL is one argument and cannot change the command.
+    pid_t pid = 0;
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, WNOHANG);
+    }
+  };
+  return f;
+}
+
+std::string_view span_text(const Span& s) {
+  return std::visit([](const auto& v) -> std::string_view { return v.text; }, s);
+}
+
+}  // namespace
+
+void set_link_opener(std::function<void(const std::string&)> f) { opener() = std::move(f); }
+
+void render(std::string_view text) {
+  Tokens t = tokens();
+  const float body = 14;
+  for (const Block& block : parse(text)) {
+    if (std::holds_alternative<Blank>(block)) {
+      ImGui::Dummy(ImVec2(0, 6));
+      continue;
+    }
+    const bool rtl = block_direction(block);
+    std::optional<std::string> marker = marker_text(block, rtl);
+    const std::vector<Span>* spans = nullptr;
+    if (auto* p = std::get_if<Paragraph>(&block)) spans = &p->spans;
+    if (auto* p = std::get_if<Bullet>(&block)) spans = &p->spans;
+    if (auto* p = std::get_if<Numbered>(&block)) spans = &p->spans;
+    float avail = ImGui::GetContentRegionAvail().x;
+    ImVec2 start = ImGui::GetCursorScreenPos();
+    if (!rtl) {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
+      bool first = true;
+      auto same = [&] {
+        if (!first) ImGui::SameLine(0, 0);
+        first = false;
+      };
+      if (marker) {
+        same();
+        ImGui::Dummy(ImVec2(8, 0));
+        same();
+        label({*marker, body, t.accent});
+        same();
+        ImGui::Dummy(ImVec2(6, 0));
+      }
+      for (const Span& s : *spans) {
+        same();
+        if (auto* l = std::get_if<Link>(&s)) {
+          Response r = label({l->text, body, t.accent});
+          if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+          if (r.hovered && ImGui::IsMouseClicked(0)) opener()(l->url);
+        } else {
+          label({std::string(span_text(s)), body, t.text, Family::Proportional, false, std::holds_alternative<Bold>(s)});
+        }
+      }
+      if (first) ImGui::Dummy(ImVec2(0, 0));
+      ImGui::PopStyleVar();
+      continue;
+    }
+    // Right to left: items placed from the right, each span shaped, wrapped by words and
+    // right-aligned; bold and plain look the same here.
+    ImFont* font = font_for(Family::Proportional, body);
+    const float scale = body / font->FontSize;
+    bidi::Advance adv = [font, scale](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; };
+    float right = start.x + avail, y = start.y, row_h = font->FontSize * scale, max_h = row_h;
+    if (marker) {
+      right -= 8;
+      Vec2 ms = measure_text(*marker, body);
+      draw_text(dl(), {right - ms.x, y}, *marker, body, t.accent);
+      right -= ms.x + 6;
+    }
+    for (const Span& s : *spans) {
+      bool link = std::holds_alternative<Link>(s);
+      bidi::Galley g = bidi::bidi_galley(span_text(s), adv, row_h, right - start.x);
+      float x0 = right - g.width;
+      for (const auto& row : g.rows) {
+        std::string shown = bidi::to_utf8(row.display);
+        dl()->AddText(font, body, ImVec2(x0 + row.paint_x, y + row.top), to_toolkit(link ? t.accent : t.text), shown.c_str());
+      }
+      if (link) {
+        ImRect r(ImVec2(x0, y), ImVec2(right, y + g.height));
+        if (ImGui::IsMouseHoveringRect(r.Min, r.Max)) {
+          ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+          if (ImGui::IsMouseClicked(0)) opener()(std::get<Link>(s).url);
+        }
+      }
+      max_h = std::max(max_h, g.height);
+      right = x0;
+    }
+    ImGui::Dummy(ImVec2(avail, max_h));
+  }
+}
+
+uint32_t clamp_dwell(uint32_t ms) {
+  uint32_t b = std::clamp<uint32_t>(ms, 1000, 10000);
+  return b - ((b - 750) % 500) + 250;
+}
+
+std::string dwell_text(uint32_t ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f s", ms / 1000.0);
+  return buf;
+}
+
+namespace {
+
+struct SignChoice {
+  const char* label;
+  const char* tooltip;
+  std::optional<Color32> color;  // none: the theme's accent
+};
+const SignChoice kSigns[] = {
+    {"None", "A plain comment", std::nullopt},
+    {"Eyes", "Eyes Up", rgb(210, 160, 92)},
+    {"Caution", "Caution / Accidental", rgb(245, 165, 35)},
+    {"Stop", "Don't Rush", rgb(205, 45, 45)},
+    {"Shift", "Finger Shift", rgb(48, 44, 40)},
+    {"Breath", "Breath / Pause", rgb(237, 228, 214)},
+};
+
+// The badge of a sign: a plate in the sign's colour with its initial (the page canvas draws the
+// full badges on the score).
+Shapes badge(Rect r, uint8_t kind, Color32 accent) {
+  Color32 c = kSigns[kind].color.value_or(accent);
+  Shapes s;
+  s.push_back(RectShape{r, 5, c, {1, scale_linear(c, 0.7f)}});
+  bool light = contrast_ratio(c, kWhite) < 3.0;
+  std::string glyph = kind == 0 ? "\u2022" : std::string(1, kSigns[kind].label[0]);
+  s.push_back(TextShape{r.center(), {0.5f, 0.5f}, glyph, 12, Family::Proportional, light ? rgb(40, 30, 18) : kWhite});
+  return s;
+}
+
+}  // namespace
+
+bool sign_picker(CommentSignDraft& d) {
+  const CommentSignDraft before = d;
+  Tokens t = tokens();
+  label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
+  ImGui::Dummy(ImVec2(0, 2));
+  float tile_w = std::floor((ImGui::GetContentRegionAvail().x - 8) / 3);
+  bool clicked = false;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  for (uint8_t k = 0; k < 6; ++k) {
+    if (k % 3 != 0) ImGui::SameLine(0, 4);
+    ImGui::PushID(k);
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + tile_w, w->DC.CursorPos.y + 32));
+    ImGui::ItemSize(bb);
+    ImGuiID id = ImGui::GetID("##tile");
+    Response r;
+    r.id = id;
+    r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
+    if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+    r.compact_tooltip(kSigns[k].tooltip);
+    bool sel = d.kind == k;
+    Color32 col = kSigns[k].color.value_or(t.accent);
+    Stroke outline = sel ? Stroke{1.6f, col} : r.hovered ? Stroke{1.0f, t.text_muted} : Stroke{};
+    paint(dl(), RectShape{r.rect, 7, sel ? t.accent_wash : t.field, outline});
+    float cy = r.rect.center().y;
+    paint(dl(), badge({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k, t.accent));
+    draw_text_anchored(dl(), {r.rect.min.x + 38, cy}, {0, 0.5f}, kSigns[k].label, 11.5f, sel ? t.text : t.text_muted);
+    if (r.clicked) {
+      d.kind = k;
+      clicked = true;
+    }
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(0, 4));
+  if (d.kind == 2 || d.kind == 3) {
+    Color32 k = d.kind == 3 ? rgb(205, 45, 45) : rgb(245, 165, 35);
+    Color32 edge = d.kind == 3 ? rgb(136, 30, 30) : rgb(163, 110, 23);
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    float avail = ImGui::GetContentRegionAvail().x;
+    ImDrawListSplitter sp;
+    sp.Split(dl(), 2);
+    sp.SetCurrentChannel(dl(), 1);
+    ImGui::SetCursorScreenPos(ImVec2(p.x + 8, p.y + 6));
+    ImGui::BeginGroup();
+    ImGui::PushItemWidth(avail - 16);
+    fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
+        .compact_tooltip("Sound an alert if the page is turned before the dwell time.");
+    if (d.alarm) {
+      std::string pill = dwell_text(d.dwell_ms);
+      Vec2 ps = measure_text(pill, 11.5f);
+      Vec2 size{ps.x + 16, ps.y + 6};
+      Rect pr{{p.x + avail - 8 - size.x, ImGui::GetItemRectMin().y}, {p.x + avail - 8, ImGui::GetItemRectMin().y + size.y}};
+      paint(dl(), RectShape{pr, size.y / 2, k, {1, edge}});
+      draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
+      ImGui::Dummy(ImVec2(0, 4));
+      float s = d.dwell_ms / 1000.0f;
+      ImGui::PushStyleColor(ImGuiCol_SliderGrab, to_toolkit(k));
+      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, to_toolkit(k));
+      ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(scale_linear(k, 0.35f)));
+      ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(scale_linear(k, 0.5f)));
+      ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(scale_linear(k, 0.5f)));
+      ImGui::SetNextItemWidth(avail - 16);
+      if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "%.1f s")) {
+        s = std::round(s * 2) / 2;  // steps of 0.5 s
+        d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
+      }
+      ImGui::PopStyleColor(5);
+      Response sr;
+      sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+      sr.hovered = ImGui::IsItemHovered();
+      sr.compact_tooltip("How long the reader must stay on this page");
+      ImVec2 q = ImGui::GetCursorScreenPos();
+      draw_text(dl(), {q.x, q.y}, "1.0 s", 9.5f, t.text_muted);
+      draw_text_anchored(dl(), {q.x + avail - 16, q.y}, {1, 0}, "10.0 s", 9.5f, t.text_muted);
+      ImGui::Dummy(ImVec2(avail - 16, 12));
+    }
+    ImGui::PopItemWidth();
+    ImGui::EndGroup();
+    float bottom = ImGui::GetItemRectMax().y + 6;
+    sp.SetCurrentChannel(dl(), 0);
+    paint(dl(), RectShape{{{p.x, p.y}, {p.x + avail, bottom}}, 8, t.field, {1, edge}});
+    sp.Merge(dl());
+    ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
+    ImGui::Dummy(ImVec2(avail, 0));
+  } else {
+    d.alarm = false;
+  }
+  return clicked || d.kind != before.kind || d.alarm != before.alarm || d.dwell_ms != before.dwell_ms;
+}
+
+int composer_rows(float width) { return std::clamp(static_cast<int>(std::lround(width / 260.0f * 3.0f)), 3, 6); }
+
+namespace {
+
+struct CardLook {
+  Color32 fill, outline;
+  float shadow_y, blur;
+  Color32 shadow;
+};
+CardLook composer_card(AppTheme th) {
+  switch (th) {
+    case AppTheme::DarkRosewood: return {rgba(25, 23, 21, 245), rgba(110, 89, 24, 60), 6, 14, rgba(0, 0, 0, 110)};
+    case AppTheme::IvoryWhite: return {rgb(255, 255, 255), rgb(210, 210, 215), 4, 10, rgba(0, 0, 0, 25)};
+    case AppTheme::Nocturn: return {rgb(248, 251, 255), rgb(204, 218, 234), 4, 10, rgba(0, 0, 0, 25)};
+    default: return {rgb(250, 245, 237), rgb(216, 200, 176), 4, 10, rgba(0, 0, 0, 25)};
+  }
+}
+
+bool frameless(const char* text, float size, Color32 color, const char* tip) {
+  Tokens t = tokens();
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  Vec2 ts = measure_text(text, size);
+  Vec2 sz{std::max(ts.x + 8, 26.0f), std::max(ts.y + 4, 22.0f)};
+  ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + sz.x, w->DC.CursorPos.y + sz.y));
+  ImGui::ItemSize(bb);
+  ImGuiID id = ImGui::GetID(text);
+  Response r;
+  r.id = id;
+  r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
+  if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+  if (r.hovered || r.held) paint(dl(), RectShape{r.rect, 4, t.accent_wash, {}});
+  draw_text_anchored(dl(), r.rect.center(), {0.5f, 0.5f}, text, size, color);
+  draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
+  if (tip) r.compact_tooltip(tip);
+  return r.clicked;
+}
+
+}  // namespace
+
+ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string& text, CommentSignDraft* sign,
+                                                 bool* private_flag, std::string_view hint_text, float width) {
+  ComposerOutput out;
+  Tokens t = tokens();
+  ImGuiID id = ImGui::GetID(id_str);
+  std::size_t n = bidi::char_count(text), lo = n, hi = n;
+  if (auto* st = text_edit::find_editor_state(id); st && st->cursor) {
+    lo = std::min(st->cursor->lo(), n);
+    hi = std::min(st->cursor->hi(), n);
+  }
+  CardLook look = composer_card(active_theme());
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  ImDrawListSplitter sp;
+  sp.Split(dl(), 2);
+  sp.SetCurrentChannel(dl(), 1);
+  ImGui::SetCursorScreenPos(ImVec2(p.x + 10, p.y + 10));
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(width);
+  std::optional<MarkupAction> action;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  if (frameless("B", 12, t.accent, "Bold \u2014 **text**")) action = MarkupAction::Bold;
+  ImGui::SameLine();
+  if (frameless("\u2022", 12, t.accent, "Bullet list \u2014 - item")) action = MarkupAction::BulletList;
+  ImGui::SameLine();
+  if (frameless("1.", 12, t.accent, "Numbered list \u2014 1. item")) action = MarkupAction::NumberedList;
+  ImGui::SameLine();
+  if (frameless("\U0001F517", 12, t.accent, "Link \u2014 [text](url)")) action = MarkupAction::Link;
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(0, 6));
+  const bool rtl = bidi::holds_rtl(text);
+  text_edit::grapheme_key_prepass(id, text);
+  text_edit::EditorOptions o;
+  o.multiline = true;
+  o.enter_submits = false;
+  o.width = width;
+  o.rows = composer_rows(width);
+  o.align_right = rtl;
+  o.hint = std::string(hint_text);
+  o.hint_color = t.text_muted;
+  o.font_size = 14;
+  o.text_color = t.text;
+  o.caret_color = t.text_strong;
+  o.selection = t.accent_wash;
+  o.margin = {6, 4};
+  o.look = {t.field, t.border, t.accent, t.accent_bright, 1, 6};
+  o.layouter = bidi::create_bidi_layouter(14, Family::Proportional);
+  auto ed = text_edit::text_editor(id, text, o);
+  out.response.id = ed.id;
+  out.response.rect = ed.rect;
+  out.response.hovered = ed.hovered;
+  out.response.clicked = ed.clicked;
+  out.response.changed = ed.changed;
+  ImGui::Dummy(ImVec2(0, 6));
+  bool changed = false;
+  if (sign) {
+    changed |= sign_picker(*sign);
+    ImGui::Dummy(ImVec2(0, 4));
+  }
+  if (private_flag) {
+    changed |= fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
+                   .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
+                   .changed;
+    ImGui::Dummy(ImVec2(0, 4));
+  }
+  ImVec2 row = ImGui::GetCursorScreenPos();
+  label({"Shift+Enter for a new line", 10, t.text_muted});
+  // Save and Cancel, laid out from the right edge.
+  Vec2 ss = measure_text("Save", 11), cs = measure_text("Cancel", 11);
+  float save_w = ss.x + 20, h = 24;
+  Rect save_r{{row.x + width - save_w, row.y}, {row.x + width, row.y + h}};
+  ImGui::SetCursorScreenPos(ImVec2(save_r.min.x - cs.x - 16 - 4, row.y));
+  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr);
+  ImGui::SameLine(0, 4);
+  ImGui::SetCursorScreenPos(ImVec2(save_r.min.x, row.y));
+  if (ImGui::InvisibleButton("##save", ImVec2(save_w, h))) out.save = true;
+  paint(dl(), RectShape{save_r, 4, t.accent, {}});
+  draw_text_anchored(dl(), save_r.center(), {0.5f, 0.5f}, "Save", 11, t.on_accent);
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
+  Rect content{{p.x + 10, p.y + 10}, {p.x + 10 + width, ImGui::GetItemRectMax().y}};
+  Rect card{{p.x, p.y}, {content.max.x + 10, content.max.y + 10}};
+  sp.SetCurrentChannel(dl(), 0);
+  dl()->PushClipRectFullScreen();
+  paint(dl(), ShadowShape{card, 10, {0, look.shadow_y}, look.blur, 0, look.shadow});
+  dl()->PopClipRect();
+  paint(dl(), RectShape{card, 10, look.fill, {1, look.outline}});
+  sp.Merge(dl());
+  ImGui::SetCursorScreenPos(ImVec2(p.x, card.max.y));
+  ImGui::Dummy(ImVec2(card.width(), 0));
+  out.hovered = ImGui::IsMouseHoveringRect(ImVec2(content.min.x, content.min.y), ImVec2(content.max.x, content.max.y));
+  if (action) {
+    MarkupResult m = apply_markup(text, lo, hi, *action);
+    text = m.text;
+    text_edit::editor_state(id).cursor = text_edit::CursorRange{m.end, m.start};
+    text_edit::request_focus(id);
+    request_repaint();
+  } else if (changed) {
+    text_edit::request_focus(id);
+    request_repaint();
+  }
+  out.changed = action.has_value() || changed;
+  return out;
+}
+
+}  // namespace client::markdown

@@ -1,0 +1,41 @@
+#pragma once
+// Drawing comments, and the composer in which they are written.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/src/theme/controls.hpp"
+
+namespace client::markdown {
+
+// Draws a comment: bold text, bullet and numbered lines, safe links, each line in its own
+// direction.
+void render(std::string_view text);
+// What a click on a link does (the application opens the URL with the system's browser).
+void set_link_opener(std::function<void(const std::string& url)> opener);
+
+// The sign of a comment while it is written: kind 0 none, 1..5 Eyes, Caution, Stop, Shift,
+// Breath; kinds 2 and 3 carry a dwell time and the anti-rush alarm.
+struct CommentSignDraft {
+  uint32_t dwell_ms = 2500;
+  uint8_t kind = 0;
+  bool alarm = false;
+};
+// 1,000..10,000 ms in steps of 500, halves going up.
+uint32_t clamp_dwell(uint32_t ms);
+// "2.5 s"
+std::string dwell_text(uint32_t ms);
+bool sign_picker(CommentSignDraft& d);
+
+struct ComposerOutput {
+  theme::Response response;
+  bool changed = false, save = false, cancel = false, hovered = false;
+};
+// Visible rows of the composer's editor for a width: round(width / 260 × 3) clamped to 3..6.
+int composer_rows(float width);
+ComposerOutput render_comment_composer_with_sign(const char* id, std::string& text, CommentSignDraft* sign,
+                                                 bool* private_flag, std::string_view hint, float width);
+
+}  // namespace client::markdown

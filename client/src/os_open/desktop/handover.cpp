@@ -1,0 +1,217 @@
+#include "client/src/os_open/desktop/handover.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "base/src/diag.hpp"
+#include "base/src/hash.hpp"
+#include "client/src/os_open/os_open.hpp"
+
+namespace client::os_open::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxHandoverBytes = 1 << 20;
+
+base::Result<sockaddr_un> address_of(const fs::path& socket) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string s = socket.string();
+  if (s.size() >= sizeof(addr.sun_path)) return base::err(fmt::format("The socket path {} is too long.", s));
+  std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+  return addr;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The folder must be ours and closed to others: otherwise another user could stand in for the
+// running window or read what is handed over.
+base::Result<void> private_folder(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  ::chmod(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return base::err(fmt::format("{} is not a folder.", dir.string()));
+  if (st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return base::err(fmt::format("{} is not private to this user.", dir.string()));
+  return base::ok();
+}
+
+}  // namespace
+
+struct Listener::State {
+  int fd = -1;
+  int wake_pipe[2] = {-1, -1};
+  std::atomic<int> received{0};
+  ~State() {
+    for (int f : {fd, wake_pipe[0], wake_pipe[1]})
+      if (f >= 0) ::close(f);
+  }
+};
+
+fs::path socket_path_for(const fs::path& settings_path, const history::EnvLookup& env) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(settings_path, ec);
+  if (ec) absolute = settings_path;
+  fs::path runtime;
+  if (auto xdg = env("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) runtime = fs::path(*xdg) / "tessaline";
+  else runtime = fs::path(fmt::format("/tmp/tessaline-{}", static_cast<unsigned>(::getuid())));
+  return runtime / fmt::format("open-{:016x}.sock", base::fnv1a64(absolute.lexically_normal().string()));
+}
+
+std::string encode(const Handover& handover) {
+  std::string out;
+  for (const auto& f : handover.files) {
+    out += 'F';
+    out += f;
+    out += '\0';
+  }
+  for (const auto& l : handover.links) {
+    out += 'L';
+    out += l;
+    out += '\0';
+  }
+  return out;
+}
+
+Handover decode(std::string_view bytes) {
+  Handover h;
+  while (!bytes.empty()) {
+    auto end = bytes.find('\0');
+    if (end == std::string_view::npos) break;  // a cut-off record is dropped
+    std::string_view rec = bytes.substr(0, end);
+    bytes.remove_prefix(end + 1);
+    if (rec.size() < 2) continue;
+    if (rec[0] == 'F') h.files.emplace_back(rec.substr(1));
+    else if (rec[0] == 'L') h.links.emplace_back(rec.substr(1));
+  }
+  return h;
+}
+
+base::Result<bool> hand_over(const fs::path& socket, const Handover& handover) {
+  auto addr = TESSALINE_TRY(address_of(socket));
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return base::err(fmt::format("Could not create a socket: {}.", std::strerror(errno)));
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    int e = errno;
+    ::close(fd);
+    if (e == ENOENT || e == ECONNREFUSED) return false;
+    return base::err(fmt::format("Could not reach the running window: {}.", std::strerror(e)));
+  }
+  bool ok = write_all(fd, encode(handover));
+  ::shutdown(fd, SHUT_WR);
+  // Wait for the window to close its end, so that everything was read before this start ends.
+  char c;
+  while (::recv(fd, &c, 1, 0) > 0) {
+  }
+  ::close(fd);
+  if (!ok) return base::err("Could not hand the documents to the running window.");
+  return true;
+}
+
+namespace {
+
+void serve(const std::shared_ptr<Listener::State>& state) {
+  for (;;) {
+    pollfd fds[2] = {{state->fd, POLLIN, 0}, {state->wake_pipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    int conn = ::accept4(state->fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (conn < 0) continue;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+      base::diag_err("os_open", "refused a hand-over from another user");
+      ::close(conn);
+      continue;
+    }
+    timeval tv{5, 0};
+    ::setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string bytes;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::recv(conn, buf, sizeof buf, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<std::size_t>(n));
+      if (bytes.size() > kMaxHandoverBytes) break;
+    }
+    Handover h = decode(bytes);
+    for (const auto& f : h.files) {
+      base::diag_err("os_open", "asked to open " + f);
+      push(f);
+    }
+    for (const auto& l : h.links) {
+      if (push_join_link(l)) base::diag_err("os_open", "asked to open join link " + l);
+    }
+    state->received.fetch_add(1);
+    // Closed only now, so that the other start ends once everything is queued.
+    ::close(conn);
+  }
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket) {
+  TESSALINE_TRY_VOID(private_folder(socket.parent_path()));
+  auto addr = TESSALINE_TRY(address_of(socket));
+  // A socket file that nobody answers on is left from a run that ended; replace it.
+  std::error_code ec;
+  if (fs::exists(socket, ec)) {
+    auto alive = hand_over(socket, Handover{});
+    if (alive && *alive) return base::err("Another window already listens on this settings file.");
+    ::unlink(socket.c_str());
+  }
+  auto state = std::make_shared<Listener::State>();
+  state->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (state->fd < 0) return base::err(fmt::format("Could not create a socket: {}.", std::strerror(errno)));
+  if (::bind(state->fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(state->fd, 8) != 0) {
+    int e = errno;
+    return base::err(fmt::format("Could not listen on {}: {}.", socket.string(), std::strerror(e)));
+  }
+  ::chmod(socket.c_str(), 0600);
+  if (::pipe2(state->wake_pipe, O_CLOEXEC) != 0) {
+    return base::err("Could not create a pipe.");
+  }
+  std::thread([state] { serve(state); }).detach();
+  return std::unique_ptr<Listener>(new Listener(state, socket));
+}
+
+Listener::~Listener() {
+  // Stop the thread; it owns a reference to the state and closes nothing itself.
+  char c = 1;
+  (void)!::write(state_->wake_pipe[1], &c, 1);
+  ::unlink(path_.c_str());
+}
+
+int Listener::received() const { return state_->received.load(); }
+
+}  // namespace client::os_open::desktop

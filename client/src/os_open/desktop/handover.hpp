@@ -1,0 +1,59 @@
+#pragma once
+// One window per settings file. The first start listens on a local socket; a second start that
+// is given files or links hands them to the running window over that socket (into the same
+// queues the command line and the link handler feed) and ends. Only connections from the same
+// user are accepted.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/history/history.hpp"
+
+namespace client::os_open::desktop {
+
+// "<runtime dir>/tessaline/open-<hash of the settings path>.sock"; the runtime dir is
+// $XDG_RUNTIME_DIR, or /tmp/tessaline-<uid> when that is unset.
+std::filesystem::path socket_path_for(const std::filesystem::path& settings_path, const history::EnvLookup& env);
+
+// What a second start sends: absolute file paths and link texts.
+struct Handover {
+  std::vector<std::string> files;
+  std::vector<std::string> links;
+  bool empty() const { return files.empty() && links.empty(); }
+};
+
+// Sends the hand-over to a running window. false when no window listens there (no socket, or a
+// stale one); an error when one listens but the hand-over failed.
+base::Result<bool> hand_over(const std::filesystem::path& socket, const Handover& handover);
+
+// Accepts hand-overs on `socket` on a thread of its own until destroyed: each file is pushed
+// (os_open::push) and each link offered (os_open::push_join_link), with a line on standard error.
+class Listener {
+ public:
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Hand-overs taken so far (for tests).
+  int received() const;
+
+  struct State;
+
+ private:
+  friend base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket);
+  explicit Listener(std::shared_ptr<State> state, std::filesystem::path path)
+      : state_(std::move(state)), path_(std::move(path)) {}
+  std::shared_ptr<State> state_;
+  std::filesystem::path path_;
+};
+
+// Creates the socket's folder (private to the user), replaces a stale socket and listens.
+base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket);
+
+// Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link.
+std::string encode(const Handover& handover);
+Handover decode(std::string_view bytes);
+
+}  // namespace client::os_open::desktop

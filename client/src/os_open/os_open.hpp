@@ -1,0 +1,40 @@
+#pragma once
+// Documents and join links that reach the application from outside: the command line, links
+// opened through the desktop's "tessaline" scheme handler, and files and links a second start of
+// the program hands to the running window. Two process-wide queues, drained by the frame loop.
+// Diagnostics are lines on standard error beginning with "[os_open]".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/src/shell/app.hpp"
+
+namespace client::os_open {
+
+// Stores the handle used to ask the window for a frame when something arrives. The first call
+// wins; later calls change nothing.
+void set_context(platform::shell::RepaintHandle repaint);
+
+// Queues a path when it names an existing regular file (symbolic links followed).
+void push(const std::string& path);
+// Every queued path, oldest first; the queue is left empty.
+std::vector<std::string> drain();
+
+// Queues the link, trimmed, when it is a join link; returns whether it was queued.
+bool push_join_link(std::string_view link);
+std::vector<std::string> drain_join_links();
+
+// The command-line arguments (without the program's name) that name files to open: "-psn_"
+// arguments are skipped, "file://" URLs are decoded, and only existing regular files are kept.
+std::vector<std::string> file_args(const std::vector<std::string>& args);
+// The arguments that are links rather than files (the desktop's scheme handler passes the link as
+// an argument); the caller offers them to push_join_link.
+std::vector<std::string> link_args(const std::vector<std::string>& args);
+
+// Percent escapes decoded byte by byte, then read as UTF-8 with invalid sequences replaced.
+std::string percent_decode(std::string_view text);
+
+// Whether the path names an existing regular file, following symbolic links.
+bool is_regular_file(const std::string& path);
+
+}  // namespace client::os_open

@@ -1,0 +1,379 @@
+#include "client/src/theme/dropdown.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::theme {
+
+namespace {
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
+
+constexpr uint32_t kOpenPopupKey = 0x0DD0BE11;
+
+Response sense(uint32_t id, Vec2 size, bool click) {
+  Response r;
+  r.id = id;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
+  ImGui::ItemSize(bb);
+  r.rect = {vv(bb.Min), vv(bb.Max)};
+  r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
+  if (!ImGui::ItemAdd(bb, id)) return r;
+  if (click) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+  else r.hovered = ImGui::ItemHoverable(bb, id);
+  return r;
+}
+
+void draw_frame(Rect r, float rounding) {
+  const ImGuiStyle& s = ImGui::GetStyle();
+  AppTheme th = active_theme();
+  Color32 fill = tokens().surface;
+  ImVec4 bg = s.Colors[ImGuiCol_PopupBg];
+  fill = premultiply_bytes(static_cast<uint8_t>(bg.x * 255 + 0.5f), static_cast<uint8_t>(bg.y * 255 + 0.5f),
+                           static_cast<uint8_t>(bg.z * 255 + 0.5f), 255);
+  ImDrawList* d = dl();
+  d->PushClipRectFullScreen();
+  paint(d, ShadowShape{r, rounding, {0, 6}, 18, 0, rgba(0, 0, 0, is_dark(th) ? 90 : 40)});
+  paint(d, RectShape{r, rounding, fill, {1, tokens().border}});
+  d->PopClipRect();
+}
+
+}  // namespace
+
+uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numbers) {
+  ImGui::PushID(name.data(), name.data() + name.size());
+  for (uint64_t n : numbers) ImGui::PushID(static_cast<int>(n ^ (n >> 32)));
+  uint32_t id = ImGui::GetID("##dropdown");
+  for (std::size_t i = 0; i < numbers.size(); ++i) ImGui::PopID();
+  ImGui::PopID();
+  return id;
+}
+
+std::optional<uint32_t> open_popup() {
+  if (auto v = temp_get(kOpenPopupKey)) return static_cast<uint32_t>(*v);
+  return std::nullopt;
+}
+
+void set_open_popup(std::optional<uint32_t> id) {
+  if (id) temp_set(kOpenPopupKey, *id);
+  else temp_remove(kOpenPopupKey);
+}
+
+Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width) {
+  Tokens t = tokens();
+  StyledText pre{prefix ? std::string(*prefix) : std::string(), 11.5f, t.text_muted};
+  StyledText lab{std::string(label), 13, open ? t.accent : t.text_strong};
+  float pw = prefix ? measure_text(pre.text, pre.size).x : 0, lw = measure_text(lab.text, lab.size).x;
+  float w = std::max(min_width, 16 + (prefix ? pw + 6 : 0) + lw + 12 + 18 + 8);
+  Response r = sense(ImGui::GetID("##trigger"), {w, 34}, true);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  bool lit = open || r.hovered;
+  paint(dl(), RectShape{r.rect, 17, lit ? t.surface_alt : t.surface, {1, lit ? t.accent : t.border}});
+  float x = r.rect.min.x + 16, my = r.rect.center().y;
+  if (prefix && !pre.text.empty()) {
+    draw_text(dl(), {x, my - measure_text(pre.text, pre.size).y / 2}, pre.text, pre.size, pre.color);
+    x += pw + 6;
+  }
+  if (!lab.text.empty()) {
+    float right = r.rect.max.x - 26;
+    dl()->PushClipRect(ImVec2(x, r.rect.min.y), ImVec2(std::max(x, right), r.rect.max.y), true);
+    draw_text(dl(), {x, my - measure_text(lab.text, lab.size).y / 2}, lab.text, lab.size, lab.color);
+    dl()->PopClipRect();
+  }
+  Shapes chev;
+  paint_chevron(chev, open, t.accent, r.rect.max.x - 17, my);
+  paint(dl(), chev);
+  return r;
+}
+
+Response choice_row(std::string_view label, bool selected) {
+  Tokens t = tokens();
+  float w = ImGui::GetContentRegionAvail().x;
+  ImGui::PushID(label.data(), label.data() + label.size());
+  Response r = sense(ImGui::GetID("##row"), {w, 28}, true);
+  ImGui::PopID();
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (selected) paint(dl(), RectShape{r.rect, 6, t.accent_wash, {1, t.accent}});
+  else if (r.hovered) paint(dl(), RectShape{r.rect, 6, t.surface_alt, {1, t.border}});
+  Color32 col = selected ? t.accent : r.hovered ? t.text_strong : t.text;
+  draw_text_anchored(dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, label, 12.5f, col);
+  if (selected) {
+    float x = r.rect.max.x - 14, y = r.rect.center().y;
+    paint(dl(), LineShape{{x - 4.5f, y}, {x - 1.5f, y + 3}, {1.6f, t.accent}});
+    paint(dl(), LineShape{{x - 1.5f, y + 3}, {x + 4.5f, y - 3.5f}, {1.6f, t.accent}});
+  }
+  return r;
+}
+
+void header_row(std::string_view label) {
+  ImGui::Dummy(ImVec2(0, 8 - ImGui::GetStyle().ItemSpacing.y));
+  float w = ImGui::GetContentRegionAvail().x;
+  Response r = sense(0, {w, 18}, false);
+  draw_text_anchored(dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, tracked(label), 10, tokens().accent);
+}
+
+namespace dropdown_detail {
+
+std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label, float min_width,
+                               const std::vector<RowSpec>& rows, bool keep_open) {
+  ImGui::PushID(static_cast<int>(id));
+  bool open = open_popup() == id;
+  Response trig = trigger(prefix, label, open, min_width);
+  if (trig.clicked) {
+    set_open_popup(open ? std::nullopt : std::optional<uint32_t>(id));
+    request_repaint();
+  }
+  std::optional<std::size_t> chosen;
+  if (open_popup() == id) {
+    // The popup opens below the trigger, above everything else, and is kept in the window.
+    float col_w = std::max(trig.rect.width(), 160.0f);
+    float content_h = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) content_h += (rows[i].header ? 26 : 28) + (i + 1 < rows.size() ? 2 : 0);
+    float list_h = std::min(content_h, 320.0f);
+    ImGui::SetNextWindowPos(ImVec2(trig.rect.min.x, trig.rect.max.y));
+    ImGui::SetNextWindowSize(ImVec2(col_w + 12, list_h + 12));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
+    char name[32];
+    std::snprintf(name, sizeof name, "##dropdown_%08x", id);
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    draw_frame({vv(w->Pos), vv(w->Pos) + vv(w->Size)}, 10);
+    ImGui::BeginChild("##rows", ImVec2(col_w, list_h), false, content_h > 320 ? 0 : ImGuiWindowFlags_NoScrollbar);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (rows[i].header) header_row(rows[i].label);
+      else if (choice_row(rows[i].label, rows[i].selected).clicked) chosen = i;
+      ImGui::PopID();
+    }
+    ImGui::EndChild();
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    const ImGuiIO& io = ImGui::GetIO();
+    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    // A click is its release; one inside the popup counts as outside the trigger.
+    bool click_outside = io.MouseReleased[0] && !trig.rect.contains(vv(io.MousePos));
+    if (escape || click_outside) set_open_popup(std::nullopt);
+  }
+  if (chosen) {
+    set_open_popup(keep_open ? std::optional<uint32_t>(id) : std::nullopt);
+    request_repaint();
+  }
+  ImGui::PopID();
+  return chosen;
+}
+
+}  // namespace dropdown_detail
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+namespace {
+
+uint32_t menu_key() { return ImGui::GetCurrentWindow()->ID ^ 0x4D454E55u; }
+
+}  // namespace
+
+std::optional<float> menu_width() {
+  if (auto v = temp_get(menu_key())) return static_cast<float>(*v);
+  return std::nullopt;
+}
+
+void menu_bar_style() {
+  Tokens t = tokens();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushStyleColor(ImGuiCol_Text, to_toolkit(t.text));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_toolkit(t.accent_wash));
+  ImGui::PushStyleColor(ImGuiCol_Header, to_toolkit(t.accent_wash));
+}
+
+void pop_menu_bar_style() {
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(2);
+}
+
+void menu_style() {
+  Tokens t = tokens();
+  float min_w = std::max(menu_width().value_or(220.0f), 220.0f);
+  ImGui::Dummy(ImVec2(min_w, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
+  ImGui::PushStyleColor(ImGuiCol_Text, to_toolkit(t.text));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_toolkit(t.surface_alt));
+}
+
+void pop_menu_style() {
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(2);
+}
+
+void menu_separator() {
+  float w = std::max(ImGui::GetContentRegionAvail().x, menu_width().value_or(0));
+  Response r = sense(0, {w, 7}, false);
+  float y = r.rect.center().y;
+  paint(dl(), RectShape{{{r.rect.min.x + 10, y - 0.5f}, {r.rect.min.x + w - 10, y + 0.5f}}, 0, tokens().border, {}});
+}
+
+Response add_menu_item(const MenuItem& m) {
+  Tokens t = tokens();
+  float lw = measure_text(m.label, 13).x;
+  float sw = m.shortcut.empty() ? 0 : measure_text(m.shortcut, 11.5f).x;
+  float desired = lw + 28 + (m.shortcut.empty() ? 0 : sw + 28) + 10;
+  std::optional<float> remembered = menu_width();
+  if (desired > remembered.value_or(0)) {
+    temp_set(menu_key(), desired);
+    request_repaint();
+  }
+  float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
+  if (!m.enabled) ImGui::BeginDisabled();
+  ImGui::PushID(m.label.c_str());
+  Response r = sense(ImGui::GetID("##item"), {w, 28}, m.enabled);
+  ImGui::PopID();
+  if (!m.enabled) ImGui::EndDisabled();
+  if (!ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) return r;
+  bool hot = r.hovered && m.enabled;
+  Color32 col = m.danger ? t.danger : m.selected ? t.accent : m.label_color ? *m.label_color : hot ? t.text_strong : t.text;
+  if (!m.enabled) col = t.text_faint;
+  if (m.selected) paint(dl(), RectShape{r.rect, 6, t.accent_wash, {}});
+  else if (hot) paint(dl(), RectShape{r.rect, 6, t.surface_alt, {}});
+  Vec2 slot{r.rect.min.x + 14, r.rect.center().y};
+  Color32 lead_ink = m.selected ? t.accent : t.text_muted;
+  if (m.leading == MenuItem::Leading::Glyph) {
+    draw_text_anchored(dl(), slot, {0.5f, 0.5f}, m.glyph, 13, lead_ink);
+  } else if (m.leading == MenuItem::Leading::Icon && m.icon) {
+    Shapes s;
+    m.icon(s, {{slot.x - 7, slot.y - 7}, {slot.x + 7, slot.y + 7}}, lead_ink);
+    paint(dl(), s);
+  } else if (m.checked || m.selected) {
+    paint(dl(), LineShape{{slot.x - 4.5f, slot.y}, {slot.x - 1.5f, slot.y + 3}, {1.6f, t.accent}});
+    paint(dl(), LineShape{{slot.x - 1.5f, slot.y + 3}, {slot.x + 4.5f, slot.y - 3.5f}, {1.6f, t.accent}});
+  }
+  draw_text_anchored(dl(), {r.rect.min.x + 28, slot.y}, {0, 0.5f}, m.label, 13, col);
+  if (!m.shortcut.empty()) draw_text_anchored(dl(), {r.rect.max.x - 10, slot.y}, {1, 0.5f}, m.shortcut, 11.5f, t.text_muted);
+  if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+bool begin_bar_menu(const char* title) {
+  Tokens t = tokens();
+  ImDrawList* d = dl();
+  ImDrawListSplitter sp;
+  sp.Split(d, 2);
+  sp.SetCurrentChannel(d, 1);
+  bool open = ImGui::BeginMenu(title);
+  // The popup's window is current now when open; paint beneath the title in the bar's list.
+  ImGuiContext& g = *GImGui;
+  ImRect title_rect = g.LastItemData.Rect;
+  bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
+  sp.SetCurrentChannel(d, 0);
+  if (open && !hovered) paint(d, RectShape{{vv(title_rect.Min), vv(title_rect.Max)}, 6, t.accent_wash, {}});
+  sp.Merge(d);
+  if (open) menu_style();
+  return open;
+}
+
+void end_bar_menu() {
+  pop_menu_style();
+  ImGui::EndMenu();
+}
+
+bool begin_submenu(std::string_view label) {
+  Tokens t = tokens();
+  std::string l = "      " + std::string(label);
+  bool open = ImGui::BeginMenu(l.c_str());
+  ImGuiContext& g = *GImGui;
+  ImRect r = g.LastItemData.Rect;
+  ImDrawList* d = open ? g.CurrentWindow->ParentWindow->DrawList : dl();
+  float x = r.Max.x - 12, m = (r.Min.y + r.Max.y) / 2;
+  paint(d, LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
+  paint(d, LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
+  if (open) menu_style();
+  return open;
+}
+
+void end_submenu() {
+  pop_menu_style();
+  ImGui::EndMenu();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour picker
+
+void render_color_picker_popup_header(Color32 c) {
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  float w = ImGui::GetContentRegionAvail().x;
+  eyebrow("CUSTOM COLOUR");
+  draw_text_anchored(dl(), {p.x + w, p.y}, {1, 0}, to_hex(c), 11, tokens().text_muted, Family::Monospace);
+  rule();
+}
+
+bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha) {
+  Tokens t = tokens();
+  ImGui::PushID(id.data(), id.data() + id.size());
+  uint32_t popup = ImGui::GetID("##popup");
+  bool open = open_popup() == popup;
+  Response r = sense(ImGui::GetID("##swatch"), {26, 18}, true);
+  paint(dl(), RectShape{r.rect.shrink(2), 3, opaque(color), {}});
+  paint(dl(), RectShape{r.rect.shrink(1), 4, kTransparent, (open || r.hovered) ? Stroke{2, t.accent} : Stroke{1, t.border}});
+  r.fancy_tooltip("Any colour");
+  if (r.clicked) set_open_popup(open ? std::nullopt : std::optional<uint32_t>(popup));
+  bool changed = false;
+  if (open_popup() == popup) {
+    ImGui::SetNextWindowPos(ImVec2(r.rect.min.x, r.rect.max.y));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
+    ImGui::Begin("##colour_popup", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    draw_frame({vv(w->Pos), vv(w->Pos) + vv(w->Size)}, 10);
+    ImGui::Dummy(ImVec2(210, 0));
+    render_color_picker_popup_header(color);
+    // The standard picker edits the unmultiplied colour; ours is stored premultiplied.
+    float a = color.a / 255.0f;
+    auto un = [&](uint8_t v) { return a > 0 ? std::min(1.0f, v / 255.0f / a) : 0.0f; };
+    float f[4] = {un(color.r), un(color.g), un(color.b), a};
+    ImGui::SetNextItemWidth(210);
+    ImGuiColorEditFlags flags = ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoSmallPreview |
+                                (alpha == AlphaMode::Opaque ? ImGuiColorEditFlags_NoAlpha : ImGuiColorEditFlags_AlphaBar);
+    if (ImGui::ColorPicker4("##picker", f, flags)) {
+      auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      uint8_t na = alpha == AlphaMode::Opaque ? 255 : b(f[3]);
+      color = premultiply_bytes(b(f[0]), b(f[1]), b(f[2]), na);
+      changed = true;
+    }
+    Rect popup_rect{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
+    ImGui::End();
+    ImGui::PopStyleVar(5);
+    ImGui::PopStyleColor();
+    const ImGuiIO& io = ImGui::GetIO();
+    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    bool outside = io.MouseClicked[0] && !r.rect.contains(vv(io.MousePos)) && !popup_rect.contains(vv(io.MousePos));
+    if (escape || outside) set_open_popup(std::nullopt);
+  }
+  ImGui::PopID();
+  return changed;
+}
+
+}  // namespace client::theme

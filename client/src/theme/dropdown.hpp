@@ -1,0 +1,129 @@
+#pragma once
+// The one dropdown widget: a pill trigger (muted prefix, label, chevron) and a popup list of
+// section captions and selectable rows. At most one popup is open in the window at a time.
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "client/src/theme/controls.hpp"
+
+namespace client::theme {
+
+template <class T>
+struct DropdownItem {
+  std::string label;
+  std::optional<T> value;  // none: a section caption
+  static DropdownItem Choice(std::string l, T v) { return {std::move(l), std::move(v)}; }
+  static DropdownItem Header(std::string l) { return {std::move(l), std::nullopt}; }
+  bool is_header() const { return !value.has_value(); }
+};
+
+template <class T>
+struct MultiItem {
+  T value;
+  std::string label;
+  bool checked;
+};
+
+// The identity of a dropdown: a name and the numbers that tell repeated ones apart.
+uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numbers = {});
+
+Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width);
+Response choice_row(std::string_view label, bool selected);
+void header_row(std::string_view label);
+
+// The open-popup slot of the window.
+std::optional<uint32_t> open_popup();
+void set_open_popup(std::optional<uint32_t> id);
+
+namespace dropdown_detail {
+
+struct RowSpec {
+  std::string_view label;
+  bool header;
+  bool selected;
+};
+// Runs the shared flow: trigger, slot, popup with rows; returns the index of the clicked row.
+std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label, float min_width,
+                               const std::vector<RowSpec>& rows, bool keep_open);
+
+}  // namespace dropdown_detail
+
+template <class T>
+bool dropdown(uint32_t id, std::optional<std::string_view> prefix, T& current, const std::vector<DropdownItem<T>>& items,
+              float min_width) {
+  std::string_view label;
+  for (const auto& it : items)
+    if (!it.is_header() && *it.value == current) {
+      label = it.label;
+      break;
+    }
+  std::vector<dropdown_detail::RowSpec> rows;
+  rows.reserve(items.size());
+  for (const auto& it : items) rows.push_back({it.label, it.is_header(), !it.is_header() && *it.value == current});
+  auto hit = dropdown_detail::run(id, prefix, label, min_width, rows, false);
+  if (!hit) return false;
+  const T& chosen = *items[*hit].value;
+  if (chosen == current) return false;  // choosing the current value only closes the popup
+  current = chosen;
+  return true;
+}
+
+template <class T>
+std::optional<T> dropdown_menu(uint32_t id, std::optional<std::string_view> prefix, std::string_view caption,
+                               const T& current, const std::vector<DropdownItem<T>>& items, float min_width) {
+  std::vector<dropdown_detail::RowSpec> rows;
+  for (const auto& it : items) rows.push_back({it.label, it.is_header(), !it.is_header() && *it.value == current});
+  auto hit = dropdown_detail::run(id, prefix, caption, min_width, rows, false);
+  if (!hit) return std::nullopt;
+  return *items[*hit].value;
+}
+
+template <class T>
+std::optional<T> dropdown_multi(uint32_t id, std::optional<std::string_view> prefix, std::string_view caption,
+                                const std::vector<MultiItem<T>>& items, float min_width) {
+  std::vector<dropdown_detail::RowSpec> rows;
+  for (const auto& it : items) rows.push_back({it.label, false, it.checked});
+  auto hit = dropdown_detail::run(id, prefix, caption, min_width, rows, true);
+  if (!hit) return std::nullopt;
+  return items[*hit].value;
+}
+
+// Menus -----------------------------------------------------------------------------------------
+
+struct MenuItem {
+  enum class Leading { None, Glyph, Icon } leading = Leading::None;
+  std::string glyph;
+  IconPainter icon = nullptr;
+  std::string label;
+  std::string shortcut;
+  bool checked = false, selected = false, enabled = true, danger = false;
+  std::optional<Color32> label_color;
+};
+
+// The remembered width of the menu whose content region is current, if any.
+std::optional<float> menu_width();
+// Style pushes, undone by the matching pop (end_bar_menu and end_submenu pop menu_style).
+void menu_bar_style();
+void pop_menu_bar_style();
+void menu_style();
+void pop_menu_style();
+void menu_separator();
+Response add_menu_item(const MenuItem& item);
+// True while the menu is open; call end_bar_menu / end_submenu then.
+bool begin_bar_menu(const char* title);
+void end_bar_menu();
+bool begin_submenu(std::string_view label);
+void end_submenu();
+
+// Colour picker ---------------------------------------------------------------------------------
+
+enum class AlphaMode { Opaque, Editable };
+bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha);
+void render_color_picker_popup_header(Color32 color);
+
+}  // namespace client::theme

@@ -1,0 +1,154 @@
+// The end-of-frame pass that dresses the toolkit's own buttons and window sheets in wood.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/wood.hpp"
+
+namespace client::theme {
+
+namespace {
+
+struct Fill {
+  Color32 color;
+  uint32_t packed;
+  bool sheet;
+};
+
+struct Run {
+  std::size_t idx_end;  // index-buffer position just after the run
+  const Fill* fill;
+  ImVec2 min, max;
+};
+
+}  // namespace
+
+void woodwork(ImGuiContext* ctx) {
+  if (!ctx || active_theme(ctx) != AppTheme::Spruce) return;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  const std::vector<Fill> fills = {
+      {rgb(234, 219, 192), to_toolkit(rgb(234, 219, 192)), false}, {rgb(240, 227, 203), to_toolkit(rgb(240, 227, 203)), false},
+      {rgb(222, 204, 172), to_toolkit(rgb(222, 204, 172)), false}, {rgb(250, 245, 236), to_toolkit(rgb(250, 245, 236)), true},
+      {rgba(248, 243, 234, 250), to_toolkit(rgba(248, 243, 234, 250)), true}};
+  auto fill_of = [&](uint32_t col) -> const Fill* {
+    for (const Fill& f : fills)
+      if (col == f.packed || col == (f.packed & ~IM_COL32_A_MASK)) return &f;
+    return nullptr;
+  };
+  for (ImGuiWindow* w : ctx->Windows) {
+    if (!w->Active || !w->DrawList) continue;
+    ImDrawList* dl = w->DrawList;
+    std::vector<Run> runs;
+    const ImDrawVert* vtx = dl->VtxBuffer.Data;
+    const ImDrawIdx* idx = dl->IdxBuffer.Data;
+    const int n_idx = dl->IdxBuffer.Size;
+    Run cur{0, nullptr, {0, 0}, {0, 0}};
+    int tris = 0;
+    auto flush = [&](std::size_t end) {
+      if (cur.fill && tris >= 2 && cur.max.x > cur.min.x) {
+        cur.idx_end = end;
+        runs.push_back(cur);
+      }
+      cur.fill = nullptr;
+      tris = 0;
+    };
+    for (int i = 0; i + 2 < n_idx; i += 3) {
+      const Fill* f = nullptr;
+      bool all = true;
+      for (int k = 0; k < 3 && all; ++k) {
+        const Fill* fk = fill_of(vtx[idx[i + k]].col);
+        if (!fk || (f && fk != f)) all = false;
+        f = fk;
+      }
+      if (!all) {
+        flush(static_cast<std::size_t>(i));
+        continue;
+      }
+      if (cur.fill != f) {
+        flush(static_cast<std::size_t>(i));
+        cur.fill = f;
+        cur.min = ImVec2(FLT_MAX, FLT_MAX);
+        cur.max = ImVec2(-FLT_MAX, -FLT_MAX);
+      }
+      ++tris;
+      for (int k = 0; k < 3; ++k) {
+        const ImDrawVert& v = vtx[idx[i + k]];
+        if (v.col != f->packed) continue;  // the anti-aliased fringe lies half a point outside
+        cur.min = ImMin(cur.min, v.pos);
+        cur.max = ImMax(cur.max, v.pos);
+      }
+    }
+    flush(static_cast<std::size_t>(n_idx));
+    if (runs.empty()) continue;
+    // Tessellate every replacement into one scratch list, then rebuild the index buffer once.
+    static ImDrawList* scratch = nullptr;
+    if (!scratch) scratch = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    struct Insert {
+      int pos, first, count;
+    };
+    std::vector<Insert> inserts;
+    scratch->_Data = ImGui::GetDrawListSharedData();
+    scratch->_ResetForNewFrame();
+    scratch->PushClipRectFullScreen();
+    scratch->PushTextureID(ctx->IO.Fonts->TexID);
+    for (const Run& run : runs) {
+      Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
+      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color, {1, kWhite}};
+      auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
+      if (!wood || wood->size() < 2) continue;
+      wood->erase(wood->begin());  // the toolkit's own rectangle stays where it is
+      int first = scratch->IdxBuffer.Size;
+      paint(scratch, *wood);
+      if (scratch->IdxBuffer.Size > first) inserts.push_back({static_cast<int>(run.idx_end), first, scratch->IdxBuffer.Size - first});
+    }
+    if (inserts.empty()) continue;
+    const unsigned base = static_cast<unsigned>(dl->VtxBuffer.Size);
+    const int old_vtx = dl->VtxBuffer.Size;
+    dl->VtxBuffer.resize(old_vtx + scratch->VtxBuffer.Size);
+    std::memcpy(dl->VtxBuffer.Data + old_vtx, scratch->VtxBuffer.Data, sizeof(ImDrawVert) * scratch->VtxBuffer.Size);
+    int added = 0;
+    for (const Insert& in : inserts) added += in.count;
+    ImVector<ImDrawIdx> rebuilt;
+    rebuilt.resize(dl->IdxBuffer.Size + added);
+    int src = 0, dst = 0;
+    for (const Insert& in : inserts) {
+      std::memcpy(rebuilt.Data + dst, dl->IdxBuffer.Data + src, sizeof(ImDrawIdx) * (in.pos - src));
+      dst += in.pos - src;
+      src = in.pos;
+      for (int k = 0; k < in.count; ++k) rebuilt.Data[dst++] = static_cast<ImDrawIdx>(scratch->IdxBuffer.Data[in.first + k] + base);
+    }
+    std::memcpy(rebuilt.Data + dst, dl->IdxBuffer.Data + src, sizeof(ImDrawIdx) * (dl->IdxBuffer.Size - src));
+    // Commands: each grows by the insertions inside it, and moves by those before it.
+    for (ImDrawCmd& cmd : dl->CmdBuffer) {
+      const int off = static_cast<int>(cmd.IdxOffset), end = off + static_cast<int>(cmd.ElemCount);
+      int before = 0, inside = 0;
+      for (const Insert& in : inserts) {
+        if (in.pos <= off) before += in.count;
+        else if (in.pos <= end) inside += in.count;
+      }
+      cmd.IdxOffset += static_cast<unsigned>(before);
+      cmd.ElemCount += static_cast<unsigned>(inside);
+    }
+    dl->IdxBuffer.swap(rebuilt);
+    dl->_VtxCurrentIdx = static_cast<unsigned>(dl->VtxBuffer.Size);
+    dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
+    dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
+  }
+  ImGui::SetCurrentContext(prev);
+}
+
+void wood_panel(ImDrawList* dl, Rect rect, Rect m, GrainOptions o) {
+  if (active_theme() != AppTheme::Spruce) return;
+  Rect panel{{rect.min.x - m.min.x, rect.min.y - m.min.y}, {rect.max.x + m.max.x, rect.max.y + m.max.y}};
+  dl->PushClipRect(ImVec2(panel.min.x, panel.min.y), ImVec2(panel.max.x, panel.max.y), true);
+  paint(dl, o.horizontal ? horizontal_grain(panel, o, 0, 0) : vertical_grain(panel, o, 0, 0));
+  dl->PopClipRect();
+}
+
+}  // namespace client::theme

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <thread>
+
+#include "client/src/os_open/desktop/handover.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/tests/history_test_support.hpp"
+#include "shared/src/student_link/student_link.hpp"
+
+namespace client::os_open {
+namespace {
+
+using client::history::testing::spit;
+using client::history::testing::TempDir;
+namespace sh = platform::shell;
+
+struct CountingSignal {
+  std::atomic<int> wakes{0};
+  std::shared_ptr<sh::RepaintSignal> signal =
+      std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [this] { ++wakes; });
+};
+
+// The context is process-wide and set once, so its whole life runs in a fresh process of its
+// own. Returns 0 when every step behaved, else the number of the first step that did not.
+int context_lifecycle() {
+  TempDir dir;
+  spit(dir / "a.pdf", "%PDF-1.4");
+  spit(dir / "b.pdf", "%PDF-1.4");
+  CountingSignal first, second;
+  push((dir / "a.pdf").string());  // before the context: waits, no repaint
+  if (first.wakes != 0) return 1;
+  if (drain() != std::vector<std::string>{(dir / "a.pdf").string()}) return 2;
+  set_context(sh::RepaintHandle(first.signal));
+  set_context(sh::RepaintHandle(second.signal));  // the first one stays
+  push((dir / "b.pdf").string());
+  if (first.wakes != 1 || second.wakes != 0) return 3;
+  if (!first.signal->peek().now) return 4;
+  if (!push_join_link("tessaline://join/ABC123") || first.wakes != 2) return 5;
+  return 0;
+}
+
+TEST(OsOpen, ContextLifecycle) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(context_lifecycle()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(OsOpen, QueuesKeepOrderAndTakeOnlyRegularFiles) {
+  TempDir dir;
+  spit(dir / "one.pdf", "x");
+  spit(dir / "two.pdf", "x");
+  (void)drain();
+  push((dir / "one.pdf").string());
+  push(dir.path().string());                    // a folder
+  push((dir / "missing.pdf").string());         // not there
+  push((dir / "two.pdf").string());
+  EXPECT_EQ(drain(), (std::vector<std::string>{(dir / "one.pdf").string(), (dir / "two.pdf").string()}));
+  EXPECT_TRUE(drain().empty());
+}
+
+TEST(OsOpen, JoinLinks) {
+  (void)drain_join_links();
+  EXPECT_TRUE(push_join_link("  https://tessaline.app/join/anna-lee-4k2  "));
+  EXPECT_FALSE(push_join_link("https://example.com/page"));
+  EXPECT_FALSE(push_join_link("hello world"));
+  EXPECT_FALSE(push_join_link("tessaline://join/abc%41123"));  // not decoded: "%" is no code letter
+  EXPECT_TRUE(push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
+  EXPECT_EQ(drain_join_links(),
+            (std::vector<std::string>{"https://tessaline.app/join/anna-lee-4k2", "tessaline://join/abc123?via=a%20b"}));
+}
+
+TEST(OsOpen, FileArguments) {
+  TempDir dir;
+  spit(dir / "xA.pdf", "x");
+  spit(dir / "Song Book.pdf", "x");
+  const std::string url = "file://" + (dir / "x%41.pdf").string();
+  const std::string spaced = "file://" + (dir / "Song%20Book.pdf").string();
+  EXPECT_TRUE(file_args({"-psn_0_12345", (dir / "missing.pdf").string()}).empty());
+  EXPECT_EQ(file_args({url, dir.path().string(), spaced, (dir / "xA.pdf").string()}),
+            (std::vector<std::string>{(dir / "xA.pdf").string(), (dir / "Song Book.pdf").string(),
+                                      (dir / "xA.pdf").string()}));
+  EXPECT_EQ(link_args({"tessaline://join/ABC123", url, "/a/b.pdf", "-psn_1"}),
+            std::vector<std::string>{"tessaline://join/ABC123"});
+}
+
+TEST(OsOpen, PercentDecode) {
+  const struct {
+    std::string in, out;
+  } cases[] = {{"a%2", "a%2"}, {"%e2%82%ac", "\u20ac"}, {"%ff", "\ufffd"}, {"a+b%20c", "a+b c"}, {"%zz%4", "%zz%4"},
+               {"%41%4a%4A", "AJJ"}};
+  for (const auto& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
+}
+
+TEST(OsOpen, JoinSlugForms) {
+  using namespace shared::student_link;
+  const struct {
+    std::string text;
+    std::optional<JoinTarget> want;
+  } cases[] = {
+      {"https://tessaline.app/join/anna-lee-4k2", Student{"anna-lee-4k2"}},
+      {"https://tessaline.app/join/Anna-Lee-4K2/?from=1&until=2#x", Student{"anna-lee-4k2"}},
+      {"HTTPS://TESSALINE.APP:443/join/Xy7Rt9", Room{"XY7RT9"}},
+      {"https://www.tessaline.org/join/abcdef", Room{"ABCDEF"}},
+      {"https://app.tessaline.app/join/abcdef", std::nullopt},
+      {"http://localhost:3000/join/abc-def", Student{"abc-def"}},
+      {"http://127.0.0.1/join/abc-def", Student{"abc-def"}},
+      {"tessaline.app/join/abc-def", Student{"abc-def"}},
+      {"join/abc-def", std::nullopt},
+      {"/join/abcdef", Room{"ABCDEF"}},
+      {"/join/abcdef//", std::nullopt},
+      {"tessaline://join/abc123", Room{"ABC123"}},
+      {"TESSALINE://join/abc123", Room{"ABC123"}},
+      {"tessaline://rooms/abc123", std::nullopt},
+      {"ftp://tessaline.app/join/abc123", std::nullopt},
+      {"/join/", std::nullopt},
+      {"/join//", std::nullopt},
+      {"abc-def", Student{"abc-def"}},
+      {"abcdef", Room{"ABCDEF"}},
+      {"abcde", std::nullopt},
+      {"abcdefghijklmnopq", std::nullopt},
+      {"abc--def", std::nullopt},
+      {"-abc", std::nullopt},
+      {"abc-", std::nullopt},
+      {"abc_def", std::nullopt},
+      {std::string(31, 'a') + "-" + std::string(32, 'b'), Student{std::string(31, 'a') + "-" + std::string(32, 'b')}},
+      {std::string(32, 'a') + "-" + std::string(32, 'b'), std::nullopt},
+      {" \t abcdef \n", Room{"ABCDEF"}},
+      {"abc def", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_join_slug(c.text), c.want) << c.text;
+  EXPECT_EQ(student_join_url("https://tessaline.app///", "Abc-d"), "https://tessaline.app/join/Abc-d");
+  EXPECT_EQ(student_join_url("https://tessaline.app", "a-b"), "https://tessaline.app/join/a-b");
+}
+
+TEST(OsOpenHandover, EncodingRoundTrips) {
+  desktop::Handover h{{"/a b.pdf", "/c\n.pdf"}, {"tessaline://join/ABC123"}};
+  desktop::Handover back = desktop::decode(desktop::encode(h));
+  EXPECT_EQ(back.files, h.files);
+  EXPECT_EQ(back.links, h.links);
+  EXPECT_TRUE(desktop::decode("Fcut-off").files.empty());
+}
+
+TEST(OsOpenHandover, SecondStartReachesTheQueues) {
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  EXPECT_EQ(desktop::hand_over(socket, {}).value_or(true), false);  // nobody listens yet
+  auto listener = desktop::listen(socket);
+  ASSERT_TRUE(listener) << listener.error();
+  EXPECT_FALSE(desktop::listen(socket));  // one window per socket
+  (void)drain();
+  (void)drain_join_links();
+  auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
+                                          {"tessaline://join/ROOM42", "https://example.com/"}});
+  ASSERT_TRUE(sent) << sent.error();
+  EXPECT_TRUE(*sent);
+  // hand_over returns once the window has queued everything.
+  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()});
+  EXPECT_EQ(drain_join_links(), std::vector<std::string>{"tessaline://join/ROOM42"});
+  struct stat st {};
+  ASSERT_EQ(::stat(socket.parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);  // the socket's folder is private
+}
+
+TEST(OsOpenHandover, StaleSocketIsReplaced) {
+  TempDir dir;
+  const auto socket = dir.path() / "rt" / "open.sock";
+  {
+    auto first = desktop::listen(socket);
+    ASSERT_TRUE(first);
+  }
+  // A socket file left behind by a window that ended.
+  ::mkdir((dir.path() / "rt").c_str(), 0700);
+  spit(socket, "");
+  auto second = desktop::listen(socket);
+  ASSERT_TRUE(second) << second.error();
+  auto sent = desktop::hand_over(socket, {});
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(*sent);
+}
+
+}  // namespace
+}  // namespace client::os_open

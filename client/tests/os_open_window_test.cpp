@@ -1,0 +1,200 @@
+// The real program under a virtual screen: a second start with a file argument hands it to the
+// window already running, whose frame opens it and records it in the history.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/src/history/history_config.hpp"
+#include "client/tests/history_test_support.hpp"
+
+extern char** environ;
+
+namespace client::os_open {
+namespace {
+
+namespace fs = std::filesystem;
+using history::testing::slurp;
+using history::testing::spit;
+using history::testing::TempDir;
+using namespace std::chrono_literals;
+
+const fs::path kProgram = fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline";
+
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string p = path;
+  for (std::size_t start = 0; start <= p.size();) {
+    std::size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    if (::access((p.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A child process with its own environment, ended by its id when the test is done.
+class Child {
+ public:
+  Child(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& output, int keep_fd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    (void)keep_fd;
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    if (posix_spawnp(&pid_, a[0], &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { stop(SIGKILL); }
+  pid_t pid() const { return pid_; }
+  // Waits up to `limit` for the exit; the exit status, or -1.
+  int wait_for(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return -1;
+    for (auto waited = 0ms; waited < limit; waited += 20ms) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  int stop(int sig, std::chrono::milliseconds limit = 10s) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, sig);
+    return wait_for(limit);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The names of the top-level windows on the display, as xwininfo lists them.
+std::string window_names(const std::string& display) {
+  if (!on_path("xwininfo")) return {};
+  const std::string cmd = "DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null";
+  std::string out;
+  if (FILE* f = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    ::pclose(f);
+  }
+  return out;
+}
+
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit) {
+  for (auto waited = 0ms; waited < limit; waited += 50ms) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return pred();
+}
+
+TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
+  if (!fs::exists(kProgram)) GTEST_SKIP() << "the program is not built";
+  if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir home, settings, runtime, docs;
+  const fs::path pdf = docs / "Second Score.pdf";
+  spit(pdf, "%PDF-1.4\n%%EOF\n");
+
+  // A virtual screen on a free display number, which it writes to our pipe.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::vector<std::string> xargs = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+                                    "-nolisten", "tcp"};
+  Child xvfb(xargs, {"PATH=" + std::string(std::getenv("PATH"))}, docs / "xvfb.log");
+  ::close(fds[1]);
+  ASSERT_GT(xvfb.pid(), 0);
+  std::string display;
+  pollfd p{fds[0], POLLIN, 0};
+  char buf[32];
+  while (display.find('\n') == std::string::npos && ::poll(&p, 1, 15000) > 0) {
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    display.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  ASSERT_NE(display.find('\n'), std::string::npos) << "Xvfb did not start";
+  display = ":" + display.substr(0, display.find('\n'));
+
+  const std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")), "DISPLAY=" + display,
+                                        "HOME=" + home.path().string(),
+                                        "ZORV_HISTORY_DIR=" + settings.path().string(),
+                                        "XDG_RUNTIME_DIR=" + runtime.path().string(), "LIBGL_ALWAYS_SOFTWARE=1"};
+  Child first({kProgram.string()}, env, docs / "first.log");
+  ASSERT_GT(first.pid(), 0);
+  const fs::path socket_dir = runtime / "tessaline";
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::error_code ec;
+        return fs::is_directory(socket_dir, ec) && !fs::is_empty(socket_dir, ec) &&
+               slurp(docs / "first.log").find("Rendering window") != std::string::npos;
+      },
+      30s))
+      << slurp(docs / "first.log");
+
+  const bool can_list = on_path("xwininfo");
+  if (can_list) {
+    EXPECT_TRUE(eventually([&] { return window_names(display).find("\"Tessaline\"") != std::string::npos; }, 10s))
+        << window_names(display);
+  }
+
+  Child second({kProgram.string(), pdf.string()}, env, docs / "second.log");
+  EXPECT_EQ(second.wait_for(20s), 0) << slurp(docs / "second.log");
+  EXPECT_NE(slurp(docs / "second.log").find("[os_open] handed over to the window already running"), std::string::npos);
+  EXPECT_TRUE(eventually([&] { return slurp(docs / "first.log").find("[os_open] asked to open " + pdf.string()) !=
+                                      std::string::npos; },
+                         10s))
+      << slurp(docs / "first.log");
+
+  // The window's frame takes the file from its queue and opens it: the title follows, and the
+  // final save at close records it.
+  EXPECT_TRUE(eventually([&] { return fs::exists(settings / "history.json"); }, 10s));
+  if (can_list) {
+    EXPECT_TRUE(eventually(
+        [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 10s))
+        << window_names(display);
+  }
+  EXPECT_EQ(first.stop(SIGTERM, 20s), 0) << slurp(docs / "first.log");
+  auto saved = history::read_history_json(slurp(settings / "history.json"));
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_FALSE(saved->items.empty());
+  EXPECT_EQ(saved->items[0].id, pdf.string());
+  xvfb.stop(SIGTERM);
+}
+
+TEST(OsOpenWindow, DesktopEntryIsValid) {
+  const fs::path entry = fs::path(TESSALINE_SOURCE_DIR) / "client" / "share" / "tessaline.desktop";
+  const std::string text = slurp(entry);
+  EXPECT_NE(text.find("Exec=tessaline %U\n"), std::string::npos);
+  EXPECT_NE(text.find("x-scheme-handler/tessaline;"), std::string::npos);
+  if (!on_path("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+  const std::string cmd = "desktop-file-validate " + entry.string();
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace client::os_open

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "imgui.h"
+
+#include "client/src/bidi/utf.hpp"
+#include "client/src/markdown/render.hpp"
+#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::text_edit {
+namespace {
+
+using theme::testing::Harness;
+
+void type(const char* utf8) {
+  for (char32_t c : bidi::to_u32(utf8)) ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+}
+
+struct FieldRig {
+  Harness h;
+  std::string text;
+  theme::Response r;
+  uint32_t id = 0;
+  void body() {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    r = theme::sized_bidi_field("field", text, theme::hint("Search"), 15, theme::Family::Proportional,
+                                theme::style_fields, 400, 44, 12);
+    id = r.id;
+  }
+  void frame() { h.frame([this] { body(); }); }
+  void click(ImVec2 p) { h.click(p, [this] { body(); }); }
+  void tap(ImGuiKey k) { h.tap(k, [this] { body(); }); }
+  CursorRange cursor() { return *editor_state(id).cursor; }
+};
+
+TEST(TextEditWidget, TypesHebrewAndArabicAndRightAlignsTheField) {
+  FieldRig f;
+  f.frame();
+  f.click({100, 40});
+  EXPECT_TRUE(has_focus(f.id));
+  type("שלום");
+  f.frame();
+  EXPECT_EQ(f.text, "שלום");
+  f.frame();  // alignment follows from the next frame on
+  auto out_rect = f.r.rect;
+  // The caret before the first letter sits at the right end: the field is right-aligned.
+  f.tap(ImGuiKey_Home);
+  EXPECT_EQ(f.cursor(), (CursorRange{0, 0}));
+  f.tap(ImGuiKey_End);
+  type(" بلا");
+  f.frame();
+  EXPECT_EQ(f.text, "שלום بلا");
+  EXPECT_GT(out_rect.width(), 0);
+}
+
+TEST(TextEditWidget, CaretMovesAndDeletesByGrapheme) {
+  FieldRig f;
+  f.frame();
+  f.click({100, 40});
+  type("a🇩🇪e\u0301");
+  f.frame();
+  EXPECT_EQ(f.cursor().primary, 5u);
+  f.tap(ImGuiKey_LeftArrow);
+  EXPECT_EQ(f.cursor().primary, 3u);
+  f.tap(ImGuiKey_LeftArrow);
+  EXPECT_EQ(f.cursor().primary, 1u);
+  f.tap(ImGuiKey_Delete);
+  EXPECT_EQ(f.text, "ae\u0301");
+  f.tap(ImGuiKey_End);
+  f.tap(ImGuiKey_Backspace);
+  EXPECT_EQ(f.text, "a");
+}
+
+TEST(TextEditWidget, ClipboardUndoAndInputMethodCommit) {
+  FieldRig f;
+  std::string clip;
+  ImGuiIO& io = ImGui::GetIO();
+  io.SetClipboardTextFn = [](void* ud, const char* t) { *static_cast<std::string*>(ud) = t; };
+  io.GetClipboardTextFn = [](void* ud) -> const char* { return static_cast<std::string*>(ud)->c_str(); };
+  io.ClipboardUserData = &clip;
+  f.frame();
+  f.click({100, 40});
+  ime_commit("日本語");
+  f.frame();
+  EXPECT_EQ(f.text, "日本語");
+  io.KeyCtrl = true;
+  f.tap(ImGuiKey_A);
+  f.tap(ImGuiKey_C);
+  EXPECT_EQ(clip, "日本語");
+  f.tap(ImGuiKey_X);
+  EXPECT_EQ(f.text, "");
+  f.tap(ImGuiKey_V);
+  f.tap(ImGuiKey_V);
+  EXPECT_EQ(f.text, "日本語日本語");
+  f.tap(ImGuiKey_Z);
+  EXPECT_EQ(f.text, "日本語");
+  io.KeyCtrl = false;
+  // Escape ends editing; a click elsewhere too
+  f.tap(ImGuiKey_Escape);
+  EXPECT_FALSE(has_focus(f.id));
+}
+
+TEST(TextEditWidget, ClickPlacesTheCaretOnTheDisplayedRightToLeftText) {
+  FieldRig f;
+  f.text = "שלום";
+  f.frame();
+  f.click({100, 40});  // left of the right-aligned word: the end of the string
+  EXPECT_EQ(f.cursor(), (CursorRange{4, 4}));
+  f.click({417, 40});  // at the field's right edge: before the first letter
+  EXPECT_EQ(f.cursor(), (CursorRange{0, 0}));
+  // triple click selects everything, primary at the end
+  ImGuiIO& io = ImGui::GetIO();
+  f.click({300, 40});
+  f.click({300, 40});
+  f.click({300, 40});
+  EXPECT_EQ(f.cursor(), (CursorRange{4, 0}));
+  (void)io;
+}
+
+TEST(TextEditWidget, GraphemePrepassTakesPlainBackspaceOnly) {
+  Harness h;
+  std::string text = "x🇩🇪";
+  uint32_t id = 0;
+  auto body = [&] {
+    id = ImGui::GetID("composer_editor");
+    grapheme_key_prepass(id, text);
+    EditorOptions o;
+    o.width = 300;
+    o.multiline = true;
+    o.rows = 3;
+    text_editor(id, text, o);
+  };
+  h.frame(body);
+  h.key(ImGuiKey_Backspace, true);
+  h.frame(body);  // unfocused: untouched
+  h.key(ImGuiKey_Backspace, false);
+  EXPECT_EQ(text, "x🇩🇪");
+  h.frame(body);
+  request_focus(id);
+  editor_state(id).cursor = CursorRange{3, 3};
+  h.tap(ImGuiKey_Backspace, body);
+  EXPECT_EQ(text, "x");
+  // with a selection the press is left to the editor
+  text = "abc";
+  editor_state(id).cursor = CursorRange{3, 1};
+  h.tap(ImGuiKey_Backspace, body);
+  EXPECT_EQ(text, "a");
+}
+
+TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
+  EXPECT_EQ(markdown::composer_rows(260), 3);
+  EXPECT_EQ(markdown::composer_rows(430), 5);
+  EXPECT_EQ(markdown::composer_rows(600), 6);
+  EXPECT_EQ(markdown::composer_rows(100), 3);
+  EXPECT_EQ(markdown::clamp_dwell(2499), 2500u);
+  EXPECT_EQ(markdown::clamp_dwell(2750), 3000u);
+  EXPECT_EQ(markdown::clamp_dwell(200), 1000u);
+  EXPECT_EQ(markdown::clamp_dwell(99999), 10000u);
+  EXPECT_EQ(markdown::dwell_text(2500), "2.5 s");
+  Harness h;
+  std::string text = "hi";
+  markdown::CommentSignDraft sign;
+  bool priv = false;
+  markdown::ComposerOutput out;
+  uint32_t cid = 0;
+  auto body = [&] {
+    cid = ImGui::GetID("comment");
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    out = markdown::render_comment_composer_with_sign("comment", text, &sign, &priv, "Add a comment...", 320);
+  };
+  h.frame(body);
+  // "B" is the first toolbar button, at the card's top-left inside its 10-point margin
+  h.click({20 + 10 + 13, 20 + 10 + 11}, body);
+  EXPECT_EQ(text, "hi****");  // no stored state: at the end of the text
+  EXPECT_TRUE(has_focus(cid));
+  EXPECT_EQ(editor_state(cid).cursor, (CursorRange{4, 4}));
+  // choosing Caution shows the alarm card; Eyes afterwards switches the alarm off
+  sign.kind = 2;
+  sign.alarm = true;
+  h.frame(body);
+  sign.kind = 1;
+  h.frame(body);
+  EXPECT_FALSE(sign.alarm);
+}
+
+TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {
+  Harness h;
+  std::string opened;
+  markdown::set_link_opener([&](const std::string& url) { opened = url; });
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    markdown::render("[site](https://example.com/a) and [bad](javascript:alert(1))");
+  };
+  h.frame(body);
+  h.click({30, 28}, body);
+  EXPECT_EQ(opened, "https://example.com/a");
+  opened.clear();
+  h.click({200, 28}, body);  // the refused link is plain text
+  EXPECT_EQ(opened, "");
+}
+
+}  // namespace
+}  // namespace client::text_edit

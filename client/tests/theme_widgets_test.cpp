@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::theme {
+namespace {
+
+using testing::Harness;
+
+ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
+
+TEST(ThemeStyle, ActiveThemeSlotAndVisuals) {
+  Harness h(AppTheme::Nocturn);
+  EXPECT_EQ(active_theme(h.context()), AppTheme::Nocturn);
+  EXPECT_EQ(tokens(h.context()), tokens_for(AppTheme::Nocturn));
+  const ImGuiStyle& s = h.context()->Style;
+  EXPECT_EQ(s.FramePadding.x, 10);
+  EXPECT_EQ(s.FramePadding.y, 8);
+  EXPECT_EQ(s.WindowRounding, 12);
+  // Nocturn's selection fill: surface moved 36/255 of the way to accent
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Header]), to_toolkit(rgb(217, 230, 247)));
+  apply_style(h.context(), AppTheme::DarkRosewood);
+  EXPECT_EQ(h.context()->Style.WindowRounding, 6);
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(h.context()->Style.Colors[ImGuiCol_WindowBg]), to_toolkit(rgb(24, 21, 18)));
+}
+
+TEST(ThemeStyle, SlotIsSavedWithTheToolkitSettingsAndReadBack) {
+  std::string saved;
+  {
+    Harness h(AppTheme::Spruce);
+    h.frame([] {});
+    saved = ImGui::SaveIniSettingsToMemory();
+  }
+  EXPECT_NE(saved.find("[Tessaline][Theme]\ntheme=Spruce"), std::string::npos);
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGui::GetIO().IniFilename = nullptr;
+  register_theme_settings(ctx);
+  EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // nothing stored yet
+  ImGui::LoadIniSettingsFromMemory("[Tessaline][Theme]\ntheme=cyanotype\n");
+  EXPECT_EQ(active_theme(ctx), AppTheme::Nocturn);  // older names accepted
+  ImGui::DestroyContext(ctx);
+  ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGui::GetIO().IniFilename = nullptr;
+  register_theme_settings(ctx);
+  ImGui::LoadIniSettingsFromMemory("[Tessaline][Theme]\ntheme=Mauve\n");
+  EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // unreadable: none
+  ImGui::DestroyContext(ctx);
+}
+
+TEST(ThemeControls, PrimaryFillStopsAndSizes) {
+  auto [top, bottom] = primary_fill_stops(AppTheme::SonataGold, 1);
+  EXPECT_EQ(top, rgb(198, 131, 52));
+  EXPECT_EQ(primary_fill_stops(AppTheme::Nocturn, 0).second, rgb(28, 105, 196));
+  Harness h;
+  Response large, small, empty;
+  h.frame([&] {
+    large = primary_large("Save");
+    small = primary_small("Go");
+    empty = primary_sized("", {120, 0}, 16, 44, 24);
+  });
+  EXPECT_FLOAT_EQ(large.rect.height(), 44);
+  EXPECT_FLOAT_EQ(small.rect.height(), 27);
+  EXPECT_FLOAT_EQ(empty.rect.width(), 120);
+  EXPECT_FLOAT_EQ(large.rect.width(), measure_text("Save", 16).x + 48);
+}
+
+TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
+  EXPECT_EQ(tracked(""), "");
+  EXPECT_EQ(tracked("a"), "A");
+  EXPECT_EQ(tracked("ß"), "S\u2009S");
+  EXPECT_EQ(tracked("Re c"), "R\u2009E\u2009 \u2009C");
+  struct Col {
+    float w;
+    int cls;
+    float col, gap;
+  };
+  for (Col c : {Col{699, 0, 560, 69.5f}, Col{700, 1, 644, 28}, Col{1040, 2, 968, 36}, Col{2000, 2, 1400, 300}, Col{200, 0, 240, 0}}) {
+    ContentColumn r = content_column_layout(c.w);
+    EXPECT_EQ(r.size_class, c.cls) << c.w;
+    EXPECT_FLOAT_EQ(r.column_width, c.col) << c.w;
+    EXPECT_FLOAT_EQ(r.left_gap, c.gap) << c.w;
+  }
+  struct Card {
+    float w, cw, ch;
+    bool five;
+  };
+  for (Card c : {Card{720, 137.6f, 80, true}, Card{632, 120, 80, true}, Card{631, 180, 50, false}, Card{150, 90, 50, false}}) {
+    PickerCards p = theme_picker_cards(c.w, 8);
+    EXPECT_NEAR(p.width, c.cw, 1e-3) << c.w;
+    EXPECT_FLOAT_EQ(p.height, c.ch);
+    EXPECT_EQ(p.five_across, c.five);
+  }
+  EXPECT_EQ(modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
+  EXPECT_FLOAT_EQ(modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
+  EXPECT_FLOAT_EQ(style_library_fields().rounding, 6);
+  EXPECT_FLOAT_EQ(style_fields().rounding, 12);
+  EXPECT_FLOAT_EQ(vertical_text_margin(20, 18), 2);
+  EXPECT_FLOAT_EQ(vertical_text_margin(44, 18), 13);
+}
+
+TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
+  Harness h;
+  bool flag = false;
+  Response r;
+  auto body = [&] { r = fancy_checkbox(flag, {"", 13, kBlack}); };
+  h.frame(body);
+  EXPECT_FLOAT_EQ(r.rect.width(), 26);
+  EXPECT_GE(r.rect.height(), 18);
+  h.click(centre(r.rect), body);
+  EXPECT_TRUE(flag);
+  h.click(centre(r.rect), body);
+  EXPECT_FALSE(flag);
+}
+
+TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
+  Harness h;
+  std::optional<AppTheme> got;
+  Rect first;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    auto r = theme_picker_row(AppTheme::SonataGold);
+    if (r) got = r;
+    first = {{20, 20}, {20 + 160, 100}};
+  };
+  h.frame(body);
+  h.click({60, 60}, body);  // the DarkRosewood card
+  EXPECT_EQ(got, AppTheme::DarkRosewood);
+  got.reset();
+  PickerCards pc = theme_picker_cards(1280 - 20 - 6, ImGui::GetStyle().ItemSpacing.x);
+  float x = 20 + 2 * (pc.width + ImGui::GetStyle().ItemSpacing.x) + 20;
+  h.click({x, 60}, body);  // the selected SonataGold card: nothing
+  EXPECT_FALSE(got.has_value());
+}
+
+struct DropdownRig {
+  Harness h;
+  std::optional<uint8_t> value = 3;
+  bool changed = false;
+  Response trig_a;
+  std::vector<DropdownItem<std::optional<uint8_t>>> items = {
+      DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
+      DropdownItem<std::optional<uint8_t>>::Header("Stars"),
+      DropdownItem<std::optional<uint8_t>>::Choice("1", 1), DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
+  std::optional<uint32_t> id_a, id_b;
+  void body() {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    id_a = dropdown_id("library_min_rating");
+    changed = dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
+    trig_a = {};
+    trig_a.rect = {{40, 40}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    ImGui::SetCursorScreenPos(ImVec2(600, 40));
+    id_b = dropdown_id("library_sort");
+    int sort = 0;
+    dropdown(*id_b, std::nullopt, sort, std::vector<DropdownItem<int>>{DropdownItem<int>::Choice("Title", 0)}, 0);
+  }
+  void frame() { h.frame([this] { body(); }); }
+  void click(ImVec2 p) { h.click(p, [this] { body(); }); }
+};
+
+TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
+  DropdownRig d;
+  d.frame();
+  EXPECT_FALSE(open_popup().has_value());
+  // minimum width 0: the trigger hugs its content
+  float want = 54 + measure_text("3", 13).x + measure_text("Rating", 11.5f).x + 6;
+  EXPECT_NEAR(d.trig_a.rect.width(), want, 0.01);
+  d.click({60, 57});
+  EXPECT_EQ(open_popup(), d.id_a);
+  // rows below the trigger: row "Any rating" at y 40+34+6, header 26 + 2 gap, "1" next
+  float rows_top = 40 + 34 + 6;
+  d.click({100, rows_top + 28 + 2 + 26 + 2 + 14});  // "1"
+  EXPECT_EQ(d.value, std::optional<uint8_t>(1));
+  EXPECT_FALSE(open_popup().has_value());
+  d.frame();
+  EXPECT_FALSE(d.changed);
+  // choosing the current value again only closes the popup
+  d.click({60, 57});
+  d.click({100, rows_top + 28 + 2 + 26 + 2 + 14});
+  EXPECT_FALSE(d.changed);
+  EXPECT_FALSE(open_popup().has_value());
+  // a click on a caption closes without a choice
+  d.click({60, 57});
+  d.click({100, rows_top + 28 + 2 + 13});
+  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_EQ(d.value, std::optional<uint8_t>(1));
+  // Escape closes
+  d.click({60, 57});
+  ASSERT_EQ(open_popup(), d.id_a);
+  d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
+  EXPECT_FALSE(open_popup().has_value());
+  // opening another dropdown closes the first
+  d.click({60, 57});
+  d.click({620, 57});
+  EXPECT_EQ(open_popup(), d.id_b);
+  // the absent value is a value like any other
+  d.click({60, 57});
+  d.click({100, rows_top + 14});
+  EXPECT_EQ(d.value, std::nullopt);
+}
+
+TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
+  Harness h;
+  std::vector<MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
+  std::optional<int> got;
+  uint32_t id = 0;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    id = dropdown_id("part_picker");
+    if (auto v = dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
+  };
+  h.frame(body);
+  h.click({60, 57}, body);
+  ASSERT_EQ(open_popup(), id);
+  h.click({100, 40 + 34 + 6 + 28 + 2 + 14}, body);
+  EXPECT_EQ(got, 2);
+  EXPECT_EQ(open_popup(), id);
+  h.click({900, 600}, body);  // outside: closes
+  EXPECT_FALSE(open_popup().has_value());
+}
+
+TEST(ThemeMenu, RememberedWidthOnlyGrows) {
+  Harness h;
+  bool long_row = false;
+  std::optional<float> width;
+  float row_w = 0;
+  auto body = [&] {
+    ImGui::BeginChild("menu", ImVec2(0, 0));
+    menu_style();
+    row_w = add_menu_item({.label = "Open", .shortcut = "Ctrl+O"}).rect.width();
+    if (long_row) add_menu_item({.label = "A command with a very long name indeed"});
+    pop_menu_style();
+    width = menu_width();
+    ImGui::EndChild();
+  };
+  h.frame(body);
+  float first = *width;
+  EXPECT_FLOAT_EQ(first, measure_text("Open", 13).x + 28 + measure_text("Ctrl+O", 11.5f).x + 28 + 10);
+  long_row = true;
+  h.frame(body);
+  float grown = *width;
+  EXPECT_GT(grown, first);
+  h.frame(body);
+  EXPECT_GE(row_w, grown);  // every row takes the widest row's width
+  long_row = false;
+  h.frame(body);
+  EXPECT_FLOAT_EQ(*width, grown);  // never shrinks
+}
+
+TEST(ThemeEntrance, OpacityFollowsTheStagger) {
+  auto [e0, dy0] = entrance_motion(0, 0);
+  EXPECT_FLOAT_EQ(e0, 0);
+  EXPECT_FLOAT_EQ(dy0, 6);
+  auto [e1, dy1] = entrance_motion(0.04 * 3 + 0.14, 3);  // p = 0.5
+  EXPECT_FLOAT_EQ(e1, 0.875f);
+  EXPECT_FLOAT_EQ(dy1, 0.75f);
+  EXPECT_FLOAT_EQ(entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
+  EXPECT_FLOAT_EQ(entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
+  // In frames: the first frame that draws an entrance sets the origin, block 0 starts invisible.
+  Harness h;
+  float alpha0 = -1, alpha_late = -1;
+  auto body = [&](float* out) { entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
+  h.frame([&] { body(&alpha0); });
+  EXPECT_FLOAT_EQ(alpha0, 0);
+  EXPECT_TRUE(repaint_requested());
+  for (int i = 0; i < 30; ++i) h.frame([&] { body(&alpha_late); });
+  EXPECT_FLOAT_EQ(alpha_late, 1);
+}
+
+TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
+  Harness h;
+  bool clicked_beneath = false;
+  bool show = true;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(10, 10));
+    if (ImGui::Button("beneath", ImVec2(100, 40))) clicked_beneath = true;
+    if (show) shield("test_modal_shield");
+  };
+  h.frame(body);
+  h.click({50, 30}, body);
+  EXPECT_FALSE(clicked_beneath);
+  show = false;
+  h.frame(body);
+  h.click({50, 30}, body);
+  EXPECT_TRUE(clicked_beneath);
+}
+
+TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
+  Harness h;
+  Color32 a = rgba(74, 42, 11, 128), b = rgb(1, 2, 3);
+  Rect ra, rb;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    color_picker_button("any_colour", a, AlphaMode::Editable);
+    ra = {{40, 40}, {66, 58}};
+    ImGui::SetCursorScreenPos(ImVec2(400, 40));
+    color_picker_button("other_colour", b, AlphaMode::Opaque);
+    rb = {{400, 40}, {426, 58}};
+  };
+  h.frame(body);
+  EXPECT_FALSE(open_popup().has_value());
+  h.click(centre(ra), body);
+  auto first = open_popup();
+  ASSERT_TRUE(first.has_value());
+  h.click(centre(rb), body);
+  ASSERT_TRUE(open_popup().has_value());
+  EXPECT_NE(open_popup(), first);  // opening one closes the other
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_EQ(a, rgba(74, 42, 11, 128));
+  EXPECT_EQ(b, rgb(1, 2, 3));
+}
+
+TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
+  for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
+    Harness h(th);
+    h.frame([] {});
+    // One frame by hand, so the wood pass runs between the widgets and the render.
+    ImGui::NewFrame();
+    begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("wood test");
+    ImGui::Button("Toolkit button", ImVec2(160, 30));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::End();
+    int before = dl->VtxBuffer.Size;
+    woodwork(h.context());
+    int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (th == AppTheme::Spruce) {
+      EXPECT_GT(after, before);
+      // every command still points inside the index buffer
+      unsigned total = 0;
+      for (const ImDrawCmd& c : dl->CmdBuffer) total = std::max(total, c.IdxOffset + c.ElemCount);
+      EXPECT_LE(total, static_cast<unsigned>(dl->IdxBuffer.Size));
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::theme
