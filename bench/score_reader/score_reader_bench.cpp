@@ -1,6 +1,8 @@
 // Time per page of interpreting a ten-page engraved score, and the same work done by
 // `mutool trace` (MuPDF interpreting every page and writing what it met), measured in the same
-// run. The ratio is reported as a counter of the score reader's benchmark.
+// run. Two ratios are reported as counters: whole runs (loading the file included on both sides,
+// mutool's process start too), and pages alone (ours with the file loaded, mutool's marginal
+// time of the pages after its first).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,17 +28,31 @@ std::vector<uint8_t> read_file(const std::string& path) {
   return {s.begin(), s.end()};
 }
 
-// Seconds per page of one `mutool trace` run over the whole file (median of a few runs).
-double mutool_seconds_per_page(std::size_t pages) {
-  if (std::system("command -v mutool >/dev/null 2>&1") != 0) return 0;
+// Median seconds of `mutool trace` over the given pages ("" for all), a few runs.
+double mutool_seconds(const std::string& pages) {
   std::vector<double> runs;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 9; ++i) {
     auto start = std::chrono::steady_clock::now();
-    if (std::system(("mutool trace '" + kScore + "' >/dev/null 2>&1").c_str()) != 0) return 0;
+    if (std::system(("mutool trace '" + kScore + "' " + pages + " >/dev/null 2>&1").c_str()) != 0) return 0;
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2] / double(pages);
+  return runs[runs.size() / 2];
+}
+
+struct MutoolTimes {
+  double per_page = 0;           // a whole run (process start and loading included) per page
+  double marginal_per_page = 0;  // the pages after the first: (all pages - first page) / (n - 1)
+};
+
+MutoolTimes mutool_times(std::size_t pages) {
+  MutoolTimes t;
+  if (std::system("command -v mutool >/dev/null 2>&1") != 0 || pages < 2) return t;
+  double all = mutool_seconds("");
+  double first = mutool_seconds("1");
+  t.per_page = all / double(pages);
+  t.marginal_per_page = std::max(0.0, all - first) / double(pages - 1);
+  return t;
 }
 
 void BM_InterpretTenPages(benchmark::State& state) {
@@ -66,10 +82,22 @@ void BM_InterpretTenPages(benchmark::State& state) {
     }
     ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (rounds * double(pages));
   }
-  double reference = mutool_seconds_per_page(pages);
+  // Pages only, the file already loaded, against mutool's pages after its first.
+  double ours_pages = 0;
+  {
+    auto start = std::chrono::steady_clock::now();
+    const int rounds = 20;
+    for (int r = 0; r < rounds; ++r)
+      for (std::size_t i = 0; i < pages; ++i) benchmark::DoNotOptimize(pdf->page_made_by(i, producer, false));
+    ours_pages = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (rounds * double(pages));
+  }
+  MutoolTimes ref = mutool_times(pages);
   state.counters["us_per_page"] = ours * 1e6;
-  state.counters["mutool_us_per_page"] = reference * 1e6;
-  state.counters["ratio_to_mutool"] = reference > 0 ? ours / reference : 0;
+  state.counters["mutool_us_per_page"] = ref.per_page * 1e6;
+  state.counters["ratio_to_mutool"] = ref.per_page > 0 ? ours / ref.per_page : 0;
+  state.counters["us_per_page_loaded"] = ours_pages * 1e6;
+  state.counters["mutool_marginal_us_per_page"] = ref.marginal_per_page * 1e6;
+  state.counters["ratio_to_mutool_marginal"] = ref.marginal_per_page > 0 ? ours_pages / ref.marginal_per_page : 0;
 }
 BENCHMARK(BM_InterpretTenPages)->Unit(benchmark::kMillisecond);
 

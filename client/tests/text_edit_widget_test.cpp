@@ -37,8 +37,12 @@ struct FieldRig {
 TEST(TextEditWidget, TypesHebrewAndArabicAndRightAlignsTheField) {
   FieldRig f;
   f.frame();
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput);
   f.click({100, 40});
   EXPECT_TRUE(has_focus(f.id));
+  f.frame();
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);  // the window knows a field has the keyboard
+  EXPECT_TRUE(ImGui::GetIO().WantCaptureKeyboard);
   type("שלום");
   f.frame();
   EXPECT_EQ(f.text, "שלום");

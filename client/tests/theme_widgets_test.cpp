@@ -6,7 +6,9 @@
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::theme {
@@ -31,28 +33,38 @@ TEST(ThemeStyle, ActiveThemeSlotAndVisuals) {
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(h.context()->Style.Colors[ImGuiCol_WindowBg]), to_toolkit(rgb(24, 21, 18)));
 }
 
-TEST(ThemeStyle, SlotIsSavedWithTheToolkitSettingsAndReadBack) {
-  std::string saved;
-  {
-    Harness h(AppTheme::Spruce);
-    h.frame([] {});
-    saved = ImGui::SaveIniSettingsToMemory();
-  }
-  EXPECT_NE(saved.find("[Tessaline][Theme]\ntheme=Spruce"), std::string::npos);
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGui::SetCurrentContext(ctx);
-  ImGui::GetIO().IniFilename = nullptr;
-  register_theme_settings(ctx);
-  EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // nothing stored yet
-  ImGui::LoadIniSettingsFromMemory("[Tessaline][Theme]\ntheme=cyanotype\n");
-  EXPECT_EQ(active_theme(ctx), AppTheme::Nocturn);  // older names accepted
+TEST(ThemeStyle, SlotIsSavedWithTheToolkitMemoryAndReadBack) {
+  auto fresh = [](const char* ini) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx);
+    ImGui::GetIO().IniFilename = nullptr;
+    platform::shell::install_gui_memory(ctx);
+    if (ini) ImGui::LoadIniSettingsFromMemory(ini);
+    return ctx;
+  };
+  ImGuiContext* ctx = fresh(nullptr);
+  EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // nothing stored
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  use_lean_fonts(true);
+  apply_style(ctx, AppTheme::Spruce);
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+  std::string saved = ImGui::SaveIniSettingsToMemory();
+  EXPECT_NE(saved.find("theme=Spruce"), std::string::npos) << saved;
+  platform::shell::forget_gui_memory(ctx);
   ImGui::DestroyContext(ctx);
-  ctx = ImGui::CreateContext();
-  ImGui::SetCurrentContext(ctx);
-  ImGui::GetIO().IniFilename = nullptr;
-  register_theme_settings(ctx);
-  ImGui::LoadIniSettingsFromMemory("[Tessaline][Theme]\ntheme=Mauve\n");
+  // The next run reads it back, older names included.
+  std::string older = saved;
+  older.replace(older.find("theme=Spruce"), 12, "theme=cyanotype");
+  ctx = fresh(older.c_str());
+  EXPECT_EQ(active_theme(ctx), AppTheme::Nocturn);
+  platform::shell::forget_gui_memory(ctx);
+  ImGui::DestroyContext(ctx);
+  std::string bad = saved;
+  bad.replace(bad.find("theme=Spruce"), 12, "theme=Mauve");
+  ctx = fresh(bad.c_str());
   EXPECT_EQ(active_theme(ctx), AppTheme::SonataGold);  // unreadable: none
+  platform::shell::forget_gui_memory(ctx);
   ImGui::DestroyContext(ctx);
 }
 

@@ -150,6 +150,27 @@ TEST(CrdtDoc, CommitReportsChangedMapsAndKeys) {
   EXPECT_TRUE(empty->commit().empty());
 }
 
+TEST(CrdtDoc, ObserversSeeLocalAndRemoteChangesWithTheirOrigin) {
+  crdt::Doc doc(1), peer(2);
+  std::vector<std::pair<std::string, std::optional<std::string>>> seen;
+  auto sub = doc.observe_after_transaction([&](const crdt::ChangeSummary& s, const std::optional<std::string>& origin) {
+    for (const auto& [map, keys] : s.maps)
+      for (const auto& k : keys) seen.emplace_back(map + "/" + k, origin);
+  });
+  set(doc, "strokes_map", "mine", Value(1));
+  set(peer, "texts_map", "theirs", Value(2));
+  {
+    auto txn = doc.transact_mut("remote");
+    ASSERT_TRUE(txn->apply_update_v1(peer.encode_state_as_update_v1()).has_value());
+  }
+  { auto nothing = doc.transact_mut(); }
+  doc.unobserve(sub);
+  set(doc, "strokes_map", "later", Value(3));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (std::pair<std::string, std::optional<std::string>>{"strokes_map/mine", std::nullopt}));
+  EXPECT_EQ(seen[1], (std::pair<std::string, std::optional<std::string>>{"texts_map/theirs", "remote"}));
+}
+
 TEST(CrdtDoc, DeltasAgainstStateVectorsConverge) {
   crdt::Doc a(10), b(20);
   set(a, "m", "x", Value(1));
@@ -217,6 +238,27 @@ TEST(CrdtDoc, OutOfOrderUpdatesWaitAsPending) {
   EXPECT_FALSE(b.has_pending());
   EXPECT_EQ(contents(b), contents(a));
   EXPECT_EQ(b.encode_state_as_update_v1(), a.encode_state_as_update_v1());
+}
+
+TEST(CrdtDoc, APeerWritingUnderOurClientIdMovesUsToAFreshOne) {
+  crdt::Doc a(42), twin(42), other(43);
+  set(a, "m", "x", Value(1));
+  set(twin, "m", "y", Value(2));
+  // Our own structs coming back change nothing.
+  ASSERT_TRUE(a.apply_update_v1(a.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(a.client_id(), 42u);
+  set(other, "m", "z", Value(3));
+  ASSERT_TRUE(a.apply_update_v1(other.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(a.client_id(), 42u);
+  // The twin's structs share our id but not our history: they are taken as remote edits and
+  // the next local edit goes out under a new id, so the two writers no longer collide.
+  crdt::Doc fresh(42);
+  ASSERT_TRUE(fresh.apply_update_v1(twin.encode_state_as_update_v1()).has_value());
+  EXPECT_NE(fresh.client_id(), 42u);
+  set(fresh, "m", "w", Value(4));
+  ASSERT_TRUE(twin.apply_update_v1(fresh.encode_state_as_update_v1(twin.state_vector())).has_value());
+  EXPECT_EQ(contents(twin), contents(fresh));
+  EXPECT_EQ(contents(fresh), "m/w=4;m/y=2;");
 }
 
 TEST(CrdtDoc, DeletedContentIsCollectedAndMerged) {

@@ -486,3 +486,48 @@ TEST(ShellHarness, FocusRequestIsReported) {
 
 }  // namespace
 }  // namespace platform::shell
+
+namespace platform::shell {
+namespace {
+
+TEST(ShellHarness, WidgetsAreFoundByLabelAndClicked) {
+  Harness h;
+  bool flag = false;
+  int opened = 0;
+  auto draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("Tools");
+    ImGui::Checkbox("Snap to staff##snap", &flag);
+    if (ImGui::Button("Open score…")) ++opened;
+    ImGui::Button("##hidden", ImVec2(20, 20));
+    ImGui::End();
+  };
+  h.run_ui(draw);
+  FrameResult r = h.run_ui(draw);
+  const DrawnItem* check = r.find("Snap to staff");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->full_label, "Snap to staff##snap");
+  EXPECT_TRUE(check->checkable);
+  EXPECT_FALSE(check->checked);
+  const DrawnItem* open = r.find("Open score…");
+  ASSERT_NE(open, nullptr);
+  EXPECT_GT(open->rect.min_y, check->rect.min_y);  // laid out below the checkbox
+  EXPECT_GT(open->rect.max_x - open->rect.min_x, 20.0f);
+  EXPECT_NE(r.find("##hidden"), nullptr);  // found by its full label
+  EXPECT_EQ(r.find("Missing"), nullptr);
+
+  ASSERT_TRUE(h.click_item("Snap to staff"));
+  h.run_ui(draw);
+  h.run_ui(draw);
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(h.run_ui(draw).find("Snap to staff")->checked);
+  ASSERT_TRUE(h.click_item("Open score…"));
+  h.run_ui(draw);
+  h.run_ui(draw);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(h.click_item("Missing"));
+}
+
+}  // namespace
+}  // namespace platform::shell

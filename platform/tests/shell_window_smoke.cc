@@ -6,7 +6,10 @@
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it reports a
 // skip (exit code 77).
 #include <imgui.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -341,23 +344,52 @@ bool on_path(const char* program) {
 
 }  // namespace
 
+// Starts this program again under xvfb-run. When the virtual screen itself could not start (two
+// runs on one machine raced for the same display number), the test program never ran: try again
+// from another display number. Returns the inner run's exit code.
+int run_under_xvfb(const char* self) {
+  auto marker = std::filesystem::temp_directory_path() /
+                ("tessaline-shell-smoke-started-" + std::to_string(::getpid()));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove(marker);
+    // xvfb-run -a takes the first free display number from -n on; numbers of our own keep runs
+    // started at the same moment apart.
+    std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    if (child < 0) {
+      std::perror("fork");
+      return 1;
+    }
+    if (child == 0) {
+      const char* args[] = {"xvfb-run", "-a", "-n", first.c_str(), "-s",
+                            "-screen 0 1280x800x24", self, "--inside", marker.c_str(), nullptr};
+      ::execvp("xvfb-run", const_cast<char* const*>(args));
+      std::perror("xvfb-run");
+      ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    bool started = std::filesystem::exists(marker);
+    std::filesystem::remove(marker);
+    if (started) return rc;
+    std::printf("the virtual screen did not start (xvfb-run exit %d); trying again\n", rc);
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
-  bool inside = argc > 1 && std::string(argv[1]) == "--inside";
+  bool inside = argc > 2 && std::string(argv[1]) == "--inside";
   if (!inside) {
     if (!on_path("xvfb-run")) {
       std::printf("xvfb-run is not installed: skipping the window smoke test.\n");
       return kSkip;
     }
-    std::fflush(stdout);
-    // xvfb-run -a takes the first free display number; starting the search at a number of our
-    // own keeps two test runs started at the same moment from picking the same one.
-    std::string first = std::to_string(100 + ::getpid() % 400);
-    const char* args[] = {"xvfb-run", "-a", "-n", first.c_str(), "-s", "-screen 0 1280x800x24",
-                          argv[0], "--inside", nullptr};
-    ::execvp("xvfb-run", const_cast<char* const*>(args));
-    std::perror("xvfb-run");
-    return 1;
+    return run_under_xvfb(argv[0]);
   }
+  std::ofstream(argv[2]) << "started\n";
   auto dir = std::filesystem::temp_directory_path() /
              ("tessaline-shell-smoke-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);

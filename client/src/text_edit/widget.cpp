@@ -343,6 +343,12 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
     }
     theme::request_repaint();  // the caret blinks
   }
+  if (out.focused) {
+    // Tell the window a text field has the keyboard: keys are text, not shortcuts, and the
+    // input method is on.
+    ImGui::CaptureKeyboardFromApp(true);
+    GImGui->WantTextInputNextFrame = 1;
+  }
   dl->PopClipRect();
   out.galley = std::move(g);
   return out;

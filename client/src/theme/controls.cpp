@@ -660,7 +660,7 @@ std::optional<AppTheme> theme_picker_row(AppTheme current) {
     bool sel = th == current;
     Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
     paint(dl(), RectShape{r.rect, 12, fill, {}});
-    if (th == AppTheme::Spruce) paint(dl(), vertical_grain(r.rect, {1.0f, false, true, false}, 12, r.hovered ? 1.0f : 0.0f));
+    if (th == AppTheme::Spruce) paint_grain(dl(), r.rect, {1.0f, false, true, false}, 12, r.hovered ? 1.0f : 0.0f);
     paint(dl(), RectShape{r.rect, 12, kTransparent, sel ? Stroke{2, t.accent} : Stroke{1, r.hovered ? t.accent_bright : t.border}});
     text_at(r.rect.min + Vec2{8, 9}, {std::string(picker_title(th)), 13, sel ? t.text_strong : t.text});
     text_at(r.rect.min + Vec2{8, 30}, {std::string(picker_subtitle(th)), 10, t.text_muted});
@@ -700,9 +700,7 @@ void string_divider() {
 
 void wood_panel_here(Rect rect, GrainOptions o) {
   if (active_theme() != AppTheme::Spruce) return;
-  dl()->PushClipRect(iv(rect.min), iv(rect.max), true);
-  paint(dl(), o.horizontal ? horizontal_grain(rect, o, 0, 0) : vertical_grain(rect, o, 0, 0));
-  dl()->PopClipRect();
+  wood_panel(dl(), rect, {{0, 0}, {0, 0}}, o);
 }
 
 }  // namespace client::theme

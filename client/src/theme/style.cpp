@@ -10,6 +10,7 @@
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "platform/src/shell/gui_memory.hpp"
 
 namespace client::theme {
 
@@ -23,7 +24,7 @@ struct Anim {
 
 struct Memory {
   std::optional<AppTheme> theme;          // stored in this run
-  std::optional<std::string> restored;    // read back from the saved settings, not yet decoded
+  bool restore_failed = false;            // the saved value could not be read: none
   std::unordered_map<uint32_t, Anim> anims;
   std::unordered_map<uint32_t, double> temp;
   double last_move = 0;
@@ -50,57 +51,32 @@ Memory& mem(ImGuiContext* ctx = nullptr) {
   return memories()[ctx];
 }
 
-void* settings_open(ImGuiContext*, ImGuiSettingsHandler*, const char* name) {
-  return std::strcmp(name, "Theme") == 0 ? reinterpret_cast<void*>(1) : nullptr;
-}
-
-void settings_read_line(ImGuiContext* ctx, ImGuiSettingsHandler*, void*, const char* line) {
-  const char* key = "theme=";
-  if (std::strncmp(line, key, std::strlen(key)) == 0) {
-    Memory& m = mem(ctx);
-    if (!m.theme) m.restored = std::string(line + std::strlen(key));
-  }
-}
-
-void settings_write_all(ImGuiContext* ctx, ImGuiSettingsHandler* handler, ImGuiTextBuffer* buf) {
-  Memory& m = mem(ctx);
-  std::string value;
-  if (m.theme) value = std::string(app_theme_name(*m.theme));
-  else if (m.restored) value = *m.restored;
-  else return;
-  buf->appendf("[%s][Theme]\ntheme=%s\n\n", handler->TypeName, value.c_str());
-}
-
 }  // namespace
 
-void register_theme_settings(ImGuiContext* ctx) {
-  Memory& m = mem(ctx);
-  if (m.handler_registered) return;
-  m.handler_registered = true;
-  ImGuiSettingsHandler h;
-  h.TypeName = "Tessaline";
-  h.TypeHash = ImHashStr("Tessaline");
-  h.ReadOpenFn = settings_open;
-  h.ReadLineFn = settings_read_line;
-  h.WriteAllFn = settings_write_all;
-  ctx->SettingsHandlers.push_back(h);
-}
+namespace {
+// The key of the active theme in the toolkit memory the window saves between runs.
+constexpr const char* kThemeKey = "theme";
+}  // namespace
 
 AppTheme active_theme(ImGuiContext* ctx) {
   if (!ctx) ctx = ImGui::GetCurrentContext();
   if (!ctx) return kDefaultTheme;
   Memory& m = mem(ctx);
   if (m.theme) return *m.theme;
-  if (m.restored) {
-    auto r = parse_app_theme(*m.restored);
-    if (r) {
-      m.theme = *r;
-      m.restored.reset();
-      return *m.theme;
-    }
-    std::fprintf(stderr, "[theme] warning: the saved value of type AppTheme could not be read: %s\n", r.error().c_str());
-    m.restored.reset();
+  if (m.restore_failed) return kDefaultTheme;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  std::optional<std::string> saved = platform::shell::gui_memory_value(kThemeKey);
+  ImGui::SetCurrentContext(prev);
+  if (!saved) return kDefaultTheme;
+  // A value restored from the previous run's memory: decoded once, older names accepted.
+  auto r = parse_app_theme(*saved);
+  if (r) {
+    m.theme = *r;
+    return *m.theme;
   }
+  std::fprintf(stderr, "[theme] warning: the saved value of type AppTheme could not be read: %s\n", r.error().c_str());
+  m.restore_failed = true;
   return kDefaultTheme;
 }
 
@@ -121,10 +97,9 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   if (!ctx) ctx = ImGui::GetCurrentContext();
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
-  register_theme_settings(ctx);
   Memory& m = mem(ctx);
   m.theme = theme;
-  m.restored.reset();
+  platform::shell::set_gui_memory_value(kThemeKey, std::string(app_theme_name(theme)));
   // The font definitions do not depend on the theme: the atlas is built once per context, so a
   // theme change never reopens a system font file nor rebuilds the glyph texture.
   const FontSet& fonts = font_definitions(ImGui::GetIO().Fonts);

@@ -17,14 +17,12 @@ inline constexpr float kDefaultAnimationTime = 1.0f / 12.0f;
 inline constexpr float kHoverAnimationTime = 0.12f;
 inline constexpr float kTooltipDelay = 0.3f;
 
-// The stored theme; SonataGold when none (or when a saved value cannot be read back).
+// The stored theme; SonataGold when none (or when a saved value cannot be read back). The slot
+// is the "theme" value of the toolkit memory the window saves between runs.
 AppTheme active_theme(ImGuiContext* ctx = nullptr);
 Tokens tokens(ImGuiContext* ctx = nullptr);
 // Stores the theme in the active-theme slot, installs the fonts, text styles and base visuals.
 void apply_style(ImGuiContext* ctx, AppTheme theme);
-// Registers the handler that saves the active-theme slot with the toolkit's settings; called by
-// apply_style, and by the shell before it loads saved settings.
-void register_theme_settings(ImGuiContext* ctx);
 
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {

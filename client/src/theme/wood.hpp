@@ -28,6 +28,8 @@ Shapes horizontal_grain(Rect rect, GrainOptions o, float radius, float hover);
 std::optional<Shapes> wood_key_shapes(const RectShape& shape);
 std::optional<Shapes> wood_sheet_shapes(const RectShape& shape);
 Shapes eyebrow_plaque_shapes(Rect heading, AppTheme theme);
+// Paints the grain of a rectangle (vertical, or horizontal when the options say so).
+void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float hover);
 // Grain over a panel (the rectangle grown by the margin), clipped to it; Spruce only.
 void wood_panel(ImDrawList* dl, Rect rect, Rect margin_ltrb, GrainOptions o);
 // Spruce only: replaces, in this frame's draw lists, the rectangles the toolkit filled with the

@@ -8,7 +8,7 @@
 
 namespace platform::crdt {
 
-namespace {
+namespace detail {
 
 uint64_t random_client_id() {
   // Thirty-two bits from the operating system's random source, as the peers choose theirs.
@@ -19,7 +19,7 @@ uint64_t random_client_id() {
   return v;
 }
 
-}  // namespace
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Transactions
@@ -45,6 +45,7 @@ const std::optional<std::string>& TransactionMut::origin() const { return s_->tx
 
 base::Result<void> TransactionMut::apply_update_v1(std::span<const uint8_t> update) {
   if (!s_ || !s_->txn.open) return base::err("The transaction is already committed.");
+  s_->txn.remote = true;
   return s_->apply_update(update);
 }
 
@@ -143,7 +144,7 @@ bool Map::remove(TransactionMut& txn, std::string_view key) {
 Doc::Doc() : Doc(DocOptions{}) {}
 Doc::Doc(uint64_t client_id) : Doc(DocOptions{client_id, {}, true}) {}
 Doc::Doc(DocOptions options) : s_(std::make_shared<detail::Store>()) {
-  s_->client_id = options.client_id ? (*options.client_id & detail::kMaxClient) : random_client_id();
+  s_->client_id = options.client_id ? (*options.client_id & detail::kMaxClient) : detail::random_client_id();
   s_->guid = std::move(options.guid);
   s_->gc = options.gc;
 }

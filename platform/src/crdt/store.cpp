@@ -478,6 +478,12 @@ ChangeSummary Store::commit() {
     }
     if (pos > 0) try_merge_with_lefts(id.client, pos);
   }
+  // A peer wrote structs under this document's own client id: two writers share it, so this
+  // one moves to a fresh id before its next edit.
+  if (txn.remote) {
+    auto own = find_client(client_id);
+    if (own && view.after_state.size() > *own && view.after_state[*own] != txn.before(*own)) client_id = random_client_id();
+  }
   std::optional<std::string> origin = txn.origin.text;
   txn = TxnState{};
   if (!summary_out.empty()) {

@@ -153,6 +153,7 @@ struct TxnOrigin {
 
 struct TxnState {
   bool open = false;
+  bool remote = false;  // applied a peer's update
   TxnOrigin origin;
   std::vector<uint32_t> before_state;  // by client index; clients added later count as 0
   DeleteSet ds;
@@ -247,6 +248,9 @@ struct Store : std::enable_shared_from_this<Store> {
   void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied);
 };
+
+// Thirty-two random bits from the operating system's source.
+uint64_t random_client_id();
 
 inline bool countable(CKind k) { return k != CKind::Deleted && k != CKind::Format && k != CKind::GC; }
 

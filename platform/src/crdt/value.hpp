@@ -1,7 +1,8 @@
 #pragma once
 // The values a document map holds: the kinds of the Yjs `Any` type. A byte buffer is its own
 // kind, never confused with a list of numbers. Kept to 16 bytes so that a map of many small
-// records stays compact.
+// records stays compact. Numbers travel as the peers write them: a float holding a whole
+// number that fits 31 bits is written as an integer and reads back as `Int`.
 #include <cstdint>
 #include <initializer_list>
 #include <span>

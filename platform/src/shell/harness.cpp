@@ -28,6 +28,7 @@ Harness::Harness(HarnessOptions options)
   io.DeltaTime = std::chrono::duration<float>(options_.frame_time).count();
   install_key_map(io);
   install_gui_memory(imgui_);
+  record_items(imgui_, recorder_.get());
   if (options_.gui_memory) {
     ImGui::LoadIniSettingsFromMemory(options_.gui_memory->data(), options_.gui_memory->size());
   }
@@ -138,7 +139,10 @@ FrameResult Harness::run_frame(App& app) {
     void raw_input_hook(ImGuiContext* c, RawInput& in) override { inner.raw_input_hook(c, in); }
   } spy(app, &result.dropped);
 
+  recorder_->clear();
   FrameOutcome out = driver_->run_frame(spy, t, options_.display_size, 1.0f);
+  result.items = recorder_->take();
+  last_items_ = result.items;
   result.title = std::move(out.title);
   result.input_left_over = out.input_left_over;
   result.close_requested = out.close;
@@ -200,6 +204,26 @@ void Harness::click(Vec2 pos, MouseButton button, Modifiers mods) {
   move_pointer(pos);
   press(button, mods);
   release(button, mods);
+}
+
+const DrawnItem* FrameResult::find(std::string_view label) const {
+  for (const auto& item : items) {
+    if (item.label == label) return &item;
+  }
+  for (const auto& item : items) {
+    if (item.full_label == label) return &item;
+  }
+  return nullptr;
+}
+
+bool Harness::click_item(std::string_view label, MouseButton button) {
+  FrameResult last;
+  last.items = last_items_;
+  const DrawnItem* item = last.find(label);
+  if (!item) return false;
+  click({(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2},
+        button);
+  return true;
 }
 
 void Harness::drag(Vec2 from, Vec2 to, MouseButton button) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/src/shell/app.hpp"
 #include "platform/src/shell/fonts.hpp"
 #include "platform/src/shell/frame_driver.hpp"
+#include "platform/src/shell/item_hooks.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 
 namespace platform::shell {
@@ -56,6 +58,11 @@ struct FrameResult {
   bool focus_requested = false;
   std::optional<bool> fullscreen_requested;
   std::vector<std::shared_ptr<PaintCallback>> paint_callbacks;  // in draw order
+  std::vector<DrawnItem> items;  // every widget laid out, in layout order
+
+  // The first widget whose visible label is `label` (or, when none, whose full label is), or
+  // null.
+  const DrawnItem* find(std::string_view label) const;
 };
 
 class Harness {
@@ -97,6 +104,11 @@ class Harness {
   void press(MouseButton button = MouseButton::Primary, Modifiers mods = {});
   void release(MouseButton button = MouseButton::Primary, Modifiers mods = {});
   void click(Vec2 pos, MouseButton button = MouseButton::Primary, Modifiers mods = {});
+  // Clicks the centre of the widget labelled `label` in the last frame; false when the last
+  // frame had no such widget (nothing is queued then).
+  bool click_item(std::string_view label, MouseButton button = MouseButton::Primary);
+  // The widgets of the last frame.
+  const std::vector<DrawnItem>& last_items() const { return last_items_; }
   void drag(Vec2 from, Vec2 to, MouseButton button = MouseButton::Primary);
   void scroll(Vec2 delta, Modifiers mods = {});
   void key(Key key, bool pressed, Modifiers mods = {});
@@ -129,6 +141,8 @@ class Harness {
   int saves_ = 0;
   Vec2 last_pointer_{};
   std::optional<std::string> gui_memory_;
+  std::unique_ptr<ItemRecorder> recorder_ = std::make_unique<ItemRecorder>();
+  std::vector<DrawnItem> last_items_;
   const App* met_ = nullptr;
 };
 

@@ -20,7 +20,8 @@ if(NOT TARGET tessaline_imgui)
     ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
     ${TESSALINE_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
     ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
-    ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+    ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/imgui_item_hooks.cc)
   # Code that is not ours: compiled with its own warnings off, never with -Werror.
   target_compile_options(tessaline_imgui PRIVATE -w)
   target_compile_definitions(tessaline_imgui PUBLIC

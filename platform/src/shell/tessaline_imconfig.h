@@ -9,3 +9,7 @@
 // A page full of ink easily passes 65,536 vertices in one draw list; 32-bit indices keep the
 // headless harness (no renderer, so no vertex offsets) and the OpenGL renderer on one path.
 #define ImDrawIdx unsigned int
+// ImGui reports every widget it lays out (id, rectangle, label) to these hooks; they do nothing
+// unless the headless harness switches them on for its own context, where they let tests find a
+// widget by its label.
+#define IMGUI_ENABLE_TEST_ENGINE

@@ -2,6 +2,7 @@
 // text matrix, and records the box of each visible showing.
 #include <cmath>
 
+#include "score_reader/src/pdf/fonts/encodings.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
 
 namespace score_reader::pdf {
@@ -92,8 +93,13 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
       continue;
     }
     const std::string& b = item.bytes;
-    // Without an encoding table each byte stands for the character of the same number.
-    for (unsigned char c : b) append_utf8(text, c);
+    // Decoded with the font's encoding; a code it does not decode (or every code, without an
+    // encoding) stands for the character of the same number.
+    if (!font.two_byte && font.encoding) {
+      for (char32_t c : fonts::decode(*font.encoding, b)) append_utf8(text, c);
+    } else {
+      for (unsigned char c : b) append_utf8(text, c);
+    }
     std::size_t step = font.two_byte ? 2 : 1;
     for (std::size_t i = 0; i < b.size(); i += step) {
       uint32_t code;
@@ -117,6 +123,7 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
           width = advance = 0.5f;
         }
         if (auto u = font.byte_unicode.find(uint8_t(code)); u != font.byte_unicode.end()) uni = u->second;
+        else if (font.encoding) uni = fonts::decode_code(*font.encoding, uint8_t(code)).value_or(code);
         else uni = code;  // the byte decoded as the character of the same number
         space = code == 0x20 || is_white(uni);
       }
