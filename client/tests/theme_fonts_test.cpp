@@ -107,3 +107,40 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
 
 }  // namespace
 }  // namespace client::theme
+
+namespace client::theme {
+namespace {
+
+// A context that owns its atlas takes the fonts with it; the next context, whose atlas may sit at
+// the same address, gets fonts of its own and draws with them.
+TEST(ThemeFonts, ContextsOwningTheirAtlasOneAfterAnother) {
+  use_lean_fonts(true);
+  for (int round = 0; round < 3; ++round) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {400, 300};
+    io.DeltaTime = 1.0f / 60.0f;
+    apply_style(ctx, AppTheme::Nocturn);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    const FontSet* fs = current_fonts();
+    ASSERT_NE(fs, nullptr);
+    bool found = false;
+    for (ImFont* f : io.Fonts->Fonts) found = found || f == fs->proportional;
+    EXPECT_TRUE(found) << "round " << round;
+    ImGui::NewFrame();
+    ImGui::Begin("w");
+    ImGui::TextUnformatted("Tessaline");
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+    ImGui::DestroyContext(ctx);
+  }
+}
+
+}  // namespace
+}  // namespace client::theme

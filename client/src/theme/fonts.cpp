@@ -18,6 +18,7 @@
 #include FT_FREETYPE_H
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "imgui_freetype.h"
 
 #include "embedded/font_bravura.hpp"
@@ -397,10 +398,26 @@ void use_lean_fonts(bool lean) { g_lean = lean; }
 namespace {
 
 bool still_built(const AtlasFonts& r) {
-  // An atlas freed with its context may be replaced by a new one at the same address.
   for (ImFont* f : r.atlas->Fonts)
     if (f == r.set.proportional) return true;
   return false;
+}
+
+// An atlas freed with its context may be replaced by a new one at the same address, with fonts
+// that happen to sit at the old fonts' addresses too; so the entry goes when its context shuts
+// down, and nothing stale can ever be matched.
+void forget_atlas_at_shutdown(ImFontAtlas* atlas) {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  // A shared atlas outlives the contexts that use it: only an atlas the context owns goes with it.
+  if (!ctx || !ctx->FontAtlasOwnedByContext || ImGui::GetIO().Fonts != atlas) return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.UserData = atlas;
+  hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
+    auto& reg = registry();
+    std::erase_if(reg, [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == h->UserData; });
+  };
+  ImGui::AddContextHook(ctx, &hook);
 }
 
 }  // namespace
@@ -415,6 +432,7 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   }
   auto entry = std::make_unique<AtlasFonts>();
   entry->atlas = atlas;
+  forget_atlas_at_shutdown(atlas);
   FontSet& set = entry->set;
   static const std::vector<FontData> kNone;
   const auto& system = g_lean ? kNone : system_fallbacks();
