@@ -38,7 +38,7 @@ Transaction::~Transaction() {
 }
 
 TransactionMut::~TransactionMut() {
-  if (s_) commit();
+  if (s_ && s_->txn.open) s_->commit(false);
 }
 
 const std::optional<std::string>& TransactionMut::origin() const { return s_->txn.origin.text; }
@@ -199,7 +199,6 @@ base::Result<void> Doc::apply_update_v1(std::span<const uint8_t> update) {
   auto txn = transact_mut();
   if (!txn) return base::err(txn.error());
   auto r = txn->apply_update_v1(update);
-  txn->commit();
   return r;
 }
 

@@ -407,7 +407,7 @@ bool Store::merge_with(uint32_t left, uint32_t right) {
   return true;
 }
 
-ChangeSummary Store::commit() {
+ChangeSummary Store::commit(bool want_summary) {
   ChangeSummary summary_out;
   if (!txn.open) return summary_out;
   txn.ds.sort_and_merge();
@@ -426,7 +426,10 @@ ChangeSummary Store::commit() {
       t = items[it].parent;
     }
   }
-  summary_out = summary();
+  bool observed = false;
+  for (const auto& h : hooks)
+    if (h.after) observed = true;
+  if ((want_summary || observed) && !txn.changed.empty()) summary_out = summary();
   for (size_t h = 0; h < hooks.size(); ++h)
     if (hooks[h].before_gc) hooks[h].before_gc(view);
 

@@ -220,7 +220,8 @@ struct Store : std::enable_shared_from_this<Store> {
 
   // --- editing
   void begin(TxnOrigin origin);
-  ChangeSummary commit();
+  // The summary is built only when asked for or when observers wait for it.
+  ChangeSummary commit(bool want_summary = true);
   ChangeSummary summary() const;
   void add_changed(uint32_t type, const std::string* sub);
   void integrate(uint32_t item, uint32_t offset);

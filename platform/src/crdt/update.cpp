@@ -443,14 +443,15 @@ void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_i
     }
     stack.clear();
   };
-  std::unordered_map<uint64_t, uint64_t> state;
-  auto local_state = [&](uint64_t client) {
-    auto it = state.find(client);
-    if (it != state.end()) return it->second;
-    uint64_t v = get_state_raw(client);
-    state[client] = v;
-    return v;
+  // Few clients take part in one update: a small list beats a hash table here.
+  std::vector<std::pair<uint64_t, uint64_t>> state;
+  auto state_slot = [&](uint64_t client) -> uint64_t& {
+    for (auto& [c, v] : state)
+      if (c == client) return v;
+    state.emplace_back(client, get_state_raw(client));
+    return state.back().second;
   };
+  auto local_state = [&](uint64_t client) { return state_slot(client); };
   DecStruct* head = &cur->refs[cur->i++];
   while (true) {
     if (head->kind != CKind::Skip) {
@@ -480,7 +481,7 @@ void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_i
           }
         } else if (offset == 0 || offset < head->length) {
           integrate_decoded(*head, offset);
-          state[head->client] = head->clock + head->length;
+          state_slot(head->client) = head->clock + head->length;
         }
       }
     }
