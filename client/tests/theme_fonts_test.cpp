@@ -133,9 +133,7 @@ TEST(ThemeFonts, ContextsOwningTheirAtlasOneAfterAnother) {
     for (ImFont* f : io.Fonts->Fonts) found = found || f == fs->proportional;
     EXPECT_TRUE(found) << "round " << round;
     ImGui::NewFrame();
-    ImGui::Begin("w");
-    ImGui::TextUnformatted("Tessaline");
-    ImGui::End();
+    ImGui::GetForegroundDrawList()->AddText(fs->proportional, 16.0f, {10, 10}, IM_COL32_WHITE, "Tessaline");
     ImGui::Render();
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
     ImGui::DestroyContext(ctx);
