@@ -1,4 +1,5 @@
 #include "base/src/json.hpp"
+#include "base/src/utf8.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -207,26 +208,7 @@ std::string format_f64(double v) { return format_float(v, 16, -5); }
 
 namespace detail {
 
-std::string char_text(char32_t c) {
-  std::string out;
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+std::string char_text(char32_t c) { return utf8_of(c); }
 
 std::optional<char32_t> single_char(std::string_view s) {
   if (s.empty()) return std::nullopt;

@@ -16,4 +16,9 @@ bool utf8_valid(std::span<const std::uint8_t> bytes);
 std::string utf8_lossy(std::string_view bytes);
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 
+// Appends the UTF-8 form of one code point; a surrogate or a value past U+10FFFF is written as
+// U+FFFD, so the output is always valid UTF-8.
+void append_utf8(std::string& out, char32_t c);
+std::string utf8_of(char32_t c);
+
 }  // namespace base

@@ -1,4 +1,5 @@
 #include "base/src/hash.hpp"
+#include "base/tests/support/run_command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,7 @@ TEST(SipHash13, MatchesRecordedCPythonValues) {
   EXPECT_EQ(as_python(base::siphash13(std::string_view("abc"))), -4594863902769663758);
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) out.clear();
-  }
-  return out;
-}
+std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
 
 TEST(SipHash13, AgreesWithPythonAtTestTime) {
   if (run("command -v python3").empty()) GTEST_SKIP() << "python3 is not available";

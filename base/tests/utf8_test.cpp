@@ -1,4 +1,5 @@
 #include "base/src/utf8.hpp"
+#include "base/tests/support/run_command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +53,7 @@ TEST(Utf8, EmbeddedNulIsValid) {
   EXPECT_EQ(base::utf8_lossy(s), s);
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) out.clear();
-  }
-  return out;
-}
+std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
 
 // Python's decoder follows the same maximal-subpart practice; compare on random byte soup rich in
 // lead and continuation bytes.
@@ -101,6 +93,29 @@ TEST(Utf8, AgreesWithPythonOnRandomBytes) {
       got_hex += kHex[c & 0xf];
     }
     EXPECT_EQ(got_hex, expected_hex) << testing::PrintToString(s);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8, EncodesOneCodePoint) {
+  struct Case {
+    char32_t c;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {U'A', "A"},
+      {0xE9, "\xC3\xA9"},
+      {0x20AC, "\xE2\x82\xAC"},
+      {0x1D11E, "\xF0\x9D\x84\x9E"},
+      {0xD800, "\xEF\xBF\xBD"},    // a lone surrogate cannot be written
+      {0x110000, "\xEF\xBF\xBD"},  // past the last code point
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::utf8_of(c.c), c.bytes) << std::hex << static_cast<uint32_t>(c.c);
+    EXPECT_TRUE(base::utf8_valid(base::utf8_of(c.c)));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "base/src/uuid.hpp"
+#include "base/tests/support/run_command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,16 +86,7 @@ TEST(UuidV7, TimeFromIdTable) {
   EXPECT_FALSE(base::is_uuid_v7("x-" + v7));
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) out.clear();
-  }
-  return out;
-}
+std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
 
 // The npm package `uuid` is an independent reader of the format.
 TEST(UuidV7, NpmUuidReadsOursAsVersion7) {

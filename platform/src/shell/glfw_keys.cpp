@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "base/src/utf8.hpp"
+
 namespace platform::shell {
 
 std::optional<Key> key_from_glfw(int k) {
@@ -94,25 +96,9 @@ Modifiers modifiers_after_glfw_key(int k, bool down, int mods) {
 }
 
 std::string utf8_of(unsigned int c) {
-  std::string out;
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return out;  // control characters
-  if (c >= 0xD800 && c <= 0xDFFF) return out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c <= 0x10FFFF) {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return {};  // control characters
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
+  return base::utf8_of(static_cast<char32_t>(c));
 }
 
 }  // namespace platform::shell

@@ -2,6 +2,7 @@
 // text matrix, and records the box of each visible showing.
 #include <cmath>
 
+#include "base/src/utf8.hpp"
 #include "score_reader/src/pdf/fonts/encodings.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
 
@@ -13,24 +14,6 @@ bool is_white(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
-}
-
-void append_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
 }
 
 }  // namespace
@@ -96,9 +79,9 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     // Decoded with the font's encoding; a code it does not decode (or every code, without an
     // encoding) stands for the character of the same number.
     if (!font.two_byte && font.encoding) {
-      for (char32_t c : fonts::decode(*font.encoding, b)) append_utf8(text, c);
+      for (char32_t c : fonts::decode(*font.encoding, b)) base::append_utf8(text, c);
     } else {
-      for (unsigned char c : b) append_utf8(text, c);
+      for (unsigned char c : b) base::append_utf8(text, c);
     }
     std::size_t step = font.two_byte ? 2 : 1;
     for (std::size_t i = 0; i < b.size(); i += step) {
