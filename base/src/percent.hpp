@@ -21,4 +21,7 @@ std::string percent_encode_unreserved(std::string_view text);
 // and "\", and every byte outside printable ASCII, are encoded; everything else stays.
 std::string percent_encode_path_segment(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1 when c is not one.
+int hex_digit_value(char c);
+
 }  // namespace base

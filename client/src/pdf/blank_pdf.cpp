@@ -8,17 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "base/src/percent.hpp"
 #include "client/src/pdf/pdf_writer.hpp"
 
 namespace client::pdf {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 uint64_t splitmix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -39,7 +33,7 @@ std::optional<PageColor> parse_hex(std::string_view t) {
   if (t.size() != 6) return std::nullopt;
   uint8_t v[3];
   for (int i = 0; i < 3; ++i) {
-    int hi = hex_value(t[2 * i]), lo = hex_value(t[2 * i + 1]);
+    int hi = base::hex_digit_value(t[2 * i]), lo = base::hex_digit_value(t[2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     v[i] = static_cast<uint8_t>(hi * 16 + lo);
   }

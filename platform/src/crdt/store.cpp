@@ -769,16 +769,7 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   Item& it = items[idx];
   it.id = next;
   it.length = src.length;
-  it.left = left;
-  it.right = right;
-  if (left != NONE) {
-    it.origin = items[left].last_id();
-    it.flags |= F_ORIGIN;
-  }
-  if (right != NONE) {
-    it.right_origin = items[right].id;
-    it.flags |= F_RORIGIN;
-  }
+  place_between(it, left, right);
   it.parent = parent_type;
   if (sub) {
     auto [mit, ins] = types[parent_type]->map.try_emplace(*sub, NONE);
@@ -800,6 +791,19 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   keep_item(idx, true);
   integrate(idx, 0);
   return idx;
+}
+
+void Store::place_between(Item& it, uint32_t left, uint32_t right) const {
+  it.left = left;
+  it.right = right;
+  if (left != NONE) {
+    it.origin = items[left].last_id();
+    it.flags |= F_ORIGIN;
+  }
+  if (right != NONE) {
+    it.right_origin = items[right].id;
+    it.flags |= F_RORIGIN;
+  }
 }
 
 }  // namespace platform::crdt::detail

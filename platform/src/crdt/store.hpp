@@ -224,6 +224,8 @@ struct Store : std::enable_shared_from_this<Store> {
   ChangeSummary commit(bool want_summary = true);
   ChangeSummary summary() const;
   void add_changed(uint32_t type, const std::string* sub);
+  // Sets a new item's neighbours and the origins that record where it was inserted.
+  void place_between(Item& it, uint32_t left, uint32_t right) const;
   void integrate(uint32_t item, uint32_t offset);
   void delete_item(uint32_t item);
   void gc_item(uint32_t item, bool parent_gcd);

@@ -378,16 +378,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     }
   }
   Item& it = items[idx];
-  it.left = left;
-  it.right = right;
-  if (left != NONE) {
-    it.origin = items[left].last_id();
-    it.flags |= F_ORIGIN;
-  }
-  if (right != NONE) {
-    it.right_origin = items[right].id;
-    it.flags |= F_RORIGIN;
-  }
+  place_between(it, left, right);
   it.parent = parent;
   it.parent_sub = sub;
   integrate(idx, static_cast<uint32_t>(offset));
