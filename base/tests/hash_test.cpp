@@ -69,7 +69,7 @@ TEST(SipHash13, MatchesRecordedCPythonValues) {
 std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
 
 TEST(SipHash13, AgreesWithPythonAtTestTime) {
-  if (run("command -v python3").empty()) GTEST_SKIP() << "python3 is not available";
+  ASSERT_FALSE(run("command -v python3").empty()) << "python3 is not available (run scripts/install-deps)";
   // Lengths 1 to 40 cover every tail length and several whole blocks.
   std::vector<std::string> inputs;
   std::string hex;

@@ -58,7 +58,7 @@ std::string run(const std::string& cmd) { return base::testing::run_command(cmd)
 // Python's decoder follows the same maximal-subpart practice; compare on random byte soup rich in
 // lead and continuation bytes.
 TEST(Utf8, AgreesWithPythonOnRandomBytes) {
-  if (run("command -v python3").empty()) GTEST_SKIP() << "python3 is not available";
+  ASSERT_FALSE(run("command -v python3").empty()) << "python3 is not available (run scripts/install-deps)";
   std::mt19937 rng(20261216);
   const std::uint8_t alphabet[] = {'a', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
                                    0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};

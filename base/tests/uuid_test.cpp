@@ -91,8 +91,8 @@ std::string run(const std::string& cmd) { return base::testing::run_command(cmd)
 // The npm package `uuid` is an independent reader of the format.
 TEST(UuidV7, NpmUuidReadsOursAsVersion7) {
   const std::filesystem::path module = std::filesystem::path(TESSALINE_NODE_MODULES) / "uuid";
-  if (!std::filesystem::exists(module)) GTEST_SKIP() << "npm uuid is not installed at " << module;
-  if (run("command -v node").empty()) GTEST_SKIP() << "node is not available";
+  ASSERT_TRUE(std::filesystem::exists(module)) << "npm uuid is not installed at " << module << " (run scripts/install-deps)";
+  ASSERT_FALSE(run("command -v node").empty()) << "node is not available (run scripts/install-deps)";
   std::vector<std::string> ids;
   for (int i = 0; i < 8; ++i) ids.push_back(base::uuid_v7());
   ids.push_back(base::uuid_v7_at(0));

@@ -114,8 +114,8 @@ bool eventually(Pred pred, std::chrono::milliseconds limit) {
 }
 
 TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
-  if (!fs::exists(kProgram)) GTEST_SKIP() << "the program is not built";
-  if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(fs::exists(kProgram)) << "the program is not built";
+  ASSERT_TRUE(on_path("Xvfb")) << "Xvfb is not installed (run scripts/install-deps)";
   TempDir home, settings, runtime, docs;
   const fs::path pdf = docs / "Second Score.pdf";
   spit(pdf, "%PDF-1.4\n%%EOF\n");
@@ -191,7 +191,7 @@ TEST(OsOpenWindow, DesktopEntryIsValid) {
   const std::string text = slurp(entry);
   EXPECT_NE(text.find("Exec=tessaline %U\n"), std::string::npos);
   EXPECT_NE(text.find("x-scheme-handler/tessaline;"), std::string::npos);
-  if (!on_path("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is not installed";
+  ASSERT_TRUE(on_path("desktop-file-validate")) << "desktop-file-validate is not installed (run scripts/install-deps)";
   const std::string cmd = "desktop-file-validate " + entry.string();
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

@@ -30,7 +30,7 @@ std::vector<std::string> python_table(const char* codec, bool& ran) {
 void compare_with_python(BaseEncoding e, const char* codec, std::initializer_list<int> differing) {
   bool ran = false;
   auto ref = python_table(codec, ran);
-  if (!ran) GTEST_SKIP() << "python3 is not available";
+  ASSERT_TRUE(ran) << "python3 did not give the " << codec << " table (run scripts/install-deps)";
   int compared = 0;
   for (int code = 0x20; code < 256; ++code) {
     if (code == 0x7F || std::find(differing.begin(), differing.end(), code) != differing.end()) continue;

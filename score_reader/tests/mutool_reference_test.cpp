@@ -86,7 +86,7 @@ struct Ours : Observer {
 };
 
 void compare_with_mutool(const std::string& name) {
-  if (!have_mutool()) GTEST_SKIP() << "mutool is not installed";
+  ASSERT_TRUE(have_mutool()) << "mutool is not installed (run scripts/install-deps)";
   std::string path = test_pdf::fixture(name);
   auto reference = mutool_trace(path);
   auto pdf = ScorePdf::load(test_pdf::read_file(path));

@@ -75,7 +75,7 @@ TEST(NotationJson, ExamplesMatchPythonByteForByte) {
                                          rewritten<Written>(examples[2]), rewritten<LeftOutNote>(examples[3])};
   bool ran = false;
   auto reference = python_compact(examples, ran);
-  if (!ran) GTEST_SKIP() << "python3 is not available";
+  ASSERT_TRUE(ran) << "python3 did not run the reference (run scripts/install-deps)";
   EXPECT_EQ(ours, reference);
 }
 

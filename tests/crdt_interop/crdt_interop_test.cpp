@@ -37,9 +37,9 @@ class Interop : public ::testing::Test {
  protected:
   void SetUp() override {
     node_ = find_node();
-    if (!node_) GTEST_SKIP() << "node is not installed";
-    if (!fs::exists(fs::path(TESSALINE_NODE_MODULES) / "yjs" / "package.json"))
-      GTEST_SKIP() << "npm yjs is not installed (run scripts/install-deps)";
+    ASSERT_TRUE(node_) << "node is not installed (run scripts/install-deps)";
+    ASSERT_TRUE(fs::exists(fs::path(TESSALINE_NODE_MODULES) / "yjs" / "package.json"))
+        << "npm yjs is not installed (run scripts/install-deps)";
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("tessaline-crdt-interop-" + std::to_string(rd()) + std::to_string(::getpid()));
     fs::create_directories(dir_);
