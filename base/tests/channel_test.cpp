@@ -41,9 +41,8 @@ TEST(Channel, ReceiverSeesDisconnectOnlyAfterTheLastSenderAndTheQueueDrained) {
   EXPECT_EQ(rx.recv(), std::optional<std::string>("b"));
   EXPECT_TRUE(rx.try_recv().is_disconnected());
   EXPECT_EQ(rx.recv(), std::nullopt);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(rx.recv_timeout(10s).is_disconnected());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // With no sender left the wait ends at once: were it to sleep on, an unbounded wait would hang.
+  EXPECT_TRUE(rx.recv_timeout(std::chrono::hours::max()).is_disconnected());
 }
 
 TEST(Channel, SenderSeesDisconnectWhenTheReceiverIsGone) {
@@ -108,12 +107,11 @@ TEST(Channel, BlockingReceivesWakeForValuesAndForTheLastSenderLeaving) {
     // tx is destroyed here: the waiting receiver must wake up
   });
   EXPECT_EQ(rx.recv(), std::optional<int>(42));
-  const auto start = std::chrono::steady_clock::now();
-  auto r = rx.recv_timeout(10s);
+  auto r = rx.recv_timeout(std::chrono::hours::max());
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, 43);
+  // Only the sender's leaving can end this wait.
   EXPECT_TRUE(rx.recv_timeout(std::chrono::hours::max()).is_disconnected());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   worker.join();
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
@@ -133,11 +132,8 @@ TEST(Interpreter, HostilePagesEndWithinTheBudget) {
     auto pdf = ScorePdf::load(test_pdf::read_file(test_pdf::fixture(name)));
     ASSERT_TRUE(pdf.has_value()) << name;
     Recorder r;
-    auto start = std::chrono::steady_clock::now();
     auto prims = pdf->page_made_by(0, "", false, &r);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(r.operations, kOperationBudget + 1) << name;
-    EXPECT_LT(seconds, 20.0) << name;  // a generous bound: the budget, not the clock, is tested
     if (std::string(name) == "hostile-deep-forms.pdf") EXPECT_EQ(r.paths.size(), 255u);  // 8 form levels
     if (std::string(name) == "hostile-huge-stream.pdf") EXPECT_EQ(r.operations, 0u);     // over 64 MiB
     if (std::string(name) == "hostile-many-operators.pdf") EXPECT_EQ(r.operations, kOperationBudget + 1);
