@@ -33,7 +33,6 @@ namespace shell = platform::shell;
 
 namespace {
 
-constexpr int kSkip = 77;
 int g_failures = 0;
 
 void check(bool ok, const std::string& what) {
@@ -384,8 +383,8 @@ int main(int argc, char** argv) {
   bool inside = argc > 2 && std::string(argv[1]) == "--inside";
   if (!inside) {
     if (!on_path("xvfb-run")) {
-      std::printf("xvfb-run is not installed: skipping the window smoke test.\n");
-      return kSkip;
+      std::printf("xvfb-run is not installed (run scripts/install-deps).\n");
+      return 1;
     }
     return run_under_xvfb(argv[0]);
   }
