@@ -158,6 +158,13 @@ TEST(Symbol, EqualityAndCanonicalText) {
   EXPECT_NE(Symbol::slash_head(symbols::Head::Black), Symbol::head(symbols::Head::Black));
   EXPECT_NE(Symbol::note(symbols::Head::Black, true, 0), Symbol::head(symbols::Head::Black));
   EXPECT_EQ(Symbol::unit(SymbolKind::Dot), Symbol::unit(SymbolKind::Dot));
+  // Every field takes part: the same data under another kind, or one field changed, differs.
+  EXPECT_NE(Symbol::digit(3), Symbol::tuplet_digit(3));
+  EXPECT_NE(Symbol::digit(3), Symbol::digit(4));
+  EXPECT_NE(Symbol::flag(false, 1), Symbol::flag(true, 1));
+  EXPECT_NE(Symbol::flag(false, 1), Symbol::flag(false, 2));
+  EXPECT_NE(Symbol::ottava(1, true), Symbol::ottava(1, false));
+  EXPECT_NE(Symbol::rest(symbols::Value::Eighth), Symbol::rest(symbols::Value::Quarter));
   struct Case { Symbol s; const char* text; };
   for (Case c : {Case{Symbol::unit(SymbolKind::Dot), "Dot"},
                  Case{Symbol::rest(symbols::Value::Eighth), "Rest(Eighth)"},
