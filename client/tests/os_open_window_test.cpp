@@ -156,11 +156,10 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
       30s))
       << slurp(docs / "first.log");
 
-  const bool can_list = on_path("xwininfo");
-  if (can_list) {
-    EXPECT_TRUE(eventually([&] { return window_names(display).find("\"Tessaline\"") != std::string::npos; }, 10s))
-        << window_names(display);
-  }
+  // xwininfo (x11-utils) comes from the install script, so the window's title is always checked.
+  ASSERT_TRUE(on_path("xwininfo")) << "xwininfo is not installed (run scripts/install-deps)";
+  EXPECT_TRUE(eventually([&] { return window_names(display).find("\"Tessaline\"") != std::string::npos; }, 10s))
+      << window_names(display);
 
   Child second({kProgram.string(), pdf.string()}, env, docs / "second.log");
   EXPECT_EQ(second.wait_for(20s), 0) << slurp(docs / "second.log");
@@ -173,11 +172,9 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   // The window's frame takes the file from its queue and opens it: the title follows, and the
   // final save at close records it.
   EXPECT_TRUE(eventually([&] { return fs::exists(settings / "history.json"); }, 10s));
-  if (can_list) {
-    EXPECT_TRUE(eventually(
-        [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 10s))
-        << window_names(display);
-  }
+  EXPECT_TRUE(eventually(
+      [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 10s))
+      << window_names(display);
   EXPECT_EQ(first.stop(SIGTERM, 20s), 0) << slurp(docs / "first.log");
   auto saved = history::read_history_json(slurp(settings / "history.json"));
   ASSERT_TRUE(saved) << saved.error();
