@@ -139,11 +139,15 @@ float DocumentCrop::display_aspect(float page_width, float page_height) const {
 
 namespace {
 
-// The content box over rows of ink flags that `row_ink(y, flags)` fills (1 = ink) one row at a
-// time, so that neither variant needs a whole grey copy of the page.
+// The content box over rows of ink bits that `row_ink(y, words)` fills one row at a time (bit x
+// of the row is bit x % 64 of word x / 64, 1 = ink, the bits past the width 0); it returns whether
+// the row has any ink. A run of at least m inked pixels, across or down, counts; the box of all
+// such runs is the box of all their m-long windows, which is what is looked for: across, the
+// first and last long run of each row; down, the columns inked in all of the last m rows.
 template <class RowInk>
 std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
   const uint32_t m = std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
+  const std::size_t words = (std::size_t{width} + 63) / 64;
   uint32_t min_x = UINT32_MAX, min_y = UINT32_MAX, max_x = 0, max_y = 0;  // max_* exclusive
   bool found = false;
   auto widen = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
@@ -153,46 +157,53 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
     min_y = std::min(min_y, y0);
     max_y = std::max(max_y, y1);
   };
-  // Column runs are followed row by row (one counter a column), which visits the pixels in
-  // memory order and gives the same runs as walking down each column.
-  std::vector<uint32_t> col_run(width, 0);
-  std::vector<uint8_t> active(width + 8, 0);  // col_run[x] != 0, padded for 8-byte reads
-  std::vector<uint8_t> ink(width + 8, 0);
-  auto zero8 = [](const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v == 0;
+  // The last m rows, row y in slot y % m, each with one zero word past the end so that a run
+  // always stops there.
+  std::vector<uint64_t> ring(std::size_t{m} * (words + 1), 0);
+  std::vector<uint64_t> down(words, 0);
+  int64_t last_blank = -1;  // the last row without ink (row -1 counts as one)
+  // The first bit at or after x that equals `want`; width when there is none.
+  auto next_bit = [&](const uint64_t* row, uint32_t x, bool want) -> uint32_t {
+    std::size_t w = x / 64;
+    uint64_t v = (want ? row[w] : ~row[w]) & (~uint64_t{0} << (x % 64));
+    while (v == 0) {
+      if (++w >= words) return width;
+      v = want ? row[w] : ~row[w];
+    }
+    return std::min<uint32_t>(width, static_cast<uint32_t>(w * 64 + std::countr_zero(v)));
   };
   for (uint32_t y = 0; y < height; ++y) {
-    row_ink(y, ink.data());
-    uint32_t run = 0;
-    for (uint32_t x = 0; x < width;) {
-      // Paper with no column run open: nothing to do, eight pixels at a time.
-      if (run == 0 && x + 8 <= width && zero8(&ink[x]) && zero8(&active[x])) {
-        x += 8;
-        continue;
-      }
-      if (ink[x]) {
-        ++run;
-        ++col_run[x];
-        active[x] = 1;
-      } else {
-        if (run != 0) {
-          if (run >= m) widen(x - run, x, y, y + 1);
-          run = 0;
-        }
-        if (col_run[x] != 0) {
-          if (col_run[x] >= m) widen(x, x + 1, y - col_run[x], y);
-          col_run[x] = 0;
-          active[x] = 0;
-        }
-      }
-      ++x;
+    uint64_t* row = ring.data() + (y % m) * (words + 1);
+    if (!row_ink(y, row)) {
+      last_blank = y;
+      continue;
     }
-    if (run >= m) widen(width - run, width, y, y + 1);
+    // Runs across: the first and the last long one are all that can widen the box.
+    uint32_t first = UINT32_MAX, last = 0;
+    for (uint32_t x = next_bit(row, 0, true); x < width;) {
+      const uint32_t end = next_bit(row, x, false);
+      if (end - x >= m) {
+        first = std::min(first, x);
+        last = end;
+      }
+      x = end < width ? next_bit(row, end, true) : width;
+    }
+    if (first != UINT32_MAX) widen(first, last, y, y + 1);
+    // Runs down: only when each of the last m rows has ink can a column be inked in all of them.
+    if (int64_t{y} - last_blank < int64_t{m}) continue;
+    std::copy(row, row + words, down.begin());
+    for (uint32_t k = 1; k < m; ++k) {
+      const uint64_t* older = ring.data() + ((y - k) % m) * (words + 1);
+      for (std::size_t w = 0; w < words; ++w) down[w] &= older[w];
+    }
+    std::size_t lo = 0, hi = words;
+    while (lo < words && down[lo] == 0) ++lo;
+    if (lo == words) continue;
+    while (down[hi - 1] == 0) --hi;
+    widen(static_cast<uint32_t>(lo * 64 + std::countr_zero(down[lo])),
+          static_cast<uint32_t>((hi - 1) * 64 + 64 - std::countl_zero(down[hi - 1])), y + 1 - m,
+          y + 1);
   }
-  for (uint32_t x = 0; x < width; ++x)
-    if (col_run[x] >= m) widen(x, x + 1, height - col_run[x], height);
   if (!found) return std::nullopt;
   return NormRect{static_cast<float>(min_x) / static_cast<float>(width),
                   static_cast<float>(min_y) / static_cast<float>(height),
@@ -200,14 +211,42 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
                   static_cast<float>(max_y) / static_cast<float>(height)};
 }
 
+// Whether n RGBA pixels are all paper for certain: every colour byte at least 240 gives a grey of
+// at least 240 whatever the alpha, so only the top four bits of R, G and B are looked at. Written
+// as one long AND so that the compiler turns it into wide vector operations.
+bool paper_pixels(const uint8_t* p, uint32_t n) {
+  const std::size_t pairs = std::size_t{n} / 2;
+  uint64_t all = ~uint64_t{0};
+  for (std::size_t i = 0; i < pairs; ++i) {
+    uint64_t v;
+    std::memcpy(&v, p + 8 * i, 8);
+    all &= v;
+  }
+  if (n % 2) {
+    uint32_t v;
+    std::memcpy(&v, p + 8 * pairs, 4);
+    all &= 0xFFFFFFFF00000000ull | v;
+  }
+  constexpr uint64_t kHigh = 0x00F0F0F000F0F0F0ull;  // R, G, B of two little-endian pixels
+  return (all & kHigh) == kHigh;
+}
+
 }  // namespace
 
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width,
                                               uint32_t height) {
   if (width == 0 || height == 0 || grey.size() < std::size_t{width} * height) return std::nullopt;
-  return ink_box(width, height, [&](uint32_t y, uint8_t* ink) {
+  return ink_box(width, height, [&](uint32_t y, uint64_t* bits) {
     const uint8_t* row = grey.data() + std::size_t{y} * width;
-    for (uint32_t x = 0; x < width; ++x) ink[x] = row[x] < kInkBelow;
+    uint64_t any = 0;
+    for (uint32_t x0 = 0; x0 < width; x0 += 64) {
+      const uint32_t n = std::min<uint32_t>(64, width - x0);
+      uint64_t v = 0;
+      for (uint32_t i = 0; i < n; ++i) v |= uint64_t{row[x0 + i] < kInkBelow} << i;
+      bits[x0 / 64] = v;
+      any |= v;
+    }
+    return any != 0;
   });
 }
 
@@ -215,13 +254,31 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
                                                    uint32_t height) {
   if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
-  return ink_box(width, height, [&](uint32_t y, uint8_t* ink) {
-    const uint8_t* p = rgba.data() + std::size_t{y} * width * 4;
-    for (uint32_t x = 0; x < width; ++x, p += 4) {
-      // Grey (77 R + 150 G + 29 B) >> 8; a transparent pixel is paper.
-      const uint32_t grey = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
-      ink[x] = p[3] != 0 && grey < kInkBelow;
+  return ink_box(width, height, [&](uint32_t y, uint64_t* bits) {
+    const uint8_t* row = rgba.data() + std::size_t{y} * width * 4;
+    const std::size_t words = (std::size_t{width} + 63) / 64;
+    if (paper_pixels(row, width)) {
+      std::fill(bits, bits + words, 0);
+      return false;
     }
+    uint64_t any = 0;
+    for (uint32_t x0 = 0; x0 < width; x0 += 64) {
+      const uint32_t n = std::min<uint32_t>(64, width - x0);
+      uint64_t v = 0;
+      for (uint32_t c = 0; c < n; c += 8) {
+        const uint32_t k = std::min<uint32_t>(8, n - c);
+        const uint8_t* p = row + std::size_t{x0 + c} * 4;
+        if (paper_pixels(p, k)) continue;
+        for (uint32_t i = 0; i < k; ++i, p += 4) {
+          // Grey (77 R + 150 G + 29 B) >> 8; a transparent pixel is paper.
+          const uint32_t grey = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+          v |= uint64_t{p[3] != 0 && grey < kInkBelow} << (c + i);
+        }
+      }
+      bits[x0 / 64] = v;
+      any |= v;
+    }
+    return any != 0;
   });
 }
 

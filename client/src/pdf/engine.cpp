@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <fmt/format.h>
 
 namespace client::pdf {
@@ -141,6 +145,22 @@ int was_repaired(fz_context* ctx, fz_document* doc) {
   return p ? pdf_was_repaired(ctx, p) : 0;
 }
 
+// A page image of tens of megabytes is usually fresh memory, and faulting it in 4 KiB pages costs
+// more than painting the page; large pages cut that to a few faults. Only advice: where the system
+// has no large pages for us, nothing changes.
+void advise_huge_pages(uint8_t* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 // PDF readers accept a header anywhere in the first 1024 bytes.
 bool has_pdf_header(std::span<const uint8_t> bytes) {
   std::size_t n = std::min<std::size_t>(bytes.size(), 1024);
@@ -172,7 +192,10 @@ class MuDocument final : public PdfDocument {
     RgbaImage img;
     img.width = width;
     img.height = height;
-    img.pixels.assign(std::size_t{width} * height * 4, 255);
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    img.pixels.reserve(bytes);
+    advise_huge_pages(img.pixels.data(), bytes);
+    img.pixels.assign(bytes, 255);
     if (render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
                static_cast<int>(height), img.pixels.data()))
       return base::err(caught(c_->ctx));
