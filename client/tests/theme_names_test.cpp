@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <set>
+#include <string>
+
 #include "client/src/theme/app_theme.hpp"
 
 namespace client::theme {
@@ -25,7 +28,21 @@ TEST(ThemeNames, EveryAcceptedNameReadsAsItsTheme) {
       {"Nocturne", AppTheme::Nocturn},          {"nocturne", AppTheme::Nocturn},
       {"azure", AppTheme::Nocturn},             {"cyanotype", AppTheme::Nocturn},
   };
-  EXPECT_EQ(std::size(cases), 22u);
+  // The table covers every name the reader offers: the list in its own refusal, no more, no less.
+  auto refusal = parse_app_theme("?");
+  ASSERT_FALSE(refusal.has_value());
+  const std::string& listed = refusal.error();
+  std::set<std::string> offered;
+  for (std::size_t at = listed.find("expected one of"); (at = listed.find('`', at)) != std::string::npos;) {
+    const std::size_t end = listed.find('`', at + 1);
+    ASSERT_NE(end, std::string::npos) << listed;
+    offered.insert(listed.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  std::set<std::string> tabled;
+  for (const auto& c : cases) tabled.insert(c.name);
+  EXPECT_EQ(tabled, offered);
+  EXPECT_EQ(offered.size(), std::size(cases));  // and no name is tabled twice
   for (const auto& c : cases) {
     auto r = parse_app_theme(c.name);
     ASSERT_TRUE(r.has_value()) << c.name;
