@@ -175,14 +175,28 @@ TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
 }
 
 TEST_F(AtomicFile, UnwritableDirectoryIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const fs::path locked = dir_ / "locked";
   fs::create_directory(locked);
   ::chmod(locked.c_str(), 0555);
-  auto r = base::write_file_atomic(locked / "a.json", std::string_view("x"));
+  if (geteuid() != 0) {
+    auto r = base::write_file_atomic(locked / "a.json", std::string_view("x"));
+    ::chmod(locked.c_str(), 0755);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find((locked / "a.json").string()), std::string::npos) << r.error();
+    EXPECT_TRUE(fs::is_empty(locked));
+    return;
+  }
+  // Permissions do not bind root: the write is tried by a child that has become nobody.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto as_nobody = [&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::exit(3);
+    auto r = base::write_file_atomic(locked / "a.json", std::string_view("x"));
+    if (r) std::exit(4);
+    if (r.error().find((locked / "a.json").string()) == std::string::npos) std::exit(5);
+    std::exit(0);
+  };
+  EXPECT_EXIT(as_nobody(), testing::ExitedWithCode(0), "");
   ::chmod(locked.c_str(), 0755);
-  ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find((locked / "a.json").string()), std::string::npos) << r.error();
   EXPECT_TRUE(fs::is_empty(locked));
 }
 
