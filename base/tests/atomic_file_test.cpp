@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -186,17 +187,23 @@ TEST_F(AtomicFile, UnwritableDirectoryIsAnError) {
     EXPECT_TRUE(fs::is_empty(locked));
     return;
   }
-  // Permissions do not bind root: the write is tried by a child that has become nobody.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto as_nobody = [&] {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::exit(3);
+  // Permissions do not bind root: the write is tried by a forked child that has become nobody,
+  // and which shares this test's folder (so nothing of its own is left behind).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
     auto r = base::write_file_atomic(locked / "a.json", std::string_view("x"));
-    if (r) std::exit(4);
-    if (r.error().find((locked / "a.json").string()) == std::string::npos) std::exit(5);
-    std::exit(0);
-  };
-  EXPECT_EXIT(as_nobody(), testing::ExitedWithCode(0), "");
+    if (r) ::_exit(4);
+    if (r.error().find((locked / "a.json").string()) == std::string::npos) ::_exit(5);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   ::chmod(locked.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become nobody, 4: the write succeeded, 5: the error "
+                                       "does not name the file";
   EXPECT_TRUE(fs::is_empty(locked));
 }
 
