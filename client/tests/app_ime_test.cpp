@@ -59,7 +59,12 @@ TEST(ImeFilter, PlainBatchIsUnchanged) {
   std::vector<sh::Event> batch = {press(sh::Key::Enter), text("a"), press(sh::Key::B), sh::PointerGone{}};
   const std::size_t n = batch.size();
   EXPECT_EQ(filter_events(batch, false, false, false), (FilterState{false, false}));
-  EXPECT_EQ(batch.size(), n);
+  ASSERT_EQ(batch.size(), n);
+  // Not only as many events: the same ones, in the same order.
+  EXPECT_EQ(std::get<sh::KeyEvent>(batch[0]).key, sh::Key::Enter);
+  EXPECT_EQ(std::get<sh::TextEvent>(batch[1]).text, "a");
+  EXPECT_EQ(std::get<sh::KeyEvent>(batch[2]).key, sh::Key::B);
+  EXPECT_TRUE(std::holds_alternative<sh::PointerGone>(batch[3]));
 }
 
 }  // namespace
