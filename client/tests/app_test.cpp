@@ -168,9 +168,14 @@ TEST_F(AppTest, DocumentsArrivingDuringAFrame) {
   }
   ASSERT_TRUE(app->annotations.undo->can_undo());
   os_open::push(a);
-  h.run_frame(*app);
+  auto opened = h.run_frame(*app);
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_FALSE(app->annotations.undo->can_undo());  // an opened document starts with no undo
+  // The title was settled before the document opened: the frame asks for the next one at once,
+  // which shows the document's name even though nothing else wakes the window.
+  EXPECT_TRUE(opened.repaint_requested);
+  EXPECT_TRUE(h.frame_due());
+  EXPECT_EQ(h.run_frame(*app).title, std::optional<std::string>("a.pdf - Tessaline"));
 }
 
 TEST_F(AppTest, DroppedFiles) {

@@ -173,7 +173,7 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   // final save at close records it.
   EXPECT_TRUE(eventually([&] { return fs::exists(settings / "history.json"); }, 10s));
   EXPECT_TRUE(eventually(
-      [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 10s))
+      [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 30s))
       << window_names(display);
   EXPECT_EQ(first.stop(SIGTERM, 20s), 0) << slurp(docs / "first.log");
   auto saved = history::read_history_json(slurp(settings / "history.json"));

@@ -54,8 +54,12 @@ void PdfViewerApp::update(sh::Frame& f) {
     frame.last_title = title;
     f.set_title(std::move(title));
   }
-  // 4. Documents handed over from outside.
-  for (const auto& path : os_open::drain()) {
+  // 4. Documents handed over from outside. The title was settled above, before the document
+  //    changed: ask for one more frame so that it follows at once, even when nothing else would
+  //    wake the window.
+  const std::vector<std::string> handed_over = os_open::drain();
+  if (!handed_over.empty()) f.request_repaint();
+  for (const auto& path : handed_over) {
     if (route_library_file(path)) continue;
     if (std::holds_alternative<mode::Room>(mode)) {
       frame.pending_os_open = path;  // waits for the user's confirmation
@@ -126,6 +130,7 @@ void PdfViewerApp::take_dropped_files(sh::Frame& f) {
     if (!dropped.path) continue;
     if (!os_open::is_regular_file(dropped.path->string())) continue;
     (void)open_file_path(*dropped.path);
+    f.request_repaint();  // the title was settled before the drop was taken
     if (std::holds_alternative<mode::LocalDocument>(mode)) {
       annotations.undo->clear();
       break;
