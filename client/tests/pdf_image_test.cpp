@@ -45,6 +45,30 @@ std::vector<uint8_t> halves(int w, int h, int comp) {
   return px;
 }
 
+// Writes an 8-bit RGB TIFF with libtiff, one scanline at a time from row(y), with an optional
+// orientation tag. False when libtiff could not write it.
+template <class Row>
+bool write_rgb_tiff(const std::string& path, uint32_t w, uint32_t h, Row row, int orientation = 0) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+  if (orientation != 0) TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+  bool ok = true;
+  for (uint32_t y = 0; y < h && ok; ++y) {
+    std::vector<uint8_t> line = row(y);
+    ok = TIFFWriteScanline(t, line.data(), y, 0) == 1;
+  }
+  TIFFClose(t);
+  return ok;
+}
+
+
 // The TIFF-structured EXIF data with one orientation tag.
 Bytes orientation_block(uint16_t orientation) {
   return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
@@ -209,19 +233,8 @@ TEST(PdfImage, PngAndTiffOrientationTagsTurnThePixelsToo) {
   // TIFF: the orientation tag 6 on an 8 × 4 picture whose left half is black.
   pdf_test::TempDir dir;
   auto path = (dir / "turned.tiff").string();
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  ASSERT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 4);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
-  TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
-  std::vector<uint8_t> row = halves(8, 1, 3);
-  for (uint32_t y = 0; y < 4; ++y) TIFFWriteScanline(t, row.data(), y, 0);
-  TIFFClose(t);
+  const std::vector<uint8_t> row = halves(8, 1, 3);
+  ASSERT_TRUE(write_rgb_tiff(path, 8, 4, [&](uint32_t) { return row; }, ORIENTATION_RIGHTTOP));
   auto timg = picture_object(convert(read_file(path)));
   EXPECT_NE(timg.dict.find("/Width 4 /Height 8"), std::string::npos) << timg.dict;
   Bytes trgb = timg.dict.find("/FlateDecode") != std::string::npos ? inflate(timg.data, 96) : timg.data;
@@ -274,21 +287,9 @@ TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   // TIFF written by libtiff.
   pdf_test::TempDir dir;
   auto tif_path = (dir / "p.tiff").string();
-  TIFF* t = TIFFOpen(tif_path.c_str(), "w");
-  ASSERT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 4);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
-  std::vector<uint8_t> row(8 * 3);
-  for (uint32_t y = 0; y < 4; ++y) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(y * 60);
-    TIFFWriteScanline(t, row.data(), y, 0);
-  }
-  TIFFClose(t);
+  ASSERT_TRUE(write_rgb_tiff(tif_path, 8, 4, [](uint32_t y) {
+    return std::vector<uint8_t>(8 * 3, static_cast<uint8_t>(y * 60));
+  }));
   Bytes tpdf = convert(read_file(tif_path));
   EXPECT_EQ(media_box(tpdf), "0 0 8 4");
   auto ti = picture_object(tpdf);

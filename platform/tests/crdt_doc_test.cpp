@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "platform/tests/support/crdt_contents.hpp"
 
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/lib0.hpp"
@@ -27,19 +28,7 @@ std::optional<Value> get(const crdt::Doc& doc, std::string_view map, std::string
   return *v;
 }
 
-// Every live entry of every root map, as text, for comparing documents.
-std::string contents(const crdt::Doc& doc) {
-  std::string out;
-  auto txn = doc.transact();
-  for (const auto& name : doc.root_names()) {
-    auto m = doc.get_map(name);
-    for (const auto& k : m->keys(*txn)) {
-      const Value* v = m->get(*txn, k);
-      out += name + "/" + k + "=" + (v ? v->debug_text() : "?") + ";";
-    }
-  }
-  return out;
-}
+std::string contents(const crdt::Doc& doc) { return crdt::testing::contents(doc); }
 
 void sync(crdt::Doc& from, crdt::Doc& to) {
   auto delta = from.encode_state_as_update_v1(to.state_vector());

@@ -1,6 +1,7 @@
 // Our document against the reference peer (npm yjs under node): updates cross in both
 // directions, deltas converge to the same bytes, and undo steps match.
 #include <gtest/gtest.h>
+#include "platform/tests/support/crdt_contents.hpp"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,18 +89,7 @@ class Interop : public ::testing::Test {
   fs::path dir_;
 };
 
-std::string dump(const crdt::Doc& doc) {
-  std::string out;
-  auto txn = doc.transact();
-  for (const auto& name : doc.root_names()) {
-    auto m = doc.get_map(name);
-    for (const auto& k : m->keys(*txn)) {
-      const Value* v = m->get(*txn, k);
-      out += name + "/" + k + "=" + (v ? v->debug_text() : "?") + ";";
-    }
-  }
-  return out;
-}
+std::string dump(const crdt::Doc& doc) { return crdt::testing::contents(doc); }
 
 void set(crdt::Doc& doc, std::string_view map, std::string_view key, Value v) {
   auto m = doc.get_or_insert_map(map);
