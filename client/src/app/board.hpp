@@ -1,0 +1,18 @@
+#pragma once
+// The board: everything the window draws, and the wood decoration of the Spruce theme over it.
+namespace platform::shell {
+class Frame;
+}
+
+namespace client::app {
+
+class PdfViewerApp;
+struct AppServices;
+
+namespace board {
+// Frame steps.
+void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+}  // namespace board
+
+}  // namespace client::app

@@ -1,0 +1,34 @@
+#pragma once
+// Rails and toolbars as the application object keeps them; the five secondary rails are numbered
+// 0 guitar, 1 music, 2 violin, 3 piano, 4 favourites.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "shared/src/page_view/page_view_mode.hpp"
+
+namespace client::app {
+class PdfViewerApp;
+struct AppServices;
+}  // namespace client::app
+
+namespace client::ui {
+
+struct RailState {
+  std::array<bool, 5> shown{};
+  bool violin_grouped = false;
+  bool piano_grouped = false;
+  bool notation_toolbar_shown = true;
+  std::optional<std::array<float, 2>> notation_toolbar_pos;
+  bool tip_bar_shown = true;
+  bool tool_settings_shown = true;
+  bool bottom_bar_shown = true;
+  bool cover_page = false;
+  shared::page_view::PageViewMode page_view_mode = shared::page_view::PageViewMode::Single;
+  std::uint32_t tip_index = 0;  // the tip shown is this modulo the tips available
+};
+
+// At start: the tip shown first is drawn at random.
+void seed_rails(app::PdfViewerApp& app, app::AppServices& services);
+
+}  // namespace client::ui
