@@ -21,9 +21,13 @@ std::optional<std::string> file_name_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string PdfViewerApp::current_window_title() const {
+std::string PdfViewerApp::current_window_title() const { return window::title_for(mode, document_path()); }
+
+namespace window {
+
+std::string title_for(const AppMode& mode, const std::optional<std::filesystem::path>& document_path) {
   std::optional<std::string> file_name;
-  if (auto path = document_path()) file_name = file_name_of(*path);
+  if (document_path) file_name = file_name_of(*document_path);
   if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
     auto name = file_name_of(local->path);
     return name ? *name + " - Tessaline" : "Tessaline";
@@ -35,8 +39,6 @@ std::string PdfViewerApp::current_window_title() const {
   }
   return "Tessaline";
 }
-
-namespace window {
 
 void apply_theme(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ImGuiContext* ctx = f.imgui();

@@ -1,7 +1,11 @@
 #pragma once
 // The window kept in step with the object: the theme, the title, full screen and being brought
 // to the front.
+#include <filesystem>
+#include <optional>
 #include <string>
+
+#include "client/src/app/mode.hpp"
 
 namespace platform::shell {
 class Frame;
@@ -19,6 +23,11 @@ struct WindowState {
 };
 
 namespace window {
+// The title for a mode: "<file name> - Tessaline" for a local document, the room's name (else the
+// open document's file name, else "Room <code>") for a room, and "Tessaline" otherwise. A file
+// name that is empty or not valid UTF-8 is not shown.
+std::string title_for(const AppMode& mode, const std::optional<std::filesystem::path>& document_path);
+
 // Frame steps.
 void apply_theme(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -11,13 +11,9 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 
-namespace client::app {
-
-namespace fs = std::filesystem;
-
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
+std::optional<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -27,23 +23,20 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
 
 }  // namespace
 
+namespace client::app {
+
+namespace fs = std::filesystem;
+
 std::optional<fs::path> PdfViewerApp::document_path() const { return document->path; }
 
 base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
-  // Recorded in the history, so it must still name the file when the program starts elsewhere.
-  std::error_code ec;
-  fs::path path = fs::absolute(given, ec).lexically_normal();
-  if (ec) path = given;
-  auto bytes = read_bytes(path);
-  if (!bytes) return base::err(fmt::format("Could not read {}.", path.string()));
-  static constexpr std::string_view kMagic = "%PDF-";
-  if (bytes->size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes->begin()))
-    return base::err(fmt::format("{} is not a PDF file.", path.filename().string()));
-  document->pdf_bytes = std::move(*bytes);
-  document->path = path;
-  mode = mode::LocalDocument{path};
-  history->track_item_with_name(base::utf8_lossy(path.string()), history::ItemType::LocalPdf, document->zoom_factor,
-                               std::nullopt, std::nullopt);
+  auto file = canvas::read_pdf_file(given);
+  if (!file) return base::err(file.error());
+  document->pdf_bytes = std::move(file->bytes);
+  document->path = file->path;
+  mode = mode::LocalDocument{file->path};
+  history->track_item_with_name(base::utf8_lossy(file->path.string()), history::ItemType::LocalPdf,
+                               document->zoom_factor, std::nullopt, std::nullopt);
   // Streaming the pages to the board, and reading the annotations beside the PDF, come with the
   // page canvas and the sidecar.
   return base::ok();
@@ -82,6 +75,18 @@ void PdfViewerApp::save(platform::shell::Storage&) {
 namespace client::canvas {
 
 using namespace std::chrono_literals;
+
+base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(given, ec).lexically_normal();
+  if (ec) path = given;
+  auto bytes = read_bytes(path);
+  if (!bytes) return base::err(fmt::format("Could not read {}.", path.string()));
+  static constexpr std::string_view kMagic = "%PDF-";
+  if (bytes->size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes->begin()))
+    return base::err(fmt::format("{} is not a PDF file.", path.filename().string()));
+  return OpenedFile{std::move(path), std::move(*bytes)};
+}
 
 void expire_remote_viewports(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
   const platform::shell::Instant now = f.now();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/src/result.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app {
@@ -36,6 +37,15 @@ struct PresenceState {
   std::map<std::string, RemoteViewport> remote_viewports;
   std::map<std::string, platform::shell::Instant> participant_last_seen;
 };
+
+// A PDF file read for opening: its absolute, normalised path (what the history records, so it
+// still names the file when the program starts elsewhere) and its bytes, which must begin with
+// "%PDF-".
+struct OpenedFile {
+  std::filesystem::path path;
+  std::vector<std::uint8_t> bytes;
+};
+base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given);
 
 // Frame steps: viewports not updated for 15 s are dropped; while anyone is shown, a frame a
 // second keeps them current.

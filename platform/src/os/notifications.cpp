@@ -50,7 +50,7 @@ std::string notification_identity(const std::optional<std::filesystem::path>& ex
   return service.default_identity();
 }
 
-void Notifier::claim_identity() {
+void Notifier::claim_notification_identity() {
   std::call_once(claimed_, [this] {
     const std::string identity = notification_identity(executable_, *service_);
     auto r = service_->claim_identity(identity);
@@ -59,7 +59,7 @@ void Notifier::claim_identity() {
 }
 
 base::Result<void> Notifier::show(const std::string& title, const std::string& body, const std::string& app_name) {
-  claim_identity();
+  claim_notification_identity();
   return service_->show(title, body, app_name);
 }
 
