@@ -1,13 +1,8 @@
 #pragma once
 // The board: everything the window draws, and the wood decoration of the Spruce theme over it.
-namespace platform::shell {
-class Frame;
-}
+#include "client/src/app/frame_step.hpp"
 
 namespace client::app {
-
-class PdfViewerApp;
-struct AppServices;
 
 namespace board {
 // Frame steps.

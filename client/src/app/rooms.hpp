@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/src/channel.hpp"
+#include "client/src/app/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -19,9 +20,6 @@ struct HistoryConfig;
 }
 
 namespace client::app {
-
-class PdfViewerApp;
-struct AppServices;
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 

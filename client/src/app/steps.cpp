@@ -3,6 +3,7 @@
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/frame_step.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
@@ -18,10 +19,9 @@ namespace client::app {
 
 namespace {
 
-using Step = void (*)(PdfViewerApp&, platform::shell::Frame&, AppServices&);
 struct NamedStep {
   const char* name;
-  Step run;
+  FrameStep run;
 };
 
 // The frame update, in order. The window follows the object first (theme, then title, settled

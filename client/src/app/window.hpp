@@ -5,16 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "client/src/app/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 
-namespace platform::shell {
-class Frame;
-}
-
 namespace client::app {
-
-class PdfViewerApp;
-struct AppServices;
 
 struct WindowState {
   std::string last_title;  // empty at first, so the first frame always sends the title

@@ -10,12 +10,8 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/app/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
-
-namespace client::app {
-class PdfViewerApp;
-struct AppServices;
-}  // namespace client::app
 
 namespace client::canvas {
 

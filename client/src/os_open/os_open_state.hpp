@@ -4,13 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::shell {
-class Frame;
-}
-namespace client::app {
-class PdfViewerApp;
-struct AppServices;
-}  // namespace client::app
+#include "client/src/app/frame_step.hpp"
 
 namespace client::os_open {
 

@@ -3,13 +3,9 @@
 // by reference, so both live behind pointers that never move).
 #include <memory>
 
+#include "client/src/app/frame_step.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
-
-namespace client::app {
-class PdfViewerApp;
-struct AppServices;
-}  // namespace client::app
 
 namespace client::sync {
 

@@ -1,12 +1,6 @@
 #pragma once
 // The cross-device test driver's step in the frame.
-namespace platform::shell {
-class Frame;
-}
-namespace client::app {
-class PdfViewerApp;
-struct AppServices;
-}  // namespace client::app
+#include "client/src/app/frame_step.hpp"
 
 namespace client::test_driver {
 

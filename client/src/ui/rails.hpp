@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "client/src/app/frame_step.hpp"
 #include "shared/src/page_view/page_view_mode.hpp"
 
 namespace client::history {
 struct HistoryConfig;
 }
-namespace client::app {
-class PdfViewerApp;
-struct AppServices;
-}  // namespace client::app
 
 namespace client::ui {
 
