@@ -123,6 +123,18 @@ TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
   EXPECT_EQ(app->history->config.items.size(), 1u);
 }
 
+TEST_F(AppTest, EachObjectTakesOnlyFromTheQueueItWasHanded) {
+  const std::string mine = pdf("mine.pdf");
+  const std::string theirs = pdf("theirs.pdf");
+  AppServices other = AppServices::offline();
+  other.open_queue->push(theirs);
+  services.open_queue->push(mine);
+  PdfViewerApp* app = start_bare({});
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(mine));
+  EXPECT_EQ(other.open_queue->drain(), std::vector<std::string>{theirs});  // left for its own object
+  EXPECT_TRUE(services.open_queue->drain().empty());
+}
+
 TEST_F(AppTest, NotAPdfIsPassedOver) {
   spit(docs / "notes.txt", "hello");
   const std::string good = pdf("good.pdf");
