@@ -1,5 +1,6 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 
+#include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/support.hpp"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       bool white_area = gs.fill_white && !path.has_curves && !path.quads.empty() &&
                         path.quads.size() == path.subpath_count;
       if (!white_area) paint(std::move(path), false, true, gs.clip);
-      else if (!hidden && observer) observer->white_fill(path, gs.clip);
+      else paint_out(std::move(path), gs.clip);
       path = Path();
     } else if (name == "S" || name == "s") {
       if (name == "s") path.close_subpath();
@@ -186,9 +187,8 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
     } else if (name == "TJ") {
       if (n >= 1 && ops[0].kind == Obj::Kind::Array) show(resources, key_base, gs, tj_items(ops[0]));
     } else if (name == "BI") {
-      if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes) && !hidden &&
-          observer)
-        observer->dot(gs.ctm, gs.clip);
+      if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes))
+        dot(gs.ctm, gs.clip);
     } else if (name == "Do") {
       if (n >= 1 && ops[0].kind == Obj::Kind::Name) xobject(resources, "/" + ops[0].bytes, gs.ctm, depth);
     } else if (name == "BMC") {
@@ -231,6 +231,7 @@ void Interpreter::paint(Path&& path, bool stroked, bool filled, const std::optio
   if (filled) ++painted_fills;
   if (stroked) ++painted_strokes;
   if (observer) observer->painted(path, stroked, filled, clip);
+  paint_path(*this, std::move(path), stroked, filled, clip);
 }
 
 bool Interpreter::not_shown(Handle prop) const {
@@ -297,7 +298,7 @@ void Interpreter::xobject(const Resources& resources, const std::string& name, c
         dot = data && one_dot_mask(dict, *data);
       }
       if (dot) {
-        if (observer) observer->dot(ctm, std::nullopt);
+        this->dot(ctm, std::nullopt);
       } else {
         ++prims.image_count;
       }
