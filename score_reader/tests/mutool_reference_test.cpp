@@ -128,6 +128,10 @@ void compare_with_mutool(const std::string& name) {
 TEST(MutoolReference, LilyPondTune) { compare_with_mutool("lilypond-tune.pdf"); }
 TEST(MutoolReference, LilyPondTenPages) { compare_with_mutool("lilypond-ten-pages.pdf"); }
 TEST(MutoolReference, MuseScoreTune) { compare_with_mutool("musescore-tune.pdf"); }
+TEST(MutoolReference, MarksFromLilyPondAndAbcm2ps) {
+  compare_with_mutool("lilypond-marks.pdf");
+  compare_with_mutool("abcm2ps-marks.pdf");
+}
 TEST(MutoolReference, TurnedPages) {
   compare_with_mutool("musescore-tune-rotated.pdf");
   compare_with_mutool("lilypond-tune-rotated.pdf");
@@ -177,5 +181,6 @@ TEST(MutoolReference, MusicGlyphsAndTheirNames) {
   glyphs_match_mutool("lilypond-tune.pdf", "Emmentaler");
   glyphs_match_mutool("lilypond-ten-pages.pdf", "Emmentaler");
   glyphs_match_mutool("lilypond-tune-rotated.pdf", "Emmentaler");
+  glyphs_match_mutool("lilypond-marks.pdf", "Emmentaler");
   glyphs_match_mutool("musescore-tune.pdf", "MScore");
 }
