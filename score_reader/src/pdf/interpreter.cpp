@@ -282,6 +282,20 @@ std::optional<std::string> stream_bytes(Handle stream) {
 }
 }  // namespace
 
+std::shared_ptr<const std::string> Interpreter::decoded(Handle stream) {
+  QPDFObjGen id = stream.getObjGen();
+  std::pair<int, int> key{id.getObj(), id.getGen()};
+  if (auto it = decoded_streams.find(key); it != decoded_streams.end()) return it->second;
+  std::shared_ptr<const std::string> bytes;
+  if (auto d = stream_bytes(stream)) {
+    // Decoding is work of the page too: every 256 bytes decoded count as one operation.
+    operations += d->size() / 256;
+    bytes = std::make_shared<const std::string>(std::move(*d));
+  }
+  decoded_streams.emplace(key, bytes);
+  return bytes;
+}
+
 void Interpreter::xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth) {
   if (hidden || over_budget()) return;
   try {
@@ -292,9 +306,10 @@ void Interpreter::xobject(const Resources& resources, const std::string& name, c
     Handle subtype = entry(dict, "/Subtype");
     if (!subtype.isName()) return;
     if (subtype.getName() == "/Image") {
+      // Only a one-by-one mask can be a dot: its dictionary is checked before any decoding.
       bool dot = false;
-      if (dict.hasKey("/ImageMask") || dict.hasKey("/IM")) {
-        auto data = stream_bytes(x);
+      if (one_dot_mask(dict, std::string_view("\0", 1)) || one_dot_mask(dict, "\x80")) {
+        auto data = decoded(x);
         dot = data && one_dot_mask(dict, *data);
       }
       if (dot) {
@@ -314,8 +329,11 @@ void Interpreter::xobject(const Resources& resources, const std::string& name, c
     Handle own = entry(dict, "/Resources");
     if (own.isDictionary()) inner.push_back(own);
     inner.insert(inner.end(), resources.begin(), resources.end());
-    auto content = stream_bytes(x);
+    auto content = decoded(x);
     if (!content) return;
+    // So is reading the form's bytes again on every use, whatever operators they hold.
+    operations += content->size() / 256;
+    if (over_budget()) return;
     run(*content, inner, mul(m, ctm), depth + 1);
     hidden = false;
   } catch (...) {

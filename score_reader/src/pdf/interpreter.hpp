@@ -4,6 +4,7 @@
 // and hands painted paths and shown text to their handlers.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,10 @@ class Interpreter {
   void dot(const Matrix& ctm, const std::optional<Box>& clip);
   void xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth);
   bool not_shown(Handle properties) const;
+  // A form's or image's bytes, decoded once per page (raw when decoding fails; none past the
+  // size limit).
+  std::shared_ptr<const std::string> decoded(Handle stream);
+  std::map<std::pair<int, int>, std::shared_ptr<const std::string>> decoded_streams;
 
   P to_norm(P p) const { return P{(p.x - origin.x) / scale.x, (origin.y - p.y) / scale.y}; }
 };
