@@ -13,6 +13,7 @@
 
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/tables.hpp"
+#include "score_reader/tests/command_output.hpp"
 
 using namespace score_reader::symbols;
 using score_reader::primitives::MusicGlyph;
@@ -35,14 +36,7 @@ std::string text(Symbol s) { return s.text(); }
 // Lines printed by a command (the system Python, which has fontTools from Debian).
 std::vector<std::string> lines_of(const std::string& cmd) {
   std::vector<std::string> out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::string all;
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  pclose(p);
-  std::istringstream in(all);
+  std::istringstream in(test_tools::command_output(cmd));
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
   return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/command_output.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
@@ -106,14 +107,7 @@ struct Word {
 // The word boxes pdftotext (poppler) finds on the first page.
 std::vector<Word> poppler_words(const std::string& path) {
   std::vector<Word> out;
-  std::string cmd = "pdftotext -f 1 -l 1 -bbox-layout '" + path + "' - 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::string all;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  pclose(p);
+  std::string all = test_tools::command_output("pdftotext -f 1 -l 1 -bbox-layout '" + path + "' - 2>/dev/null");
   auto attr = [](const std::string& s, const std::string& key) {
     auto at = s.find(key + "=\"");
     return at == std::string::npos ? 0.0f : std::stof(s.substr(at + key.size() + 2));

@@ -9,6 +9,7 @@
 
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/command_output.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
@@ -41,14 +42,7 @@ std::string attr(const std::string& line, const std::string& name) {
 
 std::map<int, PageTrace> mutool_trace(const std::string& path) {
   std::map<int, PageTrace> pages;
-  std::string cmd = "mutool trace '" + path + "' 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return pages;
-  std::string all;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  pclose(p);
+  std::string all = test_tools::command_output("mutool trace '" + path + "' 2>/dev/null");
   int page = 0;
   float t[6] = {1, 0, 0, 1, 0, 0};
   bool in_text = false;
