@@ -5,6 +5,7 @@
 #include <string>
 
 #include "score_reader/src/pdf/hatched.hpp"
+#include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/painted_out.hpp"
 #include "score_reader/src/pdf/score.hpp"
@@ -483,4 +484,41 @@ TEST(ScoreAssembly, ComposeAndTheProducerTest) {
   EXPECT_EQ(page(bar, "SCORE 4.1").blobs.size(), 1u);
   EXPECT_TRUE(page(bar, "Score 4.1").blobs.empty());
   EXPECT_TRUE(page(bar, " SCORE").blobs.empty());
+}
+
+TEST(PathPainting, PendingSignsPaintTheirFirstTwoQuads) {
+  QPDF doc;
+  doc.emptyPDF();
+  PagePrimitives prims;
+  prims.page_size = {612, 792};
+  std::vector<ObjRef> off;
+  GlyphOverrides overrides;
+  Interpreter in(doc, prims, off, overrides, P{0, 792}, P{612, 792}, false);
+  end_sign(in, std::nullopt);  // nothing pending: nothing happens
+  EXPECT_TRUE(prims.beams.empty());
+  Path sign;
+  for (float x : {10.0f, 20.0f, 30.0f}) close_onto(sign, {P{x, 100}, P{x + 1, 100}, P{x + 1, 110}, P{x, 110}});
+  in.pending_sign = std::make_pair(std::move(sign), false);
+  end_sign(in, std::nullopt);
+  EXPECT_FALSE(in.pending_sign.has_value());
+  ASSERT_EQ(prims.beams.size(), 2u);
+  EXPECT_NEAR(prims.beams[1][0].first, 20.0f / 612, 1e-6);
+  EXPECT_EQ(prims.vlines.size(), 2u);
+}
+
+TEST(PathPainting, HatchedStrokesMergeAcrossGroups) {
+  // Two groups of five strokes, the second continuing the first's slope to the right: one beam.
+  std::vector<Segment> strokes;
+  for (int g = 0; g < 2; ++g)
+    for (int i = 0; i < 5; ++i) {
+      float x0 = 10 + 20.0f * float(g), y0 = 100 + 2.0f * float(g) - 0.3f * float(i);
+      strokes.push_back({{x0 + 20, y0 + 2}, {x0, y0}});  // drawn right to left: oriented first
+    }
+  auto quads = hatched_strokes(strokes, P{0, 792}, P{612, 792});
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_NEAR(quads[0][0].first, 10.0f / 612, 1e-6);
+  EXPECT_NEAR(quads[0][1].first, 50.0f / 612, 1e-6);
+  // Four strokes are too few for a stack of its own.
+  strokes.resize(4);
+  EXPECT_TRUE(hatched_strokes(strokes, P{0, 792}, P{612, 792}).empty());
 }
