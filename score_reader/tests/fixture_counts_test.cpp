@@ -45,8 +45,9 @@ Counts count(const PagePrimitives& p) {
   Counts c;
   std::vector<float> staff;
   for (const auto& l : p.hlines)
-    if ((l.x1 - l.x0) * W > 0.5f * W) staff.push_back(l.y * H);
+    if (l.x1 - l.x0 > 0.15f) staff.push_back(l.y * H);
   c.staff_lines = clusters(staff, 0.3f);
+  if (staff.empty()) return c;
   float top = *std::min_element(staff.begin(), staff.end()), bottom = *std::max_element(staff.begin(), staff.end());
   std::vector<float> bars, stems;
   for (const auto& v : p.vlines) {
@@ -86,13 +87,17 @@ TEST(FixtureCounts, EngravedMarksMatchTheirSources) {
   // scripts/fixtures/score-sources/marks.ly and marks.abc, with the counts written at their top:
   // one staff with 18 stemmed notes, two beamed groups of four quavers and two slurs; LilyPond's
   // five bars have a crescendo and a diminuendo and end four bars with a single line, ABC's four
-  // bars a crescendo and three single lines; both end with a thin-thick pair.
+  // bars a crescendo and three single lines; both end with a thin-thick pair. tune.ly and
+  // tune.musicxml: four bars of 12 stemmed notes, six quavers beamed as one group by LilyPond
+  // and in pairs by MuseScore.
   struct Case {
     const char* fixture;
     Counts want;
   } cases[] = {
       {"lilypond-marks.pdf", {5, 6, 18, 2, 2, 2}},
       {"abcm2ps-marks.pdf", {5, 5, 18, 2, 2, 1}},
+      {"lilypond-tune.pdf", {5, 5, 12, 1, 0, 0}},
+      {"musescore-tune.pdf", {5, 5, 12, 3, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(count(first_page(c.fixture)), c.want) << c.fixture;
 }
