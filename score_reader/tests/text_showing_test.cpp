@@ -155,6 +155,10 @@ TEST(GlyphRecording, MusixTexBeamPiecesJoin) {
   p = page("BT /X1 10 Tf 10 50 Td <82> Tj ET BT /X1 10 Tf 10 50 Td <82> Tj ET", "", {beams});
   ASSERT_EQ(p.beams.size(), 1u);
   EXPECT_FLOAT_EQ(p.beams[0][1].first, 20.0f / 200);
+  // White paint that removes the beam: the next piece starts a new quadrilateral.
+  p = page("BT /X1 10 Tf 10 50 Td <82> Tj ET 1 g 5 40 20 20 re f 0 g BT /X1 10 Tf 20 50.5 Td <82> Tj ET", "", {beams});
+  ASSERT_EQ(p.beams.size(), 1u);
+  EXPECT_FLOAT_EQ(p.beams[0][0].first, 20.0f / 200);
   // 0xBC is no beam piece: a glyph.
   p = page("BT /X1 10 Tf 10 50 Td <BC> Tj ET", "", {beams});
   EXPECT_TRUE(p.beams.empty());
