@@ -310,3 +310,36 @@ TEST(Interpreter, WhiteFillsAreHandedOnUnlessHidden) {
   pdf->page_made_by(0, "", false, &w);
   EXPECT_EQ(w.whites, 1);  // the triangle is painted like any other fill
 }
+
+TEST(Interpreter, LargeFormsUsedOftenEndWithinTheBudget) {
+  // A form of a megabyte of blanks around one stroke, used 100,000 times: reading its bytes on
+  // every use counts against the page's budget, so the page ends long before the last use.
+  std::string body(1 << 20, ' ');
+  body += "0 0 m 1 1 l S";
+  std::string uses;
+  for (int i = 0; i < 100000; ++i) uses += "/Big Do ";
+  score_reader::primitives::PagePrimitives prims;
+  auto r = run(uses, "<< /Font << /F1 5 0 R >> /XObject << /Big 6 0 R >> >>",
+               {test_pdf::stream(body, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]")}, &prims);
+  EXPECT_GT(r.paths.size(), 100u);
+  EXPECT_LT(r.paths.size(), 1000u);
+  EXPECT_LE(r.operations, kOperationBudget + (1 << 20) / 256 + 1);  // past it by one form's reading
+  // A small form used twice draws twice, from one decoding.
+  r = run("/Small Do 1 0 0 1 5 0 cm /Small Do", "<< /Font << /F1 5 0 R >> /XObject << /Small 6 0 R >> >>",
+          {test_pdf::stream("0 0 m 1 1 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]")});
+  ASSERT_EQ(r.paths.size(), 2u);
+  EXPECT_EQ(r.paths[1].path.segments[0].a, (P{5, 0}));
+}
+
+TEST(Interpreter, ImagesAreCheckedBeforeDecoding) {
+  // A large image that is no one-by-one mask only counts; a damaged mask stream is read raw.
+  std::string big(1 << 16, '\x7f');
+  score_reader::primitives::PagePrimitives prims;
+  run("/Im Do /Im Do /Dot Do", "<< /Font << /F1 5 0 R >> /XObject << /Im 6 0 R /Dot 7 0 R >> >>",
+      {test_pdf::stream(big, "/Type /XObject /Subtype /Image /Width 256 /Height 256 /BitsPerComponent 8 "
+                             "/ColorSpace /DeviceGray /Filter /FlateDecode"),
+       test_pdf::stream(std::string(1, '\x00'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true")},
+      &prims);
+  EXPECT_EQ(prims.image_count, 2u);
+  EXPECT_EQ(prims.blobs.size() + prims.beams.size(), 1u);  // the dot, painted as a filled square
+}

@@ -9,14 +9,22 @@
 
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/command_output.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 
 namespace {
 
+struct TracedGlyph {
+  P at;
+  std::string font;   // without its subset tag
+  std::string glyph;  // the glyph name
+};
+
 struct PageTrace {
   std::vector<P> glyphs;  // in device space: points from the top-left corner, y down
+  std::vector<TracedGlyph> named;
   int fills = 0;
   int strokes = 0;
 };
@@ -34,17 +42,11 @@ std::string attr(const std::string& line, const std::string& name) {
 
 std::map<int, PageTrace> mutool_trace(const std::string& path) {
   std::map<int, PageTrace> pages;
-  std::string cmd = "mutool trace '" + path + "' 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return pages;
-  std::string all;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  pclose(p);
+  std::string all = test_tools::command_output("mutool trace '" + path + "' 2>/dev/null");
   int page = 0;
   float t[6] = {1, 0, 0, 1, 0, 0};
   bool in_text = false;
+  std::string font;
   std::size_t b = 0;
   while (b < all.size()) {
     std::size_t e = all.find('\n', b);
@@ -61,9 +63,14 @@ std::map<int, PageTrace> mutool_trace(const std::string& path) {
       in_text = true;
     } else if (line.rfind("</fill_text", 0) == 0 || line.rfind("</stroke_text", 0) == 0) {
       in_text = false;
+    } else if (line.rfind("<span ", 0) == 0) {
+      font = attr(line, "font");
+      if (font.size() > 7 && font[6] == '+') font = font.substr(7);
     } else if (line.rfind("<g ", 0) == 0 && in_text) {
       float x = std::stof(attr(line, "x")), y = std::stof(attr(line, "y"));
-      pages[page].glyphs.push_back(P{t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]});
+      P at{t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]};
+      pages[page].glyphs.push_back(at);
+      pages[page].named.push_back({at, font, attr(line, "glyph")});
     } else if (line.rfind("<fill_path", 0) == 0) {
       ++pages[page].fills;
     } else if (line.rfind("<stroke_path", 0) == 0) {
@@ -115,7 +122,59 @@ void compare_with_mutool(const std::string& name) {
 TEST(MutoolReference, LilyPondTune) { compare_with_mutool("lilypond-tune.pdf"); }
 TEST(MutoolReference, LilyPondTenPages) { compare_with_mutool("lilypond-ten-pages.pdf"); }
 TEST(MutoolReference, MuseScoreTune) { compare_with_mutool("musescore-tune.pdf"); }
+TEST(MutoolReference, MarksFromLilyPondAndAbcm2ps) {
+  compare_with_mutool("lilypond-marks.pdf");
+  compare_with_mutool("abcm2ps-marks.pdf");
+}
 TEST(MutoolReference, TurnedPages) {
   compare_with_mutool("musescore-tune-rotated.pdf");
   compare_with_mutool("lilypond-tune-rotated.pdf");
+}
+
+namespace {
+
+// Every recorded music glyph sits where MuPDF places the same glyph of the same font, and
+// carries the glyph name MuPDF reads from the font's encoding.
+void glyphs_match_mutool(const std::string& name, const std::string& music_font_prefix) {
+  ASSERT_TRUE(have_mutool()) << "mutool is not installed (run scripts/install-deps)";
+  std::string path = test_pdf::fixture(name);
+  auto reference = mutool_trace(path);
+  auto pdf = ScorePdf::load(test_pdf::read_file(path));
+  ASSERT_TRUE(pdf.has_value()) << pdf.error();
+  std::size_t compared = 0, named = 0;
+  for (std::size_t i = 0; i < pdf->page_count(); ++i) {
+    auto prims = pdf->page(i);
+    std::vector<TracedGlyph> ref;
+    for (const auto& g : reference[int(i) + 1].named)
+      if (g.font.rfind(music_font_prefix, 0) == 0) ref.push_back(g);
+    ASSERT_EQ(prims.glyphs.size(), ref.size()) << name << " page " << i + 1;
+    for (std::size_t k = 0; k < ref.size(); ++k) {
+      const auto& g = prims.glyphs[k];
+      EXPECT_EQ(g.font, ref[k].font);
+      EXPECT_NEAR(g.x * prims.page_size.first, ref[k].at.x, 0.01) << name << " page " << i + 1 << " glyph " << k;
+      EXPECT_NEAR(g.y * prims.page_size.second, ref[k].at.y, 0.01) << name << " page " << i + 1 << " glyph " << k;
+      if (g.name) {
+        EXPECT_EQ(*g.name, ref[k].glyph) << name << " page " << i + 1 << " glyph " << k;
+        ++named;
+      } else if (music_font_prefix == "Emmentaler") {
+        // LilyPond names every music glyph but the time-signature digits, shown by their code.
+        static const char* kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+        ASSERT_TRUE(g.unicode >= '0' && g.unicode <= '9') << name << " glyph " << k;
+        EXPECT_EQ(ref[k].glyph, kWords[g.unicode - '0']) << name << " glyph " << k;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0u) << name;
+  if (music_font_prefix == "Emmentaler") EXPECT_GT(named, 0u) << name;
+}
+
+}  // namespace
+
+TEST(MutoolReference, MusicGlyphsAndTheirNames) {
+  glyphs_match_mutool("lilypond-tune.pdf", "Emmentaler");
+  glyphs_match_mutool("lilypond-ten-pages.pdf", "Emmentaler");
+  glyphs_match_mutool("lilypond-tune-rotated.pdf", "Emmentaler");
+  glyphs_match_mutool("lilypond-marks.pdf", "Emmentaler");
+  glyphs_match_mutool("musescore-tune.pdf", "MScore");
 }

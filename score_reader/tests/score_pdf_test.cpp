@@ -183,7 +183,10 @@ TEST(ReadingMode, SwitchesCountOnlyAsExactlyOne) {
   p.glyphs[1].name = "noteheads.s2";
   p.glyphs[1].code = 7;
   p.glyph_blobs = {score_reader::primitives::Blob{0, 0, 1, 1, {}, 1, true}, std::nullopt};
+  p.glyph_prints = {uint64_t(11), uint64_t(22)};
   blindfold(p);
+  // The prints of the glyphs that remain stay beside them.
+  EXPECT_EQ(p.glyph_prints, (std::vector<std::optional<uint64_t>>{uint64_t(22)}));
   EXPECT_TRUE(p.blind);
   ASSERT_EQ(p.glyphs.size(), 1u);
   EXPECT_EQ(p.glyphs[0].font, "(read by shape)");

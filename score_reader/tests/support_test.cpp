@@ -64,8 +64,9 @@ TEST(SupportLists, TjItemsAndTheLexer) {
 }
 
 TEST(SupportLists, LexerSurvivesDamage) {
-  std::string deep(10000, '[');
-  ContentLexer lexer(deep + " ) ] >> 1 2 m <<< /a");
+  // The lexer reads the bytes in place: they must outlive it.
+  std::string damaged = std::string(10000, '[') + " ) ] >> 1 2 m <<< /a";
+  ContentLexer lexer(damaged);
   Operation op;
   int ops = 0;
   while (lexer.next(op) && ops < 10) ++ops;

@@ -1,5 +1,6 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 
+#include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/support.hpp"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       bool white_area = gs.fill_white && !path.has_curves && !path.quads.empty() &&
                         path.quads.size() == path.subpath_count;
       if (!white_area) paint(std::move(path), false, true, gs.clip);
-      else if (!hidden && observer) observer->white_fill(path, gs.clip);
+      else paint_out(std::move(path), gs.clip);
       path = Path();
     } else if (name == "S" || name == "s") {
       if (name == "s") path.close_subpath();
@@ -186,9 +187,8 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
     } else if (name == "TJ") {
       if (n >= 1 && ops[0].kind == Obj::Kind::Array) show(resources, key_base, gs, tj_items(ops[0]));
     } else if (name == "BI") {
-      if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes) && !hidden &&
-          observer)
-        observer->dot(gs.ctm, gs.clip);
+      if (n >= 1 && ops[0].kind == Obj::Kind::InlineImage && one_dot_mask(ops[0], ops[0].bytes))
+        dot(gs.ctm, gs.clip);
     } else if (name == "Do") {
       if (n >= 1 && ops[0].kind == Obj::Kind::Name) xobject(resources, "/" + ops[0].bytes, gs.ctm, depth);
     } else if (name == "BMC") {
@@ -231,6 +231,7 @@ void Interpreter::paint(Path&& path, bool stroked, bool filled, const std::optio
   if (filled) ++painted_fills;
   if (stroked) ++painted_strokes;
   if (observer) observer->painted(path, stroked, filled, clip);
+  paint_path(*this, std::move(path), stroked, filled, clip);
 }
 
 bool Interpreter::not_shown(Handle prop) const {
@@ -281,6 +282,20 @@ std::optional<std::string> stream_bytes(Handle stream) {
 }
 }  // namespace
 
+std::shared_ptr<const std::string> Interpreter::decoded(Handle stream) {
+  QPDFObjGen id = stream.getObjGen();
+  std::pair<int, int> key{id.getObj(), id.getGen()};
+  if (auto it = decoded_streams.find(key); it != decoded_streams.end()) return it->second;
+  std::shared_ptr<const std::string> bytes;
+  if (auto d = stream_bytes(stream)) {
+    // Decoding is work of the page too: every 256 bytes decoded count as one operation.
+    operations += d->size() / 256;
+    bytes = std::make_shared<const std::string>(std::move(*d));
+  }
+  decoded_streams.emplace(key, bytes);
+  return bytes;
+}
+
 void Interpreter::xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth) {
   if (hidden || over_budget()) return;
   try {
@@ -291,13 +306,14 @@ void Interpreter::xobject(const Resources& resources, const std::string& name, c
     Handle subtype = entry(dict, "/Subtype");
     if (!subtype.isName()) return;
     if (subtype.getName() == "/Image") {
+      // Only a one-by-one mask can be a dot: its dictionary is checked before any decoding.
       bool dot = false;
-      if (dict.hasKey("/ImageMask") || dict.hasKey("/IM")) {
-        auto data = stream_bytes(x);
+      if (one_dot_mask(dict, std::string_view("\0", 1)) || one_dot_mask(dict, "\x80")) {
+        auto data = decoded(x);
         dot = data && one_dot_mask(dict, *data);
       }
       if (dot) {
-        if (observer) observer->dot(ctm, std::nullopt);
+        this->dot(ctm, std::nullopt);
       } else {
         ++prims.image_count;
       }
@@ -313,8 +329,11 @@ void Interpreter::xobject(const Resources& resources, const std::string& name, c
     Handle own = entry(dict, "/Resources");
     if (own.isDictionary()) inner.push_back(own);
     inner.insert(inner.end(), resources.begin(), resources.end());
-    auto content = stream_bytes(x);
+    auto content = decoded(x);
     if (!content) return;
+    // So is reading the form's bytes again on every use, whatever operators they hold.
+    operations += content->size() / 256;
+    if (over_budget()) return;
     run(*content, inner, mul(m, ctm), depth + 1);
     hidden = false;
   } catch (...) {

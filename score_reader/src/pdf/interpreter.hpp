@@ -4,6 +4,7 @@
 // and hands painted paths and shown text to their handlers.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ class Interpreter {
   bool hidden = false;
   bool blind = false;
   std::optional<std::size_t> last_beam_quad;
+  // A drawn accidental being assembled from several painting operators, and whether one of its
+  // bars has been merged already.
+  std::optional<std::pair<Path, bool>> pending_sign;
   std::vector<Segment> fill_segments;
   std::vector<std::pair<std::vector<std::vector<P>>, float>> score_strokes;
   std::vector<Box> dashes;
@@ -97,8 +101,16 @@ class Interpreter {
   // The handlers the operators call.
   void show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items);
   void paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip);
+  // A white fill of four-cornered shapes: erases the ink painted so far beneath it.
+  void paint_out(Path&& path, const std::optional<Box>& clip);
+  // An image that paints one dot: its footprint under the matrix, filled.
+  void dot(const Matrix& ctm, const std::optional<Box>& clip);
   void xobject(const Resources& resources, const std::string& name, const Matrix& ctm, int depth);
   bool not_shown(Handle properties) const;
+  // A form's or image's bytes, decoded once per page (raw when decoding fails; none past the
+  // size limit).
+  std::shared_ptr<const std::string> decoded(Handle stream);
+  std::map<std::pair<int, int>, std::shared_ptr<const std::string>> decoded_streams;
 
   P to_norm(P p) const { return P{(p.x - origin.x) / scale.x, (origin.y - p.y) / scale.y}; }
 };

@@ -21,8 +21,10 @@ void blindfold(primitives::PagePrimitives& prims) {
   prims.blind = true;
   auto glyphs = std::move(prims.glyphs);
   auto blobs = std::move(prims.glyph_blobs);
+  auto prints = std::move(prims.glyph_prints);
   prims.glyphs.clear();
   prims.glyph_blobs.clear();
+  prims.glyph_prints.clear();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (i < blobs.size() && blobs[i]) {
       prims.blobs.push_back(*blobs[i]);
@@ -33,6 +35,8 @@ void blindfold(primitives::PagePrimitives& prims) {
     g.name.reset();
     g.unicode = 0xFFFFFFFFu;
     prims.glyphs.push_back(std::move(g));
+    // The prints stay index-parallel with the glyphs that remain.
+    prims.glyph_prints.push_back(i < prints.size() ? prints[i] : std::nullopt);
   }
 }
 

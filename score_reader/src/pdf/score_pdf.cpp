@@ -7,6 +7,7 @@
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/page_steps.hpp"
 #include "score_reader/src/pdf/reading_mode.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
 #include "score_reader/src/pdf/support.hpp"
@@ -132,13 +133,7 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
                  P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
   in.observer = observer;
   in.run(*content, resources, shown.to_shown, 0);
-  // Page-level joins over what the painting steps kept.
-  for (const auto& arc : dashed_arcs(in.dashes, in.origin, in.scale)) {
-    prims.arcs.push_back(arc);
-    prims.arc_bands.emplace_back();
-  }
-  if (producer.find("LilyPond") != std::string::npos)
-    for (const auto& hook : lilypond_hooks(in.strokes, in.origin, in.scale)) prims.hooks.push_back(hook);
+  finish_page(in, producer);
   if (observer) observer->finished(in.operations);
   return prims;
 }

@@ -1,10 +1,14 @@
 // Text showing: places every shown code along the baseline as a PDF viewer does, advances the
-// text matrix, and records the box of each visible showing.
+// text matrix, hands music-glyph candidates to glyph recording, and records the box, text run,
+// italic and word extents of each visible showing.
 #include <cmath>
 
 #include "base/src/utf8.hpp"
 #include "score_reader/src/pdf/fonts/encodings.hpp"
+#include "score_reader/src/pdf/glyphs.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/support.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 
 namespace score_reader::pdf {
 
@@ -49,8 +53,9 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   float tw = std::fabs(s) > 0.000001f ? gs.word_spacing / s : 0.0f;
 
   float p = 0;
-  std::string text;
+  std::u32string text;
   std::vector<PlacedCode> codes;
+  std::vector<GlyphCandidate> candidates;
   std::vector<std::pair<float, float>> spans;
   std::optional<std::pair<float, float>> open;
   auto close_span = [&] {
@@ -61,40 +66,43 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   // The text rendering matrix: [h_scale 0; 0 1] x text_matrix x ctm.
   const Matrix& tm = gs.text_matrix;
   const Matrix& ctm = gs.ctm;
-  P r0{(tm.a * ctm.a + tm.b * ctm.c) * gs.h_scale, (tm.a * ctm.b + tm.b * ctm.d) * gs.h_scale};
-  P r1{tm.c * ctm.a + tm.d * ctm.c, tm.c * ctm.b + tm.d * ctm.d};
-  P o{tm.e * ctm.a + tm.f * ctm.c + ctm.e, tm.e * ctm.b + tm.f * ctm.d + ctm.f};
+  TextFrame frame{P{(tm.a * ctm.a + tm.b * ctm.c) * gs.h_scale, (tm.a * ctm.b + tm.b * ctm.d) * gs.h_scale},
+                  P{tm.c * ctm.a + tm.d * ctm.c, tm.c * ctm.b + tm.d * ctm.d},
+                  P{tm.e * ctm.a + tm.f * ctm.c + ctm.e, tm.e * ctm.b + tm.f * ctm.d + ctm.f}};
+  const P& r0 = frame.r0;
+  const P& r1 = frame.r1;
+  const P& o = frame.o;
 
   for (const TjItem& item : items) {
     if (!item.is_text) {
       float n = item.adjust;
       if (n < -200.0f) {
         close_span();
-        if (text.empty() || text.back() != ' ') text.push_back(' ');
+        if (text.empty() || text.back() != U' ') text.push_back(U' ');
       }
       p += (n / -1000.0f) / font.size_scale;
       continue;
     }
     const std::string& b = item.bytes;
-    // Decoded with the font's encoding; a code it does not decode (or every code, without an
-    // encoding) stands for the character of the same number.
-    if (!font.two_byte && font.encoding) {
-      for (char32_t c : fonts::decode(*font.encoding, b)) base::append_utf8(text, c);
-    } else {
-      for (unsigned char c : b) base::append_utf8(text, c);
-    }
     std::size_t step = font.two_byte ? 2 : 1;
+    std::u32string decoded;
+    bool all_mapped = true;
     for (std::size_t i = 0; i < b.size(); i += step) {
       uint32_t code;
       float width, advance;
       uint32_t uni = 0xFFFFFFFFu;
       bool space;
+      std::optional<std::string> name;
+      uint32_t table_code;
       if (font.two_byte) {
         code = i + 1 < b.size() ? (uint32_t(uint8_t(b[i])) << 8) | uint8_t(b[i + 1]) : uint8_t(b[i]);
         auto w = font.cid_widths.find(code);
         width = advance = (w != font.cid_widths.end() ? w->second : font.default_width) / 1000.0f;
         if (auto u = font.unicode.find(code); u != font.unicode.end()) uni = u->second;
+        if (uni == 0xFFFFFFFFu) all_mapped = false;
+        else decoded.push_back(char32_t(uni));
         space = uni != 0xFFFFFFFFu && is_white(uni);
+        table_code = code;
       } else {
         code = uint8_t(b[i]);
         int64_t k = int64_t(code) - font.first_char;
@@ -107,8 +115,10 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
         }
         if (auto u = font.byte_unicode.find(uint8_t(code)); u != font.byte_unicode.end()) uni = u->second;
         else if (font.encoding) uni = fonts::decode_code(*font.encoding, uint8_t(code)).value_or(code);
-        else uni = code;  // the byte decoded as the character of the same number
-        space = code == 0x20 || is_white(uni);
+        space = code == 0x20 || (uni != 0xFFFFFFFFu && is_white(uni));
+        if (auto d = font.differences.find(uint8_t(code)); d != font.differences.end()) name = d->second;
+        auto gc = font.glyph_codes.find(uint8_t(code));
+        table_code = gc != font.glyph_codes.end() ? gc->second : code;
       }
       PlacedCode pc;
       pc.raw = code;
@@ -118,6 +128,11 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
       float u = p * s;
       pc.origin = P{o.x + u * r0.x, o.y + u * r0.y};
       codes.push_back(pc);
+      if ((uni >= 0xE510 && uni <= 0xE51E) || font.music) {
+        // A name that claims to be the user's own correction cannot come from a file.
+        if (name && name->rfind(symbols::kOverridePrefix, 0) == 0) name.reset();
+        candidates.push_back(GlyphCandidate{std::move(name), uni, table_code, p, width, code});
+      }
       if (space) {
         close_span();
       } else {
@@ -126,6 +141,15 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
       }
       p += tc + advance;
       if (!font.two_byte && code == 0x20 && std::fabs(s) > 0.000001f) p += tw;
+    }
+    // Decoded with the font's encoding or Unicode map; where that fails, each byte stands for
+    // the character of the same number.
+    if (!font.two_byte && font.encoding) {
+      text += fonts::decode(*font.encoding, b);
+    } else if (font.two_byte && all_mapped) {
+      text += decoded;
+    } else {
+      for (unsigned char c : b) text.push_back(c);
     }
   }
   close_span();
@@ -143,6 +167,47 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
            (std::max(o.x, x_end) - origin.x) / scale.x, (origin.y - (o.y - 0.2f * h)) / scale.y};
   if (p != 0) prims.string_boxes.emplace_back(font.name, box);
   if (observer && !codes.empty()) observer->shown(font.name, codes);
+  if (!candidates.empty()) record_glyphs(*this, font, candidates, frame, s, gs.font_size, h);
+  if (font.music) return;
+
+  // The run's text: notes drawn inside text mapped to their Unicode symbols, control and
+  // private-use characters dropped, white space trimmed.
+  std::u32string normal;
+  for (char32_t c : text) {
+    std::optional<char32_t> note = symbols::text_font_note(font.name, c);
+    char32_t r = note ? *note : smufl_to_unicode(c);
+    if (r < 0x20 || (r >= 0x7F && r <= 0x9F) || (r >= 0xE000 && r <= 0xF8FF)) continue;
+    normal.push_back(r);
+  }
+  std::size_t b0 = 0, e0 = normal.size();
+  while (b0 < e0 && is_white(normal[b0])) ++b0;
+  while (e0 > b0 && is_white(normal[e0 - 1])) --e0;
+  if (b0 == e0) return;
+  std::string utf8;
+  std::size_t words = 0;
+  bool in_word = false;
+  for (std::size_t i = b0; i < e0; ++i) {
+    base::append_utf8(utf8, normal[i]);
+    bool white = is_white(normal[i]);
+    if (!white && !in_word) ++words;
+    in_word = !white;
+  }
+  std::vector<std::pair<float, float>> word_list;
+  if (words == spans.size()) {
+    for (auto [a, b] : spans) {
+      float xa = (o.x + r0.x * a * s - origin.x) / scale.x;
+      float xb = (o.x + r0.x * b * s - origin.x) / scale.x;
+      word_list.emplace_back(std::min(xa, xb), std::max(xa, xb));
+    }
+  }
+  std::string lname = font.name;
+  for (char& c : lname)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  bool italic = lname.find("italic") != std::string::npos || lname.find("oblique") != std::string::npos;
+  prims.texts.push_back(primitives::TextRun{std::move(utf8), box.left, box.top, box.right, box.bottom, h / scale.y});
+  prims.text_italic.push_back(italic);
+  prims.text_unmapped.push_back(font.identity_unmapped);
+  prims.word_spans.push_back(std::move(word_list));
 }
 
 }  // namespace score_reader::pdf

@@ -17,6 +17,29 @@ std::string without_subset_tags(std::string_view name) {
   return std::string(rest);
 }
 
+bool music_font(std::string_view subtype, std::string_view name) {
+  if (subtype == "Type3") return true;
+  std::string l(name);
+  for (char& c : l)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  static constexpr std::string_view kWords[] = {
+      "bravura", "petaluma", "leland", "emmentaler", "feta", "opus", "helsinki", "maestro", "sonata",
+      "petrucci", "engraver", "mscore", "gonville", "gootville", "abc2svg", "aruvarb", "leipzig", "finale",
+      "jazz", "november", "sebastian", "musisync", "musical", "fiati", "toccata", "broadway", "reprise",
+      "ashmusic", "golden age", "kousaku", "metdemo", "capella", "tef", "nwcv", "texmusix", "tex-musix",
+      "texxsl", "tex-xsl", "ttkstava", "aloisennew", "betvnfin", "stemsfin", "extrasymbols"};
+  static_assert(std::size(kWords) == 43);
+  bool candidate = false;
+  for (std::string_view w : kWords)
+    if (l.find(w) != std::string::npos) candidate = true;
+  if (!candidate && l.rfind("harp", 0) == 0) {
+    candidate = true;
+    for (char c : std::string_view(l).substr(4))
+      if (c < '0' || c > '9') candidate = false;
+  }
+  return candidate && l.find("text") == std::string::npos && l.find("lyrics") == std::string::npos;
+}
+
 namespace {
 
 std::string name_text(Handle h) {
@@ -83,6 +106,7 @@ FontInfo font_info(Handle font) {
     f.name = without_subset_tags(name_text(entry(font, "/BaseFont")));
     std::string subtype = name_text(entry(font, "/Subtype"));
     f.two_byte = subtype == "Type0";
+    f.music = music_font(subtype, f.name);
     Handle enc = entry(font, "/Encoding");
     if (!f.two_byte) {
       Encoding e;

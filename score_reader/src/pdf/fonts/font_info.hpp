@@ -46,6 +46,10 @@ inline constexpr std::size_t kMaxWidthRun = 70000;
 // Reads one font dictionary; never fails (damaged entries keep their defaults).
 FontInfo font_info(Handle font_dict);
 
+// Whether a font is read as a music font: every Type 3 font, and fonts whose name carries a
+// music font's word, unless it also says "text" or "lyrics".
+bool music_font(std::string_view subtype, std::string_view name);
+
 // The name without subset tags: up to the first '+' dropped, then any "ABCDEF+" prefixes.
 std::string without_subset_tags(std::string_view name);
 

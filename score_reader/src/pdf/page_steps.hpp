@@ -1,0 +1,12 @@
+#pragma once
+// The page-level joins that need the whole page after its content has run: dashed arcs, merged
+// hairlines, beams drawn as hatching, LilyPond bracket hooks and SCORE symbol assembly.
+#include <string>
+
+namespace score_reader::pdf {
+
+class Interpreter;
+
+void finish_page(Interpreter& in, const std::string& producer);
+
+}  // namespace score_reader::pdf

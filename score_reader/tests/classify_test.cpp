@@ -1,0 +1,266 @@
+// Font families and glyph classification, with the SMuFL and LilyPond tables checked against the
+// fonts themselves: Emmentaler from LilyPond's fonts and Bravura from npm.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/tables.hpp"
+#include "score_reader/tests/command_output.hpp"
+
+using namespace score_reader::symbols;
+using score_reader::primitives::MusicGlyph;
+
+namespace {
+
+MusicGlyph glyph(std::string font, std::optional<std::string> name, uint32_t unicode, uint32_t code = 0,
+                 float width = 500) {
+  MusicGlyph g;
+  g.font = std::move(font);
+  g.name = std::move(name);
+  g.unicode = unicode;
+  g.code = code;
+  g.advance = width;
+  return g;
+}
+
+std::string text(Symbol s) { return s.text(); }
+
+// Lines printed by a command (the system Python, which has fontTools from Debian).
+std::vector<std::string> lines_of(const std::string& cmd) {
+  std::vector<std::string> out;
+  std::istringstream in(test_tools::command_output(cmd));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+TEST(FontFamily, NamesPickFamilies) {
+  struct Case {
+    const char* font;
+    FontFamily family;
+  } cases[] = {
+      {"mscore", FontFamily::Mscore},           {"MScore-20", FontFamily::MscoreLegacy},
+      {"MScore1", FontFamily::MscoreText},      {"MScoreText", FontFamily::MscoreText},
+      {"Emmentaler-20", FontFamily::Feta},      {"feta20", FontFamily::Feta},
+      {"Emmentaler", FontFamily::Feta},         {"Emmental", FontFamily::NotMusic},
+      {"NWCV15", FontFamily::NoteWorthy},       {"TTKStava", FontFamily::TtkStava},
+      {"Type3 Mup", FontFamily::Mup},           {"texxsl10", FontFamily::MusixTexSlur},
+      {"TeX-musixspx", FontFamily::MusixTexSpecial}, {"texmusix20", FontFamily::MusixTex},
+      {"Capella3", FontFamily::Capella},        {"OpusSpecialStd", FontFamily::OpusSpecial},
+      {"OpusChordsStd", FontFamily::OpusChords}, {"OpusFiguredBassStd", FontFamily::FiguredBass},
+      {"OpusFiguredBassExtrasStd", FontFamily::NotMusic}, {"OpusNoteheadsStd", FontFamily::NotMusic},
+      {"Bravura", FontFamily::Smufl},           {"Finale Maestro", FontFamily::Smufl},
+      {"MuseJazz", FontFamily::Smufl},          {"Maestro", FontFamily::MaestroLayout},
+      {"OpusStd", FontFamily::MaestroLayout},   {"harp12", FontFamily::MaestroLayout},
+      {"harpsichord", FontFamily::NotMusic},    {"Times-Roman", FontFamily::NotMusic},
+  };
+  for (const auto& c : cases) EXPECT_EQ(family(c.font), c.family) << c.font;
+}
+
+TEST(GlyphClassification, OverridesAndFamilyRules) {
+  struct Case {
+    MusicGlyph g;
+    std::string symbol;
+  } cases[] = {
+      {glyph("Times-Roman", "tessaline-override:clef-f", kNoChar), "Clef(F)"},
+      {glyph("Times-Roman", "tessaline-override:Clef-F", kNoChar), "Unknown"},
+      {glyph("Bravura", "", 0xE0A4), "Head(Black)"},  // an empty name never matches an override
+      {glyph("mscore", std::nullopt, 0xE0A4), "Head(Black)"},
+      {glyph("MScore-20", std::nullopt, 0xE0A4), "Unknown"},
+      {glyph("mscore", std::nullopt, 0xE100, 0, 372.5f), "Rest(Whole)"},
+      {glyph("mscore", std::nullopt, 0xE101, 0, 371), "Rest(Half)"},
+      {glyph("mscore", std::nullopt, 0xE100, 0, 500), "SlashHead(Black)"},
+      {glyph("OpusFiguredBassStd", std::nullopt, '5'), "Ignored"},
+      {glyph("OpusFiguredBassExtrasStd", std::nullopt, '5'), "Unknown"},
+      {glyph("Emmentaler-20", "noteheads.s2", 0x41), "Head(Black)"},
+      {glyph("Emmentaler-20", std::nullopt, '7'), "Digit(7)"},
+      {glyph("Emmentaler-20", std::nullopt, 'p'), "Ignored"},
+      {glyph("Bravura", "uniE062", kNoChar), "Clef(F)"},           // a name completes a missing Unicode
+      {glyph("Bravura", "gClef", 'A'), "Clef(G)"},                 // a SMuFL name under an ASCII code
+      {glyph("BravuraText", std::nullopt, 0xF4BE), "Unknown"},     // "text" fonts have no private points
+      {glyph("Bravura", std::nullopt, 0xF4BE), "Head(Black)"},
+      {glyph("Petaluma", std::nullopt, 0xF4BC), "Head(Whole)"},
+      {glyph("Leland", std::nullopt, 0xF414), "Flag { up: false, count: 2 }"},
+      {glyph("harp12", std::nullopt, 0xDC), "Accidental(DoubleSharp)"},
+      {glyph("texxsl10", std::nullopt, 3), "SlurPiece"},
+      {glyph("MScore1", std::nullopt, 3), "Ignored"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text(classify_glyph(c.g)), c.symbol) << c.g.font << " " << c.g.name.value_or("-");
+}
+
+TEST(GlyphClassification, SmuflAndFetaTables) {
+  struct Case {
+    Symbol got;
+    const char* want;
+  } cases[] = {
+      {smufl_name("gClefLegacy"), "Clef(G)"},
+      {smufl_name("gClef.ss01"), "Clef(G)"},
+      {smufl_name("articStaccatissimoAbove"), "Ignored"},
+      {smufl_name("articStaccatoAbove"), "Dot"},
+      {smufl_name("noteheadDiamondWhite"), "Head(Diamond)"},
+      {smufl_name("ornamentTrillViennese"), "Ornament(Trill)"},
+      {smufl_name("flag16thDown"), "Flag { up: false, count: 2 }"},
+      {smufl_name("noteheadBlackLegacy.salt01"), "Head(Black)"},
+      {smufl_name("Legacy"), "Unknown"},
+      {smufl(0xE4F4), "Rest(Whole)"},
+      {smufl(0xE4E3), "Rest(Whole)"},
+      {smufl(0xE0C5), "XHead(DrumHead { shape: InvertedTriangle, fill: Half })"},
+      {smufl(0xE512), "Ottava { octaves: 1, down: Some(true) }"},
+      {smufl(0xE511), "Ottava { octaves: 1, down: Some(false) }"},
+      {smufl(0xE517), "Ottava { octaves: 3, down: None }"},
+      {smufl(0xE1C9), "Head(Black)"},
+      {smufl(0xE1D6), "Note { head: Black, up: false, flags: 0 }"},
+      {smufl(0xE889), "TupletDigit(9)"},
+      {smufl(0xEE00), "Unknown"},
+      {feta("noteheads.s2cross"), "Unknown"},
+      {feta("noteheads.s2triangle"), "Unknown"},
+      {feta("rests.7"), "Unknown"},
+      {feta("flags.u7"), "Unknown"},
+      {feta("clefs.percussion"), "Unknown"},
+      {feta("noteheads.s1harmonic"), "Head(HollowDiamond)"},
+      {feta("noteheads.s2diamond"), "Head(BlackDiamond)"},
+      {feta("noteheads.s3diamond"), "Head(Diamond)"},
+      {feta("fattened.seven.alt"), "Digit(7)"},
+      {feta("clefs.G.alt"), "Unknown"},
+      {feta("flags.d5"), "Flag { up: false, count: 3 }"},
+      {feta("accidentals.natural.figbass"), "Ignored"},
+      {feta("scripts.fermata"), "Ignored"},
+      {feta("scripts.prallmordent"), "Ornament(Trill)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text(c.got), c.want);
+}
+
+TEST(GlyphClassification, EveryEmmentalerNameClassifiesAsTheLilyPondTableSays) {
+  const char* font = "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf";
+  ASSERT_TRUE(std::ifstream(font).good()) << "Emmentaler is missing (Debian lilypond-fonts; run scripts/install-deps)";
+  auto names = lines_of(std::string("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+                                    "print('\\n'.join(TTFont('") + font + "').getGlyphOrder()))\"");
+  ASSERT_GT(names.size(), 500u) << "fontTools (Debian python3-fonttools) could not read Emmentaler";
+  std::set<std::string> in_font(names.begin(), names.end());
+  // The names the table states one by one that this font draws, with their symbols.
+  std::map<std::string, std::string> stated = {
+      {"noteheads.s0", "Head(Whole)"}, {"noteheads.s1", "Head(Half)"}, {"noteheads.s2", "Head(Black)"},
+      {"noteheads.sM1", "Head(Breve)"}, {"rests.0", "Rest(Whole)"}, {"rests.1", "Rest(Half)"},
+      {"rests.2", "Rest(Quarter)"}, {"rests.3", "Rest(Eighth)"}, {"rests.4", "Rest(Sixteenth)"},
+      {"rests.5", "Rest(ThirtySecond)"}, {"rests.6", "Rest(SixtyFourth)"}, {"rests.M1", "BarRest"},
+      {"clefs.G", "Clef(G)"}, {"clefs.F_change", "Clef(F)"}, {"clefs.C", "Clef(C)"},
+      {"flags.u3", "Flag { up: true, count: 1 }"}, {"flags.d6", "Flag { up: false, count: 4 }"},
+      {"flags.ugrace", "GraceSlash"}, {"dots.dot", "Dot"}, {"timesig.C44", "CommonTime"},
+      {"timesig.C22", "CutTime"}, {"accidentals.sharp", "Accidental(Sharp)"},
+      {"accidentals.flat", "Accidental(Flat)"}, {"accidentals.natural", "Accidental(Natural)"},
+      {"accidentals.doublesharp", "Accidental(DoubleSharp)"}, {"accidentals.flatflat", "Accidental(DoubleFlat)"},
+      {"accidentals.leftparen", "Paren"}, {"scripts.trill", "Ornament(Trill)"},
+      {"scripts.turn", "Ornament(Turn)"}, {"scripts.reverseturn", "Ornament(ReverseTurn)"},
+      {"scripts.mordent", "Ornament(Mordent)"}, {"scripts.prall", "Ornament(Prall)"},
+      {"zero", "Digit(0)"}, {"nine", "Digit(9)"}, {"f", "Ignored"}, {"plus", "Ignored"},
+  };
+  for (const auto& [name, symbol] : stated) {
+    EXPECT_TRUE(in_font.count(name)) << name << " is not a glyph of Emmentaler";
+    EXPECT_EQ(text(feta(name)), symbol) << name;
+  }
+  // Every glyph of the font: the families of names the table covers by prefix.
+  std::size_t known = 0;
+  for (const std::string& n : names) {
+    Symbol s = feta(n);
+    if (!s.is(SymbolKind::Unknown)) ++known;
+    auto starts = [&](const char* p) { return n.rfind(p, 0) == 0; };
+    if (starts("scripts.") || starts("pedal.") || starts("ties.") || starts("brackettips.") || starts("brace"))
+      EXPECT_FALSE(s.is(SymbolKind::Unknown)) << n;
+    if (starts("rests.") && !s.is(SymbolKind::Unknown))
+      EXPECT_TRUE(s.is(SymbolKind::Rest) || s.is(SymbolKind::BarRest)) << n;
+    if (starts("accidentals.") && !s.is(SymbolKind::Unknown))
+      EXPECT_TRUE(s.is(SymbolKind::Accidental) || s.is(SymbolKind::Paren) || s.is(SymbolKind::Ignored)) << n;
+  }
+  EXPECT_GT(known, 150u);
+}
+
+TEST(GlyphClassification, SmuflCodePointsAndNamesAreBravurasOwn) {
+  std::string dir = std::string(TESSALINE_NODE_MODULES) + "/@vexflow-fonts/bravura/";
+  auto points = lines_of("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+                         "print('\\n'.join(str(k) for k in TTFont('" + dir + "bravura.otf').getBestCmap()))\"");
+  ASSERT_GT(points.size(), 2000u) << "fontTools could not read Bravura (npm @vexflow-fonts/bravura)";
+  std::set<uint32_t> in_font;
+  for (const auto& p : points) in_font.insert(uint32_t(std::stoul(p)));
+  std::size_t listed = 0;
+  for (uint32_t u = 0xE000; u <= 0xEDFF; ++u) {
+    // The ranges of ignored signs span unassigned points too; every named sign must exist.
+    if (smufl(u).is(SymbolKind::Unknown) || smufl(u).is(SymbolKind::Ignored)) continue;
+    ++listed;
+    EXPECT_TRUE(in_font.count(u)) << std::hex << u << " is not a SMuFL glyph of Bravura";
+  }
+  EXPECT_GT(listed, 150u);
+  for (uint32_t u : {0xF401u, 0xF472u, 0xF474u, 0xF4BBu, 0xF4BCu, 0xF4BDu, 0xF4BEu, 0xF4E3u})
+    EXPECT_TRUE(in_font.count(u)) << std::hex << u;
+  // Bravura's metadata is keyed by SMuFL glyph names: every exact name of the table is one.
+  std::ifstream meta(dir + "metadata.json");
+  ASSERT_TRUE(meta.good());
+  auto json = nlohmann::json::parse(meta);
+  const auto& names = json["glyphBBoxes"];
+  for (const char* n : {"gClef", "gClef8vb", "cClef", "fClef", "fClef8vb", "timeSig0", "timeSig9", "timeSigCommon",
+                        "timeSigCutCommon", "noteheadWhole", "noteheadHalf", "noteheadBlack", "augmentationDot",
+                        "flag8thUp", "flag64thDown", "accidentalFlat", "accidentalNatural", "accidentalSharp",
+                        "accidentalDoubleSharp", "accidentalDoubleFlat", "ottava", "ottavaAlta", "ottavaBassa",
+                        "ottavaBassaBa", "quindicesima", "quindicesimaAlta", "quindicesimaBassa", "ventiduesima",
+                        "ventiduesimaAlta", "ventiduesimaBassa", "ottavaBassaVb", "quindicesimaBassaMb",
+                        "ventiduesimaBassaMb", "restWhole", "restHalf", "restQuarter", "rest8th", "rest16th",
+                        "rest32nd", "rest64th", "tuplet0", "tuplet9", "ornamentTrill", "ornamentTurn",
+                        "ornamentTurnInverted", "ornamentShortTrill", "ornamentMordent"}) {
+    EXPECT_TRUE(names.contains(n)) << n << " is not a SMuFL glyph name";
+    EXPECT_FALSE(smufl_name(n).is(SymbolKind::Unknown)) << n;
+  }
+}
+
+TEST(GlyphClassification, NameHelpers) {
+  EXPECT_EQ(glyph_name_char("uniE050"), char32_t(0xE050));
+  EXPECT_EQ(glyph_name_char("uniD800"), std::nullopt);
+  EXPECT_EQ(glyph_name_char("asciitilde"), char32_t('~'));
+  EXPECT_EQ(glyph_name_char("Adieresis"), char32_t(0xC4));
+  EXPECT_EQ(glyph_name_char("caron"), char32_t(0x02C7));
+  EXPECT_EQ(mac_roman_named("uniE050"), std::nullopt);
+  EXPECT_EQ(mac_roman(0x80), char32_t(0xC4));
+  EXPECT_EQ(smufl_renamed("Bravura", std::string("uniE0A4"), 'a'), char32_t(0xE0A4));
+  EXPECT_EQ(smufl_renamed("Bravura", std::string("uniE0A4"), 0xE001), std::nullopt);
+  EXPECT_EQ(smufl_renamed("Times", std::string("uniE0A4"), 'a'), std::nullopt);
+  EXPECT_EQ(text_font_note("OpusTextStd", U'q'), char32_t(0x1D15F));
+  EXPECT_EQ(text_font_note("Times", U'q'), std::nullopt);
+  EXPECT_EQ(sibelius_font_alias("Reprise"), std::optional<std::string>("Opus (Reprise)"));
+  EXPECT_EQ(sibelius_font_alias("RepriseSpecialStd"), std::optional<std::string>("OpusSpecial (RepriseSpecialStd)"));
+  EXPECT_EQ(sibelius_font_alias("RepriseTextStd"), std::nullopt);
+  EXPECT_EQ(type3_font_name({"oe", "question"}), "Type3 Sonata");
+  EXPECT_EQ(type3_font_name({"oe"}), "Type3");
+  EXPECT_TRUE(lilypond_font_name({"a", "noteheads.s2"}));
+  EXPECT_FALSE(lilypond_font_name({"noteheads"}));
+  EXPECT_TRUE(is_harp("Harp"));
+  EXPECT_FALSE(is_harp("harp12b"));
+  EXPECT_TRUE(is_finale("Finale Maestro"));
+  EXPECT_FALSE(is_finale("MuseJazz"));
+  EXPECT_TRUE(ink_right(glyph("OpusStd", std::nullopt, kNoChar)) == false);
+}
+
+TEST(GlyphClassification, StandardOutlinesFromGivenTables) {
+  OutlineSummary s{1, 0, -100, 300, 100, 320};
+  OutlineSummary near{1, 1, -101, 302, 99, 321};
+  std::vector<OutlineRow> exact = {{"Foo", s, U'x'}};
+  std::vector<OutlineRow> fuzzy = {{"Foo", near, U'y'}};
+  EXPECT_EQ(std_outline_glyph("Foo", s, exact, fuzzy, {}), char32_t('x'));
+  EXPECT_EQ(std_outline_glyph("Foo", near, {}, fuzzy, {}), char32_t('y'));
+  // Two fuzzy rows that both match: no answer from that table.
+  fuzzy.push_back({"Foo", s, U'z'});
+  EXPECT_EQ(std_outline_glyph("Foo", s, {}, fuzzy, {}), std::nullopt);
+  // Bravura rows: candidates must agree on their symbol (a dot and a repeat dot count alike).
+  std::vector<OutlineRow> bravura = {{"", s, 0xE1E7}, {"", near, 0xE044}};
+  EXPECT_EQ(std_outline_glyph("Bravura", s, {}, {}, bravura), char32_t(0xE1E7));
+  bravura.push_back({"", s, 0xE0A4});
+  EXPECT_EQ(std_outline_glyph("Bravura", s, {}, {}, bravura), std::nullopt);
+  EXPECT_EQ(std_outline_glyph("Foo", s), std::nullopt);
+}
