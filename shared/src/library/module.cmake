@@ -1,0 +1,5 @@
+# The library model folds and classifies text with ICU (Unicode lower case, Alphabetic and
+# numeric characters) and names files by their SHA-256 digest (OpenSSL's libcrypto).
+pkg_check_modules(TESSALINE_ICU REQUIRED IMPORTED_TARGET icu-uc)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_ICU OpenSSL::Crypto)
