@@ -26,9 +26,27 @@ std::string ScoreRecord::file_name() const {
   return base::utf8_lossy(name);
 }
 
-bool same_path(std::string_view a, std::string_view b) {
-  return std::filesystem::path(a) == std::filesystem::path(b);
+namespace {
+
+// The components of a path as a file system sees them: the root kept, empty components (from
+// repeated or trailing slashes) and "." dropped.
+std::vector<std::string> components(std::string_view path) {
+  std::vector<std::string> out;
+  if (path.starts_with('/')) out.emplace_back("/");
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      std::string_view part = path.substr(start, i - start);
+      if (!part.empty() && part != ".") out.emplace_back(part);
+      start = i + 1;
+    }
+  }
+  return out;
 }
+
+}  // namespace
+
+bool same_path(std::string_view a, std::string_view b) { return components(a) == components(b); }
 
 bool ScoreRecord::operator==(const ScoreRecord& o) const {
   auto opt_path = [](const std::optional<std::string>& x, const std::optional<std::string>& y) {

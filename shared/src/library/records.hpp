@@ -32,6 +32,8 @@ struct ScoreBookmark {
   bool operator==(const ScoreBookmark&) const = default;
 };
 
+struct MetadataCandidate;
+
 struct ScoreRecord {
   std::string id;
   std::string file_path;
@@ -71,6 +73,10 @@ struct ScoreRecord {
   // A record for a file: its title from the file name, in the "default" library, Uncertain,
   // every time 0 (the caller sets what it knows).
   static ScoreRecord new_(std::string id, std::string file_path, std::string sha256_hash);
+
+  // Copies what metadata inference found: a non-empty title, the composers and genres, tags not
+  // yet held (exact comparison), the key and the confidence.
+  void apply_candidate(const MetadataCandidate& candidate);
 
   // The last component of file_path (invalid UTF-8 as U+FFFD); empty when there is none.
   std::string file_name() const;

@@ -66,6 +66,10 @@ bool is_alphanumeric(char32_t c) {
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 
+bool is_alphabetic(char32_t c) { return u_isUAlphabetic(UChar32(c)); }
+bool is_lowercase(char32_t c) { return u_isULowercase(UChar32(c)); }
+std::u32string code_points(std::string_view text) { return decode(base::utf8_lossy(text)); }
+
 std::string tidy(std::string_view text) {
   std::string valid = base::utf8_lossy(text);
   std::u32string s = decode(valid);

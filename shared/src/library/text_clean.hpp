@@ -20,5 +20,9 @@ std::string slug(std::string_view text);
 // Unicode helpers shared by the library's text code.
 std::string lower(std::string_view text);  // full Unicode lower case; invalid bytes become U+FFFD
 bool is_alphanumeric(char32_t c);         // the Alphabetic property, or a numeric category
+bool is_alphabetic(char32_t c);           // the Alphabetic property
+bool is_lowercase(char32_t c);            // the Lowercase property
+// Decodes text (invalid bytes as U+FFFD) into code points.
+std::u32string code_points(std::string_view text);
 
 }  // namespace shared::library
