@@ -6,3 +6,6 @@ target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_ICU OpenSSL::
 # Key phrases and catalogue numbers are read with RE2.
 pkg_check_modules(TESSALINE_LIBRARY_RE2 REQUIRED IMPORTED_TARGET re2)
 target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_LIBRARY_RE2)
+# ZIP folders of PDFs are read with libzip.
+pkg_check_modules(TESSALINE_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_LIBZIP)
