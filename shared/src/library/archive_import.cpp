@@ -123,7 +123,7 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
     fs::create_directories(target.parent_path(), ec);
     if (ec) return base::err(fmt::format("{}: {}", target.parent_path().string(), ec.message()));
     std::string first_stem = stem_of(target.filename().string());
-    for (int n = 2; fs::exists(fs::symlink_status(target)); ++n)
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
       target.replace_filename(fmt::format("{} ({}).pdf", first_stem, n));
 
     std::unique_ptr<zip_file_t, FileClose> f(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
