@@ -43,6 +43,8 @@ char32_t fold_char(char32_t c) {
   }
 }
 
+char32_t lower_latin(char32_t c) { return c < 0x80 ? ((c >= U'A' && c <= U'Z') ? c + 32 : c) : simple_lower(c); }
+
 // Decodes one code point of valid UTF-8 at i, advancing i.
 char32_t next_char(std::string_view s, size_t& i) {
   auto b = [&](size_t k) { return char32_t(uint8_t(s[k])); };
@@ -91,11 +93,12 @@ bool key_is(const std::optional<std::string>& signature, const std::string& key)
   return k && *k == key;
 }
 
+// The last component of a path (a trailing slash ignored), as text.
 std::string file_name_text(std::string_view path) {
-  std::filesystem::path p(path);
-  std::string name = p.filename().string();
-  if (name.empty() && p.has_relative_path()) name = p.parent_path().filename().string();
-  if (name == "." || name == "..") return {};
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "." || name == ".." || name == "/") return {};
   return base::utf8_lossy(name);
 }
 
@@ -103,18 +106,51 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 
 }  // namespace
 
-std::string fold(std::string_view text) {
-  bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
-  if (ascii) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
+namespace {
+
+// Appends the folded text to out.
+void fold_into(std::string& out, std::string_view text) {
+  // One pass for the common case: ASCII, and Latin letters below U+0250 that lower-case one to
+  // one (not U+0130, which becomes two); the folded form is never longer than the text there.
+  // Anything else takes the full Unicode lower-casing of the whole text, which knows contexts.
+  size_t start = out.size();
+  out.resize(start + text.size());
+  char* w = out.data() + start;
+  size_t i = 0, n = text.size();
+  const char* t = text.data();
+  while (i < n) {
+    uint8_t b = uint8_t(t[i]);
+    if (b < 0x80) {
+      *w++ = (b >= 'A' && b <= 'Z') ? char(b + 32) : char(b);
+      ++i;
+      continue;
+    }
+    if (b < 0xC2 || b > 0xC9 || i + 1 >= n || (uint8_t(t[i + 1]) & 0xC0) != 0x80) break;
+    char32_t c = (char32_t(b & 0x1F) << 6) | (uint8_t(t[i + 1]) & 0x3F);
+    if (c >= 0x250 || c == 0x130) break;
+    c = fold_char(lower_latin(c));
+    if (c < 0x80) {
+      *w++ = char(c);
+    } else {
+      *w++ = char(0xC0 | (c >> 6));
+      *w++ = char(0x80 | (c & 0x3F));
+    }
+    i += 2;
   }
+  if (i == n) {
+    out.resize(size_t(w - out.data()));
+    return;
+  }
+  out.resize(start);
   std::string low = lower(text);
+  for (size_t k = 0; k < low.size();) base::append_utf8(out, fold_char(next_char(low, k)));
+}
+
+}  // namespace
+
+std::string fold(std::string_view text) {
   std::string out;
-  out.reserve(low.size());
-  for (size_t i = 0; i < low.size();) base::append_utf8(out, fold_char(next_char(low, i)));
+  fold_into(out, text);
   return out;
 }
 
@@ -122,8 +158,10 @@ bool same(std::string_view a, std::string_view b) {
   return fold(base::trim_unicode_space(a)) == fold(base::trim_unicode_space(b));
 }
 
-std::strong_ordering natural_cmp(std::string_view a_text, std::string_view b_text) {
-  std::string a = fold(a_text), b = fold(b_text);
+namespace {
+
+// Natural order of two texts that are folded already.
+std::strong_ordering natural_cmp_folded(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   while (i < a.size() && j < b.size()) {
@@ -140,16 +178,61 @@ std::strong_ordering natural_cmp(std::string_view a_text, std::string_view b_tex
       j = je;
       continue;
     }
-    size_t i2 = i, j2 = j;
-    char32_t ca = next_char(a, i2), cb = next_char(b, j2);
-    if (ca != cb) return ca < cb ? std::strong_ordering::less : std::strong_ordering::greater;
-    i = i2;
-    j = j2;
+    // UTF-8 bytes compare in code point order, so the first differing byte decides as the
+    // differing characters would.
+    if (a[i] != b[j]) return uint8_t(a[i]) < uint8_t(b[j]) ? std::strong_ordering::less : std::strong_ordering::greater;
+    ++i;
+    ++j;
   }
   bool a_end = i >= a.size(), b_end = j >= b.size();
   if (a_end && b_end) return std::strong_ordering::equal;
   return a_end ? std::strong_ordering::less : std::strong_ordering::greater;
 }
+
+// The sort keys of one score, folded once per query instead of once per comparison.
+struct SortKeys {
+  const ScoreRecord* score;
+  std::string title;                    // folded
+  std::optional<std::string> composer;  // folded "surname whole-name", when there is a composer
+};
+
+SortKeys keys_of(const ScoreRecord& s, bool with_composer = true) {
+  SortKeys k{&s, fold(s.title), std::nullopt};
+  if (with_composer && !s.composers.empty() && !s.composers[0].empty()) {
+    auto words = split_space(s.composers[0]);
+    k.composer = fold((words.empty() ? std::string() : words.back()) + " " + s.composers[0]);
+  }
+  return k;
+}
+
+std::strong_ordering compare_keys(const SortKeys& a, const SortKeys& b, SortDirection direction,
+                                  LibrarySortField field) {
+  auto primary = std::strong_ordering::equal;
+  bool directed = true;
+  switch (field) {
+    case LibrarySortField::Title: primary = natural_cmp_folded(a.title, b.title); break;
+    case LibrarySortField::DateAdded: primary = a.score->date_added <=> b.score->date_added; break;
+    case LibrarySortField::LastOpened: primary = a.score->last_opened <=> b.score->last_opened; break;
+    case LibrarySortField::Rating: primary = a.score->rating <=> b.score->rating; break;
+    case LibrarySortField::Difficulty: primary = a.score->difficulty <=> b.score->difficulty; break;
+    case LibrarySortField::Composer:
+      if (a.composer.has_value() != b.composer.has_value()) {
+        primary = a.composer ? std::strong_ordering::less : std::strong_ordering::greater;
+        directed = false;  // scores without a composer come last in both directions
+      } else if (a.composer) {
+        primary = natural_cmp_folded(*a.composer, *b.composer);
+      }
+      break;
+  }
+  if (directed && direction == SortDirection::Descending) primary = 0 <=> primary;
+  if (primary != 0) return primary;
+  if (auto t = natural_cmp_folded(a.title, b.title); t != 0) return t;
+  return a.score->id <=> b.score->id;
+}
+
+}  // namespace
+
+std::strong_ordering natural_cmp(std::string_view a, std::string_view b) { return natural_cmp_folded(fold(a), fold(b)); }
 
 std::strong_ordering prefix_first(std::string_view a, std::string_view b, std::string_view phrase) {
   bool pa = starts_with(fold(a), phrase), pb = starts_with(fold(b), phrase);
@@ -237,10 +320,13 @@ std::optional<std::string> canonical_key(std::string_view text_in) {
 }
 
 std::string haystack(const ScoreRecord& s) {
-  std::string joined;
+  // Each field folded straight into the one buffer: folding never joins two fields, so this is
+  // the fold of the joined text.
+  std::string out;
+  out.reserve(s.title.size() + s.notes.size() + 64);
   auto add = [&](std::string_view part) {
-    joined.append(part);
-    joined.append(kSeparator);
+    fold_into(out, part);
+    out.append(kSeparator);
   };
   add(s.title);
   add(s.notes);
@@ -249,8 +335,8 @@ std::string haystack(const ScoreRecord& s) {
   for (const auto& g : s.genres) add(g);
   for (const auto& t : s.tags) add(strip_hashes(t));
   if (s.key_signature) add(*s.key_signature);
-  joined.append(file_name_text(s.file_path));
-  return fold(joined);
+  fold_into(out, file_name_text(s.file_path));
+  return out;
 }
 
 std::vector<std::string> path_segments(std::string_view path) {
@@ -317,49 +403,25 @@ bool LibraryQueryEngine::matches(const ScoreRecord& s, const LibraryFilter& f, c
 
 std::strong_ordering LibraryQueryEngine::compare(const ScoreRecord& a, const ScoreRecord& b, SortDirection direction,
                                                  LibrarySortField field) {
-  auto primary = std::strong_ordering::equal;
-  bool directed = true;
-  switch (field) {
-    case LibrarySortField::Title: primary = natural_cmp(a.title, b.title); break;
-    case LibrarySortField::DateAdded: primary = a.date_added <=> b.date_added; break;
-    case LibrarySortField::LastOpened: primary = a.last_opened <=> b.last_opened; break;
-    case LibrarySortField::Rating: primary = a.rating <=> b.rating; break;
-    case LibrarySortField::Difficulty: primary = a.difficulty <=> b.difficulty; break;
-    case LibrarySortField::Composer: {
-      bool ha = !a.composers.empty() && !a.composers[0].empty();
-      bool hb = !b.composers.empty() && !b.composers[0].empty();
-      if (ha != hb) {
-        primary = ha ? std::strong_ordering::less : std::strong_ordering::greater;
-        directed = false;  // scores without a composer come last in both directions
-      } else if (ha) {
-        auto sort_key = [](const std::string& composer) {
-          auto words = split_space(composer);
-          return (words.empty() ? std::string() : words.back()) + " " + composer;
-        };
-        primary = natural_cmp(sort_key(a.composers[0]), sort_key(b.composers[0]));
-      }
-      break;
-    }
-  }
-  if (directed && direction == SortDirection::Descending) primary = 0 <=> primary;
-  if (primary != 0) return primary;
-  if (auto t = natural_cmp(a.title, b.title); t != 0) return t;
-  return a.id <=> b.id;
+  return compare_keys(keys_of(a), keys_of(b), direction, field);
 }
 
 std::vector<const ScoreRecord*> LibraryQueryEngine::query(const std::vector<ScoreRecord>& scores,
                                                           const LibraryFilter& filter, const LibrarySort& sort) {
   SearchTerms st = search_terms(filter.search_text);
   std::optional<std::string> key = filter.key ? canonical_key(*filter.key) : std::nullopt;
-  std::vector<const ScoreRecord*> out;
+  std::vector<SortKeys> passed;
   for (const auto& s : scores) {
     if (!matches(s, filter, st.terms, key)) continue;
     if (st.key && !key_is(s.key_signature, *st.key)) continue;
-    out.push_back(&s);
+    passed.push_back(keys_of(s, sort.field == LibrarySortField::Composer));
   }
-  std::stable_sort(out.begin(), out.end(), [&](const ScoreRecord* a, const ScoreRecord* b) {
-    return compare(*a, *b, sort.direction, sort.field) < 0;
+  std::stable_sort(passed.begin(), passed.end(), [&](const SortKeys& a, const SortKeys& b) {
+    return compare_keys(a, b, sort.direction, sort.field) < 0;
   });
+  std::vector<const ScoreRecord*> out;
+  out.reserve(passed.size());
+  for (const auto& k : passed) out.push_back(k.score);
   return out;
 }
 

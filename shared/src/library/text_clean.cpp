@@ -68,6 +68,7 @@ bool is_alphanumeric(char32_t c) {
 
 bool is_alphabetic(char32_t c) { return u_isUAlphabetic(UChar32(c)); }
 bool is_lowercase(char32_t c) { return u_isULowercase(UChar32(c)); }
+char32_t simple_lower(char32_t c) { return char32_t(u_tolower(UChar32(c))); }
 std::u32string code_points(std::string_view text) { return decode(base::utf8_lossy(text)); }
 
 std::string tidy(std::string_view text) {

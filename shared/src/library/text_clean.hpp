@@ -22,6 +22,7 @@ std::string lower(std::string_view text);  // full Unicode lower case; invalid b
 bool is_alphanumeric(char32_t c);         // the Alphabetic property, or a numeric category
 bool is_alphabetic(char32_t c);           // the Alphabetic property
 bool is_lowercase(char32_t c);            // the Lowercase property
+char32_t simple_lower(char32_t c);        // the one-to-one lower-case mapping
 // Decodes text (invalid bytes as U+FFFD) into code points.
 std::u32string code_points(std::string_view text);
 
