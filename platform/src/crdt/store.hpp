@@ -260,4 +260,16 @@ inline bool countable(CKind k) { return k != CKind::Deleted && k != CKind::Forma
 // UTF-16 length of UTF-8 text, as the peers count string content.
 uint32_t utf16_length(std::string_view s);
 
+// Moves units [diff, length) of one content (kind, single value, the rest) into an empty one.
+// A cut inside a surrogate pair leaves a replacement character on both sides, as the peers do.
+void splice_content(CKind kind, Value& lvalue, std::unique_ptr<Extra>& lextra, uint32_t diff, Value& rvalue,
+                    std::unique_ptr<Extra>& rextra);
+inline void splice_content(Item& l, uint32_t diff, Item& r) {
+  r.kind = l.kind;
+  splice_content(l.kind, l.value, l.extra, diff, r.value, r.extra);
+}
+// Appends `r`'s content to `l`'s; false for kinds that never merge.
+bool merge_content(Item& l, Item& r);
+bool mergeable_kind(CKind k);
+
 }  // namespace platform::crdt::detail
