@@ -124,7 +124,8 @@ struct RawId {
   uint64_t clock = 0;
 };
 
-// A struct as decoded, before it is integrated (or while it waits as pending).
+// A struct as decoded, before it is integrated (or while it waits as pending). Skip stands for
+// clocks an update leaves out.
 struct DecStruct {
   CKind kind = CKind::GC;
   uint64_t client = 0;
@@ -139,12 +140,39 @@ struct DecStruct {
   std::string sub;
   Value value;
   std::unique_ptr<Extra> extra;
+
+  DecStruct() = default;
+  DecStruct(DecStruct&&) = default;
+  DecStruct& operator=(DecStruct&&) = default;
+  DecStruct clone() const;
+  // Cuts off and returns the part from `diff` on, as the peers cut a struct they have not
+  // integrated.
+  DecStruct slice(uint64_t diff);
+  bool is_item() const { return kind != CKind::GC && kind != CKind::Skip; }
 };
+
+// Deleted ranges per client: (clock, length), in the order they were read or added.
+using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>>;
 
 struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
-  std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>> deletes;  // client, (clock, len)
+  DeleteList deletes;
 };
+
+// An update as a sequence: its structs in the order written (consecutive structs of one
+// client form one group on the wire) and its delete set. Pending data is kept and combined
+// in this form, with the peers' rules, so that encodings holding it give the peers' bytes.
+struct FlatUpdate {
+  std::vector<DecStruct> structs;
+  DeleteList deletes;
+};
+base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes);
+std::vector<uint8_t> write_flat_update(const FlatUpdate& u);
+// One update holding what all of them hold: structs of higher clients first, overlaps written
+// once, gaps of one client bridged by skips, delete sets joined.
+FlatUpdate merge_updates(std::vector<FlatUpdate> updates);
+// What of `u` the holder of `sv` lacks, with all of `u`'s deletions.
+FlatUpdate diff_update(FlatUpdate u, const StateVector& sv);
 
 struct TxnOrigin {
   std::optional<std::string> text;
@@ -183,10 +211,12 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<std::unique_ptr<TypeData>> types;
   std::unordered_map<std::string, uint32_t> roots;
 
-  // Structs and deletes waiting for their dependencies.
-  std::map<uint64_t, std::vector<DecStruct>> pending;
+  // Structs waiting for their dependencies, as one update (empty when none), and per client
+  // the clock whose arrival may let some of them in.
+  std::vector<uint8_t> pending_structs;
   std::map<uint64_t, uint64_t> pending_missing;
-  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> pending_ds;  // client, clock, len
+  // Deletions of clocks not received yet, clients highest first.
+  DeleteList pending_ds;
 
   int readers = 0;
   TxnState txn;
@@ -243,13 +273,18 @@ struct Store : std::enable_shared_from_this<Store> {
 
   // --- encoding
   StateVector state_vector() const;
+  // Everything the holder of `sv` lacks, what waits for dependencies included.
   std::vector<uint8_t> encode_update(const StateVector& sv) const;
+  std::vector<uint8_t> encode_integrated(const StateVector& sv) const;
   base::Result<void> apply_update(std::span<const uint8_t> bytes);
-  void integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, std::vector<DecStruct>>& rest,
-                         std::map<uint64_t, uint64_t>& missing);
+  // Integrates what it can; the rest comes back as one update, with the clocks it waits for.
+  FlatUpdate integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, uint64_t>& missing);
   bool integrate_decoded(DecStruct& s, uint64_t offset);  // false when it is missing something
+  // Applies the deletions it can; the others are added to `unapplied` (client -> ranges).
   void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
-                     std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied);
+                     std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
+  // The deletions of `list` this store cannot apply yet, clients highest first.
+  DeleteList apply_delete_list(const DeleteList& list);
 };
 
 // Thirty-two random bits from the operating system's source.
