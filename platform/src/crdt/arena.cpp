@@ -8,15 +8,13 @@
 namespace platform::crdt::detail {
 
 uint32_t Store::intern_client(uint64_t id) {
-  auto [it, inserted] = client_index.try_emplace(id, static_cast<uint32_t>(clients.size()));
+  auto [idx, inserted] = client_index.try_emplace(id, static_cast<uint32_t>(clients.size()));
   if (inserted) clients.push_back(ClientStructs{id, {}});
-  return it->second;
+  return idx;
 }
 
 std::optional<uint32_t> Store::find_client(uint64_t id) const {
-  auto it = client_index.find(id);
-  if (it == client_index.end()) return std::nullopt;
-  return it->second;
+  return client_index.find(id);
 }
 
 uint32_t Store::get_state(uint32_t client) const {
@@ -90,7 +88,7 @@ uint32_t Store::split_item(uint32_t left, uint32_t diff) {
   L.right = r;
   if (R.right != NONE) items[R.right].left = r;
   txn.merge_structs.push_back(R.id);
-  if (R.parent_sub && R.right == NONE && R.parent != NONE) types[R.parent]->map[*R.parent_sub] = r;
+  if (R.parent_sub && R.right == NONE && R.parent != NONE) R.parent_sub->second = r;
   auto& s = clients[L.id.client].structs;
   size_t pos = find_index(L.id.client, L.id.clock);
   s.insert(s.begin() + static_cast<std::ptrdiff_t>(pos + 1), r);

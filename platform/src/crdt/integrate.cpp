@@ -77,9 +77,8 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
   TypeData& parent = *types[self->parent];
   uint32_t left = self->left;
   uint32_t right = self->right;
-  auto leftmost_of_key = [&](const std::string* sub) -> uint32_t {
-    auto it = parent.map.find(*sub);
-    uint32_t o = it == parent.map.end() ? NONE : it->second;
+  auto leftmost_of_key = [&](const MapSlot* sub) -> uint32_t {
+    uint32_t o = sub->second;
     while (o != NONE && items[o].left != NONE) o = items[o].left;
     return o;
   };
@@ -150,7 +149,7 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
   if (self->right != NONE) {
     items[self->right].left = idx;
   } else if (self->parent_sub) {
-    parent.map[*self->parent_sub] = idx;
+    self->parent_sub->second = idx;
     if (self->left != NONE) delete_item(self->left);
   }
   push_struct(idx);
@@ -166,7 +165,7 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
     self->extra->type = static_cast<uint32_t>(types.size());
     types.push_back(std::move(t));
   }
-  add_changed(self->parent, self->parent_sub);
+  add_changed(self->parent, self->sub_key());
   uint32_t pitem = types[self->parent]->item;
   if ((pitem != NONE && items[pitem].deleted()) || (self->parent_sub && self->right != NONE)) delete_item(idx);
 }
@@ -176,7 +175,7 @@ void Store::delete_item(uint32_t idx) {
   if (it.deleted()) return;
   it.flags |= F_DELETED;
   txn.ds.add(it.id.client, it.id.clock, it.length);
-  add_changed(it.parent, it.parent_sub);
+  add_changed(it.parent, it.sub_key());
   if (it.kind == CKind::Type && it.extra && it.extra->type != NONE) {
     uint32_t t = it.extra->type;
     auto visit = [&](uint32_t x) {

@@ -23,7 +23,7 @@ void Store::map_set(uint32_t type, std::string_view key, Value value) {
     it.flags |= F_ORIGIN;
   }
   it.parent = type;
-  it.parent_sub = &mit->first;
+  it.parent_sub = &*mit;
   it.kind = value.is_bytes() ? CKind::Binary : CKind::Any;
   it.flags |= F_COUNTABLE;
   it.value = std::move(value);
@@ -58,7 +58,7 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
     parent_type = pi.extra->type;
   }
   uint32_t left = NONE, right = NONE;
-  const std::string* sub = items[item].parent_sub;
+  const std::string* sub = items[item].sub_key();
   auto parent_of = [&](uint32_t x) { return items[x].parent == NONE ? NONE : types[items[x].parent]->item; };
   if (!sub) {
     left = items[item].left;
@@ -114,7 +114,7 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   it.parent = parent_type;
   if (sub) {
     auto [mit, ins] = types[parent_type]->map.try_emplace(*sub, NONE);
-    it.parent_sub = &mit->first;
+    it.parent_sub = &*mit;
   }
   it.kind = src.kind;
   if (countable(src.kind)) it.flags |= F_COUNTABLE;

@@ -2,6 +2,7 @@
 // Internal structures of the document: the struct store (one clock-sorted vector of item
 // indices per client over one item arena), the shared types, delete sets and the state of
 // the open write transaction. Only the crdt module includes this header.
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +43,8 @@ struct Extra {
   Value doc_opts;                 // Doc
 };
 
+using MapSlot = std::pair<const std::string, uint32_t>;
+
 enum : uint8_t {
   F_DELETED = 1,
   F_KEEP = 2,
@@ -58,7 +61,9 @@ struct Item {
   uint32_t left = NONE, right = NONE;
   Id origin, right_origin, redone;
   uint32_t parent = NONE;                 // type index
-  const std::string* parent_sub = nullptr;  // key in the parent's map (node-stable)
+  // The entry of the parent's map for this item's key (node-stable): its key, and the latest
+  // item under it.
+  MapSlot* parent_sub = nullptr;
   uint8_t flags = 0;
   CKind kind = CKind::Deleted;
   Value value;  // Binary bytes, a single Any, String text, Embed json
@@ -71,6 +76,7 @@ struct Item {
   bool has_right_origin() const { return flags & F_RORIGIN; }
   bool has_redone() const { return flags & F_REDONE; }
   Id last_id() const { return Id{id.client, id.clock + length - 1}; }
+  const std::string* sub_key() const { return parent_sub ? &parent_sub->first : nullptr; }
 };
 
 struct TypeData {
@@ -111,6 +117,49 @@ struct DeleteSet {
   bool empty() const { return clients.empty(); }
 };
 DeleteSet merge_delete_sets(const DeleteSet& a, const DeleteSet& b);
+
+// Client ids to their index in the store: open addressing over a power-of-two table, since
+// every struct read looks up its client and its origins' clients.
+class ClientIndex {
+ public:
+  std::optional<uint32_t> find(uint64_t id) const {
+    if (slots_.empty()) return std::nullopt;
+    for (size_t i = slot(id);; i = (i + 1) & mask_) {
+      if (slots_[i].first == id) return slots_[i].second;
+      if (slots_[i].first == kEmpty) return std::nullopt;
+    }
+  }
+  // The index of `id`, given `next` when it is new; whether it was new.
+  std::pair<uint32_t, bool> try_emplace(uint64_t id, uint32_t next) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = slot(id);; i = (i + 1) & mask_) {
+      if (slots_[i].first == id) return {slots_[i].second, false};
+      if (slots_[i].first == kEmpty) {
+        slots_[i] = {id, next};
+        ++size_;
+        return {next, true};
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};  // never a client id (they stay below 2^53)
+  size_t slot(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+  void grow() {
+    std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
+    size_t n = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(n, {kEmpty, 0});
+    mask_ = n - 1;
+    shift_ = 64 - std::countr_zero(n);
+    size_ = 0;
+    for (const auto& [id, idx] : old)
+      if (id != kEmpty) try_emplace(id, idx);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> slots_;
+  size_t mask_ = 0;
+  int shift_ = 64;
+  size_t size_ = 0;
+};
 
 struct ClientStructs {
   uint64_t id;
@@ -207,7 +256,7 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<Item> items;
   std::vector<uint32_t> free_items;
   std::vector<ClientStructs> clients;
-  std::unordered_map<uint64_t, uint32_t> client_index;
+  ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;
   std::unordered_map<std::string, uint32_t> roots;
 

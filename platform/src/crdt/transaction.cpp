@@ -49,9 +49,7 @@ size_t Store::try_merge_with_lefts(uint32_t client, size_t pos) {
     if (l.deleted() == r.deleted() && l.is_gc() == r.is_gc() && merge_with(left, right)) {
       const Item& rr = items[right];
       if (!rr.is_gc() && rr.parent_sub && rr.parent != NONE) {
-        auto& map = types[rr.parent]->map;
-        auto it = map.find(*rr.parent_sub);
-        if (it != map.end() && it->second == right) it->second = left;
+        if (rr.parent_sub->second == right) rr.parent_sub->second = left;
       }
       --i;
       continue;

@@ -120,7 +120,7 @@ void write_struct(lib0::Writer& w, const Store& s, const Item& it, uint32_t offs
       w.var_uint(s.clients[pi.id.client].id);
       w.var_uint(pi.id.clock);
     }
-    if (it.parent_sub) w.var_string(*it.parent_sub);
+    if (it.parent_sub) w.var_string(it.parent_sub->first);
   }
   write_content(w, s, it, offset);
 }
@@ -353,7 +353,7 @@ std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
   std::sort(sm.begin(), sm.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   w.var_uint(sm.size());
   for (const auto& [raw, from] : sm) {
-    uint32_t c = client_index.at(raw);
+    uint32_t c = *client_index.find(raw);
     const auto& structs = clients[c].structs;
     uint32_t clock = std::max(from, items[structs[0]].id.clock);
     size_t start = find_index(c, clock);
@@ -425,7 +425,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   bool valid = (!s.has_origin || known(s.origin)) && (!s.has_right_origin || known(s.right_origin)) &&
                (s.parent_kind != 2 || known(s.parent_id));
   uint32_t left = NONE, right = NONE, parent = NONE;
-  const std::string* sub = nullptr;
+  MapSlot* sub = nullptr;
   if (valid) {
     if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
     if (s.has_right_origin) right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
@@ -448,7 +448,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
     if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
       auto [mit, ins] = types[parent]->map.try_emplace(s.sub, NONE);
-      sub = &mit->first;
+      sub = &*mit;
     }
   }
   Item& it = items[idx];
