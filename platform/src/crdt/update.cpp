@@ -447,7 +447,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     }
     if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
     if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
-      auto [mit, ins] = types[parent]->map.try_emplace(s.sub, NONE);
+      auto [mit, ins] = types[parent]->map.try_emplace(std::move(s.sub), NONE);  // s is used up here
       sub = &*mit;
     }
   }
@@ -625,6 +625,18 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   size_t incoming = 0;
   for (const auto& [client, list] : u.clients) incoming += list.size();
   if (items.capacity() < items.size() + incoming) items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
+  if (incoming > 1000) {
+    // A large update (a whole state) brings many keys at once: size the root maps for them
+    // beforehand instead of growing each map step by step.
+    std::unordered_map<std::string_view, size_t> keys;
+    for (const auto& [client, list] : u.clients)
+      for (const auto& s : list)
+        if (s.parent_kind == 1 && s.has_sub) ++keys[s.parent_name];
+    for (const auto& [name, n] : keys) {
+      auto& map = types[root_type(name)]->map;
+      map.reserve(map.size() + n);
+    }
+  }
   std::map<uint64_t, uint64_t> missing;
   FlatUpdate rest = integrate_structs(u.clients, missing);
   // Structs that wait are kept with those already waiting; they are tried again once a clock
