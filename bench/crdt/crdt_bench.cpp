@@ -6,8 +6,9 @@
 // yjs runs in one node process that stays up (yjs_bench.js), so both sides are timed warm
 // and in-process, node's start-up never counted. Each benchmark alternates the sides run by
 // run (ours, then yjs's, then ours ...) and reports both medians, their spread (lowest and
-// highest run) and the ratio of the medians. Where both sides start from an encoded update,
-// `same_input` says whether the bytes were the same.
+// highest run) and the ratio of the medians, in CPU time of each side's process (steady on a
+// machine shared with other work) and in wall-clock time. Where both sides start from an
+// encoded update, `same_input` says whether the bytes were the same.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -121,6 +123,11 @@ Reference& yjs() {
 
 using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -137,28 +144,36 @@ void alternate(benchmark::State& state, const std::string& yjs_case, const std::
   if (prep) prep();
   run();
   if (ref.ok()) ref.ask("run " + yjs_case);
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, ours_wall, theirs_wall;
   for (auto _ : state) {
     if (prep) prep();
+    double c0 = cpu_ms();
     auto t = Clock::now();
     run();
     double ms = ms_since(t);
+    ours.push_back(cpu_ms() - c0);
+    ours_wall.push_back(ms);
     state.SetIterationTime(ms / 1000);
-    ours.push_back(ms);
     if (ref.ok()) {
       auto r = ref.ask("run " + yjs_case);
-      if (r.contains("ms")) theirs.push_back(r["ms"].get<double>());
+      if (r.contains("cpu_ms")) {
+        theirs.push_back(r["cpu_ms"].get<double>());
+        theirs_wall.push_back(r["ms"].get<double>());
+      }
     }
   }
-  double o = median(ours), y = median(theirs);
-  state.counters["ours_ms"] = o;
-  state.counters["ours_min"] = *std::min_element(ours.begin(), ours.end());
-  state.counters["ours_max"] = *std::max_element(ours.begin(), ours.end());
+  auto spread = [&](const char* name, const std::vector<double>& v) {
+    state.counters[std::string(name) + "_ms"] = median(v);
+    state.counters[std::string(name) + "_min"] = *std::min_element(v.begin(), v.end());
+    state.counters[std::string(name) + "_max"] = *std::max_element(v.begin(), v.end());
+  };
+  spread("ours", ours);
+  state.counters["ours_wall"] = median(ours_wall);
   if (!theirs.empty()) {
-    state.counters["yjs_ms"] = y;
-    state.counters["yjs_min"] = *std::min_element(theirs.begin(), theirs.end());
-    state.counters["yjs_max"] = *std::max_element(theirs.begin(), theirs.end());
-    state.counters["speedup"] = o > 0 ? y / o : 0;
+    spread("yjs", theirs);
+    state.counters["yjs_wall"] = median(theirs_wall);
+    state.counters["speedup"] = median(ours) > 0 ? median(theirs) / median(ours) : 0;
+    state.counters["speedup_wall"] = median(ours_wall) > 0 ? median(theirs_wall) / median(ours_wall) : 0;
   }
 }
 

@@ -2,7 +2,8 @@
 // that stays up, so that every run is timed warm and in-process, like ours. It reads commands
 // from stdin, one a line, and answers each with one line of JSON:
 //   setup <case> [clients]   prepares the inputs of a case (untimed)
-//   run <case>               prepares one run (untimed), times it, answers {"ms": ...}
+//   run <case>               prepares one run (untimed), times it, answers {"ms", "cpu_ms"}
+//                            (wall-clock and CPU time of the process)
 //   memory                   bytes one entry of the 20,000-entry document takes
 //   node --expose-gc yjs_bench.js <node_modules> <map name>...
 const path = require('path');
@@ -98,9 +99,12 @@ rl.on('line', (line) => {
     const c = cases[name];
     if (c.prep) c.prep();
     collect();
+    const cpu = process.cpuUsage();
     const s = now();
     c.run();
-    answer({ ms: now() - s });
+    const ms = now() - s;
+    const used = process.cpuUsage(cpu);
+    answer({ ms, cpu_ms: (used.user + used.system) / 1000 });
   } else if (cmd === 'memory') {
     const used = () => { const m = process.memoryUsage(); return m.heapUsed + m.arrayBuffers; };
     let held = build();
