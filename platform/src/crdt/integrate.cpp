@@ -9,21 +9,7 @@
 namespace platform::crdt::detail {
 
 void DeleteSet::sort_and_merge() {
-  for (auto& [client, dels] : clients) {
-    std::sort(dels.begin(), dels.end(), [](const Range& a, const Range& b) { return a.clock < b.clock; });
-    size_t j = 1;
-    for (size_t i = 1; i < dels.size(); ++i) {
-      Range& left = dels[j - 1];
-      const Range& right = dels[i];
-      if (static_cast<uint64_t>(left.clock) + left.len >= right.clock) {
-        uint64_t end = std::max<uint64_t>(static_cast<uint64_t>(left.clock) + left.len, static_cast<uint64_t>(right.clock) + right.len);
-        left.len = static_cast<uint32_t>(end - left.clock);
-      } else {
-        dels[j++] = right;
-      }
-    }
-    if (!dels.empty()) dels.resize(j);
-  }
+  for (auto& [client, dels] : clients) sort_and_join(dels, &Range::clock, &Range::len);
 }
 
 bool DeleteSet::contains(Id id) const {

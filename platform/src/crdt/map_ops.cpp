@@ -61,28 +61,20 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   const std::string* sub = items[item].sub_key();
   auto parent_of = [&](uint32_t x) { return items[x].parent == NONE ? NONE : types[items[x].parent]->item; };
   if (!sub) {
-    left = items[item].left;
-    right = item;
-    while (left != NONE) {
-      uint32_t trace = left;
-      while (trace != NONE && parent_of(trace) != parent_item)
-        trace = items[trace].has_redone() ? get_item_clean_start(items[trace].redone) : NONE;
-      if (trace != NONE && parent_of(trace) == parent_item) {
-        left = trace;
-        break;
+    // The nearest neighbour on each side that lives in the parent now, following redone
+    // copies of neighbours that were themselves undone and redone.
+    auto nearest = [&](uint32_t from, uint32_t Item::*next) {
+      while (from != NONE) {
+        uint32_t trace = from;
+        while (trace != NONE && parent_of(trace) != parent_item)
+          trace = items[trace].has_redone() ? get_item_clean_start(items[trace].redone) : NONE;
+        if (trace != NONE && parent_of(trace) == parent_item) return trace;
+        from = items[from].*next;
       }
-      left = items[left].left;
-    }
-    while (right != NONE) {
-      uint32_t trace = right;
-      while (trace != NONE && parent_of(trace) != parent_item)
-        trace = items[trace].has_redone() ? get_item_clean_start(items[trace].redone) : NONE;
-      if (trace != NONE && parent_of(trace) == parent_item) {
-        right = trace;
-        break;
-      }
-      right = items[right].right;
-    }
+      return NONE;
+    };
+    left = nearest(items[item].left, &Item::left);
+    right = nearest(item, &Item::right);
   } else {
     auto latest = [&]() -> uint32_t {
       auto& map = types[parent_type]->map;

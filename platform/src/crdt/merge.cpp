@@ -123,15 +123,7 @@ DeleteList join_deletes(const std::vector<const DeleteList*>& lists) {
     }
   DeleteList joined;
   for (auto& [client, ranges] : by_client) {
-    std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t j = 1;
-    for (size_t i = 1; i < ranges.size(); ++i) {
-      auto& left = ranges[j - 1];
-      const auto& right = ranges[i];
-      if (left.first + left.second >= right.first) left.second = std::max(left.second, right.first + right.second - left.first);
-      else ranges[j++] = right;
-    }
-    if (!ranges.empty()) ranges.resize(j);
+    sort_and_join(ranges, &std::pair<uint64_t, uint64_t>::first, &std::pair<uint64_t, uint64_t>::second);
     if (!ranges.empty()) joined.emplace_back(client, std::move(ranges));
   }
   return joined;

@@ -3,6 +3,7 @@
 // indices per client over one item arena), the shared types, delete sets and the state of
 // the open write transaction. Only the crdt module includes this header.
 #include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,6 +96,22 @@ constexpr uint16_t kMaxTypeDepth = 32;
 struct Range {
   uint32_t clock, len;
 };
+
+// Sorts ranges by clock and joins those that overlap or touch; `clock` and `len` name the
+// members that hold them.
+template <class R, class C, class L>
+void sort_and_join(std::vector<R>& v, C R::*clock, L R::*len) {
+  std::stable_sort(v.begin(), v.end(), [&](const R& a, const R& b) { return a.*clock < b.*clock; });
+  size_t j = 1;
+  for (size_t i = 1; i < v.size(); ++i) {
+    R& left = v[j - 1];
+    const R& right = v[i];
+    uint64_t left_end = static_cast<uint64_t>(left.*clock) + left.*len;
+    if (left_end >= right.*clock) left.*len = static_cast<L>(std::max<uint64_t>(left_end, static_cast<uint64_t>(right.*clock) + right.*len) - left.*clock);
+    else v[j++] = right;
+  }
+  if (!v.empty()) v.resize(j);
+}
 
 // Ranges per client index, clients in the order they were first added (the order the peers
 // walk them in, which decides the order of redone items).
