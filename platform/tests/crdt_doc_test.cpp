@@ -306,13 +306,7 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
   EXPECT_FALSE(crdt::decode_state_vector(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})).has_value());
 }
 
-namespace {
-std::vector<uint8_t> from_hex(std::string_view hex) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  return out;
-}
-}  // namespace
+using crdt::testing::from_hex;
 
 // What waits for its dependencies travels in every encoding, as the peers write it, so a
 // snapshot taken meanwhile loses nothing. The bytes are those of npm yjs for the same steps.

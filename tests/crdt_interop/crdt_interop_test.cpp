@@ -286,22 +286,8 @@ TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
   EXPECT_EQ(doc.encode_state_as_update_v1(), read("undo_js.bin"));
 }
 
-namespace {
-std::vector<uint8_t> unhex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
-std::string to_hex(const std::vector<uint8_t>& b) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (uint8_t c : b) {
-    s += digits[c >> 4];
-    s += digits[c & 15];
-  }
-  return s;
-}
-}  // namespace
+using crdt::testing::from_hex;
+using crdt::testing::to_hex;
 
 // After every single update of shuffled three-client histories, the whole state, the state
 // vector and a delta against a fixed state vector are byte for byte yjs's, with and without
@@ -320,7 +306,7 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
     if (tag == "h") {
       std::string sv;
       f >> sv;
-      auto decoded = crdt::decode_state_vector(unhex(sv));
+      auto decoded = crdt::decode_state_vector(from_hex(sv));
       ASSERT_TRUE(decoded.has_value());
       sv_ref = *decoded;
       doc.emplace(7);
@@ -333,7 +319,7 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
     std::string update, state, sv, delta;
     int pending = 0;
     f >> update >> state >> sv >> delta >> pending;
-    ASSERT_TRUE(doc->apply_update_v1(unhex(update)).has_value()) << "history " << history << " step " << step;
+    ASSERT_TRUE(doc->apply_update_v1(from_hex(update)).has_value()) << "history " << history << " step " << step;
     bool same = to_hex(doc->encode_state_as_update_v1()) == state && to_hex(doc->encode_state_vector()) == sv &&
                 to_hex(doc->encode_state_as_update_v1(sv_ref)) == delta && doc->has_pending() == (pending == 1);
     if (!same) {
