@@ -26,6 +26,7 @@ std::mutex& engine_mutex() {
   return m;
 }
 std::atomic<bool> g_lock_held{false};
+std::atomic<int> g_waiting{0};  // threads blocked in bind_pdfium
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
@@ -71,14 +72,19 @@ int count_pages(fz_context* ctx, fz_document* doc, int* out) {
   return failed;
 }
 
+// The page's shown size from its page object alone (boxes, /UserUnit and /Rotate, inherited
+// where the page does not say), the same rectangle as the bounds of the loaded page, without
+// loading the page's annotations and links.
 int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
-  fz_page* volatile page = nullptr;
   int failed = 0;
   fz_try(ctx) {
-    page = fz_load_page(ctx, doc, number);
-    *out = fz_bound_page(ctx, page);
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    if (!pdf) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is not a PDF");
+    fz_rect mediabox;
+    fz_matrix ctm;
+    pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, number), &mediabox, &ctm);
+    *out = fz_transform_rect(mediabox, ctm);
   }
-  fz_always(ctx) { fz_drop_page(ctx, page); }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -185,7 +191,8 @@ class MuDocument final : public PdfDocument {
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
-  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) override {
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
+                                      std::vector<uint8_t> buffer) override {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
@@ -193,9 +200,13 @@ class MuDocument final : public PdfDocument {
     img.width = width;
     img.height = height;
     const std::size_t bytes = std::size_t{width} * height * 4;
-    img.pixels.reserve(bytes);
-    advise_huge_pages(img.pixels.data(), bytes);
-    img.pixels.assign(bytes, 255);
+    img.pixels = std::move(buffer);
+    if (img.pixels.capacity() < bytes) {
+      img.pixels = {};
+      img.pixels.reserve(bytes);
+      advise_huge_pages(img.pixels.data(), bytes);
+    }
+    img.pixels.assign(bytes, 255);  // within the capacity: no new memory
     if (render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
                static_cast<int>(height), img.pixels.data()))
       return base::err(caught(c_->ctx));
@@ -312,11 +323,15 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 
 bool engine_lock_held() { return g_lock_held.load(); }
 
+bool engine_lock_wanted() { return g_waiting.load() > 0; }
+
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
+  ++g_waiting;
   c->guard = std::unique_lock<std::mutex>(engine_mutex());
+  --g_waiting;
   g_holder = std::this_thread::get_id();
   g_lock_held = true;
   c->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);

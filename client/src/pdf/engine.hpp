@@ -41,8 +41,13 @@ class PdfDocument {
   virtual std::size_t page_count() const = 0;
   virtual base::Result<PageSize> page_size(std::size_t page) = 0;
   // Renders the whole page into exactly width × height pixels over opaque white, annotations and
-  // form fields included.
-  virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) = 0;
+  // form fields included. The pixels are painted into `buffer` when it has room enough (a page
+  // image given back for reuse), else into fresh memory.
+  virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
+                                              std::vector<uint8_t> buffer) = 0;
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) {
+    return render_page(page, width, height, {});
+  }
   // Every case-insensitive hit of the needle on the page, in reading order; each hit lists its
   // rectangles (one per line it covers).
   virtual base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page,
@@ -76,5 +81,10 @@ bool skip_pdfium_value(const char* value);  // the same rule for a given value (
 
 // True while some engine instance holds the lock (for tests and diagnostics).
 bool engine_lock_held();
+
+// True while some thread waits in bind_pdfium for the instance another holds. A job that would
+// wait for its own consumer (a loader held back by a slow drain) goes on instead, so that the
+// waiter, which may be that very consumer, is not blocked for good.
+bool engine_lock_wanted();
 
 }  // namespace client::pdf
