@@ -14,7 +14,9 @@
 //               one message every 20 ms, the in-process reference, and `mutool draw` itself;
 //   mutool      `mutool draw` as a process, a secondary line.
 // Printed: medians with [lowest-highest] over the runs, and the ratio ours / reference of each
-// run, as its median and range.
+// run, as its median and range. In process, the processor time of the run (all threads) is
+// printed under its wall time: on a busy machine a job handed between threads waits for
+// processors, which the reference, all on one thread, does not.
 //
 // Usage: tessaline_bench_pdf [runs] [pdf ...]
 //        tessaline_bench_pdf --child MODE SCALE PDF [REPEAT]   (one side in a fresh process)
@@ -248,25 +250,34 @@ int main(int argc, char** argv) {
       wait_engine_free();
       ref_run(bytes, scale, false);
       Row first{"first page, in process", {}}, all{"whole document, in process", {}};
+      Row first_cpu{"  its processor time", {}}, all_cpu{"  its processor time", {}};
       Row first_fresh{"first page, fresh process", {}, 1}, all_fresh{"whole document, fresh process", {}, 1};
       Row peak{"peak memory, drained at once", {}, 1}, slow{"peak memory, drained slowly", {}, 1};
       Row peak_ref{"peak memory, drained at once", {}, 1};
       Row mutool_first{"first page, mutool draw", {}, 1}, mutool_all{"whole document, mutool draw", {}, 1};
       for (int i = 0; i < runs; ++i) {
         auto t = Clock::now();
+        double c = bench::cpu_ms();
         ours_first_page(bytes, scale);
-        double o = ms_since(t);
+        double o = ms_since(t), oc = bench::cpu_ms() - c;
         wait_engine_free();
         t = Clock::now();
+        c = bench::cpu_ms();
         ref_run(bytes, scale, false);
         first.p.add(o, ms_since(t));
+        first_cpu.p.add(oc, bench::cpu_ms() - c);
 
         t = Clock::now();
+        c = bench::cpu_ms();
         ours_all_pages(bytes, scale);
-        o = ms_since(t);
+        o = ms_since(t);  // the frame has every page
+        wait_engine_free();  // the job's own ending (closing the document) is its work too
+        oc = bench::cpu_ms() - c;
         t = Clock::now();
+        c = bench::cpu_ms();
         ref_run(bytes, scale, true);
         all.p.add(o, ms_since(t));
+        all_cpu.p.add(oc, bench::cpu_ms() - c);
 
         auto of = spawn.run({self, "--child", "ours-first", s, pdf});
         auto rf = spawn.run({self, "--child", "ref-first", s, pdf});
@@ -290,7 +301,9 @@ int main(int argc, char** argv) {
                  pages, dpi, size->first, size->second);
       fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", "", "ours", "MuPDF (same work)", "ratio");
       print_row(first, " ms");
+      print_row(first_cpu, " ms");
       print_row(all, " ms");
+      print_row(all_cpu, " ms");
       print_row(first_fresh, " ms");
       print_row(all_fresh, " ms");
       print_row(peak_ref, " MB");

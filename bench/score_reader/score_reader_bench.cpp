@@ -13,6 +13,8 @@
 // Usage: tessaline_score_reader_bench [runs] [pdf ...]
 #include <mupdf/fitz.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,18 +154,50 @@ class Reference {
   fz_document* doc_ = nullptr;
 };
 
+// Concatenates the documents by qpdf, over and over, to `pages` pages; the path, or "" on failure.
+std::string concatenated(const std::vector<std::string>& parts, int pages, const std::string& out) {
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  std::vector<int> counts;
+  for (const auto& p : parts) {
+    auto doc = ScorePdf::load(bench::read_file(p));
+    counts.push_back(doc ? int(doc->page_count()) : 0);
+  }
+  int have = 0;
+  for (std::size_t i = 0; have < pages; i = (i + 1) % parts.size()) {
+    if (counts[i] == 0) continue;
+    const int take = std::min(counts[i], pages - have);
+    argv.push_back(parts[i]);
+    argv.push_back(fmt::format("1-{}", take));
+    have += take;
+  }
+  argv.push_back("--");
+  argv.push_back(out);
+  return bench::run_here(argv).ok ? out : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
   std::vector<std::string> pdfs;
   for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
+  std::string tmp;
   if (pdfs.empty()) {
     const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
     for (const char* name : {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf",
                              "musescore-tune.pdf", "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf",
                              "small-rich-page.pdf", "nested-states.pdf"})
       pdfs.push_back(dir + name);
+    // Made here, not committed: a MuseScore score of several pages (the one-page score repeated,
+    // so later pages find its fonts read), and 200 pages of all the fixtures above.
+    std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+    if (::mkdtemp(t.data())) tmp = t;
+    if (!tmp.empty()) {
+      const std::vector<std::string> engraved(pdfs.begin(), pdfs.end());
+      for (auto made : {concatenated({dir + "musescore-tune.pdf"}, 4, tmp + "/musescore-four-pages.pdf"),
+                        concatenated(engraved, 200, tmp + "/two-hundred-pages.pdf")})
+        if (!made.empty()) pdfs.push_back(made);
+    }
   }
   fmt::print("{} runs, pages alternating ours and MuPDF; median [lowest-highest] us; ratio = ours / MuPDF per run\n",
              runs);
@@ -211,13 +245,18 @@ int main(int argc, char** argv) {
     }
     fmt::print("\n{} ({} pages)\n", std::filesystem::path(pdf).filename().string(), pages);
     fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", "", "ours us", "MuPDF us", "ratio");
-    for (std::size_t i = 0; i < pages; ++i)
-      fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", fmt::format("page {}", i + 1),
-                 bench::show(bench::spread(per_page[i].ours), 1), bench::show(bench::spread(per_page[i].ref), 1),
-                 bench::show(per_page[i].ratio()));
-    if (pages > 1)
-      fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", "later pages, mean", bench::show(bench::spread(later.ours), 1),
-                 bench::show(bench::spread(later.ref), 1), bench::show(later.ratio()));
+    auto row = [](const std::string& what, const bench::Paired& p) {
+      fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", what, bench::show(bench::spread(p.ours), 1),
+                 bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
+    };
+    std::size_t worst = 0;
+    for (std::size_t i = 0; i < pages; ++i) {
+      if (per_page[i].ratio().median > per_page[worst].ratio().median) worst = i;
+      if (pages <= 12 || i == 0) row(fmt::format("page {}", i + 1), per_page[i]);
+    }
+    if (pages > 1) row("later pages, mean", later);
+    if (pages > 12) row(fmt::format("worst: page {}", worst + 1), per_page[worst]);
   }
+  if (!tmp.empty()) std::filesystem::remove_all(tmp);
   return 0;
 }
