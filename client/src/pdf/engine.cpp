@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -89,7 +92,8 @@ int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
   return failed;
 }
 
-int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst) {
+int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst,
+           fz_cookie* cookie) {
   fz_page* volatile page = nullptr;
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
@@ -104,7 +108,7 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     // filled with 255, which is opaque white paper.
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    fz_run_page(ctx, page, dev, ctm, nullptr);  // contents, annotations and form fields
+    fz_run_page(ctx, page, dev, ctm, cookie);  // contents, annotations and form fields
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
@@ -176,6 +180,68 @@ bool has_pdf_header(std::span<const uint8_t> bytes) {
   return false;
 }
 
+// Watches the render in progress from a thread of its own and asks the engine to give it up
+// (through the render's cookie, which the engine looks at between operations) when it runs past
+// its bounds or when the caller no longer wants the page. One for each document, started at its
+// first render.
+class Watchdog {
+ public:
+  enum class Verdict { Finished, TooLong, Stopped };
+
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void begin(fz_cookie* cookie, std::function<bool()> stop) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    cookie_ = cookie;
+    stop_ = std::move(stop);
+    start_ = std::chrono::steady_clock::now();
+    verdict_ = Verdict::Finished;
+    wake_.notify_all();
+  }
+
+  // Ends the watch; after it the cookie is not touched again.
+  Verdict end() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cookie_ = nullptr;
+    stop_ = nullptr;
+    return verdict_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      if (!cookie_ || verdict_ != Verdict::Finished) {
+        wake_.wait_for(lock, std::chrono::milliseconds(50));
+        continue;
+      }
+      wake_.wait_for(lock, std::chrono::milliseconds(10));
+      if (!cookie_ || verdict_ != Verdict::Finished) continue;
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      if (seconds > kRenderSeconds || cookie_->progress > kRenderWork) verdict_ = Verdict::TooLong;
+      else if (stop_ && stop_()) verdict_ = Verdict::Stopped;
+      if (verdict_ != Verdict::Finished) cookie_->abort = 1;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread thread_;
+  fz_cookie* cookie_ = nullptr;
+  std::function<bool()> stop_;
+  std::chrono::steady_clock::time_point start_;
+  Verdict verdict_ = Verdict::Finished;
+  bool quit_ = false;
+};
+
 class MuDocument final : public PdfDocument {
  public:
   MuDocument(std::shared_ptr<Context> c, fz_document* doc, std::vector<uint8_t> bytes, int pages)
@@ -192,7 +258,7 @@ class MuDocument final : public PdfDocument {
   }
 
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
-                                      std::vector<uint8_t> buffer) override {
+                                      std::vector<uint8_t> buffer, std::function<bool()> stop) override {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
@@ -207,9 +273,18 @@ class MuDocument final : public PdfDocument {
       advise_huge_pages(img.pixels.data(), bytes);
     }
     img.pixels.assign(bytes, 255);  // within the capacity: no new memory
-    if (render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
-               static_cast<int>(height), img.pixels.data()))
-      return base::err(caught(c_->ctx));
+    fz_cookie cookie{};
+    watchdog_.begin(&cookie, std::move(stop));
+    const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
+                              static_cast<int>(height), img.pixels.data(), &cookie);
+    // The engine ends a render it was asked to give up as if it had finished: the watchdog's
+    // verdict tells.
+    switch (watchdog_.end()) {
+      case Watchdog::Verdict::TooLong: return base::err(kRenderTooLong);
+      case Watchdog::Verdict::Stopped: return base::err(kRenderStopped);
+      case Watchdog::Verdict::Finished: break;
+    }
+    if (failed) return base::err(caught(c_->ctx));
     return img;
   }
 
@@ -259,6 +334,7 @@ class MuDocument final : public PdfDocument {
   fz_document* doc_;
   std::vector<uint8_t> bytes_;  // MuPDF reads from this memory for the document's life
   int pages_;
+  Watchdog watchdog_;
 };
 
 class MuEngine final : public PdfEngine {

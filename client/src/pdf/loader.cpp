@@ -172,7 +172,10 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     auto size = render_size(sizes[page], scale);
     if (!size) continue;
     const std::size_t bytes = std::size_t{size->first} * size->second * 4;
-    auto image = doc->render_page(page, size->first, size->second, buffers().take(bytes));
+    // A page nobody receives any more (the document was closed, or the zoom changed and a new
+    // job took this one's place) is given up mid-render.
+    auto image = doc->render_page(page, size->first, size->second, buffers().take(bytes),
+                                  [&sender] { return !sender.connected(); });
     if (!image) continue;
     image->pixels.resize(bytes, 0);
     if (page < kContentBoundsPages) {
