@@ -78,47 +78,40 @@ int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
   return failed;
 }
 
-// Opens the document and draws its first page or all pages; the number of pages drawn.
-int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) {
+// Opens the document and draws its first `limit` pages (all when negative); the number of pages
+// drawn, or -1 when the document could not be opened. `pages` gets the page count.
+int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr) {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) return -1;
   fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
   fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
   fz_stream* volatile stm = nullptr;
   fz_document* volatile doc = nullptr;
-  volatile int pages = 0;
+  volatile int count = 0;
   volatile int drawn = 0;
   fz_try(ctx) {
     fz_register_document_handlers(ctx);
     stm = fz_open_memory(ctx, bytes.data(), bytes.size());
     doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-    pages = fz_count_pages(ctx, doc);
+    count = fz_count_pages(ctx, doc);
   }
-  fz_catch(ctx) { pages = -1; }
-  const int n = pages < 0 ? 0 : all ? pages : std::min(1, int(pages));
+  fz_catch(ctx) { count = -1; }
+  const int n = count < 0 ? 0 : limit < 0 ? int(count) : std::min(limit, int(count));
   for (int i = 0; i < n; ++i) drawn = drawn + (ref_draw_page(ctx, doc, i, scale) == 0);
   fz_drop_document(ctx, doc);
   fz_drop_stream(ctx, stm);
   fz_drop_context(ctx);
-  return pages < 0 ? -1 : int(drawn);
+  if (pages) *pages = std::max(0, int(count));
+  return count < 0 ? -1 : int(drawn);
+}
+
+int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) {
+  return ref_draw(bytes, scale, all ? -1 : 1);
 }
 
 int page_count(const std::vector<uint8_t>& bytes) {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  if (!ctx) return 0;
-  fz_stream* volatile stm = nullptr;
-  fz_document* volatile doc = nullptr;
-  volatile int pages = 0;
-  fz_try(ctx) {
-    fz_register_document_handlers(ctx);
-    stm = fz_open_memory(ctx, bytes.data(), bytes.size());
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-    pages = fz_count_pages(ctx, doc);
-  }
-  fz_catch(ctx) { pages = 0; }
-  fz_drop_document(ctx, doc);
-  fz_drop_stream(ctx, stm);
-  fz_drop_context(ctx);
+  int pages = 0;
+  ref_draw(bytes, 1, 0, &pages);
   return pages;
 }
 
