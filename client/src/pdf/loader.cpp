@@ -17,12 +17,18 @@ namespace {
 // the same size; never destroyed, so that a worker still running at exit finds it.
 class BufferStore {
  public:
+  // A page image made by the loader is out; its pixels may come back.
+  void lent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++out_;
+  }
+  // A page image made by the loader is gone, with its pixels when it still had them.
   void put(std::vector<uint8_t>&& pixels) {
-    if (pixels.capacity() == 0) return;
     std::vector<std::vector<uint8_t>> dropped;  // freed outside the lock
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      kept_.push_back(std::move(pixels));
+      if (out_ > 0) --out_;
+      if (pixels.capacity() > 0) kept_.push_back(std::move(pixels));
       auto bytes = [&] {
         std::size_t n = 0;
         for (const auto& k : kept_) n += k.capacity();
@@ -33,13 +39,23 @@ class BufferStore {
         kept_.erase(kept_.begin());
       }
     }
+    returned_.notify_all();
   }
-  // The smallest kept buffer with room for `bytes`, or an empty one.
+  // The smallest kept buffer with room for `bytes`, or an empty one. While page images are out,
+  // one of them may be on its way back (a frame that drains at once drops an image while the
+  // next page begins): it is waited for a moment, so that one page image, not two, is alive.
   std::vector<uint8_t> take(std::size_t bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto best = kept_.end();
-    for (auto it = kept_.begin(); it != kept_.end(); ++it)
-      if (it->capacity() >= bytes && (best == kept_.end() || it->capacity() < best->capacity())) best = it;
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto fit = [&] {
+      auto best = kept_.end();
+      for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->capacity() >= bytes && (best == kept_.end() || it->capacity() < best->capacity())) best = it;
+      return best;
+    };
+    auto best = fit();
+    if (best == kept_.end() && out_ > 0) {
+      returned_.wait_for(lock, kBufferWait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
+    }
     if (best == kept_.end()) return {};
     std::vector<uint8_t> out = std::move(*best);
     kept_.erase(best);
@@ -52,7 +68,9 @@ class BufferStore {
 
  private:
   std::mutex mutex_;
+  std::condition_variable returned_;
   std::vector<std::vector<uint8_t>> kept_;
+  std::size_t out_ = 0;
 };
 
 BufferStore& buffers() {
@@ -182,6 +200,7 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
       auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
+    buffers().lent();
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     ask_repaint();
   }

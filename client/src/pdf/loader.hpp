@@ -153,9 +153,11 @@ inline constexpr float kMaxRenderSide = 4096;
 // Page images a started job may have queued that the frame has not taken; past it the worker
 // waits for the drain (unless the receiver is gone, or another job waits for the engine).
 inline constexpr std::size_t kImagesInFlight = 3;
-// Pixel buffers of dropped page images kept for later pages, at most (count and bytes).
-inline constexpr std::size_t kKeptBuffers = 2;
+// Pixel buffers of dropped page images kept for later pages, at most (count and bytes), and how
+// long a page waits for the pixels of an image still out before it takes fresh memory.
+inline constexpr std::size_t kKeptBuffers = 1;
 inline constexpr std::size_t kKeptBufferBytes = std::size_t{80} << 20;
+inline constexpr std::chrono::milliseconds kBufferWait{5};
 
 // The pixel size of a page rendered at `scale` pixels per point, or nothing when the page has no
 // area. Width: scale × width, shrunk so that the longer side is at most 4096, truncated, 1..65535;
