@@ -8,7 +8,8 @@
 // thread, drained as the frame drains it.
 //
 // Measured, each alternating ours and the reference run by run:
-//   in process  first page (until the first page image arrives) and the whole document;
+//   in process  first page (until the worker has sent the first page image) and the whole
+//               document (until the drain has every page);
 //   fresh       the same two, each side as a new process of this program (start, work, exit);
 //   memory      the peak resident memory of fresh processes: ours draining at once, ours drained
 //               one message every 20 ms, the in-process reference, and `mutool draw` itself;
@@ -117,11 +118,28 @@ int page_count(const std::vector<uint8_t>& bytes) {
 
 // ---- ours: the loader as the application starts and drains it ---------------------------------
 
-// Until the first page image arrives; the job is then cancelled by dropping the receiver, and
+// When the worker has sent the first page image: the time and the processor time at that moment,
+// taken on the worker itself (the repaint it asks for after each image) so that neither the
+// receiving thread's wake-up nor the start of the next page is counted.
+struct FirstImage {
+  std::atomic<int> repaints{0};
+  Clock::time_point at{};
+  double cpu = 0;
+};
+
+// Until the first page image is out; the job is then cancelled by dropping the receiver, and
 // waited for (untimed) so that the next run finds the engine free.
-int ours_first_page(const std::vector<uint8_t>& bytes, float scale) {
+int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  auto rx = start_pdf_load(bytes, nullptr, true, cell, scale, LoadKind::Document);
+  RepaintFn repaint;
+  if (first)
+    repaint = [first] {  // after the sizes, then after the first image
+      if (++first->repaints == 2) {
+        first->at = Clock::now();
+        first->cpu = bench::cpu_ms();
+      }
+    };
+  auto rx = start_pdf_load(bytes, repaint, true, cell, scale, LoadKind::Document);
   int images = 0;
   while (auto m = rx.recv()) {
     if (std::holds_alternative<PageImage>(*m)) {
@@ -251,9 +269,10 @@ int main(int argc, char** argv) {
       for (int i = 0; i < runs; ++i) {
         auto t = Clock::now();
         double c = bench::cpu_ms();
-        ours_first_page(bytes, scale);
-        double o = ms_since(t), oc = bench::cpu_ms() - c;
+        FirstImage at;
+        ours_first_page(bytes, scale, &at);
         wait_engine_free();
+        double o = std::chrono::duration<double, std::milli>(at.at - t).count(), oc = at.cpu - c;
         t = Clock::now();
         c = bench::cpu_ms();
         ref_run(bytes, scale, false);
