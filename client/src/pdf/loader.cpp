@@ -189,13 +189,13 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     rendered[page] = 1;
     auto size = render_size(sizes[page], scale);
     if (!size) continue;
-    const std::size_t bytes = std::size_t{size->first} * size->second * 4;
+    const std::size_t image_bytes = std::size_t{size->first} * size->second * 4;
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
-    auto image = doc->render_page(page, size->first, size->second, buffers().take(bytes),
+    auto image = doc->render_page(page, size->first, size->second, buffers().take(image_bytes),
                                   [&sender] { return !sender.connected(); });
     if (!image) continue;
-    image->pixels.resize(bytes, 0);
+    image->pixels.resize(image_bytes, 0);
     if (page < kContentBoundsPages) {
       auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
