@@ -182,24 +182,19 @@ bool has_pdf_header(std::span<const uint8_t> bytes) {
 
 // Watches the render in progress from a thread of its own and asks the engine to give it up
 // (through the render's cookie, which the engine looks at between operations) when it runs past
-// its bounds or when the caller no longer wants the page. One for each document, started at its
-// first render.
+// its bounds or when the caller no longer wants the page. The engine lock lets one render run at
+// a time in the process, so one watchdog serves them all; its thread starts with the first
+// render and waits, idle, between renders.
 class Watchdog {
  public:
   enum class Verdict { Finished, TooLong, Stopped };
 
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
   void begin(fz_cookie* cookie, std::function<bool()> stop) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    if (!started_) {
+      std::thread([this] { run(); }).detach();
+      started_ = true;
+    }
     cookie_ = cookie;
     stop_ = std::move(stop);
     start_ = std::chrono::steady_clock::now();
@@ -218,9 +213,9 @@ class Watchdog {
  private:
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!quit_) {
+    for (;;) {
       if (!cookie_ || verdict_ != Verdict::Finished) {
-        wake_.wait_for(lock, std::chrono::milliseconds(50));
+        wake_.wait(lock);
         continue;
       }
       wake_.wait_for(lock, std::chrono::milliseconds(10));
@@ -234,13 +229,18 @@ class Watchdog {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::thread thread_;
+  bool started_ = false;
   fz_cookie* cookie_ = nullptr;
   std::function<bool()> stop_;
   std::chrono::steady_clock::time_point start_;
   Verdict verdict_ = Verdict::Finished;
-  bool quit_ = false;
 };
+
+// Never destroyed: its thread may still wait on it while the process exits.
+Watchdog& watchdog() {
+  static auto* w = new Watchdog;
+  return *w;
+}
 
 class MuDocument final : public PdfDocument {
  public:
@@ -274,12 +274,12 @@ class MuDocument final : public PdfDocument {
     }
     img.pixels.assign(bytes, 255);  // within the capacity: no new memory
     fz_cookie cookie{};
-    watchdog_.begin(&cookie, std::move(stop));
+    watchdog().begin(&cookie, std::move(stop));
     const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
                               static_cast<int>(height), img.pixels.data(), &cookie);
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
-    switch (watchdog_.end()) {
+    switch (watchdog().end()) {
       case Watchdog::Verdict::TooLong: return base::err(kRenderTooLong);
       case Watchdog::Verdict::Stopped: return base::err(kRenderStopped);
       case Watchdog::Verdict::Finished: break;
@@ -334,7 +334,6 @@ class MuDocument final : public PdfDocument {
   fz_document* doc_;
   std::vector<uint8_t> bytes_;  // MuPDF reads from this memory for the document's life
   int pages_;
-  Watchdog watchdog_;
 };
 
 class MuEngine final : public PdfEngine {
