@@ -19,6 +19,12 @@ struct CommentData {
   std::optional<std::int64_t> timestamp;  // unix milliseconds
   TESSALINE_RECORD(CommentData, id, author, page_index, pos, text, color, timestamp)
   bool operator==(const CommentData&) const = default;
+
+  template <class F>
+  void map_points(F&& f) {
+    auto q = f(pos[0], pos[1]);
+    pos = {q.x, q.y};
+  }
 };
 
 }  // namespace client::model
