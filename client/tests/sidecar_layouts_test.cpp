@@ -13,32 +13,19 @@
 #include "base/src/codec.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/tests/sidecar_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using client::sidecar::Bytes;
 using client::sidecar::SidecarState;
+using sidecar_test::full_state;
+using sidecar_test::golden_dir;
+using sidecar_test::read_file;
 namespace sc = client::sidecar;
 
-fs::path golden_dir() { return fs::path(TESSALINE_SOURCE_DIR) / "client/tests/golden/sidecar"; }
-
-Bytes read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 Bytes zeros(std::size_t n) { return Bytes(n, 0); }
-
-// The full state of the fixtures, from their JSON form.
-const SidecarState& full_state() {
-  static const SidecarState s = [] {
-    auto r = base::json::read<SidecarState>(std::span<const uint8_t>(read_file(golden_dir() / "state.json")));
-    EXPECT_TRUE(r.has_value()) << r.error();
-    return r ? *r : SidecarState{};
-  }();
-  return s;
-}
 
 // What a layout holds of the full state: the fields it lacks are empty, old fingerboard diagrams
 // come back as violins.

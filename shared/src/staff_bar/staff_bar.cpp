@@ -84,7 +84,7 @@ StaffBarData StaffBarData::sanitized() const {
 
 base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes) {
   auto full = base::decode_lenient<StaffBarData>(bytes);
-  if (full) return full;
+  if (full) return full->sanitized();
   std::size_t used = 0;
   auto old = base::decode_prefix<StaffBarNoStems>(bytes, used);
   if (!old) return full;  // the damage lies before the stems
@@ -100,7 +100,7 @@ base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes)
   out.time = o.time;
   out.events = std::move(o.events);
   out.color = o.color;
-  return out;
+  return out.sanitized();
 }
 
 }  // namespace shared::staff_bar

@@ -73,7 +73,8 @@ struct StaffBarData {
 };
 
 // Reads one stored bar (a document item): its fields in order, bytes after it ignored. Bars
-// stored before stems existed end after `color`, and read with no stems.
+// stored before stems existed end after `color`, and read with no stems. The bar comes back
+// sanitized, whoever wrote it.
 base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes);
 
 }  // namespace shared::staff_bar
