@@ -132,7 +132,9 @@ TEST(SidecarBridge, AHugeBarFromAPeerIsClampedToTheRecordsLimits) {
     for (std::size_t i = 0; i < e.heads.size(); ++i) {
       EXPECT_GE(e.heads[i].step, -6);
       EXPECT_LE(e.heads[i].step, 14);
-      if (i > 0) EXPECT_LT(e.heads[i - 1].step, e.heads[i].step);
+      if (i > 0) {
+        EXPECT_LT(e.heads[i - 1].step, e.heads[i].step);
+      }
     }
   }
 }

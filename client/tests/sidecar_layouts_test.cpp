@@ -10,6 +10,8 @@
 #include <fstream>
 #include <tuple>
 
+#include <fmt/format.h>
+
 #include "base/src/codec.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -26,6 +28,9 @@ using sidecar_test::read_file;
 namespace sc = client::sidecar;
 
 Bytes zeros(std::size_t n) { return Bytes(n, 0); }
+
+// The fixture of past layout Vn.
+Bytes layout_fixture(unsigned n) { return read_file(golden_dir() / fmt::format("v{}.zorv", n)); }
 
 // What a layout holds of the full state: the fields it lacks are empty, old fingerboard diagrams
 // come back as violins.
@@ -47,10 +52,10 @@ TEST(SidecarLayouts, EveryPastLayoutFixtureOpensWithEachOfItsFields) {
   const auto layouts = sc::sidecar_layouts();
   ASSERT_EQ(layouts.size(), 29u);
   for (unsigned n = 0; n <= 27; ++n) {
-    SCOPED_TRACE("layout V" + std::to_string(n));
+    SCOPED_TRACE(fmt::format("layout V{}", n));
     const sc::SidecarLayout& layout = layouts[28 - n];
-    ASSERT_EQ(layout.name, "SidecarStateV" + std::to_string(n));
-    const Bytes bytes = read_file(golden_dir() / ("v" + std::to_string(n) + ".zorv"));
+    ASSERT_EQ(layout.name, fmt::format("SidecarStateV{}", n));
+    const Bytes bytes = layout_fixture(n);
     ASSERT_FALSE(bytes.empty());
     // Taken as its own layout by the strict pass, and by no newer one.
     auto own = sc::zorv_layout::read(layout, bytes, true);
@@ -73,7 +78,7 @@ TEST(SidecarLayouts, FingerboardsKeepTheirInstrumentFromV26OnAndBecomeViolinsBef
   using shared::violin_fingerboard::BowedInstrument;
   for (auto [n, instrument] : {std::pair{25u, BowedInstrument::Violin}, {26u, BowedInstrument::Viola},
                                {27u, BowedInstrument::Viola}, {12u, BowedInstrument::Violin}}) {
-    auto s = sc::decode_sidecar(read_file(golden_dir() / ("v" + std::to_string(n) + ".zorv")));
+    auto s = sc::decode_sidecar(layout_fixture(n));
     ASSERT_TRUE(s.has_value());
     ASSERT_EQ(s->violin_fingerboards.size(), 1u);
     const auto& fb = s->violin_fingerboards.at("fingerboard-key");
@@ -170,7 +175,7 @@ TEST(SidecarLayouts, AnAuthorshipLogBlockAfterTheLigadosIsRemoved) {
   ASSERT_TRUE(s.has_value());
   EXPECT_TRUE(*s == full_state());
   // The same in a past layout.
-  const Bytes v10 = read_file(golden_dir() / "v10.zorv");
+  const Bytes v10 = layout_fixture(10);
   auto s10 = sc::decode_sidecar(with_block(v10, *sc::prefix_len(v10), {Bytes{7}}));
   ASSERT_TRUE(s10.has_value());
   EXPECT_EQ(s10->violin_stamps.size(), 1u);
@@ -228,7 +233,7 @@ TEST(SidecarLayouts, ArchiveImportGivesPortableBytesThatNameNoLocalFile) {
 }
 
 TEST(SidecarLayouts, ArchiveExportDropsThePathAndThePdf) {
-  auto v3 = sc::portable_sidecar_bytes(read_file(golden_dir() / "v3.zorv"));
+  auto v3 = sc::portable_sidecar_bytes(layout_fixture(3));
   ASSERT_TRUE(v3.has_value());
   auto s = base::decode_strict<SidecarState>(*v3);
   ASSERT_TRUE(s.has_value());
