@@ -56,7 +56,9 @@ void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view n
               BridgeReport* report) {
   auto map = doc.get_map(name);
   if (!map) return;
+  std::uint32_t values = 0;
   map->for_each(txn, [&](std::string_view key, const crdt::Value& value) {
+    ++values;
     if (!value.is_bytes()) {
       if (report) ++report->skipped;
       return;
@@ -73,6 +75,9 @@ void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view n
       out.insert_or_assign(std::string(key), std::move(*r));
     }
   });
+  // Nested shared types are no values at all; they are left out too.
+  const std::uint32_t all = map->len(txn);
+  if (report && all > values) report->skipped += all - values;
 }
 
 template <class V>
