@@ -1,7 +1,7 @@
 // Saves and loads a sidecar holding 5,000 marks of every kind and a 20 MB embedded PDF. The
 // reference does the same file work with the same number of bytes: plain write(2) calls of
 // 64 KiB into a new file beside the target, fsync and rename for the save; one read(2) of the
-// whole file for the load. Ours and the reference alternate run by run; the program prints the
+// whole file for the load (ours: load_sidecar, which reads the file and decodes it). Ours and the reference alternate run by run; the program prints the
 // medians with their spread (lowest and highest run) and the ratios, and the largest single
 // allocation made during a save (the PDF must never be copied whole).
 // Usage: tessaline_bench_sidecar [runs] [directory]
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     save_ref.push_back(ms_since(t));
 
     t = Clock::now();
-    auto loaded = sc::decode_sidecar(plain_read(ours_file));
+    auto loaded = sc::load_sidecar(ours_file);
     load_ours.push_back(ms_since(t));
     if (!loaded || loaded->strokes.size() != state.strokes.size()) return 1;
     t = Clock::now();

@@ -350,3 +350,44 @@ TEST(SidecarPdfLink, OnlyAPdfIsFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SidecarLoad, ReadingAFileGivesWhatDecodingItsBytesGives) {
+  for (unsigned n = 0; n <= 27; ++n) {
+    const fs::path p = golden_dir() / fmt::format("v{}.zorv", n);
+    auto loaded = sc::load_sidecar(p);
+    ASSERT_TRUE(loaded.has_value()) << n << ": " << loaded.error();
+    EXPECT_TRUE(*loaded == *sc::decode_sidecar(read_file(p))) << n;
+  }
+  auto current = sc::load_sidecar(golden_dir() / "current.zorv");
+  ASSERT_TRUE(current.has_value());
+  EXPECT_TRUE(*current == full_state());
+  EXPECT_FALSE(sc::load_sidecar(golden_dir() / "missing.zorv").has_value());
+}
+
+TEST_F(SidecarSave, AnOldFileWhoseFirstMapLooksLikeAPdfStillLoads) {
+  // A V0 sidecar (no PDF field) with one stroke: its count's first byte is the tag of a PDF.
+  SidecarState s;
+  s.strokes["k"] = client::model::StrokeData{"k", "a", 1, {{0.5f, 0.5f}}, {1, 2, 3, 4}, 2};
+  Bytes v0;
+  base::encode_append(s.pdf_path, v0);
+  base::encode_append(s.strokes, v0);
+  for (int i = 0; i < 4; ++i) base::encode_append(s.texts, v0);  // four more empty maps
+  const fs::path p = dir_ / "old.zorv";
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(v0.data()), static_cast<std::streamsize>(v0.size()));
+  auto loaded = sc::load_sidecar(p);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_TRUE(*loaded == s);
+  // And a file with a PDF and an authorship-log block loads through the slow road.
+  SidecarState with_pdf = full_state();
+  const Bytes file = sc::encode_sidecar(with_pdf);
+  const Bytes logged = with_block(file, *sc::prefix_len(file), {Bytes{1}});
+  std::ofstream(dir_ / "logged.zorv", std::ios::binary)
+      .write(reinterpret_cast<const char*>(logged.data()), static_cast<std::streamsize>(logged.size()));
+  auto l = sc::load_sidecar(dir_ / "logged.zorv");
+  ASSERT_TRUE(l.has_value());
+  EXPECT_TRUE(*l == with_pdf);
+}
+
+}  // namespace

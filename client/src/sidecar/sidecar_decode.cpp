@@ -1,6 +1,11 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -199,6 +204,88 @@ std::optional<Bytes> portable_sidecar_bytes(std::span<const std::uint8_t> bytes)
 
 Bytes encode_sidecar(const SidecarState& state) { return base::encode_record(state); }
 std::uint64_t sidecar_size(const SidecarState& state) { return base::encoded_size(state); }
+
+namespace {
+
+uint64_t read_u64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Reads `n` bytes at `offset` into `out`; false on a short read or an error.
+bool read_at(int fd, uint8_t* out, std::size_t n, uint64_t offset) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, out, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    out += r;
+    n -= static_cast<std::size_t>(r);
+    offset += static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return base::err("The annotations file " + file.string() + " could not be opened: " + std::strerror(errno) + ".");
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return base::err("The annotations file " + file.string() + " could not be read.");
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const auto failed_read = [&] { return base::err("The annotations file " + file.string() + " could not be read."); };
+  Bytes head(static_cast<std::size_t>(std::min<uint64_t>(size, 1u << 16)));
+  if (!read_at(fd.get(), head.data(), head.size(), 0)) return failed_read();
+
+  // Where the embedded PDF lies, when the file starts like a layout that carries one.
+  std::optional<std::pair<uint64_t, uint64_t>> pdf;  // offset of the tag byte, length
+  uint64_t at = 0;
+  if (!head.empty() && head[0] == 0) at = 1;
+  else if (head.size() >= 9 && head[0] == 1) at = 9 + read_u64(&head[1]);
+  if (at > 0 && at + 9 <= head.size() && head[at] == 1) {
+    const uint64_t len = read_u64(&head[at + 1]);
+    if (len <= size - (at + 9)) pdf = std::pair{at, len};
+  }
+  if (!pdf) {
+    Bytes whole(static_cast<std::size_t>(size));
+    if (!read_at(fd.get(), whole.data(), whole.size(), 0)) return failed_read();
+    return decode_sidecar(whole);
+  }
+  const auto [tag_at, len] = *pdf;
+  const uint64_t pdf_at = tag_at + 9;
+  Bytes embedded(static_cast<std::size_t>(len));
+  if (!read_at(fd.get(), embedded.data(), embedded.size(), pdf_at)) return failed_read();
+  // The file with an empty PDF in its place: every layout that holds a PDF reads it exactly as
+  // the file itself, and the PDF goes back in afterwards.
+  const uint64_t tail_at = pdf_at + len;
+  Bytes rest(static_cast<std::size_t>(tag_at + 9 + (size - tail_at)), 0);
+  std::memcpy(rest.data(), head.data(), static_cast<std::size_t>(tag_at + 1));
+  if (!read_at(fd.get(), rest.data() + tag_at + 9, static_cast<std::size_t>(size - tail_at), tail_at))
+    return failed_read();
+  if (auto state = decode_shapes(rest, true); state && state->embedded_pdf) {
+    state->embedded_pdf = std::move(embedded);
+    sanitize_bars(*state);
+    return state;
+  }
+  Bytes whole(static_cast<std::size_t>(size));
+  if (!read_at(fd.get(), whole.data(), whole.size(), 0)) return failed_read();
+  return decode_sidecar(whole);
+}
 
 bool looks_like_pdf(std::span<const std::uint8_t> head) {
   return head.size() >= 5 && std::memcmp(head.data(), "%PDF-", 5) == 0;

@@ -4,6 +4,7 @@
 // inserted an authorship-log block after the 11th field; it is removed when found. A JSON text is
 // read last. All of these are pure functions of their input, safe on any thread.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,6 +32,10 @@ namespace zorv_layout {
 // lacks are empty, old fingerboard diagrams are upgraded. Strict: no byte may remain.
 base::Result<SidecarState> read(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict);
 }  // namespace zorv_layout
+
+// Reads a sidecar file and decodes it as decode_sidecar does. An embedded PDF is read straight into
+// its own buffer, so opening a sidecar that carries a large PDF copies the PDF no second time.
+base::Result<SidecarState> load_sidecar(const std::filesystem::path& file);
 
 // One pass of trials in one mode; the lenient pass ends with the JSON form. The error is that of
 // the current layout in that mode.
