@@ -388,6 +388,12 @@ TEST_F(SidecarSave, AnOldFileWhoseFirstMapLooksLikeAPdfStillLoads) {
   auto l = sc::load_sidecar(dir_ / "logged.zorv");
   ASSERT_TRUE(l.has_value());
   EXPECT_TRUE(*l == with_pdf);
+  // A path length that wraps past the end of memory is no path.
+  Bytes wrap = {1, 0xfb, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 1, 4, 0, 0, 0, 0, 0, 0, 0};
+  wrap.resize(400, 0);
+  std::ofstream(dir_ / "wrap.zorv", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wrap.data()), static_cast<std::streamsize>(wrap.size()));
+  EXPECT_EQ(sc::load_sidecar(dir_ / "wrap.zorv").has_value(), sc::decode_sidecar(wrap).has_value());
 }
 
 }  // namespace

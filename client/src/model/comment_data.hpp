@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 
 namespace client::model {
 
@@ -22,8 +23,7 @@ struct CommentData {
 
   template <class F>
   void map_points(F&& f) {
-    auto q = f(pos[0], pos[1]);
-    pos = {q.x, q.y};
+    ::shared::mark_point::map_point(pos, f);
   }
 };
 

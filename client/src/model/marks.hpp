@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 
 namespace client::model {
 
@@ -28,10 +29,7 @@ struct StrokeData {
   bool is_highlighter() const { return thickness >= 6.0f; }
   template <class F>
   void map_points(F&& f) {
-    for (auto& p : points) {
-      auto q = f(p[0], p[1]);
-      p = {q.x, q.y};
-    }
+    for (auto& p : points) ::shared::mark_point::map_point(p, f);
   }
 };
 
@@ -48,8 +46,7 @@ struct TextData {
 
   template <class F>
   void map_points(F&& f) {
-    auto q = f(pos[0], pos[1]);
-    pos = {q.x, q.y};
+    ::shared::mark_point::map_point(pos, f);
   }
 };
 
@@ -67,10 +64,8 @@ struct BarreData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    ::shared::mark_point::map_point(start, f);
+    ::shared::mark_point::map_point(end, f);
   }
 };
 
@@ -90,10 +85,8 @@ struct LigadoData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    ::shared::mark_point::map_point(start, f);
+    ::shared::mark_point::map_point(end, f);
   }
 };
 
@@ -110,10 +103,7 @@ struct VoiceHighlightData {
 
   template <class F>
   void map_points(F&& f) {
-    for (auto& p : points) {
-      auto q = f(p[0], p[1]);
-      p = {q.x, q.y};
-    }
+    for (auto& p : points) ::shared::mark_point::map_point(p, f);
   }
 };
 
@@ -138,8 +128,7 @@ struct FretboardDiagramData {
 
   template <class F>
   void map_points(F&& f) {
-    auto q = f(pos[0], pos[1]);
-    pos = {q.x, q.y};
+    ::shared::mark_point::map_point(pos, f);
   }
 };
 

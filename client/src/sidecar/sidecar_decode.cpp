@@ -256,7 +256,7 @@ base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
   std::optional<std::pair<uint64_t, uint64_t>> pdf;  // offset of the tag byte, length
   uint64_t at = 0;
   if (!head.empty() && head[0] == 0) at = 1;
-  else if (head.size() >= 9 && head[0] == 1) at = 9 + read_u64(&head[1]);
+  else if (head.size() >= 9 && head[0] == 1 && read_u64(&head[1]) <= head.size()) at = 9 + read_u64(&head[1]);
   if (at > 0 && at + 9 <= head.size() && head[at] == 1) {
     const uint64_t len = read_u64(&head[at + 1]);
     if (len <= size - (at + 9)) pdf = std::pair{at, len};

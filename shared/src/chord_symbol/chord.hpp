@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 
 namespace shared::chord_symbol {
 
@@ -125,8 +126,7 @@ struct ChordStampData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/hairpin_guide/hairpin_style.hpp"
 #include "shared/src/violin_guide/guide_layout.hpp"
 
@@ -34,10 +35,8 @@ struct HairpinGuideData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    mark_point::map_point(start, f);
+    mark_point::map_point(end, f);
   }
 
   // A copy with the part moved by (dx, dy) in page-normalised units.

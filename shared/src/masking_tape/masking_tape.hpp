@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/masking_tape/tape_style.hpp"
 
 namespace shared::masking_tape {
@@ -42,10 +43,8 @@ struct MaskingTapeData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    mark_point::map_point(start, f);
+    mark_point::map_point(end, f);
   }
 
   // Coordinates into 0..1 (not finite: 0); a flash length other than 1, 2 or 3 s dropped.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
 #include "shared/src/metronome/note_value.hpp"
 
@@ -30,10 +31,8 @@ struct MetricRulerData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    mark_point::map_point(start, f);
+    mark_point::map_point(end, f);
   }
 };
 

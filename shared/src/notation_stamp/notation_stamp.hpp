@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/notation_stamp/notation_symbol.hpp"
 
 namespace shared::notation_stamp {
@@ -65,8 +66,7 @@ struct NotationStampData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
 
 namespace shared::piano_guide {
@@ -36,10 +37,8 @@ struct PianoGuideData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    mark_point::map_point(start, f);
+    mark_point::map_point(end, f);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/piano_keyboard/keyboard_options.hpp"
 
 namespace shared::piano_keyboard {
@@ -37,8 +38,7 @@ struct PianoKeyboardData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 };
 
@@ -97,8 +97,7 @@ struct PianoMarkData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 };
 

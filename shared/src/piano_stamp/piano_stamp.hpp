@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 
 namespace shared::piano_stamp {
 
@@ -40,8 +41,7 @@ struct PianoStampData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 };
 

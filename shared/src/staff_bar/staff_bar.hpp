@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "base/src/result.hpp"
 #include "shared/src/metronome/note_value.hpp"
 #include "shared/src/staff_bar/staff_armed.hpp"
@@ -62,8 +63,7 @@ struct StaffBarData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 
   // The bar within the record's limits, so that no reader lays out more than a bar can hold: at

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "base/src/result.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_options.hpp"
 
@@ -67,8 +68,7 @@ struct ViolinFingerboardData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 
   static ViolinFingerboardData from_preset(std::string id, std::string author, std::uint16_t page_index,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/violin_guide/violin_guide_style.hpp"
 
 namespace shared::violin_guide {
@@ -27,10 +28,8 @@ struct ViolinGuideData {
 
   template <class F>
   void map_points(F&& f) {
-    auto a = f(start[0], start[1]);
-    start = {a.x, a.y};
-    auto b = f(end[0], end[1]);
-    end = {b.x, b.y};
+    mark_point::map_point(start, f);
+    mark_point::map_point(end, f);
   }
 };
 

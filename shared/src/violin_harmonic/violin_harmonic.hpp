@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 #include "shared/src/violin_harmonic/harmonic_style.hpp"
 
 namespace shared::violin_harmonic {
@@ -42,8 +43,7 @@ struct ViolinHarmonicData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 
   static ViolinHarmonicData from_style(std::string id, std::string author, std::uint16_t page_index,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 
 namespace shared::violin_stamp {
 
@@ -39,8 +40,7 @@ struct ViolinStampData {
 
   template <class F>
   void map_points(F&& f) {
-    auto p = f(pos[0], pos[1]);
-    pos = {p.x, p.y};
+    mark_point::map_point(pos, f);
   }
 };
 
