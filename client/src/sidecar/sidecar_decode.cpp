@@ -107,7 +107,7 @@ base::Result<SidecarState> read_fields(const SidecarLayout& layout, std::span<co
 }
 
 void sanitize_bars(SidecarState& s) {
-  for (auto& [id, bar] : s.staff_bars) bar = bar.sanitized();
+  for (auto& [id, bar] : s.staff_bars) bar.sanitize();
 }
 
 }  // namespace

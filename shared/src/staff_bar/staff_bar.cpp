@@ -66,6 +66,12 @@ std::uint32_t ticks(metronome::NoteValue value, bool dotted) {
 
 StaffBarData StaffBarData::sanitized() const {
   StaffBarData out = *this;
+  out.sanitize();
+  return out;
+}
+
+void StaffBarData::sanitize() {
+  StaffBarData& out = *this;
   if (out.events.size() > kMaxEvents) out.events.resize(kMaxEvents);
   for (StaffEvent& e : out.events) {
     for (StaffHead& h : e.heads) h.step = std::clamp(h.step, kLowestStep, kHighestStep);
@@ -79,12 +85,14 @@ StaffBarData StaffBarData::sanitized() const {
   if (out.stems.size() > out.events.size()) out.stems.resize(out.events.size());
   while (!out.stems.empty() && out.stems.back() == Stem::Auto) out.stems.pop_back();
   if (out.time && !out.time->valid()) out.time.reset();
-  return out;
 }
 
 base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes) {
   auto full = base::decode_lenient<StaffBarData>(bytes);
-  if (full) return full->sanitized();
+  if (full) {
+    full->sanitize();
+    return full;
+  }
   std::size_t used = 0;
   auto old = base::decode_prefix<StaffBarNoStems>(bytes, used);
   if (!old) return full;  // the damage lies before the stems

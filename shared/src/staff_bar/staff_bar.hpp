@@ -70,6 +70,8 @@ struct StaffBarData {
   // most 64 events and as many stems, at most 6 heads an event, sorted by step with no two on one
   // step, every step in -6..14, an invalid time signature dropped, trailing Auto stems dropped.
   StaffBarData sanitized() const;
+  // The same, in place.
+  void sanitize();
 };
 
 // Reads one stored bar (a document item): its fields in order, bytes after it ignored. Bars
