@@ -99,7 +99,7 @@ FakeAccountService::FakeAccountService() : impl_(std::make_unique<Impl>()) {
   int port = impl_->server.bind_to_any_port("127.0.0.1");
   port_ = static_cast<std::uint16_t>(port);
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-  impl_->server.wait_until_ready();
+  while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeAccountService::~FakeAccountService() {
