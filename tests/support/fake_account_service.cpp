@@ -117,6 +117,13 @@ void FakeAccountService::answer(const std::string& method, const std::string& pa
   q.push_back(std::move(a));
 }
 
+void FakeAccountService::replace(const std::string& method, const std::string& path, ScriptedAnswer a) {
+  std::lock_guard lock(impl_->mutex);
+  auto& q = impl_->scripts[method + " " + path];
+  q.clear();
+  q.push_back(std::move(a));
+}
+
 std::vector<RecordedRequest> FakeAccountService::requests() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->log;

@@ -53,6 +53,8 @@ class FakeAccountService {
   // Scripts "METHOD /path" (path without query): each request takes the next answer; the last
   // one stays for every later request. Unscripted paths answer 404 {"error":"not_found"}.
   void answer(const std::string& method, const std::string& path, ScriptedAnswer a);
+  // Drops what was scripted for "METHOD /path" and answers every request with `a`.
+  void replace(const std::string& method, const std::string& path, ScriptedAnswer a);
   void answer_json(const std::string& method, const std::string& path, int status, std::string body) {
     answer(method, path, json_answer(status, std::move(body)));
   }
