@@ -88,8 +88,8 @@ TEST(Callback, SuccessPageAndAnswerForm) {
             "Connection: close\r\n\r\nnot found");
 }
 
-// Sends raw request bytes to the listener and reads the whole answer.
-std::string raw_request(std::uint16_t port, const std::string& bytes) {
+// A connected socket to 127.0.0.1:port, or -1.
+int connect_to(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -97,8 +97,15 @@ std::string raw_request(std::uint16_t port, const std::string& bytes) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
-    return "";
+    return -1;
   }
+  return fd;
+}
+
+// Sends raw request bytes to the listener and reads the whole answer.
+std::string raw_request(std::uint16_t port, const std::string& bytes) {
+  int fd = connect_to(port);
+  if (fd < 0) return "";
   ::send(fd, bytes.data(), bytes.size(), 0);
   std::string out;
   char buf[1024];
@@ -139,15 +146,9 @@ TEST(LoopbackListener, RefusesWrongHostsPathsAndStatesAndKeepsWaiting) {
     EXPECT_EQ(body_of(answer), c.body) << c.request;
   }
   // A client that connects and says nothing does not end the wait either.
-  {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(fd);
-  }
+  int silent = connect_to(port);
+  ASSERT_GE(silent, 0);
+  ::close(silent);
   std::string answer = raw_request(port, "GET /callback?code=the%20code&state=the-state HTTP/1.1\r\n" + host + "\r\n");
   EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 200 OK");
   EXPECT_EQ(body_of(answer), success_page());
