@@ -59,8 +59,10 @@ TEST(RecentRooms, StatusesAndEmptyAnswers) {
   } cases[] = {
       {{404, "not even json"}, std::string(kRoomsOutOfDate), 0},
       {{502, ""}, "recent rooms: HTTP 502 Bad Gateway", 0},
-      {{200, "{}"}, std::nullopt, 0},
-      {{200, R"({"rooms":{}})"}, std::nullopt, 0},
+      {{200, R"({"rooms":[]})"}, std::nullopt, 0},
+      // Without a list the answer changes nothing (it must not wipe the history's rooms).
+      {{200, "{}"}, "recent rooms: the answer held no room list", 0},
+      {{200, R"({"rooms":{}})"}, "recent rooms: the answer held no room list", 0},
   };
   for (const auto& c : cases) {
     auto r = recent_rooms_from_response(c.r);
@@ -233,13 +235,13 @@ TEST(Invitations, WireFormsAndAnswers) {
   f.service.answer_json("POST", "/api/rooms/ROOM01/invite", 201, R"({"invited":"bo_kept"})");
   f.service.answer_json("GET", "/api/rooms/ROOM01/invitations", 401,
                         R"({"invitations":[{"id":1,"username":"bo","status":"accepted"},{"id":2.0,"username":"x","status":"y"}]})");
-  f.service.answer_json("POST", "/api/invitations/9/revoke", 500, "");
+  f.service.answer_json("POST", "/api/invitations/9/revoke", 204, "");
   f.service.answer_json("POST", "/api/rooms/ROOM01/access", 200, "");
   f.service.answer_json("GET", "/api/invitations", 200, R"({"invitations":[
       {"id":4,"room_code":"ROOM04","room_name":"","from":""},{"id":12.0,"room_code":"X"},{"id":5},
       {"id":6,"room_code":"ROOM06","room_name":"Duo"}]})");
   f.service.answer_json("POST", "/api/invitations/4/accept", 200, R"({"room_code":"ROOM04"})");
-  f.service.answer_json("POST", "/api/invitations/6/decline", 404, "");
+  f.service.answer_json("POST", "/api/invitations/6/decline", 200, "");
   auto c = f.client();
   EXPECT_EQ(invite_user(c, "tok", "ROOM01", std::nullopt, "bo", true).value_or(""), "bo_kept");
   auto sent = fetch_room_invitations(c, "tok", "ROOM01");
@@ -279,6 +281,11 @@ TEST(Invitations, Refusals) {
   f.service.answer_json("POST", "/api/rooms/R/access", 400, "{}");
   EXPECT_EQ(set_room_access(c, "tok", "R", false, true, std::nullopt).error(),
             "Could not set who may join this room.");
+  // A refused revoke or decline is a failure with the service's sentence or a plain default.
+  f.service.answer_json("POST", "/api/invitations/2/revoke", 404, R"({"message":"No such invitation."})");
+  EXPECT_EQ(revoke_invitation(c, "tok", 2).error(), "No such invitation.");
+  f.service.answer_json("POST", "/api/invitations/2/decline", 500, "");
+  EXPECT_EQ(decline_invitation(c, "tok", 2).error(), "Could not decline that invitation.");
   auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
   EXPECT_EQ(invite_user(client(), "tok", "R", std::nullopt, "bo", false).error().rfind("Could not reach the service: ", 0), 0u);
   EXPECT_FALSE(revoke_invitation(client(), "tok", 1));

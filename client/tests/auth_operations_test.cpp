@@ -132,7 +132,7 @@ TEST(Operations, AcceptAndDeclineOnTheUiThread) {
   c.invitations = {{1, "ROOM01", std::nullopt, "a"}, {2, "ROOM02", std::nullopt, "b"}, {3, "ROOM03", std::nullopt, "c"}};
   EXPECT_EQ(c.accept_invitation(1).value_or(""), "ROOM01");
   EXPECT_FALSE(c.accept_invitation(2));
-  c.decline_invitation(3);
+  EXPECT_FALSE(c.decline_invitation(3));  // refused, and still gone from the list
   ASSERT_EQ(c.invitations.size(), 1u);
   EXPECT_EQ(c.invitations[0].id, 2);
 }

@@ -83,10 +83,13 @@ Result<Rooms> recent_rooms_from_response(const HttpResponse& r) {
     return base::err(fmt::format("recent rooms: HTTP {}", status_text(r.status)));
   auto v = parse_json(r.body);
   if (!v) return base::err(v.error());
+  // An answer without a list says nothing about the rooms: taking it as an empty list would
+  // wipe every room from the user's history.
+  const auto* list = array_member(*v, "rooms");
+  if (!list) return base::err("recent rooms: the answer held no room list");
   Rooms rooms;
-  if (const auto* list = array_member(*v, "rooms"))
-    for (const auto& e : *list)
-      if (auto room = recent_room_from_json(e)) rooms.push_back(std::move(*room));
+  for (const auto& e : *list)
+    if (auto room = recent_room_from_json(e)) rooms.push_back(std::move(*room));
   return rooms;
 }
 
@@ -242,10 +245,20 @@ Result<std::vector<SentInvite>> fetch_room_invitations(const Client& c, std::str
   return out;
 }
 
-Result<void> revoke_invitation(const Client& c, std::string_view token, std::int64_t id) {
-  auto r = c.call("POST", fmt::format("/api/invitations/{}/revoke", id), token);
+namespace {
+
+// A refused revoke or decline is a failure with the service's sentence, never "done".
+Result<void> invitation_step(const Result<HttpResponse>& r, std::string_view fallback) {
   if (!r) return base::err(r.error());
-  return base::ok();
+  if (is_success(r->status)) return base::ok();
+  return base::err(string_member(json_or_null(r->body), "message").value_or(std::string(fallback)));
+}
+
+}  // namespace
+
+Result<void> revoke_invitation(const Client& c, std::string_view token, std::int64_t id) {
+  return invitation_step(c.call("POST", fmt::format("/api/invitations/{}/revoke", id), token),
+                         "Could not withdraw that invitation.");
 }
 
 Result<void> set_room_access(const Client& c, std::string_view token, std::string_view code,
@@ -273,9 +286,8 @@ Result<std::string> accept_invitation(const Client& c, std::string_view token, s
 }
 
 Result<void> decline_invitation(const Client& c, std::string_view token, std::int64_t id) {
-  auto r = c.call("POST", fmt::format("/api/invitations/{}/decline", id), token);
-  if (!r) return base::err(r.error());
-  return base::ok();
+  return invitation_step(c.call("POST", fmt::format("/api/invitations/{}/decline", id), token),
+                         "Could not decline that invitation.");
 }
 
 // --- the invitation stream -------------------------------------------------------------------

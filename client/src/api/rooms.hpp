@@ -33,6 +33,8 @@ inline constexpr std::string_view kAccountsOutOfDate =
 std::string room_path(std::string_view code, std::string_view rest = "");
 
 // --- recent rooms ---
+// A 2xx answer must hold a "rooms" array: without one it is a failure, so that nothing in the
+// history changes.
 std::optional<RemoteRecentRoom> recent_room_from_json(const nlohmann::json& v);
 nlohmann::json recent_room_record_body(const RemoteRecentRoom& r);
 nlohmann::json recent_room_sync_body(const RemoteRecentRoom& r);

@@ -83,9 +83,12 @@ Result<std::string> AuthController::accept_invitation(std::int64_t id) {
   return code;
 }
 
-void AuthController::decline_invitation(std::int64_t id) {
-  if (auto t = token()) (void)api::decline_invitation(api_client(), *t, id);
+Result<void> AuthController::decline_invitation(std::int64_t id) {
+  Result<void> r = base::ok();
+  if (auto t = token()) r = api::decline_invitation(api_client(), *t, id);
+  // The entry leaves at once whatever the answer; the next list from the service decides.
   std::erase_if(invitations, [&](const PendingInvitation& i) { return i.id == id; });
+  return r;
 }
 
 }  // namespace client::auth

@@ -242,8 +242,8 @@ class AuthController {
   void refresh_invitations(Repaint repaint);
   // On the UI thread, with the signed-in token: the room code to join, or a sentence.
   Result<std::string> accept_invitation(std::int64_t id);
-  // Removes the invitation from the list whatever the service says.
-  void decline_invitation(std::int64_t id);
+  // Removes the invitation from the list whatever the service says, and gives its answer.
+  Result<void> decline_invitation(std::int64_t id);
   void start_invitation_watch(Repaint repaint);
 
   const AuthServices& services() const { return services_; }
