@@ -350,30 +350,27 @@ TEST(Session, DevPersonaOnlyWhileTestServersAreInUse) {
   std::unique_ptr<credentials::CredentialStore> store = std::make_unique<credentials::MemoryStore>();
   ASSERT_TRUE(store->store({"kept", "ann@example.com"}));
   AuthController c;
-  c.restore_session(store, Repaint{});
+  c.restore_session(store, Repaint{}, /*dev_persona_allowed=*/false);
   ASSERT_TRUE(c.signed_in());
   EXPECT_EQ(c.identity()->token, "kept");
   EXPECT_EQ(store->load()->token, "kept");
-  // With it (a child process: the switch is never cleared), the persona signs in, percent-encoded,
-  // and the store becomes an empty memory store.
-  EXPECT_EXIT(
-      {
-        // The child has no server thread of the parent's: it starts a fake service of its own.
-        FakeAccountService child_service;
-        ::setenv("AUTH_SERVER_URL", child_service.base_url().c_str(), 1);
-        child_service.answer_json("GET", "/api/auth/dev", 200, R"({"token":"dev-tok","email":"dev@x"})");
-        api::set_no_default_servers();
-        std::unique_ptr<credentials::CredentialStore> s = std::make_unique<credentials::MemoryStore>();
-        (void)s->store({"kept", "e"});
-        AuthController dev;
-        dev.restore_session(s, Repaint{});
-        bool ok = drain_until(dev, [&] { return dev.signed_in(); }) && dev.identity()->token == "dev-tok" &&
-                  !s->load().has_value();
-        auto reqs = child_service.requests_to("GET", "/api/auth/dev");
-        ok = ok && !reqs.empty() && reqs.back().target == "/api/auth/dev?persona=teacher%20%26%20co";
-        std::exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "ZORV_DEV_PERSONA= teacher & co  — signing in as a seeded dev account");
+
+  // With it, the persona signs in (percent-encoded), and the store becomes an empty memory store
+  // so that nothing of the developer session reaches the keychain or a file.
+  std::unique_ptr<credentials::CredentialStore> kept = std::make_unique<credentials::MemoryStore>();
+  ASSERT_TRUE(kept->store({"kept", "e"}));
+  AuthController dev;
+  ::testing::internal::CaptureStderr();
+  dev.restore_session(kept, Repaint{}, /*dev_persona_allowed=*/true);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "[auth] ZORV_DEV_PERSONA= teacher & co  — signing in as a seeded dev account\n");
+  EXPECT_EQ(kept->backend_name(), "memory");
+  EXPECT_FALSE(kept->load());
+  ASSERT_TRUE(drain_until(dev, [&] { return dev.signed_in(); }));
+  EXPECT_EQ(dev.identity()->token, "dev-tok");
+  auto reqs = f.service.requests_to("GET", "/api/auth/dev");
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].target, "/api/auth/dev?persona=teacher%20%26%20co");
 }
 
 }  // namespace

@@ -252,9 +252,9 @@ void AuthController::tick() {
 // --- session ---------------------------------------------------------------------------------
 
 void AuthController::restore_session(std::unique_ptr<credentials::CredentialStore>& store,
-                                     const Repaint& repaint) {
+                                     const Repaint& repaint, bool dev_persona_allowed) {
   fetch_providers(repaint);
-  if (api::no_default_servers()) {
+  if (dev_persona_allowed) {
     if (const char* raw = std::getenv("ZORV_DEV_PERSONA")) {
       std::string value(raw);
       std::string persona = api::trim_unicode(value);

@@ -184,9 +184,13 @@ class AuthController {
   // After drain, later in the same frame: applies the list events as drain would, hands over the
   // frame events and puts every other event back for the next drain (asking for a repaint then).
   std::vector<FrameEvent> take_late_events(const Repaint& repaint);
-  // Restores a stored session at start (or signs in the developer persona while test servers
-  // are in use); may replace the store by a memory store.
-  void restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint);
+  // Restores a stored session at start, or signs in the developer persona of ZORV_DEV_PERSONA
+  // while test servers are in use (then the store becomes an empty memory store).
+  void restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint) {
+    restore_session(store, repaint, api::no_default_servers());
+  }
+  void restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint,
+                       bool dev_persona_allowed);
   const Identity* identity() const;
   bool signed_in() const { return identity() != nullptr; }
 
