@@ -12,7 +12,7 @@
 
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
-#include "client/src/canvas/geometry.hpp"
+#include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
