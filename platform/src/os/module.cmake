@@ -14,4 +14,4 @@ target_compile_options(tessaline_keychain_check PRIVATE ${TESSALINE_WARNINGS})
 add_test(NAME Keychain.SecretService
   COMMAND sh ${TESSALINE_ROOT}/platform/tests/support/with_secret_service.sh
           $<TARGET_FILE:tessaline_keychain_check>)
-set_tests_properties(Keychain.SecretService PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(Keychain.SecretService PROPERTIES TIMEOUT 120)
