@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/src/unicode/properties.hpp"
+
 namespace shared::library {
 
 // The file name's stem (without its last extension), underscores as spaces, tidied.
@@ -17,13 +19,12 @@ std::string tidy(std::string_view text);
 // run of characters one "-", never a "-" at either end.
 std::string slug(std::string_view text);
 
-// Unicode helpers shared by the library's text code.
-std::string lower(std::string_view text);  // full Unicode lower case; invalid bytes become U+FFFD
-bool is_alphanumeric(char32_t c);         // the Alphabetic property, or a numeric category
-bool is_alphabetic(char32_t c);           // the Alphabetic property
-bool is_lowercase(char32_t c);            // the Lowercase property
-char32_t simple_lower(char32_t c);        // the one-to-one lower-case mapping
-// Decodes text (invalid bytes as U+FFFD) into code points.
-std::u32string code_points(std::string_view text);
+// The Unicode properties the library's text code uses, under the names it has always used.
+using shared::unicode::code_points;
+using shared::unicode::is_alphabetic;
+using shared::unicode::is_alphanumeric;
+using shared::unicode::is_lowercase;
+using shared::unicode::lower;
+using shared::unicode::simple_lower;
 
 }  // namespace shared::library
