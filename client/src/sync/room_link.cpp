@@ -65,12 +65,25 @@ bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& ro
     auto txn = doc.transact();
     if (!txn) borrowed("sending its changes");
     sv = txn->state_vector();
-    if (sv == link.last_sv) return true;  // nothing new
     delta = txn->encode_state_as_update_v1(link.last_sv);
   }
   if (!link.net_tx->send(rm::SyncUpdate{room_code, std::move(delta)})) return false;
   link.last_sv = std::move(sv);
   return true;
+}
+
+uint64_t watch_local_changes(RoomLink& link, crdt::Doc& doc) {
+  std::weak_ptr<bool> flag = link.local_changes;
+  return doc.observe_after_transaction([flag](const crdt::ChangeSummary&, const std::optional<std::string>& origin) {
+    if (origin && *origin == kRemoteOrigin) return;
+    if (auto f = flag.lock()) *f = true;
+  });
+}
+
+void broadcast_frame_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
+  if (!*link.local_changes) return;
+  // A frame that could not send keeps the flag, so the next frame tries again.
+  if (broadcast_crdt_update(link, doc, room_code)) *link.local_changes = false;
 }
 
 bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t> update) {
@@ -90,6 +103,25 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
   else sv.clocks[own] = sent_own;
   link.last_sv = std::move(sv);
   return applied;
+}
+
+bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
+  if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
+    if (!apply_remote_update(link, doc, update->crdt_delta))
+      std::fprintf(stdout, "MAC CLIENT ERROR: Failed to decode SyncUpdate!\n");
+    return true;
+  }
+  if (auto* state = std::get_if<rm::RoomState>(&message)) {
+    if (state->initial_crdt_state.empty()) link.awaiting_deferred_markups = true;
+    else (void)apply_remote_update(link, doc, state->initial_crdt_state);
+    return true;
+  }
+  if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
+    (void)apply_remote_update(link, doc, markups->crdt_state);
+    link.awaiting_deferred_markups = false;
+    return true;
+  }
+  return false;
 }
 
 std::vector<MessagePayload> take_batch(RoomLink& link) {

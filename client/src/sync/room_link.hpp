@@ -35,7 +35,12 @@ struct RoomLink {
   std::deque<std::pair<std::string, std::string>> presenter_requests;
   // A RoomState came without the room's marks, which follow in a RoomMarkups.
   bool awaiting_deferred_markups = false;
+  // Set after every committed edit that did not come from the room: the frame sends once.
+  std::shared_ptr<bool> local_changes = std::make_shared<bool>(false);
 };
+
+// Makes the document's own edits set `local_changes`; returns the subscription.
+uint64_t watch_local_changes(RoomLink& link, platform::crdt::Doc& doc);
 
 // Stores a new connection's ends, dropping those of an earlier one; the first connection is
 // announced like a reconnect.
@@ -53,11 +58,18 @@ bool announce_and_resync(RoomLink& link, platform::crdt::Doc& doc, const std::st
 // Sends the changes made since the last send as one SyncUpdate. The state vector sent advances
 // only when the thread took the message, so nothing is marked sent that was not.
 bool broadcast_crdt_update(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code);
+// The frame's send: broadcast_crdt_update when the frame made local changes.
+void broadcast_frame_changes(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code);
 
 // Applies an update from the room under the origin "remote" and records the room's part of the
 // state vector as held by the server (this client's own edits not yet sent stay unsent). False
 // when the update does not decode (the document is unchanged).
 bool apply_remote_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> update);
+
+// The document's part of an incoming message: a SyncUpdate, the state of a RoomState and the
+// marks of a RoomMarkups go into the document (a RoomState without marks sets
+// `awaiting_deferred_markups`, its RoomMarkups clears it). True when the message was one of them.
+bool absorb_document_message(RoomLink& link, platform::crdt::Doc& doc, const MessagePayload& message);
 
 // Every message waiting in the incoming channel, in arrival order; never waits.
 std::vector<MessagePayload> take_batch(RoomLink& link);
