@@ -166,3 +166,56 @@ TEST(Convergence, AnEditMadeBeforeARemoteUpdateIsStillSent) {
   }));
   ASSERT_TRUE(run_until({&a, &b}, [&] { return b.keys().size() == 2; }));
 }
+
+namespace {
+
+std::optional<std::filesystem::path> find_node() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/usr/local/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    std::filesystem::path p = std::filesystem::path(dirs.substr(start, end - start)) / "node";
+    if (std::filesystem::exists(p)) return p;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::vector<uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(Convergence, AYjsPeerJoinsAndEndsWithTheSameBytes) {
+  const auto node = find_node();
+  ASSERT_TRUE(node) << "node is not installed (run scripts/install-deps)";
+  RoomServer server;
+  Peer a(41, "YJS001", "ann"), b(42, "YJS001", "bob");
+  for (int i = 0; i < 10; ++i) a.write("a" + std::to_string(i));
+  a.host(server.url());
+  b.join(server.url());
+  const auto out = std::filesystem::temp_directory_path() / ("tessaline-yjs-room-" + std::to_string(server.port()));
+  std::filesystem::remove(out);
+  const std::string command = "TESSALINE_NODE_MODULES='" TESSALINE_NODE_MODULES "' '" + node->string() +
+                              "' --experimental-websocket --no-warnings '" TESSALINE_SOURCE_DIR
+                              "/tests/collab_sync/yjs_room_peer.js' '" + server.url() + "' YJS001 yan 15 45 '" +
+                              out.string() + "'";
+  int status = -1;
+  std::thread peer([&] { status = std::system(command.c_str()); });
+  for (int i = 0; i < 20; ++i) {
+    b.write("b" + std::to_string(i));
+    a.tick();
+    b.tick();
+    std::this_thread::sleep_for(2ms);
+  }
+  const bool converged = run_until({&a, &b}, [&] { return all_equal({&a, &b}, 45); });
+  peer.join();
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(converged) << a.keys().size() << " and " << b.keys().size() << " strokes";
+  const std::vector<uint8_t> theirs = read_file(out);
+  std::filesystem::remove(out);
+  EXPECT_EQ(keys_of_update(theirs), a.keys());
+  EXPECT_EQ(theirs, a.doc.encode_state_as_update_v1()) << "yjs encodes the same document in the same bytes";
+}
