@@ -267,11 +267,13 @@ RoomServer::~RoomServer() {
 uint16_t RoomServer::port() const { return impl_->port; }
 std::string RoomServer::url() const { return "ws://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 
-void RoomServer::inject(const std::string& room_code, const rm::MessagePayload& message) {
+void RoomServer::inject(const std::string& room_code, const rm::MessagePayload& message,
+                        const std::string& only_user) {
   impl_->on_thread([&] {
     auto it = impl_->rooms.find(room_code);
     if (it != impl_->rooms.end())
-      for (const auto& s : it->second.sessions) impl_->send_to(s, message);
+      for (const auto& s : it->second.sessions)
+        if (only_user.empty() || s->user == only_user) impl_->send_to(s, message);
     return 0;
   });
 }

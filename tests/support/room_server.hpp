@@ -27,8 +27,10 @@ class RoomServer {
   uint16_t port() const;
   std::string url() const;  // "ws://127.0.0.1:<port>/"
 
-  // Sends the message to every connection of the room.
-  void inject(const std::string& room_code, const shared::room_messages::MessagePayload& message);
+  // Sends the message to every connection of the room, or only to those of one participant (the
+  // user its Resync named).
+  void inject(const std::string& room_code, const shared::room_messages::MessagePayload& message,
+              const std::string& only_user = {});
   // Sends the bytes as one binary frame to every connection of the room, whatever they hold.
   void inject_raw(const std::string& room_code, const std::vector<uint8_t>& frame);
   // Every relayed message waits this long plus a random extra of up to `jitter` (so relayed
