@@ -69,6 +69,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       continue;
     }
     if (auto* presence = std::get_if<rm::Presence>(&message)) {
+      for (const auto& name : presence->users) app.history->record_user_interaction(name, code);
       auto& seen = app.presence->participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();
