@@ -8,7 +8,9 @@
 
 namespace client::sync::moderation {
 
-std::string lower_unicode(std::string_view text) {
+namespace {
+
+std::string map_case(std::string_view text, utf8proc_int32_t (*to)(utf8proc_int32_t)) {
   std::string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -23,13 +25,18 @@ std::string lower_unicode(std::string_view text) {
       continue;
     }
     utf8proc_uint8_t buf[4];
-    const utf8proc_ssize_t w = utf8proc_encode_char(utf8proc_tolower(c), buf);
+    const utf8proc_ssize_t w = utf8proc_encode_char(to(c), buf);
     out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(w));
     p += n;
     left -= n;
   }
   return out;
 }
+
+}  // namespace
+
+std::string lower_unicode(std::string_view text) { return map_case(text, utf8proc_tolower); }
+std::string upper_unicode(std::string_view text) { return map_case(text, utf8proc_toupper); }
 
 std::string normalized_user_name(std::string_view name) {
   std::string_view t = base::trim_unicode_space(name);

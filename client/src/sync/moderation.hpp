@@ -17,8 +17,9 @@
 namespace client::sync::moderation {
 
 std::string normalized_user_name(std::string_view name);
-// Unicode lower case, code point by code point.
+// Unicode lower and upper case, code point by code point (bytes that are not UTF-8 stay).
 std::string lower_unicode(std::string_view text);
+std::string upper_unicode(std::string_view text);
 
 struct ReportTarget {
   std::string reported_username;
