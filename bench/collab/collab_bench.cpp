@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "client/src/sync/room_link.hpp"
+#include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace asio = boost::asio;
@@ -43,28 +44,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Peer {
-  crdt::Doc doc;
-  cs::RoomLink link;
-  std::string code;
-  std::map<std::string, Clock::time_point>* arrivals = nullptr;
-
-  Peer(uint64_t id, std::string room) : doc(id), code(std::move(room)) {
-    cs::watch_local_changes(link, doc);
-  }
-  void join(const std::string& url) {
-    cs::attach(link, cs::spawn_network_thread(url, rm::JoinRoom{code, std::nullopt, "0.1.87"}, nullptr));
-  }
-  void tick() {
-    cs::poll_connection(link, doc, code, "bench");
-    for (const auto& m : cs::take_batch(link)) cs::absorb_document_message(link, doc, m);
-    cs::broadcast_frame_changes(link, doc, code);
-  }
-  void write(const std::string& key) {
-    auto map = doc.get_or_insert_map("strokes_map");
-    auto txn = doc.transact_mut();
-    map.insert(*txn, key, crdt::Value::bytes(std::vector<uint8_t>(100, 7)));
-  }
+struct Peer : tests::support::RoomPeer {
+  Peer(uint64_t id, std::string room) : RoomPeer(id, std::move(room), "bench") {}
+  void write(const std::string& key) { RoomPeer::write(key, std::vector<uint8_t>(100, 7)); }
 };
 
 double percentile(std::vector<double> v, double p) {

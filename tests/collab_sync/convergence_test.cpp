@@ -10,6 +10,7 @@
 
 #include "client/src/sync/room_link.hpp"
 #include "platform/src/crdt/undo.hpp"
+#include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace rm = shared::room_messages;
@@ -20,41 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One participant: a document and its room connection, ticked like the frame does.
-struct Peer {
-  crdt::Doc doc;
-  cs::RoomLink link;
-  std::string code;
-  std::string user;
-
-  Peer(uint64_t id, std::string room, std::string name) : doc(id), code(std::move(room)), user(std::move(name)) {
-    cs::watch_local_changes(link, doc);
-  }
-
-  void host(const std::string& url) {
-    cs::attach(link, cs::spawn_network_thread(
-                           url, rm::InitRoom{code, {}, doc.encode_state_as_update_v1(), std::nullopt, "0.1.87"},
-                           nullptr));
-    link.last_sv = doc.state_vector();
-  }
-  void join(const std::string& url) {
-    cs::attach(link, cs::spawn_network_thread(url, rm::JoinRoom{code, std::nullopt, "0.1.87"}, nullptr));
-  }
-  void tick() {
-    cs::poll_connection(link, doc, code, user);
-    for (const auto& m : cs::take_batch(link)) cs::absorb_document_message(link, doc, m);
-    cs::broadcast_frame_changes(link, doc, code);
-  }
-  void write(const std::string& key) {
-    auto map = doc.get_or_insert_map("strokes_map");
-    auto txn = doc.transact_mut();
-    map.insert(*txn, key, crdt::Value::bytes(std::vector<uint8_t>(key.begin(), key.end())));
-  }
-  std::vector<std::string> keys() {
-    auto map = doc.get_or_insert_map("strokes_map");
-    auto txn = doc.transact();
-    return map.keys(*txn);
-  }
+struct Peer : tests::support::RoomPeer {
+  using RoomPeer::RoomPeer;
+  void write(const std::string& key) { RoomPeer::write(key, std::vector<uint8_t>(key.begin(), key.end())); }
 };
 
 std::vector<std::string> keys_of_update(const std::vector<uint8_t>& update) {
