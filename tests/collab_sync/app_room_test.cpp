@@ -167,3 +167,17 @@ TEST(AppRoom, ReadOnlyAndUpdateRequiredFromTheServer) {
   EXPECT_EQ(a.app->room->update_required->latest_version, "0.2.0");
   EXPECT_FALSE(a.app->room->link.read_only) << "leaving the room clears the flag";
 }
+
+TEST(AppRoom, ArrivalFlashesFromOthersBecomeAToast) {
+  RoomServer server;
+  Participant a("ann");
+  a.app->room->server_url = server.url();
+  a.app->start_join("ROOM80");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1 && joined(server, 1); }));
+  server.inject("ROOM80", rm::MarkupArrivalFlash{"ROOM80", "ann", 0, {0.5f, 0.5f}, "Text"});  // its own
+  server.inject("ROOM80", rm::MarkupArrivalFlash{"ROOM80", "bob", 4, {2.0f, 0.5f}, "Pen stroke\n"});
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->arrival_flash.toast.has_value(); }));
+  const auto& toast = *a.app->room->arrival_flash.toast;
+  EXPECT_EQ(toast.message(), "bob added Pen stroke on Page 5");
+  EXPECT_EQ(toast.event.pos.x, 1.0f);
+}

@@ -88,6 +88,19 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
     } else if (auto* host = std::get_if<rm::HostStatus>(&message)) {
       if (host->host)
         if (auto* r = std::get_if<app::mode::Room>(&app.mode)) r->hosted = true;
+    } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
+      // This participant's own marks are not flashed back at it.
+      if (flash->user != app.local_participant_name()) {
+        if (auto event = markup_flash::MarkupArrivalEvent::from_wire(flash->user, flash->page_index, flash->kind,
+                                                                     flash->pos.x, flash->pos.y)) {
+          if (!session.flash_epoch) session.flash_epoch = f.now();
+          const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
+          // Whether the mark's page is in view is the canvas's to tell; until it does, the toast.
+          session.arrival_flash.ingest(*event, false, app.history->config.markup_arrival_flash_style,
+                                       static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
+        }
+      }
+      f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
       session.link.presenter_requests.emplace_back(ask->from_user_id, ask->from_username);
       f.request_repaint();
@@ -142,6 +155,8 @@ void PdfViewerApp::broadcast_crdt_update() {
 
 void PdfViewerApp::leave_room() {
   sync::detach(room->link);
+  room->arrival_flash.clear();
+  room->arrival_watch.reset();
   if (document->path) mode = mode::LocalDocument{*document->path};
   else mode = mode::Dashboard{};
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/sync/markup_flash.hpp"
+#include "client/src/sync/markup_watch.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -24,6 +26,11 @@ struct RoomSession {
   std::optional<std::string> server_url;  // a test session's own server, used instead of the default
   std::optional<StatusText> status_text;
   std::optional<shared::room_messages::UpdateRequired> update_required;
+  // Other participants' new marks, as the canvas draws them, and the watch on this one's own.
+  markup_flash::ArrivalFlashState arrival_flash;
+  markup_flash::MarkupArrivalWatch arrival_watch;
+  // When the application started, for the flash's millisecond clock.
+  std::optional<platform::shell::Instant> flash_epoch;
 };
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
