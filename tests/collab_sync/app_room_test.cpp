@@ -84,6 +84,16 @@ bool server_holds(const RoomServer& server, const std::string& room, const std::
   return map.contains_key(*txn, key);
 }
 
+bool server_holds_name(const RoomServer& server, const std::string& room) {
+  auto update = server.document(room);
+  if (!update) return false;
+  platform::crdt::Doc d(78);
+  if (!d.apply_update_v1(*update)) return false;
+  auto map = d.get_or_insert_map("room_metadata");
+  auto txn = d.transact();
+  return map.contains_key(*txn, "room_name");
+}
+
 // The server has taken in this many joins (so what it sends the room reaches them).
 bool joined(const RoomServer& server, std::size_t n) {
   std::size_t joins = 0;
@@ -180,4 +190,29 @@ TEST(AppRoom, ArrivalFlashesFromOthersBecomeAToast) {
   const auto& toast = *a.app->room->arrival_flash.toast;
   EXPECT_EQ(toast.message(), "bob added Pen stroke on Page 5");
   EXPECT_EQ(toast.event.pos.x, 1.0f);
+}
+
+TEST(AppRoom, TheRoomsNameComesFromItsDocument) {
+  RoomServer server;
+  Participant a("ann"), b("bob");
+  for (Participant* p : {&a, &b}) p->app->room->server_url = server.url();
+  a.app->start_join("ROOM81");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1; }));
+  {
+    auto& doc = *a.app->annotations->doc;
+    auto meta = doc.get_or_insert_map("room_metadata");
+    auto txn = doc.transact_mut();
+    meta.insert(*txn, "room_name", platform::crdt::Value("  Quartet  "));
+  }
+  a.frame();
+  ASSERT_TRUE(frames_until({&a}, [&] { return server_holds_name(server, "ROOM81"); }));
+  b.app->start_join("ROOM81");  // the room's state arrives with its name
+  ASSERT_TRUE(frames_until({&b}, [&] {
+    auto* r = std::get_if<client::app::mode::Room>(&b.app->mode);
+    return r && r->name == std::optional<std::string>("Quartet");
+  }));
+  const auto& items = b.app->history->config.items;
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.front().id, "ROOM81");
+  EXPECT_EQ(items.front().name, std::optional<std::string>("Quartet"));
 }

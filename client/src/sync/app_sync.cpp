@@ -42,6 +42,9 @@ void adopt_room_name(app::PdfViewerApp& app) {
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
   if (name.empty()) return;
   room->name = std::string(name);
+  if (!room->code.empty())
+    app.history->track_item_with_name(room->code, history::ItemType::RemoteRoom, app.document->zoom_factor,
+                                      app.history->config.username, room->name);
 }
 
 void set_status(app::PdfViewerApp& app, std::string text, platform::shell::Instant now) {
