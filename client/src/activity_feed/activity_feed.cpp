@@ -19,15 +19,6 @@ using sync::moderation::lower_unicode;
 
 std::string lower_trimmed(std::string_view s) { return lower_unicode(base::trim_unicode_space(s)); }
 
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
 const source::Room* as_room(const FeedCommentItem& i) { return std::get_if<source::Room>(&i.source); }
@@ -49,6 +40,15 @@ void newest_first(std::vector<FeedCommentItem>& items) {
 }
 
 }  // namespace
+
+bool equal_ascii_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
 
 std::string sidecar_path_for(const std::string& pdf_path) {
   return std::filesystem::path(pdf_path).replace_extension("zorv").string();

@@ -89,6 +89,9 @@ struct ActivityFeedManager {
   static std::pair<std::string, bool> preview_text(std::string_view text, std::size_t max_chars);
 };
 
+// Equal when only the letters A to Z differ in case (room codes are compared so).
+bool equal_ascii_ci(std::string_view a, std::string_view b);
+
 // The sidecar of a PDF: its path with the extension replaced by "zorv".
 std::string sidecar_path_for(const std::string& pdf_path);
 

@@ -36,14 +36,7 @@ float rooms_column_width(float available_width) { return std::min(0.38f * (avail
 
 namespace {
 
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto f = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (f(a[i]) != f(b[i])) return false;
-  }
-  return true;
-}
+using af::equal_ascii_ci;
 
 struct Slot {
   std::optional<ActivityAction> action;
