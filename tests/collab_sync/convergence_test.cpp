@@ -168,7 +168,7 @@ TEST(Convergence, AYjsPeerJoinsAndEndsWithTheSameBytes) {
   const auto out = std::filesystem::temp_directory_path() / ("tessaline-yjs-room-" + std::to_string(server.port()));
   std::filesystem::remove(out);
   const std::string command = "TESSALINE_NODE_MODULES='" TESSALINE_NODE_MODULES "' '" + node->string() +
-                              "' --experimental-websocket --no-warnings '" TESSALINE_SOURCE_DIR
+                              "' '" TESSALINE_SOURCE_DIR
                               "/tests/collab_sync/yjs_room_peer.js' '" + server.url() + "' YJS001 yan 15 45 '" +
                               out.string() + "'";
   int status = -1;

@@ -1,10 +1,11 @@
-// A yjs peer in a room: it joins through the room server over a WebSocket (node's own client),
+// A yjs peer in a room: it joins through the room server over a WebSocket (npm ws),
 // speaks the few room messages it needs, writes strokes of its own and, once its strokes map holds
 // the expected number of entries, writes its whole document as one update to a file and leaves.
-//   node --experimental-websocket yjs_room_peer.js <url> <room> <user> <strokes> <expected> <out>
+//   node yjs_room_peer.js <url> <room> <user> <strokes> <expected> <out>
 const path = require('path');
 const fs = require('fs');
 const Y = require(path.join(process.env.TESSALINE_NODE_MODULES, 'yjs'));
+const WebSocket = require(path.join(process.env.TESSALINE_NODE_MODULES, 'ws'));
 
 const [, , url, room, user, strokes, expected, out] = process.argv;
 
