@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <stb/stb_image.h>
@@ -141,4 +142,24 @@ TEST(LibraryThumbnails, SidecarsShowTheirEmbeddedPdf) {
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width, 120u);
   EXPECT_FALSE(render_first_page_at(sidecar, 120, {}));
+}
+
+// The first page's text for metadata inference, compared with pdftotext's words.
+TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
+  std::ifstream in(kFixtures + "etude.pdf", std::ios::binary);
+  std::vector<uint8_t> pdf{std::istreambuf_iterator<char>(in), {}};
+  auto text = first_page_text(pdf);
+  ASSERT_TRUE(text);
+  std::string ref;
+  FILE* p = popen(("pdftotext -f 1 -l 1 " + kFixtures + "etude.pdf -").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) ref += buf;
+  ASSERT_EQ(pclose(p), 0) << "pdftotext is needed (run scripts/install-deps)";
+  std::istringstream words(ref);
+  int checked = 0;
+  for (std::string w; words >> w; ++checked) EXPECT_NE(text->find(w), std::string::npos) << w;
+  EXPECT_GT(checked, 0);
+  std::vector<uint8_t> junk = {'n', 'o'};
+  EXPECT_FALSE(first_page_text(junk));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/library/pdf_text.hpp"
 #include "client/src/library/storage.hpp"
 #include "client/src/library/worker.hpp"
 #include "shared/src/library/folder_tree.hpp"
@@ -49,7 +50,7 @@ struct ManagerServices {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   Clock now = [] { return std::chrono::steady_clock::now(); };
   std::function<void()> wake;           // asks the window for a frame (from the worker thread)
-  lib::FirstPageText first_page;        // first-page text of a PDF, for metadata inference
+  lib::FirstPageText first_page = first_page_text;  // first-page text of a PDF, for metadata inference
   std::vector<EmbeddedSample> samples;  // the built-in sample scores
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/src/channel.hpp"
+#include "client/src/library/pdf_text.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "shared/src/library/records.hpp"
 
@@ -40,7 +41,8 @@ std::optional<pdf::RgbaImage> load_or_render_at(const std::filesystem::path& pdf
 
 class ThumbnailCache {
  public:
-  ThumbnailCache(std::filesystem::path dir, EmbeddedPdf embedded = {}, std::function<void()> wake = {})
+  ThumbnailCache(std::filesystem::path dir, EmbeddedPdf embedded = sidecar_embedded_pdf,
+                 std::function<void()> wake = {})
       : dir_(std::move(dir)), embedded_(std::move(embedded)), wake_(std::move(wake)) {}
   ~ThumbnailCache();
   ThumbnailCache(const ThumbnailCache&) = delete;

@@ -141,6 +141,28 @@ int search(fz_context* ctx, fz_document* doc, int number, const char* needle, in
   return n;
 }
 
+// The plain text of one page, lines separated by line breaks, in a buffer the caller drops.
+// Returns nullptr on failure.
+fz_buffer* page_text(fz_context* ctx, fz_document* doc, int number) {
+  fz_page* volatile page = nullptr;
+  fz_stext_page* volatile text = nullptr;
+  fz_buffer* volatile out = nullptr;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    out = fz_new_buffer_from_stext_page(ctx, text);
+  }
+  fz_always(ctx) {
+    fz_drop_stext_page(ctx, text);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    fz_drop_buffer(ctx, out);
+    out = nullptr;
+  }
+  return out;
+}
+
 int authenticate(fz_context* ctx, fz_document* doc) {
   volatile int ok = 0;
   fz_try(ctx) {
@@ -321,6 +343,17 @@ class MuDocument final : public PdfDocument {
       hits.back().push_back(r);
     }
     return hits;
+  }
+
+  base::Result<std::string> text(std::size_t page) override {
+    TESSALINE_TRY_VOID(check(page));
+    fz_buffer* buf = page_text(c_->ctx, doc_, static_cast<int>(page));
+    if (!buf) return base::err(caught(c_->ctx));
+    unsigned char* data = nullptr;
+    std::size_t n = fz_buffer_storage(c_->ctx, buf, &data);
+    std::string out(reinterpret_cast<const char*>(data), n);
+    fz_drop_buffer(c_->ctx, buf);
+    return out;
   }
 
  private:

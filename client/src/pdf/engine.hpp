@@ -48,6 +48,8 @@ class PdfDocument {
   // thread) says that nobody wants the page any more.
   virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
                                               std::vector<uint8_t> buffer, std::function<bool()> stop) = 0;
+  // The plain text of the page in reading order, lines separated by line breaks.
+  virtual base::Result<std::string> text(std::size_t page) = 0;
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) {
     return render_page(page, width, height, {}, {});
   }
