@@ -1,4 +1,4 @@
-#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
 
 #include <cerrno>
 #include <cstring>

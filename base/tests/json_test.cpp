@@ -1,6 +1,7 @@
 // The strict JSON reader and the exact JSON writer: serde's forms and texts as the annotation,
 // sidecar, library and verdict records use them, every failure kind, the f32/f64 formatter and the pretty layout.
-#include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
+#include "base/src/json_value.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
