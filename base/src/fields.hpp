@@ -285,6 +285,16 @@ template <class T>
 extern T probe;
 }  // namespace base::fields_detail
 
+// (clang notes that `probe` has no definition; it needs none, only its address is compared.)
+#if defined(__clang__)
+#define TESSALINE_PP_PROBE_BEGIN \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wundefined-var-template\"")
+#define TESSALINE_PP_PROBE_END _Pragma("clang diagnostic pop")
+#else
+#define TESSALINE_PP_PROBE_BEGIN
+#define TESSALINE_PP_PROBE_END
+#endif
+
 // The check binds every member in declaration order (so the count must match) and compares each
 // binding's address with that of the member of the same name (so each name must be a member, in
 // its place). It is an ordinary member function, checked where the record is declared, and never
@@ -294,10 +304,12 @@ extern T probe;
   [[maybe_unused]] static constexpr auto tessaline_field_names =                              \
       ::base::fields_detail::split_names<                                                      \
       ::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__);                         \
+  TESSALINE_PP_PROBE_BEGIN                                                                     \
   [[maybe_unused]] static void tessaline_check_fields() {                                      \
     __VA_OPT__(static auto& [__VA_ARGS__] = ::base::fields_detail::probe<Type>;                \
                TESSALINE_PP_EACH(TESSALINE_PP_SAME_PLACE, Type, __VA_ARGS__))                  \
   }                                                                                            \
+  TESSALINE_PP_PROBE_END                                                                       \
   template <class TessalineSelf = Type>                                                        \
   static constexpr auto tessaline_members() {                                                  \
     return std::make_tuple(                                                                   \

@@ -13,7 +13,7 @@ namespace base::json {
 namespace {
 
 
-// Lays out the shortest digits the way ryu (and so serde_json) does: the value is
+// Lays out the shortest digits in the written form: the value is
 // digits * 10^k, with kk = len(digits) + k (so 10^(kk-1) <= |v| < 10^kk). `max_fixed` is 13 for
 // f32 and 16 for f64, `min_fixed` -6 and -5. Writes at most 32 characters to `out`.
 std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed,
@@ -97,7 +97,7 @@ namespace digits {
 std::size_t finite(char* out, float v) { return format_finite(out, v, 13, -6); }
 std::size_t finite(char* out, double v) { return format_finite(out, v, 16, -5); }
 
-// Rust's Display of an f64 (as serde's "floating point `...`" uses it): no exponent, no ".0".
+// The plain decimal form of an f64 in error texts ("floating point `...`"): no exponent, no ".0".
 std::string display_f64(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-inf" : "inf";

@@ -20,7 +20,8 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
-// Rust's Debug form of a string, as serde's "string \"...\"" uses it.
+// A string quoted for an error text ("string \"...\""): quotes and backslashes escaped, \n \r \t
+// \0 as such, other control characters as \u{X}, everything else as it is.
 std::string debug_string(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -90,7 +91,7 @@ std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size
 
 // nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while
 // parsing array - unexpected end of input; expected ']'" without the bracketed id, the position
-// (given after the text instead, as serde_json does) and the quoted token (which may be long or
+// (given after the text instead) and the quoted token (which may be long or
 // not UTF-8).
 std::string syntax_error_text(std::string_view what, std::string& where) {
   std::string_view s = what;
@@ -146,7 +147,7 @@ class TapeBuilder {
     return push(k);
   }
   bool number_float(json::number_float_t v, const json::string_t&) {
-    if (!std::isfinite(v)) {  // serde_json refuses a number beyond the range of f64
+    if (!std::isfinite(v)) {  // a number beyond the range of f64 is refused
       error = "number out of range";
       return false;
     }

@@ -15,7 +15,7 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
-// Appends s as a JSON string literal with serde_json's escapes.
+// Appends s as a JSON string literal (the escapes of base::json::quote).
 void append_quoted(std::string& out, std::string_view s) {
   out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -95,7 +95,7 @@ void Writer::u64(uint64_t v) {
   out.append(buf, r.ptr);
 }
 void Writer::f32(float v) {
-  if (!std::isfinite(v)) return null();  // serde_json writes NaN and infinities as null
+  if (!std::isfinite(v)) return null();  // NaN and the infinities are written as null
   char buf[48];
   out.append(buf, digits::finite(buf, v));
 }
@@ -118,7 +118,7 @@ void Writer::begin_array() {
 void Writer::array_value(bool first) {
   if (!first) out += ',';
   if (pretty_) newline_indent();
-  has_value_ = true;  // set before the value: serde sets it after; the end test is the same
+  has_value_ = true;  // (set before the value rather than after it: the end test is the same)
 }
 void Writer::end_array() {
   --indent_;

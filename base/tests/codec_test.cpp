@@ -318,7 +318,7 @@ struct EdgeCase {
   std::function<void()> check;
 };
 
-TEST(CodecPart8101, EdgeCases) {
+TEST(CodecFormat, EdgeCases) {
   const Bytes eight_zeros(8, 0);
   const std::vector<EdgeCase> table = {
       {"an empty text string encodes as eight 0x00 bytes",

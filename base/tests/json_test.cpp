@@ -1,5 +1,5 @@
-// The strict JSON reader and the exact JSON writer: serde's forms and texts as the annotation,
-// sidecar, library and verdict records use them, every failure kind, the f32/f64 formatter and the pretty layout.
+// The strict JSON reader and the exact JSON writer: the forms and texts the annotation,
+// sidecar, library and verdict records rely on, every failure kind, the f32/f64 formatter and the pretty layout.
 #include "base/src/json_codec.hpp"
 #include "base/src/json_value.hpp"
 
@@ -158,7 +158,7 @@ struct Holder {
 };
 
 // A custom form: each key read on its own, a bad value taking its default (as the settings reader
-// treats "pulse"), and a non-object taking all the defaults; written as serde would.
+// treats "pulse"), and a non-object taking all the defaults; written in the default form.
 struct Pulse {
   uint16_t bpm = 120;
   uint8_t beats = 4;
@@ -408,7 +408,7 @@ TEST(JsonFloat, ReadingRoundsToTheNearestF32) {
 }
 
 TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
-  // Our choice, serde_json's: a non-finite float is written as null (valid JSON), which then does
+  // A non-finite float is written as null (valid JSON), which then does
   // not read back as a number.
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -420,7 +420,7 @@ TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
   EXPECT_TRUE(nlohmann::json::accept(base::json::write(Point{nan, inf})));
 }
 
-// ---- the reader: serde's forms ----
+// ---- the reader: the default forms ----
 
 TEST(JsonRead, ObjectFormInAnyOrderSkippingUnknownKeys) {
   auto t = base::json::read<TextData>(
