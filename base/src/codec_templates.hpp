@@ -30,20 +30,8 @@ namespace base {
 
 namespace codec_detail {
 
-using kinds::always_false;
-using kinds::element_key;
-using kinds::sorted_elements;
-using kinds::is_map;
-using kinds::is_number_v;
-using kinds::is_optional;
-using kinds::is_pair;
-using kinds::is_set;
-using kinds::is_std_array;
-using kinds::is_tuple;
-using kinds::is_umap;
-using kinds::is_uset;
-using kinds::is_variant;
-using kinds::is_vector;
+// The type kinds (is_vector, is_optional, ...) and the sorted order of hash containers.
+using namespace ::base::kinds;
 
 inline constexpr std::size_t kReserveBytes = 1u << 20;  // 1 MiB of elements reserved at most
 inline constexpr uint32_t kMaxDepth = 512;  // records and variants nested inside each other

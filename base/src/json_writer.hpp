@@ -15,17 +15,8 @@
 
 namespace base::json::detail {
 
-using kinds::always_false;
-using kinds::is_map;
-using kinds::is_optional;
-using kinds::is_pair;
-using kinds::is_set;
-using kinds::is_std_array;
-using kinds::is_tuple;
-using kinds::is_umap;
-using kinds::is_uset;
-using kinds::is_variant;
-using kinds::is_vector;
+// The type kinds (is_vector, is_optional, ...) and the sorted order of hash containers.
+using namespace ::base::kinds;
 
 // Compact or 2-space pretty output.
 class Writer {
@@ -209,7 +200,7 @@ void put(Writer& w, const T& v) {
   } else if constexpr (is_vector<T>::value || is_set<T>::value || is_std_array<T>::value) {
     put_sequence(w, v);
   } else if constexpr (is_uset<T>::value) {
-    const auto order = kinds::sorted_elements(v);
+    const auto order = sorted_elements(v);
     w.begin_array();
     bool first = true;
     for (auto* e : order) {
@@ -228,7 +219,7 @@ void put(Writer& w, const T& v) {
     }
     w.end_object();
   } else if constexpr (is_umap<T>::value) {
-    put_entries(w, kinds::sorted_elements(v));
+    put_entries(w, sorted_elements(v));
   } else if constexpr (is_optional<T>::value) {
     if (v) put(w, *v);
     else w.null();
