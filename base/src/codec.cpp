@@ -1,4 +1,4 @@
-#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -60,7 +60,7 @@ std::string failure_text(DecodeFailure f, uint64_t detail, uint64_t count) {
     case DecodeFailure::bad_utf8:
       return "A text string in the data is not valid UTF-8.";
     case DecodeFailure::bad_variant_index:
-      // serde's wording, which callers show as it stands ("variant index 0 <= i < 5").
+      // The annotation readers show this wording as it stands ("variant index 0 <= i < 5").
       return "invalid value: integer `" + std::to_string(detail) +
              "`, expected variant index 0 <= i < " + std::to_string(count);
     case DecodeFailure::trailing_bytes:

@@ -12,8 +12,9 @@
 //   TESSALINE_ENUM(Shape, Circle, Square)      // at namespace scope, after the enum
 //
 // Rules:
-// - The names in TESSALINE_RECORD are every data member, in declaration order (they are bound
-//   with a structured binding, so a missing or extra name fails to compile).
+// - The names in TESSALINE_RECORD are every data member, in declaration order. Each name is checked
+//   against the member it names where the record is declared: a misspelled name, a name out of
+//   declaration order, and a missing or extra name each fail to compile.
 // - A member whose name ends in '_' (a C++ keyword such as `default_`) is written without it.
 // - TESSALINE_NEWTYPE(Type, field) marks a record with a single unnamed field: it encodes as the
 //   inner value alone.
@@ -26,8 +27,7 @@
 //   the static members the macros declare.
 //
 // Per-field options (an optional addition; a record without it behaves exactly as above). They
-// express the serde attributes the records need, for the JSON reader and writer only: the binary
-// codec always writes and reads every field.
+// change the JSON form only: the binary codec always writes and reads every field.
 //
 //   struct StampData {
 //     std::string id;
@@ -40,21 +40,27 @@
 //                             base::renamed("kind", "type"), base::omitted_when_absent("timestamp"))
 //   };
 //
-// - base::defaulted("f")            serde's #[serde(default)]: a missing key (object form) or a
-//                                   missing trailing element (array form) takes the field's value
-//                                   in the record's default: T::tessaline_default() when the record
-//                                   declares that static function, else T{} (so the default member
-//                                   initialiser is the default).
-// - base::renamed("f", "wire")      serde's #[serde(rename = "wire")]: the key read and written.
-// - base::omitted_when_absent("f")  serde's skip_serializing_if = "Option::is_none": an absent
-//                                   std::optional is left out of the written object (instead of
-//                                   null). Reading is unchanged (a missing optional is absent).
-// - base::every_field_defaulted()   serde's container-level #[serde(default)].
+// - base::defaulted("f")            a missing key (object form) or a missing trailing element
+//                                   (array form) takes the field's value in the record's default:
+//                                   T::tessaline_default() when the record declares that static
+//                                   function, else T{} (so the default member initialiser is the
+//                                   default).
+// - base::renamed("f", "wire")      the key read and written is "wire".
+// - base::omitted_when_absent("f")  an absent std::optional is left out of the written object
+//                                   (instead of null). Reading is unchanged (a missing optional is
+//                                   absent).
+// - base::every_field_defaulted()   every field is defaulted ...
+// - base::required("f")             ... except these, which must be present.
+// - base::hooked("f")               the key's value is read by the record's own function
+//                                   static bool tessaline_json_field(base::json::Cursor&, T&,
+//                                   std::string_view key), which consumes exactly one value (a
+//                                   lenient key takes a fallback there instead of failing).
 // Fields are named as in tessaline_field_names (a trailing '_' may be given or left out); naming a
 // field the record does not have fails to compile where the options are first used.
 //
 // Field access for generic code: base::field_tie(rec) is a std::tuple of references to the
-// members in order; base::field_types<T> is a std::tuple of their types.
+// members in order; base::field_types<T> is a std::tuple of their types; base::field_pointers<T>()
+// a std::tuple of the member pointers.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -148,6 +154,10 @@ constexpr auto field_tie(R& rec) {
   return std::remove_cvref_t<R>::tessaline_tie(rec);
 }
 
+// A std::tuple of the member pointers of a record, in declaration order.
+template <Record T>
+constexpr auto field_pointers() { return T::tessaline_members(); }
+
 // A std::tuple of the member types of a record, in declaration order.
 template <Record T>
 using field_types = decltype(fields_detail::decay_tuple(T::tessaline_tie(std::declval<T&>())));
@@ -155,7 +165,7 @@ using field_types = decltype(fields_detail::decay_tuple(T::tessaline_tie(std::de
 // ---- per-field options ----------------------------------------------------------------------
 
 struct FieldOption {
-  enum class Kind { defaulted, renamed, omitted_when_absent, every_field_defaulted };
+  enum class Kind { defaulted, renamed, omitted_when_absent, every_field_defaulted, required, hooked };
   Kind kind;
   std::string_view field;
   std::string_view wire;
@@ -173,12 +183,19 @@ constexpr FieldOption omitted_when_absent(std::string_view field) {
 constexpr FieldOption every_field_defaulted() {
   return {FieldOption::Kind::every_field_defaulted, {}, {}};
 }
+constexpr FieldOption required(std::string_view field) {
+  return {FieldOption::Kind::required, field, {}};
+}
+constexpr FieldOption hooked(std::string_view field) {
+  return {FieldOption::Kind::hooked, field, {}};
+}
 
 // What the JSON reader and writer need to know of one field.
 struct FieldInfo {
   std::string_view wire_name;
   bool defaulted = false;
   bool omitted_when_absent = false;
+  bool hooked = false;
 };
 
 namespace fields_detail {
@@ -191,18 +208,21 @@ constexpr auto make_field_infos() {
   std::array<FieldInfo, n> out{};
   for (std::size_t i = 0; i < n; ++i) out[i].wire_name = T::tessaline_field_names[i];
   if constexpr (requires { T::tessaline_field_options; }) {
-    for (const FieldOption& o : T::tessaline_field_options) {
-      if (o.kind == FieldOption::Kind::every_field_defaulted) {
+    // The record-wide default first, so that a field's own option overrides it in any order.
+    for (const FieldOption& o : T::tessaline_field_options)
+      if (o.kind == FieldOption::Kind::every_field_defaulted)
         for (auto& f : out) f.defaulted = true;
-        continue;
-      }
+    for (const FieldOption& o : T::tessaline_field_options) {
+      if (o.kind == FieldOption::Kind::every_field_defaulted) continue;
       bool found = false;
       for (std::size_t i = 0; i < n; ++i) {
         if (T::tessaline_field_names[i] != strip_underscore(o.field)) continue;
         found = true;
         if (o.kind == FieldOption::Kind::defaulted) out[i].defaulted = true;
+        if (o.kind == FieldOption::Kind::required) out[i].defaulted = false;
         if (o.kind == FieldOption::Kind::renamed) out[i].wire_name = o.wire;
         if (o.kind == FieldOption::Kind::omitted_when_absent) out[i].omitted_when_absent = true;
+        if (o.kind == FieldOption::Kind::hooked) out[i].hooked = true;
       }
       if (!found) throw "TESSALINE_FIELD_OPTIONS names a field the record does not have";
     }
@@ -226,25 +246,87 @@ T record_default() {
 
 }  // namespace base
 
+// ---- the macros ----------------------------------------------------------------------------
+
+// Applies m(ctx, x) to each further argument (up to 256), with or without commas between.
+#define TESSALINE_PP_PARENS ()
+#define TESSALINE_PP_EXPAND(...) \
+  TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(__VA_ARGS__))))
+#define TESSALINE_PP_EXPAND4(...) \
+  TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(__VA_ARGS__))))
+#define TESSALINE_PP_EXPAND3(...) \
+  TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(__VA_ARGS__))))
+#define TESSALINE_PP_EXPAND2(...) \
+  TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(__VA_ARGS__))))
+#define TESSALINE_PP_EXPAND1(...) __VA_ARGS__
+#define TESSALINE_PP_EACH(m, ctx, ...) \
+  __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_EACH_STEP(m, ctx, __VA_ARGS__)))
+#define TESSALINE_PP_EACH_STEP(m, ctx, x, ...) \
+  m(ctx, x) __VA_OPT__(TESSALINE_PP_EACH_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
+#define TESSALINE_PP_EACH_AGAIN() TESSALINE_PP_EACH_STEP
+#define TESSALINE_PP_LIST(m, ctx, ...) \
+  __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_LIST_STEP(m, ctx, __VA_ARGS__)))
+#define TESSALINE_PP_LIST_STEP(m, ctx, x, ...) \
+  m(ctx, x) __VA_OPT__(, TESSALINE_PP_LIST_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
+#define TESSALINE_PP_LIST_AGAIN() TESSALINE_PP_LIST_STEP
+
+#define TESSALINE_PP_MEMBER_OF(self, f) self.f
+#define TESSALINE_PP_POINTER_TO(Self, f) &Self::f
+// The structured binding `f` is the member in f's position; it must be the member named f.
+#define TESSALINE_PP_SAME_PLACE(Type, f)                                                       \
+  static_assert(static_cast<const void*>(__builtin_addressof(f)) ==                            \
+                    static_cast<const void*>(                                                  \
+                        __builtin_addressof(::base::fields_detail::probe<Type>.f)),            \
+                "TESSALINE_RECORD(" #Type ", ...): `" #f "` is not in its declaration place");
+
+namespace base::fields_detail {
+// Stands for an object of T in the compile-time check of a field list; never defined, never read.
+template <class T>
+extern T probe;
+}  // namespace base::fields_detail
+
+// (clang notes that `probe` has no definition; it needs none, only its address is compared.)
+#if defined(__clang__)
+#define TESSALINE_PP_PROBE_BEGIN \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wundefined-var-template\"")
+#define TESSALINE_PP_PROBE_END _Pragma("clang diagnostic pop")
+#else
+#define TESSALINE_PP_PROBE_BEGIN
+#define TESSALINE_PP_PROBE_END
+#endif
+
+// The check binds every member in declaration order (so the count must match) and compares each
+// binding's address with that of the member of the same name (so each name must be a member, in
+// its place). It is an ordinary member function, checked where the record is declared, and never
+// called.
 #define TESSALINE_RECORD(Type, ...)                                                             \
   [[maybe_unused]] static constexpr std::string_view tessaline_record_name = #Type;            \
   [[maybe_unused]] static constexpr auto tessaline_field_names =                              \
       ::base::fields_detail::split_names<                                                      \
       ::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__);                         \
+  TESSALINE_PP_PROBE_BEGIN                                                                     \
+  [[maybe_unused]] static void tessaline_check_fields() {                                      \
+    __VA_OPT__(static auto& [__VA_ARGS__] = ::base::fields_detail::probe<Type>;                \
+               TESSALINE_PP_EACH(TESSALINE_PP_SAME_PLACE, Type, __VA_ARGS__))                  \
+  }                                                                                            \
+  TESSALINE_PP_PROBE_END                                                                       \
+  template <class TessalineSelf = Type>                                                        \
+  static constexpr auto tessaline_members() {                                                  \
+    return std::make_tuple(                                                                   \
+        TESSALINE_PP_LIST(TESSALINE_PP_POINTER_TO, TessalineSelf, __VA_ARGS__));               \
+  }                                                                                            \
   template <class TessalineSelf, class TessalineVisitor>                                       \
   static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,        \
                                         [[maybe_unused]] TessalineVisitor&& tessaline_v) {     \
     static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                   \
-    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                           \
-               ::base::fields_detail::visit_tuple(                                              \
-                   std::forward_as_tuple(__VA_ARGS__), tessaline_field_names, tessaline_v,     \
-                   std::make_index_sequence<tessaline_field_names.size()>{});)                 \
+    ::base::fields_detail::visit_tuple(tessaline_tie(tessaline_self), tessaline_field_names,   \
+                                       tessaline_v,                                            \
+                                       std::make_index_sequence<tessaline_field_names.size()>{}); \
   }                                                                                            \
   template <class TessalineSelf>                                                               \
   static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {        \
-    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                           \
-               return std::forward_as_tuple(__VA_ARGS__);)                                     \
-    __VA_OPT__(if constexpr (false)) return std::tuple<>{};                                    \
+    return std::forward_as_tuple(                                                              \
+        TESSALINE_PP_LIST(TESSALINE_PP_MEMBER_OF, tessaline_self, __VA_ARGS__));               \
   }
 
 #define TESSALINE_NEWTYPE(Type, field)  \

@@ -1,7 +1,6 @@
 #pragma once
 // Non-cryptographic hashes with fixed, documented outputs: SipHash-1-3 (keys (0, 0) unless given,
-// the same values CPython gives for bytes and Rust's default hasher gives for raw writes) and
-// FNV-1a in 32 and 64 bits. Each has a one-shot form and an incremental form for feeding pieces.
+// the bytes hashed as they are, with no length or terminator added) and FNV-1a in 32 and 64 bits. Each has a one-shot form and an incremental form for feeding pieces.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 // UTF-8 checks and lossy decoding. Lossy decoding replaces each maximal invalid subpart with
-// U+FFFD, so the result is the same as Rust's String::from_utf8_lossy and as the WHATWG
-// decoder: one replacement for a truncated sequence, one per stray byte otherwise.
+// U+FFFD, as the WHATWG decoder does: one replacement for a truncated sequence, one per stray byte
+// otherwise.
 #include <cstdint>
 #include <span>
 #include <string>

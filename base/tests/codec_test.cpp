@@ -1,7 +1,7 @@
 // The binary record codec: the format's edge cases as a table, bytes against golden vectors made
 // by Python's struct module (base/tests/golden/make_codec_vectors.py), every failure condition,
 // the reservation cap (a counting allocator) and the three writers agreeing.
-#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
 
 #include <gtest/gtest.h>
 
@@ -318,7 +318,7 @@ struct EdgeCase {
   std::function<void()> check;
 };
 
-TEST(CodecPart8101, EdgeCases) {
+TEST(CodecFormat, EdgeCases) {
   const Bytes eight_zeros(8, 0);
   const std::vector<EdgeCase> table = {
       {"an empty text string encodes as eight 0x00 bytes",

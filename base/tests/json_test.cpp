@@ -1,6 +1,7 @@
-// The strict JSON reader and the exact JSON writer: serde's forms and texts as the annotation,
-// sidecar, library and verdict records use them, every failure kind, the f32/f64 formatter and the pretty layout.
-#include "base/src/json.hpp"
+// The strict JSON reader and the exact JSON writer: the forms and texts the annotation,
+// sidecar, library and verdict records rely on, every failure kind, the f32/f64 formatter and the pretty layout.
+#include "base/src/json_codec.hpp"
+#include "base/src/json_value.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -157,7 +158,7 @@ struct Holder {
 };
 
 // A custom form: each key read on its own, a bad value taking its default (as the settings reader
-// treats "pulse"), and a non-object taking all the defaults; written as serde would.
+// treats "pulse"), and a non-object taking all the defaults; written in the default form.
 struct Pulse {
   uint16_t bpm = 120;
   uint8_t beats = 4;
@@ -407,7 +408,7 @@ TEST(JsonFloat, ReadingRoundsToTheNearestF32) {
 }
 
 TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
-  // Our choice, serde_json's: a non-finite float is written as null (valid JSON), which then does
+  // A non-finite float is written as null (valid JSON), which then does
   // not read back as a number.
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -419,7 +420,7 @@ TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
   EXPECT_TRUE(nlohmann::json::accept(base::json::write(Point{nan, inf})));
 }
 
-// ---- the reader: serde's forms ----
+// ---- the reader: the default forms ----
 
 TEST(JsonRead, ObjectFormInAnyOrderSkippingUnknownKeys) {
   auto t = base::json::read<TextData>(
@@ -796,6 +797,50 @@ TEST(JsonCustom, ATypeMayReadItsOwnForm) {
             "duplicate field `bpm`");
   // The default writer still applies (no custom writer declared).
   EXPECT_EQ(base::json::write(*m), R"({"pulse":{"bpm":120,"beats":3},"on":true})");
+}
+
+namespace {
+
+// Every field defaulted but one; one key read by the record's own hook, leniently.
+struct Settings {
+  std::string name;
+  uint8_t level = 3;
+  std::map<std::string, int> counts;
+  TESSALINE_RECORD(Settings, name, level, counts)
+  TESSALINE_FIELD_OPTIONS(base::every_field_defaulted(), base::required("name"), base::hooked("level"))
+  static Settings tessaline_default() { return {"", 9, {}}; }
+  static bool tessaline_json_field(base::json::Cursor& c, Settings& out, std::string_view key) {
+    EXPECT_EQ(key, "level");
+    base::json::read_or<uint8_t>(c, out.level, 1);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(JsonOptions, RequiredKeysHookedKeysAndReadingOptions) {
+  auto s = base::json::read<Settings>(R"({"name":"a"})");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_EQ(s->level, 9);  // the missing key takes the record's default
+  EXPECT_EQ(read_error<Settings>(R"({"level":2})"), "missing field `name`");
+  EXPECT_EQ(base::json::read<Settings>(R"({"name":"a","level":"high"})")->level, 1);  // the hook's fallback
+  EXPECT_EQ(base::json::read<Settings>(R"(["a",[7]])")->level, 1);
+  EXPECT_EQ(read_error<Settings>(R"({"name":"a","level":2,"level":3})"), "duplicate field `level`");
+
+  const std::string repeated = R"({"name":"a","counts":{"k":1,"k":2}})";
+  EXPECT_EQ(base::json::read<Settings>(repeated)->counts.at("k"), 2);
+  auto strict = base::json::read<Settings>(repeated, {.repeated_map_key_fails = true});
+  ASSERT_FALSE(strict.has_value());
+  EXPECT_EQ(strict.error(), "duplicate key `k`");
+
+  // The object and depth - 1 arrays inside it.
+  const auto nested = [](int depth) {
+    return R"({"name":"a","x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  EXPECT_TRUE(base::json::read<Settings>(nested(127)).has_value());
+  EXPECT_EQ(base::json::read<Settings>(nested(128)).error().rfind("recursion limit exceeded", 0), 0u);
+  EXPECT_TRUE(base::json::read<Settings>(nested(128), {.max_depth = 128}).has_value());
+  EXPECT_FALSE(base::json::read<Settings>(nested(129), {.max_depth = 128}).has_value());
 }
 
 TEST(JsonRead, FromBytes) {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "base/src/codec.hpp"
-#include "base/src/json.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
 
 using namespace client::canvas;

@@ -150,7 +150,7 @@ TEST(HistoryConfigWriter, NonFiniteFloatsNeverReachTheFile) {
 }  // namespace
 }  // namespace client::history
 
-#include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
 
 namespace client::history {
 namespace {

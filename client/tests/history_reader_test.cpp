@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -24,68 +22,99 @@ HistoryConfig bare() {
 }
 
 TEST(HistoryReader, RejectionTable) {
+  const std::string kThemes =
+      "`DarkRosewood`, `IvoryWhite`, `SonataGold`, `Spruce`, `Nocturn`, `Cantabile`, `SmoothSpruce`, `Sonata`, "
+      "`SontaGold`, `Soundboard`, `cantabile`, `sonata`, `sonata_gold`, `sonta_gold`, `TexturedSpruce`, `spruce`, "
+      "`spruce_textured`, `Nocturne`, `azure`, `cyanotype`, `nocturn`, `nocturne`";
   const struct {
     const char* what;
     std::string text;
+    std::string error;
   } cases[] = {
-      {"empty object", "{}"},
-      {"missing items", R"({"username": ""})"},
-      {"missing username", R"({"items": []})"},
-      {"not JSON", "{\"username\": \"\", \"items\": [],}"},
-      {"trailing text", with("") + " x"},
-      {"two values", with("") + " {}"},
-      {"a string", "\"hello\""},
-      {"null", "null"},
-      {"empty text", ""},
-      {"duplicate known key", with(R"("show_tip_bar": true, "show_tip_bar": false)")},
-      {"duplicate username", R"({"username": "", "username": "b", "items": []})"},
-      {"bool as string", with(R"("show_tip_bar": "yes")")},
-      {"integer null", with(R"("audition_bpm": null)")},
-      {"integer with fraction", with(R"("audition_bpm": 100.5)")},
-      {"integer negative", with(R"("audition_bpm": -1)")},
-      {"integer too large", with(R"("audition_bpm": 70000)")},
-      {"integer with exponent", with(R"("audition_bpm": 1e2)")},
-      {"u8 too large", with(R"("last_voice": 256)")},
-      {"colour too short", with(R"("last_pen_color": [1, 2, 3])")},
-      {"colour too long", with(R"("last_pen_color": [1, 2, 3, 4, 5])")},
-      {"colour byte too large", with(R"("last_pen_color": [1, 2, 3, 256])")},
-      {"rgb with four", with(R"("last_blank_page_color": [1, 2, 3, 4])")},
-      {"pair with three", with(R"("notation_toolbar_pos": [1, 2, 3])")},
-      {"theme in lower case", with(R"("theme": "darkrosewood")")},
-      {"theme unknown", with(R"("theme": "Azure")")},
-      {"enum unknown", with(R"("page_view_mode": "Double")")},
-      {"enum as number", with(R"("page_view_mode": 1)")},
-      {"variant with value as string", with(R"("hidden_bar_instrument": "Fixed")")},
-      {"variant unknown instrument", with(R"("hidden_bar_instrument": {"Fixed": "Flute"})")},
-      {"metronome not an object", with(R"("metronome": 5)")},
-      {"ramp every as string", with(R"("metronome": {"ramp": {"every": "Bars"}})")},
-      {"chord missing root", with(R"("last_chord": {})")},
-      {"pitch missing accidental", with(R"("last_chord": {"root": {"letter": "C"}, "kind": "Major", "alterations": []})")},
-      {"hairpin style missing dashed", with(R"("last_hairpin_guide_style": {})")},
-      {"staff armed missing clef", with(R"("last_staff_armed": {})")},
-      {"ruler config missing beats", with(R"("last_metric_ruler_config": {"subdivision": "Eighth", "show_labels": false, "hemiola": false})")},
-      {"sync mark null", with(R"("score_overrides_sync": {"a": null})")},
-      {"sync mark array too long", with(R"("score_overrides_sync": {"a": [1, true, 3]})")},
-      {"connected user missing time", with(R"("connected_users": [{"username": "bo"}])")},
-      {"item missing tags", R"({"username": "", "items": [{"id": "x", "item_type": "LocalPdf", "last_accessed": 1}]})"},
-      {"item type in lower case", R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})"},
-      {"item duplicate key", R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})"},
-      {"map duplicate key", with(R"("score_overrides": {"a": "1", "a": "2"})")},
-      {"array too short", R"([""])"},
+      {"empty object", "{}", "missing field `username`"},
+      {"missing items", R"({"username": ""})", "missing field `items`"},
+      {"missing username", R"({"items": []})", "missing field `username`"},
+      {"not JSON", "{\"username\": \"\", \"items\": [],}",
+       "syntax error while parsing object key - unexpected '}'; expected string literal at line 1 column 30"},
+      {"trailing text", with("") + " x", "trailing characters at line 1 column 31"},
+      {"two values", with("") + " {}", "trailing characters at line 1 column 31"},
+      {"a string", "\"hello\"", "invalid type: string \"hello\", expected struct HistoryConfig"},
+      {"null", "null", "invalid type: null, expected struct HistoryConfig"},
+      {"empty text", "",
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column 1"},
+      {"duplicate known key", with(R"("show_tip_bar": true, "show_tip_bar": false)"), "duplicate field `show_tip_bar`"},
+      {"duplicate username", R"({"username": "", "username": "b", "items": []})", "duplicate field `username`"},
+      {"bool as string", with(R"("show_tip_bar": "yes")"), "invalid type: string \"yes\", expected a boolean"},
+      {"integer null", with(R"("audition_bpm": null)"), "invalid type: null, expected u16"},
+      {"integer with fraction", with(R"("audition_bpm": 100.5)"), "invalid type: floating point `100.5`, expected u16"},
+      {"integer negative", with(R"("audition_bpm": -1)"), "invalid value: integer `-1`, expected u16"},
+      {"integer too large", with(R"("audition_bpm": 70000)"), "invalid value: integer `70000`, expected u16"},
+      {"integer with exponent", with(R"("audition_bpm": 1e2)"), "invalid type: floating point `100`, expected u16"},
+      {"u8 too large", with(R"("last_voice": 256)"), "invalid value: integer `256`, expected u8"},
+      {"colour too short", with(R"("last_pen_color": [1, 2, 3])"), "invalid length 3, expected an array of length 4"},
+      {"colour too long", with(R"("last_pen_color": [1, 2, 3, 4, 5])"), "trailing characters"},
+      {"colour byte too large", with(R"("last_pen_color": [1, 2, 3, 256])"),
+       "invalid value: integer `256`, expected u8"},
+      {"rgb with four", with(R"("last_blank_page_color": [1, 2, 3, 4])"), "trailing characters"},
+      {"pair with three", with(R"("notation_toolbar_pos": [1, 2, 3])"), "trailing characters"},
+      {"theme in lower case", with(R"("theme": "darkrosewood")"),
+       "unknown variant `darkrosewood`, expected one of " + kThemes},
+      {"theme unknown", with(R"("theme": "Azure")"),
+       "unknown variant `Azure`, expected one of " + kThemes},
+      {"enum unknown", with(R"("page_view_mode": "Double")"),
+       "unknown variant `Double`, expected one of `Single`, `TwoPage`, `Book`"},
+      {"enum as number", with(R"("page_view_mode": 1)"), "expected value"},
+      {"variant with value as string", with(R"("hidden_bar_instrument": "Fixed")"),
+       "invalid type: unit variant, expected newtype variant"},
+      {"variant unknown instrument", with(R"("hidden_bar_instrument": {"Fixed": "Flute"})"),
+       "unknown variant `Flute`, expected one of `ClassicalGuitar`, `Piano`, `Violin`"},
+      {"metronome not an object", with(R"("metronome": 5)"),
+       "invalid type: integer `5`, expected struct MetronomeConfig"},
+      {"ramp every as string", with(R"("metronome": {"ramp": {"every": "Bars"}})"),
+       "invalid type: unit variant, expected newtype variant"},
+      {"chord missing root", with(R"("last_chord": {})"), "missing field `root`"},
+      {"pitch missing accidental", with(R"("last_chord": {"root": {"letter": "C"}, "kind": "Major", "alterations": []})"),
+       "missing field `accidental`"},
+      {"hairpin style missing dashed", with(R"("last_hairpin_guide_style": {})"), "missing field `dashed`"},
+      {"staff armed missing clef", with(R"("last_staff_armed": {})"), "missing field `clef`"},
+      {"ruler config missing beats", with(R"("last_metric_ruler_config": {"subdivision": "Eighth", "show_labels": false, "hemiola": false})"),
+       "missing field `num_beats`"},
+      {"sync mark null", with(R"("score_overrides_sync": {"a": null})"),
+       "invalid type: null, expected struct OverrideSyncMark"},
+      {"sync mark array too long", with(R"("score_overrides_sync": {"a": [1, true, 3]})"), "trailing characters"},
+      {"connected user missing time", with(R"("connected_users": [{"username": "bo"}])"),
+       "missing field `last_connected`"},
+      {"item missing tags", R"({"username": "", "items": [{"id": "x", "item_type": "LocalPdf", "last_accessed": 1}]})",
+       "missing field `tags`"},
+      {"item type in lower case", R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})",
+       "unknown variant `localpdf`, expected `LocalPdf` or `RemoteRoom`"},
+      {"item duplicate key", R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
+       "duplicate field `id`"},
+      {"map duplicate key", with(R"("score_overrides": {"a": "1", "a": "2"})"), "duplicate key `a`"},
+      {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 126 elements"},
       {"array too long", "[\"\", []" + std::string(124, ' ') + [] {
          std::string s;
          for (int i = 0; i < 125; ++i) s += ", null";
          return s;
-       }() + "]"},
-      {"nesting over 128", with(R"("unknown": )" + std::string(129, '[') + std::string(129, ']'))},
-      {"byte-order mark", "\xEF\xBB\xBF" + with("")},
-      {"invalid UTF-8", "{\"username\": \"\xff\", \"items\": []}"},
-      {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})")},
+       }() + "]",
+       // (the third value, null, is no theme: the elements are read in order)
+       "invalid type: null, expected a theme name"},
+      {"nesting over 128", with(R"("unknown": )" + std::string(129, '[') + std::string(129, ']')),
+       "recursion limit exceeded"},
+      {"byte-order mark", "\xEF\xBB\xBF" + with(""), "The settings text begins with a byte-order mark."},
+      {"invalid UTF-8", "{\"username\": \"\xff\", \"items\": []}",
+       "syntax error while parsing value - invalid string: ill-formed UTF-8 byte at line 1 column 15"},
+      {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})"),
+       "syntax error while parsing value - invalid literal at line 1 column 55"},
+      {"marker-like key twice in a map", with(R"("score_overrides": {"\u0001repeated-keys": "1", "\u0001repeated-keys": "2"})"),
+       "duplicate key `\x01repeated-keys`"},
+      {"marker-like key beside a repeated known key", with(R"("\u0001repeated-keys": [], "show_tip_bar": true, "show_tip_bar": true)"),
+       "duplicate field `show_tip_bar`"},
   };
   for (const auto& c : cases) {
     auto r = read_history_json(c.text);
-    EXPECT_FALSE(r) << c.what;
-    if (!r && std::getenv("SHOW_ERRORS")) std::printf("%s: %s\n", c.what, r.error().c_str());
+    ASSERT_FALSE(r) << c.what;
+    EXPECT_EQ(r.error(), c.error) << c.what;
   }
 }
 
@@ -234,6 +263,20 @@ TEST(HistoryReader, AcceptanceTable) {
          EXPECT_TRUE(c.connected_users[0].shared_rooms.empty());
        }},
       {"white space around", " \t\r\n" + with("") + "\n ", [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      // The key "\u0001repeated-keys" is a key like any other.
+      {"marker-like key at the top", with(R"("\u0001repeated-keys": 5)"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"marker-like key twice at the top", with(R"("\u0001repeated-keys": 5, "\u0001repeated-keys": [])"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"marker-like key beside a repeated unknown key", with(R"("future": 1, "future": 2, "\u0001repeated-keys": "x")"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"marker-like room code", with(R"("score_overrides": {"\u0001repeated-keys": "x"}, "room_comments_cache": {"\u0001repeated-keys": []})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.score_overrides.at("\x01repeated-keys"), "x");
+         EXPECT_TRUE(c.room_comments_cache.at("\x01repeated-keys").empty());
+       }},
+      {"marker-like key inside a record", with(R"("metronome": {"\u0001repeated-keys": {"bpm": 1}, "bpm": 90})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.metronome.bpm, 90); }},
   };
   for (const auto& c : cases) {
     auto r = read_history_json(c.text);

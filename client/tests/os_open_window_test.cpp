@@ -19,6 +19,7 @@
 
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/program_test_support.hpp"
 
 extern char** environ;
 
@@ -31,64 +32,10 @@ using history::testing::spit;
 using history::testing::TempDir;
 using namespace std::chrono_literals;
 
-const fs::path kProgram = fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline";
-
-bool on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string p = path;
-  for (std::size_t start = 0; start <= p.size();) {
-    std::size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    if (::access((p.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// A child process with its own environment, ended by its id when the test is done.
-class Child {
- public:
-  Child(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& output, int keep_fd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    (void)keep_fd;
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    if (posix_spawnp(&pid_, a[0], &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { stop(SIGKILL); }
-  pid_t pid() const { return pid_; }
-  // Waits up to `limit` for the exit; the exit status, or -1.
-  int wait_for(std::chrono::milliseconds limit) {
-    if (pid_ <= 0) return -1;
-    for (auto waited = 0ms; waited < limit; waited += 20ms) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-  int stop(int sig, std::chrono::milliseconds limit = 10s) {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, sig);
-    return wait_for(limit);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using client::testing::Child;
+using client::testing::eventually;
+using client::testing::kProgram;
+using client::testing::on_path;
 
 // The names of the top-level windows on the display, as xwininfo lists them.
 std::string window_names(const std::string& display) {
@@ -104,15 +51,6 @@ std::string window_names(const std::string& display) {
   return out;
 }
 
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; waited < limit; waited += 50ms) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return pred();
-}
-
 TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_TRUE(fs::exists(kProgram)) << "the program is not built";
   ASSERT_TRUE(on_path("Xvfb")) << "Xvfb is not installed (run scripts/install-deps)";
@@ -120,25 +58,9 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   const fs::path pdf = docs / "Second Score.pdf";
   spit(pdf, "%PDF-1.4\n%%EOF\n");
 
-  // A virtual screen on a free display number, which it writes to our pipe.
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  std::vector<std::string> xargs = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
-                                    "-nolisten", "tcp"};
-  Child xvfb(xargs, {"PATH=" + std::string(std::getenv("PATH"))}, docs / "xvfb.log");
-  ::close(fds[1]);
-  ASSERT_GT(xvfb.pid(), 0);
-  std::string display;
-  pollfd p{fds[0], POLLIN, 0};
-  char buf[32];
-  while (display.find('\n') == std::string::npos && ::poll(&p, 1, 15000) > 0) {
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    display.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  ASSERT_NE(display.find('\n'), std::string::npos) << "Xvfb did not start";
-  display = ":" + display.substr(0, display.find('\n'));
+  client::testing::VirtualScreen screen(docs / "xvfb.log");
+  ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+  const std::string& display = screen.display;
 
   const std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")), "DISPLAY=" + display,
                                         "HOME=" + home.path().string(),
@@ -180,7 +102,6 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_TRUE(saved) << saved.error();
   ASSERT_FALSE(saved->items.empty());
   EXPECT_EQ(saved->items[0].id, pdf.string());
-  xvfb.stop(SIGTERM);
 }
 
 TEST(OsOpenWindow, DesktopEntryIsValid) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "base/src/json.hpp"
 
 namespace score_reader {
 
@@ -23,6 +24,9 @@ struct Frac {
   uint32_t num = 0;
   uint32_t den = 1;
   TESSALINE_RECORD(Frac, num, den)
+  // Read from JSON as {"num", "den"} and reduced, so that field-wise equality is value equality
+  // (notation/json.cpp).
+  static bool tessaline_json_read(base::json::Cursor& c, Frac& out);
 
   // The reduced fraction num/den.
   static Frac make(uint32_t num, uint32_t den);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/src/json.hpp"
+
 namespace score_reader::static_names {
 
 // Most names the set keeps; further new names are refused.
@@ -26,6 +28,10 @@ class Name {
   bool empty() const { return text_.empty(); }
   friend bool operator==(Name a, Name b) { return a.text_ == b.text_; }
   friend bool operator==(Name a, std::string_view b) { return a.text_ == b; }
+
+  // JSON: the text, interned when read; a name the set cannot keep fails (notation/json.cpp).
+  static bool tessaline_json_read(base::json::Cursor& c, Name& out);
+  static void tessaline_json_write(base::json::Writer& w, const Name& v);
 
  private:
   constexpr explicit Name(std::string_view s) : text_(s) {}

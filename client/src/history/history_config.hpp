@@ -1,7 +1,6 @@
 #pragma once
 // Every persisted user setting, together with the recent documents and rooms: the content of
-// history.json. The reader and writer live in history_json.cpp; keep their templates out of
-// this header.
+// history.json. The reader and writer are instantiated in history_json.cpp only.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "base/src/json.hpp"
 #include "base/src/result.hpp"
 #include "client/src/activity_feed/connected_user_record.hpp"
 #include "client/src/acoustic_turn/acoustic_turn_prefs.hpp"
@@ -212,6 +212,16 @@ struct HistoryConfig {
                    last_blank_page_color, room_comments_cache, magic_pen_tools, magic_pen_smart_smoothing_enabled,
                    magic_pen_shape_snapping_enabled, magic_pen_hold_duration_ms, hands_free, acoustic_turn,
                    export_format, pedal, instrument_profile, instrument_onboarding_seen)
+  // Two keys are required; the theme also takes older names, and six keys are lenient: a bad value
+  // takes a fallback instead of rejecting the file (tessaline_json_field, history_json.cpp).
+  TESSALINE_FIELD_OPTIONS(base::every_field_defaulted(), base::required("username"), base::required("items"),
+                          base::hooked("theme"), base::hooked("markup_arrival_flash_style"),
+                          base::hooked("export_format"), base::hooked("hands_free"),
+                          base::hooked("instrument_profile"), base::hooked("pedal"), base::hooked("acoustic_turn"))
+  // The values that missing keys take: the defaults, except that a file lacking them predates the
+  // two migrations and the instrument picker.
+  static HistoryConfig tessaline_default();
+  static bool tessaline_json_field(base::json::Cursor& c, HistoryConfig& out, std::string_view key);
 
   bool operator==(const HistoryConfig&) const = default;
 };

@@ -1,29 +1,20 @@
-// The text form of history.json: written by the shared JSON writer; read by a reader that is
-// strict about syntax and types, tolerant of missing and unknown keys, and lenient for six keys.
-// Every template here is instantiated in this file only.
-#include <charconv>
+// The text form of history.json: written and read by the shared JSON reader and writer, with
+// the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
+// up to 128 levels, and a map key given twice rejects the file). Every template of the reader and
+// writer is instantiated in this file only.
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <deque>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
-#include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace client::history {
 
 namespace {
-
-using json = nlohmann::json;
 
 template <class T>
 struct is_optional : std::false_type {};
@@ -34,10 +25,6 @@ struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 template <class T>
-struct is_set : std::false_type {};
-template <class T, class C, class A>
-struct is_set<std::set<T, C, A>> : std::true_type {};
-template <class T>
 struct is_map : std::false_type {};
 template <class V, class C, class A>
 struct is_map<std::map<std::string, V, C, A>> : std::true_type {};
@@ -46,19 +33,9 @@ struct is_array : std::false_type {};
 template <class T, std::size_t N>
 struct is_array<std::array<T, N>> : std::true_type {};
 template <class T>
-struct is_pair : std::false_type {};
-template <class A, class B>
-struct is_pair<std::pair<A, B>> : std::true_type {};
-template <class T>
 struct is_variant : std::false_type {};
 template <class... T>
 struct is_variant<std::variant<T...>> : std::true_type {};
-
-template <class T>
-constexpr bool is_unit_record() {
-  if constexpr (base::Record<T>) return base::field_count<T>() == 0;
-  else return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Replacing non-finite floats
@@ -106,518 +83,86 @@ void make_finite(T& v, const T& fallback) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reader: parsing
+// Reader: the settings' own rules
 
-// Objects that repeated a key carry this member, listing the repeated keys, so that the typed
-// reader can refuse them where the key matters (a known field, a map entry) and ignore them in
-// values that are skipped or read leniently.
-constexpr const char* kRepeated = "\x01repeated-keys";
-constexpr std::size_t kMaxDepth = 128;
+using base::json::Cursor;
+using base::json::Tok;
 
-class DomBuilder : public nlohmann::json_sax<json> {
- public:
-  json root;
-  std::string error;
+constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .repeated_map_key_fails = true};
 
-  bool null() override { return put(json(nullptr)); }
-  bool boolean(bool v) override { return put(json(v)); }
-  bool number_integer(number_integer_t v) override { return put(json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return put(json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return put(json(v)); }
-  bool string(string_t& v) override { return put(json(std::move(v))); }
-  bool binary(binary_t&) override { return fail("binary values are not JSON"); }
-  bool start_object(std::size_t) override { return open(json::object()); }
-  bool start_array(std::size_t) override { return open(json::array()); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-  bool key(string_t& k) override {
-    json& obj = *stack_.back();
-    if (obj.contains(k)) {
-      json& rep = obj[kRepeated];
-      if (rep.is_null()) rep = json::array();
-      rep.push_back(k);
-    }
-    key_ = std::move(k);
-    return true;
-  }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
-    if (error.empty()) error = fmt::format("The settings text is not valid JSON (byte {}): {}", position, ex.what());
-    return false;
-  }
-
- private:
-  bool fail(std::string message) {
-    if (error.empty()) error = std::move(message);
-    return false;
-  }
-  json* place(json v) {
-    if (stack_.empty()) {
-      root = std::move(v);
-      return &root;
-    }
-    json& parent = *stack_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(v));
-      return &parent.back();
-    }
-    // A repeated key keeps its first value; the repetition itself is recorded.
-    if (parent.contains(key_)) {
-      scratch_.push_back(std::move(v));
-      return &scratch_.back();
-    }
-    json& slot = parent[key_];
-    slot = std::move(v);
-    return &slot;
-  }
-  bool put(json v) {
-    place(std::move(v));
-    return true;
-  }
-  bool open(json v) {
-    if (stack_.size() >= kMaxDepth) return fail("The settings text nests deeper than 128 levels.");
-    stack_.push_back(place(std::move(v)));
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  std::vector<json*> stack_;
-  std::string key_;
-  std::deque<json> scratch_;
-};
-
-base::Result<json> parse_text(std::string_view text) {
-  // Only white space may stand before the value; the JSON library would skip a byte-order mark.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return base::err("The settings text begins with a byte-order mark.");
-  DomBuilder builder;
-  bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
-  if (!ok) {
-    if (builder.error.empty()) builder.error = "The settings text is not valid JSON.";
-    return base::err(builder.error);
-  }
-  return std::move(builder.root);
-}
-
-bool repeated(const json& obj, std::string_view key) {
-  auto it = obj.find(kRepeated);
-  if (it == obj.end()) return false;
-  for (const auto& k : *it)
-    if (k.get_ref<const std::string&>() == key) return true;
-  return false;
-}
-
-bool is_marker(const std::string& key) { return key == kRepeated; }
-
-// ---------------------------------------------------------------------------------------------
-// Reader: how each record treats missing keys
-
-
-// Whether a key must be present: the record's own field options say which keys take their
-// defaults; the settings record itself requires only the user name and the item list.
-template <class T>
-bool field_required(std::string_view name) {
-  if constexpr (std::is_same_v<T, HistoryConfig>) {
-    return name == "username" || name == "items";
-  } else {
-    for (const auto& info : base::field_infos<T>())
-      if (info.wire_name == name) return !info.defaulted;
-    return false;
-  }
-}
-
-// The record whose values missing keys take.
-template <class T>
-T missing_values() {
-  if constexpr (std::is_same_v<T, HistoryConfig>) {
-    HistoryConfig c;
-    // An older file that lacks these keys predates the migrations and the instrument picker.
-    c.hosted_migrated = false;
-    c.tip_ledger_migrated = false;
-    c.instrument_onboarding_seen = true;
-    return c;
-  } else {
-    return T{};
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reader: values
-
-using R = base::Result<void>;
-
-std::string kind_of(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value";
-  }
-}
-
-R wrong(const json& v, std::string_view expected) {
-  return base::err(fmt::format("Expected {}, found {}.", expected, kind_of(v)));
-}
-
-R in(std::string_view where, R r) {
-  if (r) return r;
-  return base::err(fmt::format("{}: {}", where, r.error()));
-}
-
-template <class T>
-R read(const json& v, T& out);
-
-template <class T>
-R read_record(const json& v, T& out);
-
-template <class A>
-bool variant_name_is(std::string_view name) {
-  return base::record_name<A>() == name;
-}
-
-template <class V, std::size_t I = 0>
-R read_variant_alt(std::string_view name, const json* payload, V& out) {
-  if constexpr (I == std::variant_size_v<V>) {
-    return base::err(fmt::format("Unknown variant \"{}\".", name));
-  } else {
-    using A = std::variant_alternative_t<I, V>;
-    if (base::record_name<A>() != name) return read_variant_alt<V, I + 1>(name, payload, out);
-    A alt{};
-    if constexpr (is_unit_record<A>()) {
-      if (payload && !payload->is_null()) return wrong(*payload, "null for a variant without a value");
-    } else {
-      if (!payload) return base::err(fmt::format("The variant \"{}\" needs a value.", name));
-      TESSALINE_TRY_VOID(read(*payload, alt));
-    }
-    out = std::move(alt);
-    return base::ok();
-  }
-}
-
+// A string naming a variant, or a one-key object whose key names one and whose value is null;
+// anything else gives the fallback.
 template <class E>
-R read_enum_name(std::string_view name, E& out) {
-  const auto names = base::enum_names<E>();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) {
-      out = static_cast<E>(i);
-      return base::ok();
-    }
-  }
-  return base::err(fmt::format("Unknown variant \"{}\".", name));
+void lenient_unit_enum(Cursor& c, E& out, E fallback) {
+  base::json::read_or(c, out, fallback);
 }
 
-// The single member of a one-key object (ignoring the repetition marker).
-const std::pair<const std::string*, const json*> single_member(const json& v) {
-  const std::string* key = nullptr;
-  const json* val = nullptr;
-  int n = 0;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (is_marker(it.key())) continue;
-    ++n;
-    key = &it.key();
-    val = &it.value();
+// An array of strings gives the instruments among them (others are dropped); any other value,
+// an array holding a non-string included, gives the empty profile.
+void lenient_profile(Cursor& c, shared::instrument_profile::InstrumentProfile& out) {
+  out.clear();
+  if (c.kind() != Tok::begin_array) {
+    c.skip_value();
+    return;
   }
-  if (n != 1) return {nullptr, nullptr};
-  return {key, val};
-}
-
-template <class T>
-R read_unsigned(const json& v, T& out) {
-  if (v.is_number_unsigned()) {
-    auto n = v.get<std::uint64_t>();
-    if (n <= std::numeric_limits<T>::max()) {
-      out = static_cast<T>(n);
-      return base::ok();
-    }
-    return base::err(fmt::format("The integer {} is out of range (at most {}).", n,
-                                 static_cast<std::uint64_t>(std::numeric_limits<T>::max())));
+  const std::size_t at = c.position();
+  c.next();
+  bool all_strings = true;
+  while (c.kind() != Tok::end_array) {
+    if (c.kind() != Tok::string) all_strings = false;
+    c.skip_value();
   }
-  if (v.is_number_integer()) {
-    const auto n = v.get<std::int64_t>();
-    if (n == 0) {  // "-0"
-      out = 0;
-      return base::ok();
-    }
-    return base::err(fmt::format("The integer {} is negative.", n));
+  c.next();
+  if (!all_strings) return;
+  const std::size_t after = c.position();
+  c.rewind(at + 1);
+  while (c.kind() != Tok::end_array) {
+    shared::instrument_profile::Instrument i{};
+    if (base::json::read_or(c, i, i)) out.insert(i);
   }
-  return wrong(v, "a non-negative integer");
-}
-
-template <class T>
-R read(const json& v, T& out) {
-  if constexpr (std::is_same_v<T, bool>) {
-    if (!v.is_boolean()) return wrong(v, "a boolean");
-    out = v.get<bool>();
-    return base::ok();
-  } else if constexpr (std::is_same_v<T, char32_t>) {
-    if (!v.is_string()) return wrong(v, "a one-character string");
-    const auto& s = v.get_ref<const std::string&>();
-    // One code point, given as valid UTF-8.
-    auto c0 = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
-    std::size_t len = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 0;
-    if (s.empty() || len == 0 || s.size() != len) return base::err("Expected a string of one character.");
-    char32_t c = len == 1 ? c0 : len == 2 ? (c0 & 0x1F) : len == 3 ? (c0 & 0x0F) : (c0 & 0x07);
-    for (std::size_t i = 1; i < len; ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    out = c;
-    return base::ok();
-  } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-    return read_unsigned(v, out);
-  } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    if (v.is_number_integer() && !v.is_number_unsigned()) {
-      out = v.get<std::int64_t>();
-      return base::ok();
-    }
-    if (v.is_number_unsigned()) {
-      auto n = v.get<std::uint64_t>();
-      if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return base::err(fmt::format("The integer {} is out of range.", n));
-      out = static_cast<std::int64_t>(n);
-      return base::ok();
-    }
-    return wrong(v, "an integer");
-  } else if constexpr (std::is_same_v<T, float>) {
-    if (!v.is_number()) return wrong(v, "a number");
-    out = static_cast<float>(v.get<double>());
-    return base::ok();
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    if (!v.is_string()) return wrong(v, "a string");
-    out = v.get<std::string>();
-    return base::ok();
-  } else if constexpr (std::is_same_v<T, theme::AppTheme>) {
-    if (!v.is_string()) return wrong(v, "a theme name");
-    auto t = theme::parse_app_theme(v.get_ref<const std::string&>());
-    if (!t) return base::err(t.error());
-    out = *t;
-    return base::ok();
-  } else if constexpr (base::NamedEnum<T>) {
-    if (v.is_string()) return read_enum_name(v.get_ref<const std::string&>(), out);
-    if (v.is_object()) {
-      auto [k, payload] = single_member(v);
-      if (!k) return base::err("Expected an object with exactly one key naming a variant.");
-      if (!payload->is_null()) return wrong(*payload, "null for a variant without a value");
-      return read_enum_name(*k, out);
-    }
-    return wrong(v, "a variant name");
-  } else if constexpr (is_optional<T>::value) {
-    if (v.is_null()) {
-      out.reset();
-      return base::ok();
-    }
-    typename T::value_type inner{};
-    TESSALINE_TRY_VOID(read(v, inner));
-    out = std::move(inner);
-    return base::ok();
-  } else if constexpr (is_vector<T>::value) {
-    if (!v.is_array()) return wrong(v, "an array");
-    T result;
-    result.reserve(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      typename T::value_type e{};
-      TESSALINE_TRY_VOID(in(fmt::format("element {}", i), read(v[i], e)));
-      result.push_back(std::move(e));
-    }
-    out = std::move(result);
-    return base::ok();
-  } else if constexpr (is_set<T>::value) {
-    if (!v.is_array()) return wrong(v, "an array");
-    T result;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      typename T::value_type e{};
-      TESSALINE_TRY_VOID(in(fmt::format("element {}", i), read(v[i], e)));
-      result.insert(std::move(e));
-    }
-    out = std::move(result);
-    return base::ok();
-  } else if constexpr (is_array<T>::value) {
-    if (!v.is_array()) return wrong(v, "an array");
-    if (v.size() != out.size())
-      return base::err(fmt::format("Expected an array of {} elements, found {}.", out.size(), v.size()));
-    T result{};
-    for (std::size_t i = 0; i < result.size(); ++i)
-      TESSALINE_TRY_VOID(in(fmt::format("element {}", i), read(v[i], result[i])));
-    out = result;
-    return base::ok();
-  } else if constexpr (is_pair<T>::value) {
-    if (!v.is_array()) return wrong(v, "an array of two elements");
-    if (v.size() != 2) return base::err(fmt::format("Expected an array of 2 elements, found {}.", v.size()));
-    T result{};
-    TESSALINE_TRY_VOID(in("element 0", read(v[0], result.first)));
-    TESSALINE_TRY_VOID(in("element 1", read(v[1], result.second)));
-    out = std::move(result);
-    return base::ok();
-  } else if constexpr (is_map<T>::value) {
-    if (!v.is_object()) return wrong(v, "an object");
-    if (auto it = v.find(kRepeated); it != v.end())
-      return base::err(fmt::format("Duplicate key \"{}\".", (*it)[0].template get<std::string>()));
-    T result;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      typename T::mapped_type e{};
-      TESSALINE_TRY_VOID(in(fmt::format("key \"{}\"", it.key()), read(it.value(), e)));
-      result.emplace(it.key(), std::move(e));
-    }
-    out = std::move(result);
-    return base::ok();
-  } else if constexpr (is_variant<T>::value) {
-    if (v.is_string()) return read_variant_alt(v.get_ref<const std::string&>(), nullptr, out);
-    if (v.is_object()) {
-      auto [k, payload] = single_member(v);
-      if (!k) return base::err("Expected an object with exactly one key naming a variant.");
-      return read_variant_alt(*k, payload, out);
-    }
-    return wrong(v, "a variant");
-  } else if constexpr (base::Record<T>) {
-    if constexpr (base::is_newtype<T>()) {
-      R r = base::ok();
-      base::for_each_field(out, [&](std::string_view, auto& m) { r = read(v, m); });
-      return r;
-    } else {
-      return read_record(v, out);
-    }
-  } else {
-    static_assert(sizeof(T) == 0, "no JSON form for this type");
-  }
-}
-
-// Lenient readers: a bad value gives a fallback instead of a rejection.
-template <class E>
-E lenient_unit_enum(const json& v, E fallback) {
-  E out = fallback;
-  if (v.is_string()) {
-    if (read_enum_name(v.get_ref<const std::string&>(), out)) return out;
-  } else if (v.is_object()) {
-    auto [k, payload] = single_member(v);
-    if (k && payload->is_null() && read_enum_name(*k, out)) return out;
-  }
-  return fallback;
-}
-
-shared::instrument_profile::InstrumentProfile lenient_profile(const json& v) {
-  using shared::instrument_profile::Instrument;
-  shared::instrument_profile::InstrumentProfile out;
-  if (!v.is_array()) return out;
-  for (const auto& e : v)
-    if (!e.is_string()) return {};
-  for (const auto& e : v) {
-    Instrument i{};
-    if (read_enum_name(e.get_ref<const std::string&>(), i)) out.insert(i);
-  }
-  return out;
-}
-
-// Keys read by their own rules instead of the strict ones; false when `name` is not one of them.
-template <class T>
-bool read_lenient_field(T& out, std::string_view name, const json& v) {
-  if constexpr (std::is_same_v<T, HistoryConfig>) {
-    if (name == "markup_arrival_flash_style") {
-      out.markup_arrival_flash_style = lenient_unit_enum(v, sync::MarkupArrivalFlashStyle::vibrant);
-    } else if (name == "export_format") {
-      out.export_format = lenient_unit_enum(v, score_reader::musicxml::ExportFormat::Mxl);
-    } else if (name == "hands_free") {
-      hands_free::HandsFreePrefs p;
-      if (!read(v, p)) p = {};
-      out.hands_free = p;
-    } else if (name == "instrument_profile") {
-      out.instrument_profile = lenient_profile(v);
-    } else if (name == "pedal") {
-      shared::pedal::PedalConfig p;
-      out.pedal = read(v, p) ? p.normalized() : shared::pedal::PedalConfig::desktop_default();
-    } else if (name == "acoustic_turn") {
-      acoustic_turn::AcousticTurnPrefs p;
-      if (read(v, p)) {
-        if (p.count_in_bpm < 30) p.count_in_bpm = 30;
-        if (p.count_in_bpm > 240) p.count_in_bpm = 240;
-      } else {
-        p = {};
-      }
-      p.config = p.config.sanitized();
-      out.acoustic_turn = p;
-    } else {
-      return false;
-    }
-    return true;
-  } else if constexpr (std::is_same_v<T, shared::metronome::MetronomeConfig>) {
-    if (name != "pulse") return false;
-    // Pulse training is read key by key: a bad key takes its default, a pulse that is not an
-    // object takes all three.
-    shared::metronome_pulse::PulseStrengtheningConfig p;
-    if (v.is_object()) {
-      if (auto it = v.find("gap_pattern"); it != v.end() && !read(*it, p.gap_pattern)) p.gap_pattern = {};
-      if (auto it = v.find("sparse_anchor"); it != v.end() && !read(*it, p.sparse_anchor)) p.sparse_anchor = {};
-      if (auto it = v.find("mute_glow_in_silence"); it != v.end() && !read(*it, p.mute_glow_in_silence))
-        p.mute_glow_in_silence = false;
-    }
-    out.pulse = p;
-    return true;
-  } else {
-    (void)out;
-    (void)name;
-    (void)v;
-    return false;
-  }
-}
-
-template <class M>
-constexpr bool optional_member() {
-  return is_optional<M>::value;
-}
-
-template <class T>
-R read_record(const json& v, T& out) {
-  const T missing = missing_values<T>();
-  T result = missing;
-  const std::string_view record = base::record_name<T>();
-  if (v.is_object()) {
-    R r = base::ok();
-    base::for_each_field(result, [&](std::string_view name, auto& m) {
-      if (!r) return;
-      using M = std::remove_cvref_t<decltype(m)>;
-      auto it = v.find(std::string(name));
-      if (it == v.end()) {
-        if (!optional_member<M>() && field_required<T>(name))
-          r = base::err(fmt::format("Missing key \"{}\" of {}.", name, record));
-        return;
-      }
-      if (repeated(v, name)) {
-        r = base::err(fmt::format("Duplicate key \"{}\" in {}.", name, record));
-        return;
-      }
-      if (read_lenient_field(result, name, *it)) return;
-      r = in(fmt::format("\"{}\"", name), read(*it, m));
-    });
-    TESSALINE_TRY_VOID(r);
-  } else if (v.is_array()) {
-    const std::size_t count = base::field_count<T>();
-    if (v.size() > count)
-      return base::err(fmt::format("{} given as an array of {} elements; it has {} fields.", record, v.size(), count));
-    R r = base::ok();
-    std::size_t i = 0;
-    base::for_each_field(result, [&](std::string_view name, auto& m) {
-      using M = std::remove_cvref_t<decltype(m)>;
-      const std::size_t index = i++;
-      if (!r) return;
-      if (index >= v.size()) {
-        if (!optional_member<M>() && field_required<T>(name))
-          r = base::err(fmt::format("{} given as an array that is too short: \"{}\" is missing.", record, name));
-        return;
-      }
-      if (read_lenient_field(result, name, v[index])) return;
-      r = in(fmt::format("\"{}\"", name), read(v[index], m));
-    });
-    TESSALINE_TRY_VOID(r);
-  } else {
-    return wrong(v, fmt::format("an object or an array for {}", record));
-  }
-  out = std::move(result);
-  return base::ok();
+  c.rewind(after);
 }
 
 }  // namespace
+
+HistoryConfig HistoryConfig::tessaline_default() {
+  HistoryConfig c;
+  c.hosted_migrated = false;
+  c.tip_ledger_migrated = false;
+  c.instrument_onboarding_seen = true;
+  return c;
+}
+
+bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::string_view key) {
+  if (key == "theme") {
+    if (c.kind() != Tok::string) return c.invalid_type("a theme name");
+    auto t = theme::parse_app_theme(c.text());
+    if (!t) return c.fail(t.error());
+    out.theme = *t;
+    c.next();
+  } else if (key == "markup_arrival_flash_style") {
+    lenient_unit_enum(c, out.markup_arrival_flash_style, sync::MarkupArrivalFlashStyle::vibrant);
+  } else if (key == "export_format") {
+    lenient_unit_enum(c, out.export_format, score_reader::musicxml::ExportFormat::Mxl);
+  } else if (key == "hands_free") {
+    base::json::read_or(c, out.hands_free, hands_free::HandsFreePrefs{});
+  } else if (key == "instrument_profile") {
+    lenient_profile(c, out.instrument_profile);
+  } else if (key == "pedal") {
+    const auto fallback = shared::pedal::PedalConfig::desktop_default();
+    if (base::json::read_or(c, out.pedal, fallback)) out.pedal = out.pedal.normalized();
+  } else if (key == "acoustic_turn") {
+    acoustic_turn::AcousticTurnPrefs& p = out.acoustic_turn;
+    if (base::json::read_or(c, p, acoustic_turn::AcousticTurnPrefs{})) {
+      if (p.count_in_bpm < 30) p.count_in_bpm = 30;
+      if (p.count_in_bpm > 240) p.count_in_bpm = 240;
+    }
+    p.config = p.config.sanitized();
+  } else {
+    return c.fail("no reader for the key \"" + std::string(key) + "\"");
+  }
+  return true;
+}
 
 std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
@@ -630,14 +175,13 @@ HistoryConfig finite_copy(const HistoryConfig& config) {
 }
 
 base::Result<HistoryConfig> read_history_json(std::string_view text) {
-  auto doc = TESSALINE_TRY(parse_text(text));
-  if (!doc.is_object() && !doc.is_array())
-    return base::err(fmt::format("The settings text holds {}, not an object.", kind_of(doc)));
-  HistoryConfig config;
-  TESSALINE_TRY_VOID(read(doc, config));
-  return config;
+  // Only white space may stand before the value; the JSON parser would skip a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return base::err("The settings text begins with a byte-order mark.");
+  return base::json::read<HistoryConfig>(text, kHistoryReading);
 }
 
 static_assert(base::field_count<HistoryConfig>() == 126);
 
 }  // namespace client::history
+
+TESSALINE_JSON_CODEC(client::history::HistoryConfig)

@@ -1,6 +1,6 @@
 #include "score_reader/src/notation/json.hpp"
 
-#include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
 
 namespace score_reader::wire {
 // The stored form of a fraction, read as any record is; reduced afterwards.
@@ -11,47 +11,26 @@ struct Frac {
 };
 }  // namespace score_reader::wire
 
-namespace base::json::detail {
+namespace score_reader {
 
-template <>
-bool get<score_reader::Frac>(Cursor& c, score_reader::Frac& v) {
-  score_reader::wire::Frac w;
-  if (!get(c, w)) return false;
-  v = score_reader::Frac::make(w.num, w.den);
+bool Frac::tessaline_json_read(base::json::Cursor& c, Frac& out) {
+  wire::Frac w;
+  if (!base::json::get(c, w)) return false;
+  out = Frac::make(w.num, w.den);
   return true;
 }
 
-template <>
-void put<score_reader::static_names::Name>(Writer& w, const score_reader::static_names::Name& v) {
-  w.string(v.view());
-}
+void static_names::Name::tessaline_json_write(base::json::Writer& w, const Name& v) { w.string(v.view()); }
 
-template <>
-bool get<score_reader::static_names::Name>(Cursor& c, score_reader::static_names::Name& v) {
+bool static_names::Name::tessaline_json_read(base::json::Cursor& c, Name& out) {
   std::string text;
-  if (!get(c, text)) return false;
-  if (!score_reader::static_names::intern(text, v))
+  if (!base::json::get(c, text)) return false;
+  if (!static_names::intern(text, out))
     return c.fail("invalid value: a name outside the known vocabulary cannot be kept");
   return true;
 }
 
-// A list of flags (the generic reader takes list elements by reference, which std::vector<bool>
-// cannot give).
-template <>
-bool get<std::vector<bool>>(Cursor& c, std::vector<bool>& v) {
-  if (c.kind() != Tok::begin_array) return c.invalid_type("a sequence");
-  c.next();
-  v.clear();
-  while (c.kind() != Tok::end_array) {
-    bool b = false;
-    if (!get(c, b)) return false;
-    v.push_back(b);
-  }
-  c.next();
-  return true;
-}
-
-}  // namespace base::json::detail
+}  // namespace score_reader
 
 namespace score_reader::notation {
 

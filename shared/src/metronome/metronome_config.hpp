@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/src/fields.hpp"
+#include "base/src/json.hpp"
 #include "shared/src/metronome_pulse/pulse_config.hpp"
 
 namespace shared::metronome {
@@ -58,7 +59,10 @@ struct MetronomeConfig {
   metronome_pulse::PulseStrengtheningConfig pulse;
   TESSALINE_RECORD(MetronomeConfig, bpm, beats, sound, accent, step, ramp, head_tempo, head_sensitivity,
                    head_invert, glow_color, pulse)
-  TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
+  TESSALINE_FIELD_OPTIONS(base::every_field_defaulted(), base::hooked("pulse"))
+  // "pulse" is read key by key: a key whose value cannot be read takes its default, and a value
+  // that is not an object takes all three (metronome_json.cpp).
+  static bool tessaline_json_field(base::json::Cursor& c, MetronomeConfig& out, std::string_view key);
   bool operator==(const MetronomeConfig&) const = default;
 };
 

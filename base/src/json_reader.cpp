@@ -1,5 +1,5 @@
-#include "base/src/json.hpp"
-#include "base/src/utf8.hpp"
+// The strict JSON reader: a text parsed into a tape of events, walked by the typed readers.
+#include "base/src/json_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -9,136 +9,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/codec.hpp"
+#include "base/src/json_digits.hpp"
+#include "base/src/json_value.hpp"
+#include "base/src/json_writer.hpp"
+
 namespace base::json {
 
 namespace {
 
-// Lays out the shortest digits the way ryu (and so serde_json) does: the value is
-// digits * 10^k, with kk = len(digits) + k (so 10^(kk-1) <= |v| < 10^kk). `max_fixed` is 13 for
-// f32 and 16 for f64, `min_fixed` -6 and -5. Writes at most 32 characters to `out`.
-std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed,
-                   int min_fixed) {
-  char* p = out;
-  const int kk = length + k;
-  if (negative) *p++ = '-';
-  auto put = [&](const char* s, int n) {
-    std::memcpy(p, s, static_cast<std::size_t>(n));
-    p += n;
-  };
-  if (0 <= k && kk <= max_fixed) {
-    put(digits, length);
-    for (int i = length; i < kk; ++i) *p++ = '0';
-    *p++ = '.';
-    *p++ = '0';
-  } else if (0 < kk && kk <= max_fixed) {
-    put(digits, kk);
-    *p++ = '.';
-    put(digits + kk, length - kk);
-  } else if (min_fixed < kk && kk <= 0) {
-    *p++ = '0';
-    *p++ = '.';
-    for (int i = 0; i < -kk; ++i) *p++ = '0';
-    put(digits, length);
-  } else {
-    *p++ = digits[0];
-    if (length > 1) {
-      *p++ = '.';
-      put(digits + 1, length - 1);
-    }
-    *p++ = 'e';
-    p = std::to_chars(p, out + 40, kk - 1).ptr;
-  }
-  return static_cast<std::size_t>(p - out);
-}
-
-// Formats a finite v into out (at least 40 bytes); returns the length.
-template <class F>
-std::size_t format_finite(char* out, F v, int max_fixed, int min_fixed) {
-  const bool negative = std::signbit(v);
-  if (v == 0) {
-    std::memcpy(out, "-0.0", 4);
-    return negative ? 4 : (std::memcpy(out, "0.0", 3), 3);
-  }
-  char buf[48];
-  // Shortest round-trip digits in scientific form: "d.ddde+XX" or "de-XX".
-  const char* end =
-      std::to_chars(buf, buf + sizeof(buf), negative ? -v : v, std::chars_format::scientific).ptr;
-  char digits[24];
-  int length = 0;
-  const char* q = buf;
-  for (; q < end && *q != 'e'; ++q)
-    if (*q != '.') digits[length++] = *q;
-  int exp10 = 0;
-  if (q < end) {
-    ++q;
-    if (q < end && *q == '+') ++q;
-    std::from_chars(q, end, exp10);
-  }
-  while (length > 1 && digits[length - 1] == '0') --length;  // to_chars gives none; be safe
-  const int k = exp10 - (length - 1);
-  return layout(out, negative, digits, length, k, max_fixed, min_fixed);
-}
-
-template <class F>
-std::string format_float(F v, int max_fixed, int min_fixed) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char out[48];
-  return std::string(out, format_finite(out, v, max_fixed, min_fixed));
-}
-
 const char kHex[] = "0123456789abcdef";
 
-// Appends s as a JSON string literal with serde_json's escapes.
-void append_quoted(std::string& out, std::string_view s) {
-  out += '"';
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  const unsigned char* run = p;
-  auto flush = [&](const unsigned char* upto) {
-    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(upto - run));
-  };
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-      ++p;
-      continue;
-    }
-    if (c >= 0x80) {
-      std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (len > 1 && static_cast<std::size_t>(end - p) >= len &&
-          codec_detail::valid_utf8(p, len)) {
-        p += len;
-        continue;
-      }
-      flush(p);
-      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that does not start a valid sequence
-      ++p;
-      run = p;
-      continue;
-    }
-    flush(p);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-    ++p;
-    run = p;
-  }
-  flush(p);
-  out += '"';
-}
-
-// Rust's Debug form of a string, as serde's "string \"...\"" uses it.
+// A string quoted for an error text ("string \"...\""): quotes and backslashes escaped, \n \r \t
+// \0 as such, other control characters as \u{X}, everything else as it is.
 std::string debug_string(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -164,51 +47,10 @@ std::string debug_string(std::string_view s) {
   return out;
 }
 
-// Rust's Display of an f64 (as serde's "floating point `...`" uses it): no exponent, no ".0".
-std::string display_f64(double d) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-  std::string s = format_f64(d);
-  const std::size_t e = s.find('e');
-  if (e != std::string::npos) {
-    // Expand the exponent form into plain digits.
-    bool neg = s[0] == '-';
-    std::string mant = s.substr(neg ? 1 : 0, e - (neg ? 1 : 0));
-    int exp10 = std::stoi(s.substr(e + 1));
-    std::string digits;
-    int point = 1;
-    for (std::size_t i = 0; i < mant.size(); ++i) {
-      if (mant[i] == '.') point = static_cast<int>(i);
-      else digits += mant[i];
-    }
-    point += exp10;
-    std::string out = neg ? "-" : "";
-    if (point <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-point), '0');
-      out += digits;
-    } else if (point >= static_cast<int>(digits.size())) {
-      out += digits;
-      out.append(static_cast<std::size_t>(point - static_cast<int>(digits.size())), '0');
-    } else {
-      out += digits.substr(0, static_cast<std::size_t>(point));
-      out += '.';
-      out += digits.substr(static_cast<std::size_t>(point));
-    }
-    return out;
-  }
-  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-  return s;
-}
 
 }  // namespace
 
-std::string format_f32(float v) { return format_float(v, 13, -6); }
-std::string format_f64(double v) { return format_float(v, 16, -5); }
-
 namespace detail {
-
-std::string char_text(char32_t c) { return utf8_of(c); }
 
 std::optional<char32_t> single_char(std::string_view s) {
   if (s.empty()) return std::nullopt;
@@ -228,85 +70,11 @@ std::optional<char32_t> single_char(std::string_view s) {
   return c;
 }
 
-}  // namespace detail
-
-std::string quote(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  append_quoted(out, s);
-  return out;
-}
-
-namespace detail {
-
-// ---- Writer ----
-
-void Writer::i64(int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof(buf), v);
-  out.append(buf, r.ptr);
-}
-void Writer::u64(uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof(buf), v);
-  out.append(buf, r.ptr);
-}
-void Writer::f32(float v) {
-  if (!std::isfinite(v)) return null();  // serde_json writes NaN and infinities as null
-  char buf[48];
-  out.append(buf, format_finite(buf, v, 13, -6));
-}
-void Writer::f64(double v) {
-  if (!std::isfinite(v)) return null();
-  char buf[48];
-  out.append(buf, format_finite(buf, v, 16, -5));
-}
-void Writer::string(std::string_view s) { append_quoted(out, s); }
-
-void Writer::newline_indent() {
-  out += '\n';
-  out.append(static_cast<std::size_t>(indent_) * 2, ' ');
-}
-void Writer::begin_array() {
-  ++indent_;
-  has_value_ = false;
-  out += '[';
-}
-void Writer::array_value(bool first) {
-  if (!first) out += ',';
-  if (pretty_) newline_indent();
-  has_value_ = true;  // set before the value: serde sets it after; the end test is the same
-}
-void Writer::end_array() {
-  --indent_;
-  if (pretty_ && has_value_) newline_indent();
-  has_value_ = true;
-  out += ']';
-}
-void Writer::begin_object() {
-  ++indent_;
-  has_value_ = false;
-  out += '{';
-}
-void Writer::key(std::string_view k, bool first) {
-  if (!first) out += ',';
-  if (pretty_) newline_indent();
-  append_quoted(out, k);
-  out += pretty_ ? ": " : ":";
-  has_value_ = true;
-}
-void Writer::end_object() {
-  --indent_;
-  if (pretty_ && has_value_) newline_indent();
-  has_value_ = true;
-  out += '}';
-}
 
 // ---- parsing into a tape ----
 
 namespace {
 
-constexpr int kMaxDepth = 128;  // serde_json: the 128th nested array or object fails
 
 std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t pos) {
   std::size_t line = 1, col = 0;
@@ -323,7 +91,7 @@ std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size
 
 // nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while
 // parsing array - unexpected end of input; expected ']'" without the bracketed id, the position
-// (given after the text instead, as serde_json does) and the quoted token (which may be long or
+// (given after the text instead) and the quoted token (which may be long or
 // not UTF-8).
 std::string syntax_error_text(std::string_view what, std::string& where) {
   std::string_view s = what;
@@ -362,7 +130,7 @@ std::string syntax_error_text(std::string_view what, std::string& where) {
 class TapeBuilder {
  public:
   using json = nlohmann::json;
-  TapeBuilder(Tape& t, std::string_view text) : t_(t), text_(text) {}
+  TapeBuilder(Tape& t, std::string_view text, int max_depth) : t_(t), text_(text), max_depth_(max_depth) {}
 
   bool null() { return scalar(Tok::null_); }
   bool boolean(bool b) { return scalar(b ? Tok::true_ : Tok::false_); }
@@ -379,7 +147,7 @@ class TapeBuilder {
     return push(k);
   }
   bool number_float(json::number_float_t v, const json::string_t&) {
-    if (!std::isfinite(v)) {  // serde_json refuses a number beyond the range of f64
+    if (!std::isfinite(v)) {  // a number beyond the range of f64 is refused
       error = "number out of range";
       return false;
     }
@@ -446,7 +214,7 @@ class TapeBuilder {
     return push(k);
   }
   bool open(Tok kind) {
-    if (static_cast<int>(open_.size()) + 1 >= kMaxDepth) {
+    if (static_cast<int>(open_.size()) >= max_depth_) {
       error = "recursion limit exceeded";
       return false;
     }
@@ -468,6 +236,7 @@ class TapeBuilder {
 
   Tape& t_;
   std::string_view text_;
+  int max_depth_;
   std::vector<std::size_t> open_;
 };
 
@@ -540,10 +309,10 @@ void tape_value(Tape& t, const nlohmann::json& v) {
 
 }  // namespace
 
-Result<Tape> parse(std::string_view text) {
+Result<Tape> parse(std::string_view text, int max_depth) {
   Tape tape;
   tape.tokens.reserve(std::min<std::size_t>(text.size() / 8 + 4, std::size_t{1} << 20));
-  TapeBuilder b(tape, text);
+  TapeBuilder b(tape, text, max_depth);
   bool ok = false;
   try {
     ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json,
@@ -595,7 +364,7 @@ std::string unexpected(const Token& k, std::string_view text) {
     case Tok::false_: return "boolean `false`";
     case Tok::i64: return "integer `" + std::to_string(k.i) + "`";
     case Tok::u64: return "integer `" + std::to_string(k.u) + "`";
-    case Tok::f64: return "floating point `" + display_f64(k.d) + "`";
+    case Tok::f64: return "floating point `" + digits::display_f64(k.d) + "`";
     case Tok::string:
     case Tok::key: return "string " + debug_string(text);
     case Tok::begin_array: return "sequence";
@@ -648,8 +417,91 @@ bool Cursor::unknown_variant(std::string_view name, const std::string_view* name
   }
   return fail(std::move(m));
 }
+bool Cursor::duplicate_key(std::string_view key) {
+  return fail("duplicate key `" + std::string(key) + "`");
+}
 bool Cursor::trailing_characters() { return fail("trailing characters"); }
 bool Cursor::expected_value() { return fail("expected value"); }
+
+// ---- records ----
+
+namespace {
+
+// Field i of the default record, which lies at the same offset as field i of rec.
+const void* default_field(DefaultRecord& d, const void* rec, const void* field) {
+  if (!d.value) d.value = d.make(d.storage);
+  const std::ptrdiff_t offset = static_cast<const char*>(field) - static_cast<const char*>(rec);
+  return static_cast<const char*>(d.value) + offset;
+}
+
+bool read_field(Cursor& c, const RecordShape& s, std::size_t i, void* rec, void* field) {
+  if (s.infos[i].hooked) return s.hook(c, rec, s.infos[i].wire_name);
+  return s.readers[i].read(c, field);
+}
+
+bool get_record_object(Cursor& c, const RecordShape& s, void* rec, void* const* fields,
+                       DefaultRecord& defaults) {
+  const std::size_t n = s.count;
+  std::vector<bool> seen(n, false);
+  c.next();  // {
+  while (c.kind() == Tok::key) {
+    const std::string_view k = c.text();
+    std::size_t idx = n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (s.infos[i].wire_name == k) {
+        idx = i;
+        break;
+      }
+    }
+    if (idx == n) {
+      c.next();
+      c.skip_value();
+      continue;
+    }
+    if (seen[idx]) return c.duplicate_field(k);
+    seen[idx] = true;
+    c.next();
+    if (!read_field(c, s, idx, rec, fields[idx])) return false;
+  }
+  c.next();  // }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (seen[i]) continue;
+    if (s.infos[i].defaulted) {
+      s.readers[i].copy(fields[i], default_field(defaults, rec, fields[i]));
+    } else if (s.readers[i].reset) {
+      s.readers[i].reset(fields[i]);
+    } else {
+      return c.missing_field(s.infos[i].wire_name);
+    }
+  }
+  return true;
+}
+
+bool get_record_array(Cursor& c, const RecordShape& s, void* rec, void* const* fields,
+                      DefaultRecord& defaults) {
+  const std::size_t n = s.count;
+  c.next();  // [
+  for (std::size_t i = 0; i < n; ++i) {
+    if (c.kind() == Tok::end_array) {
+      if (!s.infos[i].defaulted) return c.invalid_length(i, elements_expectation(s.name, n));
+      s.readers[i].copy(fields[i], default_field(defaults, rec, fields[i]));
+      continue;
+    }
+    if (!read_field(c, s, i, rec, fields[i])) return false;
+  }
+  if (c.kind() != Tok::end_array) return c.trailing_characters();
+  c.next();
+  return true;
+}
+
+}  // namespace
+
+bool get_record_fields(Cursor& c, const RecordShape& shape, void* rec, void* const* fields,
+                       DefaultRecord& defaults, std::string_view expected) {
+  if (c.kind() == Tok::begin_object) return get_record_object(c, shape, rec, fields, defaults);
+  if (c.kind() == Tok::begin_array) return get_record_array(c, shape, rec, fields, defaults);
+  return c.invalid_type(expected);
+}
 
 std::string struct_expectation(std::string_view name) { return "struct " + std::string(name); }
 std::string elements_expectation(std::string_view name, std::size_t n) {

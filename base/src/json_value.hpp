@@ -1,0 +1,35 @@
+#pragma once
+// Records and nlohmann::json values: the same forms as the text reader and writer.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/src/json_codec.hpp"
+
+namespace base::json {
+
+// Writes a nlohmann value in the same layout as the record writer (compact or 2-space pretty).
+std::string write_value(const nlohmann::json& v, bool pretty = false);
+
+// Parses a JSON text the record writer produced (never fails on such a text).
+nlohmann::json parse_written(const std::string& text);
+
+namespace detail {
+// The tape of a value already parsed.
+Tape tape_of(const nlohmann::json& v);
+}  // namespace detail
+
+// v as a nlohmann value (through its written text, so the forms are the same).
+// (Include <nlohmann/json.hpp> to call it.)
+template <class T, class Json = nlohmann::json>
+Json to_value(const T& v) {
+  return parse_written(write(v));
+}
+
+// Reads one T from a value already parsed (a repeated key cannot be seen there).
+template <class T, class Json = nlohmann::json>
+Result<T> read_value(const Json& v) {
+  return detail::read_tape<T>(detail::tape_of(v));
+}
+
+}  // namespace base::json
