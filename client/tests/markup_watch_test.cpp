@@ -1,4 +1,6 @@
 #include "client/src/sync/markup_watch.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <gtest/gtest.h>
 

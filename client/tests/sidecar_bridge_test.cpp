@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/tests/sidecar_test_support.hpp"

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/tests/sidecar_test_support.hpp"

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"

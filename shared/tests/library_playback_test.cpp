@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/src/json.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/instrument_profile/profile.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/playback.hpp"

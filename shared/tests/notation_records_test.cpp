@@ -5,6 +5,8 @@
 #include <set>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "base/src/json_codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "tests/record_fuzz/fuzz_records.hpp"
 
 namespace {

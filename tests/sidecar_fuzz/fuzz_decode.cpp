@@ -11,6 +11,8 @@
 #include <string>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 
 namespace sc = client::sidecar;

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/sidecar_test_support.hpp"
 #include "platform/tests/support/crdt_contents.hpp"

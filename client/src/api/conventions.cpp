@@ -1,4 +1,6 @@
 #include "client/src/api/conventions.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <arpa/inet.h>
 
@@ -10,6 +12,9 @@
 #include <fmt/format.h>
 
 #include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
+#include "base/src/json_reader.hpp"
+#include "base/src/json_value.hpp"
 #include "base/src/utf8.hpp"
 
 namespace client::api {

@@ -1,10 +1,15 @@
 #include "client/src/api/rooms.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
+#include "base/src/json_reader.hpp"
+#include "base/src/json_value.hpp"
 #include "base/src/percent.hpp"
 #include "base/src/utf8.hpp"
 

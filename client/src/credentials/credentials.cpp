@@ -1,4 +1,6 @@
 #include "client/src/credentials/credentials.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

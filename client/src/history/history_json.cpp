@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/src/json_codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace client::history {

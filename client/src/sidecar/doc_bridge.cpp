@@ -1,4 +1,6 @@
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,6 @@
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <ostream>
 #include <streambuf>

@@ -1,4 +1,6 @@
 #include "score_reader/src/notation/json.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include "base/src/json_codec.hpp"
 

@@ -1,10 +1,15 @@
 #include "shared/src/library/manifest.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
+#include "base/src/json_reader.hpp"
+#include "base/src/json_value.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 

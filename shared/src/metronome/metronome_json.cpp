@@ -1,5 +1,7 @@
 // The hand-written part of the settings' JSON form: the pulse-training value read key by key.
 #include "base/src/json_codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/metronome/metronome_config.hpp"
 
 namespace shared::metronome {

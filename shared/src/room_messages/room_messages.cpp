@@ -1,5 +1,7 @@
 // The one file that instantiates the record codec for the room messages.
 #include "shared/src/room_messages/room_messages.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,6 @@
 #include "shared/src/staff_bar/staff_bar.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,6 @@
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+#include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 
 #include <algorithm>
 #include <cmath>
