@@ -19,6 +19,7 @@
 
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 extern char** environ;
 
@@ -32,19 +33,6 @@ using history::testing::TempDir;
 using namespace std::chrono_literals;
 
 const fs::path kProgram = fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline";
-
-bool on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string p = path;
-  for (std::size_t start = 0; start <= p.size();) {
-    std::size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    if (::access((p.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // A child process with its own environment, ended by its id when the test is done.
 class Child {
@@ -92,16 +80,7 @@ class Child {
 
 // The names of the top-level windows on the display, as xwininfo lists them.
 std::string window_names(const std::string& display) {
-  if (!on_path("xwininfo")) return {};
-  const std::string cmd = "DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null";
-  std::string out;
-  if (FILE* f = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-  }
-  return out;
+  return test_support::run_tool({"xwininfo", "-root", "-tree"}, {.env = {"DISPLAY=" + display}}).out;
 }
 
 template <class Pred>
@@ -115,7 +94,7 @@ bool eventually(Pred pred, std::chrono::milliseconds limit) {
 
 TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_TRUE(fs::exists(kProgram)) << "the program is not built";
-  ASSERT_TRUE(on_path("Xvfb")) << "Xvfb is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("Xvfb"));
   TempDir home, settings, runtime, docs;
   const fs::path pdf = docs / "Second Score.pdf";
   spit(pdf, "%PDF-1.4\n%%EOF\n");
@@ -157,7 +136,7 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
       << slurp(docs / "first.log");
 
   // xwininfo (x11-utils) comes from the install script, so the window's title is always checked.
-  ASSERT_TRUE(on_path("xwininfo")) << "xwininfo is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("xwininfo"));
   EXPECT_TRUE(eventually([&] { return window_names(display).find("\"Tessaline\"") != std::string::npos; }, 10s))
       << window_names(display);
 
@@ -188,9 +167,9 @@ TEST(OsOpenWindow, DesktopEntryIsValid) {
   const std::string text = slurp(entry);
   EXPECT_NE(text.find("Exec=tessaline %U\n"), std::string::npos);
   EXPECT_NE(text.find("x-scheme-handler/tessaline;"), std::string::npos);
-  ASSERT_TRUE(on_path("desktop-file-validate")) << "desktop-file-validate is not installed (run scripts/install-deps)";
-  const std::string cmd = "desktop-file-validate " + entry.string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(test_support::require_tool("desktop-file-validate"));
+  const auto validate = test_support::run_tool({"desktop-file-validate", entry.string()});
+  EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
 }
 
 }  // namespace

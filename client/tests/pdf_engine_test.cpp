@@ -126,10 +126,10 @@ TEST(PdfEngine, ADocumentClosedOnAnotherThreadReleasesTheBinder) {
 }
 
 TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
-  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
   pdf_test::TempDir dir;
   auto out = (dir / "locked.pdf").string();
-  ASSERT_EQ(pdf_test::run({"qpdf", "--encrypt", "secret", "owner", "256", "--",
+  ASSERT_EQ(test_support::run_tool({"qpdf", "--encrypt", "secret", "owner", "256", "--",
                            fixture("etude.pdf").string(), out}).status, 0);
   auto doc = open(read_file(out));
   ASSERT_FALSE(doc);

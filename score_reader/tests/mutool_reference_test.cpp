@@ -10,6 +10,7 @@
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace score_reader::pdf;
 
@@ -20,8 +21,6 @@ struct PageTrace {
   int fills = 0;
   int strokes = 0;
 };
-
-bool have_mutool() { return std::system("command -v mutool >/dev/null 2>&1") == 0; }
 
 std::string attr(const std::string& line, const std::string& name) {
   std::string key = " " + name + "=\"";
@@ -34,14 +33,9 @@ std::string attr(const std::string& line, const std::string& name) {
 
 std::map<int, PageTrace> mutool_trace(const std::string& path) {
   std::map<int, PageTrace> pages;
-  std::string cmd = "mutool trace '" + path + "' 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return pages;
-  std::string all;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  pclose(p);
+  const auto mutool = test_support::run_tool({"mutool", "trace", path});
+  EXPECT_EQ(mutool.status, 0) << mutool.err;
+  const std::string& all = mutool.out;
   int page = 0;
   float t[6] = {1, 0, 0, 1, 0, 0};
   bool in_text = false;
@@ -86,7 +80,7 @@ struct Ours : Observer {
 };
 
 void compare_with_mutool(const std::string& name) {
-  ASSERT_TRUE(have_mutool()) << "mutool is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("mutool"));
   std::string path = test_pdf::fixture(name);
   auto reference = mutool_trace(path);
   auto pdf = ScorePdf::load(test_pdf::read_file(path));

@@ -195,7 +195,7 @@ bool ContentLexer::read_object(Obj& out, int depth) {
     }
     // Reals: digits with at most one point (extra points are read as far as they parse).
     std::string buf(u);
-    if (buf == "-" || buf == "." || buf == "-." || buf.empty()) buf = "0";
+    if (buf == "-" || buf == "." || buf == "-." || buf.empty()) buf.assign(1, '0');
     char* end = nullptr;
     double v = std::strtod(buf.c_str(), &end);
     out.kind = Obj::Kind::Real;
