@@ -27,6 +27,18 @@ elseif(NOT TESSALINE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TESSALINE_SANITIZE is \"${TESSALINE_SANITIZE}\": use address or thread")
 endif()
 
+# A build may compile only some of the test files (a regular expression over their paths), as the
+# ThreadSanitizer build does for the tests of threaded code.
+set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match this regular expression")
+
+# Sanitizer builds (Debug: assertions stay on) keep line tables only, enough for symbolised
+# reports and much lighter to compile and link than full debug information, and optimise a little,
+# which the sanitizers' own guides advise so that the instrumented tests run at a useful speed.
+if(NOT TESSALINE_SANITIZE STREQUAL "")
+  set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+endif()
+
 # What every library's tests share: the runner of outside tools (tests/support/run_tool.hpp).
 # Header-only until a source file joins it there.
 if(NOT TARGET tessaline_test_support)
@@ -62,6 +74,9 @@ function(tessaline_library name)
 
   set(tests tessaline_${name}_tests)
   file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(TESSALINE_TEST_FILES)
+    list(FILTER test_srcs INCLUDE REGEX "${TESSALINE_TEST_FILES}")
+  endif()
   if(test_srcs)
     add_executable(${tests} ${test_srcs})
     target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)

@@ -19,6 +19,7 @@
 
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
 extern char** environ;
@@ -83,14 +84,7 @@ std::string window_names(const std::string& display) {
   return test_support::run_tool({"xwininfo", "-root", "-tree"}, {.env = {"DISPLAY=" + display}}).out;
 }
 
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; waited < limit; waited += 50ms) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return pred();
-}
+using test_support::eventually;
 
 TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_TRUE(fs::exists(kProgram)) << "the program is not built";

@@ -77,4 +77,7 @@ bool skip_pdfium_value(const char* value);  // the same rule for a given value (
 // True while some engine instance holds the lock (for tests and diagnostics).
 bool engine_lock_held();
 
+// How many jobs are waiting for the lock right now (for tests and diagnostics).
+std::size_t engine_lock_waiters();
+
 }  // namespace client::pdf

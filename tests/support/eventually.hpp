@@ -1,0 +1,21 @@
+#pragma once
+// Waits for a condition that another thread or process makes true, checking it often, up to a
+// limit: the test goes on the moment the condition holds, never after a fixed sleep.
+//
+//   ASSERT_TRUE(test_support::eventually([&] { return rx.senders_waiting() == 1; }));
+#include <chrono>
+#include <thread>
+
+namespace test_support {
+
+template <class Pred>
+bool eventually(Pred&& pred, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return pred();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace test_support
