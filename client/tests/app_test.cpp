@@ -8,9 +8,19 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "platform/src/os/activation.hpp"
+#include "platform/src/os/notifications.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -29,7 +39,8 @@ sh::Harness& shared_harness() {
   return *h;
 }
 
-// Points the settings at a throw-away folder for the life of the test.
+// Points the settings at a throw-away folder for the life of the test; the application is handed
+// services that reach nothing outside, which a test may replace with fakes before it starts.
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,8 +48,6 @@ class AppTest : public ::testing::Test {
     ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
     ::unsetenv("ZORV_PROFILE");
     ::unsetenv("XDG_CONFIG_HOME");
-    (void)os_open::drain();
-    (void)os_open::drain_join_links();
   }
   fs::path history_file() const { return settings / "history.json"; }
   void write_settings(const history::HistoryConfig& c) { spit(history_file(), history::write_history_json(c)); }
@@ -49,17 +58,18 @@ class AppTest : public ::testing::Test {
   // Without a GUI context: for tests that run no frame (building the theme's fonts is slow).
   PdfViewerApp* start_bare(std::vector<std::string> args) {
     sh::CreationContext ctx;
-    holder = PdfViewerApp::new_(ctx, args);
+    holder = PdfViewerApp::new_(ctx, args, services);
     return static_cast<PdfViewerApp*>(holder.get());
   }
   PdfViewerApp* start(sh::Harness& h, std::vector<std::string> args) {
     holder = h.create([&](sh::CreationContext& ctx) {
-      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args));
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args, services));
     });
     return static_cast<PdfViewerApp*>(holder.get());
   }
 
   TempDir home, settings, docs;
+  AppServices services = AppServices::offline();
   std::unique_ptr<sh::App> holder;
 };
 
@@ -86,7 +96,7 @@ TEST_F(AppTest, CommandLinePdfIsOpenedRecordedAndSavedAtClose) {
   ASSERT_TRUE(on_disk);
   ASSERT_EQ(on_disk->items.size(), 1u);
   EXPECT_EQ(on_disk->items[0].id, a);
-  app->document.zoom_factor = 1.75f;
+  app->document->zoom_factor = 1.75f;
   h.close(*app);
   on_disk = history::read_history_json(slurp(history_file()));
   ASSERT_TRUE(on_disk);
@@ -106,11 +116,23 @@ TEST_F(AppTest, RelativePathsAreRecordedAbsolute) {
 TEST_F(AppTest, QueuedDocumentComesBeforeTheCommandLine) {
   const std::string queued = pdf("queued.pdf");
   const std::string arg = pdf("arg.pdf");
-  os_open::push(queued);
+  services.open_queue->push(queued);
   PdfViewerApp* app = start_bare({arg});
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(queued));
   EXPECT_EQ(app->history->config.items.size(), 1u);
+}
+
+TEST_F(AppTest, EachObjectTakesOnlyFromTheQueueItWasHanded) {
+  const std::string mine = pdf("mine.pdf");
+  const std::string theirs = pdf("theirs.pdf");
+  AppServices other = AppServices::offline();
+  other.open_queue->push(theirs);
+  services.open_queue->push(mine);
+  PdfViewerApp* app = start_bare({});
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(mine));
+  EXPECT_EQ(other.open_queue->drain(), std::vector<std::string>{theirs});  // left for its own object
+  EXPECT_TRUE(services.open_queue->drain().empty());
 }
 
 TEST_F(AppTest, NotAPdfIsPassedOver) {
@@ -129,8 +151,8 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
   {
       PdfViewerApp* app = start_bare({});
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
-    EXPECT_EQ(app->document.zoom_factor, 1.25f);
-    EXPECT_TRUE(app->document.pdf_bytes.has_value());
+    EXPECT_EQ(app->document->zoom_factor, 1.25f);
+    EXPECT_TRUE(app->document->pdf_bytes.has_value());
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));  // reopening records nothing
   }
   std::swap(c.items[0], c.items[1]);
@@ -154,23 +176,23 @@ TEST_F(AppTest, DocumentsArrivingDuringAFrame) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  os_open::push(a);
-  os_open::push(b);
+  services.open_queue->push(a);
+  services.open_queue->push(b);
   auto r = h.run_frame(*app);
   EXPECT_EQ(r.title, std::optional<std::string>("Room ROOM42 - Tessaline"));
-  EXPECT_EQ(app->frame.pending_os_open, std::optional<std::string>(b));  // the later one replaces
+  EXPECT_EQ(app->os_open->pending_os_open, std::optional<std::string>(b));  // the later one replaces
   EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode));
   app->mode = mode::Dashboard{};
   {
-    auto txn = app->annotations.doc->transact_mut();
+    auto txn = app->annotations->doc->transact_mut();
     ASSERT_TRUE(txn);
-    app->annotations.doc->get_or_insert_map("strokes_map").insert(*txn, "s1", platform::crdt::Value(std::string("x")));
+    app->annotations->doc->get_or_insert_map("strokes_map").insert(*txn, "s1", platform::crdt::Value(std::string("x")));
   }
-  ASSERT_TRUE(app->annotations.undo->can_undo());
-  os_open::push(a);
+  ASSERT_TRUE(app->annotations->undo->can_undo());
+  services.open_queue->push(a);
   auto opened = h.run_frame(*app);
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
-  EXPECT_FALSE(app->annotations.undo->can_undo());  // an opened document starts with no undo
+  EXPECT_FALSE(app->annotations->undo->can_undo());  // an opened document starts with no undo
   // The title was settled before the document opened: the frame asks for the next one at once,
   // which shows the document's name even though nothing else wakes the window.
   EXPECT_TRUE(opened.repaint_requested);
@@ -192,7 +214,7 @@ TEST_F(AppTest, DroppedFiles) {
   EXPECT_EQ(app->history->config.items.size(), 1u);
 }
 
-class RecordingActivation : public Activation {
+class RecordingActivation : public platform::os::Activation {
  public:
   std::atomic<int> calls{0};
   void activate() override { ++calls; }
@@ -200,15 +222,15 @@ class RecordingActivation : public Activation {
 
 TEST_F(AppTest, BringToFrontRequest) {
   auto fake = std::make_shared<RecordingActivation>();
-  set_activation(fake);
+  services.activation = fake;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   h.run_frame(*app);
   EXPECT_EQ(fake->calls, 0);
-  app->frame.bring_to_front = true;
+  app->window->bring_to_front = true;
   h.run_frame(*app);
   EXPECT_EQ(fake->calls, 1);
-  EXPECT_FALSE(app->frame.bring_to_front);
+  EXPECT_FALSE(app->window->bring_to_front);
   h.run_frame(*app);
   EXPECT_EQ(fake->calls, 1);
 }
@@ -244,7 +266,7 @@ TEST_F(AppTest, WindowTitles) {
   EXPECT_EQ(app->current_window_title(), "Tessaline");
   app->mode = mode::Room{"ABC123", std::string(""), false};
   EXPECT_EQ(app->current_window_title(), "Room ABC123 - Tessaline");
-  app->document.path = "/scores/Bach.pdf";
+  app->document->path = "/scores/Bach.pdf";
   EXPECT_EQ(app->current_window_title(), "Bach.pdf - Tessaline");
   app->mode = mode::Room{"ABC123", std::string("Lesson"), true};
   EXPECT_EQ(app->current_window_title(), "Lesson - Tessaline");
@@ -305,21 +327,21 @@ TEST_F(AppTest, ToolStylesAreClampedFromTheSettings) {
 TEST_F(AppTest, SecondaryRails) {
   auto app = PdfViewerApp::new_sandboxed();
   ASSERT_TRUE(app->set_secondary_toolbar(2, true));
-  EXPECT_EQ(app->rails.shown, (std::array<bool, 5>{false, false, true, false, false}));
+  EXPECT_EQ(app->rails->shown, (std::array<bool, 5>{false, false, true, false, false}));
   EXPECT_TRUE(app->history->config.show_violin_toolbar);
   EXPECT_FALSE(app->history->config.show_guitar_toolbar);
   auto disk = history::read_history_json(slurp(app->history->path));
   ASSERT_TRUE(disk);
   EXPECT_TRUE(disk->show_violin_toolbar);
   ASSERT_TRUE(app->set_secondary_toolbar(2, false));
-  EXPECT_EQ(app->rails.shown, (std::array<bool, 5>{}));
+  EXPECT_EQ(app->rails->shown, (std::array<bool, 5>{}));
   EXPECT_FALSE(app->set_secondary_toolbar(5, true));
 }
 
 TEST_F(AppTest, SandboxedObjects) {
   auto app = PdfViewerApp::new_sandboxed();
-  ASSERT_TRUE(app->annotations.doc && app->annotations.undo);
-  EXPECT_EQ(app->annotations.doc->root_names().size(), 34u);  // the tracked maps exist
+  ASSERT_TRUE(app->annotations->doc && app->annotations->undo);
+  EXPECT_EQ(app->annotations->doc->root_names().size(), 34u);  // the tracked maps exist
   ASSERT_TRUE(app->test_session);
   EXPECT_EQ(app->history->path, app->test_session->dir() / "history.json");
   EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
@@ -333,8 +355,8 @@ TEST_F(AppTest, SandboxedObjects) {
   spit(session->dir() / "history.json", history::write_history_json(c));
   auto again = PdfViewerApp::with_session(session);
   EXPECT_FALSE(again->history->config.instrument_onboarding_seen);
-  EXPECT_TRUE(again->rails.shown[1]);
-  EXPECT_FALSE(again->rails.shown[0]);
+  EXPECT_TRUE(again->rails->shown[1]);
+  EXPECT_FALSE(again->rails->shown[0]);
 }
 
 TEST(AppFrame, RoomStatusUrl) {
@@ -373,7 +395,7 @@ TEST(AppFrame, ViewportDebugSwitch) {
   for (const char* on : {"", "1", "false", "00"}) EXPECT_TRUE(viewport_debug_value(std::string(on))) << on;
 }
 
-class RecordingNotifications : public NotificationService {
+class RecordingNotifications : public platform::os::NotificationService {
  public:
   std::optional<std::string> bundle;
   std::vector<std::string> claimed;
@@ -395,18 +417,19 @@ class RecordingNotifications : public NotificationService {
 
 TEST(AppNotifications, IdentityAndInvitationNotice) {
   RecordingNotifications service;
-  EXPECT_EQ(notification_identity(fs::path("/usr/bin/tessaline"), service), "tessaline");
-  EXPECT_EQ(notification_identity(std::nullopt, service), "tessaline");
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/usr/bin/tessaline"), service), "tessaline");
+  EXPECT_EQ(platform::os::notification_identity(std::nullopt, service), "tessaline");
   service.bundle = "app.tessaline.desktop";
-  EXPECT_EQ(notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service),
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service),
             "app.tessaline.desktop");
   service.bundle.reset();
-  EXPECT_EQ(notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service), "tessaline");
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service), "tessaline");
 
   auto fake = std::make_shared<RecordingNotifications>();
-  set_notifications(fake);
-  raise_invitation_notification("Bo invited you to Lesson");
-  raise_invitation_notification("Cy invited you too");
+  AppServices services = AppServices::offline();
+  services.notifier = std::make_shared<platform::os::Notifier>(fake, std::nullopt);
+  raise_invitation_notification(services, "Bo invited you to Lesson");
+  raise_invitation_notification(services, "Cy invited you too");
   for (int i = 0; i < 500; ++i) {
     {
       std::lock_guard<std::mutex> lock(fake->mutex);
@@ -415,7 +438,7 @@ TEST(AppNotifications, IdentityAndInvitationNotice) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::lock_guard<std::mutex> lock(fake->mutex);
-  EXPECT_EQ(fake->claimed.size(), 1u);  // once per process
+  EXPECT_EQ(fake->claimed.size(), 1u);  // once per notifier
   ASSERT_EQ(fake->shown.size(), 2u);
   EXPECT_NE(std::find(fake->shown.begin(), fake->shown.end(), "Tessaline|Bo invited you to Lesson|Tessaline"),
             fake->shown.end());

@@ -7,7 +7,7 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/json.hpp"
-#include "client/src/canvas/geometry.hpp"
+#include "client/src/canvas/geometry/geometry.hpp"
 
 using namespace client::canvas;
 

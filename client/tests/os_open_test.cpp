@@ -25,51 +25,49 @@ struct CountingSignal {
       std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [this] { ++wakes; });
 };
 
-// The context is process-wide and set once, so its whole life runs in a fresh process of its
-// own. Returns 0 when every step behaved, else the number of the first step that did not.
+// The context of one queue, set once. Returns 0 when every step behaved, else the number of the
+// first step that did not.
 int context_lifecycle() {
+  OpenQueue q;
   TempDir dir;
   spit(dir / "a.pdf", "%PDF-1.4");
   spit(dir / "b.pdf", "%PDF-1.4");
   CountingSignal first, second;
-  push((dir / "a.pdf").string());  // before the context: waits, no repaint
+  q.push((dir / "a.pdf").string());  // before the context: waits, no repaint
   if (first.wakes != 0) return 1;
-  if (drain() != std::vector<std::string>{(dir / "a.pdf").string()}) return 2;
-  set_context(sh::RepaintHandle(first.signal));
-  set_context(sh::RepaintHandle(second.signal));  // the first one stays
-  push((dir / "b.pdf").string());
+  if (q.drain() != std::vector<std::string>{(dir / "a.pdf").string()}) return 2;
+  q.set_context(sh::RepaintHandle(first.signal));
+  q.set_context(sh::RepaintHandle(second.signal));  // the first one stays
+  q.push((dir / "b.pdf").string());
   if (first.wakes != 1 || second.wakes != 0) return 3;
   if (!first.signal->peek().now) return 4;
-  if (!push_join_link("tessaline://join/ABC123") || first.wakes != 2) return 5;
+  if (!q.push_join_link("tessaline://join/ABC123") || first.wakes != 2) return 5;
   return 0;
 }
 
-TEST(OsOpen, ContextLifecycle) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(context_lifecycle()), ::testing::ExitedWithCode(0), "");
-}
+TEST(OsOpen, ContextLifecycle) { EXPECT_EQ(context_lifecycle(), 0); }
 
 TEST(OsOpen, QueuesKeepOrderAndTakeOnlyRegularFiles) {
+  OpenQueue q;
   TempDir dir;
   spit(dir / "one.pdf", "x");
   spit(dir / "two.pdf", "x");
-  (void)drain();
-  push((dir / "one.pdf").string());
-  push(dir.path().string());                    // a folder
-  push((dir / "missing.pdf").string());         // not there
-  push((dir / "two.pdf").string());
-  EXPECT_EQ(drain(), (std::vector<std::string>{(dir / "one.pdf").string(), (dir / "two.pdf").string()}));
-  EXPECT_TRUE(drain().empty());
+  q.push((dir / "one.pdf").string());
+  q.push(dir.path().string());                    // a folder
+  q.push((dir / "missing.pdf").string());         // not there
+  q.push((dir / "two.pdf").string());
+  EXPECT_EQ(q.drain(), (std::vector<std::string>{(dir / "one.pdf").string(), (dir / "two.pdf").string()}));
+  EXPECT_TRUE(q.drain().empty());
 }
 
 TEST(OsOpen, JoinLinks) {
-  (void)drain_join_links();
-  EXPECT_TRUE(push_join_link("  https://tessaline.app/join/anna-lee-4k2  "));
-  EXPECT_FALSE(push_join_link("https://example.com/page"));
-  EXPECT_FALSE(push_join_link("hello world"));
-  EXPECT_FALSE(push_join_link("tessaline://join/abc%41123"));  // not decoded: "%" is no code letter
-  EXPECT_TRUE(push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
-  EXPECT_EQ(drain_join_links(),
+  OpenQueue q;
+  EXPECT_TRUE(q.push_join_link("  https://tessaline.app/join/anna-lee-4k2  "));
+  EXPECT_FALSE(q.push_join_link("https://example.com/page"));
+  EXPECT_FALSE(q.push_join_link("hello world"));
+  EXPECT_FALSE(q.push_join_link("tessaline://join/abc%41123"));  // not decoded: "%" is no code letter
+  EXPECT_TRUE(q.push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
+  EXPECT_EQ(q.drain_join_links(),
             (std::vector<std::string>{"https://tessaline.app/join/anna-lee-4k2", "tessaline://join/abc123?via=a%20b"}));
 }
 
@@ -146,22 +144,21 @@ TEST(OsOpenHandover, EncodingRoundTrips) {
 }
 
 TEST(OsOpenHandover, SecondStartReachesTheQueues) {
+  auto q = std::make_shared<OpenQueue>();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
   EXPECT_EQ(desktop::hand_over(socket, {}).value_or(true), false);  // nobody listens yet
-  auto listener = desktop::listen(socket);
+  auto listener = desktop::listen(socket, q);
   ASSERT_TRUE(listener) << listener.error();
-  EXPECT_FALSE(desktop::listen(socket));  // one window per socket
-  (void)drain();
-  (void)drain_join_links();
+  EXPECT_FALSE(desktop::listen(socket, q));  // one window per socket
   auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
                                           {"tessaline://join/ROOM42", "https://example.com/"}});
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_TRUE(*sent);
   // hand_over returns once the window has queued everything.
-  EXPECT_EQ(drain(), std::vector<std::string>{(dir / "score.pdf").string()});
-  EXPECT_EQ(drain_join_links(), std::vector<std::string>{"tessaline://join/ROOM42"});
+  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
+  EXPECT_EQ(q->drain_join_links(), std::vector<std::string>{"tessaline://join/ROOM42"});
   struct stat st {};
   ASSERT_EQ(::stat(socket.parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);  // the socket's folder is private
@@ -171,13 +168,13 @@ TEST(OsOpenHandover, StaleSocketIsReplaced) {
   TempDir dir;
   const auto socket = dir.path() / "rt" / "open.sock";
   {
-    auto first = desktop::listen(socket);
+    auto first = desktop::listen(socket, std::make_shared<OpenQueue>());
     ASSERT_TRUE(first);
   }
   // A socket file left behind by a window that ended.
   ::mkdir((dir.path() / "rt").c_str(), 0700);
   spit(socket, "");
-  auto second = desktop::listen(socket);
+  auto second = desktop::listen(socket, std::make_shared<OpenQueue>());
   ASSERT_TRUE(second) << second.error();
   auto sent = desktop::hand_over(socket, {});
   ASSERT_TRUE(sent);

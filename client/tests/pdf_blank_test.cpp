@@ -32,7 +32,8 @@ std::vector<uint8_t> blank(uint32_t n, float w, float h, PageColor c) {
 }  // namespace
 
 TEST(PdfBlankColor, HexTextAndCounts) {
-  for (const char* ok : {"  #f4ecd8 \t", "##F4ECD8", "f4ecd8"}) {
+  // Pasted colours can carry no-break or ideographic spaces around them.
+  for (const char* ok : {"  #f4ecd8 \t", "##F4ECD8", "f4ecd8", "\xC2\xA0#F4ECD8\xE3\x80\x80"}) {
     auto c = parse_hex(ok);
     ASSERT_TRUE(c) << ok;
     EXPECT_EQ(*c, (PageColor{244, 236, 216})) << ok;

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 
 namespace score_reader {
 
@@ -31,8 +30,38 @@ bool reduce_exact(u128 n, u128 d, Frac& out) {
   return true;
 }
 
-// The fraction with both terms within 32 bits that lies closest to n/d (best rational
-// approximation by continued fractions); values above 2^32 - 1 saturate to (2^32 - 1)/1.
+// A 192-bit product a*b, as (high 128 bits, low 64 bits), for exact comparisons of errors.
+struct Wide {
+  u128 high;
+  uint64_t low;
+  friend bool operator<(const Wide& x, const Wide& y) {
+    return x.high != y.high ? x.high < y.high : x.low < y.low;
+  }
+};
+
+Wide mul_wide(u128 a, uint64_t b) {
+  u128 p0 = u128(uint64_t(a)) * b;
+  u128 p1 = u128(uint64_t(a >> 64)) * b;
+  return Wide{p1 + (p0 >> 64), uint64_t(p0)};
+}
+
+// |p*d - n*q|: the error of p/q against n/d, scaled by q*d. Exact, since p, q fit 32 bits
+// and n, d fit 64 bits, so both products fit 128 bits.
+u128 scaled_error(u128 p, u128 q, u128 n, u128 d) {
+  u128 l = p * d, r = n * q;
+  return l >= r ? l - r : r - l;
+}
+
+// True when p/q is strictly closer to n/d than r/s. Comparing the errors e1/(q*d) and
+// e2/(s*d) means comparing e1*s with e2*q; floating point cannot tell the two apart when
+// they differ in the twentieth digit, which is where the candidates of a 64-bit value lie.
+bool strictly_closer(u128 p, u128 q, u128 r, u128 s, u128 n, u128 d) {
+  return mul_wide(scaled_error(p, q, n, d), uint64_t(s)) < mul_wide(scaled_error(r, s, n, d), uint64_t(q));
+}
+
+// The fraction with both terms within 32 bits that lies closest to n/d: the last continued-
+// fraction convergent that fits, or the largest semiconvergent after it that fits, whichever is
+// closer (the semiconvergent on a tie). Values above 2^32 - 1 saturate to (2^32 - 1)/1.
 Frac nearest128(u128 n, u128 d) {
   Frac out;
   if (reduce_exact(n, d, out)) return out;
@@ -48,10 +77,8 @@ Frac nearest128(u128 n, u128 d) {
       u128 tq = q1 ? (M - q0) / q1 : M;
       u128 t = tp < tq ? tp : tq;
       u128 sp = t * p1 + p0, sq = t * q1 + q0;
-      long double v = (long double)n / (long double)d;
-      long double e_semi = sq ? fabsl((long double)sp / (long double)sq - v) : 1e30L;
-      long double e_conv = q1 ? fabsl((long double)p1 / (long double)q1 - v) : 1e30L;
-      if (e_semi <= e_conv) {
+      // The convergent 1/0 (nothing fitted yet) is never a candidate.
+      if (q1 == 0 || !strictly_closer(p1, q1, sp, sq, n, d)) {
         p1 = sp;
         q1 = sq;
       }

@@ -2,8 +2,9 @@
 // Exact non-negative fractions of two 32-bit unsigned integers, in whole notes.
 //
 // Values are kept reduced. Arithmetic is exact while the reduced result fits in 32 bits; a result
-// that does not fit is rounded to the nearest fraction whose terms fit (both terms are shifted
-// right together), so an overflow gives a close value instead of a wrapped, meaningless one.
+// that does not fit is rounded to the closest fraction whose terms fit (the semiconvergent on a
+// tie; above 2^32 - 1 the value saturates to (2^32 - 1)/1), so an overflow gives a close value
+// instead of a wrapped, meaningless one.
 // Callers that must refuse such a result use the checked_* forms.
 //
 // A zero denominator is representable (degenerate input gives 1/0 or 0/0). The order is a total

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <map>
 #include <set>
 #include <vector>
@@ -102,4 +105,87 @@ TEST(RectJson, WrittenWithFractionParts) {
   score_reader::Rect bad{0, 0, 1.0f / 0.0f, 0};
   EXPECT_EQ(write_json(bad), R"({"left":0.0,"top":0.0,"right":null,"bottom":0.0})");
   EXPECT_FALSE(read_json<score_reader::Rect>(write_json(bad)).has_value());
+}
+
+namespace {
+
+std::string decimal(unsigned __int128 v) {
+  std::string s;
+  do {
+    s.insert(s.begin(), char('0' + int(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return s;
+}
+
+// Checks with exact rational arithmetic that no fraction with both terms in 32 bits lies strictly
+// closer to n/d than our p/q. The simplest fraction of an open interval has the smallest
+// numerator and denominator of all fractions in it, so a closer one that fits exists exactly when
+// the simplest fraction strictly inside (v - e, v + e) fits. Prints one line per bad case.
+constexpr const char* kClosestCheck = R"(
+import sys
+from fractions import Fraction
+M = 2**32 - 1
+def simplest(lo, hi):
+    n = lo.numerator // lo.denominator
+    if hi is None or n + 1 < hi:
+        return Fraction(n + 1)
+    lo_f, hi_f = lo - n, hi - n
+    return n + 1 / simplest(1 / hi_f, None if lo_f == 0 else 1 / lo_f)
+bad = 0
+for line in open(sys.argv[1]):
+    n, d, p, q = map(int, line.split())
+    v, r = Fraction(n, d), Fraction(p, q)
+    e = abs(r - v)
+    s = None if e == 0 else simplest(max(v - e, Fraction(0)), v + e)
+    if p > M or q > M or (s is not None and s.numerator <= M and s.denominator <= M and s != r):
+        bad += 1
+        print(n, d, p, q, s)
+print("checked")
+)";
+
+}  // namespace
+
+// Rounded results of sums, differences and products are the closest fractions that fit, checked
+// by an independent exact method on thousands of random operands of every magnitude.
+TEST(Frac, RoundedResultsAreTheClosestThatFit) {
+  using u128 = unsigned __int128;
+  std::mt19937_64 rng(20261217);
+  auto term = [&] {
+    int bits = 1 + int(rng() % 32);
+    uint64_t v = rng() & ((uint64_t(1) << bits) - 1);
+    return uint32_t(v | 1);
+  };
+  std::string path = ::testing::TempDir() + "frac_closest_cases.txt";
+  std::ofstream out(path);
+  int written = 0;
+  for (int i = 0; i < 7200; ++i) {
+    Frac a = Frac::make(term(), term()), b = Frac::make(term(), term());
+    u128 n, d;
+    Frac got;
+    switch (i % 3) {
+      case 0:
+        n = u128(a.num) * b.den + u128(a.den) * b.num, d = u128(a.den) * b.den, got = a + b;
+        break;
+      case 1:
+        if (Frac::compare(a, b) < 0) std::swap(a, b);
+        n = u128(a.num) * b.den - u128(b.num) * a.den, d = u128(a.den) * b.den, got = a - b;
+        break;
+      default:
+        n = u128(a.num) * b.num, d = u128(a.den) * b.den, got = a * b;
+    }
+    out << decimal(n) << ' ' << decimal(d) << ' ' << got.num << ' ' << got.den << '\n';
+    ++written;
+  }
+  out.close();
+  ASSERT_EQ(written, 7200);
+  std::string cmd = "python3 -c '" + std::string(kClosestCheck) + "' " + path;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string report;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) report += buf;
+  int status = pclose(p);
+  ASSERT_EQ(status, 0) << "python3 failed (run scripts/install-deps): " << report;
+  EXPECT_EQ(report, "checked\n") << "cases where a closer fraction fits:\n" << report.substr(0, 2000);
 }

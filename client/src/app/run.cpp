@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/platform_services.hpp"
+#include "client/src/app/services.hpp"
 #include "client/src/app/seams.hpp"
 #include "client/src/os_open/desktop/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "platform/src/os/activation.hpp"
 #include "platform/src/shell/shell.hpp"
 
 namespace client::app {
@@ -64,7 +65,8 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
     return 0;
   }
   if (!handed) std::fprintf(stderr, "[os_open] %s\n", handed.error().c_str());
-  auto listener = os_open::desktop::listen(socket);
+  AppServices services = AppServices::desktop();
+  auto listener = os_open::desktop::listen(socket, services.open_queue);
   if (!listener) std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
 
   platform::shell::NativeOptions native;
@@ -77,13 +79,13 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
 
   // Brings the application to the front shortly after start (nothing to do on Linux, where the
   // window opens in front).
-  std::thread([] {
+  std::thread([activation = services.activation] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    activation()->activate();
+    activation->activate();
   }).detach();
 
   auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
-    auto app = PdfViewerApp::new_(ctx, args);
+    auto app = PdfViewerApp::new_(ctx, args, services);
     if (test_config) seams::attach_test_driver(*app, *test_config);
     return std::unique_ptr<platform::shell::App>(std::move(app));
   });

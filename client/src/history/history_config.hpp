@@ -15,7 +15,7 @@
 #include "base/src/result.hpp"
 #include "client/src/activity_feed/connected_user_record.hpp"
 #include "client/src/acoustic_turn/acoustic_turn_prefs.hpp"
-#include "client/src/app/tip_ledger.hpp"
+#include "client/src/history/tip_ledger.hpp"
 #include "client/src/hands_free/hands_free_prefs.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/model/comment_data.hpp"
@@ -165,7 +165,7 @@ struct HistoryConfig {
   std::optional<Point2> notation_toolbar_pos;
   bool tool_cursor = true;
   std::map<std::string, Point2> rail_positions;
-  app::TipLedger tip_ledger;
+  TipLedger tip_ledger;
   bool tip_ledger_migrated = true;
   Rgb last_blank_page_color = {255, 255, 255};
   std::map<std::string, std::vector<model::CommentData>> room_comments_cache;

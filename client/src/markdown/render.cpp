@@ -10,7 +10,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/bidi/caret.hpp"
+#include "client/src/text_edit/caret.hpp"
 #include "client/src/bidi/galley.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/markup.hpp"
@@ -345,7 +345,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.selection = t.accent_wash;
   o.margin = {6, 4};
   o.look = {t.field, t.border, t.accent, t.accent_bright, 1, 6};
-  o.layouter = bidi::create_bidi_layouter(14, Family::Proportional);
+  o.layouter = text_edit::create_bidi_layouter(14, Family::Proportional);
   auto ed = text_edit::text_editor(id, text, o);
   out.response.id = ed.id;
   out.response.rect = ed.rect;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/theme/controls.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::markdown {
 

@@ -1,8 +1,12 @@
 #pragma once
 // Documents and join links that reach the application from outside: the command line, links
 // opened through the desktop's "tessaline" scheme handler, and files and links a second start of
-// the program hands to the running window. Two process-wide queues, drained by the frame loop.
+// the program hands to the running window. Two queues, drained by the frame loop.
 // Diagnostics are lines on standard error beginning with "[os_open]".
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,18 +15,33 @@
 
 namespace client::os_open {
 
-// Stores the handle used to ask the window for a frame when something arrives. The first call
-// wins; later calls change nothing.
-void set_context(platform::shell::RepaintHandle repaint);
+// The documents and join links waiting for the frame loop. One queue is made at start and handed
+// to the application and to the hand-over listener; every member is safe to call from any thread.
+class OpenQueue {
+ public:
+  // Stores the handle used to ask the window for a frame when something arrives. The first call
+  // wins; later calls change nothing.
+  void set_context(platform::shell::RepaintHandle repaint);
 
-// Queues a path when it names an existing regular file (symbolic links followed).
-void push(const std::string& path);
-// Every queued path, oldest first; the queue is left empty.
-std::vector<std::string> drain();
+  // Queues a path when it names an existing regular file (symbolic links followed).
+  void push(const std::string& path);
+  // Every queued path, oldest first; the queue is left empty.
+  std::vector<std::string> drain();
 
-// Queues the link, trimmed, when it is a join link; returns whether it was queued.
-bool push_join_link(std::string_view link);
-std::vector<std::string> drain_join_links();
+  // Queues the link, trimmed, when it is a join link; returns whether it was queued.
+  bool push_join_link(std::string_view link);
+  std::vector<std::string> drain_join_links();
+
+ private:
+  void wake();
+
+  std::mutex mutex_;
+  std::deque<std::string> pending_;
+  std::deque<std::string> join_links_;
+  std::once_flag context_once_;
+  std::optional<platform::shell::RepaintHandle> repaint_;
+  std::atomic<bool> ready_{false};  // set once `repaint_` holds its value
+};
 
 // The command-line arguments (without the program's name) that name files to open: "-psn_"
 // arguments are skipped, "file://" URLs are decoded, and only existing regular files are kept.

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/src/percent.hpp"
+#include "base/src/text_space.hpp"
 #include "client/src/pdf/pdf_writer.hpp"
 
 namespace client::pdf {
@@ -26,9 +27,7 @@ uint64_t splitmix(uint64_t x) {
 std::string to_hex(PageColor c) { return fmt::format("#{:02X}{:02X}{:02X}", c.r, c.g, c.b); }
 
 std::optional<PageColor> parse_hex(std::string_view t) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!t.empty() && space(t.front())) t.remove_prefix(1);
-  while (!t.empty() && space(t.back())) t.remove_suffix(1);
+  t = base::trim_unicode_space(t);
   while (!t.empty() && t.front() == '#') t.remove_prefix(1);
   if (t.size() != 6) return std::nullopt;
   uint8_t v[3];

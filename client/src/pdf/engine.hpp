@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/canvas/page_size.hpp"
+#include "client/src/canvas/geometry/page_size.hpp"
 
 namespace client::pdf {
 

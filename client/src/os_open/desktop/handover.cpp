@@ -67,6 +67,7 @@ struct Listener::State {
   int fd = -1;
   int wake_pipe[2] = {-1, -1};
   std::atomic<int> received{0};
+  std::shared_ptr<OpenQueue> queue;
   ~State() {
     for (int f : {fd, wake_pipe[0], wake_pipe[1]})
       if (f >= 0) ::close(f);
@@ -167,10 +168,10 @@ void serve(const std::shared_ptr<Listener::State>& state) {
     Handover h = decode(bytes);
     for (const auto& f : h.files) {
       base::diag_err("os_open", "asked to open " + f);
-      push(f);
+      state->queue->push(f);
     }
     for (const auto& l : h.links) {
-      if (push_join_link(l)) base::diag_err("os_open", "asked to open join link " + l);
+      if (state->queue->push_join_link(l)) base::diag_err("os_open", "asked to open join link " + l);
     }
     state->received.fetch_add(1);
     // Closed only now, so that the other start ends once everything is queued.
@@ -180,7 +181,7 @@ void serve(const std::shared_ptr<Listener::State>& state) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket) {
+base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shared_ptr<OpenQueue> queue) {
   TESSALINE_TRY_VOID(private_folder(socket.parent_path()));
   auto addr = TESSALINE_TRY(address_of(socket));
   // A socket file that nobody answers on is left from a run that ended; replace it.
@@ -191,6 +192,7 @@ base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket) {
     ::unlink(socket.c_str());
   }
   auto state = std::make_shared<Listener::State>();
+  state->queue = std::move(queue);
   state->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (state->fd < 0) return base::err(fmt::format("Could not create a socket: {}.", std::strerror(errno)));
   if (::bind(state->fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(state->fd, 8) != 0) {

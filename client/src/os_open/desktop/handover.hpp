@@ -10,6 +10,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
 
 namespace client::os_open::desktop {
 
@@ -29,7 +30,7 @@ struct Handover {
 base::Result<bool> hand_over(const std::filesystem::path& socket, const Handover& handover);
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed: each file is pushed
-// (os_open::push) and each link offered (os_open::push_join_link), with a line on standard error.
+// to the queue and each link offered to it as a join link, with a line on standard error.
 class Listener {
  public:
   ~Listener();
@@ -42,7 +43,8 @@ class Listener {
   struct State;
 
  private:
-  friend base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket);
+  friend base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket,
+                                                        std::shared_ptr<OpenQueue> queue);
   explicit Listener(std::shared_ptr<State> state, std::filesystem::path path)
       : state_(std::move(state)), path_(std::move(path)) {}
   std::shared_ptr<State> state_;
@@ -50,7 +52,7 @@ class Listener {
 };
 
 // Creates the socket's folder (private to the user), replaces a stale socket and listens.
-base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket);
+base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue);
 
 // Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link.
 std::string encode(const Handover& handover);

@@ -1,4 +1,4 @@
-#include "client/src/theme/dropdown.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "client/src/canvas/geometry.hpp"
+#include "client/src/canvas/geometry/geometry.hpp"
 
 #include <algorithm>
 #include <bit>

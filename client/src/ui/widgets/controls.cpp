@@ -1,4 +1,4 @@
-#include "client/src/theme/controls.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/bidi/caret.hpp"
+#include "client/src/text_edit/caret.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/draw.hpp"
@@ -531,7 +531,7 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   o.align_right = rtl;
   if (rtl) o.selection = kTransparent;
   auto out = text_edit::text_editor(id, text, o);
-  if (rtl) bidi::finish_bidi_field(out, text, s.selection);
+  if (rtl) text_edit::finish_bidi_field(out, text, s.selection);
   return from_editor(out);
 }
 

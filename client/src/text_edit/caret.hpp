@@ -6,12 +6,12 @@
 
 #include "client/src/text_edit/widget.hpp"
 
-namespace client::bidi {
+namespace client::text_edit {
 
 // A layout hook for multi-line editors: the caret layout of the text in this font and size.
-text_edit::Layouter create_bidi_layouter(float font_size, theme::Family family);
+Layouter create_bidi_layouter(float font_size, theme::Family family);
 
 // Runs after a single-line editor (row 0 of its block only).
-void finish_bidi_field(const text_edit::EditorOutput& out, const std::string& text, theme::Color32 selection);
+void finish_bidi_field(const EditorOutput& out, const std::string& text, theme::Color32 selection);
 
-}  // namespace client::bidi
+}  // namespace client::text_edit

@@ -1,4 +1,4 @@
-#include "client/src/bidi/caret.hpp"
+#include "client/src/text_edit/caret.hpp"
 
 #include <cmath>
 
@@ -8,9 +8,11 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
-namespace client::bidi {
+namespace client::text_edit {
 
-text_edit::Layouter create_bidi_layouter(float font_size, theme::Family family) {
+using namespace client::bidi;
+
+Layouter create_bidi_layouter(float font_size, theme::Family family) {
   return [font_size, family](std::string_view text, float wrap) {
     ImFont* font = theme::font_for(family, font_size);
     const float scale = font_size / font->FontSize;
@@ -19,10 +21,10 @@ text_edit::Layouter create_bidi_layouter(float font_size, theme::Family family) 
   };
 }
 
-void finish_bidi_field(const text_edit::EditorOutput& out, const std::string& text, theme::Color32 selection) {
+void finish_bidi_field(const EditorOutput& out, const std::string& text, theme::Color32 selection) {
   if (out.galley.rows.empty()) return;
   const Row& row = out.galley.rows[0];
-  text_edit::EditorState& st = text_edit::editor_state(out.id);
+  EditorState& st = editor_state(out.id);
   const ImGuiIO& io = ImGui::GetIO();
   if (out.has_pointer) {
     const bool pressed = io.MouseClicked[0], shift = io.KeyShift;
@@ -36,17 +38,17 @@ void finish_bidi_field(const text_edit::EditorOutput& out, const std::string& te
         idx = i;
       }
     }
-    std::optional<text_edit::CursorRange> set;
+    std::optional<CursorRange> set;
     if (out.clicked && out.click_count >= 3) {
-      set = text_edit::CursorRange{char_count(text), 0};
+      set = CursorRange{char_count(text), 0};
     } else if (out.clicked && out.click_count == 2) {
       auto [s, e] = word_at(text, idx);
-      set = text_edit::CursorRange{e, s};
+      set = CursorRange{e, s};
     } else if (pressed) {
       std::size_t secondary = (st.cursor && shift) ? st.cursor->secondary : idx;
-      set = text_edit::CursorRange{idx, secondary};
+      set = CursorRange{idx, secondary};
     } else if (out.dragged) {
-      set = text_edit::CursorRange{idx, st.cursor ? st.cursor->secondary : idx};
+      set = CursorRange{idx, st.cursor ? st.cursor->secondary : idx};
     }
     if (set) {
       st.cursor = set;
@@ -66,4 +68,4 @@ void finish_bidi_field(const text_edit::EditorOutput& out, const std::string& te
   }
 }
 
-}  // namespace client::bidi
+}  // namespace client::text_edit

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/theme/controls.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::theme {
 

@@ -6,7 +6,7 @@
 
 #include "base/src/fields.hpp"
 
-namespace client::app {
+namespace client::history {
 
 struct TipLedgerEntry {
   std::set<std::string> seen;
@@ -19,4 +19,4 @@ struct TipLedgerEntry {
 // Keyed by rail: "main", "music", "violin", "guitar", "piano", "favorites".
 using TipLedger = std::map<std::string, TipLedgerEntry>;
 
-}  // namespace client::app
+}  // namespace client::history

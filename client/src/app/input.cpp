@@ -1,0 +1,35 @@
+// Keyboard input before the frame: composition in input methods, and whether text entry has the
+// keys.
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/ime.hpp"
+
+namespace client::app {
+
+namespace {
+
+bool wants_text_input(ImGuiContext* imgui) {
+  if (!imgui) return false;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  const bool wants = ImGui::GetIO().WantTextInput;
+  ImGui::SetCurrentContext(previous);
+  return wants;
+}
+
+}  // namespace
+
+void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
+  const ime::FilterState s = ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
+  ime_composing = s.composing;
+  ime_committed = s.committed;
+}
+
+bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
+  if (wants_text_input(imgui)) return true;
+  // The page's text and comment editors add their own conditions here.
+  return ime_composing;
+}
+
+}  // namespace client::app

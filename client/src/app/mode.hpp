@@ -1,0 +1,37 @@
+#pragma once
+// What the window shows: the dashboard, a PDF file from disk, or a live room.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace client::app {
+
+namespace mode {
+// No document open.
+struct Dashboard {
+  bool operator==(const Dashboard&) const = default;
+};
+// A PDF file on disk is open.
+struct LocalDocument {
+  std::filesystem::path path;
+  bool operator==(const LocalDocument&) const = default;
+};
+// A live room.
+struct Room {
+  std::string code;
+  std::optional<std::string> name;  // once known
+  bool hosted = false;              // this user hosts the room
+  bool operator==(const Room&) const = default;
+};
+}  // namespace mode
+
+using AppMode = std::variant<mode::Dashboard, mode::LocalDocument, mode::Room>;
+
+// A room the application will enter once the account flow has run.
+struct RoomIntent {
+  std::string join_code;
+  bool operator==(const RoomIntent&) const = default;
+};
+
+}  // namespace client::app

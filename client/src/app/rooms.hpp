@@ -1,0 +1,77 @@
+#pragma once
+// The rooms as the dashboard and the frame keep them: the status of the rooms in the history,
+// the account's invitations and recent rooms (each polled on its own period), and the comments
+// of rooms kept from their last visit.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/src/channel.hpp"
+#include "client/src/app/frame_step.hpp"
+#include "client/src/model/comment_data.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::history {
+struct HistoryConfig;
+}
+
+namespace client::app {
+
+using RoomStatuses = std::map<std::string, std::vector<std::string>>;
+
+struct RoomsState {
+  RoomStatuses room_statuses;
+  base::Sender<RoomStatuses> room_status_tx;
+  base::Receiver<RoomStatuses> room_status_rx;
+  platform::shell::Instant invitations_polled;
+  platform::shell::Instant recent_rooms_polled;
+  platform::shell::Instant room_status_polled;
+  std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
+
+  RoomsState();
+};
+
+namespace rooms {
+// At start: the comments kept in the settings; the first dashboard frame polls the room status at
+// once, the other polls wait their period.
+void seed(PdfViewerApp& app, AppServices& services);
+// Frame steps. Invitations every 20 s while signed in; recent rooms every 30 s and the room status
+// every 5 s on the dashboard; the status a worker reported; a frame a second while signed in or on
+// the dashboard.
+void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+}  // namespace rooms
+
+// Codes of the "RemoteRoom" items of the history, in history order.
+std::vector<std::string> room_codes_of(const history::HistoryConfig& config);
+
+// Which invitations are new since the last call: ids no longer pending are forgotten (so one
+// withdrawn and sent again counts as new); on the first load everything pending is taken as seen.
+template <class Invitation>
+std::vector<Invitation> newly_arrived(std::set<std::uint64_t>& seen, const std::vector<Invitation>& pending,
+                                      bool first_load) {
+  std::set<std::uint64_t> current;
+  for (const auto& inv : pending) current.insert(inv.id);
+  for (auto it = seen.begin(); it != seen.end();) it = current.count(*it) ? std::next(it) : seen.erase(it);
+  if (first_load) {
+    seen.insert(current.begin(), current.end());
+    return {};
+  }
+  std::vector<Invitation> out;
+  for (const auto& inv : pending) {
+    if (seen.insert(inv.id).second) out.push_back(inv);
+  }
+  return out;
+}
+
+// The room-status address: STATUS_SERVER_URL, else derived from the collaboration address.
+std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers);
+
+}  // namespace client::app

@@ -1,0 +1,37 @@
+#pragma once
+// The services of the world outside the application object, handed in when the object is built:
+// the real program passes the desktop's, tests pass fakes. Nothing of this is process-wide.
+#include <functional>
+#include <memory>
+
+#include "platform/src/shell/app.hpp"
+
+namespace platform::os {
+class Activation;
+class Notifier;
+}  // namespace platform::os
+
+namespace client::os_open {
+class OpenQueue;
+}
+
+namespace client::app {
+
+struct AppServices {
+  // Documents and join links from outside (the command line, other starts, the link handler).
+  std::shared_ptr<os_open::OpenQueue> open_queue;
+  // Bringing the window to the front.
+  std::shared_ptr<platform::os::Activation> activation;
+  // Desktop notifications.
+  std::shared_ptr<platform::os::Notifier> notifier;
+  // The time outside frames (a frame carries its own).
+  std::function<platform::shell::Instant()> clock;
+
+  // The desktop's: libnotify, the window manager's activation, the system clock, a fresh queue.
+  static AppServices desktop();
+  // Services that reach nothing outside: activation and notifications do nothing, a fresh queue,
+  // the system clock. For objects built without a desktop (scripted runs, tests).
+  static AppServices offline();
+};
+
+}  // namespace client::app

@@ -1,0 +1,78 @@
+// The one file that sees every subsystem's state: it makes and frees the states, seeds them from
+// the settings at start, and lists the steps of the frame in the order they run. A subsystem adds
+// its state and its steps here and nowhere else outside its own module.
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/frame_step.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/test_driver/app_test_driver.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "client/src/ui/rails.hpp"
+
+namespace client::app {
+
+namespace {
+
+struct NamedStep {
+  const char* name;
+  FrameStep run;
+};
+
+// The frame update, in order. The window follows the object first (theme, then title, settled
+// before any document changes; a step that changes the document asks for one more frame), then
+// what arrived from outside, the timed polls, the board, and what paints over the board.
+constexpr NamedStep kFrameSteps[] = {
+    {"theme", window::apply_theme},
+    {"title", window::sync_title},
+    {"handed-over documents", os_open::take_handed_over},
+    {"dropped files", os_open::take_dropped},
+    {"remote viewports", canvas::expire_remote_viewports},
+    {"invitations", rooms::poll_invitations},
+    {"recent rooms", rooms::poll_recent_rooms},
+    {"room status", rooms::poll_room_status},
+    {"room status arrivals", rooms::take_room_statuses},
+    {"room repaint pacing", rooms::pace_repaint},
+    {"presence repaint pacing", canvas::pace_presence_repaint},
+    {"bring to front", window::bring_to_front},
+    {"board", board::draw},
+    // The input-method area: the window shell here neither reports one nor places it, so there
+    // is nothing to move to the caret.
+    {"woodwork", board::paint_woodwork},
+    {"test driver", test_driver::tick},
+};
+
+}  // namespace
+
+PdfViewerApp::PdfViewerApp(AppServices s)
+    : services(std::move(s)),
+      document(std::make_unique<canvas::DocumentState>()),
+      presence(std::make_unique<canvas::PresenceState>()),
+      annotations(std::make_unique<sync::AnnotationDocument>()),
+      tool_styles(std::make_unique<ToolStyles>()),
+      rails(std::make_unique<ui::RailState>()),
+      window(std::make_unique<WindowState>()),
+      os_open(std::make_unique<os_open::OsOpenState>()),
+      rooms(std::make_unique<RoomsState>()) {}
+
+PdfViewerApp::~PdfViewerApp() = default;
+
+void PdfViewerApp::seed_from_settings() {
+  const history::HistoryConfig& config = history->config;
+  sync::seed_annotations(*this, services);
+  *tool_styles = seed_tool_styles(config);
+  magic_pen_tool_ids = config.magic_pen_tools;
+  ui::seed_rails(*this, services);
+  rooms::seed(*this, services);
+}
+
+void PdfViewerApp::update(platform::shell::Frame& f) {
+  for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
+}
+
+}  // namespace client::app

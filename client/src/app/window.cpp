@@ -1,0 +1,63 @@
+#include "client/src/app/window.hpp"
+
+#include <optional>
+
+#include "base/src/utf8.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/theme/style.hpp"
+#include "platform/src/os/activation.hpp"
+
+namespace client::app {
+
+namespace {
+
+// The file name of a path when it is valid UTF-8 and not empty.
+std::optional<std::string> file_name_of(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  if (name.empty() || !base::utf8_valid(name)) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::string PdfViewerApp::current_window_title() const { return window::title_for(mode, document_path()); }
+
+namespace window {
+
+std::string title_for(const AppMode& mode, const std::optional<std::filesystem::path>& document_path) {
+  std::optional<std::string> file_name;
+  if (document_path) file_name = file_name_of(*document_path);
+  if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
+    auto name = file_name_of(local->path);
+    return name ? *name + " - Tessaline" : "Tessaline";
+  }
+  if (const auto* room = std::get_if<mode::Room>(&mode)) {
+    if (room->name && !room->name->empty()) return *room->name + " - Tessaline";
+    if (file_name) return *file_name + " - Tessaline";
+    return "Room " + room->code + " - Tessaline";
+  }
+  return "Tessaline";
+}
+
+void apply_theme(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  ImGuiContext* ctx = f.imgui();
+  if (ctx && theme::active_theme(ctx) != app.history->config.theme) theme::apply_style(ctx, app.history->config.theme);
+}
+
+void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  // Full screen: the shell does not report it, so the flag stays as it was.
+  if (std::string title = app.current_window_title(); title != app.window->last_title) {
+    app.window->last_title = title;
+    f.set_title(std::move(title));
+  }
+}
+
+void bring_to_front(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
+  if (!app.window->bring_to_front) return;
+  app.window->bring_to_front = false;
+  services.activation->activate();
+}
+
+}  // namespace window
+}  // namespace client::app

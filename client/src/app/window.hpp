@@ -1,0 +1,31 @@
+#pragma once
+// The window kept in step with the object: the theme, the title, full screen and being brought
+// to the front.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/app/mode.hpp"
+
+namespace client::app {
+
+struct WindowState {
+  std::string last_title;  // empty at first, so the first frame always sends the title
+  bool fullscreen = false;
+  bool bring_to_front = false;
+};
+
+namespace window {
+// The title for a mode: "<file name> - Tessaline" for a local document, the room's name (else the
+// open document's file name, else "Room <code>") for a room, and "Tessaline" otherwise. A file
+// name that is empty or not valid UTF-8 is not shown.
+std::string title_for(const AppMode& mode, const std::optional<std::filesystem::path>& document_path);
+
+// Frame steps.
+void apply_theme(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void bring_to_front(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+}  // namespace window
+
+}  // namespace client::app

@@ -1,0 +1,51 @@
+#pragma once
+// The page canvas's share of the application object: the open document with its zoom, and the
+// other participants' viewports in a room.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/app/frame_step.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::canvas {
+
+// The open document.
+struct DocumentState {
+  std::optional<std::vector<std::uint8_t>> pdf_bytes;
+  std::optional<std::filesystem::path> path;
+  float zoom_factor = 1.0f;
+};
+
+// Another participant's viewport, as the room last reported it.
+struct RemoteViewport {
+  std::uint16_t page_index = 0;
+  std::optional<std::array<float, 2>> pos;
+  platform::shell::Instant updated;
+};
+
+struct PresenceState {
+  std::map<std::string, RemoteViewport> remote_viewports;
+  std::map<std::string, platform::shell::Instant> participant_last_seen;
+};
+
+// A PDF file read for opening: its absolute, normalised path (what the history records, so it
+// still names the file when the program starts elsewhere) and its bytes, which must begin with
+// "%PDF-".
+struct OpenedFile {
+  std::filesystem::path path;
+  std::vector<std::uint8_t> bytes;
+};
+base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given);
+
+// Frame steps: viewports not updated for 15 s are dropped; while anyone is shown, a frame a
+// second keeps them current.
+void expire_remote_viewports(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+void pace_presence_repaint(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+
+}  // namespace client::canvas

@@ -1,0 +1,21 @@
+#!/usr/bin/env python3
+"""Runs the include check on a tree with known breaks; passes when it fails with exactly these."""
+import subprocess
+import sys
+
+check, tree = sys.argv[1], sys.argv[2]
+expected = [
+    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 11), "
+    "which sits above it",
+    "client/src/nowhere/new_module.hpp:1: the client module 'nowhere' has no floor: add it to the floors table "
+    "in scripts/check-includes",
+    "platform/src/crdt/gui.cpp:1: includes the GUI header <imgui.h>; below client only platform/src/shell may",
+    "shared/src/x/up.hpp:2: shared includes client/src/app/app.hpp from client, which sits above it",
+]
+run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)
+lines = sorted(l for l in run.stdout.splitlines() if not l.startswith("check-includes:"))
+if run.returncode != 1 or lines != sorted(expected):
+    print(f"exit status {run.returncode}, output:\n{run.stdout}{run.stderr}")
+    print("expected:\n" + "\n".join(sorted(expected)))
+    sys.exit(1)
+print("the check reports every break")
