@@ -166,7 +166,12 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
   if (feeding) ::sigaction(SIGPIPE, &ignore, &previous);
 
   std::size_t written = 0;
-  if (options.input.empty()) detail::close_fd(in[1]);
+  if (options.input.empty()) {
+    detail::close_fd(in[1]);
+  } else {
+    // Never block on a full input pipe: the program may be waiting for us to read its output.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+  }
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   char buf[65536];
   while (out[0] >= 0 || err[0] >= 0) {
@@ -196,7 +201,8 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
       if (&fd == &in[1]) {
         const ssize_t k = ::write(fd, options.input.data() + written, options.input.size() - written);
         if (k > 0) written += static_cast<std::size_t>(k);
-        if (k < 0 || written == options.input.size()) detail::close_fd(fd);
+        const bool again = k < 0 && (errno == EAGAIN || errno == EINTR);
+        if ((k < 0 && !again) || written == options.input.size()) detail::close_fd(fd);
         continue;
       }
       const ssize_t k = ::read(fd, buf, sizeof buf);
