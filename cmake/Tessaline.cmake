@@ -4,7 +4,56 @@
 # included after the library exists, with TESSALINE_LIB and TESSALINE_TESTS naming the targets.
 include(GoogleTest)
 
+# Warnings are errors in our own code; code that is not ours (Dear ImGui, the system headers) is
+# compiled with its warnings off or included as a system header, so it never breaks the build.
+option(TESSALINE_WERROR "Treat warnings in Tessaline's own code as errors" ON)
 set(TESSALINE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(TESSALINE_WERROR)
+  list(APPEND TESSALINE_WARNINGS -Werror)
+endif()
+
+# A sanitizer build of the unit tests: "address" (AddressSanitizer with UndefinedBehaviorSanitizer)
+# or "thread" (ThreadSanitizer). Every target of the build is instrumented, Dear ImGui included, so
+# that the checks see all the memory the program touches.
+set(TESSALINE_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
+set_property(CACHE TESSALINE_SANITIZE PROPERTY STRINGS "" address thread)
+if(TESSALINE_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TESSALINE_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT TESSALINE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TESSALINE_SANITIZE is \"${TESSALINE_SANITIZE}\": use address or thread")
+endif()
+
+# A build may compile only some of the test files (a regular expression over their paths), as the
+# ThreadSanitizer build does for the tests of threaded code.
+set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match this regular expression")
+
+# Sanitizer builds (Debug: assertions stay on) keep line tables only, enough for symbolised
+# reports and much lighter to compile and link than full debug information, and optimise a little,
+# which the sanitizers' own guides advise so that the instrumented tests run at a useful speed.
+if(NOT TESSALINE_SANITIZE STREQUAL "")
+  set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+endif()
+
+# What every library's tests share: the runner of outside tools (tests/support/run_tool.hpp).
+# Header-only until a source file joins it there.
+if(NOT TARGET tessaline_test_support)
+  file(GLOB tessaline_test_support_srcs CONFIGURE_DEPENDS ${TESSALINE_ROOT}/tests/support/*.cpp)
+  if(tessaline_test_support_srcs)
+    add_library(tessaline_test_support STATIC ${tessaline_test_support_srcs})
+    target_include_directories(tessaline_test_support PUBLIC ${TESSALINE_ROOT})
+    target_link_libraries(tessaline_test_support PUBLIC GTest::gtest Threads::Threads)
+    target_compile_options(tessaline_test_support PRIVATE ${TESSALINE_WARNINGS})
+  else()
+    add_library(tessaline_test_support INTERFACE)
+    target_include_directories(tessaline_test_support INTERFACE ${TESSALINE_ROOT})
+    target_link_libraries(tessaline_test_support INTERFACE GTest::gtest Threads::Threads)
+  endif()
+endif()
 
 function(tessaline_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -25,9 +74,12 @@ function(tessaline_library name)
 
   set(tests tessaline_${name}_tests)
   file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(TESSALINE_TEST_FILES)
+    list(FILTER test_srcs INCLUDE REGEX "${TESSALINE_TEST_FILES}")
+  endif()
   if(test_srcs)
     add_executable(${tests} ${test_srcs})
-    target_link_libraries(${tests} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS})
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"

@@ -60,6 +60,7 @@ struct State {
   std::deque<T> queue;
   std::size_t capacity;              // 0: unbounded
   std::size_t senders = 1;
+  std::size_t senders_waiting = 0;   // sends blocked on a full slot
   bool receiver_alive = true;
 };
 
@@ -98,9 +99,11 @@ class Sender {
     if (!state_) return false;
     std::unique_lock<std::mutex> lock(state_->mutex);
     if (state_->capacity != 0) {
+      ++state_->senders_waiting;
       state_->writable.wait(lock, [&] {
         return !state_->receiver_alive || state_->queue.size() < state_->capacity;
       });
+      --state_->senders_waiting;
     }
     if (!state_->receiver_alive) return false;
     state_->queue.push_back(std::move(value));
@@ -175,6 +178,14 @@ class Receiver {
       return state_->senders == 0 ? RecvStatus::Disconnected : RecvStatus::Empty;
     }
     return take(lock);
+  }
+
+  // How many sends are waiting for room in the slot right now (a test's view of back-pressure:
+  // it lets a test see a sender blocked without guessing how long blocking takes).
+  std::size_t senders_waiting() const {
+    if (!state_) return 0;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->senders_waiting;
   }
 
   // Waits at most `timeout` for the next value; Timeout or Disconnected otherwise.

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -143,7 +145,7 @@ TEST(SlotChannel, SendWaitsWhileTheSlotIsFull) {
     EXPECT_TRUE(tx.send(2));
     second_sent = true;
   });
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(test_support::eventually([&] { return rx.senders_waiting() == 1; }));
   EXPECT_FALSE(second_sent.load());  // still waiting for room
   EXPECT_EQ(*rx.try_recv(), 1);
   EXPECT_EQ(rx.recv_timeout(5s).value(), 2);
@@ -157,7 +159,7 @@ TEST(SlotChannel, WaitingSenderFailsWhenTheReceiverGoes) {
   ASSERT_TRUE(tx.send(1));
   std::atomic<int> result{-1};
   std::thread sender([&, tx] { result = tx.send(2) ? 1 : 0; });
-  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(test_support::eventually([&] { return rx.senders_waiting() == 1; }));
   { auto gone = std::move(rx); }
   sender.join();
   EXPECT_EQ(result.load(), 0);

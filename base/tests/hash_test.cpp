@@ -1,5 +1,5 @@
 #include "base/src/hash.hpp"
-#include "base/tests/support/run_command.hpp"
+#include "tests/support/run_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +66,8 @@ TEST(SipHash13, MatchesRecordedCPythonValues) {
   EXPECT_EQ(as_python(base::siphash13(std::string_view("abc"))), -4594863902769663758);
 }
 
-std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
-
 TEST(SipHash13, AgreesWithPythonAtTestTime) {
-  ASSERT_FALSE(run("command -v python3").empty()) << "python3 is not available (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("python3"));
   // Lengths 1 to 40 cover every tail length and several whole blocks.
   std::vector<std::string> inputs;
   std::string hex;
@@ -79,12 +77,12 @@ TEST(SipHash13, AgreesWithPythonAtTestTime) {
     hex += b;
     inputs.push_back(hex);
   }
-  std::string args;
-  for (const auto& h : inputs) args += " " + h;
-  const std::string script = "import sys; [print(hash(bytes.fromhex(a))) for a in sys.argv[1:]]";
+  std::vector<std::string> argv = {"python3", "-c", "import sys; [print(hash(bytes.fromhex(a))) for a in sys.argv[1:]]"};
+  argv.insert(argv.end(), inputs.begin(), inputs.end());
   for (unsigned seed : {0u, 1234u}) {
-    const std::string out =
-        run("PYTHONHASHSEED=" + std::to_string(seed) + " python3 -c '" + script + "'" + args);
+    const auto python = test_support::run_tool(argv, {.env = {"PYTHONHASHSEED=" + std::to_string(seed)}});
+    ASSERT_EQ(python.status, 0) << python.err;
+    const std::string& out = python.out;
     ASSERT_FALSE(out.empty());
     const auto [k0, k1] = seed == 0 ? std::pair<std::uint64_t, std::uint64_t>{0, 0} : python_keys(seed);
     std::istringstream lines(out);

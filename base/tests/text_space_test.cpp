@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/src/utf8.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -42,17 +43,18 @@ TEST(TextSpace, TrimsEveryKindOfWhiteSpaceAtBothEnds) {
 // Every code point is compared with Python's str.isspace(), whose set is Unicode's White_Space
 // plus the four ASCII separators U+001C..U+001F, which are not white space in Unicode.
 TEST(TextSpace, AgreesWithPythonOnEveryCodePoint) {
-  FILE* p = popen(
-      "python3 -c \"print(','.join(str(c) for c in range(0x110000) if chr(c).isspace() and not 0x1C <= c <= 0x1F))\"",
-      "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << "python3 is needed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const auto python = test_support::run_tool(
+      {"python3", "-c",
+       "print(','.join(str(c) for c in range(0x110000) if chr(c).isspace() and not 0x1C <= c <= 0x1F))"});
+  ASSERT_EQ(python.status, 0) << python.err;
+  const std::string& out = python.out;
   std::string ours;
-  for (char32_t c = 0; c < 0x110000; ++c)
-    if (base::is_unicode_space(c)) ours += (ours.empty() ? "" : ",") + std::to_string(uint32_t(c));
+  for (char32_t c = 0; c < 0x110000; ++c) {
+    if (!base::is_unicode_space(c)) continue;
+    if (!ours.empty()) ours += ',';
+    ours += std::to_string(uint32_t(c));
+  }
   EXPECT_EQ(ours + "\n", out);
   // And the UTF-8 form of each is trimmed whole.
   for (char32_t c = 0; c < 0x110000; ++c) {

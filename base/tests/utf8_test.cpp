@@ -1,5 +1,5 @@
 #include "base/src/utf8.hpp"
-#include "base/tests/support/run_command.hpp"
+#include "tests/support/run_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,32 +53,32 @@ TEST(Utf8, EmbeddedNulIsValid) {
   EXPECT_EQ(base::utf8_lossy(s), s);
 }
 
-std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
-
 // Python's decoder follows the same maximal-subpart practice; compare on random byte soup rich in
 // lead and continuation bytes.
 TEST(Utf8, AgreesWithPythonOnRandomBytes) {
-  ASSERT_FALSE(run("command -v python3").empty()) << "python3 is not available (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("python3"));
   std::mt19937 rng(20261216);
   const std::uint8_t alphabet[] = {'a', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
                                    0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
   std::vector<std::string> inputs;
-  std::string args;
+  std::vector<std::string> argv = {
+      "python3", "-c",
+      "import sys; [print(bytes.fromhex(a).decode(\"utf-8\", \"replace\").encode().hex()) for a in sys.argv[1:]]"};
   for (int k = 0; k < 200; ++k) {
     std::string s;
     const int len = 1 + int(rng() % 12);
     for (int i = 0; i < len; ++i) s += char(alphabet[rng() % sizeof alphabet]);
     inputs.push_back(s);
     static constexpr char kHex[] = "0123456789abcdef";
-    args += ' ';
+    std::string& arg = argv.emplace_back();
     for (unsigned char c : s) {
-      args += kHex[c >> 4];
-      args += kHex[c & 0xf];
+      arg += kHex[c >> 4];
+      arg += kHex[c & 0xf];
     }
   }
-  const std::string out = run(
-      "python3 -c 'import sys; [print(bytes.fromhex(a).decode(\"utf-8\", \"replace\").encode().hex()) "
-      "for a in sys.argv[1:]]'" + args);
+  const auto python = test_support::run_tool(argv);
+  ASSERT_EQ(python.status, 0) << python.err;
+  const std::string& out = python.out;
   ASSERT_FALSE(out.empty());
   std::size_t pos = 0;
   for (const auto& s : inputs) {

@@ -1,5 +1,5 @@
 #include "base/src/uuid.hpp"
-#include "base/tests/support/run_command.hpp"
+#include "tests/support/run_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,24 +86,23 @@ TEST(UuidV7, TimeFromIdTable) {
   EXPECT_FALSE(base::is_uuid_v7("x-" + v7));
 }
 
-std::string run(const std::string& cmd) { return base::testing::run_command(cmd); }
-
 // The npm package `uuid` is an independent reader of the format.
 TEST(UuidV7, NpmUuidReadsOursAsVersion7) {
   const std::filesystem::path module = std::filesystem::path(TESSALINE_NODE_MODULES) / "uuid";
   ASSERT_TRUE(std::filesystem::exists(module)) << "npm uuid is not installed at " << module << " (run scripts/install-deps)";
-  ASSERT_FALSE(run("command -v node").empty()) << "node is not available (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("node"));
   std::vector<std::string> ids;
   for (int i = 0; i < 8; ++i) ids.push_back(base::uuid_v7());
   ids.push_back(base::uuid_v7_at(0));
   ids.push_back(base::uuid_v7_at(0xffffffffffffull));
-  std::string args;
-  for (const auto& id : ids) args += " " + id;
   const std::string script =
       "const u = require(process.argv[1]); for (const id of process.argv.slice(2)) "
       "console.log(u.validate(id) + ' ' + u.version(id));";
-  const std::string out = run("node -e \"" + script + "\" '" + module.string() + "'" + args);
-  ASSERT_FALSE(out.empty()) << "node failed";
+  std::vector<std::string> argv = {"node", "-e", script, module.string()};
+  argv.insert(argv.end(), ids.begin(), ids.end());
+  const auto node = test_support::run_tool(argv);
+  ASSERT_EQ(node.status, 0) << "node failed: " << node.err;
+  const std::string& out = node.out;
   std::istringstream lines(out);
   for (const auto& id : ids) {
     std::string valid, version;

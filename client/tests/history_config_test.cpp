@@ -7,6 +7,7 @@
 
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::history {
 namespace {
@@ -36,15 +37,17 @@ TEST(HistoryConfigWriter, DefaultRecordMatchesGoldenFile) {
 }
 
 TEST(HistoryConfigWriter, PythonAcceptsTheText) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
   testing::TempDir dir;
   HistoryConfig c;
   c.username = "an\"a\\\n\x01";
   c.items.push_back(HistoryItem{.id = "/tmp/é.pdf", .zoom_factor = 1.25f});
   testing::spit(dir / "h.json", write_history_json(c));
-  const std::string cmd = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + (dir / "h.json").string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  const std::string golden = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + kGolden;
-  EXPECT_EQ(std::system(golden.c_str()), 0);
+  const std::string load = "import json,sys; json.load(open(sys.argv[1], encoding='utf-8'))";
+  const auto written = test_support::run_tool({"python3", "-c", load, (dir / "h.json").string()});
+  EXPECT_EQ(written.status, 0) << written.err;
+  const auto golden = test_support::run_tool({"python3", "-c", load, kGolden});
+  EXPECT_EQ(golden.status, 0) << golden.err;
 }
 
 TEST(HistoryConfigWriter, DefaultReadsBackEqual) {

@@ -48,7 +48,9 @@ TEST(HistoryLocation, Table) {
     HistoryLocation loc = locate_history(lookup(c.env));
     EXPECT_EQ(loc.path.string(), c.path) << c.what;
     ASSERT_EQ(loc.default_folder.has_value(), c.folder.has_value()) << c.what;
-    if (c.folder) EXPECT_EQ(loc.default_folder->string(), *c.folder) << c.what;
+    if (c.folder) {
+      EXPECT_EQ(loc.default_folder->string(), *c.folder) << c.what;
+    }
   }
 }
 

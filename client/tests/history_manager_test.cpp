@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "client/src/history/history.hpp"
 #include "client/tests/history_test_support.hpp"
 
@@ -254,7 +256,7 @@ TEST(HistoryManager, RoomMemory) {
   EXPECT_EQ(m.config.connected_users[0].shared_rooms, (std::vector<std::string>{"ROOM1", "ROOM2"}));
   for (int i = 0; i < 20; ++i) {
     now = 20 + i;
-    m.record_user_interaction("p" + std::to_string(i), "");
+    m.record_user_interaction(fmt::format("p{}", i), "");
   }
   EXPECT_EQ(m.config.connected_users.size(), 20u);
   EXPECT_EQ(m.config.connected_users.front().username, "p19");

@@ -20,6 +20,7 @@
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/program_test_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 extern char** environ;
 
@@ -39,21 +40,12 @@ using client::testing::on_path;
 
 // The names of the top-level windows on the display, as xwininfo lists them.
 std::string window_names(const std::string& display) {
-  if (!on_path("xwininfo")) return {};
-  const std::string cmd = "DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null";
-  std::string out;
-  if (FILE* f = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-  }
-  return out;
+  return test_support::run_tool({"xwininfo", "-root", "-tree"}, {.env = {"DISPLAY=" + display}}).out;
 }
 
 TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_TRUE(fs::exists(kProgram)) << "the program is not built";
-  ASSERT_TRUE(on_path("Xvfb")) << "Xvfb is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("Xvfb"));
   TempDir home, settings, runtime, docs;
   const fs::path pdf = docs / "Second Score.pdf";
   spit(pdf, "%PDF-1.4\n%%EOF\n");
@@ -79,7 +71,7 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
       << slurp(docs / "first.log");
 
   // xwininfo (x11-utils) comes from the install script, so the window's title is always checked.
-  ASSERT_TRUE(on_path("xwininfo")) << "xwininfo is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("xwininfo"));
   EXPECT_TRUE(eventually([&] { return window_names(display).find("\"Tessaline\"") != std::string::npos; }, 10s))
       << window_names(display);
 
@@ -109,9 +101,9 @@ TEST(OsOpenWindow, DesktopEntryIsValid) {
   const std::string text = slurp(entry);
   EXPECT_NE(text.find("Exec=tessaline %U\n"), std::string::npos);
   EXPECT_NE(text.find("x-scheme-handler/tessaline;"), std::string::npos);
-  ASSERT_TRUE(on_path("desktop-file-validate")) << "desktop-file-validate is not installed (run scripts/install-deps)";
-  const std::string cmd = "desktop-file-validate " + entry.string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(test_support::require_tool("desktop-file-validate"));
+  const auto validate = test_support::run_tool({"desktop-file-validate", entry.string()});
+  EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
 }
 
 }  // namespace

@@ -107,17 +107,18 @@ TEST(PdfBlank, DocumentIdsDiffer) {
 }
 
 TEST(PdfBlankReference, QpdfAcceptsAndPdftoppmShowsTheColour) {
-  if (!pdf_test::have_tool("qpdf") || !pdf_test::have_tool("pdftoppm")) GTEST_SKIP() << "qpdf or pdftoppm missing";
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  ASSERT_TRUE(test_support::require_tool("pdftoppm"));
   pdf_test::TempDir dir;
   auto path = dir / "blank.pdf";
   pdf_test::write_file(path, blank(100, 595, 842, kDefaultBlankColor));
-  auto check = pdf_test::run({"qpdf", "--check", path.string()});
+  auto check = test_support::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
-  auto pages = pdf_test::run({"qpdf", "--show-npages", path.string()});
+  auto pages = test_support::run_tool({"qpdf", "--show-npages", path.string()});
   EXPECT_EQ(pages.out, "100\n");
   auto png = (dir / "page").string();
-  ASSERT_EQ(pdf_test::run({"pdftoppm", "-r", "10", "-f", "100", "-l", "100", path.string(), png}).status, 0);
+  ASSERT_EQ(test_support::run_tool({"pdftoppm", "-r", "10", "-f", "100", "-l", "100", path.string(), png}).status, 0);
   std::optional<pdf_test::Raster> r;
   for (const auto& e : std::filesystem::directory_iterator(dir.path))
     if (e.path().extension() == ".ppm") r = pdf_test::read_pnm(e.path());

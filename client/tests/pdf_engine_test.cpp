@@ -7,6 +7,7 @@
 
 #include "client/src/pdf/engine.hpp"
 #include "pdf_test_support.hpp"
+#include "tests/support/eventually.hpp"
 
 using namespace client::pdf;
 using pdf_test::fixture;
@@ -67,7 +68,17 @@ TEST(PdfEngine, BadInputIsAnErrorSentence) {
   // never crashes, and every page it claims can be asked for.
   auto cut = open(truncated);
   if (cut) {
-    for (std::size_t i = 0; i < (*cut)->page_count(); ++i) (void)(*cut)->render_page(i, 10, 10);
+    // Each page asked for is either a picture of the size asked for or an error sentence.
+    for (std::size_t i = 0; i < (*cut)->page_count(); ++i) {
+      auto page = (*cut)->render_page(i, 10, 10);
+      if (page) {
+        EXPECT_EQ(page->width, 10u) << i;
+        EXPECT_EQ(page->height, 10u) << i;
+        EXPECT_EQ(page->pixels.size(), 400u) << i;
+      } else {
+        EXPECT_FALSE(page.error().empty()) << i;
+      }
+    }
   } else {
     EXPECT_FALSE(cut.error().empty());
   }
@@ -86,13 +97,20 @@ TEST(PdfEngine, OneInstanceAtATimeAcrossThreads) {
     auto e = bind_pdfium();
     bound = e.has_value();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The other thread is seen waiting for the lock, and it stays unbound while the first job holds it.
+  EXPECT_TRUE(test_support::eventually([] { return engine_lock_waiters() == 1; }));
   EXPECT_FALSE(bound.load()) << "a second job must wait for the first to release the engine";
-  // A document keeps the instance (and the lock) alive after the engine object is gone.
+  // A document keeps the instance (and the lock) alive after the engine object is gone: this
+  // thread is still its holder, and the other thread still waits.
   auto doc = (*first)->open_document(read_file(fixture("etude.pdf")));
   ASSERT_TRUE(doc);
   first = base::err("released");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto still = bind_pdfium();
+  EXPECT_FALSE(still) << "the document must keep this thread's instance, and the lock, alive";
+  if (!still) {
+    EXPECT_EQ(still.error(), again.error());
+  }
+  EXPECT_EQ(engine_lock_waiters(), 1u);
   EXPECT_FALSE(bound.load());
   EXPECT_TRUE((*doc)->page_size(0));
   doc = base::err("closed");
@@ -127,10 +145,10 @@ TEST(PdfEngine, ADocumentClosedOnAnotherThreadReleasesTheBinder) {
 }
 
 TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
-  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
   pdf_test::TempDir dir;
   auto out = (dir / "locked.pdf").string();
-  ASSERT_EQ(pdf_test::run({"qpdf", "--encrypt", "secret", "owner", "256", "--",
+  ASSERT_EQ(test_support::run_tool({"qpdf", "--encrypt", "secret", "owner", "256", "--",
                            fixture("etude.pdf").string(), out}).status, 0);
   auto doc = open(read_file(out));
   ASSERT_FALSE(doc);

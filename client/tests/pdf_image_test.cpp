@@ -346,7 +346,8 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
 }
 
 TEST(PdfImageReference, QpdfAcceptsAndPdftoppmShowsThePicture) {
-  if (!pdf_test::have_tool("qpdf") || !pdf_test::have_tool("pdftoppm")) GTEST_SKIP() << "qpdf or pdftoppm missing";
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  ASSERT_TRUE(test_support::require_tool("pdftoppm"));
   pdf_test::TempDir dir;
   // A picture with four coloured quadrants, in PNG (converted) and JPEG (passed through).
   const int w = 40, h = 20;
@@ -361,10 +362,10 @@ TEST(PdfImageReference, QpdfAcceptsAndPdftoppmShowsThePicture) {
   for (const auto& [name, picture] : {std::pair{"png", png(w, h, 3, px)}, std::pair{"jpg", jpeg(w, h, 3, px)}}) {
     auto path = dir / (std::string(name) + ".pdf");
     pdf_test::write_file(path, convert(picture));
-    auto check = pdf_test::run({"qpdf", "--check", path.string()});
+    auto check = test_support::run_tool({"qpdf", "--check", path.string()});
     EXPECT_EQ(check.status, 0) << name << check.out;
     auto out = (dir / name).string();
-    ASSERT_EQ(pdf_test::run({"pdftoppm", "-r", "72", "-singlefile", path.string(), out}).status, 0);
+    ASSERT_EQ(test_support::run_tool({"pdftoppm", "-r", "72", "-singlefile", path.string(), out}).status, 0);
     auto r = pdf_test::read_pnm(out + ".ppm");
     ASSERT_TRUE(r) << name;
     EXPECT_EQ(r->width, 40u);

@@ -129,8 +129,8 @@ TEST(PdfLoader, ContentBoundsOnlyForTheFirstThirtyPages) {
   for (int i = 0; i < 60; ++i) argv.push_back(fixture("etude.pdf").string());
   argv.push_back("--");
   argv.push_back((dir / "sixty.pdf").string());
-  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  ASSERT_EQ(pdf_test::run(argv).status, 0);
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  ASSERT_EQ(test_support::run_tool(argv).status, 0);
   auto [tx, rx] = make_load_channel();
   ASSERT_TRUE(load_pdf_streaming(read_file(dir / "sixty.pdf"), tx, nullptr, true, page_cell(0), 0.05f));
   int bounds = 0, images = 0;
@@ -229,7 +229,7 @@ TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
 
 // The loader's pixels against mutool's rendering of the same page at the same resolution.
 TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
-  if (!pdf_test::have_tool("mutool")) GTEST_SKIP() << "mutool is not installed";
+  ASSERT_TRUE(test_support::require_tool("mutool"));
   pdf_test::TempDir dir;
   for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf"}) {
     auto [tx, rx] = make_load_channel();
@@ -239,7 +239,7 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
       if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
     ASSERT_TRUE(img) << name;
     auto out = (dir / "ref.ppm").string();
-    ASSERT_EQ(pdf_test::run({"mutool", "draw", "-q", "-r", "72", "-o", out, fixture(name).string(), "1"}).status, 0);
+    ASSERT_EQ(test_support::run_tool({"mutool", "draw", "-q", "-r", "72", "-o", out, fixture(name).string(), "1"}).status, 0);
     auto ref = pdf_test::read_pnm(out);
     ASSERT_TRUE(ref);
     EXPECT_NEAR(double(ref->width), double(img->image.width), 1) << name;
@@ -267,15 +267,12 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
 
 // Content bounds of the rendered page against ghostscript's bounding box of the same page.
 TEST(PdfLoaderReference, ContentBoundsMatchGhostscriptBbox) {
-  if (!pdf_test::have_tool("gs")) GTEST_SKIP() << "ghostscript is not installed";
+  ASSERT_TRUE(test_support::require_tool("gs"));
   // The bbox device reports on standard error as "%%HiResBoundingBox: x0 y0 x1 y1".
-  pdf_test::TempDir dir;
-  auto out = (dir / "bbox.txt").string();
-  auto rr = pdf_test::run({"sh", "-c", "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox \"$0\" 2>\"$1\"",
-                           fixture("etude.pdf").string(), out});
+  auto rr = test_support::run_tool(
+      {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", fixture("etude.pdf").string()});
   ASSERT_EQ(rr.status, 0);
-  auto text = read_file(out);
-  std::string s(text.begin(), text.end());
+  const std::string& s = rr.err;
   auto at = s.find("%%HiResBoundingBox:");
   ASSERT_NE(at, std::string::npos) << s;
   float x0, y0, x1, y1;

@@ -21,7 +21,7 @@ struct Word {
 
 // pdftotext's word boxes of the first page, in points from the top-left corner.
 std::vector<Word> poppler_words(const std::filesystem::path& pdf, float* page_w, float* page_h) {
-  auto r = pdf_test::run({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  auto r = test_support::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
   std::vector<Word> out;
   std::smatch m;
   std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
@@ -69,7 +69,7 @@ TEST(PdfSearch, FindsEveryCaseAndInsideWords) {
 }
 
 TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {
-  if (!pdf_test::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
   for (const char* name : {"etude.pdf", "etude-rotated.pdf"}) {
     float pw = 0, ph = 0;
     auto words = poppler_words(fixture(name), &pw, &ph);
@@ -171,10 +171,10 @@ TEST(PdfSearch, PagesWithoutTextGiveNoMatches) {
 }
 
 TEST(PdfSearch, HitsOnLaterPagesCarryTheirPage) {
-  if (!pdf_test::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
   pdf_test::TempDir dir;
   auto out = (dir / "two.pdf").string();
-  ASSERT_EQ(pdf_test::run({"qpdf", "--empty", "--pages", fixture("score-20.pdf").string(), "1",
+  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", fixture("score-20.pdf").string(), "1",
                            fixture("etude.pdf").string(), "--", out}).status, 0);
   auto r = perform_search(read_file(out), "etude");
   ASSERT_TRUE(r);

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the PDF and canvas tests: fixtures, temporary folders, outside tools.
+// Helpers of the PDF and canvas tests: fixtures, temporary folders, pictures the outside tools
+// write (they are run through tests/support/run_tool.hpp).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "tests/support/run_tool.hpp"
 
 namespace pdf_test {
 
@@ -43,53 +46,6 @@ struct TempDir {
   }
   std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
-
-inline bool have_tool(const std::string& name) {
-  const char* env = std::getenv("PATH");
-  std::string path = env ? env : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a program with its arguments (no shell), capturing standard output.
-inline RunResult run(const std::vector<std::string>& argv) {
-  RunResult r;
-  int fds[2];
-  if (::pipe(fds) != 0) return r;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 // A binary PPM (P6) or PGM (P5) file as RGB bytes.
 struct Raster {

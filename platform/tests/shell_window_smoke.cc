@@ -3,8 +3,7 @@
 // end), checks that something other than the clear colour was drawn and that the paint
 // callback drew where it was placed, then closes the window and checks the final save.
 //
-// Run without a display it starts itself again under xvfb-run; without xvfb-run it reports a
-// skip (exit code 77).
+// Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
 #include <imgui.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@
 #include "platform/src/shell/icon.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace shell = platform::shell;
 
@@ -328,19 +328,6 @@ int run_inside(const std::filesystem::path& state_dir) {
   return g_failures == 0 ? 0 : 1;
 }
 
-bool on_path(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 // Starts this program again under xvfb-run. When the virtual screen itself could not start (two
@@ -354,23 +341,11 @@ int run_under_xvfb(const char* self) {
     // xvfb-run -a takes the first free display number from -n on; numbers of our own keep runs
     // started at the same moment apart.
     std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
-    std::fflush(stdout);
-    pid_t child = ::fork();
-    if (child < 0) {
-      std::perror("fork");
-      return 1;
-    }
-    if (child == 0) {
-      const char* args[] = {"xvfb-run", "-a", "-n", first.c_str(), "-s",
-                            "-screen 0 1280x800x24", self, "--inside", marker.c_str(), nullptr};
-      ::execvp("xvfb-run", const_cast<char* const*>(args));
-      std::perror("xvfb-run");
-      ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    const auto inner = test_support::run_tool(
+        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24", self, "--inside", marker.string()});
+    std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
+    std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
+    int rc = inner.status >= 0 && inner.status < 128 ? inner.status : 1;
     bool started = std::filesystem::exists(marker);
     std::filesystem::remove(marker);
     if (started) return rc;
@@ -382,7 +357,7 @@ int run_under_xvfb(const char* self) {
 int main(int argc, char** argv) {
   bool inside = argc > 2 && std::string(argv[1]) == "--inside";
   if (!inside) {
-    if (!on_path("xvfb-run")) {
+    if (!test_support::find_tool("xvfb-run")) {
       std::printf("xvfb-run is not installed (run scripts/install-deps).\n");
       return 1;
     }

@@ -1,4 +1,5 @@
 #include "score_reader/src/pdf/fonts/encodings.hpp"
+#include "tests/support/run_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,17 @@ namespace {
 
 // Python's cp1252 and mac_roman codecs: one line per code, "-" where the codec has no character.
 std::vector<std::string> python_table(const char* codec, bool& ran) {
-  ran = false;
-  std::string cmd = std::string("python3 -c \"\nfor b in range(256):\n try: print(ord(bytes([b]).decode('") + codec +
-                    "')))\n except Exception: print('-')\" 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {};
-  std::vector<std::string> lines;
-  char buf[64];
-  while (std::fgets(buf, sizeof buf, p)) {
-    std::string l(buf);
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    lines.push_back(l);
-  }
-  ran = pclose(p) == 0 && lines.size() == 256;
+  const auto python = test_support::run_tool(
+      {"python3", "-c",
+       "import sys\nfor b in range(256):\n try: print(ord(bytes([b]).decode(sys.argv[1])))\n except Exception: print('-')",
+       codec});
+  std::vector<std::string> lines = python.out_lines();
+  ran = python.status == 0 && lines.size() == 256;
   return lines;
 }
 
 void compare_with_python(BaseEncoding e, const char* codec, std::initializer_list<int> differing) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
   bool ran = false;
   auto ref = python_table(codec, ran);
   ASSERT_TRUE(ran) << "python3 did not give the " << codec << " table (run scripts/install-deps)";

@@ -12,6 +12,7 @@
 
 #include "score_reader/src/geometry.hpp"
 #include "score_reader/src/notation/json.hpp"
+#include "tests/support/run_tool.hpp"
 
 using score_reader::Frac;
 using score_reader::FracLess;
@@ -179,13 +180,9 @@ TEST(Frac, RoundedResultsAreTheClosestThatFit) {
   }
   out.close();
   ASSERT_EQ(written, 7200);
-  std::string cmd = "python3 -c '" + std::string(kClosestCheck) + "' " + path;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string report;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) report += buf;
-  int status = pclose(p);
-  ASSERT_EQ(status, 0) << "python3 failed (run scripts/install-deps): " << report;
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const auto python = test_support::run_tool({"python3", "-c", kClosestCheck, path});
+  const std::string& report = python.out;
+  ASSERT_EQ(python.status, 0) << "python3 failed: " << report << python.err;
   EXPECT_EQ(report, "checked\n") << "cases where a closer fraction fits:\n" << report.substr(0, 2000);
 }

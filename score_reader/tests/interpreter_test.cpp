@@ -134,9 +134,15 @@ TEST(Interpreter, HostilePagesEndWithinTheBudget) {
     Recorder r;
     auto prims = pdf->page_made_by(0, "", false, &r);
     EXPECT_LE(r.operations, kOperationBudget + 1) << name;
-    if (std::string(name) == "hostile-deep-forms.pdf") EXPECT_EQ(r.paths.size(), 255u);  // 8 form levels
-    if (std::string(name) == "hostile-huge-stream.pdf") EXPECT_EQ(r.operations, 0u);     // over 64 MiB
-    if (std::string(name) == "hostile-many-operators.pdf") EXPECT_EQ(r.operations, kOperationBudget + 1);
+    if (std::string(name) == "hostile-deep-forms.pdf") {
+      EXPECT_EQ(r.paths.size(), 255u);  // 8 form levels
+    }
+    if (std::string(name) == "hostile-huge-stream.pdf") {
+      EXPECT_EQ(r.operations, 0u);  // over 64 MiB
+    }
+    if (std::string(name) == "hostile-many-operators.pdf") {
+      EXPECT_EQ(r.operations, kOperationBudget + 1);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/command_output.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace score_reader::pdf;
 
@@ -29,8 +30,6 @@ struct PageTrace {
   int strokes = 0;
 };
 
-bool have_mutool() { return std::system("command -v mutool >/dev/null 2>&1") == 0; }
-
 std::string attr(const std::string& line, const std::string& name) {
   std::string key = " " + name + "=\"";
   auto at = line.find(key);
@@ -42,7 +41,9 @@ std::string attr(const std::string& line, const std::string& name) {
 
 std::map<int, PageTrace> mutool_trace(const std::string& path) {
   std::map<int, PageTrace> pages;
-  std::string all = test_tools::command_output("mutool trace '" + path + "' 2>/dev/null");
+  const auto mutool = test_support::run_tool({"mutool", "trace", path});
+  EXPECT_EQ(mutool.status, 0) << mutool.err;
+  const std::string& all = mutool.out;
   int page = 0;
   float t[6] = {1, 0, 0, 1, 0, 0};
   bool in_text = false;
@@ -93,7 +94,7 @@ struct Ours : Observer {
 };
 
 void compare_with_mutool(const std::string& name) {
-  ASSERT_TRUE(have_mutool()) << "mutool is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("mutool"));
   std::string path = test_pdf::fixture(name);
   auto reference = mutool_trace(path);
   auto pdf = ScorePdf::load(test_pdf::read_file(path));

@@ -7,6 +7,7 @@
 
 #include "score_reader/src/notation/json.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace score_reader;
 using namespace score_reader::notation;
@@ -16,33 +17,14 @@ namespace {
 // Python's json module with compact separators, as an outside reference for the written form:
 // one example per line in, one compact text per line out (one interpreter start for all).
 std::vector<std::string> python_compact(const std::vector<std::string>& texts, bool& ran) {
-  ran = false;
-  std::string path = ::testing::TempDir() + "notation_json_in.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return {};
-  for (const auto& t : texts) {
-    std::fwrite(t.data(), 1, t.size(), f);
-    std::fputc('\n', f);
-  }
-  std::fclose(f);
-  std::string cmd =
-      "python3 -c \"import json,sys\nfor l in open(sys.argv[1]): print(json.dumps(json.loads(l),"
-      " separators=(',',':'), ensure_ascii=False))\" " + path + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {};
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ran = pclose(p) == 0;
-  std::vector<std::string> lines;
-  std::size_t b = 0;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (out[i] == '\n') {
-      lines.push_back(out.substr(b, i - b));
-      b = i + 1;
-    }
-  return lines;
+  std::string input;
+  for (const auto& t : texts) input += t + "\n";
+  const auto python = test_support::run_tool(
+      {"python3", "-c",
+       "import json,sys\nfor l in sys.stdin: print(json.dumps(json.loads(l), separators=(',',':'), ensure_ascii=False))"},
+      {.env = {"PYTHONIOENCODING=utf-8"}, .input = input});
+  ran = python.status == 0;
+  return python.out_lines();
 }
 
 template <class T>
@@ -53,13 +35,16 @@ std::string rewritten(const std::string& example) {
   std::string written = write_json(*v);
   auto again = read_json<T>(written);
   EXPECT_TRUE(again.has_value());
-  if (again) EXPECT_EQ(*again, *v);
+  if (again) {
+    EXPECT_EQ(*again, *v);
+  }
   return written;
 }
 
 }  // namespace
 
 TEST(NotationJson, ExamplesMatchPythonByteForByte) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
   const std::vector<std::string> examples = {
       R"({"staves":[],"measures":[],"tabs":[],"size_pts":[612.0,792.0],"drawn_as_paths":[],"text_meter":false,)"
       R"("fingerings":{"fingerings":[]},"form":{"repeats":[],"voltas":[],"jumps":[]},"groups":[],"slurs":[],)"

@@ -15,7 +15,6 @@ ScorePdf load(const std::vector<uint8_t>& bytes) {
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
   return std::move(*r);
 }
-std::string str(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
 }  // namespace
 
 TEST(ScorePdfLoad, FailuresAndTheirWords) {

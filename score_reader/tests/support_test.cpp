@@ -64,13 +64,13 @@ TEST(SupportLists, TjItemsAndTheLexer) {
 }
 
 TEST(SupportLists, LexerSurvivesDamage) {
-  // The lexer reads the bytes in place: they must outlive it.
-  std::string damaged = std::string(10000, '[') + " ) ] >> 1 2 m <<< /a";
+  // The lexer reads a view of the text, so the text must outlive it.
+  const std::string damaged = std::string(10000, '[') + " ) ] >> 1 2 m <<< /a";
   ContentLexer lexer(damaged);
   Operation op;
   int ops = 0;
-  while (lexer.next(op) && ops < 10) ++ops;
-  EXPECT_LE(ops, 10);
+  while (ops < 1000 && lexer.next(op)) ++ops;
+  EXPECT_LT(ops, 1000) << "the lexer must come to the end of damaged input";
 }
 
 TEST(SupportLists, MusicText) {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.hpp"
+
 namespace {
 
 using shared::safety::LockExt;
@@ -149,7 +151,7 @@ TEST_F(LockRecovery, MovedGuardKeepsTheLockUntilItsNewOwnerEnds) {
     got = true;
     EXPECT_EQ(*g, 9);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(test_support::eventually([&] { return m.waiting() == 1; }));
   EXPECT_FALSE(got.load());
   **held = 9;
   held.reset();

@@ -2,8 +2,6 @@
 // directions, deltas converge to the same bytes, and undo steps match.
 #include <gtest/gtest.h>
 #include "platform/tests/support/crdt_contents.hpp"
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,10 +10,11 @@
 #include <random>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
-
-extern char** environ;
+#include "tests/support/run_tool.hpp"
 
 namespace crdt = platform::crdt;
 namespace fs = std::filesystem;
@@ -23,22 +22,10 @@ using crdt::Value;
 
 namespace {
 
-std::optional<fs::path> find_node() {
-  const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(ss, dir, ':')) {
-    fs::path p = fs::path(dir) / "node";
-    if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p;
-  }
-  return std::nullopt;
-}
-
 class Interop : public ::testing::Test {
  protected:
   void SetUp() override {
-    node_ = find_node();
-    ASSERT_TRUE(node_) << "node is not installed (run scripts/install-deps)";
+    ASSERT_TRUE(test_support::require_tool("node"));
     ASSERT_TRUE(fs::exists(fs::path(TESSALINE_NODE_MODULES) / "yjs" / "package.json"))
         << "npm yjs is not installed (run scripts/install-deps)";
     std::random_device rd;
@@ -49,26 +36,14 @@ class Interop : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  // Runs one command of the peer script; true when it exited with 0.
-  bool peer(const std::string& command) {
+  // Runs one command of the peer script; true when it exited with 0 (what the peer wrote to
+  // its error stream is printed with the failure).
+  ::testing::AssertionResult peer(const std::string& command) {
     std::string script = std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_interop/peer.js";
-    std::string modules = std::string("TESSALINE_NODE_MODULES=") + TESSALINE_NODE_MODULES;
-    std::vector<std::string> args = {node_->string(), script, command, dir_.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).rfind("TESSALINE_NODE_MODULES=", 0) != 0) env_strings.emplace_back(*e);
-    env_strings.push_back(modules);
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto r = test_support::run_tool({"node", script, command, dir_.string()},
+                                          {.env = {std::string("TESSALINE_NODE_MODULES=") + TESSALINE_NODE_MODULES}});
+    if (r.status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "peer " << command << " exited with " << r.status << ": " << r.err;
   }
 
   std::vector<uint8_t> read(const std::string& name) {
@@ -85,7 +60,6 @@ class Interop : public ::testing::Test {
   }
   void write_text(const std::string& name, const std::string& s) { write(name, std::vector<uint8_t>(s.begin(), s.end())); }
 
-  std::optional<fs::path> node_;
   fs::path dir_;
 };
 
@@ -116,11 +90,11 @@ TEST_F(Interop, UpdatesMadeByYjsGiveYjsContents) {
   std::string expected = read_text("expected.txt");
   // In the order they were made.
   crdt::Doc in_order(77);
-  for (int i = 0; i < n; ++i) ASSERT_TRUE(in_order.apply_update_v1(read("u" + std::to_string(i) + ".bin")).has_value()) << i;
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(in_order.apply_update_v1(read(fmt::format("u{}.bin", i))).has_value()) << i;
   EXPECT_EQ(dump(in_order), expected);
   // Delivered backwards: everything waits until the first update arrives last.
   crdt::Doc reversed(78);
-  for (int i = n - 1; i >= 0; --i) ASSERT_TRUE(reversed.apply_update_v1(read("u" + std::to_string(i) + ".bin")).has_value()) << i;
+  for (int i = n - 1; i >= 0; --i) ASSERT_TRUE(reversed.apply_update_v1(read(fmt::format("u{}.bin", i))).has_value()) << i;
   EXPECT_FALSE(reversed.has_pending());
   EXPECT_EQ(read_text("merged_pending.txt"), "false");
   EXPECT_EQ(dump(reversed), expected);

@@ -11,6 +11,7 @@ expected = [
     "in scripts/check-includes",
     "platform/src/crdt/gui.cpp:1: includes the GUI header <imgui.h>; below client only platform/src/shell may",
     "shared/src/x/up.hpp:2: shared includes client/src/app/app.hpp from client, which sits above it",
+    "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)
 lines = sorted(l for l in run.stdout.splitlines() if not l.startswith("check-includes:"))

@@ -161,7 +161,7 @@ const SignChoice kSigns[] = {
 Shapes badge(Rect r, uint8_t kind, Color32 accent) {
   Color32 c = kSigns[kind].color.value_or(accent);
   Shapes s;
-  s.push_back(RectShape{r, 5, c, {1, scale_linear(c, 0.7f)}});
+  s.emplace_back(RectShape{r, 5, c, {1, scale_linear(c, 0.7f)}});
   bool light = contrast_ratio(c, kWhite) < 3.0;
   std::string glyph = kind == 0 ? "\u2022" : std::string(1, kSigns[kind].label[0]);
   s.push_back(TextShape{r.center(), {0.5f, 0.5f}, glyph, 12, Family::Proportional, light ? rgb(40, 30, 18) : kWhite});

@@ -29,7 +29,7 @@ std::mutex& engine_mutex() {
   return m;
 }
 std::atomic<bool> g_lock_held{false};
-std::atomic<int> g_waiting{0};  // threads blocked in bind_pdfium
+std::atomic<std::size_t> g_lock_waiters{0};
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
@@ -431,15 +431,19 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 
 bool engine_lock_held() { return g_lock_held.load(); }
 
-bool engine_lock_wanted() { return g_waiting.load() > 0; }
+bool engine_lock_wanted() { return g_lock_waiters.load() > 0; }
+std::size_t engine_lock_waiters() { return g_lock_waiters.load(); }
 
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
-  ++g_waiting;
-  c->guard = std::unique_lock<std::mutex>(engine_mutex());
-  --g_waiting;
+  c->guard = std::unique_lock<std::mutex>(engine_mutex(), std::try_to_lock);
+  if (!c->guard.owns_lock()) {
+    ++g_lock_waiters;
+    c->guard.lock();
+    --g_lock_waiters;
+  }
   g_holder = std::this_thread::get_id();
   g_lock_held = true;
   c->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);

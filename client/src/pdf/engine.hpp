@@ -100,5 +100,7 @@ bool engine_lock_held();
 // wait for its own consumer (a loader held back by a slow drain) goes on instead, so that the
 // waiter, which may be that very consumer, is not blocked for good.
 bool engine_lock_wanted();
+// How many jobs are waiting for the lock right now (for tests and diagnostics).
+std::size_t engine_lock_waiters();
 
 }  // namespace client::pdf

@@ -198,7 +198,7 @@ void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stro
   Vec2 u = d * (1.0f / len);
   for (float t = 0; t < len; t += dash + gap) {
     float e = std::min(t + dash, len);
-    out.push_back(LineShape{a + u * t, a + u * e, stroke});
+    out.emplace_back(LineShape{a + u * t, a + u * e, stroke});
   }
 }
 

@@ -21,7 +21,7 @@ struct Box {
 
 Color32 ink_at(Color32 ink, float k) { return scale_linear(opaque(ink), k / 255.0f); }
 
-void line(Shapes& o, Vec2 a, Vec2 b, float w, Color32 c) { o.push_back(LineShape{a, b, {w, c}}); }
+void line(Shapes& o, Vec2 a, Vec2 b, float w, Color32 c) { o.emplace_back(LineShape{a, b, {w, c}}); }
 void open(Shapes& o, std::vector<Vec2> pts, float w, Color32 c) { o.push_back(PathShape{std::move(pts), false, kTransparent, {w, c}}); }
 void closed(Shapes& o, std::vector<Vec2> pts, float w, Color32 c) { o.push_back(PathShape{std::move(pts), true, kTransparent, {w, c}}); }
 void filled(Shapes& o, std::vector<Vec2> pts, Color32 c) { o.push_back(PathShape{std::move(pts), true, c, {}}); }

@@ -130,7 +130,7 @@ Shapes rosette_for(AppTheme theme, Vec2 c, float r, float o) {
   for (int k = 0; k < 24; ++k) {
     float a = 2.0f * 3.14159265f * float(k) / 24.0f;
     Vec2 d{std::cos(a), std::sin(a)};
-    out.push_back(LineShape{c + d * (0.56f * r), c + d * (0.78f * r), {std::min(0.02f * r, 2.0f), col(spokes[i], 0.55f)}});
+    out.emplace_back(LineShape{c + d * (0.56f * r), c + d * (0.78f * r), {std::min(0.02f * r, 2.0f), col(spokes[i], 0.55f)}});
   }
   if (r >= 22) {
     for (int s = 0; s < 6; ++s) {

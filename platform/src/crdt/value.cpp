@@ -120,7 +120,10 @@ std::string Value::debug_text() const {
     }
     case Kind::Array: {
       std::string s = "[";
-      for (size_t i = 0; i < u_.list->size(); ++i) s += (i ? "," : "") + (*u_.list)[i].debug_text();
+      for (size_t i = 0; i < u_.list->size(); ++i) {
+        if (i) s += ',';
+        s += (*u_.list)[i].debug_text();
+      }
       return s + "]";
     }
     case Kind::Object: {

@@ -53,5 +53,5 @@ add_executable(tessaline_shell_smoke ${TESSALINE_ROOT}/platform/tests/shell_wind
 target_link_libraries(tessaline_shell_smoke PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_shell_smoke PRIVATE ${TESSALINE_WARNINGS})
 add_test(NAME ShellWindow.SmokeUnderXvfb COMMAND tessaline_shell_smoke)
-set_tests_properties(ShellWindow.SmokeUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+set_tests_properties(ShellWindow.SmokeUnderXvfb PROPERTIES TIMEOUT 120
   RESOURCE_LOCK xvfb)

@@ -8,6 +8,7 @@
 //   auto g = samples.lock_or_recover();     // or LockExt::lock_or_recover(samples)
 //   g->push_back(0.5f);
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -72,7 +73,11 @@ class Mutex {
 
   // Blocks until the lock is held and returns its guard; never fails, poisoned or not.
   MutexGuard<T> lock_or_recover() {
-    mutex_.lock();
+    if (!mutex_.try_lock()) {
+      waiting_.fetch_add(1, std::memory_order_relaxed);
+      mutex_.lock();
+      waiting_.fetch_sub(1, std::memory_order_relaxed);
+    }
     MutexGuard<T> guard(*this);
     if (poisoned_.load(std::memory_order_acquire)) detail::note_recovery();
     return guard;
@@ -80,10 +85,14 @@ class Mutex {
 
   bool is_poisoned() const { return poisoned_.load(std::memory_order_acquire); }
 
+  // How many threads are waiting for the lock right now (for tests and diagnostics).
+  std::size_t waiting() const { return waiting_.load(std::memory_order_relaxed); }
+
  private:
   friend class MutexGuard<T>;
   std::mutex mutex_;
   std::atomic<bool> poisoned_{false};
+  std::atomic<std::size_t> waiting_{0};
   T value_{};
 };
 
