@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
@@ -15,6 +16,7 @@ struct ScorePdf::Impl {
   std::vector<ObjRef> off_groups;
   GlyphOverrides overrides;
   std::vector<SystemOverride> system_overrides;
+  fonts::ShapeCache shapes;  // shared by every page of the document
 };
 
 }  // namespace score_reader::pdf
