@@ -30,12 +30,7 @@ const std::vector<std::string_view>& standard_strings() {
     std::vector<std::string_view> t{".notdef"};
     for (int c = 0; c < 256; ++c)
       if (auto n = base_glyph_name(BaseEncoding::Standard, uint8_t(c)); !n.empty()) t.push_back(n);
-    for (size_t i = 0; i < kStandardTail.size();) {
-      size_t j = kStandardTail.find(' ', i);
-      if (j == std::string_view::npos) j = kStandardTail.size();
-      t.push_back(kStandardTail.substr(i, j - i));
-      i = j + 1;
-    }
+    for (std::string_view w : split_words(kStandardTail)) t.push_back(w);
     return t;
   }();
   return table;
@@ -357,14 +352,12 @@ std::optional<uint16_t> Cff::gid_for_cid(uint32_t cid) const {
   return std::nullopt;
 }
 
-struct CffRun {
+struct CffRun : RelativePen {
   const Cff& f;
   const std::vector<Range>& local;
-  std::vector<Seg> segs;
   std::vector<float> st;
   uint32_t stems = 0, tokens = 0;
-  float x = 0, y = 0;
-  bool open = false, width_done = false;
+  bool width_done = false;
 
   enum Status { Done = 0, End = 1, Fail = 2 };
 
@@ -378,16 +371,6 @@ struct CffRun {
     segs.push_back(seg_move(x, y));
     open = true;
   }
-  void line(float dx, float dy) {
-    x += dx, y += dy;
-    segs.push_back(seg_line(x, y));
-  }
-  void curve(float a, float b, float c, float d, float e, float g) {
-    float x1 = x + a, y1 = y + b, x2 = x1 + c, y2 = y1 + d;
-    x = x2 + e, y = y2 + g;
-    segs.push_back(seg_curve(x1, y1, x2, y2, x, y));
-  }
-
   Status exec(Range r, int depth) {
     if (depth > kMaxDepth) return Fail;
     const uint8_t* p = f.data_.data() + r.first;
@@ -596,7 +579,7 @@ std::optional<std::vector<Seg>> Cff::outline(uint16_t gid) const {
   if (fd >= lsubrs_.size()) return std::nullopt;
   Range r = charstrings_[gid];
   if (r.second > data_.size() || r.first > r.second) return std::nullopt;
-  CffRun run{*this, lsubrs_[fd], {}, {}, 0, 0, 0, 0, false, false};
+  CffRun run{{}, *this, lsubrs_[fd]};
   if (run.exec(r, 0) == CffRun::Fail) return std::nullopt;
   if (run.open) run.segs.push_back(seg_close());
   return std::move(run.segs);

@@ -28,6 +28,17 @@ int64_t thousandths(float v) {
 
 }  // namespace
 
+std::vector<std::string_view> split_words(std::string_view list) {
+  std::vector<std::string_view> out;
+  for (size_t i = 0; i < list.size();) {
+    size_t j = list.find(' ', i);
+    if (j == std::string_view::npos) j = list.size();
+    out.push_back(list.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
 uint64_t glyph_print(const GlyphOutline& o) {
   Fnv f;
   const auto& m = o.matrix;

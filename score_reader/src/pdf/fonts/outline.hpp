@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace score_reader::pdf::fonts {
@@ -38,6 +39,27 @@ struct GlyphOutline {
 uint64_t glyph_print(const GlyphOutline& outline);
 
 inline constexpr uint64_t kEmptyPrint = 0xcbf29ce484222325ull;
+
+// The pen of the charstring interpreters: relative lines and curves from the current point.
+struct RelativePen {
+  std::vector<Seg> segs;
+  float x = 0, y = 0;
+  bool open = false;  // a contour has been started and not closed
+
+  void line(float dx, float dy) {
+    x += dx, y += dy;
+    segs.push_back(seg_line(x, y));
+  }
+  // Each point is the previous one plus its deltas.
+  void curve(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3) {
+    float x1 = x + dx1, y1 = y + dy1, x2 = x1 + dx2, y2 = y1 + dy2;
+    x = x2 + dx3, y = y2 + dy3;
+    segs.push_back(seg_curve(x1, y1, x2, y2, x, y));
+  }
+};
+
+// The words of a list written with single spaces between them.
+std::vector<std::string_view> split_words(std::string_view list);
 
 // Big-endian readers over a byte span, checked against its end.
 struct Bytes {

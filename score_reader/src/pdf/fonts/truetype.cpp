@@ -33,18 +33,6 @@ constexpr std::string_view kMacNames =
     "thorn minus multiply onesuperior twosuperior threesuperior onehalf onequarter threequarters franc Gbreve "
     "gbreve Idotaccent Scedilla scedilla Cacute cacute Ccaron ccaron dcroat";
 
-std::vector<std::string_view> split_mac_names() {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < kMacNames.size()) {
-    size_t j = kMacNames.find(' ', i);
-    if (j == std::string_view::npos) j = kMacNames.size();
-    out.push_back(kMacNames.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
-
 // A name of the form prefix + decimal digits, as a number when it fits 16 bits. `fits` tells
 // whether the name had that form at all.
 std::optional<uint16_t> numbered(std::string_view name, std::string_view prefix, bool& form) {
@@ -72,7 +60,7 @@ P2 map_point(const Matrix6& t, float x, float y) {
 }  // namespace
 
 std::string_view mac_glyph_name(uint16_t index) {
-  static const std::vector<std::string_view> names = split_mac_names();
+  static const std::vector<std::string_view> names = split_words(kMacNames);
   return index < names.size() ? names[index] : std::string_view{};
 }
 

@@ -214,14 +214,11 @@ std::optional<std::string> Type1::name_for(uint8_t code) const {
 
 namespace {
 
-struct T1Run {
+struct T1Run : RelativePen {
   const std::vector<std::vector<uint8_t>>& subrs;
-  std::vector<Seg> segs;
   std::vector<float> st, ps;  // operands; values left by callothersubr for pop
   std::optional<std::vector<std::pair<float, float>>> flex;
   uint32_t tokens = 0;
-  float x = 0, y = 0;
-  bool open = false;
 
   enum Status { Done = 0, End = 1, Fail = 2 };
 
@@ -234,15 +231,6 @@ struct T1Run {
     if (open) segs.push_back(seg_close());
     segs.push_back(seg_move(x, y));
     open = true;
-  }
-  void line(float dx, float dy) {
-    x += dx, y += dy;
-    segs.push_back(seg_line(x, y));
-  }
-  void curve(float a, float b, float c, float d, float e, float g) {
-    float x1 = x + a, y1 = y + b, x2 = x1 + c, y2 = y1 + d;
-    x = x2 + e, y = y2 + g;
-    segs.push_back(seg_curve(x1, y1, x2, y2, x, y));
   }
   void close() {
     if (open) segs.push_back(seg_close());
@@ -373,7 +361,7 @@ struct T1Run {
 }  // namespace
 
 std::optional<std::vector<Seg>> Type1::run(const std::vector<uint8_t>& cs, const std::vector<std::vector<uint8_t>>& subrs) {
-  T1Run r{subrs, {}, {}, {}, std::nullopt, 0, 0, 0, false};
+  T1Run r{{}, subrs};
   if (r.exec(cs, 0) == T1Run::Fail) return std::nullopt;
   if (r.open) r.segs.push_back(seg_close());
   return std::move(r.segs);
