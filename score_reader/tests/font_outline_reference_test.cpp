@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/truetype.hpp"
 #include "score_reader/src/pdf/fonts/type1.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
 
 using namespace score_reader::pdf::fonts;
 
@@ -238,4 +240,30 @@ TEST(FontOutlineReference, Type1GlyphsMatchFontToolsInBinaryAndHex) {
   }
   EXPECT_GT(drawn, int(ref.size()) * 3 / 4);
   EXPECT_FLOAT_EQ(t1->matrix()[0], 0.001f);
+}
+
+// The Emmentaler glyphs LilyPond embeds in its PDFs print as the same glyphs of the font
+// Debian ships: the subset keeps every outline point, and the page's glyph matrix does not
+// enter the print.
+TEST(FontOutlineReference, LilyPondPagePrintsEqualTheInstalledEmmentaler) {
+  skip_unless(kEmmentaler);
+  auto font = Cff::parse(read_file(kEmmentaler));
+  ASSERT_TRUE(font);
+  auto bytes = read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-tune.pdf");
+  auto pdf = score_reader::pdf::ScorePdf::load(std::span<const uint8_t>(bytes.data(), bytes.size()));
+  ASSERT_TRUE(pdf);
+  auto prims = pdf->page_made_by(0, pdf->producer(), true);  // blind: every glyph is printed
+  int compared = 0;
+  for (size_t i = 0; i < prims.glyphs.size(); ++i) {
+    const auto& g = prims.glyphs[i];
+    if (g.font != "Emmentaler-20" || !g.name) continue;
+    ASSERT_TRUE(i < prims.glyph_prints.size() && prims.glyph_prints[i]) << *g.name;
+    auto gid = font->gid_for(0, *g.name);
+    ASSERT_TRUE(gid) << *g.name;
+    auto outline = font->glyph(*gid);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(*prims.glyph_prints[i], glyph_print(*outline)) << *g.name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
 }
