@@ -1,16 +1,25 @@
-// The collaborative document's workloads, each against the same workload in npm yjs under node
-// (run once at start): 20,000 sets of 100-byte buffers over the 34 annotation maps, encoding
-// the whole state, applying it to an empty document, and 1,000 small deltas applied one by
-// one. Each benchmark reports yjs's time and the speed-up over it; the set benchmark also
-// reports the memory one entry takes on each side.
+// The collaborative document's workloads, each against the same workload in npm yjs: 20,000
+// sets of 100-byte buffers over the 34 annotation maps, encoding the whole state, applying it
+// to an empty document, 1,000 small deltas applied one by one, and applying the whole state
+// of a document written by 1,000 and by 3,000 clients (100,000 sets).
+//
+// yjs runs in one node process that stays up (yjs_bench.js), so both sides are timed warm
+// and in-process, node's start-up never counted. Each benchmark alternates the sides run by
+// run (ours, then yjs's, then ours ...) and reports both medians, their spread (lowest and
+// highest run) and the ratio of the medians, in CPU time of each side's process (steady on a
+// machine shared with other work) and in wall-clock time. Where both sides start from an
+// encoded update, `same_input` says whether the bytes were the same.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +36,7 @@ namespace {
 
 constexpr int kEntries = 20000;
 constexpr int kDeltas = 1000;
+constexpr int kManyOps = 100000;
 
 std::string key(int i) {
   char buf[64];
@@ -40,49 +50,134 @@ std::vector<uint8_t> value(int i) {
   return b;
 }
 
-const nlohmann::json& yjs() {
-  static const nlohmann::json result = [] {
+uint32_t checksum(const std::vector<uint8_t>& u) {
+  uint32_t h = 0;
+  for (uint8_t b : u) h = h * 31 + b;
+  return h;
+}
+
+// The yjs side: one node process, spoken to a line at a time.
+class Reference {
+ public:
+  Reference() {
     std::vector<std::string> args = {"node", "--expose-gc", std::string(TESSALINE_SOURCE_DIR) + "/bench/crdt/yjs_bench.js",
                                      TESSALINE_NODE_MODULES};
     for (auto name : crdt::kUndoTrackedMaps) args.emplace_back(name);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return nlohmann::json::object();
+    int to[2], from[2];
+    if (pipe(to) != 0) return;
+    if (pipe(from) != 0) {
+      close(to[0]);
+      close(to[1]);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_adddup2(&actions, to[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+    posix_spawn_file_actions_addclose(&actions, to[1]);
+    posix_spawn_file_actions_addclose(&actions, from[0]);
+    int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    if (rc == 0) waitpid(pid, nullptr, 0);
-    auto j = nlohmann::json::parse(out, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-      std::fprintf(stderr, "[bench] the yjs reference run gave no result (is node and npm yjs installed?)\n");
-      return nlohmann::json::object();
+    close(to[0]);
+    close(from[1]);
+    if (rc != 0) {
+      close(to[1]);
+      close(from[0]);
+      pid_ = -1;
+      return;
     }
-    return j;
-  }();
-  return result;
+    in_ = fdopen(to[1], "w");
+    out_ = fdopen(from[0], "r");
+  }
+  ~Reference() {
+    if (in_) std::fclose(in_);  // node ends when its input closes
+    if (out_) std::fclose(out_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool ok() const { return in_ && out_; }
+
+  nlohmann::json ask(const std::string& line) {
+    if (!ok()) return nlohmann::json::object();
+    std::fputs((line + "\n").c_str(), in_);
+    std::fflush(in_);
+    std::string reply;
+    int c;
+    while ((c = std::fgetc(out_)) != EOF && c != '\n') reply.push_back(static_cast<char>(c));
+    auto j = nlohmann::json::parse(reply, nullptr, false);
+    return j.is_discarded() ? nlohmann::json::object() : j;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+};
+
+Reference& yjs() {
+  static Reference r;
+  return r;
 }
 
-void report(benchmark::State& state, const char* field, double ours_ms) {
-  const auto& ref = yjs();
-  if (ref.contains(field)) {
-    double theirs = ref[field].get<double>();
-    state.counters["yjs_ms"] = theirs;
-    state.counters["ours_ms"] = ours_ms;
-    state.counters["speedup"] = ours_ms > 0 ? theirs / ours_ms : 0;
+using Clock = std::chrono::steady_clock;
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs our side and yjs's in turn, once per benchmark iteration, after one warm-up run of
+// each; `prep` runs untimed before each of our runs.
+void alternate(benchmark::State& state, const std::string& yjs_case, const std::function<void()>& prep,
+               const std::function<void()>& run) {
+  auto& ref = yjs();
+  if (!ref.ok()) state.SkipWithError("node with npm yjs is not available (run scripts/install-deps)");
+  if (prep) prep();
+  run();
+  if (ref.ok()) ref.ask("run " + yjs_case);
+  std::vector<double> ours, theirs, ours_wall, theirs_wall;
+  for (auto _ : state) {
+    if (prep) prep();
+    double c0 = cpu_ms();
+    auto t = Clock::now();
+    run();
+    double ms = ms_since(t);
+    ours.push_back(cpu_ms() - c0);
+    ours_wall.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+    if (ref.ok()) {
+      auto r = ref.ask("run " + yjs_case);
+      if (r.contains("cpu_ms")) {
+        theirs.push_back(r["cpu_ms"].get<double>());
+        theirs_wall.push_back(r["ms"].get<double>());
+      }
+    }
+  }
+  auto spread = [&](const char* name, const std::vector<double>& v) {
+    state.counters[std::string(name) + "_ms"] = median(v);
+    state.counters[std::string(name) + "_min"] = *std::min_element(v.begin(), v.end());
+    state.counters[std::string(name) + "_max"] = *std::max_element(v.begin(), v.end());
+  };
+  spread("ours", ours);
+  state.counters["ours_wall"] = median(ours_wall);
+  if (!theirs.empty()) {
+    spread("yjs", theirs);
+    state.counters["yjs_wall"] = median(theirs_wall);
+    state.counters["speedup"] = median(ours) > 0 ? median(theirs) / median(ours) : 0;
+    state.counters["speedup_wall"] = median(ours_wall) > 0 ? median(theirs_wall) / median(ours_wall) : 0;
   }
 }
+
+nlohmann::json setup(const std::string& what) { return yjs().ok() ? yjs().ask("setup " + what) : nlohmann::json::object(); }
 
 crdt::Doc build() {
   crdt::Doc doc(1);
@@ -95,66 +190,68 @@ crdt::Doc build() {
   return doc;
 }
 
-using Clock = std::chrono::steady_clock;
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+// The same 100,000 sets as the yjs side: clients take turns over 30,000 keys.
+crdt::Doc build_many(int clients) {
+  crdt::Doc doc(1);
+  std::vector<crdt::Map> maps;
+  for (auto name : crdt::kUndoTrackedMaps) maps.push_back(doc.get_or_insert_map(name));
+  for (int i = 0; i < kManyOps; ++i) {
+    doc.set_client_id(static_cast<uint64_t>(1 + i % clients));
+    auto txn = doc.transact_mut();
+    auto& m = maps[static_cast<size_t>(i) % maps.size()];
+    if (i % 3 == 0) {
+      std::vector<uint8_t> b = {static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) & 255), 7, 7, 7, 7, 7, 7, 7, 7};
+      m.insert(*txn, key(i % 30000), crdt::Value::bytes(b));
+    } else {
+      m.insert(*txn, key(i % 30000), crdt::Value(int64_t{i}));
+    }
+  }
+  return doc;
+}
+
+void same_input(benchmark::State& state, const nlohmann::json& info, const std::vector<uint8_t>& ours) {
+  if (info.contains("sum")) state.counters["same_input"] = info["sum"].get<uint32_t>() == checksum(ours) && info["bytes"] == ours.size();
+}
 
 void BM_Set20000Buffers(benchmark::State& state) {
-  double best = 1e300;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    auto doc = build();
-    double ms = ms_since(t);
-    state.SetIterationTime(ms / 1000);
-    best = std::min(best, ms);
-    benchmark::DoNotOptimize(doc);
-  }
-  report(state, "set_ms", best);
+  setup("set");
+  std::optional<crdt::Doc> doc;
+  alternate(state, "set", [&] { doc.reset(); }, [&] { doc.emplace(build()); });
+  doc.reset();
   size_t before = mallinfo2().uordblks;
   {
-    auto doc = build();
+    auto held = build();
     size_t after = mallinfo2().uordblks;
     state.counters["bytes_per_entry"] = static_cast<double>(after - before) / kEntries;
-    const auto& ref = yjs();
-    if (ref.contains("bytes_per_entry")) state.counters["yjs_bytes_per_entry"] = ref["bytes_per_entry"].get<double>();
   }
+  auto mem = yjs().ok() ? yjs().ask("memory") : nlohmann::json::object();
+  if (mem.contains("bytes_per_entry")) state.counters["yjs_bytes_per_entry"] = mem["bytes_per_entry"].get<double>();
 }
-BENCHMARK(BM_Set20000Buffers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Set20000Buffers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_EncodeWholeState(benchmark::State& state) {
+  setup("encode");
   auto doc = build();
-  double best = 1e300;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    auto update = doc.encode_state_as_update_v1();
-    double ms = ms_since(t);
-    state.SetIterationTime(ms / 1000);
-    best = std::min(best, ms);
-    bytes = update.size();
-    benchmark::DoNotOptimize(update);
-  }
-  report(state, "encode_ms", best);
-  state.counters["update_bytes"] = static_cast<double>(bytes);
+  std::vector<uint8_t> update;
+  alternate(state, "encode", nullptr, [&] { update = doc.encode_state_as_update_v1(); });
+  state.counters["update_bytes"] = static_cast<double>(update.size());
 }
-BENCHMARK(BM_EncodeWholeState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EncodeWholeState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 void BM_ApplyWholeState(benchmark::State& state) {
+  auto info = setup("apply");
   auto full = build().encode_state_as_update_v1();
-  double best = 1e300;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    crdt::Doc doc(5);
-    auto r = doc.apply_update_v1(full);
-    double ms = ms_since(t);
-    state.SetIterationTime(ms / 1000);
-    best = std::min(best, ms);
-    if (!r) state.SkipWithError(r.error().c_str());
-  }
-  report(state, "apply_ms", best);
+  same_input(state, info, full);
+  std::optional<crdt::Doc> doc;
+  alternate(state, "apply", [&] { doc.reset(); }, [&] {
+    doc.emplace(5);
+    if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
+  });
 }
-BENCHMARK(BM_ApplyWholeState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ApplyWholeState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_Apply1000Deltas(benchmark::State& state) {
+  setup("deltas");
   auto full = build().encode_state_as_update_v1();
   crdt::Doc src(2);
   (void)src.apply_update_v1(full);
@@ -170,19 +267,32 @@ void BM_Apply1000Deltas(benchmark::State& state) {
     }
     deltas.push_back(src.encode_state_as_update_v1(sv));
   }
-  double best = 1e300;
-  for (auto _ : state) {
-    crdt::Doc doc(5);
-    (void)doc.apply_update_v1(full);
-    auto t = Clock::now();
-    for (const auto& d : deltas) (void)doc.apply_update_v1(d);
-    double ms = ms_since(t);
-    state.SetIterationTime(ms / 1000);
-    best = std::min(best, ms);
-  }
-  report(state, "deltas_ms", best);
+  std::optional<crdt::Doc> doc;
+  alternate(
+      state, "deltas",
+      [&] {
+        doc.emplace(5);
+        (void)doc->apply_update_v1(full);
+      },
+      [&] {
+        for (const auto& d : deltas) (void)doc->apply_update_v1(d);
+      });
 }
-BENCHMARK(BM_Apply1000Deltas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Apply1000Deltas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_ApplyManyClients(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  auto info = setup("many " + std::to_string(clients));
+  auto full = build_many(clients).encode_state_as_update_v1();
+  same_input(state, info, full);
+  state.counters["update_bytes"] = static_cast<double>(full.size());
+  std::optional<crdt::Doc> doc;
+  alternate(state, "many_" + std::to_string(clients), [&] { doc.reset(); }, [&] {
+    doc.emplace(5);
+    if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
+  });
+}
+BENCHMARK(BM_ApplyManyClients)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

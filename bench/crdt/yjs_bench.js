@@ -1,11 +1,18 @@
-// The reference run of the crdt benchmark: the same workloads in npm yjs under node. Prints one
-// JSON object of milliseconds per workload and bytes per entry.
+// The reference side of the crdt benchmark: the same workloads in npm yjs, in one node process
+// that stays up, so that every run is timed warm and in-process, like ours. It reads commands
+// from stdin, one a line, and answers each with one line of JSON:
+//   setup <case> [clients]   prepares the inputs of a case (untimed)
+//   run <case>               prepares one run (untimed), times it, answers {"ms", "cpu_ms"}
+//                            (wall-clock and CPU time of the process)
+//   memory                   bytes one entry of the 20,000-entry document takes
 //   node --expose-gc yjs_bench.js <node_modules> <map name>...
 const path = require('path');
+const readline = require('readline');
 const Y = require(path.join(process.argv[2], 'yjs'));
 const MAPS = process.argv.slice(3);
 const ENTRIES = 20000;
 const DELTAS = 1000;
+const MANY_OPS = 100000;
 
 const key = (i) => i.toString(16).padStart(8, '0') + '-0000-7000-8000-000000000000';
 const value = (i) => {
@@ -14,15 +21,9 @@ const value = (i) => {
   return b;
 };
 const now = () => Number(process.hrtime.bigint()) / 1e6;
-const best = (runs, f) => {
-  let t = Infinity;
-  for (let r = 0; r < runs; r++) {
-    const s = now();
-    f();
-    t = Math.min(t, now() - s);
-  }
-  return t;
-};
+const collect = () => { if (global.gc) global.gc(); };
+// A checksum of update bytes, so that both sides can show they worked on the same input.
+const sum = (u) => { let h = 0; for (const b of u) h = (h * 31 + b) >>> 0; return h; };
 
 function build() {
   const d = new Y.Doc();
@@ -32,51 +33,87 @@ function build() {
   return d;
 }
 
-const values = [];
-for (let i = 0; i < ENTRIES; i++) values.push(value(i));
-
-const setMs = best(3, build);
-const doc = build();
-const full = Y.encodeStateAsUpdate(doc);
-const encodeMs = best(10, () => Y.encodeStateAsUpdate(doc)) ;
-const applyMs = best(5, () => {
+// 100,000 sets from `clients` clients taking turns, over 30,000 keys, so that many entries
+// overwrite another client's: small numbers and short buffers.
+function buildMany(clients) {
   const d = new Y.Doc();
-  Y.applyUpdate(d, full);
+  const maps = MAPS.map((n) => d.getMap(n));
+  for (let i = 0; i < MANY_OPS; i++) {
+    d.clientID = 1 + (i % clients);
+    const m = maps[i % MAPS.length];
+    if (i % 3 === 0) m.set(key(i % 30000), new Uint8Array([i & 255, (i >> 8) & 255, 7, 7, 7, 7, 7, 7, 7, 7]));
+    else m.set(key(i % 30000), i);
+  }
+  return d;
+}
+
+const cases = {};
+let full = null;
+const setups = {
+  set: () => ({ run: () => build() }),
+  encode: () => {
+    const doc = build();
+    return { run: () => Y.encodeStateAsUpdate(doc), info: { bytes: Y.encodeStateAsUpdate(doc).length } };
+  },
+  apply: () => {
+    full = full || Y.encodeStateAsUpdate(build());
+    return { run: () => Y.applyUpdate(new Y.Doc(), full), info: { bytes: full.length, sum: sum(full) } };
+  },
+  // 1,000 small deltas from a second client: overwrites and new entries, one transaction each,
+  // each encoded against the state vector sent before it (as a room sends its changes).
+  deltas: () => {
+    full = full || Y.encodeStateAsUpdate(build());
+    const src = new Y.Doc();
+    src.clientID = 2;
+    Y.applyUpdate(src, full);
+    const deltas = [];
+    const srcMaps = MAPS.map((n) => src.getMap(n));
+    for (let i = 0; i < DELTAS; i++) {
+      const sv = Y.encodeStateVector(src);
+      const k = i % 2 === 0 ? key((i * 7919) % ENTRIES) : key(ENTRIES + i);
+      srcMaps[i % MAPS.length].set(k, value(i + 1));
+      deltas.push(Y.encodeStateAsUpdate(src, sv));
+    }
+    let d = null;
+    return {
+      prep: () => { d = new Y.Doc(); Y.applyUpdate(d, full); },
+      run: () => { for (const u of deltas) Y.applyUpdate(d, u); },
+      info: { bytes: deltas.reduce((a, u) => a + u.length, 0) },
+    };
+  },
+  many: (clients) => {
+    const u = Y.encodeStateAsUpdate(buildMany(clients));
+    return { run: () => Y.applyUpdate(new Y.Doc(), u), info: { bytes: u.length, sum: sum(u) } };
+  },
+};
+
+const rl = readline.createInterface({ input: process.stdin });
+const answer = (o) => process.stdout.write(JSON.stringify(o) + '\n');
+rl.on('line', (line) => {
+  const [cmd, name, arg] = line.trim().split(/\s+/);
+  if (cmd === 'setup') {
+    const id = name + (arg ? '_' + arg : '');
+    cases[id] = setups[name](Number(arg));
+    answer(Object.assign({ ok: true, gc: !!global.gc }, cases[id].info || {}));
+  } else if (cmd === 'run') {
+    const c = cases[name];
+    if (c.prep) c.prep();
+    collect();
+    const cpu = process.cpuUsage();
+    const s = now();
+    c.run();
+    const ms = now() - s;
+    const used = process.cpuUsage(cpu);
+    answer({ ms, cpu_ms: (used.user + used.system) / 1000 });
+  } else if (cmd === 'memory') {
+    const used = () => { const m = process.memoryUsage(); return m.heapUsed + m.arrayBuffers; };
+    let held = build();
+    for (let k = 0; k < 4; k++) collect();
+    const m1 = used();
+    held = null;
+    for (let k = 0; k < 4; k++) collect();
+    answer({ bytes_per_entry: (m1 - used()) / ENTRIES, held: held === null });
+  } else {
+    answer({ error: 'unknown command ' + cmd });
+  }
 });
-
-// 1,000 small deltas from a second client: overwrites and new entries, one transaction each,
-// each encoded against the state vector sent before it (as a room sends its changes).
-const src = new Y.Doc();
-src.clientID = 2;
-Y.applyUpdate(src, full);
-const deltas = [];
-const srcMaps = MAPS.map((n) => src.getMap(n));
-for (let i = 0; i < DELTAS; i++) {
-  const sv = Y.encodeStateVector(src);
-  const k = i % 2 === 0 ? key((i * 7919) % ENTRIES) : key(ENTRIES + i);
-  srcMaps[i % MAPS.length].set(k, value(i + 1));
-  deltas.push(Y.encodeStateAsUpdate(src, sv));
-}
-let deltasMs = Infinity;
-for (let r = 0; r < 5; r++) {
-  const d = new Y.Doc();
-  Y.applyUpdate(d, full);
-  const s = now();
-  for (const u of deltas) Y.applyUpdate(d, u);
-  deltasMs = Math.min(deltasMs, now() - s);
-}
-
-// Memory per entry: what one document of 20,000 entries releases when it is dropped.
-const collect = () => { if (global.gc) for (let k = 0; k < 4; k++) global.gc(); };
-const used = () => { const m = process.memoryUsage(); return m.heapUsed + m.arrayBuffers; };
-let held = build();
-collect();
-const m1 = used();
-held = null;
-collect();
-const m2 = used();
-const bytesPerEntry = (m1 - m2) / ENTRIES;
-
-console.log(JSON.stringify({ set_ms: setMs, encode_ms: encodeMs, apply_ms: applyMs, deltas_ms: deltasMs,
-  bytes_per_entry: bytesPerEntry, update_bytes: full.length, delta_bytes: deltas.reduce((a, u) => a + u.length, 0),
-  gc: !!global.gc }));

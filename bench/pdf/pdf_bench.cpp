@@ -1,131 +1,331 @@
-// Opens the 20-page engraved score and delivers the first page, then all pages, at zoom 1 and
-// zoom 2 (the loader renders at twice the zoom: render scales 2 and 4); each is timed against `mutool draw`
-// rendering the same pages at the same resolution, measured alternately in the same run.
-// Prints the medians and the ratios (ours / mutool). Usage: tessaline_bench_pdf [runs] [pdf]
-#include <fcntl.h>
-#include <sys/wait.h>
+// The page loader against MuPDF's own way of drawing pages, on every loadable fixture and on a
+// 200-page document concatenated from them, at render scales 2 and 4 (144 and 288 dpi).
+//
+// The reference does in this process what `mutool draw` does for each page: a fresh context with
+// the document handlers, the document opened from memory, then per page a display list, a pixmap
+// cleared to white and the draw device replaying the list. Its pixmap is RGB with alpha, four
+// bytes a pixel like our page images. Our side is the real loader: a job started on its own
+// thread, drained as the frame drains it.
+//
+// Measured, each alternating ours and the reference run by run:
+//   in process  first page (until the worker has sent the first page image) and the whole
+//               document (until the drain has every page);
+//   fresh       the same two, each side as a new process of this program (start, work, exit);
+//   memory      the peak resident memory of fresh processes: ours draining at once, ours drained
+//               one message every 20 ms, the in-process reference, and `mutool draw` itself;
+//   mutool      `mutool draw` as a process, a secondary line.
+// Printed: medians with [lowest-highest] over the runs, and the ratio ours / reference of each
+// run, as its median and range. In process, the processor time of the run (all threads) is
+// printed under its wall time: on a busy machine a job handed between threads waits for
+// processors, which the reference, all on one thread, does not.
+//
+// Usage: tessaline_bench_pdf [runs] [pdf ...]
+//        tessaline_bench_pdf --child MODE SCALE PDF [REPEAT]   (one side in a fresh process)
+#include <mupdf/fitz.h>
+
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <atomic>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/support/measure.hpp"
 #include "client/src/pdf/loader.hpp"
 
-using Clock = std::chrono::steady_clock;
 using namespace client::pdf;
+using bench::Clock;
+using bench::ms_since;
 
 namespace {
 
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+// ---- the reference: MuPDF drawing pages as `mutool draw` does ----------------------------------
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs a program without a shell, its output discarded; the wall time in milliseconds.
-double run_ms(const std::vector<std::string>& argv) {
-  std::fflush(stdout);  // the child must not write our pending output a second time
-  auto t = Clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+// Draws one page: display list, white RGBA pixmap, draw device. 0 on success.
+int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
+  fz_page* volatile page = nullptr;
+  fz_display_list* volatile list = nullptr;
+  fz_device* volatile dev = nullptr;
+  fz_pixmap* volatile pix = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    const fz_rect bounds = fz_bound_page(ctx, page);
+    list = fz_new_display_list(ctx, bounds);
+    dev = fz_new_list_device(ctx, list);
+    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+    fz_close_device(ctx, dev);
+    fz_drop_device(ctx, dev);
+    dev = nullptr;
+    const fz_matrix ctm = fz_scale(scale, scale);
+    const fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
+    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 1);
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    dev = fz_new_draw_device(ctx, ctm, pix);
+    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
   }
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
-    std::exit(1);
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_display_list(ctx, list);
+    fz_drop_page(ctx, page);
   }
-  return ms_since(t);
+  fz_catch(ctx) { failed = 1; }
+  return failed;
 }
 
-// The time until the first page image arrives on the channel (the job is then cancelled by
-// dropping the receiver, and waited for before the next run).
-double ours_first_page(const std::vector<uint8_t>& bytes, float scale) {
-  auto t = Clock::now();
+// Opens the document and draws its first `limit` pages (all when negative); the number of pages
+// drawn, or -1 when the document could not be opened. `pages` gets the page count.
+int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!ctx) return -1;
+  fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+  fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+  fz_stream* volatile stm = nullptr;
+  fz_document* volatile doc = nullptr;
+  volatile int count = 0;
+  volatile int drawn = 0;
+  fz_try(ctx) {
+    fz_register_document_handlers(ctx);
+    stm = fz_open_memory(ctx, bytes.data(), bytes.size());
+    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+    count = fz_count_pages(ctx, doc);
+  }
+  fz_catch(ctx) { count = -1; }
+  const int n = count < 0 ? 0 : limit < 0 ? int(count) : std::min(limit, int(count));
+  for (int i = 0; i < n; ++i) drawn = drawn + (ref_draw_page(ctx, doc, i, scale) == 0);
+  fz_drop_document(ctx, doc);
+  fz_drop_stream(ctx, stm);
+  fz_drop_context(ctx);
+  if (pages) *pages = std::max(0, int(count));
+  return count < 0 ? -1 : int(drawn);
+}
+
+int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) {
+  return ref_draw(bytes, scale, all ? -1 : 1);
+}
+
+int page_count(const std::vector<uint8_t>& bytes) {
+  int pages = 0;
+  ref_draw(bytes, 1, 0, &pages);
+  return pages;
+}
+
+// ---- ours: the loader as the application starts and drains it ---------------------------------
+
+// When the worker has sent the first page image: the time and the processor time at that moment,
+// taken on the worker itself (the repaint it asks for after each image) so that neither the
+// receiving thread's wake-up nor the start of the next page is counted.
+struct FirstImage {
+  std::atomic<int> repaints{0};
+  Clock::time_point at{};
+  double cpu = 0;
+};
+
+// Until the first page image is out; the job is then cancelled by dropping the receiver, and
+// waited for (untimed) so that the next run finds the engine free.
+int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr) {
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  RepaintFn repaint;
+  if (first)
+    repaint = [first] {  // after the sizes, then after the first image
+      if (++first->repaints == 2) {
+        first->at = Clock::now();
+        first->cpu = bench::cpu_ms();
+      }
+    };
+  auto rx = start_pdf_load(bytes, repaint, true, cell, scale, LoadKind::Document);
+  int images = 0;
+  while (auto m = rx.recv()) {
+    if (std::holds_alternative<PageImage>(*m)) {
+      images = 1;
+      break;
+    }
+    if (std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) break;
+  }
+  return images;
+}
+
+void wait_engine_free() {
+  while (engine_lock_held()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+// Every page, each image dropped as soon as it is received; `gap_ms` between receives slows the
+// drain down.
+int ours_all_pages(const std::vector<uint8_t>& bytes, float scale, int gap_ms = 0) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto rx = start_pdf_load(bytes, nullptr, true, cell, scale, LoadKind::Document);
-  for (;;) {
-    auto m = rx.try_recv();
-    if (m && std::holds_alternative<PageImage>(*m)) break;
-    if (m && std::holds_alternative<Error>(*m)) {
-      std::fprintf(stderr, "%s\n", std::get<Error>(*m).text.c_str());
-      std::exit(1);
-    }
-    if (!m) std::this_thread::yield();
+  int images = 0;
+  while (auto m = rx.recv()) {
+    if (gap_ms) std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    images += std::holds_alternative<PageImage>(*m);
+    if (std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) break;
   }
-  const double ms = ms_since(t);
-  { auto gone = std::move(rx); }
-  while (engine_lock_held()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  return ms;
+  return images;
 }
 
-double ours_all_pages(const std::vector<uint8_t>& bytes, float scale, std::size_t* images) {
-  auto t = Clock::now();
-  auto [tx, rx] = make_load_channel();
-  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  // Drained as it goes, as the frame does, so that only one page image is held at a time.
-  std::size_t n = 0;
-  RepaintFn repaint = [&] {
-    while (auto m = rx.try_recv()) n += std::holds_alternative<PageImage>(*m);
-  };
-  if (!load_pdf_streaming(bytes, tx, repaint, true, cell, scale)) std::exit(1);
-  *images = n;
-  return ms_since(t);
+int child_main(const std::string& mode, float scale, const std::string& pdf, int repeat) {
+  const auto bytes = bench::read_file(pdf);
+  int n = -1;
+  for (int i = 1; i < repeat; ++i) {  // for a profiler: the same work again, before the last
+    if (mode == "ours-first") ours_first_page(bytes, scale), wait_engine_free();
+    if (mode == "ours-all") ours_all_pages(bytes, scale);
+    if (mode == "ref-first") ref_run(bytes, scale, false);
+    if (mode == "ref-all") ref_run(bytes, scale, true);
+  }
+  if (mode == "ours-first") n = ours_first_page(bytes, scale);
+  if (mode == "ours-all") n = ours_all_pages(bytes, scale);
+  if (mode == "ours-slow") n = ours_all_pages(bytes, scale, 20);
+  if (mode == "ref-first") n = ref_run(bytes, scale, false);
+  if (mode == "ref-all") n = ref_run(bytes, scale, true);
+  // A cancelled job may still be finishing its page: leave without waiting for it.
+  std::fflush(stdout);
+  ::_exit(n > 0 ? 0 : 1);
+}
+
+// ---- the table ----------------------------------------------------------------------------------
+
+struct Row {
+  std::string what;
+  bench::Paired p;
+  int digits = 2;
+};
+
+void print_row(const Row& r, const char* unit) {
+  fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", r.what, bench::show(bench::spread(r.p.ours), r.digits) + unit,
+             bench::show(bench::spread(r.p.ref), r.digits) + unit, bench::show(r.p.ratio()));
+}
+
+// The 200-page document: the fixtures concatenated, over and over, by qpdf.
+std::string make_long_document(const std::vector<std::string>& parts, const std::string& dir) {
+  // qpdf is run from here: its memory is of no interest.
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  int pages = 0;
+  std::vector<int> counts;
+  for (const auto& p : parts) counts.push_back(page_count(bench::read_file(p)));
+  if (std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; })) return {};
+  for (std::size_t i = 0; pages < 200; i = (i + 1) % parts.size()) {
+    if (counts[i] == 0) continue;
+    const int take = std::min(counts[i], 200 - pages);
+    argv.push_back(parts[i]);
+    argv.push_back(fmt::format("1-{}", take));
+    pages += take;
+  }
+  argv.push_back("--");
+  const std::string out = dir + "/two-hundred-pages.pdf";
+  argv.push_back(out);
+  if (!bench::run_here(argv).ok) return {};
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  const std::string pdf = argc > 2 ? argv[2] : std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/score-20.pdf";
-  std::ifstream in(pdf, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) {
-    std::fprintf(stderr, "cannot read %s\n", pdf.c_str());
-    return 1;
+  if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--child")
+    return child_main(argv[2], std::stof(argv[3]), argv[4], argc == 6 ? std::atoi(argv[5]) : 1);
+  bench::Spawner spawn;
+  spawn.start();
+  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  std::vector<std::string> pdfs;
+  for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
+  std::string tmp;
+  if (pdfs.empty()) {
+    const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
+    for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf", "wrap.pdf", "score-20.pdf"})
+      pdfs.push_back(dir + name);
+    std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+    if (::mkdtemp(t.data())) tmp = t;
+    const std::string long_doc = tmp.empty() ? std::string() : make_long_document(pdfs, tmp);
+    if (long_doc.empty()) std::fprintf(stderr, "qpdf could not make the 200-page document; left out\n");
+    else pdfs.push_back(long_doc);
   }
-  // Zoom 1 (render scale 2, the loader's "twice the zoom") and zoom 2 (render scale 4).
-  for (float zoom : {1.0f, 2.0f}) {
-    const float scale = 2 * zoom;
-    const std::string dpi = fmt::format("{}", 72 * scale);
-    std::vector<double> ours1, ref1, oursN, refN;
-    std::size_t images = 0;
-    ours_first_page(bytes, scale);  // warm the file cache and the allocator once
-    run_ms({"mutool", "draw", "-q", "-r", dpi, pdf, "1"});
-    for (int i = 0; i < runs; ++i) {
-      ours1.push_back(ours_first_page(bytes, scale));
-      ref1.push_back(run_ms({"mutool", "draw", "-q", "-r", dpi, pdf, "1"}));
-      oursN.push_back(ours_all_pages(bytes, scale, &images));
-      refN.push_back(run_ms({"mutool", "draw", "-q", "-r", dpi, pdf}));
+  fmt::print("{} runs a side, alternating; median [lowest-highest]; ratio = ours / reference per run\n", runs);
+  for (const auto& pdf : pdfs) {
+    const auto bytes = bench::read_file(pdf);
+    if (bytes.empty()) {
+      std::fprintf(stderr, "cannot read %s\n", pdf.c_str());
+      return 1;
     }
-    auto size = render_size({612, 792}, scale);
-    fmt::print("\nscore: {} ({} pages delivered)\nzoom {}x: render scale {} ({} dpi, {}x{} pixels a letter page)\n",
-               pdf, images, zoom, scale, dpi, size->first, size->second);
-    fmt::print("median of {} runs         ours ms   mutool draw ms   ratio\n", runs);
-    fmt::print("first page               {:8.1f}   {:14.1f}   {:5.2f}\n", median(ours1), median(ref1),
-               median(ours1) / median(ref1));
-    fmt::print("all pages                {:8.1f}   {:14.1f}   {:5.2f}\n", median(oursN), median(refN),
-               median(oursN) / median(refN));
+    const int pages = page_count(bytes);
+    for (float scale : {2.0f, 4.0f}) {
+      const std::string s = fmt::format("{}", scale);
+      const std::string dpi = fmt::format("{}", 72 * scale);
+      // Warm both sides once: the file cache, the allocator, the code.
+      ours_first_page(bytes, scale);
+      wait_engine_free();
+      ref_run(bytes, scale, false);
+      Row first{"first page, in process", {}}, all{"whole document, in process", {}};
+      Row first_cpu{"  its processor time", {}}, all_cpu{"  its processor time", {}};
+      Row first_fresh{"first page, fresh process", {}, 1}, all_fresh{"whole document, fresh process", {}, 1};
+      Row peak{"peak memory, drained at once", {}, 1}, slow{"peak memory, drained slowly", {}, 1};
+      Row peak_ref{"peak memory, drained at once", {}, 1};
+      Row mutool_first{"first page, mutool draw", {}, 1}, mutool_all{"whole document, mutool draw", {}, 1};
+      for (int i = 0; i < runs; ++i) {
+        auto t = Clock::now();
+        double c = bench::cpu_ms();
+        FirstImage at;
+        ours_first_page(bytes, scale, &at);
+        wait_engine_free();
+        double o = std::chrono::duration<double, std::milli>(at.at - t).count(), oc = at.cpu - c;
+        t = Clock::now();
+        c = bench::cpu_ms();
+        ref_run(bytes, scale, false);
+        first.p.add(o, ms_since(t));
+        first_cpu.p.add(oc, bench::cpu_ms() - c);
+
+        t = Clock::now();
+        c = bench::cpu_ms();
+        ours_all_pages(bytes, scale);
+        o = ms_since(t);  // the frame has every page
+        wait_engine_free();  // the job's own ending (closing the document) is its work too
+        oc = bench::cpu_ms() - c;
+        t = Clock::now();
+        c = bench::cpu_ms();
+        ref_run(bytes, scale, true);
+        all.p.add(o, ms_since(t));
+        all_cpu.p.add(oc, bench::cpu_ms() - c);
+
+        auto of = spawn.run({self, "--child", "ours-first", s, pdf});
+        auto rf = spawn.run({self, "--child", "ref-first", s, pdf});
+        first_fresh.p.add(of.ms, rf.ms);
+        auto oa = spawn.run({self, "--child", "ours-all", s, pdf});
+        auto ra = spawn.run({self, "--child", "ref-all", s, pdf});
+        all_fresh.p.add(oa.ms, ra.ms);
+        auto m1 = spawn.run({"mutool", "draw", "-q", "-r", dpi, pdf, "1"});
+        auto ma = spawn.run({"mutool", "draw", "-q", "-r", dpi, pdf});
+        mutool_first.p.add(of.ms, m1.ms);
+        mutool_all.p.add(oa.ms, ma.ms);
+        peak.p.add(oa.peak_mb, ma.peak_mb);
+        peak_ref.p.add(oa.peak_mb, ra.peak_mb);
+        if (i < 3) {  // slow by design: three runs are enough to see the bound
+          auto os = spawn.run({self, "--child", "ours-slow", s, pdf});
+          slow.p.add(os.peak_mb, ma.peak_mb);
+        }
+      }
+      auto size = render_size({612, 792}, scale);
+      fmt::print("\n{} ({} pages) at {} dpi ({}x{} pixels a letter page)\n", std::filesystem::path(pdf).filename().string(),
+                 pages, dpi, size->first, size->second);
+      fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", "", "ours", "MuPDF (same work)", "ratio");
+      print_row(first, " ms");
+      print_row(first_cpu, " ms");
+      print_row(all, " ms");
+      print_row(all_cpu, " ms");
+      print_row(first_fresh, " ms");
+      print_row(all_fresh, " ms");
+      print_row(peak_ref, " MB");
+      fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", "", "ours", "mutool draw", "ratio");
+      print_row(peak, " MB");
+      print_row(slow, " MB");
+      print_row(mutool_first, " ms");
+      print_row(mutool_all, " ms");
+    }
   }
+  if (!tmp.empty()) std::filesystem::remove_all(tmp);
   return 0;
 }

@@ -1,106 +1,262 @@
-// Time per page of interpreting a ten-page engraved score, and the same work done by
-// `mutool trace` (MuPDF interpreting every page and writing what it met), measured in the same
-// run. Two ratios are reported as counters: whole runs (loading the file included on both sides,
-// mutool's process start too), and pages alone (ours with the file loaded, mutool's marginal
-// time of the pages after its first).
-#include <benchmark/benchmark.h>
+// The content-stream interpreter against MuPDF interpreting the same pages, in this process.
+//
+// Ours: one page through the page driver with an observer that records what the interpreter
+// hands on (each glyph origin, each fill and stroke). The reference: MuPDF loading the same page
+// and running it into a device that records the same things (glyph origins of shown text, fill
+// and stroke counts). Both documents are opened anew for each run (not timed), MuPDF's resource
+// store emptied, so the first page pays for reading its fonts on both sides and later pages find
+// them read. Pages alternate ours and the reference, page by page, run by run.
+//
+// Printed for each fixture and page: medians with [lowest-highest] over the runs, in
+// microseconds, and the ratio ours / reference of each run, as its median and range.
+//
+// Usage: tessaline_score_reader_bench [runs] [pdf ...]
+#include <mupdf/fitz.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "bench/support/measure.hpp"
+#include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+
+using bench::Clock;
+using namespace score_reader::pdf;
 
 namespace {
 
-const std::string kScore = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf";
+double us_since(Clock::time_point t) { return bench::ms_since(t) * 1000.0; }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string s = ss.str();
-  return {s.begin(), s.end()};
-}
-
-// Median seconds of `mutool trace` over the given pages ("" for all), a few runs.
-double mutool_seconds(const std::string& pages) {
-  std::vector<double> runs;
-  for (int i = 0; i < 9; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(("mutool trace '" + kScore + "' " + pages + " >/dev/null 2>&1").c_str()) != 0) return 0;
-    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// What both sides record of a page.
+struct Record {
+  std::vector<P> glyphs;
+  uint64_t fills = 0;
+  uint64_t strokes = 0;
+  void clear() {
+    glyphs.clear();
+    fills = strokes = 0;
   }
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
-}
-
-struct MutoolTimes {
-  double per_page = 0;           // a whole run (process start and loading included) per page
-  double marginal_per_page = 0;  // the pages after the first: (all pages - first page) / (n - 1)
 };
 
-MutoolTimes mutool_times(std::size_t pages) {
-  MutoolTimes t;
-  if (std::system("command -v mutool >/dev/null 2>&1") != 0 || pages < 2) return t;
-  double all = mutool_seconds("");
-  double first = mutool_seconds("1");
-  t.per_page = all / double(pages);
-  t.marginal_per_page = std::max(0.0, all - first) / double(pages - 1);
-  return t;
+class Recorder final : public Observer {
+ public:
+  explicit Recorder(Record& r) : r_(r) {}
+  void painted(const Path&, bool stroked, bool filled, const std::optional<Box>&) override {
+    r_.fills += filled;
+    r_.strokes += stroked;
+  }
+  void shown(const std::string&, const std::vector<PlacedCode>& codes) override {
+    for (const auto& c : codes) r_.glyphs.push_back(c.origin);
+  }
+
+ private:
+  Record& r_;
+};
+
+// ---- the reference: a MuPDF device recording the same --------------------------------------
+
+struct RecordingDevice {
+  fz_device base;
+  Record* record;
+};
+
+void record_text(fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  Record& r = *reinterpret_cast<RecordingDevice*>(dev)->record;
+  for (const fz_text_span* span = text->head; span; span = span->next)
+    for (int i = 0; i < span->len; ++i) {
+      const fz_point p = fz_transform_point_xy(span->items[i].x, span->items[i].y, ctm);
+      r.glyphs.push_back(P{p.x, p.y});
+    }
 }
 
-void BM_InterpretTenPages(benchmark::State& state) {
-  auto bytes = read_file(kScore);
-  auto pdf = score_reader::pdf::ScorePdf::load(bytes);
-  if (!pdf) {
-    state.SkipWithError("the score could not be loaded");
-    return;
-  }
-  std::size_t pages = pdf->page_count();
-  std::string producer = pdf->producer();
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < pages; ++i) {
-      auto prims = pdf->page_made_by(i, producer, false);
-      benchmark::DoNotOptimize(prims);
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations() * pages));
-  // Our time per page, loading the file included as mutool's run includes it.
-  double ours = 0;
-  {
-    auto start = std::chrono::steady_clock::now();
-    const int rounds = 20;
-    for (int r = 0; r < rounds; ++r) {
-      auto again = score_reader::pdf::ScorePdf::load(bytes);
-      for (std::size_t i = 0; i < pages; ++i) benchmark::DoNotOptimize(again->page_made_by(i, again->producer(), false));
-    }
-    ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (rounds * double(pages));
-  }
-  // Pages only, the file already loaded, against mutool's pages after its first.
-  double ours_pages = 0;
-  {
-    auto start = std::chrono::steady_clock::now();
-    const int rounds = 20;
-    for (int r = 0; r < rounds; ++r)
-      for (std::size_t i = 0; i < pages; ++i) benchmark::DoNotOptimize(pdf->page_made_by(i, producer, false));
-    ours_pages = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (rounds * double(pages));
-  }
-  MutoolTimes ref = mutool_times(pages);
-  state.counters["us_per_page"] = ours * 1e6;
-  state.counters["mutool_us_per_page"] = ref.per_page * 1e6;
-  state.counters["ratio_to_mutool"] = ref.per_page > 0 ? ours / ref.per_page : 0;
-  state.counters["us_per_page_loaded"] = ours_pages * 1e6;
-  state.counters["mutool_marginal_us_per_page"] = ref.marginal_per_page * 1e6;
-  state.counters["ratio_to_mutool_marginal"] = ref.marginal_per_page > 0 ? ours_pages / ref.marginal_per_page : 0;
+fz_device* new_recording_device(fz_context* ctx, Record* record) {
+  auto* dev = fz_new_derived_device(ctx, RecordingDevice);
+  dev->record = record;
+  dev->base.fill_path = [](fz_context*, fz_device* d, const fz_path*, int, fz_matrix, fz_colorspace*,
+                           const float*, float, fz_color_params) {
+    ++reinterpret_cast<RecordingDevice*>(d)->record->fills;
+  };
+  dev->base.stroke_path = [](fz_context*, fz_device* d, const fz_path*, const fz_stroke_state*, fz_matrix,
+                             fz_colorspace*, const float*, float, fz_color_params) {
+    ++reinterpret_cast<RecordingDevice*>(d)->record->strokes;
+  };
+  dev->base.fill_text = [](fz_context*, fz_device* d, const fz_text* t, fz_matrix ctm, fz_colorspace*,
+                           const float*, float, fz_color_params) { record_text(d, t, ctm); };
+  dev->base.stroke_text = [](fz_context*, fz_device* d, const fz_text* t, const fz_stroke_state*,
+                             fz_matrix ctm, fz_colorspace*, const float*, float,
+                             fz_color_params) { record_text(d, t, ctm); };
+  return &dev->base;
 }
-BENCHMARK(BM_InterpretTenPages)->Unit(benchmark::kMillisecond);
+
+class Reference {
+ public:
+  Reference() {
+    ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_set_warning_callback(ctx_, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(ctx_, [](void*, const char*) {}, nullptr);
+    fz_try(ctx_) { fz_register_document_handlers(ctx_); }
+    fz_catch(ctx_) {}
+  }
+  ~Reference() {
+    close();
+    fz_drop_context(ctx_);
+  }
+  bool open(const std::vector<uint8_t>& bytes) {
+    close();
+    fz_empty_store(ctx_);
+    fz_stream* volatile stm = nullptr;
+    fz_document* volatile doc = nullptr;
+    int failed = 0;
+    fz_try(ctx_) {
+      stm = fz_open_memory(ctx_, bytes.data(), bytes.size());
+      doc = fz_open_document_with_stream(ctx_, "application/pdf", stm);
+    }
+    fz_always(ctx_) { fz_drop_stream(ctx_, stm); }
+    fz_catch(ctx_) { failed = 1; }
+    doc_ = doc;
+    return !failed;
+  }
+  int pages() {
+    volatile int n = 0;
+    fz_try(ctx_) { n = fz_count_pages(ctx_, doc_); }
+    fz_catch(ctx_) { n = 0; }
+    return n;
+  }
+  bool run_page(int number, Record& record) {
+    fz_page* volatile page = nullptr;
+    fz_device* volatile dev = nullptr;
+    int failed = 0;
+    fz_try(ctx_) {
+      page = fz_load_page(ctx_, doc_, number);
+      dev = new_recording_device(ctx_, &record);
+      fz_run_page(ctx_, page, dev, fz_identity, nullptr);
+      fz_close_device(ctx_, dev);
+    }
+    fz_always(ctx_) {
+      fz_drop_device(ctx_, dev);
+      fz_drop_page(ctx_, page);
+    }
+    fz_catch(ctx_) { failed = 1; }
+    return !failed;
+  }
+
+ private:
+  void close() {
+    if (doc_) fz_drop_document(ctx_, doc_);
+    doc_ = nullptr;
+  }
+  fz_context* ctx_ = nullptr;
+  fz_document* doc_ = nullptr;
+};
+
+// Concatenates the documents by qpdf, over and over, to `pages` pages; the path, or "" on failure.
+std::string concatenated(const std::vector<std::string>& parts, int pages, const std::string& out) {
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  std::vector<int> counts;
+  for (const auto& p : parts) {
+    auto doc = ScorePdf::load(bench::read_file(p));
+    counts.push_back(doc ? int(doc->page_count()) : 0);
+  }
+  int have = 0;
+  for (std::size_t i = 0; have < pages; i = (i + 1) % parts.size()) {
+    if (counts[i] == 0) continue;
+    const int take = std::min(counts[i], pages - have);
+    argv.push_back(parts[i]);
+    argv.push_back(fmt::format("1-{}", take));
+    have += take;
+  }
+  argv.push_back("--");
+  argv.push_back(out);
+  return bench::run_here(argv).ok ? out : std::string();
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
+  std::vector<std::string> pdfs;
+  for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
+  std::string tmp;
+  if (pdfs.empty()) {
+    const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
+    for (const char* name : {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf",
+                             "musescore-tune.pdf", "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf",
+                             "small-rich-page.pdf", "nested-states.pdf"})
+      pdfs.push_back(dir + name);
+    // Made here, not committed: a MuseScore score of several pages (the one-page score repeated,
+    // so later pages find its fonts read), and 200 pages of all the fixtures above.
+    std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+    if (::mkdtemp(t.data())) tmp = t;
+    if (!tmp.empty()) {
+      const std::vector<std::string> engraved(pdfs.begin(), pdfs.end());
+      for (auto made : {concatenated({dir + "musescore-tune.pdf"}, 4, tmp + "/musescore-four-pages.pdf"),
+                        concatenated(engraved, 200, tmp + "/two-hundred-pages.pdf")})
+        if (!made.empty()) pdfs.push_back(made);
+    }
+  }
+  fmt::print("{} runs, pages alternating ours and MuPDF; median [lowest-highest] us; ratio = ours / MuPDF per run\n",
+             runs);
+  Reference ref;
+  Record ours_rec, ref_rec;
+  for (const auto& pdf : pdfs) {
+    const auto bytes = bench::read_file(pdf);
+    auto probe = ScorePdf::load(bytes);
+    if (!probe || !ref.open(bytes)) {
+      std::fprintf(stderr, "cannot read %s\n", pdf.c_str());
+      return 1;
+    }
+    const std::size_t pages = probe->page_count();
+    std::vector<bench::Paired> per_page(pages);
+    bench::Paired later;  // pages 2 and on, summed per run
+    for (int run = -1; run < runs; ++run) {  // run -1 warms both sides and is not counted
+      auto doc = ScorePdf::load(bytes);
+      ref.open(bytes);
+      const std::string producer = doc->producer();
+      double ours_later = 0, ref_later = 0;
+      for (std::size_t i = 0; i < pages; ++i) {
+        ours_rec.clear();
+        Recorder observer(ours_rec);
+        auto t = Clock::now();
+        auto prims = doc->page_made_by(i, producer, false, &observer);
+        const double o = us_since(t);
+        ref_rec.clear();
+        t = Clock::now();
+        ref.run_page(int(i), ref_rec);
+        const double r = us_since(t);
+        if (run < 0) {
+          if (i == 0 || ours_rec.glyphs.size() != ref_rec.glyphs.size())
+            fmt::print("  {} page {}: ours {} glyphs {} fills {} strokes, MuPDF {} glyphs {} fills {} strokes\n",
+                       std::filesystem::path(pdf).filename().string(), i + 1, ours_rec.glyphs.size(),
+                       ours_rec.fills, ours_rec.strokes, ref_rec.glyphs.size(), ref_rec.fills, ref_rec.strokes);
+          continue;
+        }
+        per_page[i].add(o, r);
+        if (i > 0) {
+          ours_later += o;
+          ref_later += r;
+        }
+      }
+      if (run >= 0 && pages > 1) later.add(ours_later / double(pages - 1), ref_later / double(pages - 1));
+    }
+    fmt::print("\n{} ({} pages)\n", std::filesystem::path(pdf).filename().string(), pages);
+    fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", "", "ours us", "MuPDF us", "ratio");
+    auto row = [](const std::string& what, const bench::Paired& p) {
+      fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", what, bench::show(bench::spread(p.ours), 1),
+                 bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
+    };
+    std::size_t worst = 0;
+    for (std::size_t i = 0; i < pages; ++i) {
+      if (per_page[i].ratio().median > per_page[worst].ratio().median) worst = i;
+      if (pages <= 12 || i == 0) row(fmt::format("page {}", i + 1), per_page[i]);
+    }
+    if (pages > 1) row("later pages, mean", later);
+    if (pages > 12) row(fmt::format("worst: page {}", worst + 1), per_page[worst]);
+  }
+  if (!tmp.empty()) std::filesystem::remove_all(tmp);
+  return 0;
+}

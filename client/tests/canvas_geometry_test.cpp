@@ -223,6 +223,48 @@ TEST(CanvasContentBounds, InkThresholdColumnsAndScaleOfTheMinimum) {
   EXPECT_FLOAT_EQ(bb->right, 110.f / W);
 }
 
+// The RGBA scan, which tests four pixels at a time, against the grey scan of the same pixels
+// turned grey one at a time, on pages of scattered marks with colours either side of the ink
+// threshold and transparent ones, at widths that leave partial words and partial groups of four.
+TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  struct Size { uint32_t w, h; };
+  for (Size size : {Size{67, 41}, Size{130, 257}, Size{301, 23}, Size{5, 900}, Size{64, 64}}) {
+    for (int page = 0; page < 12; ++page) {
+      const uint32_t w = size.w, h = size.h;
+      std::vector<uint8_t> px(std::size_t{w} * h * 4, 255);
+      const int marks = int(next() % 12);
+      for (int k = 0; k < marks; ++k) {
+        const uint32_t x0 = next() % w, y0 = next() % h;
+        const uint32_t x1 = std::min(w, x0 + 1 + next() % 20), y1 = std::min(h, y0 + 1 + next() % 20);
+        // Greys at 238..242 sit on the threshold; others are plainly ink or paper.
+        const uint8_t tone = uint8_t(next() % 3 == 0 ? 238 + next() % 5 : next() % 256);
+        const uint8_t alpha = uint8_t(next() % 5 == 0 ? 0 : 255);
+        const int channel = int(next() % 4);  // 3: all three channels alike
+        for (uint32_t y = y0; y < y1; ++y)
+          for (uint32_t x = x0; x < x1; ++x) {
+            uint8_t* p = &px[(std::size_t{y} * w + x) * 4];
+            for (int c = 0; c < 3; ++c) p[c] = (channel == 3 || channel == c) ? tone : uint8_t(255);
+            p[3] = alpha;
+          }
+      }
+      std::vector<uint8_t> grey(std::size_t{w} * h);
+      for (std::size_t i = 0; i < grey.size(); ++i) {
+        const uint8_t* p = &px[i * 4];
+        grey[i] = p[3] == 0 ? 255 : uint8_t((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8);
+      }
+      auto a = detect_content_bounds_rgba(px, w, h);
+      auto b = detect_content_bounds(grey, w, h);
+      ASSERT_EQ(a.has_value(), b.has_value()) << w << "x" << h << " page " << page;
+      if (a) expect_rect(*a, b->left, b->top, b->right, b->bottom, 0);
+    }
+  }
+}
+
 TEST(CanvasContentBounds, RgbaGreyAndTransparency) {
   const uint32_t w = 10, h = 10;
   std::vector<uint8_t> px(w * h * 4, 255);

@@ -268,5 +268,22 @@ TEST(HistoryManager, RoomMemory) {
   EXPECT_EQ(m.config.items[1].blank_color, std::optional<Rgb>(Rgb{1, 2, 3}));
 }
 
+TEST(HistoryManager, RepeatedMeetingsDoNotRewriteTheFile) {
+  TempDir dir;
+  std::uint64_t now = 10;
+  HistoryManager m = fresh(dir, &now);
+  m.record_user_interaction("bo", "ROOM1");
+  ASSERT_TRUE(fs::exists(dir / "history.json"));
+  fs::remove(dir / "history.json");
+  for (int i = 0; i < 50; ++i) {
+    now = 11 + i;
+    m.record_user_interaction("bo", "ROOM1");  // every viewport message of a session
+  }
+  EXPECT_FALSE(fs::exists(dir / "history.json"));
+  EXPECT_EQ(m.config.connected_users[0].last_connected, 60u) << "the time is kept for the next save";
+  m.record_user_interaction("bo", "ROOM2");
+  EXPECT_TRUE(fs::exists(dir / "history.json")) << "a new room is written at once";
+}
+
 }  // namespace
 }  // namespace client::history

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "client/src/pdf/engine.hpp"
@@ -134,4 +135,44 @@ TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
   auto doc = open(read_file(out));
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error(), "The PDF is protected by a password.");
+}
+
+// Forms nested within forms, each drawn several times: a page whose drawing would take minutes.
+// The render gives up with a sentence within two seconds (or finishes, should the engine ever
+// learn to draw it fast).
+TEST(PdfEngineBounds, AHostilePageGivesUpInTime) {
+  auto doc = open(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) /
+                            "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
+  ASSERT_TRUE(doc) << doc.error();
+  const auto start = std::chrono::steady_clock::now();
+  auto r = (*doc)->render_page(0, 612, 792);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 2.0);
+  if (!r) {
+    EXPECT_EQ(r.error(), kRenderTooLong);
+  }
+}
+
+// A render whose page nobody wants any more (the document closed, the zoom changed) stops soon
+// after it is told, with its own sentence; a render told nothing draws the page.
+TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
+  auto hostile = open(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) /
+                                "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
+  ASSERT_TRUE(hostile) << hostile.error();
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    closed = true;
+  });
+  auto r = (*hostile)->render_page(0, 612, 792, {}, [&] { return closed.load(); });
+  closer.join();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), kRenderStopped);
+  hostile->reset();
+
+  auto doc = open(read_file(fixture("etude.pdf")));
+  ASSERT_TRUE(doc) << doc.error();
+  auto page = (*doc)->render_page(0, 153, 198, {}, [] { return false; });
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(page->pixels.size(), 153u * 198u * 4u);
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "client/src/pdf/blank_pdf.hpp"
@@ -324,4 +326,96 @@ TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
   EXPECT_EQ(img->image.width, 1u);
   EXPECT_EQ(img->image.height, 200u);  // page height × width / page width
   EXPECT_LT(img->image.pixels[100 * 4], 60);  // the black page, stretched to its one column
+}
+
+// A slow drain holds the worker back: it never has more than its bound of images waiting to be
+// taken, yet reaches the bound (it was ahead), and every page still arrives.
+TEST(PdfLoaderMemory, NoMoreImagesWaitThanTheBound) {
+  constexpr std::size_t kBound = 2;
+  auto [tx, rx] = make_load_channel();
+  std::mutex m;
+  std::size_t sent = 0, taken = 0, most_waiting = 0;
+  RepaintFn repaint = [&] {  // after each of the 20 page images, then after Done
+    std::lock_guard<std::mutex> lock(m);
+    if (sent == 20) return;
+    ++sent;
+    most_waiting = std::max(most_waiting, sent - taken);
+  };
+  std::thread worker([&, tx = std::move(tx)] {
+    EXPECT_TRUE(load_pdf_streaming(read_file(fixture("score-20.pdf")), tx, repaint, false, page_cell(0), 0.1f, kBound));
+  });
+  std::size_t images = 0;
+  bool done = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard<std::mutex> lock(m);
+    if (auto msg = rx.try_recv()) {
+      if (std::holds_alternative<PageImage>(*msg)) {
+        ++images;
+        ++taken;
+      }
+      done = std::holds_alternative<Done>(*msg);
+    }
+  }
+  worker.join();
+  EXPECT_EQ(images, 20u);
+  EXPECT_LE(most_waiting, kBound);
+  EXPECT_EQ(most_waiting, kBound) << "the worker never got ahead of the drain";
+}
+
+// A job held back by a drain that does not come still gives the engine up to another thread
+// that asks for it (as the interface thread does when it merges pages): no deadlock.
+TEST(PdfLoaderMemory, AHeldBackJobYieldsTheEngine) {
+  auto rx = start_pdf_load(read_file(fixture("score-20.pdf")), nullptr, true, page_cell(0), 0.1f,
+                           LoadKind::Document);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!engine_lock_held() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  auto bound = std::async(std::launch::async, [] { return bool(bind_pdfium()); });
+  const bool yielded = bound.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!yielded) {
+    auto gone = std::move(rx);  // lets the job go, so that the test ends
+  }
+  ASSERT_TRUE(yielded) << "the engine was never given up";
+  EXPECT_TRUE(bound.get());
+  // The job went on to the end meanwhile: every page is in the channel.
+  auto msgs = drain_until_end(rx);
+  ASSERT_FALSE(msgs.empty());
+  EXPECT_TRUE(std::holds_alternative<Done>(msgs.back()));
+  EXPECT_EQ(image_order(msgs).size(), 20u);
+}
+
+// A dropped page image lends its pixels to the next page of that size, which is painted over
+// them exactly as on fresh memory; an image whose pixels were moved out, or a copy, lends nothing.
+TEST(PdfLoaderMemory, DroppedImagesLendTheirPixels) {
+  const float scale = 0.77f;  // a size no other test renders at
+  auto first_image = [&] {
+    auto [tx, rx] = make_load_channel();
+    EXPECT_TRUE(load_pdf_streaming(read_file(fixture("etude.pdf")), tx, nullptr, false, page_cell(0), scale));
+    std::optional<PageImage> img;
+    while (auto m = rx.try_recv())
+      if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
+    return img;
+  };
+  auto a = first_image();
+  ASSERT_TRUE(a);
+  const std::vector<uint8_t> fresh = a->image.pixels;
+  const uint8_t* memory = a->image.pixels.data();
+  {
+    PageImage copy = *a;  // a copy owns other memory and gives nothing back
+    EXPECT_NE(copy.image.pixels.data(), memory);
+  }
+  const std::size_t kept = kept_page_buffers();
+  a.reset();
+  EXPECT_EQ(kept_page_buffers(), std::min(kept + 1, kKeptBuffers));
+  auto b = first_image();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->image.pixels.data(), memory) << "the next page was painted into the dropped image";
+  EXPECT_EQ(b->image.pixels, fresh) << "reused memory gives the same pixels";
+  // Pixels moved out of the message stay with their new owner.
+  std::vector<uint8_t> kept_pixels = std::move(b->image.pixels);
+  const std::size_t before = kept_page_buffers();
+  b.reset();
+  EXPECT_EQ(kept_page_buffers(), before);
+  EXPECT_EQ(kept_pixels.data(), memory);
 }

@@ -305,3 +305,94 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
   EXPECT_FALSE(crdt::decode_state_vector(bytes({2, 1})).has_value());
   EXPECT_FALSE(crdt::decode_state_vector(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})).has_value());
 }
+
+using crdt::testing::from_hex;
+
+// What waits for its dependencies travels in every encoding, as the peers write it, so a
+// snapshot taken meanwhile loses nothing. The bytes are those of npm yjs for the same steps.
+TEST(CrdtDoc, PendingDataTravelsInEveryEncoding) {
+  struct Case {
+    const char* name;
+    const char* u1;
+    const char* u2;
+    const char* b_state;  // the whole state of B, which applied only u2
+    const char* c_contents;
+  };
+  const Case cases[] = {
+      {"an entry that waits for an earlier one", "0101010028010b7374726f6b65735f6d6170026b31017d0100",
+       "0101010128010b7374726f6b65735f6d6170026b32017d0200", "0101010128010b7374726f6b65735f6d6170026b32017d0200",
+       "strokes_map/k1=1;strokes_map/k2=2;"},
+      {"a deletion that arrives before its entry", "0101010028010b7374726f6b65735f6d6170026b31017d0100", "000101010001",
+       "000101010001", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crdt::Doc b(2);
+    ASSERT_TRUE(b.apply_update_v1(from_hex(c.u2)).has_value());
+    EXPECT_TRUE(b.has_pending());
+    auto b_state = b.encode_state_as_update_v1();
+    EXPECT_EQ(b_state, from_hex(c.b_state));
+    // A peer that has seen nothing of client 1 lacks the same; one that has seen it all, nothing.
+    crdt::StateVector seen_all;
+    seen_all.clocks[1] = 2;
+    EXPECT_EQ(b.encode_state_as_update_v1(crdt::StateVector{{{1, 0}}}), b_state);
+    for (bool state_first : {true, false}) {
+      crdt::Doc peer(3);
+      std::vector<std::vector<uint8_t>> order = {b_state, from_hex(c.u1)};
+      if (!state_first) std::swap(order[0], order[1]);
+      for (const auto& u : order) ASSERT_TRUE(peer.apply_update_v1(u).has_value());
+      EXPECT_EQ(contents(peer), c.c_contents) << (state_first ? "B's state first" : "u1 first");
+      EXPECT_FALSE(peer.has_pending());
+    }
+    ASSERT_TRUE(b.apply_update_v1(from_hex(c.u1)).has_value());
+    EXPECT_FALSE(b.has_pending());
+    EXPECT_EQ(contents(b), c.c_contents);
+  }
+}
+
+TEST(CrdtDoc, NumbersAreWrittenAsAJavaScriptPeerWritesThem) {
+  struct Case {
+    Value in;
+    const char* hex;  // the Any as npm lib0 writes the same JavaScript value
+    Value back;
+  };
+  const Case cases[] = {
+      {Value(int64_t{5}), "7d05", Value(int64_t{5})},
+      {Value(int64_t{-2147483647}), "7dffffffff0f", Value(int64_t{-2147483647})},
+      {Value(int64_t{2147483648}), "7c4f000000", Value(int64_t{2147483648})},        // exact in 32-bit float
+      {Value(int64_t{1700000000000}), "7b4278bcfe56800000", Value(int64_t{1700000000000})},  // a time in ms
+      {Value(int64_t{9007199254740993}), "7c5a000000", Value(int64_t{9007199254740992})},  // past 2^53: the nearest double
+      {Value(2.5), "7c40200000", Value(2.5)},
+      {Value(0.1), "7b3fb999999999999a", Value(0.1)},
+      {Value::big_int(7), "7a0000000000000007", Value(int64_t{7})},  // a peer's 64-bit integer stays one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in.debug_text());
+    crdt::lib0::Writer w;
+    w.any(c.in);
+    EXPECT_EQ(w.buf, from_hex(c.hex));
+    crdt::lib0::Reader r(w.buf);
+    Value back = r.any();
+    EXPECT_EQ(back, c.back);
+    EXPECT_EQ(back.kind(), c.back.kind());
+    crdt::lib0::Writer again;
+    again.any(back);
+    EXPECT_EQ(again.buf, w.buf) << "written back as it came";
+  }
+}
+
+TEST(CrdtDoc, RejectedUpdateLeavesPendingDataAsItWas) {
+  crdt::Doc b(2);
+  ASSERT_TRUE(b.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+  ASSERT_TRUE(b.apply_update_v1(from_hex("000105010001")).has_value());
+  auto before = b.encode_state_as_update_v1();
+  auto good = from_hex("0101010028010b7374726f6b65735f6d6170026b31017d0100");
+  for (size_t n = 1; n < good.size(); ++n) {
+    EXPECT_FALSE(b.apply_update_v1(std::span(good).first(n)).has_value()) << n;
+    EXPECT_EQ(b.encode_state_as_update_v1(), before);
+    EXPECT_TRUE(b.has_pending());
+  }
+  ASSERT_TRUE(b.apply_update_v1(good).has_value());
+  EXPECT_EQ(contents(b), "strokes_map/k1=1;strokes_map/k2=2;");
+  EXPECT_TRUE(b.has_pending()) << "the deletion of client 5's clock 0 still waits";
+}

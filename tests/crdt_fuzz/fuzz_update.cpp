@@ -2,6 +2,7 @@
 // crash, hang or leak; a rejected update must leave the document as it was; an accepted one
 // must encode to bytes that a fresh document accepts again.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -11,9 +12,13 @@
 namespace crdt = platform::crdt;
 
 namespace {
-void check(bool ok) {
-  if (!ok) std::abort();
+void check_at(bool ok, int line) {
+  if (!ok) {
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+  }
 }
+#define check(ok) check_at(ok, __LINE__)  // NOLINT: the line tells which check failed
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto txn = doc.transact_mut();
     m.insert(*txn, "seed", crdt::Value::bytes(std::vector<uint8_t>{1, 2, 3}));
   }
+  // Something already waits: an entry of client 1 after a clock not received, and a deletion
+  // of client 5's first clock.
+  static const uint8_t waiting_entry[] = {1, 1, 1, 1, 0x28, 1, 11, 's', 't', 'r', 'o', 'k', 'e', 's', '_', 'm', 'a', 'p', 2, 'k', '2', 1, 0x7d, 2, 0};
+  static const uint8_t waiting_delete[] = {0, 1, 5, 1, 0, 1};
+  check(doc.apply_update_v1(waiting_entry).has_value() && doc.apply_update_v1(waiting_delete).has_value());
   auto before = doc.encode_state_as_update_v1();
   auto applied = doc.apply_update_v1(input);
   if (!applied) {
@@ -41,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto state = doc.encode_state_as_update_v1();
   crdt::Doc copy(8);
   check(copy.apply_update_v1(state).has_value());
+  // What waits travels along. The copy has integrated at least what the document has (a
+  // waiting struct that overlaps known clocks arrives cut, and may go in at once), and with
+  // nothing waiting, exactly that.
+  {
+    auto ours = doc.state_vector(), theirs = copy.state_vector();
+    for (const auto& [client, clock] : ours.clocks) check(theirs.get(client) >= clock);
+    if (!doc.has_pending()) check(theirs == ours && !copy.has_pending());
+  }
   auto sv = crdt::decode_state_vector(doc.encode_state_vector());
   check(sv.has_value() && *sv == doc.state_vector());
   // Edits and undo over whatever arrived.

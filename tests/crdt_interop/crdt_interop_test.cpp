@@ -285,3 +285,62 @@ TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
   EXPECT_GT(n, 20);
   EXPECT_EQ(doc.encode_state_as_update_v1(), read("undo_js.bin"));
 }
+
+using crdt::testing::from_hex;
+using crdt::testing::to_hex;
+
+// After every single update of shuffled three-client histories, the whole state, the state
+// vector and a delta against a fixed state vector are byte for byte yjs's, with and without
+// data waiting for its dependencies.
+TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
+  ASSERT_TRUE(peer("histories"));
+  std::istringstream lines(read_text("histories.txt"));
+  std::string line;
+  std::optional<crdt::Doc> doc;
+  crdt::StateVector sv_ref;
+  int history = -1, step = 0, steps = 0, pending_steps = 0, mismatches = 0;
+  while (std::getline(lines, line) && mismatches < 5) {
+    std::istringstream f(line);
+    std::string tag;
+    f >> tag;
+    if (tag == "h") {
+      std::string sv;
+      f >> sv;
+      auto decoded = crdt::decode_state_vector(from_hex(sv));
+      ASSERT_TRUE(decoded.has_value());
+      sv_ref = *decoded;
+      doc.emplace(7);
+      ++history;
+      step = 0;
+      continue;
+    }
+    ASSERT_EQ(tag, "u");
+    ASSERT_TRUE(doc.has_value());
+    std::string update, state, sv, delta;
+    int pending = 0;
+    f >> update >> state >> sv >> delta >> pending;
+    ASSERT_TRUE(doc->apply_update_v1(from_hex(update)).has_value()) << "history " << history << " step " << step;
+    bool same = to_hex(doc->encode_state_as_update_v1()) == state && to_hex(doc->encode_state_vector()) == sv &&
+                to_hex(doc->encode_state_as_update_v1(sv_ref)) == delta && doc->has_pending() == (pending == 1);
+    if (!same) {
+      ++mismatches;
+      ADD_FAILURE() << "history " << history << " step " << step << "\n update " << update << "\n yjs  " << state << "\n ours "
+                    << to_hex(doc->encode_state_as_update_v1()) << "\n yjs delta  " << delta << "\n ours delta "
+                    << to_hex(doc->encode_state_as_update_v1(sv_ref)) << "\n pending yjs " << pending << " ours " << doc->has_pending();
+    }
+    ++step;
+    ++steps;
+    pending_steps += pending;
+  }
+  EXPECT_EQ(history, 99);
+  EXPECT_GT(pending_steps, steps / 4) << "the histories leave data waiting often";
+  EXPECT_LT(pending_steps, steps) << "and integrate all of it at times";
+}
+
+TEST_F(Interop, YjsReadsOurTimeInMillisecondsAsANumber) {
+  crdt::Doc a(5);
+  set(a, "strokes_map", "t", Value(int64_t{1700000000123}));
+  write("ours.bin", a.encode_state_as_update_v1());
+  ASSERT_TRUE(peer("read-number"));
+  EXPECT_EQ(read_text("number.txt"), "number 1700000000123");
+}

@@ -46,7 +46,99 @@ function syncAll(docs) {
       if (a !== b) Y.applyUpdate(b, Y.encodeStateAsUpdate(a, Y.encodeStateVector(b)), 'sync');
 }
 
+// A small seeded generator, so that the histories are the same on every run.
+function rng(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+const hex = (b) => Buffer.from(b).toString('hex');
+
+// Random histories of three clients: sets of every kind of value, removals, several edits in
+// one transaction, peers syncing now and then, and whole states or deltas sent as updates.
+// The updates are delivered to a fresh document in shuffled order (some twice); after each
+// one, its whole state, its state vector and its delta against a fixed state vector are
+// written, with whether anything waits.
+function histories(count) {
+  let out = '';
+  for (let h = 0; h < count; h++) {
+    const rand = rng(1000 + h);
+    const pick = (n) => Math.floor(rand() * n);
+    const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
+    const docs = ids.map((id) => peer(id));
+    const updates = [];
+    for (const d of docs) d.on('update', (u, origin) => { if (origin !== 'sync') updates.push(u); });
+    const maps = ['strokes_map', 'texts_map'];
+    const value = () => {
+      switch (pick(9)) {
+        case 0: return pick(1000) - 500;
+        case 1: return 1700000000000 + pick(1000000);
+        case 2: return pick(100) / 8 + 0.1;
+        case 3: return 'v' + pick(100);
+        case 4: return new Uint8Array([pick(256), pick(256), pick(256)]);
+        case 5: return { x: pick(10), y: [true, null, 'z' + pick(9)] };
+        case 6: return pick(2) === 0;
+        case 7: return null;
+        default: return -Math.pow(2, 40) - pick(1000);
+      }
+    };
+    let svRef = null;
+    const steps = 15 + pick(20);
+    for (let s = 0; s < steps; s++) {
+      const d = docs[pick(3)];
+      const r = rand();
+      if (r < 0.7) {
+        d.transact(() => {
+          const n = 1 + pick(3);
+          for (let i = 0; i < n; i++) {
+            const m = d.getMap(maps[pick(2)]);
+            const key = 'k' + pick(5);
+            if (pick(4) === 0) m.delete(key);
+            else m.set(key, value());
+          }
+        });
+      } else if (r < 0.85) {
+        const other = docs[pick(3)];
+        if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
+      } else {
+        const other = docs[pick(3)];
+        updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+      }
+      if (s === Math.floor(steps / 2)) svRef = Y.encodeStateVector(docs[pick(3)]);
+    }
+    for (let i = updates.length - 1; i > 0; i--) {
+      const j = pick(i + 1);
+      [updates[i], updates[j]] = [updates[j], updates[i]];
+    }
+    const n = updates.length;
+    for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
+    const fresh = new Y.Doc();
+    fresh.clientID = 7;
+    out += 'h ' + hex(svRef) + '\n';
+    for (const u of updates) {
+      Y.applyUpdate(fresh, u);
+      const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
+      out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
+        hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
+    }
+  }
+  return out;
+}
+
 const commands = {
+  'histories': () => write('histories.txt', histories(100)),
+  // Reads our update and prints how the value under strokes_map/t reads in yjs.
+  'read-number': () => {
+    const d = new Y.Doc();
+    Y.applyUpdate(d, read('ours.bin'));
+    const v = d.getMap('strokes_map').get('t');
+    write('number.txt', typeof v + ' ' + String(v));
+  },
   // Updates made by yjs: sets, overwrites, removals, binary values, concurrent edits from
   // three clients. Written in the order they were made; a fresh yjs document that applied
   // them in reverse gives merged.bin.

@@ -33,6 +33,7 @@ struct OsOpenState;
 }
 namespace client::sync {
 struct AnnotationDocument;
+struct RoomSession;
 }
 namespace client::ui {
 struct RailState;
@@ -58,6 +59,8 @@ class PdfViewerApp : public platform::shell::App {
   // The collaborative document of the annotations and its undo manager
   // (client/src/sync/annotation_document.hpp).
   std::unique_ptr<sync::AnnotationDocument> annotations;
+  // The room connection (client/src/sync/room_session.hpp).
+  std::unique_ptr<sync::RoomSession> room;
   // The last used style of every tool (client/src/app/tool_styles.hpp).
   std::unique_ptr<ToolStyles> tool_styles;
   // Rails and toolbars (client/src/ui/rails.hpp).
@@ -108,6 +111,17 @@ class PdfViewerApp : public platform::shell::App {
 
   // Annotations (sync/app_sync.cpp): what was loaded or opened cannot be undone.
   void clear_annotation_undo();
+
+  // Rooms (sync/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
+  // nothing of a local document is uploaded), connecting to the test session's server when one was
+  // set, else to crdt_server_url.
+  void start_join(const std::string& code);
+  // Sends the edits made since the last send.
+  void broadcast_crdt_update();
+  // Leaves the room: a local PDF stays open alone, otherwise the dashboard.
+  void leave_room();
+  // The name this client goes by in a room: the settings' user name until accounts come.
+  std::string local_participant_name() const;
 
   // Documents from outside (os_open/app_os_open.cpp): opens what was dropped on the window in
   // this frame.

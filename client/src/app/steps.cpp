@@ -11,6 +11,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/app_test_driver.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
@@ -40,7 +41,9 @@ constexpr NamedStep kFrameSteps[] = {
     {"room repaint pacing", rooms::pace_repaint},
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
+    {"network", sync::drain_network},
     {"board", board::draw},
+    {"room edits", sync::send_frame_changes},
     // The input-method area: the window shell here neither reports one nor places it, so there
     // is nothing to move to the caret.
     {"woodwork", board::paint_woodwork},
@@ -54,6 +57,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       document(std::make_unique<canvas::DocumentState>()),
       presence(std::make_unique<canvas::PresenceState>()),
       annotations(std::make_unique<sync::AnnotationDocument>()),
+      room(std::make_unique<sync::RoomSession>()),
       tool_styles(std::make_unique<ToolStyles>()),
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),

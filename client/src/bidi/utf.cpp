@@ -2,24 +2,34 @@
 
 #include <utf8proc.h>
 
+#include <utility>
+
+#include "base/src/text_space.hpp"
+#include "shared/src/unicode/properties.hpp"
+
 namespace client::bidi {
+
+namespace {
+
+// One character from byte i: its code point and length. An invalid byte is one U+FFFD of one
+// byte, so decoding, counting and offsets agree on damaged text.
+std::pair<char32_t, std::size_t> step(std::string_view s, std::size_t i) {
+  utf8proc_int32_t c = 0;
+  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                                        static_cast<utf8proc_ssize_t>(s.size() - i), &c);
+  if (n <= 0) return {U'\uFFFD', 1};
+  return {static_cast<char32_t>(c), static_cast<std::size_t>(n)};
+}
+
+}  // namespace
 
 std::u32string to_u32(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(s.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-    if (n <= 0) {
-      out.push_back(U'\uFFFD');
-      n = 1;
-    } else {
-      out.push_back(static_cast<char32_t>(c));
-    }
-    p += n;
-    left -= n;
+  for (std::size_t i = 0; i < s.size();) {
+    auto [c, n] = step(s, i);
+    out.push_back(c);
+    i += n;
   }
   return out;
 }
@@ -40,46 +50,21 @@ std::string to_utf8(std::u32string_view s) {
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
+  for (std::size_t i = 0; i < s.size(); ++n) i += step(s, i).second;
   return n;
 }
 
 std::size_t byte_offset(std::string_view s, std::size_t char_index) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == char_index) return i;
-      ++n;
-    }
-  }
-  return s.size();
+  std::size_t i = 0;
+  for (std::size_t n = 0; i < s.size() && n < char_index; ++n) i += step(s, i).second;
+  return i < s.size() ? i : s.size();
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
+bool is_white_space(char32_t c) { return base::is_unicode_space(c); }
 
-bool is_alphabetic(char32_t c) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_NL:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_alphabetic(char32_t c) { return shared::unicode::is_alphabetic(c); }
 
-bool is_numeric(char32_t c) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_ND: case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_numeric(char32_t c) { return shared::unicode::is_numeric(c); }
 
 std::u32string to_upper_full(char32_t c) {
   // The unconditional multi-character upper-case mappings that matter for labels.

@@ -6,7 +6,7 @@
 
 namespace client::bidi {
 
-// Decodes UTF-8; an invalid byte becomes U+FFFD.
+// Decodes UTF-8; an invalid byte becomes U+FFFD. Counting and offsets step the same way.
 std::u32string to_u32(std::string_view s);
 std::string to_utf8(std::u32string_view s);
 void append_utf8(std::string& out, char32_t c);
@@ -16,7 +16,7 @@ std::size_t char_count(std::string_view s);
 std::size_t byte_offset(std::string_view s, std::size_t char_index);
 
 bool is_white_space(char32_t c);   // the Unicode White_Space property
-bool is_alphabetic(char32_t c);    // letters (general categories L*, Nl)
+bool is_alphabetic(char32_t c);    // the Alphabetic property (letters, Nl, Other_Alphabetic)
 bool is_numeric(char32_t c);       // Nd, Nl, No
 // Full upper-case mapping (one character may become several).
 std::u32string to_upper_full(char32_t c);

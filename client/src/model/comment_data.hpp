@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
 
 namespace client::model {
 
@@ -19,6 +20,11 @@ struct CommentData {
   std::optional<std::int64_t> timestamp;  // unix milliseconds
   TESSALINE_RECORD(CommentData, id, author, page_index, pos, text, color, timestamp)
   bool operator==(const CommentData&) const = default;
+
+  template <class F>
+  void map_points(F&& f) {
+    ::shared::mark_point::map_point(pos, f);
+  }
 };
 
 }  // namespace client::model

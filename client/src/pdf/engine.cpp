@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,7 @@ std::mutex& engine_mutex() {
   return m;
 }
 std::atomic<bool> g_lock_held{false};
+std::atomic<int> g_waiting{0};  // threads blocked in bind_pdfium
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
@@ -71,19 +75,25 @@ int count_pages(fz_context* ctx, fz_document* doc, int* out) {
   return failed;
 }
 
+// The page's shown size from its page object alone (boxes, /UserUnit and /Rotate, inherited
+// where the page does not say), the same rectangle as the bounds of the loaded page, without
+// loading the page's annotations and links.
 int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
-  fz_page* volatile page = nullptr;
   int failed = 0;
   fz_try(ctx) {
-    page = fz_load_page(ctx, doc, number);
-    *out = fz_bound_page(ctx, page);
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    if (!pdf) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is not a PDF");
+    fz_rect mediabox;
+    fz_matrix ctm;
+    pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, number), &mediabox, &ctm);
+    *out = fz_transform_rect(mediabox, ctm);
   }
-  fz_always(ctx) { fz_drop_page(ctx, page); }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
 
-int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst) {
+int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst,
+           fz_cookie* cookie) {
   fz_page* volatile page = nullptr;
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
@@ -98,7 +108,7 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     // filled with 255, which is opaque white paper.
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    fz_run_page(ctx, page, dev, ctm, nullptr);  // contents, annotations and form fields
+    fz_run_page(ctx, page, dev, ctm, cookie);  // contents, annotations and form fields
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
@@ -129,6 +139,28 @@ int search(fz_context* ctx, fz_document* doc, int number, const char* needle, in
   }
   fz_catch(ctx) { n = -1; }
   return n;
+}
+
+// The plain text of one page, lines separated by line breaks, in a buffer the caller drops.
+// Returns nullptr on failure.
+fz_buffer* page_text(fz_context* ctx, fz_document* doc, int number) {
+  fz_page* volatile page = nullptr;
+  fz_stext_page* volatile text = nullptr;
+  fz_buffer* volatile out = nullptr;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    out = fz_new_buffer_from_stext_page(ctx, text);
+  }
+  fz_always(ctx) {
+    fz_drop_stext_page(ctx, text);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    fz_drop_buffer(ctx, out);
+    out = nullptr;
+  }
+  return out;
 }
 
 int authenticate(fz_context* ctx, fz_document* doc) {
@@ -170,6 +202,68 @@ bool has_pdf_header(std::span<const uint8_t> bytes) {
   return false;
 }
 
+// Watches the render in progress from a thread of its own and asks the engine to give it up
+// (through the render's cookie, which the engine looks at between operations) when it runs past
+// its bounds or when the caller no longer wants the page. The engine lock lets one render run at
+// a time in the process, so one watchdog serves them all; its thread starts with the first
+// render and waits, idle, between renders.
+class Watchdog {
+ public:
+  enum class Verdict { Finished, TooLong, Stopped };
+
+  void begin(fz_cookie* cookie, std::function<bool()> stop) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+      std::thread([this] { run(); }).detach();
+      started_ = true;
+    }
+    cookie_ = cookie;
+    stop_ = std::move(stop);
+    start_ = std::chrono::steady_clock::now();
+    verdict_ = Verdict::Finished;
+    wake_.notify_all();
+  }
+
+  // Ends the watch; after it the cookie is not touched again.
+  Verdict end() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cookie_ = nullptr;
+    stop_ = nullptr;
+    return verdict_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!cookie_ || verdict_ != Verdict::Finished) {
+        wake_.wait(lock);
+        continue;
+      }
+      wake_.wait_for(lock, std::chrono::milliseconds(10));
+      if (!cookie_ || verdict_ != Verdict::Finished) continue;
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      if (seconds > kRenderSeconds || cookie_->progress > kRenderWork) verdict_ = Verdict::TooLong;
+      else if (stop_ && stop_()) verdict_ = Verdict::Stopped;
+      if (verdict_ != Verdict::Finished) cookie_->abort = 1;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool started_ = false;
+  fz_cookie* cookie_ = nullptr;
+  std::function<bool()> stop_;
+  std::chrono::steady_clock::time_point start_;
+  Verdict verdict_ = Verdict::Finished;
+};
+
+// Never destroyed: its thread may still wait on it while the process exits.
+Watchdog& watchdog() {
+  static auto* w = new Watchdog;
+  return *w;
+}
+
 class MuDocument final : public PdfDocument {
  public:
   MuDocument(std::shared_ptr<Context> c, fz_document* doc, std::vector<uint8_t> bytes, int pages)
@@ -185,7 +279,8 @@ class MuDocument final : public PdfDocument {
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
-  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) override {
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
+                                      std::vector<uint8_t> buffer, std::function<bool()> stop) override {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
@@ -193,12 +288,25 @@ class MuDocument final : public PdfDocument {
     img.width = width;
     img.height = height;
     const std::size_t bytes = std::size_t{width} * height * 4;
-    img.pixels.reserve(bytes);
-    advise_huge_pages(img.pixels.data(), bytes);
-    img.pixels.assign(bytes, 255);
-    if (render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
-               static_cast<int>(height), img.pixels.data()))
-      return base::err(caught(c_->ctx));
+    img.pixels = std::move(buffer);
+    if (img.pixels.capacity() < bytes) {
+      img.pixels = {};
+      img.pixels.reserve(bytes);
+      advise_huge_pages(img.pixels.data(), bytes);
+    }
+    img.pixels.assign(bytes, 255);  // within the capacity: no new memory
+    fz_cookie cookie{};
+    watchdog().begin(&cookie, std::move(stop));
+    const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
+                              static_cast<int>(height), img.pixels.data(), &cookie);
+    // The engine ends a render it was asked to give up as if it had finished: the watchdog's
+    // verdict tells.
+    switch (watchdog().end()) {
+      case Watchdog::Verdict::TooLong: return base::err(kRenderTooLong);
+      case Watchdog::Verdict::Stopped: return base::err(kRenderStopped);
+      case Watchdog::Verdict::Finished: break;
+    }
+    if (failed) return base::err(caught(c_->ctx));
     return img;
   }
 
@@ -235,6 +343,17 @@ class MuDocument final : public PdfDocument {
       hits.back().push_back(r);
     }
     return hits;
+  }
+
+  base::Result<std::string> text(std::size_t page) override {
+    TESSALINE_TRY_VOID(check(page));
+    fz_buffer* buf = page_text(c_->ctx, doc_, static_cast<int>(page));
+    if (!buf) return base::err(caught(c_->ctx));
+    unsigned char* data = nullptr;
+    std::size_t n = fz_buffer_storage(c_->ctx, buf, &data);
+    std::string out(reinterpret_cast<const char*>(data), n);
+    fz_drop_buffer(c_->ctx, buf);
+    return out;
   }
 
  private:
@@ -312,11 +431,15 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 
 bool engine_lock_held() { return g_lock_held.load(); }
 
+bool engine_lock_wanted() { return g_waiting.load() > 0; }
+
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
+  ++g_waiting;
   c->guard = std::unique_lock<std::mutex>(engine_mutex());
+  --g_waiting;
   g_holder = std::this_thread::get_id();
   g_lock_held = true;
   c->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);

@@ -5,6 +5,7 @@
 // MuPDF is linked into the program; nothing is loaded at run time.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,8 +42,17 @@ class PdfDocument {
   virtual std::size_t page_count() const = 0;
   virtual base::Result<PageSize> page_size(std::size_t page) = 0;
   // Renders the whole page into exactly width × height pixels over opaque white, annotations and
-  // form fields included.
-  virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) = 0;
+  // form fields included. The pixels are painted into `buffer` when it has room enough (a page
+  // image given back for reuse), else into fresh memory. A render gives up with an error past
+  // kRenderSeconds or kRenderWork, or soon after `stop` (asked now and then, from another
+  // thread) says that nobody wants the page any more.
+  virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
+                                              std::vector<uint8_t> buffer, std::function<bool()> stop) = 0;
+  // The plain text of the page in reading order, lines separated by line breaks.
+  virtual base::Result<std::string> text(std::size_t page) = 0;
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) {
+    return render_page(page, width, height, {}, {});
+  }
   // Every case-insensitive hit of the needle on the page, in reading order; each hit lists its
   // rectangles (one per line it covers).
   virtual base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page,
@@ -56,6 +66,15 @@ class PdfEngine {
   // do). The document may outlive the engine object; the lock is held until both are gone.
   virtual base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) = 0;
 };
+
+// Bounds of one page render: its wall time, and the engine's own count of the work it has done
+// (content operators and the like). Pages that are engraved music take milliseconds.
+inline constexpr double kRenderSeconds = 1.5;
+inline constexpr int kRenderWork = 20000000;
+// The errors of a render that gave up.
+inline constexpr const char* kRenderTooLong =
+    "The page is too complex to draw: drawing it was stopped after too long.";
+inline constexpr const char* kRenderStopped = "Drawing the page was stopped: it is no longer shown.";
 
 // The fixed prefixes the callers put in front of the engine's description: a document load or a
 // zoom re-render, the page search's bind failure and open failure, and page merging.
@@ -76,5 +95,10 @@ bool skip_pdfium_value(const char* value);  // the same rule for a given value (
 
 // True while some engine instance holds the lock (for tests and diagnostics).
 bool engine_lock_held();
+
+// True while some thread waits in bind_pdfium for the instance another holds. A job that would
+// wait for its own consumer (a loader held back by a slow drain) goes on instead, so that the
+// waiter, which may be that very consumer, is not blocked for good.
+bool engine_lock_wanted();
 
 }  // namespace client::pdf

@@ -1,10 +1,119 @@
 #include "client/src/pdf/loader.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace client::pdf {
+
+namespace {
+
+// Pixel buffers of page images that were dropped, for later pages to be painted over: a page
+// image is tens of megabytes, and fresh memory costs the kernel a zeroing pass and a fault per
+// page of it before the engine can paint. Process-wide, since every job renders pages of much
+// the same size; never destroyed, so that a worker still running at exit finds it.
+class BufferStore {
+ public:
+  // A page image made by the loader is out; its pixels may come back.
+  void lent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++out_;
+  }
+  // A page image made by the loader is gone, with its pixels when it still had them.
+  void put(std::vector<uint8_t>&& pixels) {
+    std::vector<std::vector<uint8_t>> dropped;  // freed outside the lock
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (out_ > 0) --out_;
+      if (pixels.capacity() > 0) kept_.push_back(std::move(pixels));
+      auto bytes = [&] {
+        std::size_t n = 0;
+        for (const auto& k : kept_) n += k.capacity();
+        return n;
+      };
+      while (!kept_.empty() && (kept_.size() > kKeptBuffers || bytes() > kKeptBufferBytes)) {
+        dropped.push_back(std::move(kept_.front()));
+        kept_.erase(kept_.begin());
+      }
+    }
+    returned_.notify_all();
+  }
+  // The smallest kept buffer with room for `bytes`, or an empty one. While page images are out,
+  // one of them may be on its way back (a frame that drains at once drops an image while the
+  // next page begins): it is waited for a moment, so that one page image, not two, is alive.
+  std::vector<uint8_t> take(std::size_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto fit = [&] {
+      auto best = kept_.end();
+      for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->capacity() >= bytes && (best == kept_.end() || it->capacity() < best->capacity())) best = it;
+      return best;
+    };
+    auto best = fit();
+    if (best == kept_.end() && out_ > 0) {
+      returned_.wait_for(lock, kBufferWait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
+    }
+    if (best == kept_.end()) return {};
+    std::vector<uint8_t> out = std::move(*best);
+    kept_.erase(best);
+    return out;
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::vector<uint8_t>> kept_;
+  std::size_t out_ = 0;
+};
+
+BufferStore& buffers() {
+  static auto* store = new BufferStore;
+  return *store;
+}
+
+}  // namespace
+
+void detail::pixels_returned(std::vector<uint8_t>&& pixels) { buffers().put(std::move(pixels)); }
+
+std::pair<LoadSender, LoadReceiver> make_load_channel() {
+  auto [tx, rx] = base::channel<PdfLoadMessage>();
+  auto count = std::make_shared<detail::ImageCount>();
+  std::pair<LoadSender, LoadReceiver> out;
+  out.first.tx_ = std::move(tx);
+  out.first.count_ = count;
+  out.second.rx_ = std::move(rx);
+  out.second.count_ = std::move(count);
+  return out;
+}
+
+bool LoadSender::send(PdfLoadMessage m) const {
+  const bool image = std::holds_alternative<PageImage>(m);
+  if (image && count_) {
+    std::lock_guard<std::mutex> lock(count_->mutex);
+    ++count_->queued;
+  }
+  if (tx_.send(std::move(m))) return true;
+  if (image && count_) {
+    std::lock_guard<std::mutex> lock(count_->mutex);
+    --count_->queued;
+  }
+  return false;
+}
+
+bool LoadSender::wait_queued_below(std::size_t limit, std::chrono::milliseconds timeout) const {
+  if (!count_) return true;
+  std::unique_lock<std::mutex> lock(count_->mutex);
+  return count_->taken.wait_for(lock, timeout, [&] { return count_->queued < limit; });
+}
+
+std::size_t kept_page_buffers() { return buffers().count(); }
 
 std::optional<std::pair<uint32_t, uint32_t>> render_size(canvas::PageSize page, float scale) {
   // A page without a positive, finite size (or a bad scale) cannot be rendered: the division by
@@ -39,7 +148,8 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 
 base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender,
                                       const RepaintFn& repaint, bool send_sizes,
-                                      const CurrentPage& current_page, float scale) {
+                                      const CurrentPage& current_page, float scale,
+                                      std::size_t images_in_flight) {
   auto ask_repaint = [&] {
     if (repaint) repaint();
   };
@@ -59,8 +169,19 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     ask_repaint();
   }
 
+  // Waits while the frame has not taken as many images as the job may queue; gives up waiting
+  // when nobody receives any more, or when another job waits for the engine this one holds (it
+  // could be the very thread that should drain).
+  auto wait_for_room = [&] {
+    if (images_in_flight == 0) return;
+    while (!sender.wait_queued_below(images_in_flight, std::chrono::milliseconds(5)))
+      if (!sender.connected() || engine_lock_wanted()) return;
+  };
+
   std::vector<uint8_t> rendered(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
+    wait_for_room();
+    if (!sender.connected()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     auto pick = next_page(rendered, current);
     if (!pick) break;
@@ -68,14 +189,19 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     rendered[page] = 1;
     auto size = render_size(sizes[page], scale);
     if (!size) continue;
-    auto image = doc->render_page(page, size->first, size->second);
+    const std::size_t image_bytes = std::size_t{size->first} * size->second * 4;
+    // A page nobody receives any more (the document was closed, or the zoom changed and a new
+    // job took this one's place) is given up mid-render.
+    auto image = doc->render_page(page, size->first, size->second, buffers().take(image_bytes),
+                                  [&sender] { return !sender.connected(); });
     if (!image) continue;
-    image->pixels.resize(std::size_t{image->width} * image->height * 4, 0);
+    image->pixels.resize(image_bytes, 0);
     if (page < kContentBoundsPages) {
       auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
-    if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page)})) break;
+    buffers().lent();
+    if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     ask_repaint();
   }
   sender.send(Done{});
@@ -88,7 +214,8 @@ LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool 
   auto [sender, receiver] = make_load_channel();
   std::thread([bytes = std::move(bytes), sender = std::move(sender), repaint = std::move(repaint),
                send_sizes, current_page = std::move(current_page), scale, kind]() mutable {
-    auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale);
+    auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale,
+                                kImagesInFlight);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
       sender.send(Error{std::move(text)});

@@ -2,11 +2,15 @@
 // The streaming page loader: on a worker thread of its own it turns PDF bytes into page sizes,
 // then one RGBA image per page, nearest the page the user looks at first, sent one at a time.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,9 +26,44 @@ struct PageSizes {
   std::vector<canvas::PageSize> sizes;  // every page, in page order, in points
   TESSALINE_RECORD(PageSizes, sizes)
 };
+namespace detail {
+// A page image was dropped with its pixels still in it: they are kept for a later page.
+void pixels_returned(std::vector<uint8_t>&& pixels);
+}  // namespace detail
+
+// One rendered page. Dropped with its pixels still in it, a page image made by the loader gives
+// them back, and a later page is painted over them; a drain that keeps the pixels moves them
+// out of the message.
 struct PageImage {
   RgbaImage image;
   uint16_t page = 0;
+  bool reusable = false;  // made by the loader (a copy is not)
+
+  PageImage() = default;
+  PageImage(RgbaImage i, uint16_t p, bool r = false) : image(std::move(i)), page(p), reusable(r) {}
+  PageImage(const PageImage& o) : image(o.image), page(o.page) {}
+  PageImage(PageImage&& o) noexcept
+      : image(std::move(o.image)), page(o.page), reusable(std::exchange(o.reusable, false)) {}
+  PageImage& operator=(const PageImage& o) {
+    if (this != &o) *this = PageImage(o);
+    return *this;
+  }
+  PageImage& operator=(PageImage&& o) noexcept {
+    if (this != &o) {
+      give_back();
+      image = std::move(o.image);
+      page = o.page;
+      reusable = std::exchange(o.reusable, false);
+    }
+    return *this;
+  }
+  ~PageImage() { give_back(); }
+
+ private:
+  void give_back() noexcept {
+    if (reusable) detail::pixels_returned(std::move(image.pixels));
+    reusable = false;
+  }
 };
 struct ContentBounds {
   uint16_t page = 0;
@@ -43,10 +82,64 @@ struct Error {
 // 4 Error.
 using PdfLoadMessage = std::variant<PageSizes, PageImage, ContentBounds, Done, Error>;
 
-using LoadSender = base::Sender<PdfLoadMessage>;
-using LoadReceiver = base::Receiver<PdfLoadMessage>;
-// Unbounded: the worker never waits on the frame.
-inline std::pair<LoadSender, LoadReceiver> make_load_channel() { return base::channel<PdfLoadMessage>(); }
+namespace detail {
+// The page images a channel has carried to its receiver and those still in it.
+struct ImageCount {
+  std::mutex mutex;
+  std::condition_variable taken;
+  std::size_t queued = 0;
+};
+}  // namespace detail
+
+class LoadReceiver;
+
+// The worker's end of a load channel. It counts the page images it queues, so that a job can
+// wait while the frame has not taken them.
+class LoadSender {
+ public:
+  LoadSender() = default;
+  // Queues the message; false when the receiver is gone (the message is dropped).
+  bool send(PdfLoadMessage m) const;
+  bool connected() const { return tx_.connected(); }
+  // Waits until fewer than `limit` page images are queued, at most `timeout`; true when so.
+  bool wait_queued_below(std::size_t limit, std::chrono::milliseconds timeout) const;
+
+ private:
+  friend std::pair<LoadSender, LoadReceiver> make_load_channel();
+  base::Sender<PdfLoadMessage> tx_;
+  std::shared_ptr<detail::ImageCount> count_;
+};
+
+// The frame's end: the receiving calls of a channel, each page image taken counted off.
+class LoadReceiver {
+ public:
+  LoadReceiver() = default;
+  std::optional<PdfLoadMessage> recv() { return taken(rx_.recv()); }
+  base::Received<PdfLoadMessage> try_recv() { return taken(rx_.try_recv()); }
+  template <class Rep, class Period>
+  base::Received<PdfLoadMessage> recv_timeout(std::chrono::duration<Rep, Period> timeout) {
+    return taken(rx_.recv_timeout(timeout));
+  }
+
+ private:
+  friend std::pair<LoadSender, LoadReceiver> make_load_channel();
+  template <class R>
+  R taken(R r) {
+    if (r && count_ && std::holds_alternative<PageImage>(*r)) {
+      {
+        std::lock_guard<std::mutex> lock(count_->mutex);
+        --count_->queued;
+      }
+      count_->taken.notify_all();
+    }
+    return r;
+  }
+  base::Receiver<PdfLoadMessage> rx_;
+  std::shared_ptr<detail::ImageCount> count_;
+};
+
+// Unbounded: a job's bound on queued images (below) is what holds the worker back.
+std::pair<LoadSender, LoadReceiver> make_load_channel();
 
 // Asks the window for another frame; may be empty.
 using RepaintFn = std::function<void()>;
@@ -57,6 +150,14 @@ using CurrentPage = std::shared_ptr<std::atomic<uint32_t>>;
 inline constexpr uint16_t kContentBoundsPages = 30;
 // The longer side of a rendered page, at most.
 inline constexpr float kMaxRenderSide = 4096;
+// Page images a started job may have queued that the frame has not taken; past it the worker
+// waits for the drain (unless the receiver is gone, or another job waits for the engine).
+inline constexpr std::size_t kImagesInFlight = 3;
+// Pixel buffers of dropped page images kept for later pages, at most (count and bytes), and how
+// long a page waits for the pixels of an image still out before it takes fresh memory.
+inline constexpr std::size_t kKeptBuffers = 1;
+inline constexpr std::size_t kKeptBufferBytes = std::size_t{80} << 20;
+inline constexpr std::chrono::milliseconds kBufferWait{5};
 
 // The pixel size of a page rendered at `scale` pixels per point, or nothing when the page has no
 // area. Width: scale × width, shrunk so that the longer side is at most 4096, truncated, 1..65535;
@@ -69,16 +170,22 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // One load job, blocking: binds the engine, opens the bytes, sends PageSizes (when asked), then
 // ContentBounds (first 30 pages) and PageImage for each page in nearest-first order, then Done.
 // Stops early when the receiver is gone. Returns the engine's error when binding or opening
-// failed, having sent nothing; it never sends Error itself.
+// failed, having sent nothing; it never sends Error itself. With `images_in_flight` above 0 it
+// waits before each page while that many of its images are queued (a caller that drains only
+// after the call returns passes 0).
 base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender,
                                       const RepaintFn& repaint, bool send_sizes,
-                                      const CurrentPage& current_page, float scale);
+                                      const CurrentPage& current_page, float scale,
+                                      std::size_t images_in_flight = 0);
+
+// How many pixel buffers are kept for reuse now (for tests).
+std::size_t kept_page_buffers();
 
 // What started a load, which decides the wording of its error.
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 
-// Starts a load on a thread of its own and returns the receiving end; dropping it stops the job
-// at its next page. On a binding or opening failure the thread sends one Error ("Pdfium Error: "
+// Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain, and
+// returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread sends one Error ("Pdfium Error: "
 // and the description for a document load or a re-render, the description alone for a preview)
 // and asks for a repaint.
 LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes,

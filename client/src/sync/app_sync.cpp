@@ -1,9 +1,21 @@
-// The annotation document's members of the application object.
+// The annotation document's and the room connection's members of the application object, and
+// the frame steps that apply what the room sent and send what the frame changed.
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "client/src/app/app.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
+#include "shared/src/platform/platform.hpp"
 
 namespace client::sync {
+
+namespace rm = shared::room_messages;
 
 void seed_annotations(app::PdfViewerApp& app, app::AppServices&) {
   app.annotations->doc = std::make_unique<platform::crdt::Doc>();
@@ -11,10 +23,145 @@ void seed_annotations(app::PdfViewerApp& app, app::AppServices&) {
       std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app.annotations->doc));
 }
 
+namespace {
+
+const app::mode::Room* current_room(const app::PdfViewerApp& app) { return std::get_if<app::mode::Room>(&app.mode); }
+
+// The room's name from the document's "room_metadata", when it holds a text that is not blank.
+void adopt_room_name(app::PdfViewerApp& app) {
+  auto* room = std::get_if<app::mode::Room>(&app.mode);
+  if (!room) return;
+  auto meta = app.annotations->doc->get_map("room_metadata");
+  if (!meta) return;
+  auto txn = app.annotations->doc->transact();
+  if (!txn) return;
+  const platform::crdt::Value* v = meta->get(*txn, "room_name");
+  if (!v || !v->is_string()) return;
+  std::string_view name = v->as_string();
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+  if (name.empty()) return;
+  room->name = std::string(name);
+  if (!room->code.empty())
+    app.history->track_item_with_name(room->code, history::ItemType::RemoteRoom, app.document->zoom_factor,
+                                      app.history->config.username, room->name);
+}
+
+void set_status(app::PdfViewerApp& app, std::string text, platform::shell::Instant now) {
+  app.room->status_text = StatusText{std::move(text), now};
+}
+
+}  // namespace
+
+void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
+  RoomSession& session = *app.room;
+  const auto* room = current_room(app);
+  if (!room) return;
+  const std::string code = room->code;
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  poll_connection(session.link, doc, code, app.local_participant_name());
+  for (auto& message : take_batch(session.link)) {
+    if (auto* update = std::get_if<rm::SyncUpdate>(&message))
+      std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
+    if (absorb_document_message(session.link, doc, message)) {
+      const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
+                              !(std::holds_alternative<rm::RoomState>(message) &&
+                                std::get<rm::RoomState>(message).initial_crdt_state.empty());
+      if (names_room) adopt_room_name(app);
+      f.request_repaint();
+      continue;
+    }
+    if (auto* presence = std::get_if<rm::Presence>(&message)) {
+      for (const auto& name : presence->users) app.history->record_user_interaction(name, code);
+      auto& seen = app.presence->participant_last_seen;
+      seen.clear();
+      for (const auto& name : presence->users) seen[name] = f.now();
+      f.request_repaint();
+    } else if (auto* error = std::get_if<rm::ServerError>(&message)) {
+      set_status(app, fmt::format("Server Error: {}", error->text), f.now());
+      app.leave_room();
+      break;  // the room is gone: nothing more of it goes into the document
+    } else if (auto* update = std::get_if<rm::UpdateRequired>(&message)) {
+      session.update_required = *update;
+      set_status(app, fmt::format("Update Required: {}", update->message), f.now());
+      app.leave_room();
+      break;
+    } else if (auto* ro = std::get_if<rm::ReadOnly>(&message)) {
+      session.link.read_only = ro->read_only;
+    } else if (auto* host = std::get_if<rm::HostStatus>(&message)) {
+      if (host->host)
+        if (auto* r = std::get_if<app::mode::Room>(&app.mode)) r->hosted = true;
+    } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
+      // This participant's own marks are not flashed back at it.
+      if (flash->user != app.local_participant_name()) {
+        if (auto event = markup_flash::MarkupArrivalEvent::from_wire(flash->user, flash->page_index, flash->kind,
+                                                                     flash->pos.x, flash->pos.y)) {
+          if (!session.flash_epoch) session.flash_epoch = f.now();
+          const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
+          // Whether the mark's page is in view is the canvas's to tell; until it does, the toast.
+          session.arrival_flash.ingest(*event, false, app.history->config.markup_arrival_flash_style,
+                                       static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
+        }
+      }
+      f.request_repaint();
+    } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
+      session.link.presenter_requests.emplace_back(ask->from_user_id, ask->from_username);
+      f.request_repaint();
+    }
+    // Other kinds belong to features that apply them themselves; until they exist, dropped.
+  }
+}
+
+void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame&, app::AppServices&) {
+  const auto* room = current_room(app);
+  if (!room) return;
+  broadcast_frame_changes(app.room->link, *app.annotations->doc, room->code);
+}
+
 }  // namespace client::sync
 
 namespace client::app {
 
+namespace rm = shared::room_messages;
+
 void PdfViewerApp::clear_annotation_undo() { annotations->undo->clear(); }
+
+std::string PdfViewerApp::local_participant_name() const { return history->config.username; }
+
+void PdfViewerApp::start_join(const std::string& code) {
+  sync::RoomSession& session = *room;
+  sync::detach(session.link);
+  if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
+  // A room starts from its own document: marks of the local document (private ones included)
+  // never reach the room.
+  sync::seed_annotations(*this, services);
+  session.watch = sync::watch_local_changes(session.link, *annotations->doc);
+  const std::string url =
+      session.server_url
+          ? shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion)
+          : sync::crdt_server_url([](const char* k) -> std::optional<std::string> {
+              const char* v = std::getenv(k);
+              return v ? std::optional<std::string>(v) : std::nullopt;
+            }, test_session != nullptr);
+  platform::shell::RepaintHandle wake = repaint;
+  sync::attach(session.link,
+               sync::spawn_network_thread(url, rm::JoinRoom{code, std::nullopt, std::string(shared::platform::kClientVersion)},
+                                          [wake] {
+                                            if (wake) wake.request_repaint();
+                                          }));
+  mode = mode::Room{code, std::nullopt, false};
+}
+
+void PdfViewerApp::broadcast_crdt_update() {
+  if (const auto* r = std::get_if<mode::Room>(&mode)) sync::broadcast_crdt_update(room->link, *annotations->doc, r->code);
+}
+
+void PdfViewerApp::leave_room() {
+  sync::detach(room->link);
+  room->arrival_flash.clear();
+  room->arrival_watch.reset();
+  if (document->path) mode = mode::LocalDocument{*document->path};
+  else mode = mode::Dashboard{};
+}
 
 }  // namespace client::app

@@ -213,6 +213,6 @@ void Doc::unobserve(uint64_t subscription) {
   h.erase(std::remove_if(h.begin(), h.end(), [&](const auto& x) { return x.id == subscription; }), h.end());
 }
 
-bool Doc::has_pending() const { return !s_->pending.empty() || !s_->pending_ds.empty(); }
+bool Doc::has_pending() const { return !s_->pending_structs.empty() || !s_->pending_ds.empty(); }
 
 }  // namespace platform::crdt

@@ -14,6 +14,25 @@ constexpr int64_t kBits31 = 0x7FFFFFFF;
 void put_be(std::vector<uint8_t>& buf, uint64_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) buf.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
+
+// A number that is not a 31-bit integer: four bytes when a 32-bit float holds it exactly.
+void write_float(Writer& w, double d) {
+  if (static_cast<double>(static_cast<float>(d)) == d) {  // never for NaN, as in the peers
+    w.byte(124);
+    put_be(w.buf, std::bit_cast<uint32_t>(static_cast<float>(d)), 4);
+  } else {
+    w.byte(123);
+    put_be(w.buf, std::bit_cast<uint64_t>(d), 8);
+  }
+}
+
+// A whole number read from a float is an integer to us, as it is to the peer that wrote it
+// (negative zero and values outside 64 bits stay floats).
+Value number(double d) {
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9223372036854775808.0 && !(d == 0 && std::signbit(d)))
+    return Value(static_cast<int64_t>(d));
+  return Value(d);
+}
 }  // namespace
 
 void Writer::var_int(int64_t v, bool negative_zero) {
@@ -34,12 +53,14 @@ void Writer::any(const Value& v) {
     case Value::Kind::Bool: byte(v.as_bool() ? 120 : 121); break;
     case Value::Kind::Int: {
       int64_t i = v.as_int();
-      if (i >= -kBits31 && i <= kBits31) {
+      if (v.is_big_int()) {
+        byte(122);
+        put_be(buf, static_cast<uint64_t>(i), 8);
+      } else if (i >= -kBits31 && i <= kBits31) {
         byte(125);
         var_int(i);
       } else {
-        byte(122);
-        put_be(buf, static_cast<uint64_t>(i), 8);
+        write_float(*this, static_cast<double>(i));
       }
       break;
     }
@@ -49,12 +70,8 @@ void Writer::any(const Value& v) {
       if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= static_cast<double>(kBits31)) {
         byte(125);
         var_int(static_cast<int64_t>(d), d == 0 && std::signbit(d));
-      } else if (static_cast<double>(static_cast<float>(d)) == d) {
-        byte(124);
-        put_be(buf, std::bit_cast<uint32_t>(static_cast<float>(d)), 4);
       } else {
-        byte(123);
-        put_be(buf, std::bit_cast<uint64_t>(d), 8);
+        write_float(*this, d);
       }
       break;
     }
@@ -192,9 +209,9 @@ Value Reader::any(int depth) {
       if (v == 0 && neg) return Value(-0.0);
       return Value(v);
     }
-    case 124: return Value(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(be(4)))));
-    case 123: return Value(std::bit_cast<double>(be(8)));
-    case 122: return Value(static_cast<int64_t>(be(8)));
+    case 124: return number(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(be(4)))));
+    case 123: return number(std::bit_cast<double>(be(8)));
+    case 122: return Value::big_int(static_cast<int64_t>(be(8)));
     case 121: return Value(false);
     case 120: return Value(true);
     case 119: return Value(std::string_view(var_string()));

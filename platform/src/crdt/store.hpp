@@ -2,6 +2,8 @@
 // Internal structures of the document: the struct store (one clock-sorted vector of item
 // indices per client over one item arena), the shared types, delete sets and the state of
 // the open write transaction. Only the crdt module includes this header.
+#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +44,8 @@ struct Extra {
   Value doc_opts;                 // Doc
 };
 
+using MapSlot = std::pair<const std::string, uint32_t>;
+
 enum : uint8_t {
   F_DELETED = 1,
   F_KEEP = 2,
@@ -58,7 +62,9 @@ struct Item {
   uint32_t left = NONE, right = NONE;
   Id origin, right_origin, redone;
   uint32_t parent = NONE;                 // type index
-  const std::string* parent_sub = nullptr;  // key in the parent's map (node-stable)
+  // The entry of the parent's map for this item's key (node-stable): its key, and the latest
+  // item under it.
+  MapSlot* parent_sub = nullptr;
   uint8_t flags = 0;
   CKind kind = CKind::Deleted;
   Value value;  // Binary bytes, a single Any, String text, Embed json
@@ -71,6 +77,7 @@ struct Item {
   bool has_right_origin() const { return flags & F_RORIGIN; }
   bool has_redone() const { return flags & F_REDONE; }
   Id last_id() const { return Id{id.client, id.clock + length - 1}; }
+  const std::string* sub_key() const { return parent_sub ? &parent_sub->first : nullptr; }
 };
 
 struct TypeData {
@@ -89,6 +96,22 @@ constexpr uint16_t kMaxTypeDepth = 32;
 struct Range {
   uint32_t clock, len;
 };
+
+// Sorts ranges by clock and joins those that overlap or touch; `clock` and `len` name the
+// members that hold them.
+template <class R, class C, class L>
+void sort_and_join(std::vector<R>& v, C R::*clock, L R::*len) {
+  std::stable_sort(v.begin(), v.end(), [&](const R& a, const R& b) { return a.*clock < b.*clock; });
+  size_t j = 1;
+  for (size_t i = 1; i < v.size(); ++i) {
+    R& left = v[j - 1];
+    const R& right = v[i];
+    uint64_t left_end = static_cast<uint64_t>(left.*clock) + left.*len;
+    if (left_end >= right.*clock) left.*len = static_cast<L>(std::max<uint64_t>(left_end, static_cast<uint64_t>(right.*clock) + right.*len) - left.*clock);
+    else v[j++] = right;
+  }
+  if (!v.empty()) v.resize(j);
+}
 
 // Ranges per client index, clients in the order they were first added (the order the peers
 // walk them in, which decides the order of redone items).
@@ -112,6 +135,49 @@ struct DeleteSet {
 };
 DeleteSet merge_delete_sets(const DeleteSet& a, const DeleteSet& b);
 
+// Client ids to their index in the store: open addressing over a power-of-two table, since
+// every struct read looks up its client and its origins' clients.
+class ClientIndex {
+ public:
+  std::optional<uint32_t> find(uint64_t id) const {
+    if (slots_.empty()) return std::nullopt;
+    for (size_t i = slot(id);; i = (i + 1) & mask_) {
+      if (slots_[i].first == id) return slots_[i].second;
+      if (slots_[i].first == kEmpty) return std::nullopt;
+    }
+  }
+  // The index of `id`, given `next` when it is new; whether it was new.
+  std::pair<uint32_t, bool> try_emplace(uint64_t id, uint32_t next) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = slot(id);; i = (i + 1) & mask_) {
+      if (slots_[i].first == id) return {slots_[i].second, false};
+      if (slots_[i].first == kEmpty) {
+        slots_[i] = {id, next};
+        ++size_;
+        return {next, true};
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};  // never a client id (they stay below 2^53)
+  size_t slot(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+  void grow() {
+    std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
+    size_t n = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(n, {kEmpty, 0});
+    mask_ = n - 1;
+    shift_ = 64 - std::countr_zero(n);
+    size_ = 0;
+    for (const auto& [id, idx] : old)
+      if (id != kEmpty) try_emplace(id, idx);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> slots_;
+  size_t mask_ = 0;
+  int shift_ = 64;
+  size_t size_ = 0;
+};
+
 struct ClientStructs {
   uint64_t id;
   std::vector<uint32_t> structs;  // item indices, sorted by clock, contiguous
@@ -124,7 +190,8 @@ struct RawId {
   uint64_t clock = 0;
 };
 
-// A struct as decoded, before it is integrated (or while it waits as pending).
+// A struct as decoded, before it is integrated (or while it waits as pending). Skip stands for
+// clocks an update leaves out.
 struct DecStruct {
   CKind kind = CKind::GC;
   uint64_t client = 0;
@@ -139,12 +206,39 @@ struct DecStruct {
   std::string sub;
   Value value;
   std::unique_ptr<Extra> extra;
+
+  DecStruct() = default;
+  DecStruct(DecStruct&&) = default;
+  DecStruct& operator=(DecStruct&&) = default;
+  DecStruct clone() const;
+  // Cuts off and returns the part from `diff` on, as the peers cut a struct they have not
+  // integrated.
+  DecStruct slice(uint64_t diff);
+  bool is_item() const { return kind != CKind::GC && kind != CKind::Skip; }
 };
+
+// Deleted ranges per client: (clock, length), in the order they were read or added.
+using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>>;
 
 struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
-  std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>> deletes;  // client, (clock, len)
+  DeleteList deletes;
 };
+
+// An update as a sequence: its structs in the order written (consecutive structs of one
+// client form one group on the wire) and its delete set. Pending data is kept and combined
+// in this form, with the peers' rules, so that encodings holding it give the peers' bytes.
+struct FlatUpdate {
+  std::vector<DecStruct> structs;
+  DeleteList deletes;
+};
+base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes);
+std::vector<uint8_t> write_flat_update(const FlatUpdate& u);
+// One update holding what all of them hold: structs of higher clients first, overlaps written
+// once, gaps of one client bridged by skips, delete sets joined.
+FlatUpdate merge_updates(std::vector<FlatUpdate> updates);
+// What of `u` the holder of `sv` lacks, with all of `u`'s deletions.
+FlatUpdate diff_update(FlatUpdate u, const StateVector& sv);
 
 struct TxnOrigin {
   std::optional<std::string> text;
@@ -179,14 +273,16 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<Item> items;
   std::vector<uint32_t> free_items;
   std::vector<ClientStructs> clients;
-  std::unordered_map<uint64_t, uint32_t> client_index;
+  ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;
   std::unordered_map<std::string, uint32_t> roots;
 
-  // Structs and deletes waiting for their dependencies.
-  std::map<uint64_t, std::vector<DecStruct>> pending;
+  // Structs waiting for their dependencies, as one update (empty when none), and per client
+  // the clock whose arrival may let some of them in.
+  std::vector<uint8_t> pending_structs;
   std::map<uint64_t, uint64_t> pending_missing;
-  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> pending_ds;  // client, clock, len
+  // Deletions of clocks not received yet, clients highest first.
+  DeleteList pending_ds;
 
   int readers = 0;
   TxnState txn;
@@ -243,13 +339,18 @@ struct Store : std::enable_shared_from_this<Store> {
 
   // --- encoding
   StateVector state_vector() const;
+  // Everything the holder of `sv` lacks, what waits for dependencies included.
   std::vector<uint8_t> encode_update(const StateVector& sv) const;
+  std::vector<uint8_t> encode_integrated(const StateVector& sv) const;
   base::Result<void> apply_update(std::span<const uint8_t> bytes);
-  void integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, std::vector<DecStruct>>& rest,
-                         std::map<uint64_t, uint64_t>& missing);
+  // Integrates what it can; the rest comes back as one update, with the clocks it waits for.
+  FlatUpdate integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, uint64_t>& missing);
   bool integrate_decoded(DecStruct& s, uint64_t offset);  // false when it is missing something
+  // Applies the deletions it can; the others are added to `unapplied` (client -> ranges).
   void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
-                     std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied);
+                     std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
+  // The deletions of `list` this store cannot apply yet, clients highest first.
+  DeleteList apply_delete_list(const DeleteList& list);
 };
 
 // Thirty-two random bits from the operating system's source.
@@ -259,5 +360,17 @@ inline bool countable(CKind k) { return k != CKind::Deleted && k != CKind::Forma
 
 // UTF-16 length of UTF-8 text, as the peers count string content.
 uint32_t utf16_length(std::string_view s);
+
+// Moves units [diff, length) of one content (kind, single value, the rest) into an empty one.
+// A cut inside a surrogate pair leaves a replacement character on both sides, as the peers do.
+void splice_content(CKind kind, Value& lvalue, std::unique_ptr<Extra>& lextra, uint32_t diff, Value& rvalue,
+                    std::unique_ptr<Extra>& rextra);
+inline void splice_content(Item& l, uint32_t diff, Item& r) {
+  r.kind = l.kind;
+  splice_content(l.kind, l.value, l.extra, diff, r.value, r.extra);
+}
+// Appends `r`'s content to `l`'s; false for kinds that never merge.
+bool merge_content(Item& l, Item& r);
+bool mergeable_kind(CKind k);
 
 }  // namespace platform::crdt::detail

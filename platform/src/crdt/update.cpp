@@ -120,146 +120,199 @@ void write_struct(lib0::Writer& w, const Store& s, const Item& it, uint32_t offs
       w.var_uint(s.clients[pi.id.client].id);
       w.var_uint(pi.id.clock);
     }
-    if (it.parent_sub) w.var_string(*it.parent_sub);
+    if (it.parent_sub) w.var_string(it.parent_sub->first);
   }
   write_content(w, s, it, offset);
 }
 
+// Reads the structs of an update one by one, then its delete set. Every count and clock is
+// checked before it is used.
+class StructReader {
+ public:
+  explicit StructReader(std::span<const uint8_t> bytes) : r_(bytes) { groups_ = r_.count(3); }
+  lib0::Reader& reader() { return r_; }
+
+  // Starts the next group of one client's consecutive structs; false after the last.
+  bool next_group() {
+    if (!r_.ok() || group_ >= groups_) return false;
+    ++group_;
+    left_ = r_.count(2);
+    client_ = r_.var_uint();
+    clock_ = r_.var_uint();
+    if (r_.ok() && clock_ > kMaxClock) r_.fail("A clock in the update is too large.");
+    if (r_.ok() && client_ > kMaxClient) r_.fail("A client id in the update is too large.");
+    return r_.ok();
+  }
+  uint64_t client() const { return client_; }
+  uint64_t structs_left() const { return left_; }
+
+  // The group's next struct; false at the end of the group or on bad bytes.
+  bool next_struct(DecStruct& s) {
+    if (!r_.ok() || left_ == 0) return false;
+    --left_;
+    s.client = client_;
+    s.clock = clock_;
+    uint8_t info = r_.byte();
+    uint8_t ref = info & 31;
+    if (ref == 0 || ref == 10) {
+      s.kind = static_cast<CKind>(ref);
+      s.length = r_.var_uint();
+    } else {
+      if (ref > 9) { r_.fail("The update holds content of an unknown kind."); return false; }
+      s.kind = static_cast<CKind>(ref);
+      if (info & 0x80) {
+        s.has_origin = true;
+        s.origin.client = r_.var_uint();
+        s.origin.clock = r_.var_uint();
+      }
+      if (info & 0x40) {
+        s.has_right_origin = true;
+        s.right_origin.client = r_.var_uint();
+        s.right_origin.clock = r_.var_uint();
+      }
+      if ((info & 0xC0) == 0) {
+        if (r_.var_uint() == 1) {
+          s.parent_kind = 1;
+          s.parent_name = r_.var_string();
+        } else {
+          s.parent_kind = 2;
+          s.parent_id.client = r_.var_uint();
+          s.parent_id.clock = r_.var_uint();
+        }
+        if (info & 0x20) {
+          s.has_sub = true;
+          s.sub = r_.var_string();
+        }
+      }
+      read_content(s);
+    }
+    if (!r_.ok()) return false;
+    if (s.length == 0) { r_.fail("The update holds an empty struct."); return false; }
+    if (s.origin.client > kMaxClient || s.right_origin.client > kMaxClient || s.parent_id.client > kMaxClient) {
+      r_.fail("A client id in the update is too large.");
+      return false;
+    }
+    if (s.origin.clock > kMaxClock || s.right_origin.clock > kMaxClock || s.parent_id.clock > kMaxClock) {
+      r_.fail("A clock in the update is too large.");
+      return false;
+    }
+    clock_ += s.length;
+    if (clock_ > kMaxClock) { r_.fail("A clock in the update is too large."); return false; }
+    return true;
+  }
+
+  // After the structs: the delete set, ranges of zero length left out.
+  void read_deletes(DeleteList& out) {
+    uint64_t n_ds = r_.ok() ? r_.count(2) : 0;
+    for (uint64_t c = 0; c < n_ds && r_.ok(); ++c) {
+      uint64_t client = r_.var_uint();
+      uint64_t n = r_.count(2);
+      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      for (uint64_t k = 0; k < n && r_.ok(); ++k) {
+        uint64_t clock = r_.var_uint();
+        uint64_t len = r_.var_uint();
+        if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock)) r_.fail("A deleted range in the update is too large.");
+        if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
+      }
+      if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
+      if (r_.ok() && !ranges.empty()) out.emplace_back(client, std::move(ranges));
+    }
+  }
+
+ private:
+  void read_content(DecStruct& s) {
+    switch (s.kind) {
+      case CKind::Deleted: s.length = r_.var_uint(); break;
+      case CKind::Json: {
+        uint64_t n = r_.count(1);
+        s.extra = std::make_unique<Extra>();
+        for (uint64_t k = 0; k < n && r_.ok(); ++k) s.extra->strs.push_back(r_.var_string());
+        s.length = n;
+        break;
+      }
+      case CKind::Binary: s.value = Value::bytes(r_.var_bytes()); s.length = 1; break;
+      case CKind::String: {
+        std::string text = r_.var_string();
+        s.length = utf16_length(text);
+        s.value = Value(std::string_view(text));
+        break;
+      }
+      case CKind::Embed: s.value = Value(std::string_view(r_.var_string())); s.length = 1; break;
+      case CKind::Format:
+        s.extra = std::make_unique<Extra>();
+        s.extra->strs.push_back(r_.var_string());
+        s.extra->strs.push_back(r_.var_string());
+        s.length = 1;
+        break;
+      case CKind::Type: {
+        s.extra = std::make_unique<Extra>();
+        uint64_t tr = r_.var_uint();
+        if (r_.ok() && tr > 6) { r_.fail("The update holds a shared type of an unknown kind."); break; }
+        s.extra->type_ref = static_cast<uint8_t>(tr);
+        if (tr == 3 || tr == 5) s.extra->strs.push_back(r_.var_string());
+        s.length = 1;
+        break;
+      }
+      case CKind::Any: {
+        uint64_t n = r_.count(1);
+        std::vector<Value> vals;
+        for (uint64_t k = 0; k < n && r_.ok(); ++k) vals.push_back(r_.any());
+        if (vals.size() == 1) s.value = std::move(vals[0]);
+        else { s.extra = std::make_unique<Extra>(); s.extra->anys = std::move(vals); }
+        s.length = n;
+        break;
+      }
+      case CKind::Doc:
+        s.extra = std::make_unique<Extra>();
+        s.extra->strs.push_back(r_.var_string());
+        s.extra->doc_opts = r_.any();
+        s.length = 1;
+        break;
+      default: break;
+    }
+  }
+
+  lib0::Reader r_;
+  uint64_t groups_ = 0, group_ = 0, left_ = 0;
+  uint64_t client_ = 0, clock_ = 0;
+};
+
 // Reads one update completely before anything is applied, so that bad bytes change nothing.
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
-  lib0::Reader r(bytes);
+  StructReader sr(bytes);
   DecodedUpdate u;
-  uint64_t n_clients = r.count(3);
-  for (uint64_t c = 0; c < n_clients && r.ok(); ++c) {
-    uint64_t n_structs = r.count(2);
-    uint64_t client = r.var_uint();
-    uint64_t clock = r.var_uint();
-    if (!r.ok()) break;
-    if (clock > kMaxClock) { r.fail("A clock in the update is too large."); break; }
-    auto& list = u.clients[client];
-    list.reserve(list.size() + static_cast<size_t>(std::min<uint64_t>(n_structs, r.remaining() / 2 + 1)));
-    for (uint64_t i = 0; i < n_structs && r.ok(); ++i) {
+  while (sr.next_group()) {
+    auto& list = u.clients[sr.client()];
+    list.reserve(list.size() + static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
+    while (sr.structs_left() > 0) {
       DecStruct s;
-      s.client = client;
-      s.clock = clock;
-      uint8_t info = r.byte();
-      uint8_t ref = info & 31;
-      if (ref == 0 || ref == 10) {
-        s.kind = static_cast<CKind>(ref);
-        s.length = r.var_uint();
-      } else {
-        if (ref > 9) { r.fail("The update holds content of an unknown kind."); break; }
-        s.kind = static_cast<CKind>(ref);
-        if (info & 0x80) {
-          s.has_origin = true;
-          s.origin.client = r.var_uint();
-          s.origin.clock = r.var_uint();
-        }
-        if (info & 0x40) {
-          s.has_right_origin = true;
-          s.right_origin.client = r.var_uint();
-          s.right_origin.clock = r.var_uint();
-        }
-        if ((info & 0xC0) == 0) {
-          if (r.var_uint() == 1) {
-            s.parent_kind = 1;
-            s.parent_name = r.var_string();
-          } else {
-            s.parent_kind = 2;
-            s.parent_id.client = r.var_uint();
-            s.parent_id.clock = r.var_uint();
-          }
-          if (info & 0x20) {
-            s.has_sub = true;
-            s.sub = r.var_string();
-          }
-        }
-        switch (s.kind) {
-          case CKind::Deleted: s.length = r.var_uint(); break;
-          case CKind::Json: {
-            uint64_t n = r.count(1);
-            s.extra = std::make_unique<Extra>();
-            for (uint64_t k = 0; k < n && r.ok(); ++k) s.extra->strs.push_back(r.var_string());
-            s.length = n;
-            break;
-          }
-          case CKind::Binary: s.value = Value::bytes(r.var_bytes()); s.length = 1; break;
-          case CKind::String: {
-            std::string text = r.var_string();
-            s.length = utf16_length(text);
-            s.value = Value(std::string_view(text));
-            break;
-          }
-          case CKind::Embed: s.value = Value(std::string_view(r.var_string())); s.length = 1; break;
-          case CKind::Format:
-            s.extra = std::make_unique<Extra>();
-            s.extra->strs.push_back(r.var_string());
-            s.extra->strs.push_back(r.var_string());
-            s.length = 1;
-            break;
-          case CKind::Type: {
-            s.extra = std::make_unique<Extra>();
-            uint64_t tr = r.var_uint();
-            if (r.ok() && tr > 6) { r.fail("The update holds a shared type of an unknown kind."); break; }
-            s.extra->type_ref = static_cast<uint8_t>(tr);
-            if (tr == 3 || tr == 5) s.extra->strs.push_back(r.var_string());
-            s.length = 1;
-            break;
-          }
-          case CKind::Any: {
-            uint64_t n = r.count(1);
-            std::vector<Value> vals;
-            for (uint64_t k = 0; k < n && r.ok(); ++k) vals.push_back(r.any());
-            if (vals.size() == 1) s.value = std::move(vals[0]);
-            else { s.extra = std::make_unique<Extra>(); s.extra->anys = std::move(vals); }
-            s.length = n;
-            break;
-          }
-          case CKind::Doc:
-            s.extra = std::make_unique<Extra>();
-            s.extra->strs.push_back(r.var_string());
-            s.extra->doc_opts = r.any();
-            s.length = 1;
-            break;
-          default: break;
-        }
-      }
-      if (!r.ok()) break;
-      if (s.length == 0) { r.fail("The update holds an empty struct."); break; }
-      if (client > kMaxClient || s.origin.client > kMaxClient || s.right_origin.client > kMaxClient || s.parent_id.client > kMaxClient) {
-        r.fail("A client id in the update is too large.");
-        break;
-      }
-      if (s.origin.clock > kMaxClock || s.right_origin.clock > kMaxClock || s.parent_id.clock > kMaxClock) {
-        r.fail("A clock in the update is too large.");
-        break;
-      }
-      clock += s.length;
-      if (clock > kMaxClock) { r.fail("A clock in the update is too large."); break; }
+      if (!sr.next_struct(s)) break;
       list.push_back(std::move(s));
     }
   }
-  uint64_t n_ds = r.ok() ? r.count(2) : 0;
-  for (uint64_t c = 0; c < n_ds && r.ok(); ++c) {
-    uint64_t client = r.var_uint();
-    uint64_t n = r.count(2);
-    std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    for (uint64_t k = 0; k < n && r.ok(); ++k) {
-      uint64_t clock = r.var_uint();
-      uint64_t len = r.var_uint();
-      if (r.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock)) r.fail("A deleted range in the update is too large.");
-      if (r.ok() && len > 0) ranges.emplace_back(clock, len);
-    }
-    if (r.ok() && client > kMaxClient) r.fail("A client id in the update is too large.");
-    if (r.ok() && !ranges.empty()) u.deletes.emplace_back(client, std::move(ranges));
-  }
-  if (!r.ok()) return base::err("The update could not be read: " + r.error());
+  sr.read_deletes(u.deletes);
+  if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
   // Empty client groups carry nothing.
   for (auto it = u.clients.begin(); it != u.clients.end();) it = it->second.empty() ? u.clients.erase(it) : std::next(it);
   return u;
 }
 
 }  // namespace
+
+base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
+  StructReader sr(bytes);
+  FlatUpdate u;
+  while (sr.next_group()) {
+    while (sr.structs_left() > 0) {
+      DecStruct s;
+      if (!sr.next_struct(s)) break;
+      u.structs.push_back(std::move(s));
+    }
+  }
+  sr.read_deletes(u.deletes);
+  if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
+  return u;
+}
 
 StateVector Store::state_vector() const {
   StateVector sv;
@@ -269,6 +322,27 @@ StateVector Store::state_vector() const {
 }
 
 std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
+  std::vector<uint8_t> state = encode_integrated(sv);
+  if (pending_structs.empty() && pending_ds.empty()) return state;
+  // What waits goes along, as the peers send it: the deletions that wait, and the waiting
+  // structs the holder of `sv` lacks, merged with the integrated state.
+  std::vector<FlatUpdate> parts;
+  auto integrated = read_flat_update(state);
+  if (!integrated) return state;
+  parts.push_back(std::move(*integrated));
+  if (!pending_ds.empty()) {
+    FlatUpdate d;
+    d.deletes = pending_ds;
+    parts.push_back(std::move(d));
+  }
+  if (!pending_structs.empty()) {
+    auto waiting = read_flat_update(pending_structs);
+    if (waiting) parts.push_back(diff_update(std::move(*waiting), sv));
+  }
+  return write_flat_update(merge_updates(std::move(parts)));
+}
+
+std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
   lib0::Writer w;
   std::vector<std::pair<uint64_t, uint32_t>> sm;  // raw client, start clock
   for (uint32_t c = 0; c < clients.size(); ++c) {
@@ -279,7 +353,7 @@ std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
   std::sort(sm.begin(), sm.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   w.var_uint(sm.size());
   for (const auto& [raw, from] : sm) {
-    uint32_t c = client_index.at(raw);
+    uint32_t c = *client_index.find(raw);
     const auto& structs = clients[c].structs;
     uint32_t clock = std::max(from, items[structs[0]].id.clock);
     size_t start = find_index(c, clock);
@@ -351,7 +425,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   bool valid = (!s.has_origin || known(s.origin)) && (!s.has_right_origin || known(s.right_origin)) &&
                (s.parent_kind != 2 || known(s.parent_id));
   uint32_t left = NONE, right = NONE, parent = NONE;
-  const std::string* sub = nullptr;
+  MapSlot* sub = nullptr;
   if (valid) {
     if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
     if (s.has_right_origin) right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
@@ -373,8 +447,8 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     }
     if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
     if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
-      auto [mit, ins] = types[parent]->map.try_emplace(s.sub, NONE);
-      sub = &mit->first;
+      auto [mit, ins] = types[parent]->map.try_emplace(std::move(s.sub), NONE);  // s is used up here
+      sub = &*mit;
     }
   }
   Item& it = items[idx];
@@ -385,69 +459,78 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   return true;
 }
 
-void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in,
-                              std::map<uint64_t, std::vector<DecStruct>>& rest, std::map<uint64_t, uint64_t>& missing_sv) {
+FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in, std::map<uint64_t, uint64_t>& missing_sv) {
+  // One reader per client of the update. `gone` marks a client whose remaining structs were
+  // moved to the rest; its structs stay alive, since the stack may still point at them.
   struct Target {
     std::vector<DecStruct> refs;
     size_t i = 0;
+    bool gone = false;
+    bool state_known = false;
+    uint64_t state = 0;  // this store's next clock of the client, as integration goes on
+    bool has_next() const { return !gone && i < refs.size(); }
   };
-  std::map<uint64_t, Target> targets;
-  std::vector<uint64_t> ids;
+  FlatUpdate rest_out;
+  if (refs_in.empty()) return rest_out;
+  std::unordered_map<uint64_t, Target> targets;
+  targets.reserve(refs_in.size());
+  std::vector<uint64_t> ids;  // ascending; the highest client is taken first
+  ids.reserve(refs_in.size());
   for (auto& [client, list] : refs_in) {
     targets[client].refs = std::move(list);
     ids.push_back(client);
   }
   refs_in.clear();
-  if (ids.empty()) return;
   auto next_target = [&]() -> Target* {
     while (!ids.empty()) {
       Target& t = targets[ids.back()];
-      if (t.i < t.refs.size()) return &t;
+      if (t.has_next()) return &t;
       ids.pop_back();
     }
     return nullptr;
   };
   Target* cur = next_target();
-  if (!cur) return;
+  if (!cur) return rest_out;
   auto update_missing = [&](uint64_t client, uint64_t clock) {
     auto it = missing_sv.find(client);
     if (it == missing_sv.end() || it->second > clock) missing_sv[client] = clock;
   };
+  // Structs that cannot go in yet, per client: from the first one that waits to the end of
+  // the client's structs in this update.
+  std::map<uint64_t, std::vector<DecStruct>, std::greater<>> rest;
   std::vector<DecStruct*> stack;
   auto add_stack_to_rest = [&]() {
-    std::set<uint64_t> moved;
     for (DecStruct* s : stack) {
       uint64_t client = s->client;
-      if (!moved.insert(client).second) continue;
       auto it = targets.find(client);
-      if (it != targets.end() && !it->second.refs.empty()) {
+      std::vector<DecStruct> out;
+      if (it != targets.end() && !it->second.gone) {
         Target& t = it->second;
-        t.i--;
-        auto& out = rest[client];
-        for (size_t k = t.i; k < t.refs.size(); ++k) out.push_back(std::move(t.refs[k]));
-        t.refs.clear();
-        t.i = 0;
+        t.i--;  // the struct that could not be applied
+        for (size_t k = t.i; k < t.refs.size(); ++k) out.push_back(t.refs[k].clone());
+        t.gone = true;
       } else {
-        rest[client].push_back(std::move(*s));
+        out.push_back(s->clone());
       }
+      rest[client] = std::move(out);
       ids.erase(std::remove(ids.begin(), ids.end(), client), ids.end());
     }
     stack.clear();
   };
-  // Few clients take part in one update: a small list beats a hash table here.
-  std::vector<std::pair<uint64_t, uint64_t>> state;
-  auto state_slot = [&](uint64_t client) -> uint64_t& {
-    for (auto& [c, v] : state)
-      if (c == client) return v;
-    state.emplace_back(client, get_state_raw(client));
-    return state.back().second;
+  auto local_state = [&](uint64_t client) -> uint64_t& {
+    Target& t = targets[client];
+    if (!t.state_known) {
+      t.state_known = true;
+      t.state = get_state_raw(client);
+    }
+    return t.state;
   };
-  auto local_state = [&](uint64_t client) { return state_slot(client); };
   DecStruct* head = &cur->refs[cur->i++];
   while (true) {
     if (head->kind != CKind::Skip) {
       uint64_t local = local_state(head->client);
       if (local < head->clock) {
+        // An earlier struct of the same client is missing.
         stack.push_back(head);
         update_missing(head->client, head->clock - 1);
         add_stack_to_rest();
@@ -461,9 +544,10 @@ void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_i
         check(head->has_right_origin, head->right_origin);
         check(head->parent_kind == 2, head->parent_id);
         if (missing) {
+          // Go and integrate the client it depends on first, if this update holds it.
           stack.push_back(head);
           auto it = targets.find(*missing);
-          if (it == targets.end() || it->second.i >= it->second.refs.size()) {
+          if (it == targets.end() || !it->second.has_next()) {
             update_missing(*missing, get_state_raw(*missing));
             add_stack_to_rest();
           } else {
@@ -472,14 +556,14 @@ void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_i
           }
         } else if (offset == 0 || offset < head->length) {
           integrate_decoded(*head, offset);
-          state_slot(head->client) = head->clock + head->length;
+          local_state(head->client) = head->clock + head->length;
         }
       }
     }
     if (!stack.empty()) {
       head = stack.back();
       stack.pop_back();
-    } else if (cur && cur->i < cur->refs.size()) {
+    } else if (cur && cur->has_next()) {
       head = &cur->refs[cur->i++];
     } else {
       cur = next_target();
@@ -487,19 +571,22 @@ void Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_i
       head = &cur->refs[cur->i++];
     }
   }
+  for (auto& [client, list] : rest)
+    for (auto& s : list) rest_out.structs.push_back(std::move(s));
+  return rest_out;
 }
 
 void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint64_t>> ranges,
-                          std::vector<std::tuple<uint64_t, uint64_t, uint64_t>>& unapplied) {
+                          std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
   auto ci = find_client(raw);
   for (const auto& [clock, len] : ranges) {
     uint64_t end = clock + len;
     uint64_t st = ci ? get_state(*ci) : 0;
     if (clock >= st) {
-      unapplied.emplace_back(raw, clock, len);
+      unapplied[raw].emplace_back(clock, len);
       continue;
     }
-    if (st < end) unapplied.emplace_back(raw, st, end - st);
+    if (st < end) unapplied[raw].emplace_back(st, end - st);
     uint32_t c = *ci;
     size_t index = find_index(c, static_cast<uint32_t>(clock));
     {
@@ -524,6 +611,13 @@ void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint
   }
 }
 
+DeleteList Store::apply_delete_list(const DeleteList& list) {
+  std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> unapplied;
+  for (const auto& [client, ranges] : list) apply_deletes(client, ranges, unapplied);
+  DeleteList out(std::make_move_iterator(unapplied.rbegin()), std::make_move_iterator(unapplied.rend()));
+  return out;
+}
+
 base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   auto decoded = decode_update(bytes);
   if (!decoded) return base::err(decoded.error());
@@ -531,49 +625,66 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   size_t incoming = 0;
   for (const auto& [client, list] : u.clients) incoming += list.size();
   if (items.capacity() < items.size() + incoming) items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
-  std::map<uint64_t, std::vector<DecStruct>> rest;
+  if (incoming > 1000) {
+    // A large update (a whole state) brings many keys at once: size the root maps for them
+    // beforehand instead of growing each map step by step.
+    std::unordered_map<std::string_view, size_t> keys;
+    for (const auto& [client, list] : u.clients)
+      for (const auto& s : list)
+        if (s.parent_kind == 1 && s.has_sub) ++keys[s.parent_name];
+    for (const auto& [name, n] : keys) {
+      auto& map = types[root_type(name)]->map;
+      map.reserve(map.size() + n);
+    }
+  }
   std::map<uint64_t, uint64_t> missing;
-  integrate_structs(u.clients, rest, missing);
+  FlatUpdate rest = integrate_structs(u.clients, missing);
+  // Structs that wait are kept with those already waiting; they are tried again once a clock
+  // they wait for has arrived.
   bool retry = false;
-  if (!pending.empty()) {
+  if (!pending_structs.empty()) {
     for (const auto& [client, clock] : pending_missing)
       if (clock < get_state_raw(client)) { retry = true; break; }
-    for (const auto& [client, clock] : missing) {
-      auto it = pending_missing.find(client);
-      if (it == pending_missing.end() || it->second > clock) pending_missing[client] = clock;
+    if (!rest.structs.empty()) {
+      for (const auto& [client, clock] : missing) {
+        auto it = pending_missing.find(client);
+        if (it == pending_missing.end() || it->second > clock) pending_missing[client] = clock;
+      }
+      std::vector<FlatUpdate> both;
+      auto waiting = read_flat_update(pending_structs);
+      if (waiting) both.push_back(std::move(*waiting));
+      both.push_back(std::move(rest));
+      pending_structs = write_flat_update(merge_updates(std::move(both)));
     }
-    for (auto& [client, list] : rest) {
-      auto& p = pending[client];
-      for (auto& s : list) p.push_back(std::move(s));
-      std::stable_sort(p.begin(), p.end(), [](const DecStruct& a, const DecStruct& b) { return a.clock < b.clock; });
-      // Drop exact repeats of a struct already waiting.
-      p.erase(std::unique(p.begin(), p.end(), [](const DecStruct& a, const DecStruct& b) { return a.clock == b.clock && a.length == b.length; }), p.end());
-    }
-  } else {
-    pending = std::move(rest);
+  } else if (!rest.structs.empty()) {
+    pending_structs = write_flat_update(rest);
     pending_missing = std::move(missing);
   }
-  if (retry) {
-    auto again = std::move(pending);
-    pending.clear();
-    pending_missing.clear();
-    std::map<uint64_t, std::vector<DecStruct>> rest2;
-    std::map<uint64_t, uint64_t> missing2;
-    integrate_structs(again, rest2, missing2);
-    pending = std::move(rest2);
-    pending_missing = std::move(missing2);
-  }
-  std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> unapplied;
-  for (const auto& [client, list] : u.deletes) apply_deletes(client, list, unapplied);
+  // Deletions, then those that waited, which the structs just integrated may have made possible.
+  DeleteList ds_rest = apply_delete_list(u.deletes);
   if (!pending_ds.empty()) {
-    auto waiting = std::move(pending_ds);
-    pending_ds.clear();
-    for (const auto& [client, clock, len] : waiting) {
-      std::pair<uint64_t, uint64_t> one{clock, len};
-      apply_deletes(client, std::span(&one, 1), unapplied);
+    DeleteList waiting = std::move(pending_ds);
+    DeleteList ds_rest2 = apply_delete_list(waiting);
+    if (!ds_rest.empty() && !ds_rest2.empty()) {
+      FlatUpdate a, b;
+      a.deletes = std::move(ds_rest);
+      b.deletes = std::move(ds_rest2);
+      std::vector<FlatUpdate> both;
+      both.push_back(std::move(a));
+      both.push_back(std::move(b));
+      pending_ds = merge_updates(std::move(both)).deletes;
+    } else {
+      pending_ds = !ds_rest.empty() ? std::move(ds_rest) : std::move(ds_rest2);
     }
+  } else {
+    pending_ds = std::move(ds_rest);
   }
-  pending_ds = std::move(unapplied);
+  if (retry) {
+    std::vector<uint8_t> again = std::move(pending_structs);
+    pending_structs.clear();
+    pending_missing.clear();
+    return apply_update(again);
+  }
   return base::ok();
 }
 

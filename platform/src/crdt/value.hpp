@@ -1,8 +1,10 @@
 #pragma once
 // The values a document map holds: the kinds of the Yjs `Any` type. A byte buffer is its own
 // kind, never confused with a list of numbers. Kept to 16 bytes so that a map of many small
-// records stays compact. Numbers travel as the peers write them: a float holding a whole
-// number that fits 31 bits is written as an integer and reads back as `Int`.
+// records stays compact. Numbers travel as a JavaScript peer writes its one number type: a
+// whole number that fits 31 bits as an integer, anything else as a 32-bit float when that is
+// exact, else as a 64-bit float. So an integer beyond 2^53 arrives rounded to the nearest
+// double, and a whole number read from a float comes back as `Int`.
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -28,6 +30,9 @@ class Value {
   Value(int v) : Value(static_cast<int64_t>(v)) {}
   Value(int64_t v) : kind_(Kind::Int) { u_.i = v; }
   Value(double v) : kind_(Kind::Float) { u_.f = v; }
+  // A 64-bit integer as a peer wrote it in its own 8-byte form; written back in that form, so
+  // that re-encoding what a peer sent gives its bytes again.
+  static Value big_int(int64_t v) { Value x(v); x.size_ = 1; return x; }
   Value(std::string_view s);
   Value(const char* s) : Value(std::string_view(s)) {}
   Value(const std::string& s) : Value(std::string_view(s)) {}
@@ -44,6 +49,7 @@ class Value {
   Kind kind() const { return kind_; }
   bool is_bytes() const { return kind_ == Kind::Bytes; }
   bool is_string() const { return kind_ == Kind::String; }
+  bool is_big_int() const { return kind_ == Kind::Int && size_ == 1; }
   bool as_bool() const { return kind_ == Kind::Bool && u_.b; }
   int64_t as_int() const { return kind_ == Kind::Int ? u_.i : 0; }
   double as_float() const { return kind_ == Kind::Float ? u_.f : kind_ == Kind::Int ? static_cast<double>(u_.i) : 0.0; }
@@ -60,7 +66,7 @@ class Value {
  private:
   void release();
   Kind kind_;
-  uint32_t size_ = 0;  // bytes of a string or buffer
+  uint32_t size_ = 0;  // bytes of a string or buffer; 1 for an integer in the 8-byte form
   union {
     bool b;
     int64_t i;

@@ -2,3 +2,16 @@
 # Desktop notifications: libnotify.
 pkg_check_modules(TESSALINE_LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 target_link_libraries(${TESSALINE_LIB} PRIVATE PkgConfig::TESSALINE_LIBNOTIFY)
+
+# The keychain: the Secret Service through libsecret, and its check against a real GNOME Keyring
+# started headless in a private D-Bus session.
+pkg_check_modules(TESSALINE_LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+target_link_libraries(${TESSALINE_LIB} PRIVATE PkgConfig::TESSALINE_LIBSECRET)
+
+add_executable(tessaline_keychain_check ${TESSALINE_ROOT}/platform/tests/os_keychain_secret_service.cc)
+target_link_libraries(tessaline_keychain_check PRIVATE ${TESSALINE_LIB} GTest::gtest GTest::gtest_main)
+target_compile_options(tessaline_keychain_check PRIVATE ${TESSALINE_WARNINGS})
+add_test(NAME Keychain.SecretService
+  COMMAND sh ${TESSALINE_ROOT}/platform/tests/support/with_secret_service.sh
+          $<TARGET_FILE:tessaline_keychain_check>)
+set_tests_properties(Keychain.SecretService PROPERTIES TIMEOUT 120)

@@ -193,11 +193,20 @@ bool ContentLexer::read_object(Obj& out, int depth) {
       }
       real = true;
     }
-    // Reals: digits with at most one point (extra points are read as far as they parse).
-    std::string buf(u);
-    if (buf == "-" || buf == "." || buf == "-." || buf.empty()) buf = "0";
-    char* end = nullptr;
-    double v = std::strtod(buf.c_str(), &end);
+    // Reals: digits with at most one point (extra points are read as far as they parse). Read
+    // in place; a sign or a point alone is 0.
+    double v = 0;
+    if (!(u.empty() || u == "-" || u == "." || u == "-.")) {
+      auto r = std::from_chars(u.data(), u.data() + u.size(), v);
+      if (r.ec == std::errc::result_out_of_range) {
+        // Past the range of a double (a rare, damaged number): the C library's answer, infinity
+        // or the nearest tiny value, as before.
+        std::string buf(u);
+        v = std::strtod(buf.c_str(), nullptr);
+      } else if (r.ec != std::errc()) {
+        v = 0;
+      }
+    }
     out.kind = Obj::Kind::Real;
     out.real = v;
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 // Internal state of a ScorePdf (qpdf objects).
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "score_reader/src/pdf/fonts/font_info.hpp"
 #include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
@@ -16,6 +18,7 @@ struct ScorePdf::Impl {
   std::vector<ObjRef> off_groups;
   GlyphOverrides overrides;
   std::vector<SystemOverride> system_overrides;
+  std::map<ObjRef, fonts::FontInfo> fonts;  // read once for all pages (see Interpreter)
   fonts::ShapeCache shapes;  // shared by every page of the document
 };
 

@@ -32,7 +32,7 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   if (it == fonts.end()) {
     Handle f = get(resources, "/Font", "/" + *gs.font);
     std::optional<fonts::FontInfo> info;
-    if (is_dict(f)) info = fonts::font_info(f);
+    if (is_dict(f)) info = read_font(f);
     if (info) {
       std::optional<bool> mark = overrides.font(info->name);
       if (mark && *mark) {

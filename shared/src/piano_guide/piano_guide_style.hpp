@@ -4,17 +4,19 @@
 
 namespace shared::piano_guide {
 
-enum class FingerSubstitution { Sub12, Sub21, Sub45, Sub54, Sub34, Sub43, Sub13, ThumbUnder, CrossOver3, CrossOver4 };
-TESSALINE_ENUM(FingerSubstitution, Sub12, Sub21, Sub45, Sub54, Sub34, Sub43, Sub13, ThumbUnder, CrossOver3, CrossOver4)
+enum class SubstitutionMark { Sub12, Sub21, Sub45, Sub54, Sub34, Sub43, Sub13, ThumbUnder, CrossOver3, CrossOver4 };
+TESSALINE_ENUM(SubstitutionMark, Sub12, Sub21, Sub45, Sub54, Sub34, Sub43, Sub13, ThumbUnder, CrossOver3, CrossOver4)
+using FingerSubstitution = SubstitutionMark;
 
-enum class HandDistribution { RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit };
-TESSALINE_ENUM(HandDistribution, RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit)
+enum class HandMark { RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit };
+TESSALINE_ENUM(HandMark, RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit)
+using HandDistribution = HandMark;
 
 struct PianoGuideStyle {
   bool half_pedal = false;
   bool dashed = false;
-  FingerSubstitution substitution = FingerSubstitution::Sub12;
-  HandDistribution hand = HandDistribution::RightBracket;
+  SubstitutionMark substitution = SubstitutionMark::Sub12;
+  HandMark hand = HandMark::RightBracket;
   TESSALINE_RECORD(PianoGuideStyle, half_pedal, dashed, substitution, hand)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const PianoGuideStyle&) const = default;

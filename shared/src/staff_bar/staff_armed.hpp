@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/src/fields.hpp"
 #include "shared/src/metronome/note_value.hpp"
@@ -20,6 +22,13 @@ struct TimeSig {
   std::uint8_t den = 4;
   TESSALINE_RECORD(TimeSig, num, den)
   bool operator==(const TimeSig&) const = default;
+
+  // num 1..16 and den 1, 2, 4, 8 or 16.
+  static bool is_valid(std::uint8_t num, std::uint8_t den);
+  bool valid() const { return is_valid(num, den); }
+  // "6/8" (spaces around either number allowed, a leading "+" too); none unless valid.
+  static std::optional<TimeSig> parse(std::string_view text);
+  std::string label() const;
 };
 
 struct StaffArmed {

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace client::canvas {
 namespace {
 
@@ -231,6 +235,41 @@ bool paper_pixels(const uint8_t* p, uint32_t n) {
   return (all & kHigh) == kHigh;
 }
 
+// The ink bits of n ≤ 64 RGBA pixels, bit i for pixel i: a pixel is ink when it is not
+// transparent and its grey (77 R + 150 G + 29 B) >> 8 is below kInkBelow, that is when
+// 77 R + 150 G + 29 B < 256 × kInkBelow.
+uint64_t ink_bits(const uint8_t* p, uint32_t n) {
+  constexpr uint32_t kDarkBelow = 256u * kInkBelow;
+  uint64_t v = 0;
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time. As 16-bit lanes a pixel is (G << 8 | R, A << 8 | B): the low bytes give
+  // R and B, the high bytes G and A, and one multiply-add per pair of lanes gives 77 R + 29 B and
+  // 150 G + 0 A in 32 bits each.
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i rb_weights = _mm_set1_epi32((29 << 16) | 77);
+  const __m128i ga_weights = _mm_set1_epi32(150);
+  const __m128i dark_below = _mm_set1_epi32(static_cast<int>(kDarkBelow));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t{i} * 4));
+    const __m128i rb = _mm_and_si128(px, low);
+    const __m128i ga = _mm_srli_epi16(px, 8);
+    const __m128i grey = _mm_add_epi32(_mm_madd_epi16(rb, rb_weights), _mm_madd_epi16(ga, ga_weights));
+    const __m128i dark = _mm_cmplt_epi32(grey, dark_below);
+    const __m128i seen = _mm_cmpgt_epi32(_mm_srli_epi32(px, 24), zero);
+    const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(dark, seen)));
+    v |= uint64_t(static_cast<unsigned>(mask)) << i;
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint8_t* q = p + std::size_t{i} * 4;
+    const uint32_t grey = 77u * q[0] + 150u * q[1] + 29u * q[2];
+    v |= uint64_t{q[3] != 0 && grey < kDarkBelow} << i;
+  }
+  return v;
+}
+
 }  // namespace
 
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width,
@@ -264,17 +303,8 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
     uint64_t any = 0;
     for (uint32_t x0 = 0; x0 < width; x0 += 64) {
       const uint32_t n = std::min<uint32_t>(64, width - x0);
-      uint64_t v = 0;
-      for (uint32_t c = 0; c < n; c += 8) {
-        const uint32_t k = std::min<uint32_t>(8, n - c);
-        const uint8_t* p = row + std::size_t{x0 + c} * 4;
-        if (paper_pixels(p, k)) continue;
-        for (uint32_t i = 0; i < k; ++i, p += 4) {
-          // Grey (77 R + 150 G + 29 B) >> 8; a transparent pixel is paper.
-          const uint32_t grey = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
-          v |= uint64_t{p[3] != 0 && grey < kInkBelow} << (c + i);
-        }
-      }
+      const uint8_t* p = row + std::size_t{x0} * 4;
+      const uint64_t v = paper_pixels(p, n) ? 0 : ink_bits(p, n);
       bits[x0 / 64] = v;
       any |= v;
     }

@@ -1,0 +1,238 @@
+// Room connections through the room server on loopback.
+//
+// Latency: five peers in one room, each writing 1,000 strokes (one every 2 ms per peer, each
+// stroke a 100-byte record sent as the frame's SyncUpdate); the time from a stroke's write to its
+// arrival in the document of the last of the four other peers, median and 99th percentile. Peers
+// are ticked like frames, back to back on one thread, so the figure includes up to one tick of
+// each peer's frame loop.
+//
+// Throughput: 20,000 SyncUpdate frames of one stroke each from one peer, relayed by the server to
+// a second peer (network thread, server, network thread, channel), against the same encoded
+// frames written by a plain Beast client to a plain Beast echo server and read back, in the same
+// process. The two alternate run by run, 7 runs each; medians with their spread (min to max).
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/src/sync/room_link.hpp"
+#include "tests/support/room_peer.hpp"
+#include "tests/support/room_server.hpp"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace rm = shared::room_messages;
+namespace crdt = platform::crdt;
+namespace cs = client::sync;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Peer : tests::support::RoomPeer {
+  Peer(uint64_t id, std::string room) : RoomPeer(id, std::move(room), "bench") {}
+  void write(const std::string& key) { RoomPeer::write(key, std::vector<uint8_t>(100, 7)); }
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void latency() {
+  tests::support::RoomServer server;
+  constexpr int kPeers = 5, kStrokes = 1000;
+  std::vector<std::unique_ptr<Peer>> peers;
+  std::vector<std::map<std::string, Clock::time_point>> arrived(kPeers);
+  for (int i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<Peer>(100 + i, "BENCH1"));
+    auto* seen = &arrived[i];
+    peers.back()->doc.observe_after_transaction(
+        [seen](const crdt::ChangeSummary& c, const std::optional<std::string>& origin) {
+          if (!origin || *origin != cs::kRemoteOrigin) return;
+          const auto now = Clock::now();
+          auto it = c.maps.find("strokes_map");
+          if (it == c.maps.end()) return;
+          for (const auto& k : it->second) seen->emplace(k, now);
+        });
+    peers.back()->join(server.url());
+  }
+  while (std::any_of(peers.begin(), peers.end(), [](auto& p) { return p->link.seen_connects == 0; }))
+    for (auto& p : peers) p->tick();
+  std::map<std::string, Clock::time_point> written;
+  auto next = Clock::now();
+  for (int s = 0; s < kStrokes; ++s) {
+    for (int i = 0; i < kPeers; ++i) {
+      const std::string key = "p" + std::to_string(i) + "-" + std::to_string(s);
+      written[key] = Clock::now();
+      peers[i]->write(key);
+      peers[i]->tick();
+    }
+    next += 2ms;
+    while (Clock::now() < next)
+      for (auto& p : peers) p->tick();
+  }
+  const auto deadline = Clock::now() + 30s;
+  auto complete = [&] {
+    for (int i = 0; i < kPeers; ++i)
+      if (arrived[i].size() < static_cast<std::size_t>((kPeers - 1) * kStrokes)) return false;
+    return true;
+  };
+  while (!complete() && Clock::now() < deadline)
+    for (auto& p : peers) p->tick();
+  std::vector<double> ms;
+  for (const auto& [key, at] : written) {
+    const int writer = key[1] - '0';
+    Clock::time_point last = at;
+    bool all = true;
+    for (int i = 0; i < kPeers; ++i) {
+      if (i == writer) continue;
+      auto it = arrived[i].find(key);
+      if (it == arrived[i].end()) all = false;
+      else last = std::max(last, it->second);
+    }
+    if (all) ms.push_back(std::chrono::duration<double, std::milli>(last - at).count());
+  }
+  std::printf("latency, write to arrival at every peer (5 peers x 1000 strokes, %zu arrived): median %.3f ms, "
+              "p99 %.3f ms, max %.3f ms\n",
+              ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+}
+
+// ---- throughput ----
+
+constexpr int kFrames = 20000;
+
+rm::Bytes stroke_update(int i) {
+  crdt::Doc d(static_cast<uint64_t>(5000 + i));
+  auto map = d.get_or_insert_map("strokes_map");
+  {
+    auto txn = d.transact_mut();
+    map.insert(*txn, "s" + std::to_string(i), crdt::Value::bytes(std::vector<uint8_t>(100, 7)));
+  }
+  return d.encode_state_as_update_v1();
+}
+
+double relayed_run(const std::string& url, const std::vector<rm::Bytes>& updates) {
+  auto sender = cs::spawn_network_thread(url, rm::JoinRoom{"BENCH2", std::nullopt, std::nullopt}, nullptr);
+  auto receiver = cs::spawn_network_thread(url, rm::JoinRoom{"BENCH2", std::nullopt, std::nullopt}, nullptr);
+  while (!sender.handle.connected->load() || !receiver.handle.connected->load()) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);  // both joins taken in
+  while (receiver.rx.try_recv()) {
+  }
+  const auto start = Clock::now();
+  for (const auto& u : updates) sender.tx.send(rm::SyncUpdate{"BENCH2", u});
+  int got = 0;
+  while (got < kFrames) {
+    auto m = receiver.rx.recv_timeout(5s);
+    if (!m) break;
+    got += std::holds_alternative<rm::SyncUpdate>(*m);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct EchoServer {
+  asio::io_context ioc{1};
+  tcp::acceptor acceptor{ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  std::thread thread;
+  EchoServer() {
+    asio::co_spawn(ioc, accept(), asio::detached);
+    thread = std::thread([this] { ioc.run(); });
+  }
+  ~EchoServer() {
+    asio::post(ioc, [this] { acceptor.close(); });
+    ioc.stop();
+    thread.join();
+  }
+  asio::awaitable<void> accept() {
+    while (true) {
+      boost::system::error_code ec;
+      tcp::socket s = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) co_return;
+      asio::co_spawn(ioc, echo(std::move(s)), asio::detached);
+    }
+  }
+  asio::awaitable<void> echo(tcp::socket s) {
+    websocket::stream<beast::tcp_stream> ws(std::move(s));
+    boost::system::error_code ec;
+    co_await ws.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+    beast::flat_buffer b;
+    while (!ec) {
+      co_await ws.async_read(b, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) break;
+      ws.binary(true);
+      co_await ws.async_write(b.data(), asio::redirect_error(asio::use_awaitable, ec));
+      b.consume(b.size());
+    }
+  }
+};
+
+double echo_run(uint16_t port, const std::vector<rm::Bytes>& frames) {
+  asio::io_context ioc;
+  tcp::socket socket(ioc);
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  websocket::stream<tcp::socket> ws(std::move(socket));
+  ws.handshake("127.0.0.1", "/");
+  ws.binary(true);
+  const auto start = Clock::now();
+  std::thread reader([&] {
+    beast::flat_buffer b;
+    for (int i = 0; i < kFrames; ++i) {
+      ws.read(b);
+      b.consume(b.size());
+    }
+  });
+  for (const auto& f : frames) ws.write(asio::buffer(f));
+  reader.join();
+  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  boost::system::error_code ec;
+  ws.next_layer().close(ec);
+  return s;
+}
+
+void throughput() {
+  std::vector<rm::Bytes> updates, frames;
+  for (int i = 0; i < kFrames; ++i) {
+    updates.push_back(stroke_update(i % 1000));
+    frames.push_back(rm::encode_message(rm::SyncUpdate{"BENCH2", updates.back()}));
+  }
+  std::vector<double> ours, echo;
+  for (int run = 0; run < 7; ++run) {
+    {
+      tests::support::RoomServer server;
+      ours.push_back(kFrames / relayed_run(server.url(), updates));
+    }
+    {
+      EchoServer server;
+      echo.push_back(kFrames / echo_run(server.acceptor.local_endpoint().port(), frames));
+    }
+  }
+  std::printf("throughput, %d one-stroke SyncUpdate frames of %zu bytes, 7 alternating runs:\n", kFrames,
+              frames[0].size());
+  std::printf("  relayed through the room server: median %.0f frames/s (%.0f to %.0f)\n", percentile(ours, 0.5),
+              percentile(ours, 0), percentile(ours, 1));
+  std::printf("  plain Beast echo:                median %.0f frames/s (%.0f to %.0f)\n", percentile(echo, 0.5),
+              percentile(echo, 0), percentile(echo, 1));
+  std::printf("  ratio of medians: %.2f\n", percentile(ours, 0.5) / percentile(echo, 0.5));
+}
+
+}  // namespace
+
+int main() {
+  latency();
+  throughput();
+}

@@ -1,0 +1,200 @@
+#pragma once
+// What the benchmarks share: wall clocks, medians with their spread, the ratio of two sides
+// measured run by run, and fresh processes started without a shell.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The processor time of this whole process (every thread) so far, in milliseconds: on a busy
+// machine it leaves out the time spent waiting for a processor, which wall time counts.
+inline double cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A sample's median and its smallest and largest values.
+struct Spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+inline Spread spread(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  const double mid = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return {mid, v.front(), v.back()};
+}
+
+// "12.3 [11.9–13.0]"
+inline std::string show(const Spread& s, int digits = 2) {
+  return fmt::format("{:.{}f} [{:.{}f}-{:.{}f}]", s.median, digits, s.low, digits, s.high, digits);
+}
+
+// Two sides timed alternately, run by run; the ratio of each run is ours over the reference of
+// that same run, so a slow moment of the machine weighs on both.
+struct Paired {
+  std::vector<double> ours;
+  std::vector<double> ref;
+  void add(double o, double r) {
+    ours.push_back(o);
+    ref.push_back(r);
+  }
+  Spread ratio() const {
+    std::vector<double> q;
+    for (std::size_t i = 0; i < ours.size(); ++i) q.push_back(ref[i] > 0 ? ours[i] / ref[i] : 0);
+    return spread(q);
+  }
+};
+
+inline std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One finished child process: its wall time from fork to exit, and its peak resident memory.
+struct ProcessRun {
+  double ms = 0;
+  double peak_mb = 0;
+  bool ok = false;
+};
+
+// Runs a program without a shell, its output discarded, from this process.
+inline ProcessRun run_here(const std::vector<std::string>& argv) {
+  std::fflush(stdout);  // the child must not write our pending output a second time
+  ProcessRun r;
+  const auto t = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int st = 0;
+  struct rusage use {};
+  ::wait4(pid, &st, 0, &use);
+  r.ms = ms_since(t);
+  r.peak_mb = double(use.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  r.ok = WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  return r;
+}
+
+// Starts programs for the benchmark from a small process forked before the benchmark grew: a
+// child's peak resident memory counts the memory of the process it was forked from, so
+// children forked from the benchmark itself would all seem as large as it is.
+class Spawner {
+ public:
+  // Call first thing in main.
+  void start() {
+    int req[2], rep[2];
+    if (::pipe(req) != 0 || ::pipe(rep) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(req[1]);
+      ::close(rep[0]);
+      serve(req[0], rep[1]);
+      ::_exit(0);
+    }
+    ::close(req[0]);
+    ::close(rep[1]);
+    to_ = req[1];
+    from_ = rep[0];
+  }
+  ProcessRun run(const std::vector<std::string>& argv) {
+    if (to_ < 0) return run_here(argv);
+    std::string msg;
+    for (const auto& a : argv) msg += a + '\0';
+    const uint32_t n = uint32_t(msg.size());
+    write_all(to_, &n, sizeof n);
+    write_all(to_, msg.data(), n);
+    ProcessRun r;
+    read_all(from_, &r, sizeof r);
+    if (!r.ok) std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    return r;
+  }
+  ~Spawner() {
+    if (to_ < 0) return;
+    ::close(to_);
+    ::close(from_);
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+  }
+
+ private:
+  static bool write_all(int fd, const void* p, std::size_t n) {
+    const char* c = static_cast<const char*>(p);
+    while (n) {
+      const ssize_t k = ::write(fd, c, n);
+      if (k <= 0) return false;
+      c += k;
+      n -= std::size_t(k);
+    }
+    return true;
+  }
+  static bool read_all(int fd, void* p, std::size_t n) {
+    char* c = static_cast<char*>(p);
+    while (n) {
+      const ssize_t k = ::read(fd, c, n);
+      if (k <= 0) return false;
+      c += k;
+      n -= std::size_t(k);
+    }
+    return true;
+  }
+  static void serve(int in, int out) {
+    for (;;) {
+      uint32_t n = 0;
+      if (!read_all(in, &n, sizeof n)) return;
+      std::string msg(n, '\0');
+      if (!read_all(in, msg.data(), n)) return;
+      std::vector<std::string> argv;
+      for (std::size_t b = 0; b < msg.size();) {
+        const std::size_t e = msg.find('\0', b);
+        argv.push_back(msg.substr(b, e - b));
+        b = e + 1;
+      }
+      const ProcessRun r = run_here(argv);
+      if (!write_all(out, &r, sizeof r)) return;
+    }
+  }
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+};
+
+// This process's peak resident memory so far, in megabytes.
+inline double own_peak_mb() {
+  struct rusage use {};
+  ::getrusage(RUSAGE_SELF, &use);
+  return double(use.ru_maxrss) / 1024.0;
+}
+
+}  // namespace bench

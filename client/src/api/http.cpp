@@ -1,0 +1,226 @@
+#include "client/src/api/http.hpp"
+
+#include <curl/curl.h>
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+namespace client::api {
+
+namespace {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyHandle {
+  CURL* curl = nullptr;
+  curl_slist* headers = nullptr;
+  char error[CURL_ERROR_SIZE] = {0};
+  EasyHandle() : curl(curl_easy_init()) {}
+  ~EasyHandle() {
+    if (headers) curl_slist_free_all(headers);
+    if (curl) curl_easy_cleanup(curl);
+  }
+  EasyHandle(const EasyHandle&) = delete;
+  EasyHandle& operator=(const EasyHandle&) = delete;
+};
+
+// The text of a failed transfer: the detailed buffer when curl filled it, else its code's text.
+std::string failure_text(const EasyHandle& h, CURLcode code) {
+  std::string detail = h.error;
+  if (detail.empty()) detail = curl_easy_strerror(code);
+  return fmt::format("error sending request for url: {}", detail);
+}
+
+Result<void> prepare(EasyHandle& h, const HttpRequest& request, const HttpOptions& options) {
+  global_init();
+  if (!h.curl) return base::err("the HTTP client could not be built");
+  CURL* c = h.curl;
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h.error);
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+  if (options.total_timeout)
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+  if (options.no_proxy) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  if (options.keepalive_idle) {
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, static_cast<long>(options.keepalive_idle->count()));
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, 15L);
+  }
+  if (request.method == "GET") {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "POST" && !request.body) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+  } else {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (request.body) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+  }
+  // curl adds "Expect: 100-continue" to larger bodies; the service answers at once instead.
+  h.headers = curl_slist_append(h.headers, "Expect:");
+  for (const auto& [name, value] : request.headers)
+    h.headers = curl_slist_append(h.headers, fmt::format("{}: {}", name, value).c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Tessaline");
+  return base::ok();
+}
+
+size_t append_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+struct StreamState {
+  CURL* curl;
+  const StreamSink* sink;
+  bool status_sent = false;
+  bool stopped = false;
+};
+
+size_t stream_body(char* data, size_t size, size_t count, void* user) {
+  auto* s = static_cast<StreamState*>(user);
+  if (!s->status_sent) {
+    s->status_sent = true;
+    long code = 0;
+    curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &code);
+    if (s->sink->on_status && !s->sink->on_status(static_cast<std::uint16_t>(code))) {
+      s->stopped = true;
+      return 0;
+    }
+  }
+  if (s->sink->on_data && !s->sink->on_data(std::string_view(data, size * count))) {
+    s->stopped = true;
+    return 0;
+  }
+  return size * count;
+}
+
+class CurlTransport final : public HttpTransport {
+ public:
+  Result<HttpResponse> send(const HttpRequest& request, const HttpOptions& options) const override {
+    EasyHandle h;
+    auto prepared = prepare(h, request, options);
+    if (!prepared) return base::err(prepared.error());
+    HttpResponse response;
+    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, append_body);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &response.body);
+    CURLcode code = curl_easy_perform(h.curl);
+    if (code != CURLE_OK) return base::err(failure_text(h, code));
+    long status = 0;
+    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<std::uint16_t>(status);
+    return response;
+  }
+
+  Result<void> stream(const HttpRequest& request, const HttpOptions& options,
+                      const StreamSink& sink) const override {
+    EasyHandle h;
+    auto prepared = prepare(h, request, options);
+    if (!prepared) return base::err(prepared.error());
+    StreamState state{h.curl, &sink};
+    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, stream_body);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
+    CURLcode code = curl_easy_perform(h.curl);
+    if (state.stopped) return base::ok();
+    if (code != CURLE_OK) return base::err(failure_text(h, code));
+    if (!state.status_sent) {
+      // An answer without a body: the status still has to be told.
+      long status = 0;
+      curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+      if (sink.on_status) sink.on_status(static_cast<std::uint16_t>(status));
+    }
+    return base::ok();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const HttpTransport> curl_transport() {
+  static const auto transport = std::make_shared<const CurlTransport>();
+  return transport;
+}
+
+std::string_view reason_phrase(std::uint16_t status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 102: return "Processing";
+    case 103: return "Early Hints";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 207: return "Multi-Status";
+    case 208: return "Already Reported";
+    case 226: return "IM Used";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 305: return "Use Proxy";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 424: return "Failed Dependency";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 506: return "Variant Also Negotiates";
+    case 507: return "Insufficient Storage";
+    case 508: return "Loop Detected";
+    case 510: return "Not Extended";
+    case 511: return "Network Authentication Required";
+    default: return "";
+  }
+}
+
+std::string status_text(std::uint16_t status) {
+  std::string_view phrase = reason_phrase(status);
+  if (phrase.empty()) return fmt::format("{}", status);
+  return fmt::format("{} {}", status, phrase);
+}
+
+}  // namespace client::api

@@ -1,0 +1,71 @@
+#pragma once
+// Blocking HTTP for the service calls. `HttpTransport` is the one seam: the application builds a
+// libcurl transport once (`curl_transport`) and hands it to whoever makes requests; each request
+// is made on a fresh connection with the options it names, so a transport is safe to share
+// between threads.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/src/result.hpp"
+
+namespace client::api {
+
+using base::Result;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Sent as the request body; absent: no body.
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  std::uint16_t status = 0;
+  std::string body;
+};
+
+struct HttpOptions {
+  // Connect, send and read together; absent: no limit (the invitation stream).
+  std::optional<std::chrono::milliseconds> total_timeout = std::chrono::seconds(20);
+  // Reach the host directly, whatever proxy the environment names.
+  bool no_proxy = false;
+  // TCP keep-alive probes after this much idle time.
+  std::optional<std::chrono::seconds> keepalive_idle;
+};
+
+// Receives a streamed answer: the status once, before any body bytes, then the body in pieces.
+// Returning false from either stops the transfer (the stream then ends without an error).
+struct StreamSink {
+  std::function<bool(std::uint16_t status)> on_status;
+  std::function<bool(std::string_view chunk)> on_data;
+};
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // The whole answer, or the transport's own description of why none arrived.
+  virtual Result<HttpResponse> send(const HttpRequest& request, const HttpOptions& options) const = 0;
+  // The answer piece by piece; a failure before or while receiving is the transport's text.
+  virtual Result<void> stream(const HttpRequest& request, const HttpOptions& options,
+                              const StreamSink& sink) const = 0;
+};
+
+// The libcurl transport, shared by the whole process.
+std::shared_ptr<const HttpTransport> curl_transport();
+
+// The standard reason phrase of a status ("Not Found"); empty for a code without one.
+std::string_view reason_phrase(std::uint16_t status);
+// "404 Not Found": the code and its reason phrase ("599" alone for a code without one).
+std::string status_text(std::uint16_t status);
+
+inline bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+}  // namespace client::api

@@ -1,0 +1,116 @@
+#pragma once
+// The client's face of the score library: it owns the current user's manifest, applies every
+// change on the UI thread, hands slow work to the library worker and takes the answers back in
+// poll, once per frame, which also decides when library.json is written.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/library/pdf_text.hpp"
+#include "client/src/library/storage.hpp"
+#include "client/src/library/worker.hpp"
+#include "shared/src/library/folder_tree.hpp"
+#include "shared/src/library/manifest.hpp"
+
+namespace client::library {
+
+struct PollReport {
+  std::vector<std::string> added;     // score ids added
+  std::vector<std::string> resynced;  // tracked folders whose scan was applied
+  std::vector<std::string> errors;    // sentences for the user
+  uint64_t duplicates = 0;            // files not added: the library already held that content
+  bool is_empty() const { return added.empty() && resynced.empty() && errors.empty() && duplicates == 0; }
+  bool operator==(const PollReport&) const = default;
+};
+
+// One built-in sample score as the program carries it.
+struct EmbeddedSample {
+  std::string file_name;  // "<key>.pdf"
+  std::string title, composer, key_signature, credit;
+  std::string instrument;  // "Piano", "Guitar", "Strings" or "Voice"
+  uint64_t page_count = 0;
+  std::vector<uint8_t> pdf, sidecar;
+};
+
+struct PlacedSample {
+  std::filesystem::path path;
+  std::string sha256;
+  const EmbeddedSample* spec = nullptr;
+};
+
+// Adds a record for each placed sample the library does not hold yet; always marks the library
+// as seeded. Returns how many records were added.
+uint64_t seed_sample_scores(lib::UserLibraryManifest& m, const std::vector<PlacedSample>& placed);
+
+struct ManagerServices {
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  Clock now = [] { return std::chrono::steady_clock::now(); };
+  std::function<void()> wake;           // asks the window for a frame (from the worker thread)
+  lib::FirstPageText first_page = first_page_text;  // first-page text of a PDF, for metadata inference
+  std::vector<EmbeddedSample> samples;  // the built-in sample scores
+};
+
+class LibraryManager {
+ public:
+  static LibraryManager open(std::filesystem::path root, const std::optional<std::string>& account,
+                             std::optional<std::string> profile, ManagerServices services = {});
+
+  const lib::UserLibraryManifest& manifest() const { return manifest_; }
+  lib::UserLibraryManifest& manifest_mut() {
+    dirty_ = true;
+    return manifest_;
+  }
+  const LibraryStorage& storage() const { return storage_; }
+  bool dirty() const { return dirty_; }
+  uint64_t in_flight() const { return sync_ ? sync_->in_flight() : 0; }
+
+  bool switch_user(const std::optional<std::string>& account);
+  PollReport poll();
+
+  void note_opened(const std::string& path);
+  void note_annotations_saved(const std::string& sidecar_path);
+  // With `inspector_base`, the copy the inspector started from, only the details the user edited
+  // are merged into the stored record, so changes made meanwhile in the background (a rescan,
+  // an opening, a confirmation) stay. Rating and difficulty are limited to 5.
+  bool replace_score(const lib::ScoreRecord& edited, const lib::ScoreRecord* inspector_base = nullptr);
+  std::optional<std::string> create_library(std::string_view name);
+  std::string create_setlist(std::string_view name);
+  bool edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit);
+  void delete_setlist(std::string_view id);
+  std::string link_folder(const std::string& path);
+  void resync(std::string_view root_id);
+  void resync_all();
+  std::optional<lib::FolderTreeNode> folder(std::string_view path) const;
+  void add_file_async(const std::string& path, std::optional<std::string> virtual_folder);
+  void import_zip_async(const std::string& zip_path);
+  base::Result<void> seed_samples_if_new();
+  base::Result<std::vector<std::filesystem::path>> reset_sample_scores();
+
+ private:
+  LibraryManager(LibraryStorage storage, lib::UserLibraryManifest m, std::optional<std::string> profile,
+                 ManagerServices services)
+      : storage_(std::move(storage)), manifest_(std::move(m)), profile_(std::move(profile)),
+        services_(std::move(services)) {}
+  void submit(Job job, PollReport* errors_to = nullptr);
+  base::Result<std::vector<PlacedSample>> write_samples() const;
+  base::Result<void> save_now();
+
+  std::optional<SyncController> sync_;
+  LibraryStorage storage_;
+  lib::UserLibraryManifest manifest_;
+  std::optional<std::string> profile_;
+  std::optional<std::chrono::steady_clock::time_point> last_save_;
+  ManagerServices services_;
+  bool dirty_ = false;
+  bool keep_file_ = false;  // an unreadable library.json that could not be moved aside
+  std::vector<std::string> pending_errors_;  // reported by the next poll
+};
+
+// The ZIP's stem as one path component that cannot leave the imports folder.
+std::string import_folder_name(const std::string& zip_path);
+
+}  // namespace client::library

@@ -1,0 +1,82 @@
+#include "client/src/library/worker.hpp"
+
+#include <pthread.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "shared/src/library/archive_import.hpp"
+#include "shared/src/library/operations.hpp"
+
+namespace client::library {
+
+namespace {
+
+base::Result<std::vector<uint8_t>> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return base::err(fmt::format("{}: {}", path, std::error_code(errno, std::generic_category()).message()));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return base::err(fmt::format("{}: the file could not be read", path));
+  return bytes;
+}
+
+}  // namespace
+
+JobResult run_job(Job job, const lib::FirstPageText& first_page) {
+  if (auto* add = std::get_if<AddFileJob>(&job)) {
+    auto bytes = read_whole(add->path);
+    if (!bytes) return FileAdded{add->path, add->virtual_folder, base::err(bytes.error())};
+    return FileAdded{add->path, add->virtual_folder, lib::prepare_file(add->path, *bytes)};
+  }
+  if (auto* zip = std::get_if<ImportZipJob>(&job)) {
+    std::string name = std::filesystem::path(zip->zip_path).filename().string();
+    auto bytes = read_whole(zip->zip_path);
+    if (!bytes) return ZipImported{zip->zip_path, base::err(bytes.error())};
+    auto extracted = lib::extract_zip(*bytes, zip->target_dir);
+    if (!extracted) return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
+    return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, *extracted, name)};
+  }
+  auto& re = std::get<ResyncJob>(job);
+  lib::DirectorySyncEngine engine(re.root);
+  auto changes = engine.scan_root(re.records);
+  if (!changes) return Resynced{re.root.id, base::err(changes.error())};
+  auto prepared = lib::prepare_new_scores(re.all_roots, *changes, first_page);
+  return Resynced{re.root.id, std::make_pair(std::move(*changes), std::move(prepared))};
+}
+
+base::Result<SyncController> SyncController::spawn(std::function<void()> wake, lib::FirstPageText first_page) {
+  auto [job_tx, job_rx] = base::channel<Job>();
+  auto [result_tx, result_rx] = base::channel<JobResult>();
+  try {
+    std::thread t([jobs = std::move(job_rx), results = std::move(result_tx), wake = std::move(wake),
+                   first_page = std::move(first_page)]() mutable {
+      pthread_setname_np(pthread_self(), "library-worker");
+      while (auto job = jobs.recv()) {
+        if (!results.send(run_job(std::move(*job), first_page))) break;
+        if (wake) wake();
+      }
+    });
+    t.detach();
+  } catch (const std::system_error& e) {
+    return base::err(fmt::format("The library worker could not be started: {}", e.what()));
+  }
+  return SyncController(std::move(job_tx), std::move(result_rx));
+}
+
+void SyncController::submit(Job job) {
+  if (jobs_.send(std::move(job))) ++in_flight_;
+}
+
+std::optional<JobResult> SyncController::try_take() {
+  auto r = results_.try_recv();
+  if (!r) return std::nullopt;
+  if (in_flight_ > 0) --in_flight_;
+  return std::move(*r);
+}
+
+}  // namespace client::library

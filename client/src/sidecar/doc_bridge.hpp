@@ -1,0 +1,62 @@
+#pragma once
+// The bridge between the sidecar state and the collaborative document of an open score: one root
+// map per kind of mark, each item keyed by the record's id and holding the record's binary
+// encoding as a byte buffer. Both directions need the caller to hold no transaction on the
+// document.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::sidecar {
+
+namespace crdt = platform::crdt;
+
+// What from_doc could not read: items whose value is not a byte buffer or does not decode as the
+// record of its map. They stay in the document untouched.
+struct BridgeReport {
+  std::uint64_t skipped = 0;
+};
+
+// The whole document as a state (no path, no PDF). Skipped items are counted in the report and
+// logged once per call.
+SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report = nullptr);
+
+// Writes every entry of the state into the document: the record, set and byte maps in one
+// transaction, then the crop and the score map each in one of their own when the state has them.
+// Nothing is removed from the document.
+void sync_to_doc(const SidecarState& state, crdt::Doc& doc);
+
+// The four kinds kept by their own readers and writers.
+namespace hairpin {
+ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                        BridgeReport* report = nullptr);
+ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                           BridgeReport* report = nullptr);
+ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                   BridgeReport* report = nullptr);
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                    BridgeReport* report = nullptr);
+void write_chords(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::chord_symbol::ChordStampData>& v);
+void write_guides(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::hairpin_guide::HairpinGuideData>& v);
+void write_staves(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::staff_bar::StaffBarData>& v);
+void write_patches(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::score_patch::ScorePatch>& v);
+}  // namespace hairpin
+
+// The document's crop: "document_crop_map" / "crop", 18 bytes, sanitised; none when missing or of
+// another kind.
+std::optional<canvas::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn);
+// Stores the crop in a transaction of its own.
+void write_document_crop(crdt::Doc& doc, const canvas::DocumentCrop& crop);
+
+namespace score_map {
+// The score map's JSON text: "score_map_map" / "map" as a text value; none otherwise.
+std::optional<std::string> read_json(const crdt::Doc& doc, const crdt::ReadTxn& txn);
+// The root map "score_map_map", created when missing.
+crdt::Map root(crdt::Doc& doc);
+}  // namespace score_map
+
+}  // namespace client::sidecar

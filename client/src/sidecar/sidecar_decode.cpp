@@ -1,0 +1,294 @@
+#include "client/src/sidecar/sidecar_decode.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "base/src/codec.hpp"
+#include "base/src/json.hpp"
+
+namespace client::sidecar {
+
+namespace {
+
+constexpr std::size_t kFingerboards = 18;  // index of `violin_fingerboards`
+constexpr std::size_t kEmbeddedPdf = 1;
+
+constexpr std::array<SidecarLayout, 29> kLayouts = {{
+    {"SidecarState", 37, false, false},   {"SidecarStateV27", 36, false, false},
+    {"SidecarStateV26", 35, false, false}, {"SidecarStateV25", 35, true, false},
+    {"SidecarStateV24", 34, true, false},  {"SidecarStateV23", 33, true, false},
+    {"SidecarStateV22", 31, true, false},  {"SidecarStateV21", 30, true, false},
+    {"SidecarStateV20", 29, true, false},  {"SidecarStateV19", 28, true, false},
+    {"SidecarStateV18", 27, true, false},  {"SidecarStateV17", 26, true, false},
+    {"SidecarStateV16", 25, true, false},  {"SidecarStateV15", 24, true, false},
+    {"SidecarStateV14", 22, true, false},  {"SidecarStateV13", 21, true, false},
+    {"SidecarStateV12", 20, true, false},  {"SidecarStateV11", 18, false, false},
+    {"SidecarStateV10", 17, false, false}, {"SidecarStateV9", 16, false, false},
+    {"SidecarStateV8", 15, false, false},  {"SidecarStateV7", 14, false, false},
+    {"SidecarStateV6", 13, false, false},  {"SidecarStateV5", 12, false, false},
+    {"SidecarStateV4", 11, false, false},  {"SidecarStateV3", 10, false, false},
+    {"SidecarStateV2", 8, false, false},   {"SidecarStateV1", 7, false, false},
+    {"SidecarStateV0", 6, false, true},
+}};
+
+// The first 11 fields, which every layout from V4 on begins with.
+struct ThroughLigados {
+  std::optional<std::string> pdf_path;
+  std::optional<Bytes> embedded_pdf;
+  ById<model::StrokeData> strokes;
+  ById<model::TextData> texts;
+  ById<model::BarreData> barres;
+  ById<model::CommentData> comments;
+  ById<model::AudioData> audios;
+  ById<model::ZorvStampData> zorv_stamps;
+  ById<model::LhStampData> lh_stamps;
+  ById<model::StringStampData> string_stamps;
+  ById<model::LigadoData> ligados;
+  TESSALINE_RECORD(ThroughLigados, pdf_path, embedded_pdf, strokes, texts, barres, comments, audios, zorv_stamps,
+                   lh_stamps, string_stamps, ligados)
+};
+
+bool holds(const SidecarLayout& l, std::size_t field) {
+  if (l.no_embedded_pdf) return field != kEmbeddedPdf && field < static_cast<std::size_t>(l.fields) + 1;
+  return field < l.fields;
+}
+
+struct FieldReader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+  std::string error;
+
+  template <class T>
+  bool next(T& out) {
+    std::size_t used = 0;
+    auto r = base::decode_prefix<T>(bytes.subspan(at), used);
+    if (!r) {
+      error = r.error();
+      return false;
+    }
+    out = std::move(*r);
+    at += used;
+    return true;
+  }
+};
+
+template <std::size_t... I>
+base::Result<SidecarState> read_fields(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict,
+                                       std::index_sequence<I...>) {
+  SidecarState state;
+  auto tie = base::field_tie(state);
+  FieldReader reader{bytes};
+  bool ok = true;
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    if (!ok || !holds(layout, K)) return;
+    if constexpr (K == kFingerboards) {
+      if (layout.fingerboards_v1) {
+        ById<shared::violin_fingerboard::ViolinFingerboardDataV1> old;
+        ok = reader.next(old);
+        if (ok) state.violin_fingerboards = shared::violin_fingerboard::upgrade_v1(std::move(old));
+        return;
+      }
+    }
+    ok = reader.next(std::get<K>(tie));
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
+  if (!ok) return base::err(reader.error);
+  if (strict && reader.at != bytes.size())
+    return base::err(base::codec_detail::failure_text(base::DecodeFailure::trailing_bytes, 0,
+                                                      bytes.size() - reader.at));
+  return state;
+}
+
+void sanitize_bars(SidecarState& s) {
+  for (auto& [id, bar] : s.staff_bars) bar.sanitize();
+}
+
+}  // namespace
+
+std::span<const SidecarLayout> sidecar_layouts() { return kLayouts; }
+
+namespace zorv_layout {
+base::Result<SidecarState> read(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict) {
+  if (layout.fields == 37) return strict ? base::decode_strict<SidecarState>(bytes) : base::decode_lenient<SidecarState>(bytes);
+  return read_fields(layout, bytes, strict, std::make_index_sequence<base::field_count<SidecarState>()>{});
+}
+}  // namespace zorv_layout
+
+base::Result<SidecarState> decode_shapes(std::span<const std::uint8_t> bytes, bool strict) {
+  auto current = zorv_layout::read(kLayouts[0], bytes, strict);
+  if (current) return current;
+  for (std::size_t i = 1; i < kLayouts.size(); ++i) {
+    auto r = zorv_layout::read(kLayouts[i], bytes, strict);
+    if (r) return r;
+  }
+  if (!strict) {
+    auto json = base::json::read<SidecarState>(bytes);
+    if (json) return json;
+  }
+  return current;
+}
+
+base::Result<SidecarState> decode_sidecar(std::span<const std::uint8_t> bytes) {
+  auto result = [&]() -> base::Result<SidecarState> {
+    if (auto s = decode_shapes(bytes, true)) return s;
+    if (auto p = prefix_len(bytes)) {
+      if (auto stripped = without_authorship_log(bytes, *p)) {
+        if (auto s = decode_shapes(*stripped, true)) return s;
+      }
+    }
+    return decode_shapes(bytes, false);
+  }();
+  if (result) sanitize_bars(*result);
+  return result;
+}
+
+std::optional<std::uint64_t> prefix_len(std::span<const std::uint8_t> bytes) {
+  std::size_t used = 0;
+  if (!base::decode_prefix<ThroughLigados>(bytes, used)) return std::nullopt;
+  return used;
+}
+
+std::optional<Bytes> without_authorship_log(std::span<const std::uint8_t> bytes, std::uint64_t prefix) {
+  const std::uint64_t n = bytes.size();
+  if (prefix == n) return Bytes(bytes.begin(), bytes.end());
+  if (prefix > n || n - prefix < 8) return std::nullopt;
+  auto u64 = [&](std::uint64_t at) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<std::uint64_t>(i)];
+    return v;
+  };
+  const std::uint64_t count = u64(prefix);
+  std::uint64_t pos = prefix + 8;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    if (n - pos < 8) return std::nullopt;
+    const std::uint64_t len = u64(pos);
+    pos += 8;
+    if (len > n - pos) return std::nullopt;
+    pos += len;
+  }
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(prefix + (n - pos)));
+  out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix));
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end());
+  return out;
+}
+
+std::optional<ZorvLayout> parse_zorv_layout(std::string_view text) {
+  if (text == "desktop-ios") return ZorvLayout::DesktopIos;
+  if (text == "android") return ZorvLayout::Android;
+  return std::nullopt;
+}
+
+std::optional<Bytes> transcode(std::span<const std::uint8_t> bytes, ZorvLayout) {
+  // Either layout: decoding removes an authorship-log block only where the strict pass shows one.
+  auto state = decode_sidecar(bytes);
+  if (!state) return std::nullopt;
+  state->pdf_path.reset();
+  return encode_sidecar(*state);
+}
+
+std::optional<Bytes> portable_sidecar_bytes(std::span<const std::uint8_t> bytes) {
+  auto state = decode_sidecar(bytes);
+  if (!state) return std::nullopt;
+  state->pdf_path.reset();
+  state->embedded_pdf.reset();
+  return encode_sidecar(*state);
+}
+
+Bytes encode_sidecar(const SidecarState& state) { return base::encode_record(state); }
+std::uint64_t sidecar_size(const SidecarState& state) { return base::encoded_size(state); }
+
+namespace {
+
+uint64_t read_u64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Reads `n` bytes at `offset` into `out`; false on a short read or an error.
+bool read_at(int fd, uint8_t* out, std::size_t n, uint64_t offset) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, out, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    out += r;
+    n -= static_cast<std::size_t>(r);
+    offset += static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return base::err("The annotations file " + file.string() + " could not be opened: " + std::strerror(errno) + ".");
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return base::err("The annotations file " + file.string() + " could not be read.");
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const auto failed_read = [&] { return base::err("The annotations file " + file.string() + " could not be read."); };
+  Bytes head(static_cast<std::size_t>(std::min<uint64_t>(size, 1u << 16)));
+  if (!read_at(fd.get(), head.data(), head.size(), 0)) return failed_read();
+
+  // Where the embedded PDF lies, when the file starts like a layout that carries one.
+  std::optional<std::pair<uint64_t, uint64_t>> pdf;  // offset of the tag byte, length
+  uint64_t at = 0;
+  if (!head.empty() && head[0] == 0) at = 1;
+  else if (head.size() >= 9 && head[0] == 1 && read_u64(&head[1]) <= head.size()) at = 9 + read_u64(&head[1]);
+  if (at > 0 && at + 9 <= head.size() && head[at] == 1) {
+    const uint64_t len = read_u64(&head[at + 1]);
+    if (len <= size - (at + 9)) pdf = std::pair{at, len};
+  }
+  if (!pdf) {
+    Bytes whole(static_cast<std::size_t>(size));
+    if (!read_at(fd.get(), whole.data(), whole.size(), 0)) return failed_read();
+    return decode_sidecar(whole);
+  }
+  const auto [tag_at, len] = *pdf;
+  const uint64_t pdf_at = tag_at + 9;
+  Bytes embedded(static_cast<std::size_t>(len));
+  if (!read_at(fd.get(), embedded.data(), embedded.size(), pdf_at)) return failed_read();
+  // The file with an empty PDF in its place: every layout that holds a PDF reads it exactly as
+  // the file itself, and the PDF goes back in afterwards.
+  const uint64_t tail_at = pdf_at + len;
+  Bytes rest(static_cast<std::size_t>(tag_at + 9 + (size - tail_at)), 0);
+  std::memcpy(rest.data(), head.data(), static_cast<std::size_t>(tag_at + 1));
+  if (!read_at(fd.get(), rest.data() + tag_at + 9, static_cast<std::size_t>(size - tail_at), tail_at))
+    return failed_read();
+  if (auto state = decode_shapes(rest, true); state && state->embedded_pdf) {
+    state->embedded_pdf = std::move(embedded);
+    sanitize_bars(*state);
+    return state;
+  }
+  Bytes whole(static_cast<std::size_t>(size));
+  if (!read_at(fd.get(), whole.data(), whole.size(), 0)) return failed_read();
+  return decode_sidecar(whole);
+}
+
+bool looks_like_pdf(std::span<const std::uint8_t> head) {
+  return head.size() >= 5 && std::memcmp(head.data(), "%PDF-", 5) == 0;
+}
+
+}  // namespace client::sidecar

@@ -1,0 +1,76 @@
+#pragma once
+// Reading the bytes of a sidecar of any age. The file carries no version: each past layout is
+// tried in turn, newest first, every one of them from the first byte. A foreign writer may have
+// inserted an authorship-log block after the 11th field; it is removed when found. A JSON text is
+// read last. All of these are pure functions of their input, safe on any thread.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "base/src/result.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+
+namespace client::sidecar {
+
+// One layout of the sidecar: its first `fields` fields of the current field list (layout 0 has
+// no `embedded_pdf`), with the fingerboard diagrams in their first, nine-field form for layouts
+// 12 to 25. The past layouts differ from the current one in nothing else.
+struct SidecarLayout {
+  std::string_view name;  // "SidecarStateV12"
+  std::uint8_t fields;
+  bool fingerboards_v1;
+  bool no_embedded_pdf;
+};
+
+// Every layout in the order of trial: the current one first, then V27 down to V0.
+std::span<const SidecarLayout> sidecar_layouts();
+
+namespace zorv_layout {
+// Reads one layout from the first byte and gives it as the current state: the fields the layout
+// lacks are empty, old fingerboard diagrams are upgraded. Strict: no byte may remain.
+base::Result<SidecarState> read(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict);
+}  // namespace zorv_layout
+
+// Reads a sidecar file and decodes it as decode_sidecar does. An embedded PDF is read straight into
+// its own buffer, so opening a sidecar that carries a large PDF copies the PDF no second time.
+base::Result<SidecarState> load_sidecar(const std::filesystem::path& file);
+
+// One pass of trials in one mode; the lenient pass ends with the JSON form. The error is that of
+// the current layout in that mode.
+base::Result<SidecarState> decode_shapes(std::span<const std::uint8_t> bytes, bool strict);
+
+// Strict pass; then, when an authorship-log block lies after the prefix, a strict pass without
+// it; then the lenient pass. Staff bars come back within their record's limits.
+base::Result<SidecarState> decode_sidecar(std::span<const std::uint8_t> bytes);
+
+// The length of the first 11 fields, counted as the bytes their reading consumed; none when they
+// do not read.
+std::optional<std::uint64_t> prefix_len(std::span<const std::uint8_t> bytes);
+
+// The bytes without the block at the prefix length; none when its count or lengths run past the
+// end of the input.
+std::optional<Bytes> without_authorship_log(std::span<const std::uint8_t> bytes, std::uint64_t prefix);
+
+// The annotation layout of a library archive ("desktop-ios", "android").
+enum class ZorvLayout { DesktopIos, Android };
+std::optional<ZorvLayout> parse_zorv_layout(std::string_view text);
+
+// An annotation file taken from an archive being imported: the decoded state in the current
+// layout with `pdf_path` cleared, so the stored bytes name no file of the machine they came from;
+// none when it does not decode. The authorship-log block goes only where it is found.
+std::optional<Bytes> transcode(std::span<const std::uint8_t> bytes, ZorvLayout layout);
+
+// The copy of a sidecar that an archive export stores: current layout, no path, no PDF.
+std::optional<Bytes> portable_sidecar_bytes(std::span<const std::uint8_t> bytes);
+
+// The encoding of a state in the current layout.
+Bytes encode_sidecar(const SidecarState& state);
+std::uint64_t sidecar_size(const SidecarState& state);
+
+// True when the bytes start like a PDF file ("%PDF-"): the only kind of file a sidecar's
+// `pdf_path` is followed to.
+bool looks_like_pdf(std::span<const std::uint8_t> head);
+
+}  // namespace client::sidecar

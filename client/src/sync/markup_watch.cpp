@@ -1,0 +1,147 @@
+#include "client/src/sync/markup_watch.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/src/uuid.hpp"
+
+namespace client::sync::markup_flash {
+
+const std::vector<std::pair<std::string_view, std::string_view>>& watched_maps() {
+  static const std::vector<std::pair<std::string_view, std::string_view>> maps = {
+      {"strokes_map", "Pen stroke"},
+      {"texts_map", "Text"},
+      {"barres_map", "Barre"},
+      {"comments_map", "Comment"},
+      {"audios_map", "Audio note"},
+      {"zorv_stamps_map", "Right-hand fingering"},
+      {"lh_stamps_map", "Fingering"},
+      {"string_stamps_map", "String number"},
+      {"ligados_map", "Slur"},
+      {"accidental_stamps_map", "Accidental"},
+      {"voice_highlights_map", "Voice highlight"},
+      {"fretboard_diagrams_map", "Chord diagram"},
+      {"notation_stamps_map", "Notation mark"},
+      {"metric_rulers_map", "Metric ruler"},
+      {"violin_stamps_map", "Violin mark"},
+      {"violin_guides_map", "Violin guide"},
+      {"violin_fingerboards_map", "Fingerboard"},
+      {"violin_harmonics_map", "Harmonic"},
+      {"piano_stamps_map", "Piano mark"},
+      {"piano_guides_map", "Piano guide"},
+      {"piano_marks_map", "Keyboard mark"},
+      {"piano_keyboards_map", "Keyboard"},
+      {"masks_map", "Masking tape"},
+      {"hairpin_guides_map", "Hairpin or arrow"},
+      {"chord_stamps_map", "Chord symbol"},
+      {"staff_bars_map", "Staff"},
+      {"score_patches_map", "Bar fix"},
+  };
+  return maps;
+}
+
+std::string_view kind_label(std::string_view map) {
+  for (const auto& [m, label] : watched_maps())
+    if (m == map) return label;
+  return "Mark";
+}
+
+namespace {
+// A text of the record codec at `at`: a u64 length, then the bytes.
+std::optional<std::string> read_text(std::span<const uint8_t> b, std::size_t& at) {
+  if (b.size() - at < 8) return std::nullopt;
+  uint64_t n = 0;
+  for (int i = 0; i < 8; ++i) n |= static_cast<uint64_t>(b[at + i]) << (8 * i);
+  at += 8;
+  if (n > b.size() - at) return std::nullopt;
+  std::string s(reinterpret_cast<const char*>(b.data() + at), static_cast<std::size_t>(n));
+  at += static_cast<std::size_t>(n);
+  return s;
+}
+}  // namespace
+
+std::optional<std::string> mark_author(std::span<const uint8_t> record) {
+  std::size_t at = 0;
+  if (!read_text(record, at)) return std::nullopt;
+  return read_text(record, at);
+}
+
+uint64_t unix_now_ms() {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return ms > 0 ? static_cast<uint64_t>(ms) : 0;
+}
+
+std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& marks, std::string_view author,
+                                               const std::vector<std::string>& skip_ids, uint64_t now,
+                                               const MarkAnchor& anchor) {
+  const bool was_primed = primed;
+  primed = true;
+  std::vector<LocalMark> out;
+  for (const auto& m : marks) {
+    if (seen.count(m.id)) continue;
+    const bool skipped = std::find(skip_ids.begin(), skip_ids.end(), m.id) != skip_ids.end();
+    if (was_primed && skipped) continue;  // looked at again once finished
+    seen.insert(m.id);
+    if (!was_primed) continue;
+    auto who = mark_author(m.bytes);
+    if (!who || *who != author) continue;
+    const uint64_t created = base::uuid_v7_time_ms(m.id);
+    if (created == 0 || (now > created && now - created > 10000)) continue;
+    auto where = anchor ? anchor(m.map, m.bytes) : std::nullopt;
+    if (!where) continue;
+    out.push_back(LocalMark{std::string(kind_label(m.map)), where->second, where->first});
+  }
+  return out;
+}
+
+std::vector<UnseenMark> MarkupArrivalWatch::unseen_marks(const platform::crdt::Doc& doc) const {
+  std::vector<UnseenMark> out;
+  auto txn = doc.transact();
+  if (!txn) return out;
+  for (const auto& [name, _] : watched_maps()) {
+    auto map = doc.get_map(name);
+    if (!map) continue;
+    std::vector<UnseenMark> of_map;
+    map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
+      if (v.is_bytes() && !watch.seen.count(std::string(id))) {
+        auto b = v.as_bytes();
+        of_map.push_back(UnseenMark{std::string(id), std::string(name), std::vector<uint8_t>(b.begin(), b.end())});
+      }
+    });
+    std::sort(of_map.begin(), of_map.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    for (auto& m : of_map) out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::announce(
+    const platform::crdt::Doc& doc, const std::string& room_code, const std::string& user, std::string_view author,
+    const std::vector<std::string>& skip_ids, uint64_t now, const MarkAnchor& anchor) {
+  if (room_code.empty()) {
+    reset();
+    return {};
+  }
+  auto key = std::make_pair(doc.encode_state_vector(), skip_ids);
+  if (last && *last == key) return {};
+  auto marks = watch.observe(unseen_marks(doc), author, skip_ids, now, anchor);
+  last = std::move(key);
+  std::vector<shared::room_messages::MarkupArrivalFlash> out;
+  for (auto& m : marks)
+    out.push_back({room_code, user, m.page_index, shared::room_messages::Point{m.pos.x, m.pos.y}, std::move(m.kind)});
+  return out;
+}
+
+void MarkupArrivalWatch::absorb(const platform::crdt::Doc& doc, const std::vector<std::string>& skip_ids) {
+  if (!watch.primed) return;
+  for (auto& m : unseen_marks(doc))
+    if (std::find(skip_ids.begin(), skip_ids.end(), m.id) == skip_ids.end()) watch.seen.insert(std::move(m.id));
+}
+
+void MarkupArrivalWatch::reset() {
+  watch.seen.clear();
+  watch.primed = false;
+  last.reset();
+}
+
+}  // namespace client::sync::markup_flash

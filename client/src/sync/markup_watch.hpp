@@ -1,0 +1,69 @@
+#pragma once
+// The sending side of arrival flashes: watching the annotation document for marks this
+// participant has just made (within the last 10 s, by this author) and announcing each once as a
+// MarkupArrivalFlash. The first look in a room only records what exists, so joining announces
+// nothing; marks that arrived from others are absorbed unannounced after each remote update.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "client/src/sync/markup_flash.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::sync::markup_flash {
+
+// The watched maps, in order, and the kind each mark is announced as.
+const std::vector<std::pair<std::string_view, std::string_view>>& watched_maps();
+std::string_view kind_label(std::string_view map);
+
+// The author of an annotation record: every record begins with its id and author texts.
+std::optional<std::string> mark_author(std::span<const uint8_t> record);
+// The wall clock in Unix milliseconds; 0 before 1970.
+uint64_t unix_now_ms();
+
+struct LocalMark {
+  std::string kind;
+  Point pos;
+  uint16_t page_index = 0;
+};
+
+// Where a mark sits: its page and page-normalised position, from its map and record bytes.
+using MarkAnchor = std::function<std::optional<std::pair<uint16_t, Point>>(std::string_view map,
+                                                                           std::span<const uint8_t> record)>;
+
+struct UnseenMark {
+  std::string id;
+  std::string map;
+  std::vector<uint8_t> bytes;
+};
+
+struct LocalMarkWatch {
+  std::set<std::string> seen;
+  bool primed = false;
+  std::vector<LocalMark> observe(const std::vector<UnseenMark>& marks, std::string_view author,
+                                 const std::vector<std::string>& skip_ids, uint64_t now, const MarkAnchor& anchor);
+};
+
+struct MarkupArrivalWatch {
+  LocalMarkWatch watch;
+  std::optional<std::pair<std::vector<uint8_t>, std::vector<std::string>>> last;
+
+  std::vector<shared::room_messages::MarkupArrivalFlash> announce(const platform::crdt::Doc& doc,
+                                                                  const std::string& room_code, const std::string& user,
+                                                                  std::string_view author,
+                                                                  const std::vector<std::string>& skip_ids,
+                                                                  uint64_t now, const MarkAnchor& anchor);
+  void absorb(const platform::crdt::Doc& doc, const std::vector<std::string>& skip_ids);
+  void reset();
+  std::vector<UnseenMark> unseen_marks(const platform::crdt::Doc& doc) const;
+};
+
+}  // namespace client::sync::markup_flash

@@ -1,0 +1,323 @@
+// The one file that instantiates Beast and Asio for the room connection.
+#include "client/src/sync/net_thread.hpp"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <thread>
+
+#include "shared/src/platform/platform.hpp"
+
+namespace client::sync {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace rm = shared::room_messages;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+std::optional<WsTarget> parse_ws_address(std::string_view address) {
+  WsTarget t;
+  if (address.substr(0, 6) == "wss://") {
+    t.tls = true;
+    address.remove_prefix(6);
+  } else if (address.substr(0, 5) == "ws://") {
+    address.remove_prefix(5);
+  } else {
+    return std::nullopt;
+  }
+  const auto end = address.find_first_of("/?#");
+  std::string_view authority = address.substr(0, end);
+  std::string_view rest = end == std::string_view::npos ? std::string_view{} : address.substr(end);
+  if (const auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  if (authority.find('@') != std::string_view::npos) return std::nullopt;
+  std::string_view port;
+  if (!authority.empty() && authority.front() == '[') {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    t.host = std::string(authority.substr(1, close - 1));
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return std::nullopt;
+      port = after.substr(1);
+    }
+  } else {
+    const auto colon = authority.rfind(':');
+    t.host = std::string(authority.substr(0, colon));
+    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+  }
+  if (t.host.empty()) return std::nullopt;
+  for (char c : port)
+    if (c < '0' || c > '9') return std::nullopt;
+  t.port = port.empty() ? (t.tls ? "443" : "80") : std::string(port);
+  if (rest.empty() || rest.front() == '?') t.target = "/" + std::string(rest);
+  else t.target = std::string(rest);
+  return t;
+}
+
+bool may_carry_token(std::string_view address) {
+  auto t = parse_ws_address(address);
+  if (!t) return false;
+  if (t->tls) return true;
+  if (t->host == "localhost" || t->host == "::1") return true;
+  error_code ec;
+  const auto ip = asio::ip::make_address(t->host, ec);
+  return !ec && ip.is_loopback();
+}
+
+namespace {
+
+struct Shared {
+  std::string address;
+  rm::MessagePayload first;
+  std::function<void()> repaint;
+  NetTiming timing;
+  NetHandle handle;
+  base::Receiver<rm::MessagePayload> out_rx;
+  base::Sender<rm::MessagePayload> in_tx;
+  std::shared_ptr<net_detail::Waker> waker;
+};
+
+void repaint(const Shared& s) {
+  if (s.repaint) s.repaint();
+}
+
+// One connection's exchange over an open WebSocket of either kind.
+template <class Ws>
+class Exchange {
+ public:
+  Exchange(Ws& ws, Shared& s, asio::steady_timer& wake, std::deque<rm::MessagePayload>& unsent)
+      : ws_(ws), s_(s), wake_(wake), unsent_(unsent) {}
+
+  // Runs reader and writer side by side; returns when either has ended.
+  asio::awaitable<void> run() {
+    auto ex = co_await asio::this_coro::executor;
+    asio::steady_timer done(ex, asio::steady_timer::time_point::max());
+    done_ = &done;
+    asio::co_spawn(ex, reader(), [this](std::exception_ptr) { task_ended(); });
+    asio::co_spawn(ex, writer(), [this](std::exception_ptr) { task_ended(); });
+    error_code ec;
+    while (ended_ < 2) co_await done.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    done_ = nullptr;
+  }
+
+ private:
+  void task_ended() {
+    if (++ended_ == 1) {
+      stopping_ = true;
+      error_code ec;
+      beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+      beast::get_lowest_layer(ws_).socket().close(ec);
+      wake_.cancel();
+    }
+    if (done_) done_->cancel();
+  }
+
+  asio::awaitable<void> reader() {
+    beast::flat_buffer buffer;
+    while (!stopping_) {
+      error_code ec;
+      co_await ws_.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) co_return;
+      if (ws_.got_binary()) {
+        const auto data = buffer.cdata();
+        auto decoded = rm::decode_message(
+            std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
+        if (decoded) {
+          if (!s_.in_tx.send(std::move(*decoded))) co_return;  // the UI has gone
+          repaint(s_);
+        }
+      }
+      buffer.consume(buffer.size());
+    }
+  }
+
+  asio::awaitable<void> writer() {
+    auto next_ping = std::chrono::steady_clock::now();
+    while (!stopping_) {
+      // Messages kept from a failed send go first, then the queue in order.
+      while (!stopping_) {
+        if (unsent_.empty()) {
+          auto got = s_.out_rx.try_recv();
+          if (got.is_disconnected()) co_return;
+          if (!got) break;
+          unsent_.push_back(std::move(*got));
+        }
+        const rm::Bytes bytes = rm::encode_message(unsent_.front());
+        error_code ec;
+        co_await ws_.async_write(asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) co_return;  // kept for the next connection
+        unsent_.pop_front();
+      }
+      if (stopping_) co_return;
+      if (std::chrono::steady_clock::now() >= next_ping) {
+        error_code ec;
+        co_await ws_.async_ping({}, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) co_return;
+        next_ping += s_.timing.ping_every;
+        continue;
+      }
+      wake_.expires_at(next_ping);
+      error_code ec;
+      co_await wake_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    }
+  }
+
+  Ws& ws_;
+  Shared& s_;
+  asio::steady_timer& wake_;
+  std::deque<rm::MessagePayload>& unsent_;
+  asio::steady_timer* done_ = nullptr;
+  int ended_ = 0;
+  bool stopping_ = false;
+};
+
+template <class Ws>
+void configure(Ws& ws) {
+  ws.binary(true);
+  ws.read_message_max(std::size_t{256} << 20);
+  ws.write_buffer_bytes(std::size_t{128} << 10);
+  ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+}
+
+// Connects, sends the first message and runs the exchange; false when the connection failed.
+asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::Bytes& first,
+                                      asio::steady_timer& wake, std::deque<rm::MessagePayload>& unsent,
+                                      asio::ssl::context* tls) {
+  auto ex = co_await asio::this_coro::executor;
+  error_code ec;
+  tcp::resolver resolver(ex);
+  auto endpoints = co_await resolver.async_resolve(t.host, t.port, asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return false;
+  const std::string host_header = t.host.find(':') != std::string::npos ? "[" + t.host + "]:" + t.port
+                                                                         : t.host + ":" + t.port;
+  auto after_connect = [&](auto& ws) -> asio::awaitable<bool> {
+    error_code ec2;
+    beast::get_lowest_layer(ws).expires_never();
+    configure(ws);
+    co_await ws.async_handshake(host_header, t.target, asio::redirect_error(asio::use_awaitable, ec2));
+    if (ec2) co_return false;
+    co_await ws.async_write(asio::buffer(first), asio::redirect_error(asio::use_awaitable, ec2));  // outcome ignored
+    s.handle.connected->store(true);
+    s.handle.connects->fetch_add(1);
+    repaint(s);
+    Exchange<std::remove_reference_t<decltype(ws)>> exchange(ws, s, wake, unsent);
+    co_await exchange.run();
+    s.handle.connected->store(false);
+    repaint(s);
+    co_return true;
+  };
+  if (t.tls) {
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(ex, *tls);
+    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
+    co_await beast::get_lowest_layer(ws).async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return false;
+    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), t.host.c_str())) co_return false;
+    ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(t.host));
+    co_await ws.next_layer().async_handshake(asio::ssl::stream_base::client,
+                                             asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return false;
+    co_return co_await after_connect(ws);
+  }
+  websocket::stream<beast::tcp_stream> ws(ex);
+  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
+  co_await beast::get_lowest_layer(ws).async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return false;
+  co_return co_await after_connect(ws);
+}
+
+bool reconnects(const rm::MessagePayload& first) {
+  return std::holds_alternative<rm::InitRoom>(first) || std::holds_alternative<rm::JoinRoom>(first);
+}
+
+asio::awaitable<void> connection_loop(Shared& s, asio::steady_timer& wake) {
+  auto ex = co_await asio::this_coro::executor;
+  const bool again = reconnects(s.first);
+  const rm::Bytes first = rm::encode_message(s.first);
+  const std::optional<WsTarget> target = parse_ws_address(s.address);
+  std::optional<asio::ssl::context> tls;
+  if (target && target->tls) {
+    tls.emplace(asio::ssl::context::tls_client);
+    tls->set_default_verify_paths();
+    tls->set_verify_mode(asio::ssl::verify_peer);
+  }
+  std::deque<rm::MessagePayload> unsent;
+  auto wait = s.timing.first_wait;
+  asio::steady_timer backoff(ex);
+  while (true) {
+    if (s.handle.shutdown->load()) co_return;
+    bool came_up = false;
+    if (target) came_up = co_await connect_and_run(s, *target, first, wake, unsent, tls ? &*tls : nullptr);
+    if (came_up) wait = s.timing.first_wait;
+    if (!again || !s.in_tx.connected()) co_return;
+    backoff.expires_after(wait);
+    error_code ec;
+    co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    wait = std::min(wait * 2, s.timing.longest_wait);
+  }
+}
+
+void thread_body(std::shared_ptr<Shared> s) {
+  asio::io_context ioc(1);
+  asio::steady_timer wake(ioc);
+  {
+    std::lock_guard<std::mutex> lock(s->waker->mutex);
+    s->waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
+  }
+  asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
+  ioc.run();
+  std::lock_guard<std::mutex> lock(s->waker->mutex);
+  s->waker->wake_fn = nullptr;
+}
+
+// A token over plain ws:// to another machine could be read on the way: it is left out.
+rm::MessagePayload without_exposed_token(rm::MessagePayload first, const std::string& address) {
+  if (may_carry_token(address)) return first;
+  std::visit(
+      [](auto& m) {
+        if constexpr (requires { m.auth_token; }) m.auth_token.reset();
+      },
+      first);
+  return first;
+}
+
+}  // namespace
+
+NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint_fn,
+                               NetTiming timing) {
+  if (std::holds_alternative<rm::JoinRoom>(first)) address = shared::platform::request_deferred_markups(address);
+  auto [out_tx, out_rx] = base::channel<MessagePayload>();
+  auto [in_tx, in_rx] = base::channel<MessagePayload>();
+  auto s = std::make_shared<Shared>();
+  s->first = without_exposed_token(std::move(first), address);
+  s->address = std::move(address);
+  s->repaint = std::move(repaint_fn);
+  s->timing = timing;
+  s->out_rx = std::move(out_rx);
+  s->in_tx = std::move(in_tx);
+  s->waker = std::make_shared<net_detail::Waker>();
+  NetThread result{NetSender(std::move(out_tx), s->waker), std::move(in_rx), s->handle};
+  try {
+    std::thread(thread_body, std::move(s)).detach();
+  } catch (const std::system_error&) {
+    std::fputs("failed to spawn thread\n", stderr);
+    std::abort();
+  }
+  return result;
+}
+
+}  // namespace client::sync

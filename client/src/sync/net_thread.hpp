@@ -1,0 +1,106 @@
+#pragma once
+// The network thread of one room connection. It owns the WebSocket; the UI thread hands it
+// messages through a sender, takes what arrived from a receiver once per frame, and watches three
+// shared values. Every connection starts by sending the first message again (JoinRoom, InitRoom or
+// CrashReport); messages queued while disconnected follow in order. Room connections reconnect
+// with waits of 0.5 s doubling to 10 s (reset by every connection that comes up); a ping goes out
+// as the exchange starts and every 30 s after.
+//
+// A message whose send failed is kept and sent first on the next connection, so that an edit made
+// as the connection dropped is not lost. A session token travels only over wss:// or to a loopback
+// host; over plain ws:// to any other host the first message goes without it.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/src/channel.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::sync {
+
+using shared::room_messages::MessagePayload;
+
+// The UI's view of the thread: all three start false or zero.
+struct NetHandle {
+  // True from just after the first message went out until the connection ends.
+  std::shared_ptr<std::atomic<bool>> connected = std::make_shared<std::atomic<bool>>(false);
+  // Set by the UI: make no further connection attempt.
+  std::shared_ptr<std::atomic<bool>> shutdown = std::make_shared<std::atomic<bool>>(false);
+  // Connections made so far, reconnects included.
+  std::shared_ptr<std::atomic<uint64_t>> connects = std::make_shared<std::atomic<uint64_t>>(0);
+};
+
+namespace net_detail {
+// Lets a sender wake the thread's writer; the thread installs and removes the function.
+struct Waker {
+  std::mutex mutex;
+  std::function<void()> wake_fn;
+  void wake() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (wake_fn) wake_fn();
+  }
+};
+}  // namespace net_detail
+
+// The UI's sending end: queues a message and wakes the thread. Dropping every copy ends the
+// current exchange.
+class NetSender {
+ public:
+  NetSender() = default;
+  NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker)
+      : tx_(std::move(tx)), waker_(std::move(waker)) {}
+  NetSender(const NetSender&) = default;
+  NetSender(NetSender&&) noexcept = default;
+  NetSender& operator=(const NetSender&) = default;
+  NetSender& operator=(NetSender&&) noexcept = default;
+  ~NetSender() {
+    tx_ = base::Sender<MessagePayload>();
+    if (waker_) waker_->wake();
+  }
+  // False when the thread has ended (the message is not kept anywhere).
+  bool send(MessagePayload message) const {
+    const bool ok = tx_.send(std::move(message));
+    if (ok && waker_) waker_->wake();
+    return ok;
+  }
+
+ private:
+  base::Sender<MessagePayload> tx_;
+  std::shared_ptr<net_detail::Waker> waker_;
+};
+
+struct NetTiming {
+  std::chrono::milliseconds first_wait{500};
+  std::chrono::milliseconds longest_wait{10000};
+  std::chrono::milliseconds ping_every{30000};
+};
+
+struct NetThread {
+  NetSender tx;
+  base::Receiver<MessagePayload> rx;
+  NetHandle handle;
+};
+
+// Starts the thread (never joined; it ends when the UI drops its ends, or after one attempt for a
+// first message that is not InitRoom or JoinRoom). A JoinRoom asks for the room's marks to be sent
+// after the room (dm=1). `repaint` is called from the thread after every change the UI must see.
+NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint,
+                               NetTiming timing = {});
+
+// Whether a session token may travel to this address: wss://, or ws:// to a loopback host.
+bool may_carry_token(std::string_view address);
+
+// The parts of a ws:// or wss:// address; none when it is not one.
+struct WsTarget {
+  bool tls = false;
+  std::string host;  // without brackets for IPv6
+  std::string port;
+  std::string target;  // path and query, starting with '/'
+};
+std::optional<WsTarget> parse_ws_address(std::string_view address);
+
+}  // namespace client::sync

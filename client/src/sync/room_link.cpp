@@ -1,0 +1,138 @@
+#include "client/src/sync/room_link.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace client::sync {
+
+namespace rm = shared::room_messages;
+namespace crdt = platform::crdt;
+
+namespace {
+// A document borrowed elsewhere while the frame sends is a programming error.
+[[noreturn]] void borrowed(const char* what) {
+  std::fprintf(stderr, "the annotation document was borrowed while %s\n", what);
+  std::abort();
+}
+}  // namespace
+
+void attach(RoomLink& link, NetThread thread) {
+  link.net_tx = std::move(thread.tx);
+  link.net_rx = std::move(thread.rx);
+  link.net = std::move(thread.handle);
+  link.seen_connects = 0;
+}
+
+void detach(RoomLink& link) {
+  link.net_tx.reset();
+  link.net_rx.reset();
+  link.net.reset();
+  link.seen_connects = 0;
+  link.last_sv = {};
+  link.read_only = false;
+  link.awaiting_deferred_markups = false;
+}
+
+void poll_connection(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {
+  if (!link.net) return;
+  const uint64_t connects = link.net->connects->load();
+  if (connects != link.seen_connects && announce_and_resync(link, doc, room_code, user))
+    link.seen_connects = connects;
+}
+
+bool announce_and_resync(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {
+  if (!link.net_tx || room_code.empty()) return false;
+  crdt::StateVector sv;
+  std::vector<uint8_t> sv_bytes, whole;
+  {
+    auto txn = doc.transact();
+    if (!txn) borrowed("announcing a connection");
+    sv = txn->state_vector();
+    sv_bytes = txn->encode_state_vector();
+    whole = txn->encode_state_as_update_v1();
+  }
+  if (!link.net_tx->send(rm::Resync{room_code, user, std::move(sv_bytes)})) return false;
+  if (!link.net_tx->send(rm::SyncUpdate{room_code, std::move(whole)})) return false;
+  link.last_sv = std::move(sv);
+  return true;
+}
+
+bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
+  if (!link.net_tx || room_code.empty()) return false;
+  crdt::StateVector sv;
+  std::vector<uint8_t> delta;
+  {
+    auto txn = doc.transact();
+    if (!txn) borrowed("sending its changes");
+    sv = txn->state_vector();
+    delta = txn->encode_state_as_update_v1(link.last_sv);
+  }
+  if (!link.net_tx->send(rm::SyncUpdate{room_code, std::move(delta)})) return false;
+  link.last_sv = std::move(sv);
+  return true;
+}
+
+uint64_t watch_local_changes(RoomLink& link, crdt::Doc& doc) {
+  std::weak_ptr<bool> flag = link.local_changes;
+  return doc.observe_after_transaction([flag](const crdt::ChangeSummary&, const std::optional<std::string>& origin) {
+    if (origin && *origin == kRemoteOrigin) return;
+    if (auto f = flag.lock()) *f = true;
+  });
+}
+
+void broadcast_frame_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
+  if (!*link.local_changes) return;
+  // A frame that could not send keeps the flag, so the next frame tries again.
+  if (broadcast_crdt_update(link, doc, room_code)) *link.local_changes = false;
+}
+
+bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t> update) {
+  bool applied;
+  {
+    auto txn = doc.transact_mut(kRemoteOrigin);
+    if (!txn) borrowed("applying a remote update");
+    applied = static_cast<bool>(txn->apply_update_v1(update));
+    txn->commit();
+  }
+  // The server holds what it sent; this client's own clock stays where the last send left it,
+  // so local edits not yet sent still go out with the next update.
+  const uint64_t own = doc.client_id();
+  const uint64_t sent_own = link.last_sv.get(own);
+  crdt::StateVector sv = doc.state_vector();
+  if (sent_own == 0) sv.clocks.erase(own);
+  else sv.clocks[own] = sent_own;
+  link.last_sv = std::move(sv);
+  return applied;
+}
+
+bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
+  if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
+    if (!apply_remote_update(link, doc, update->crdt_delta))
+      std::fprintf(stdout, "MAC CLIENT ERROR: Failed to decode SyncUpdate!\n");
+    return true;
+  }
+  if (auto* state = std::get_if<rm::RoomState>(&message)) {
+    if (state->initial_crdt_state.empty()) link.awaiting_deferred_markups = true;
+    else (void)apply_remote_update(link, doc, state->initial_crdt_state);
+    return true;
+  }
+  if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
+    (void)apply_remote_update(link, doc, markups->crdt_state);
+    link.awaiting_deferred_markups = false;
+    return true;
+  }
+  return false;
+}
+
+std::vector<MessagePayload> take_batch(RoomLink& link) {
+  std::vector<MessagePayload> batch;
+  if (!link.net_rx) return batch;
+  while (true) {
+    auto got = link.net_rx->try_recv();
+    if (!got) break;
+    batch.push_back(std::move(*got));
+  }
+  return batch;
+}
+
+}  // namespace client::sync

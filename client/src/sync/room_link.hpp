@@ -1,0 +1,89 @@
+#pragma once
+// The UI side of one room connection: the channel ends and shared values of the network thread,
+// the state vector last sent, and the steps that keep the server up to date: announcing every new
+// connection with the document's state vector and the whole document, sending the changes since
+// the last send, and applying what arrived from the room.
+//
+// Updates from the room are applied in transactions with the origin "remote", which the undo
+// manager does not track: undo takes back only the user's own edits.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/sync/net_thread.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::sync {
+
+inline constexpr const char* kRemoteOrigin = "remote";
+
+struct RoomLink {
+  std::optional<NetSender> net_tx;
+  std::optional<base::Receiver<MessagePayload>> net_rx;
+  std::optional<NetHandle> net;
+  uint64_t seen_connects = 0;
+  // What the server is taken to hold: encoding the changes since it gives what it lacks.
+  platform::crdt::StateVector last_sv;
+  // The server says this participant may only view.
+  bool read_only = false;
+  // Participants asking to present: (user id, user name), oldest first.
+  std::deque<std::pair<std::string, std::string>> presenter_requests;
+  // A RoomState came without the room's marks, which follow in a RoomMarkups.
+  bool awaiting_deferred_markups = false;
+  // Set after every committed edit that did not come from the room: the frame sends once.
+  std::shared_ptr<bool> local_changes = std::make_shared<bool>(false);
+};
+
+// Makes the document's own edits set `local_changes`; returns the subscription.
+uint64_t watch_local_changes(RoomLink& link, platform::crdt::Doc& doc);
+
+// Stores a new connection's ends, dropping those of an earlier one; the first connection is
+// announced like a reconnect.
+void attach(RoomLink& link, NetThread thread);
+// Drops the ends, which ends the network thread; the state vector sent is forgotten.
+void detach(RoomLink& link);
+
+// Once a frame: when the thread reports a connection not yet announced, sends Resync with the
+// document's state vector and a SyncUpdate with the whole document.
+void poll_connection(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code,
+                     const std::string& user);
+bool announce_and_resync(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code,
+                         const std::string& user);
+
+// Sends the changes made since the last send as one SyncUpdate. The state vector sent advances
+// only when the thread took the message, so nothing is marked sent that was not.
+bool broadcast_crdt_update(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code);
+// The frame's send: broadcast_crdt_update when the frame made local changes.
+void broadcast_frame_changes(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code);
+
+// Applies an update from the room under the origin "remote" and records the room's part of the
+// state vector as held by the server (this client's own edits not yet sent stay unsent). False
+// when the update does not decode (the document is unchanged).
+bool apply_remote_update(RoomLink& link, platform::crdt::Doc& doc, std::span<const uint8_t> update);
+
+// The document's part of an incoming message: a SyncUpdate, the state of a RoomState and the
+// marks of a RoomMarkups go into the document (a RoomState without marks sets
+// `awaiting_deferred_markups`, its RoomMarkups clears it). True when the message was one of them.
+bool absorb_document_message(RoomLink& link, platform::crdt::Doc& doc, const MessagePayload& message);
+
+// Every message waiting in the incoming channel, in arrival order; never waits.
+std::vector<MessagePayload> take_batch(RoomLink& link);
+
+// The local name (left out when empty) and the names present, without repeats, in byte order.
+template <class Instant>
+std::vector<std::string> get_connected_users(const std::string& local, const std::map<std::string, Instant>& presence) {
+  std::vector<std::string> out;
+  if (!local.empty()) out.push_back(local);
+  for (const auto& [name, _] : presence)
+    if (name != local) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace client::sync

@@ -1,0 +1,25 @@
+#include "client/src/sync/room_session.hpp"
+
+#include "shared/src/platform/platform.hpp"
+
+namespace client::sync {
+
+namespace {
+// Placeholder for the service's deployment value; CRDT_SERVER_URL ranks above it.
+constexpr const char* kDefaultCollabUrl = "wss://collab.tessaline.app/ws/";
+constexpr const char* kNowhere = "ws://127.0.0.1:9/";
+}  // namespace
+
+std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {
+  std::string url;
+  if (test_session) {
+    auto given = env("CRDT_SERVER_URL");
+    auto target = given ? parse_ws_address(*given) : std::nullopt;
+    url = given && target && !target->tls && may_carry_token(*given) ? *given : kNowhere;
+  } else {
+    url = env("CRDT_SERVER_URL").value_or(kDefaultCollabUrl);
+  }
+  return shared::platform::tag_ws_url(url, shared::platform::kClientVersion);
+}
+
+}  // namespace client::sync

@@ -1,0 +1,46 @@
+#pragma once
+// The room connection as the application object holds it: the link to the network thread, the
+// address a test session was handed, the status sentence the frame shows for 3 s, and what the
+// server's refusal to let this version in carried for the update prompt.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/sync/markup_flash.hpp"
+#include "client/src/sync/markup_watch.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::sync {
+
+struct StatusText {
+  std::string text;
+  platform::shell::Instant set_at;
+};
+
+struct RoomSession {
+  RoomLink link;
+  std::optional<uint64_t> watch;  // the subscription on the annotation document
+  std::optional<std::string> server_url;  // a test session's own server, used instead of the default
+  std::optional<StatusText> status_text;
+  std::optional<shared::room_messages::UpdateRequired> update_required;
+  // Other participants' new marks, as the canvas draws them, and the watch on this one's own.
+  markup_flash::ArrivalFlashState arrival_flash;
+  markup_flash::MarkupArrivalWatch arrival_watch;
+  // When the application started, for the flash's millisecond clock.
+  std::optional<platform::shell::Instant> flash_epoch;
+};
+
+// The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
+// it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
+// taken from the environment, else one where nothing listens.
+std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session);
+
+// Frame steps: before the board, every message from the room is applied (a new connection
+// announced first); after the board, the frame's own edits leave in one update.
+void drain_network(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
+void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
+
+}  // namespace client::sync

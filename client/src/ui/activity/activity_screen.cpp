@@ -1,0 +1,267 @@
+#include "client/src/ui/activity/activity_screen.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/markdown/render.hpp"
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::ui::activity {
+
+namespace t = client::theme;
+namespace af = client::activity_feed;
+
+std::string comment_count_text(std::size_t n) { return n == 1 ? "1 comment" : fmt::format("{} comments", n); }
+std::string room_count_text(std::size_t n) { return n == 0 ? "No comments yet" : comment_count_text(n); }
+
+std::string comment_time_text(int64_t unix_ms) {
+  const int64_t secs = unix_ms / 1000 - (unix_ms % 1000 < 0 ? 1 : 0);
+  // Years 1 to 9999 only.
+  if (secs < -62135596800LL || secs > 253402300799LL) return "";
+  const std::time_t tt = static_cast<std::time_t>(secs);
+  std::tm tm{};
+  if (!gmtime_r(&tt, &tm)) return "";
+  char buf[32];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%H:%M %b %d", &tm);
+  return std::string(buf, n);
+}
+
+float rooms_column_width(float available_width) { return std::min(0.38f * (available_width - 24), 380.0f); }
+
+namespace {
+
+using af::equal_ascii_ci;
+
+struct Slot {
+  std::optional<ActivityAction> action;
+  void set(ActivityAction a) { action = std::move(a); }
+  void set_if_empty(ActivityAction a) {
+    if (!action) action = std::move(a);
+  }
+};
+
+t::StyledText text(std::string s, float size, t::Color32 color, bool strong = false) {
+  return {std::move(s), size, color, t::Family::Proportional, false, strong};
+}
+
+bool text_button(std::string_view label, float size) {
+  const t::Tokens k = t::tokens();
+  return t::add(t::ButtonSpec{text(std::string(label), size, k.text), t::kTransparent, t::kTransparent, 0, 0, {0, 0},
+                              {4, 4}})
+      .clicked;
+}
+
+void header(ActivityView& v, Slot& slot) {
+  if (text_button("\u2039  Back to Dashboard", 14)) slot.set(action::Back{});
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float field_w = std::clamp(0.35f * avail, 200.0f, 320.0f);
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - field_w - 76 - 8));
+  if (t::toggle_chip_sized("Mine", v.include_mine, 76).fancy_tooltip("Include comments you wrote").clicked)
+    slot.set(action::ToggleMine{});
+  ImGui::SameLine(0, 8);
+  if (v.search)
+    t::field_with_icon_bidi("##activity_search", *v.search, text("Search comments or rooms", 13, t::tokens().text_faint),
+                            t::icon_lens, field_w);
+}
+
+void banner(const ActivityView& v) {
+  const t::Tokens k = t::tokens();
+  t::card("activity_banner", [&] {
+    t::paint_icon(t::icon_person, t::Rect{{ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y},
+                                          {ImGui::GetCursorScreenPos().x + 40, ImGui::GetCursorScreenPos().y + 40}},
+                  v.person ? k.accent_bright : k.accent);
+    ImGui::Dummy(ImVec2(40, 40));
+    ImGui::SameLine(0, 12);
+    ImGui::BeginGroup();
+    if (v.person) {
+      t::label(text(bidi::bidi_reshape(fmt::format("Activity with {}", *v.person)), 19, k.text_strong, true));
+      t::label(text("Shared collaborative rooms and conversation threads", 13, k.text_muted));
+    } else {
+      t::label(text("My Activity & Scores", 19, k.text_strong, true));
+      t::label(text("All comments across your local scores and collaborative rooms", 13, k.text_muted));
+    }
+    ImGui::EndGroup();
+  });
+}
+
+bool room_row(const std::string& row_id, const std::string& title, const std::optional<std::string>& subtitle,
+              const std::optional<std::string>& code, bool selected, Slot& slot) {
+  const t::Tokens k = t::tokens();
+  bool clicked = false;
+  ImGui::PushID(("activity_room" + row_id).c_str());
+  t::well_row_grained("activity_room:" + row_id, true, [&] {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const t::Color32 ink = selected ? k.accent : k.text;
+    t::paint_icon(t::icon_room, t::Rect{{at.x, at.y}, {at.x + 22, at.y + 22}}, ink);
+    ImGui::Dummy(ImVec2(22, 22));
+    ImGui::SameLine(0, 8);
+    ImGui::BeginGroup();
+    t::label(text(bidi::bidi_reshape(title), 14, selected ? k.accent : k.text_strong));
+    if (subtitle) t::label(text(*subtitle, 11, k.text_muted));
+    ImGui::EndGroup();
+    const ImVec2 end = ImGui::GetItemRectMax();
+    if (code) {
+      ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 54));
+      t::ButtonSpec join = t::chip("Join", t::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
+      join.min_size = {54, 34};
+      if (t::add(join).clicked) slot.set(action::EnterRoom{*code});
+    }
+    ImGui::SetCursorScreenPos(at);
+    ImGui::InvisibleButton("activity_room_hit", ImVec2(std::max(1.0f, end.x - at.x), std::max(1.0f, end.y - at.y)));
+    clicked = ImGui::IsItemClicked();
+  });
+  ImGui::PopID();
+  return clicked;
+}
+
+void rooms_pane(const ActivityView& v, Slot& slot) {
+  t::card("activity_rooms", [&] {
+    t::eyebrow("Rooms in common");
+    ImGui::Dummy(ImVec2(0, 8));
+    if (room_row("all", "All rooms", std::nullopt, std::nullopt, !v.selected_room, slot))
+      slot.set_if_empty(action::SelectRoom{std::nullopt});
+    for (const auto& r : v.rooms) {
+      ImGui::Dummy(ImVec2(0, 4));
+      const bool selected = v.selected_room && equal_ascii_ci(*v.selected_room, r.code);
+      if (room_row(r.code, r.title, fmt::format("{} · {}", r.code, room_count_text(r.comment_count)), r.code,
+                   selected, slot))
+        slot.set_if_empty(action::SelectRoom{r.code});
+    }
+  });
+}
+
+void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t index, Slot& slot) {
+  const t::Tokens k = t::tokens();
+  ImGui::PushID(item.comment_id.c_str());
+  ImGui::PushID(static_cast<int>(index));
+  const bool expanded = v.expanded.count(item.comment_id) > 0;
+  auto [preview, truncated] = af::ActivityFeedManager::preview_text(item.text, 140);
+  ImGui::Dummy(ImVec2(10, 22));
+  ImGui::SameLine(0, 8);
+  if (!std::all_of(item.author.begin(), item.author.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
+    t::label(text(bidi::bidi_reshape(item.author), 13, k.text_strong, true));
+    ImGui::SameLine(0, 4);
+  }
+  t::label(text(fmt::format("Page {}", static_cast<unsigned>(item.page_index) + 1), 11, k.text_muted));
+  const std::string when = comment_time_text(item.timestamp);
+  ImGui::SameLine(0, std::max(0.0f, ImGui::GetContentRegionAvail().x - (7.0f * when.size() + 32)));
+  t::label(text(when, 11, k.text_faint));
+  ImGui::SameLine(0, 8);
+  if (t::icon_button_sized(t::icon_jump, k.accent, 24).fancy_tooltip("Open this comment in the score").clicked)
+    slot.set(action::OpenComment{item.source, item.pos, item.page_index});
+  ImGui::Dummy(ImVec2(0, 4));
+  if (expanded) {
+    markdown::render(item.text);
+    if (text_button("Show less", 12)) slot.set(action::ToggleExpanded{item.comment_id});
+  } else {
+    t::label(text(bidi::bidi_reshape(preview), 13, k.text), ImGui::GetContentRegionAvail().x);
+    if (truncated && text_button("Show more", 12)) slot.set(action::ToggleExpanded{item.comment_id});
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
+  const t::Tokens k = t::tokens();
+  t::card("group:" + g.key, [&] {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    t::paint_icon(g.is_local ? t::icon_page : t::icon_room, t::Rect{{at.x, at.y}, {at.x + 26, at.y + 26}}, k.accent);
+    ImGui::Dummy(ImVec2(26, 26));
+    ImGui::SameLine(0, 8);
+    t::label(text(bidi::bidi_reshape(g.title), 16, k.text_strong, true));
+    const std::string badge = comment_count_text(g.items.size());
+    ImGui::SameLine(0, std::max(0.0f, ImGui::GetContentRegionAvail().x - (8.0f * badge.size() + 20)));
+    t::count_badge_tinted(badge, k.accent_wash);
+    ImGui::Dummy(ImVec2(0, 4));
+    t::string_divider();
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+      if (i > 0) {
+        ImGui::Dummy(ImVec2(0, 8));
+        t::rule();
+        ImGui::Dummy(ImVec2(0, 8));
+      }
+      comment(v, g.items[i], i, slot);
+    }
+  });
+}
+
+void empty_state() {
+  const t::Tokens k = t::tokens();
+  t::card("activity_empty", [&] {
+    ImGui::Dummy(ImVec2(0, 16));
+    ImGui::Dummy(ImVec2(72, 72));
+    ImGui::Dummy(ImVec2(0, 12));
+    t::label(text("Nothing here yet", 16, k.text_strong, true));
+    ImGui::Dummy(ImVec2(0, 4));
+    t::label(text("Comments you make in shared rooms and local scores will collect here.", 13, k.text_muted));
+    ImGui::Dummy(ImVec2(0, 16));
+  });
+}
+
+void comments_column(const ActivityView& v, int first_index, Slot& slot) {
+  if (v.selected_room) {
+    t::entrance(first_index, [&] {
+      t::label(text(bidi::bidi_reshape("Showing " + selected_room_label(v)), 12, t::tokens().text_muted));
+      ImGui::SameLine(0, 8);
+      if (text_button("Show all rooms", 14)) slot.set(action::SelectRoom{std::nullopt});
+    });
+    ImGui::Dummy(ImVec2(0, 12));
+  }
+  if (v.groups.empty()) {
+    t::entrance(first_index, empty_state);
+    return;
+  }
+  for (std::size_t k = 0; k < v.groups.size(); ++k) {
+    t::entrance(first_index + static_cast<int>(k), [&] { room_group(v, v.groups[k], slot); });
+    ImGui::Dummy(ImVec2(0, 12));
+  }
+  if (v.has_more) {
+    ImGui::Dummy(ImVec2(0, 8));
+    if (t::add(t::skinned("Load More Comments", t::ChipStyle{t::tokens().surface, t::tokens().text, t::tokens().border, 15}))
+            .clicked)
+      slot.set(action::LoadMore{});
+  }
+}
+
+}  // namespace
+
+std::string selected_room_label(const ActivityView& view) {
+  if (!view.selected_room) return "";
+  for (const auto& g : view.groups)
+    if (!g.is_local && equal_ascii_ci(g.key, *view.selected_room)) return g.title;
+  return fmt::format("Room {}", *view.selected_room);
+}
+
+std::optional<ActivityAction> render(ActivityView& view) {
+  Slot slot;
+  t::entrance(0, [&] { header(view, slot); });
+  ImGui::Dummy(ImVec2(0, 16));
+  t::entrance(1, [&] { banner(view); });
+  ImGui::Dummy(ImVec2(0, 16));
+  if (!view.rooms.empty() && view.width_class == 2) {
+    const float w = ImGui::GetContentRegionAvail().x - 24;
+    const float left = rooms_column_width(w + 24);
+    ImGui::BeginChild("activity_left", ImVec2(left, 0), false, ImGuiWindowFlags_NoScrollbar);
+    t::entrance(2, [&] { rooms_pane(view, slot); });
+    ImGui::EndChild();
+    ImGui::SameLine(0, 24);
+    ImGui::BeginChild("activity_right", ImVec2(w - left, 0), false);
+    comments_column(view, 2, slot);
+    ImGui::EndChild();
+  } else if (!view.rooms.empty()) {
+    t::entrance(2, [&] { rooms_pane(view, slot); });
+    ImGui::Dummy(ImVec2(0, 16));
+    comments_column(view, 3, slot);
+  } else {
+    comments_column(view, 2, slot);
+  }
+  return slot.action;
+}
+
+}  // namespace client::ui::activity

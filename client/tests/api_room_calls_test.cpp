@@ -1,0 +1,476 @@
+// The room, invitation, account-change, moderation and data calls on the wire, with the way
+// each reads its answers and refusals.
+#include <gtest/gtest.h>
+
+#include "client/src/api/deletion.hpp"
+#include "client/src/api/moderation.hpp"
+#include "client/src/api/rooms.hpp"
+#include "client/src/api/service_data.hpp"
+#include "client/tests/auth_test_support.hpp"
+
+namespace client::api {
+namespace {
+
+using auth::testing::ServiceFixture;
+using tests::support::json_answer;
+using tests::support::RecordedRequest;
+using tests::support::text_answer;
+
+nlohmann::json body_json(const RecordedRequest& r) { return nlohmann::json::parse(r.body); }
+
+// The one request of that method and path, which must carry the bearer token "tok".
+RecordedRequest only(const tests::support::FakeAccountService& s, const std::string& method,
+                     const std::string& path) {
+  auto reqs = s.requests_to(method, path);
+  EXPECT_EQ(reqs.size(), 1u) << method << " " << path;
+  if (reqs.empty()) return {};
+  EXPECT_EQ(reqs[0].header("Authorization"), "Bearer tok") << path;
+  return reqs[0];
+}
+
+TEST(RecentRooms, ReadsRecordsLeniently) {
+  auto rooms = recent_rooms_from_response(HttpResponse{200, R"({"rooms":[
+      {"room_code":"","hosted":true},
+      {"room_code":"ROOM01"},
+      {"room_code":"ROOM02","room_name":"  Duo ","owner_name":"  Bo ","members":[" Ann ","",3,"Cy"],
+       "last_joined_ms":-5,"created_ms":1.5,"hosted":true,"archived":"yes"},
+      {"room_code":"ROOM03","room_name":"   ","last_joined_ms":1e3}
+  ]})"});
+  ASSERT_TRUE(rooms) << rooms.error();
+  ASSERT_EQ(rooms->size(), 3u);
+  EXPECT_EQ((*rooms)[0], RemoteRecentRoom{"ROOM01"});
+  const auto& duo = (*rooms)[1];
+  EXPECT_EQ(duo.room_name, "  Duo ");
+  EXPECT_EQ(duo.owner_name, "Bo");
+  EXPECT_EQ(duo.members, (std::vector<std::string>{"Ann", "Cy"}));
+  EXPECT_EQ(duo.last_joined_ms, -5);
+  EXPECT_EQ(duo.created_ms, 0);
+  EXPECT_TRUE(duo.hosted);
+  EXPECT_FALSE(duo.archived);
+  EXPECT_FALSE((*rooms)[2].room_name);
+  EXPECT_EQ((*rooms)[2].last_joined_ms, 0);
+}
+
+TEST(RecentRooms, StatusesAndEmptyAnswers) {
+  struct Case {
+    HttpResponse r;
+    std::optional<std::string> error;
+    std::size_t count;
+  } cases[] = {
+      {{404, "not even json"}, std::string(kRoomsOutOfDate), 0},
+      {{502, ""}, "recent rooms: HTTP 502 Bad Gateway", 0},
+      {{200, R"({"rooms":[]})"}, std::nullopt, 0},
+      // Without a list the answer changes nothing (it must not wipe the history's rooms).
+      {{200, "{}"}, "recent rooms: the answer held no room list", 0},
+      {{200, R"({"rooms":{}})"}, "recent rooms: the answer held no room list", 0},
+  };
+  for (const auto& c : cases) {
+    auto r = recent_rooms_from_response(c.r);
+    if (c.error) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), *c.error);
+    } else {
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->size(), c.count);
+    }
+  }
+  EXPECT_FALSE(recent_rooms_from_response({200, "<html>"}));
+}
+
+TEST(RecentRooms, WireForms) {
+  ServiceFixture f;
+  const char* answer = R"({"rooms":[{"room_code":"ROOM01"}]})";
+  for (const char* p : {"/api/rooms/recent", "/api/rooms/recent/sync", "/api/rooms/recent/ROOM01/archive",
+                        "/api/rooms/recent/ROOM01/unarchive"}) {
+    f.service.answer_json("POST", p, 200, answer);
+  }
+  f.service.answer_json("GET", "/api/rooms/recent", 200, answer);
+  f.service.answer_json("DELETE", "/api/rooms/ROOM01", 200, answer);
+  auto c = f.client();
+  RemoteRecentRoom room{"ROOM01", "ann", {}, std::nullopt, std::nullopt, 1700000000000, 0, true, true};
+  ASSERT_TRUE(fetch_recent_rooms(c, "tok"));
+  ASSERT_TRUE(push_recent_room(c, "tok", room));
+  ASSERT_TRUE(sync_recent_rooms(c, "tok", {room}));
+  ASSERT_TRUE(archive_recent_room(c, "tok", "ROOM01"));
+  ASSERT_TRUE(unarchive_recent_room(c, "tok", "ROOM01"));
+  ASSERT_TRUE(delete_room(c, "tok", "ROOM01"));
+  EXPECT_EQ(only(f.service, "GET", "/api/rooms/recent").body, "");
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/recent").body,
+            R"({"hosted":true,"joined_as":"ann","room_code":"ROOM01","room_name":null})");
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/recent/sync").body,
+            R"({"rooms":[{"archived":true,"hosted":true,"joined_as":"ann","last_joined_ms":1700000000000,)"
+            R"("room_code":"ROOM01","room_name":null}]})");
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/recent/ROOM01/archive").body, "");
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/recent/ROOM01/unarchive").body, "");
+  EXPECT_EQ(only(f.service, "DELETE", "/api/rooms/ROOM01").body, "");
+  EXPECT_EQ(compact(nlohmann::json{{"rooms", nlohmann::json::array()}}), R"({"rooms":[]})");
+  // A code that is not letters and digits stays one path segment.
+  EXPECT_EQ(room_path("a/b c", "/info"), "/api/rooms/a%2Fb%20c/info");
+}
+
+TEST(RoomLibrary, PathsCardsAndRefusals) {
+  EXPECT_EQ(room_library_path("   "), "/api/rooms/library");
+  EXPECT_EQ(room_library_path(" bach & co "), "/api/rooms/library?q=bach%20%26%20co");
+  EXPECT_EQ(room_library_path("é"), "/api/rooms/library?q=%C3%A9");
+
+  ServiceFixture f;
+  f.service.answer_json("GET", "/api/rooms/library", 200, R"({"rooms":[
+      {"room_code":"  "}, {"room_name":"no code"}, {"room_code":"ROOM01","hosted":"yes"},
+      {"room_code":"ROOM02","info":{"title":"Suite","difficulty":3}}, {"room_code":"ROOM03"}]})");
+  auto cards = fetch_room_library(f.client(), "tok", "suite");
+  ASSERT_TRUE(cards) << cards.error();
+  ASSERT_EQ(cards->size(), 2u);
+  EXPECT_EQ((*cards)[0].info.title, "Suite");
+  EXPECT_EQ((*cards)[1].room_code, "ROOM03");
+  EXPECT_EQ(only(f.service, "GET", "/api/rooms/library").target, "/api/rooms/library?q=suite");
+
+  f.service.answer_json("PUT", "/api/rooms/ROOM02/info", 403, "{}");
+  auto saved = save_room_info(f.client(), "tok", "ROOM02", RoomInfo{});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Only the room's owner can change its info.");
+  EXPECT_EQ(only(f.service, "PUT", "/api/rooms/ROOM02/info").body,
+            R"({"title":"","title_from_score":false,"difficulty":0,"key_signature":null,"composers":[],)"
+            R"("arrangers":[],"genres":[],"tags":[],"notes":"","score_sha256":null})");
+  f.service.answer_json("POST", "/api/rooms/ROOM02/info/from-score", 403, "{}");
+  ScoreFields fields;
+  fields.title = "Suite";
+  auto copied = copy_room_info_from_score(f.client(), "tok", "ROOM02", fields);
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error(), "room info: HTTP 403 Forbidden");
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/ROOM02/info/from-score").body,
+            R"({"title":"Suite","difficulty":0,"key_signature":null,"composers":[],"arrangers":[],)"
+            R"("genres":[],"tags":[],"sha256":null})");
+  f.service.replace("GET", "/api/rooms/library", json_answer(404, "{}"));
+  auto old = fetch_room_library(f.client(), "tok", "");
+  ASSERT_FALSE(old);
+  EXPECT_EQ(old.error(), kRoomsOutOfDate);
+}
+
+TEST(RoomStatuses, BatchesOfFiftyWithATokenAndTenWithout) {
+  ServiceFixture f;
+  f.service.answer_json("POST", "/status", 500, R"({"statuses":{"R0":["live",3,"busy"],"R1":"x"}})");
+  const std::string url = f.service.base_url() + "/status";
+  auto codes = [](int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back("R" + std::to_string(i));
+    return v;
+  };
+  auto map = fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(51));
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->at("R0"), (std::vector<std::string>{"live", "busy"}));
+  EXPECT_FALSE(map->count("R1"));
+  auto with_token = f.service.requests_to("POST", "/status");
+  ASSERT_EQ(with_token.size(), 2u);
+  EXPECT_EQ(body_json(with_token[0])["room_codes"].size(), 50u);
+  EXPECT_EQ(body_json(with_token[1])["room_codes"], nlohmann::json::array({"R50"}));
+  for (const auto& r : with_token) {
+    EXPECT_EQ(r.header("X-Zorv-Platform"), "macos");
+    EXPECT_EQ(r.header("X-Zorv-Version"), "0.1.87");
+    EXPECT_EQ(r.header("Authorization"), "Bearer tok");
+  }
+  ASSERT_TRUE(fetch_room_statuses(curl_transport(), url, std::nullopt, codes(11)));
+  auto all = f.service.requests_to("POST", "/status");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(body_json(all[2])["room_codes"].size(), 10u);
+  EXPECT_EQ(body_json(all[3])["room_codes"].size(), 1u);
+  EXPECT_FALSE(all[2].header("Authorization"));
+  // No codes, no request; no "statuses" object in any answer, no map.
+  EXPECT_FALSE(fetch_room_statuses(curl_transport(), url, std::string_view("tok"), {}));
+  EXPECT_EQ(f.service.requests_to("POST", "/status").size(), 4u);
+  f.service.replace("POST", "/status", json_answer(200, R"({"other":1})"));
+  EXPECT_FALSE(fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(2)));
+}
+
+// Records what would go out and answers every request the same way.
+struct RecordingTransport final : HttpTransport {
+  mutable std::vector<HttpRequest> sent;
+  Result<HttpResponse> send(const HttpRequest& r, const HttpOptions&) const override {
+    sent.push_back(r);
+    return HttpResponse{200, R"({"statuses":{}})"};
+  }
+  Result<void> stream(const HttpRequest&, const HttpOptions&, const StreamSink&) const override {
+    return base::err("no streams here");
+  }
+};
+
+TEST(RoomStatuses, ATokenIsNotSentToAPlainHttpStatusServer) {
+  auto t = std::make_shared<RecordingTransport>();
+  std::vector<std::string> codes(11, "R");
+  ASSERT_TRUE(fetch_room_statuses(t, "http://status.example/status", std::string_view("tok"), codes));
+  ASSERT_EQ(t->sent.size(), 2u);  // asked as without a token: batches of ten
+  for (const auto& r : t->sent)
+    for (const auto& [k, v] : r.headers) EXPECT_NE(k, "Authorization");
+  // Over https the token goes, in batches of fifty.
+  auto secure = std::make_shared<RecordingTransport>();
+  ASSERT_TRUE(fetch_room_statuses(secure, "https://status.example/status", std::string_view("tok"), codes));
+  ASSERT_EQ(secure->sent.size(), 1u);
+  EXPECT_NE(std::find(secure->sent[0].headers.begin(), secure->sent[0].headers.end(),
+                      std::pair<std::string, std::string>("Authorization", "Bearer tok")),
+            secure->sent[0].headers.end());
+}
+
+TEST(HostingWorkshops, ReadsWorkshopsAndRefusals) {
+  ServiceFixture f;
+  f.service.answer_json("GET", "/api/workshops/hosting-active", 200, R"({"workshops":[
+      {"code":"no id"},
+      {"id":"w1","code":"WK1","title":"Bach","status":"current","starts_at":"2026-01-01",
+       "participants":[{"user_id":"u1","username":"  "},{"username":"no id"},{"user_id":"u2","username":"bo","display_name":"Bo"}]}]})");
+  auto list = fetch_hosting_workshops(f.client(), "tok");
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list->size(), 1u);
+  const auto& w = (*list)[0];
+  EXPECT_TRUE(w.current);
+  ASSERT_EQ(w.participants.size(), 2u);
+  EXPECT_FALSE(w.participants[0].username);
+  EXPECT_EQ(w.participants[1].display_name, "Bo");
+  only(f.service, "GET", "/api/workshops/hosting-active");
+  f.service.replace("GET", "/api/workshops/hosting-active", json_answer(500, "{}"));
+  auto refused = fetch_hosting_workshops(f.client(), "tok");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "hosting workshops: 500 Internal Server Error");
+}
+
+TEST(Invitations, WireFormsAndAnswers) {
+  ServiceFixture f;
+  f.service.answer_json("POST", "/api/rooms/ROOM01/invite", 201, R"({"invited":"bo_kept"})");
+  f.service.answer_json("GET", "/api/rooms/ROOM01/invitations", 401,
+                        R"({"invitations":[{"id":1,"username":"bo","status":"accepted"},{"id":2.0,"username":"x","status":"y"}]})");
+  f.service.answer_json("POST", "/api/invitations/9/revoke", 204, "");
+  f.service.answer_json("POST", "/api/rooms/ROOM01/access", 200, "");
+  f.service.answer_json("GET", "/api/invitations", 200, R"({"invitations":[
+      {"id":4,"room_code":"ROOM04","room_name":"","from":""},{"id":12.0,"room_code":"X"},{"id":5},
+      {"id":6,"room_code":"ROOM06","room_name":"Duo"}]})");
+  f.service.answer_json("POST", "/api/invitations/4/accept", 200, R"({"room_code":"ROOM04"})");
+  f.service.answer_json("POST", "/api/invitations/6/decline", 200, "");
+  auto c = f.client();
+  EXPECT_EQ(invite_user(c, "tok", "ROOM01", std::nullopt, "bo", true).value_or(""), "bo_kept");
+  auto sent = fetch_room_invitations(c, "tok", "ROOM01");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(*sent, (std::vector<SentInvite>{{1, "bo", "accepted"}}));
+  EXPECT_TRUE(revoke_invitation(c, "tok", 9));
+  EXPECT_TRUE(set_room_access(c, "tok", "ROOM01", true, false, std::string("Duo")));
+  auto pending = fetch_invitations(c, "tok");
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(*pending, (std::vector<PendingInvitation>{{4, "ROOM04", std::nullopt, ""},
+                                                      {6, "ROOM06", "Duo", "Someone"}}));
+  EXPECT_EQ(accept_invitation(c, "tok", 4).value_or(""), "ROOM04");
+  EXPECT_TRUE(decline_invitation(c, "tok", 6));
+
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/ROOM01/invite").body,
+            R"({"read_only":true,"room_name":null,"username":"bo"})");
+  EXPECT_EQ(only(f.service, "POST", "/api/rooms/ROOM01/access").body,
+            R"({"invite_only":true,"read_only_code":false,"room_name":"Duo"})");
+  for (const char* p : {"/api/invitations/9/revoke", "/api/invitations/4/accept", "/api/invitations/6/decline"})
+    EXPECT_EQ(only(f.service, "POST", p).body, "");
+  only(f.service, "GET", "/api/invitations");
+}
+
+TEST(Invitations, Refusals) {
+  ServiceFixture f;
+  auto c = f.client();
+  f.service.answer_json("POST", "/api/rooms/R/invite", 403, R"({"message":"Bo blocks invitations."})");
+  EXPECT_EQ(invite_user(c, "tok", "R", std::nullopt, "bo", false).error(), "Bo blocks invitations.");
+  f.service.replace("POST", "/api/rooms/R/invite", text_answer(500, "oops"));
+  EXPECT_EQ(invite_user(c, "tok", "R", std::nullopt, "bo", false).error(), "Could not send that invitation.");
+  f.service.answer_json("GET", "/api/rooms/R/invitations", 401, "{}");
+  EXPECT_EQ(fetch_room_invitations(c, "tok", "R").error(), "Malformed response from server.");
+  f.service.answer_json("GET", "/api/invitations", 503, "{}");
+  EXPECT_EQ(fetch_invitations(c, "tok").error(), "invitations: HTTP 503 Service Unavailable");
+  f.service.answer_json("POST", "/api/invitations/1/accept", 410, R"({"room_code":"R"})");
+  EXPECT_EQ(accept_invitation(c, "tok", 1).error(), "That invitation is no longer available.");
+  f.service.answer_json("POST", "/api/rooms/R/access", 400, "{}");
+  EXPECT_EQ(set_room_access(c, "tok", "R", false, true, std::nullopt).error(),
+            "Could not set who may join this room.");
+  // A refused revoke or decline is a failure with the service's sentence or a plain default.
+  f.service.answer_json("POST", "/api/invitations/2/revoke", 404, R"({"message":"No such invitation."})");
+  EXPECT_EQ(revoke_invitation(c, "tok", 2).error(), "No such invitation.");
+  f.service.answer_json("POST", "/api/invitations/2/decline", 500, "");
+  EXPECT_EQ(decline_invitation(c, "tok", 2).error(), "Could not decline that invitation.");
+  auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
+  EXPECT_EQ(invite_user(client(), "tok", "R", std::nullopt, "bo", false).error().rfind("Could not reach the service: ", 0), 0u);
+  EXPECT_FALSE(revoke_invitation(client(), "tok", 1));
+}
+
+TEST(AccountChanges, UsernameWireAndRefusals) {
+  ServiceFixture f;
+  f.service.answer_json("POST", "/api/user/username", 200, "");
+  EXPECT_EQ(set_username(f.client(), "tok", " @Ann_Lee ").value_or(""), "ann_lee");
+  EXPECT_EQ(body_json(only(f.service, "POST", "/api/user/username")),
+            nlohmann::json({{"username", " @Ann_Lee "}}));
+  struct Case {
+    int status;
+    nlohmann::json answer;
+    const char* want;
+  } cases[] = {
+      {409, {{"error", "invalid_username"}}, "That name is already taken."},
+      {500, {{"error", "taken"}}, "That name is already taken."},
+      {401, {{"error", "invalid_username"}}, "Use 3–32 lowercase letters, numbers or underscores."},
+      {401, nullptr, "Sign in again to choose your name."},
+      {400, nullptr, "Use 3–32 lowercase letters, numbers or underscores."},
+      {500, nullptr, "Could not save your name. Please try again."},
+  };
+  for (const auto& k : cases) EXPECT_EQ(username_refusal_message(k.status, k.answer), k.want);
+}
+
+TEST(AccountChanges, DeletionWireAndAnswers) {
+  ServiceFixture f;
+  f.service.answer_json("POST", "/api/account/delete/request", 200, R"({"method":"code"})");
+  f.service.answer_json("POST", "/api/account/delete/verify", 200, "not json");
+  f.service.answer_json("DELETE", "/api/account", 200,
+                        R"({"summary":[{"count":2},{"label":"Rooms","count":-3},{"label":"Scores","count":2.5,"outcome":"kept"}]})");
+  auto c = f.client();
+  auto method = request_deletion_code(c, "tok");
+  ASSERT_TRUE(method);
+  EXPECT_EQ(*method, DeletionMethod(DeletionByCode{""}));
+  EXPECT_TRUE(verify_deletion_code(c, "tok", "123456"));
+  auto rows = delete_account(c, "tok", ConfirmWithCode{"123456"});
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(*rows, (std::vector<DeletionSummaryRow>{{"Rooms", "deleted", -3}, {"Scores", "kept", 0}}));
+  EXPECT_EQ(only(f.service, "POST", "/api/account/delete/request").body, "{}");
+  EXPECT_EQ(only(f.service, "POST", "/api/account/delete/verify").body, R"({"code":"123456"})");
+  EXPECT_EQ(only(f.service, "DELETE", "/api/account").body, R"({"code":"123456"})");
+  EXPECT_EQ(compact(delete_account_body(ConfirmWithEmail{"Ann@x"})), R"({"confirm_email":"Ann@x"})");
+  EXPECT_EQ(deletion_summary_from_json(nlohmann::json{{"summary", {{{"count", 1}}}}}),
+            (std::vector<DeletionSummaryRow>{{"Account and profile", "deleted", 1}}));
+  EXPECT_FALSE(deletion_method_from_json(nlohmann::json{{"method", "sms"}}));
+}
+
+TEST(AccountChanges, DeletionRefusals) {
+  struct Case {
+    int status;
+    nlohmann::json answer;
+    const char* want;
+  } cases[] = {
+      {429, {{"error", "cooldown"}, {"message", "Wait 30 s."}}, "Wait 30 s."},
+      {429, {{"error", "cooldown"}}, "Please wait a moment before asking for another code."},
+      {400, {{"error", "invalid_code"}}, "That code is not right. Check the email and try again."},
+      {400, {{"error", "code_expired"}}, "That code has expired. Ask for a new one."},
+      {502, {{"error", "email_failed"}}, "We could not send the email. Please try again in a moment."},
+      {429, {{"error", "rate_limited"}}, "Too many attempts. Try again shortly."},
+      {400, {{"error", "code_required"}}, "Enter the code we emailed you."},
+      {400, {{"error", "too_many_attempts"}}, "Too many wrong codes. Ask for a new one."},
+      {400, {{"error", "mystery"}}, "That address does not match this account."},
+      {401, nullptr, "Sign in again before deleting your account."},
+      {404, nullptr, "This server is out of date and cannot manage accounts yet. Nothing was changed."},
+      {500, {{"error", "mystery"}}, "Could not delete your account."},
+  };
+  for (const auto& k : cases) EXPECT_EQ(deletion_refusal_message(k.status, k.answer), k.want);
+}
+
+TEST(ProfileHandoff, AcceptsSecureAddressesOnly) {
+  nlohmann::json https = {{"profile_url", "https://x/p?t=1"}};
+  nlohmann::json http = {{"profile_url", "http://x/p"}};
+  nlohmann::json caps = {{"profile_url", "HTTPS://x/p"}};
+  EXPECT_TRUE(profile_url_from_handoff(https, "https://accounts.example"));
+  // A plain-http one-time login address only from a service on this machine.
+  EXPECT_FALSE(profile_url_from_handoff(http, "https://accounts.example"));
+  EXPECT_TRUE(profile_url_from_handoff(http, "http://127.0.0.1:4000"));
+  EXPECT_EQ(profile_url_from_handoff(caps, "https://a").error(), "The server returned no profile address.");
+
+  ServiceFixture f;
+  f.service.answer_json("POST", "/api/auth/handoff/create", 500, R"({"profile_url":"https://x"})");
+  EXPECT_EQ(create_profile_handoff_url(f.client(), "tok").error(),
+            "Could not open your profile just now. Try again.");
+  EXPECT_EQ(only(f.service, "POST", "/api/auth/handoff/create").body, "{}");
+  auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
+  EXPECT_EQ(create_profile_handoff_url(client(), "tok").error().rfind("Could not reach 127.0.0.1: ", 0), 0u);
+}
+
+TEST(Moderation, CallsAndOutcomes) {
+  ServiceFixture f;
+  const std::string base = f.service.base_url() + "//";
+  f.service.answer_json("POST", "/api/moderation/blocks", 200, "not json");
+  f.service.answer_json("GET", "/api/moderation/blocks", 200,
+                        R"({"blocked":[{"username":"bo"},{"nope":1},{"username":""},{"username":"cy"}]})");
+  // The fake sees paths decoded; what went on the wire is the request target.
+  f.service.answer_json("DELETE", "/api/moderation/blocks/a b/cé", 403, R"({"error":"Not yours."})");
+  auto t = curl_transport();
+  EXPECT_TRUE(moderation::block_user(t, base, "tok", " bo "));
+  EXPECT_EQ(body_json(only(f.service, "POST", "/api/moderation/blocks")), nlohmann::json({{"username", " bo "}}));
+  EXPECT_EQ(moderation::list_blocks(t, base, "tok").value_or(std::vector<std::string>{}),
+            (std::vector<std::string>{"bo", "cy"}));
+  EXPECT_EQ(moderation::unblock_user(t, base, "tok", "a b/cé").error(), "Not yours.");
+  EXPECT_EQ(only(f.service, "DELETE", "/api/moderation/blocks/a b/cé").target,
+            "/api/moderation/blocks/a%20b%2Fc%C3%A9");
+  EXPECT_EQ(moderation::unblock_path(".."), "/api/moderation/blocks");
+  // "." and ".." would address the list itself: refused before anything is sent.
+  EXPECT_FALSE(moderation::unblock_user(t, base, "tok", ".."));
+  EXPECT_TRUE(f.service.requests_to("DELETE", "/api/moderation/blocks").empty());
+
+  using moderation::kUnreachable;
+  struct Case {
+    moderation::Reply reply;
+    std::optional<std::string> error;
+  } cases[] = {
+      {std::nullopt, std::string(kUnreachable)},
+      {std::make_pair<std::uint16_t, nlohmann::json>(403, {{"error", ""}}), std::string(kUnreachable)},
+      {std::make_pair<std::uint16_t, nlohmann::json>(403, {{"error", 5}}), std::string(kUnreachable)},
+      {std::make_pair<std::uint16_t, nlohmann::json>(403, {{"error", "Blocked."}}), "Blocked."},
+      {std::make_pair<std::uint16_t, nlohmann::json>(204, nullptr), std::nullopt},
+  };
+  for (const auto& k : cases) {
+    auto r = moderation::outcome(k.reply);
+    if (k.error) EXPECT_EQ(r.error(), *k.error);
+    else EXPECT_TRUE(r);
+  }
+  f.service.replace("GET", "/api/moderation/blocks", json_answer(200, "not json"));
+  EXPECT_EQ(moderation::list_blocks(t, base, "tok").error(), kUnreachable);
+}
+
+TEST(ServiceData, FavouritesOverridesVerdictsAndAudioLinks) {
+  ServiceFixture f;
+  const std::string base = f.service.base_url() + "/";
+  auto t = curl_transport();
+  f.service.answer_json("PUT", "/api/user/favorite-tools", 200, R"({"tools":["pen"],"changed_at_ms":7})");
+  f.service.answer_json("GET", "/api/user/favorite-tools", 204, "");
+  auto saved = favorites::save(t, base, "tok", {"pen", "text"}, 42);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(*saved, (RemoteFavorites{{"pen"}, 7}));
+  EXPECT_EQ(body_json(only(f.service, "PUT", "/api/user/favorite-tools")),
+            nlohmann::json({{"tools", {"pen", "text"}}, {"changed_at_ms", 42}}));
+  auto empty = favorites::call(t, base, "tok", "GET", std::nullopt);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().rfind("error decoding response body", 0), 0u);
+
+  f.service.answer_json("GET", "/api/user/score-overrides", 404, "{}");
+  EXPECT_EQ(score_overrides::call(t, base, "tok", "GET", std::nullopt).error(), "status 404");
+  f.service.answer_json("PUT", "/api/user/score-overrides", 200, R"([{"a":1},9])");
+  auto ov = score_overrides::call(t, base, "tok", "PUT", nlohmann::json{{"overrides", {{"a", 1}}}});
+  ASSERT_TRUE(ov) << ov.error();
+  EXPECT_EQ(ov->json(), R"({"a":1})");
+  EXPECT_EQ(ov->changed_at_ms, 9);
+  EXPECT_EQ((RemoteOverrides{nlohmann::json::object(), 0}.json()), "");
+
+  f.service.answer_json("POST", "/api/reader/bar-verdict", 400, R"({"error":"bar out of range"})");
+  EXPECT_EQ(verdicts::submit_bar_verdict(t, base, std::nullopt, R"({"bar":1})").error(), "bar out of range");
+  auto v = f.service.requests_to("POST", "/api/reader/bar-verdict");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_FALSE(v[0].header("Authorization"));
+  EXPECT_EQ(v[0].body, R"({"bar":1})");
+  f.service.replace("POST", "/api/reader/bar-verdict", text_answer(503, "down"));
+  EXPECT_EQ(verdicts::submit_bar_verdict(t, base, std::string_view("tok"), "{}").error(),
+            "the server answered 503 Service Unavailable");
+
+  const std::string mint_base = f.service.base_url();
+  f.service.answer_json("POST", "/api/export/qr-tokens", 200,
+                        R"({"tokens":[{"audio_id":"a1","url":"https://l/1"},{"audio_id":2,"url":"x"}]})");
+  auto links = mint_audio_qr_links_at(t, mint_base, "tok", nlohmann::json{{"clips", nlohmann::json::array()}});
+  ASSERT_TRUE(links) << links.error();
+  const std::map<std::string, std::string> want_links{{"a1", "https://l/1"}};
+  EXPECT_EQ(*links, want_links);
+  struct Case {
+    int status;
+    std::string body, want;
+  } refusals[] = {
+      {500, "", "the service refused them"},
+      {404, "", std::string(kAccountsOutOfDate)},
+      {422, R"({"message":""})", ""},
+  };
+  for (const auto& k : refusals) {
+    f.service.replace("POST", "/api/export/qr-tokens", json_answer(k.status, k.body));
+    EXPECT_EQ(mint_audio_qr_links_at(t, mint_base, "tok", nlohmann::json::object()).error(), k.want);
+  }
+}
+
+}  // namespace
+}  // namespace client::api

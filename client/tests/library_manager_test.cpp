@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "client/src/library/manager.hpp"
+#include "shared/src/library/identity.hpp"
+#include "shared/src/library/operations.hpp"
+#include "shared/src/library/query.hpp"
+
+using namespace client::library;
+namespace lib = shared::library;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LibraryManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) / ("libmgr_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    services.now = [this] { return clock; };
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  LibraryManager open() { return LibraryManager::open(root, std::nullopt, std::nullopt, services); }
+
+  // Polls until the worker has answered every job (bounded: a stuck worker fails the test).
+  PollReport drain(LibraryManager& m) {
+    PollReport all;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      auto r = m.poll();
+      all.added.insert(all.added.end(), r.added.begin(), r.added.end());
+      all.resynced.insert(all.resynced.end(), r.resynced.begin(), r.resynced.end());
+      all.errors.insert(all.errors.end(), r.errors.begin(), r.errors.end());
+      all.duplicates += r.duplicates;
+      if (m.in_flight() == 0) break;
+      std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(m.in_flight(), 0u) << "the library worker did not answer";
+    return all;
+  }
+
+  void write(const fs::path& p, const std::string& content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  std::string pdf(const std::string& tag) { return "%PDF-1.4\n<< /Type /Page >>\n% " + tag + "\n"; }
+  fs::path manifest_file() { return root / "libraries" / "local_default" / "library.json"; }
+
+  fs::path root;
+  ManagerServices services;
+  std::chrono::steady_clock::time_point clock{};
+};
+
+}  // namespace
+
+TEST_F(LibraryManagerTest, MissingFileIsANewLibraryDamagedOneIsKeptAndReported) {
+  auto m = open();
+  EXPECT_EQ(m.manifest().user_key, "local_default");
+  EXPECT_TRUE(m.poll().is_empty());
+  EXPECT_FALSE(fs::exists(manifest_file()));
+
+  write(manifest_file(), "{ not json");
+  auto damaged = open();
+  auto report = damaged.poll();
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_NE(report.errors[0].find("could not be read"), std::string::npos) << report.errors[0];
+  // A fresh library.json is written beside the kept file.
+  EXPECT_EQ(LibraryStorage{root}.load("local_default").manifest, lib::UserLibraryManifest::new_("local_default"));
+  int kept = 0;
+  for (const auto& e : fs::directory_iterator(manifest_file().parent_path()))
+    kept += e.path().filename().string().starts_with("library.json.unreadable-");
+  EXPECT_EQ(kept, 1);
+
+  // Not UTF-8: also kept aside, never replaced by the empty library's next save.
+  write(manifest_file(), std::string("{\"version\":1,\"user_key\":\"\xFF\"}"));
+  auto not_text = open();
+  EXPECT_EQ(not_text.poll().errors.size(), 1u);
+  not_text.create_library("Jazz");
+  clock += std::chrono::seconds(2);
+  EXPECT_TRUE(not_text.poll().errors.empty());
+  ASSERT_TRUE(fs::exists(manifest_file()));
+  kept = 0;
+  for (const auto& e : fs::directory_iterator(manifest_file().parent_path()))
+    kept += e.path().filename().string().starts_with("library.json.unreadable-");
+  EXPECT_EQ(kept, 2);
+
+  // When the damaged file cannot even be moved aside, nothing is ever written over it.
+  fs::path dir = manifest_file().parent_path();
+  write(manifest_file(), "{ damaged again");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    auto stuck = LibraryManager::open(root, std::nullopt, std::nullopt, services);
+    bool reported = stuck.poll().errors.size() == 1;
+    stuck.create_library("Anything");
+    stuck.poll();
+    _exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(manifest_file());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ damaged again");
+}
+
+TEST_F(LibraryManagerTest, WritesWithinASecondOfAChange) {
+  auto m = open();
+  m.create_library("Jazz");
+  m.poll();  // first save happens at once
+  ASSERT_TRUE(fs::exists(manifest_file()));
+  m.create_setlist("  ");
+  clock += std::chrono::milliseconds(400);
+  m.poll();
+  auto reread = LibraryStorage{root}.load("local_default").manifest;
+  EXPECT_TRUE(reread.setlists.empty());  // not yet written
+  clock += std::chrono::milliseconds(700);
+  m.poll();
+  reread = LibraryStorage{root}.load("local_default").manifest;
+  ASSERT_EQ(reread.setlists.size(), 1u);
+  EXPECT_EQ(reread.setlists[0].name, "New Setlist");
+  EXPECT_EQ(reread.libraries.back().id, "lib_jazz");
+  EXPECT_EQ(m.create_library("jazz"), "lib_jazz_2");
+  EXPECT_EQ(m.create_library("Default"), "lib_default");
+  EXPECT_EQ(m.create_library("!!!"), "lib_");
+  EXPECT_FALSE(m.create_library("   "));
+}
+
+TEST_F(LibraryManagerTest, AddsFilesZipFoldersAndTrackedFolders) {
+  auto m = open();
+  fs::path a = root / "in" / "Chopin - Nocturne in C minor.pdf";
+  write(a, pdf("a"));
+  m.add_file_async(a.string(), std::nullopt);
+  m.add_file_async((root / "in" / "missing.pdf").string(), std::nullopt);
+  auto r = drain(m);
+  ASSERT_EQ(r.added.size(), 1u);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("missing.pdf: "), std::string::npos);
+  const auto* s = m.manifest().score(r.added[0]);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->key_signature, "C minor");
+  EXPECT_EQ(s->composers, std::vector<std::string>{"Frédéric Chopin"});
+  write(root / "in" / "copy.pdf", pdf("a"));
+  m.add_file_async((root / "in" / "copy.pdf").string(), std::nullopt);
+  EXPECT_EQ(drain(m).duplicates, 1u);
+
+  // A ZIP whose name tries to climb out of the imports folder stays inside it.
+  fs::path zip = root / "in" / "...zip";
+  std::string script = "import zipfile\nz=zipfile.ZipFile('" + zip.string() +
+                       "','w')\nz.writestr('Etudes/No1.pdf','%PDF-1.4 etude one')\nz.close()\n";
+  ASSERT_EQ(std::system(("python3 -c \"" + script + "\"").c_str()), 0);
+  m.import_zip_async(zip.string());
+  r = drain(m);
+  ASSERT_EQ(r.added.size(), 1u) << (r.errors.empty() ? "" : r.errors[0]);
+  const auto* etude = m.manifest().score(r.added[0]);
+  EXPECT_TRUE(etude->file_path.starts_with((root / "libraries" / "local_default" / "imports" / "Import").string()))
+      << etude->file_path;
+  EXPECT_EQ(etude->virtual_folder_path, "Etudes");
+  EXPECT_EQ(import_folder_name("/x/../../evil.zip"), "evil");
+  EXPECT_EQ(import_folder_name("/x/...zip"), "Import");
+
+  fs::path tracked = root / "Tracked";
+  write(tracked / "Sonatas" / "Op2.pdf", pdf("op2"));
+  std::string rid = m.link_folder(tracked.string());
+  r = drain(m);
+  EXPECT_EQ(r.resynced, std::vector<std::string>{rid});
+  EXPECT_EQ(m.manifest().watched_roots[0].score_count, 1u);
+  EXPECT_TRUE(m.manifest().watched_roots[0].last_synced_at);
+  // A scan whose folder was unlinked before the answer came is dropped without error.
+  m.resync(rid);
+  lib::unlink_root(m.manifest_mut(), rid);
+  r = drain(m);
+  EXPECT_TRUE(r.resynced.empty());
+  EXPECT_TRUE(r.errors.empty());
+}
+
+TEST_F(LibraryManagerTest, InspectorEditsMergeOnlyWhatTheUserChanged) {
+  auto m = open();
+  lib::ScoreRecord r = lib::ScoreRecord::new_("s", "/a/Score.pdf", std::string(64, 'e'));
+  m.manifest_mut().scores.push_back(r);
+  lib::ScoreRecord base = r, edited = r;
+  edited.title = "New title";
+  edited.rating = 9;
+  // Meanwhile the score was opened and confirmed in the background.
+  m.manifest_mut().scores[0].last_opened = 77;
+  m.manifest_mut().scores[0].confidence = lib::MetadataConfidence::UserVerified;
+  EXPECT_TRUE(m.replace_score(edited, &base));
+  const auto& stored = m.manifest().scores[0];
+  EXPECT_EQ(stored.title, "New title");
+  EXPECT_EQ(stored.rating, 5);
+  EXPECT_EQ(stored.last_opened, 77u);
+  EXPECT_EQ(stored.confidence, lib::MetadataConfidence::UserVerified);
+  edited.id = "unknown";
+  EXPECT_FALSE(m.replace_score(edited));
+
+  // A sidecar saved next to a PDF whose extension is in capitals marks it annotated.
+  m.manifest_mut().scores[0].file_path = "/a/Score.PDF";
+  m.note_annotations_saved("/a/Score.zorv");
+  EXPECT_TRUE(m.manifest().scores[0].annotated);
+}
+
+TEST_F(LibraryManagerTest, SwitchingUsersSavesAndLoadsTheirOwnFolders) {
+  auto m = open();
+  m.create_library("Mine");
+  EXPECT_FALSE(m.switch_user(std::nullopt));
+  EXPECT_TRUE(m.switch_user(std::string("Ana@Example.com")));
+  EXPECT_EQ(m.manifest().user_key, lib::user_key(std::string("ana@example.com"), std::nullopt));
+  EXPECT_EQ(m.manifest().libraries.size(), 1u);
+  auto back = LibraryStorage{root}.load("local_default").manifest;
+  EXPECT_EQ(back.libraries.size(), 2u);  // the old user's change was saved before the switch
+}
+
+// A failed save is reported and the library stays dirty, so the change is written later.
+TEST_F(LibraryManagerTest, FailedSaveIsReportedAndRetried) {
+  auto m = open();
+  write(root / "libraries", "a file where the folder should be");
+  m.create_library("Jazz");
+  auto r = m.poll();
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_TRUE(r.errors[0].starts_with("saving the library: ")) << r.errors[0];
+  EXPECT_TRUE(m.dirty());
+  fs::remove(root / "libraries");
+  clock += std::chrono::seconds(2);
+  EXPECT_TRUE(m.poll().errors.empty());
+  EXPECT_FALSE(m.dirty());
+}
+
+TEST_F(LibraryManagerTest, SampleSeeding) {
+  EmbeddedSample a{"gymnopedie_no1.pdf", "Gymnopédie No. 1", "Erik Satie", "D major", "credit", "Piano", 2, {}, {}};
+  std::string pa = pdf("sample a");
+  a.pdf.assign(pa.begin(), pa.end());
+  a.sidecar = {1, 2, 3};
+  EmbeddedSample b = a;
+  b.file_name = "capricho_arabe.pdf";
+  b.instrument = "Guitar";
+  std::string pb = pdf("sample b");
+  b.pdf.assign(pb.begin(), pb.end());
+  services.samples = {a, b};
+  auto m = open();
+  ASSERT_TRUE(m.seed_samples_if_new());
+  ASSERT_EQ(m.manifest().scores.size(), 2u);
+  const auto& s = m.manifest().scores[0];
+  EXPECT_EQ(s.id, "score_" + lib::sha256_hex(std::string_view(pa)).substr(0, 16));
+  EXPECT_EQ(s.tags, (std::vector<std::string>{"Sample", "Piano"}));
+  EXPECT_TRUE(s.annotated && s.is_sample);
+  EXPECT_EQ(s.confidence, lib::MetadataConfidence::UserVerified);
+  EXPECT_TRUE(fs::exists(root / "libraries" / "local_default" / "samples" / "gymnopedie_no1.zorv"));
+  EXPECT_TRUE(m.manifest().samples_seeded);
+  EXPECT_FALSE(m.dirty());
+
+  // Deleted samples come back only through a reset, which adds just what is missing.
+  m.manifest_mut().remove_score(s.id);
+  ASSERT_TRUE(m.seed_samples_if_new());
+  EXPECT_EQ(m.manifest().scores.size(), 1u);
+  auto paths = m.reset_sample_scores();
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->size(), 2u);
+  EXPECT_EQ(m.manifest().scores.size(), 2u);
+
+  lib::UserLibraryManifest empty = lib::UserLibraryManifest::new_("k");
+  EXPECT_EQ(seed_sample_scores(empty, {}), 0u);
+  EXPECT_TRUE(empty.samples_seeded);
+}
+
+// The whole road: a library of generated scores is searched, filed into folders, tracks a
+// folder that changes on disk, and reloads equal; Python's json module reads what was written.
+TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
+  auto m = open();
+  auto& man = m.manifest_mut();
+  for (int i = 0; i < 10000; ++i) {
+    auto r = lib::ScoreRecord::new_("score_" + std::to_string(i), "/scores/piece " + std::to_string(i) + ".pdf",
+                                    lib::sha256_hex(std::to_string(i)));
+    r.title = (i % 7 == 0 ? "Sonata " : "Étude ") + std::to_string(i);
+    r.composers = {i % 2 ? "Frédéric Chopin" : "Johann Sebastian Bach"};
+    r.tags = {"tag" + std::to_string(i % 13)};
+    if (i % 5 == 0) r.key_signature = "D minor";
+    if (i % 3 == 0) r.virtual_folder_path = "Folder " + std::to_string(i % 4) + "/Sub";
+    man.scores.push_back(std::move(r));
+  }
+  man.add_virtual_folder("Folder 1/Sub");
+  fs::path tracked = root / "Tracked";
+  write(tracked / "One.pdf", pdf("one"));
+  m.link_folder(tracked.string());
+  drain(m);
+  write(tracked / "Two.pdf", pdf("two"));
+  fs::remove(tracked / "One.pdf");
+  m.resync_all();
+  drain(m);
+  lib::LibraryFilter f;
+  f.search_text = "sonata d minor";
+  auto hits = lib::LibraryQueryEngine::query(m.manifest().scores, f, {});
+  EXPECT_EQ(hits.size(), 286u);  // multiples of 35 below 10,000
+  clock += std::chrono::seconds(2);
+  m.poll();
+  ASSERT_FALSE(m.dirty());
+  auto reread = LibraryStorage{root}.load("local_default");
+  EXPECT_FALSE(reread.problem);
+  EXPECT_EQ(reread.manifest, m.manifest());
+  std::string cmd = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                    "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])\" " +
+                    manifest_file().string();
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
+  ASSERT_EQ(pclose(p), 0);
+  EXPECT_EQ(std::string(buf), "10002 ['version', 'user_key', 'libraries'] ['id', 'file_path']\n");
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <stb/stb_image.h>
+
+#include "client/src/library/thumbnails.hpp"
+#include "shared/src/library/identity.hpp"
+
+using namespace client::library;
+namespace lib = shared::library;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecordingSink : TextureSink {
+  TextureId upload(const std::string& name, const client::pdf::RgbaImage& image) override {
+    names.push_back(name);
+    last = image;
+    return ++next;
+  }
+  void release(TextureId id) override { released.push_back(id); }
+  std::vector<std::string> names;
+  std::vector<TextureId> released;
+  client::pdf::RgbaImage last;
+  TextureId next = 0;
+};
+
+const std::string kFixtures = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
+
+lib::ScoreRecord record_for(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  return lib::ScoreRecord::new_("s", path, lib::sha256_hex(std::string_view(bytes)));
+}
+
+// Polls until a texture is made or the bounded wait runs out.
+bool wait_for_texture(ThumbnailCache& cache, RecordingSink& sink) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (cache.poll(sink)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+fs::path fresh(const std::string& name) {
+  fs::path d = fs::path(::testing::TempDir()) / ("thumbs_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(d);
+  return d;
+}
+
+}  // namespace
+
+TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
+  fs::path dir = fresh("render");
+  auto rec = record_for(kFixtures + "etude.pdf");
+  RecordingSink sink;
+  {
+    ThumbnailCache cache(dir);
+    EXPECT_FALSE(cache.texture_at(rec, 240));
+    EXPECT_FALSE(cache.texture_at(rec, 240));  // asked twice: one request
+    EXPECT_EQ(cache.pending(), 1u);
+    ASSERT_TRUE(wait_for_texture(cache, sink));
+    EXPECT_EQ(sink.names, std::vector<std::string>{"library_thumb_" + rec.sha256_hash});
+    EXPECT_EQ(cache.texture_at(rec, 240), TextureId(1));
+    EXPECT_EQ(sink.last.width, 240u);
+  }
+  ASSERT_TRUE(fs::exists(dir / (rec.sha256_hash + ".png")));
+
+  // pdftoppm's picture of the same page at the same width: alike within a small tolerance.
+  fs::path ref = dir / "ref";
+  std::string cmd = "pdftoppm -png -f 1 -l 1 -singlefile -scale-to-x 240 -scale-to-y -1 " + kFixtures +
+                    "etude.pdf " + ref.string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftoppm is needed (run scripts/install-deps)";
+  int w = 0, h = 0, n = 0;
+  uint8_t* px = stbi_load((ref.string() + ".png").c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  ASSERT_EQ(uint32_t(w), sink.last.width);
+  ASSERT_NEAR(h, int(sink.last.height), 1);
+  int rows = std::min<int>(h, int(sink.last.height));
+  double diff = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        diff += std::abs(int(px[(y * w + x) * 4 + c]) - int(sink.last.pixels[(y * w + x) * 4 + c]));
+  stbi_image_free(px);
+  EXPECT_LT(diff / (rows * w * 3), 6.0);
+
+  // A later cache decodes the stored file; a stored picture of another width is used as it is.
+  fs::copy_file(dir / (rec.sha256_hash + ".png"), dir / (rec.sha256_hash + "@720.png"));
+  ThumbnailCache again(dir);
+  RecordingSink sink2;
+  EXPECT_FALSE(again.texture_at(rec, 720));
+  ASSERT_TRUE(wait_for_texture(again, sink2));
+  EXPECT_EQ(sink2.names[0], "library_thumb_" + rec.sha256_hash + "@720");
+  EXPECT_EQ(sink2.last.width, 240u);
+}
+
+TEST(LibraryThumbnails, NoDigestNoMissingNoEngine) {
+  ThumbnailCache cache(fresh("none"));
+  auto rec = record_for(kFixtures + "etude.pdf");
+  auto no_digest = rec;
+  no_digest.sha256_hash.clear();
+  EXPECT_FALSE(cache.texture_at(no_digest, 240));
+  auto bad_digest = rec;
+  bad_digest.sha256_hash = "../../etc/passwd";
+  EXPECT_FALSE(cache.texture_at(bad_digest, 240));
+  auto missing = rec;
+  missing.missing = true;
+  EXPECT_FALSE(cache.texture_at(missing, 240));
+  EXPECT_EQ(cache.pending(), 0u);  // and no worker was started
+
+  ::setenv("SKIP_PDFIUM", "1", 1);
+  auto img = render_first_page_at(kFixtures + "etude.pdf", 240, {});
+  ::unsetenv("SKIP_PDFIUM");
+  EXPECT_FALSE(img);
+  EXPECT_EQ(thumbnail_key(rec, 240), rec.sha256_hash);
+  EXPECT_EQ(thumbnail_key(rec, 720), rec.sha256_hash + "@720");
+}
+
+// A sidecar carries a copy of its PDF: its thumbnail is that PDF's first page.
+TEST(LibraryThumbnails, SidecarsShowTheirEmbeddedPdf) {
+  fs::path dir = fresh("sidecar");
+  fs::create_directories(dir);
+  fs::path sidecar = dir / "Etude.zorv";
+  std::ofstream(sidecar) << "sidecar bytes";
+  std::ifstream in(kFixtures + "etude.pdf", std::ios::binary);
+  std::vector<uint8_t> pdf{std::istreambuf_iterator<char>(in), {}};
+  EmbeddedPdf embedded = [&](std::span<const uint8_t> b) -> std::optional<std::vector<uint8_t>> {
+    if (std::string(b.begin(), b.end()) == "sidecar bytes") return pdf;
+    return std::nullopt;
+  };
+  auto img = render_first_page_at(sidecar, 120, embedded);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 120u);
+  EXPECT_FALSE(render_first_page_at(sidecar, 120, {}));
+}
+
+// The first page's text for metadata inference, compared with pdftotext's words.
+TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
+  std::ifstream in(kFixtures + "etude.pdf", std::ios::binary);
+  std::vector<uint8_t> pdf{std::istreambuf_iterator<char>(in), {}};
+  auto text = first_page_text(pdf);
+  ASSERT_TRUE(text);
+  std::string ref;
+  FILE* p = popen(("pdftotext -f 1 -l 1 " + kFixtures + "etude.pdf -").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) ref += buf;
+  ASSERT_EQ(pclose(p), 0) << "pdftotext is needed (run scripts/install-deps)";
+  std::istringstream words(ref);
+  int checked = 0;
+  for (std::string w; words >> w; ++checked) EXPECT_NE(text->find(w), std::string::npos) << w;
+  EXPECT_GT(checked, 0);
+  std::vector<uint8_t> junk = {'n', 'o'};
+  EXPECT_FALSE(first_page_text(junk));
+}

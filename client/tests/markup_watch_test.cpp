@@ -1,0 +1,71 @@
+#include "client/src/sync/markup_watch.hpp"
+
+#include <gtest/gtest.h>
+
+#include "base/src/codec.hpp"
+#include "base/src/uuid.hpp"
+
+namespace client::sync::markup_flash {
+namespace {
+
+namespace crdt = platform::crdt;
+
+constexpr uint64_t kNow = 1'800'000'000'000;
+
+std::vector<uint8_t> record(const std::string& id, const std::string& author) {
+  auto out = base::encode_record(std::make_tuple(id, author, uint16_t{2}));
+  return out;
+}
+
+void put(crdt::Doc& doc, const char* map, const std::string& id, const std::string& author) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  m.insert(*txn, id, crdt::Value::bytes(record(id, author)));
+}
+
+const MarkAnchor kAnchor = [](std::string_view, std::span<const uint8_t>) {
+  return std::optional<std::pair<uint16_t, Point>>({2, Point{0.25f, 0.75f}});
+};
+
+TEST(MarkupWatch, AnnouncesOwnFreshMarksOnce) {
+  crdt::Doc doc(1);
+  put(doc, "strokes_map", base::uuid_v7_at(kNow - 100), "ann");  // there before the first look
+  MarkupArrivalWatch w;
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor).empty()) << "joining announces nothing";
+
+  const std::string mine = base::uuid_v7_at(kNow - 50);
+  put(doc, "texts_map", mine, "ann");
+  put(doc, "strokes_map", base::uuid_v7_at(kNow - 40), "bob");    // another author's
+  put(doc, "strokes_map", base::uuid_v7_at(kNow - 20000), "ann");  // too old
+  put(doc, "strokes_map", "not-a-uuid", "ann");                    // no creation time
+  auto sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (shared::room_messages::MarkupArrivalFlash{"ROOM01", "Ann", 2, {0.25f, 0.75f}, "Text"}));
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor).empty()) << "nothing changed";
+
+  const std::string drawing = base::uuid_v7_at(kNow);
+  put(doc, "strokes_map", drawing, "ann");
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {drawing}, kNow, kAnchor).empty()) << "still being drawn";
+  sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 500, kAnchor);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, "Pen stroke");
+
+  // Marks that came from the room are absorbed, never announced.
+  put(doc, "strokes_map", base::uuid_v7_at(kNow + 600), "ann");
+  w.absorb(doc, {});
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 700, kAnchor).empty());
+
+  EXPECT_TRUE(w.announce(doc, "", "Ann", "ann", {}, kNow, kAnchor).empty());
+  EXPECT_FALSE(w.watch.primed) << "outside a room the watch starts over";
+}
+
+TEST(MarkupWatch, AuthorsOfRecords) {
+  EXPECT_EQ(mark_author(record("id", "ann")), std::optional<std::string>("ann"));
+  EXPECT_EQ(mark_author(std::vector<uint8_t>{1, 0}), std::nullopt);
+  EXPECT_EQ(kind_label("score_patches_map"), "Bar fix");
+  EXPECT_EQ(kind_label("unknown_map"), "Mark");
+  EXPECT_EQ(watched_maps().size(), 27u);
+}
+
+}  // namespace
+}  // namespace client::sync::markup_flash

@@ -1,0 +1,173 @@
+// The bridge between the sidecar state and the collaborative document: round trips, the items it
+// leaves out (and counts), the crop and score-map entries, and what writing never removes.
+#include <gtest/gtest.h>
+
+#include "base/src/codec.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/tests/sidecar_test_support.hpp"
+
+namespace {
+
+namespace sc = client::sidecar;
+namespace crdt = platform::crdt;
+using sc::Bytes;
+using sc::SidecarState;
+
+void put(crdt::Doc& doc, std::string_view map, std::string_view key, crdt::Value v) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  ASSERT_TRUE(txn.has_value());
+  m.insert(*txn, key, std::move(v));
+  txn->commit();
+}
+
+SidecarState without_file(SidecarState s) {
+  s.pdf_path.reset();
+  s.embedded_pdf.reset();
+  return s;
+}
+
+TEST(SidecarBridge, AnEmptyDocumentGivesTheEmptyState) {
+  crdt::Doc doc;
+  sc::BridgeReport report;
+  const SidecarState s = sc::from_doc(doc, &report);
+  EXPECT_TRUE(s == SidecarState{});
+  EXPECT_EQ(sc::sidecar_size(s), sc::kEmptySidecarSize);
+  EXPECT_EQ(report.skipped, 0u);
+}
+
+TEST(SidecarBridge, AStateComesBackFromAFreshDocumentEqual) {
+  crdt::Doc doc;
+  sc::sync_to_doc(sidecar_test::full_state(), doc);
+  sc::BridgeReport report;
+  const SidecarState back = sc::from_doc(doc, &report);
+  EXPECT_EQ(report.skipped, 0u);
+  EXPECT_TRUE(back == without_file(sidecar_test::full_state()));
+  // The items hold exactly each record's encoding.
+  auto txn = doc.transact();
+  ASSERT_TRUE(txn.has_value());
+  const crdt::Value* v = doc.get_map("strokes_map")->get(*txn, "zorv-s1");
+  ASSERT_TRUE(v && v->is_bytes());
+  const auto bytes = v->as_bytes();
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), base::encode_record(sidecar_test::full_state().strokes.at("zorv-s1")));
+  EXPECT_TRUE(doc.get_map("private_comments_map")->get(*txn, "c2")->as_bool());
+  EXPECT_EQ(doc.get_map("score_map_map")->get(*txn, "map")->as_string(), sidecar_test::full_state().score_map);
+}
+
+TEST(SidecarBridge, ItemsThatDoNotReadAreLeftOutAndCounted) {
+  crdt::Doc doc;
+  client::model::TextData t{"own-id", "me", 1, {0.5f, 0.5f}, "x", {1, 2, 3, 4}, 10.0f};
+  Bytes good = base::encode_record(t);
+  Bytes longer = good;
+  longer.push_back(0x77);
+  Bytes cut(good.begin(), good.end() - 1);
+  put(doc, "texts_map", "key", crdt::Value::bytes(good));
+  put(doc, "texts_map", "longer", crdt::Value::bytes(longer));
+  put(doc, "texts_map", "cut", crdt::Value::bytes(cut));
+  put(doc, "texts_map", "word", crdt::Value("hello"));
+  put(doc, "texts_map", "number", crdt::Value(int64_t{5}));
+  put(doc, "private_comments_map", "secret", crdt::Value(false));
+  put(doc, "score_map_map", "map", crdt::Value::bytes(Bytes{'{', '}'}));
+  put(doc, "document_crop_map", "crop", crdt::Value::bytes(client::canvas::DocumentCrop{}.encode()));
+  put(doc, "mask_states_map", "m", crdt::Value::bytes(Bytes(12, 0)));
+  sc::BridgeReport report;
+  const SidecarState s = sc::from_doc(doc, &report);
+  ASSERT_EQ(s.texts.size(), 2u);
+  EXPECT_EQ(s.texts.at("key").id, "own-id");  // stored under the item's key
+  EXPECT_TRUE(s.texts.at("longer") == t);
+  EXPECT_EQ(report.skipped, 3u);
+  EXPECT_EQ(s.private_comments, (std::set<std::string>{"secret"}));
+  EXPECT_TRUE(s.score_map.empty());
+  EXPECT_FALSE(s.document_crop.has_value());  // the full, unturned page is no crop
+}
+
+TEST(SidecarBridge, ItemsWrittenBeforeTheirLastFieldStillRead) {
+  crdt::Doc doc;
+  std::map<std::string, Bytes> g;
+  {
+    std::ifstream in(sidecar_test::golden_dir() / "records.txt");
+    std::string name, hex;
+    while (in >> name >> hex) {
+      Bytes b;
+      for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      g[name] = b;
+    }
+  }
+  put(doc, "violin_fingerboards_map", "fb", crdt::Value::bytes(g.at("fingerboard_v1_item")));
+  put(doc, "staff_bars_map", "bar", crdt::Value::bytes(g.at("staff_bar_no_stems")));
+  Bytes viola = g.at("fingerboard_v1_item");
+  for (uint8_t b : {1, 0, 0, 0}) viola.push_back(b);
+  put(doc, "violin_fingerboards_map", "viola", crdt::Value::bytes(viola));
+  Bytes seven = g.at("fingerboard_v1_item");
+  for (uint8_t b : {7, 0, 0, 0}) seven.push_back(b);
+  put(doc, "violin_fingerboards_map", "seven", crdt::Value::bytes(seven));
+  sc::BridgeReport report;
+  const SidecarState s = sc::from_doc(doc, &report);
+  using shared::violin_fingerboard::BowedInstrument;
+  EXPECT_EQ(s.violin_fingerboards.at("fb").instrument, BowedInstrument::Violin);
+  EXPECT_EQ(s.violin_fingerboards.at("viola").instrument, BowedInstrument::Viola);
+  EXPECT_FALSE(s.violin_fingerboards.contains("seven"));  // nothing writes an index of 3 or more
+  EXPECT_EQ(report.skipped, 1u);
+  ASSERT_TRUE(s.staff_bars.contains("bar"));
+  EXPECT_TRUE(s.staff_bars.at("bar").stems.empty());
+  EXPECT_EQ(s.staff_bars.at("bar").events.size(), 2u);
+}
+
+TEST(SidecarBridge, AHugeBarFromAPeerIsClampedToTheRecordsLimits) {
+  shared::staff_bar::StaffBarData bar;
+  bar.events.resize(500);
+  for (auto& e : bar.events)
+    for (int8_t k = 0; k < 12; ++k) e.heads.push_back({static_cast<int8_t>(100 - 10 * k)});
+  bar.stems.assign(600, shared::staff_bar::Stem::Up);
+  crdt::Doc doc;
+  put(doc, "staff_bars_map", "big", crdt::Value::bytes(base::encode_record(bar)));
+  const SidecarState s = sc::from_doc(doc);
+  const auto& b = s.staff_bars.at("big");
+  EXPECT_EQ(b.events.size(), 64u);
+  EXPECT_EQ(b.stems.size(), 64u);
+  for (const auto& e : b.events) {
+    ASSERT_LE(e.heads.size(), 6u);
+    for (std::size_t i = 0; i < e.heads.size(); ++i) {
+      EXPECT_GE(e.heads[i].step, -6);
+      EXPECT_LE(e.heads[i].step, 14);
+      if (i > 0) {
+        EXPECT_LT(e.heads[i - 1].step, e.heads[i].step);
+      }
+    }
+  }
+}
+
+TEST(SidecarBridge, SyncingCreatesTheMapsAndRemovesNothing) {
+  crdt::Doc doc;
+  put(doc, "strokes_map", "other", crdt::Value::bytes(base::encode_record(client::model::StrokeData{})));
+  sc::sync_to_doc(SidecarState{}, doc);
+  const auto names = doc.root_names();
+  EXPECT_EQ(names.size(), 33u);
+  EXPECT_FALSE(doc.get_map("document_crop_map").has_value());
+  EXPECT_FALSE(doc.get_map("score_map_map").has_value());
+  EXPECT_EQ(sc::from_doc(doc).strokes.size(), 1u);
+  // A state holding the full page as its crop writes it, and reading gives no crop.
+  SidecarState full_page;
+  full_page.document_crop = client::canvas::DocumentCrop{};
+  sc::sync_to_doc(full_page, doc);
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn.has_value());
+    EXPECT_TRUE(sc::stored_document_crop(doc, *txn).has_value());
+  }
+  EXPECT_FALSE(sc::from_doc(doc).document_crop.has_value());
+}
+
+TEST(SidecarBridge, OneSyncIsOneUpdateForTheRecordsAndOneEachForCropAndScoreMap) {
+  crdt::Doc doc;
+  int updates = 0;
+  doc.observe_after_transaction([&](const crdt::ChangeSummary& c, const std::optional<std::string>&) {
+    if (!c.empty()) ++updates;
+  });
+  sc::sync_to_doc(sidecar_test::full_state(), doc);
+  EXPECT_EQ(updates, 3);
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// Sidecar files of every layout: fixtures written by an independent Python writer
+// (client/tests/golden/make_sidecar_vectors.py) with one record of every kind, read back field by
+// field; the trial order and its passes; the authorship-log block; the archive conversions; the
+// JSON form; and saving next to the PDF.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "base/src/codec.hpp"
+#include "base/src/json.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/tests/sidecar_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using client::sidecar::Bytes;
+using client::sidecar::SidecarState;
+using sidecar_test::full_state;
+using sidecar_test::golden_dir;
+using sidecar_test::read_file;
+namespace sc = client::sidecar;
+
+Bytes zeros(std::size_t n) { return Bytes(n, 0); }
+
+// The fixture of past layout Vn.
+Bytes layout_fixture(unsigned n) { return read_file(golden_dir() / fmt::format("v{}.zorv", n)); }
+
+// What a layout holds of the full state: the fields it lacks are empty, old fingerboard diagrams
+// come back as violins.
+template <std::size_t... I>
+SidecarState expected_for(unsigned n, const sc::SidecarLayout& layout, std::index_sequence<I...>) {
+  SidecarState out = full_state();
+  auto tie = base::field_tie(out);
+  auto clear = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    const bool held = n == 0 ? (K == 0 || (K >= 2 && K <= 6)) : K < layout.fields;
+    if (!held) std::get<K>(tie) = std::remove_cvref_t<decltype(std::get<K>(tie))>{};
+  };
+  (clear(std::integral_constant<std::size_t, I>{}), ...);
+  if (layout.fingerboards_v1)
+    for (auto& [id, fb] : out.violin_fingerboards) fb.instrument = shared::violin_fingerboard::BowedInstrument::Violin;
+  return out;
+}
+
+TEST(SidecarLayouts, EveryPastLayoutFixtureOpensWithEachOfItsFields) {
+  const auto layouts = sc::sidecar_layouts();
+  ASSERT_EQ(layouts.size(), 29u);
+  for (unsigned n = 0; n <= 27; ++n) {
+    SCOPED_TRACE(fmt::format("layout V{}", n));
+    const sc::SidecarLayout& layout = layouts[28 - n];
+    ASSERT_EQ(layout.name, fmt::format("SidecarStateV{}", n));
+    const Bytes bytes = layout_fixture(n);
+    ASSERT_FALSE(bytes.empty());
+    // Taken as its own layout by the strict pass, and by no newer one.
+    auto own = sc::zorv_layout::read(layout, bytes, true);
+    ASSERT_TRUE(own.has_value()) << own.error();
+    for (unsigned newer = n + 1; newer <= 28; ++newer)
+      EXPECT_FALSE(sc::zorv_layout::read(layouts[28 - newer], bytes, true).has_value()) << newer;
+    auto decoded = sc::decode_sidecar(bytes);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    const SidecarState want = expected_for(n, layout, std::make_index_sequence<37>{});
+    EXPECT_TRUE(*decoded == want);
+    // Upgraded and written again, it reads as the current layout with the same content.
+    const Bytes again = sc::encode_sidecar(*decoded);
+    auto reread = base::decode_strict<SidecarState>(again);
+    ASSERT_TRUE(reread.has_value());
+    EXPECT_TRUE(*reread == want);
+  }
+}
+
+TEST(SidecarLayouts, FingerboardsKeepTheirInstrumentFromV26OnAndBecomeViolinsBefore) {
+  using shared::violin_fingerboard::BowedInstrument;
+  for (auto [n, instrument] : {std::pair{25u, BowedInstrument::Violin}, {26u, BowedInstrument::Viola},
+                               {27u, BowedInstrument::Viola}, {12u, BowedInstrument::Violin}}) {
+    auto s = sc::decode_sidecar(layout_fixture(n));
+    ASSERT_TRUE(s.has_value());
+    ASSERT_EQ(s->violin_fingerboards.size(), 1u);
+    const auto& fb = s->violin_fingerboards.at("fingerboard-key");
+    EXPECT_EQ(fb.id, "fingerboard-18");  // the key and the record's own id stay as stored
+    EXPECT_EQ(fb.instrument, instrument) << n;
+    EXPECT_EQ(fb.position_window, 3);
+  }
+}
+
+TEST(SidecarLayouts, TheCurrentLayoutSavesAndReopensByteForByte) {
+  const Bytes bytes = read_file(golden_dir() / "current.zorv");
+  auto s = sc::decode_sidecar(bytes);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(*s == full_state());
+  EXPECT_EQ(sc::encode_sidecar(*s), bytes);
+  EXPECT_EQ(sc::sidecar_size(*s), bytes.size());
+  // Every kind is there, so the fixture covers every record.
+  auto tie = base::field_tie(*s);
+  const int filled = std::apply([](const auto&... f) {
+    auto nonempty = [](const auto& v) {
+      if constexpr (requires { v.has_value(); }) return v.has_value();
+      else return !v.empty();
+    };
+    return (int{nonempty(f)} + ...);
+  }, tie);
+  EXPECT_EQ(filled, 37);
+}
+
+TEST(SidecarLayouts, EmptyAndZeroFilledInputsFollowTheTrialOrder) {
+  // The empty state: 275 zero bytes.
+  EXPECT_EQ(sc::encode_sidecar(SidecarState{}), zeros(275));
+  EXPECT_TRUE(sc::decode_shapes(zeros(275), true).has_value());
+  // With an empty block after the prefix (or 8 zeros more): only the second strict pass takes it.
+  EXPECT_FALSE(sc::decode_shapes(zeros(283), true).has_value());
+  EXPECT_EQ(sc::prefix_len(zeros(275)), 74u);
+  auto s283 = sc::decode_sidecar(zeros(283));
+  ASSERT_TRUE(s283.has_value());
+  EXPECT_TRUE(*s283 == SidecarState{});
+  // One stray byte: both strict passes fail, the lenient pass drops it.
+  Bytes b276 = zeros(275);
+  b276.push_back(1);
+  EXPECT_FALSE(sc::decode_shapes(b276, true).has_value());
+  auto s276 = sc::decode_sidecar(b276);
+  ASSERT_TRUE(s276.has_value());
+  EXPECT_TRUE(*s276 == SidecarState{});
+  // 41 zeros are a V0 sidecar, 42 a V1 one.
+  EXPECT_TRUE(sc::decode_sidecar(zeros(41)).has_value());
+  EXPECT_TRUE(sc::zorv_layout::read(sc::sidecar_layouts()[28], zeros(41), true).has_value());
+  EXPECT_FALSE(sc::zorv_layout::read(sc::sidecar_layouts()[28], zeros(42), true).has_value());
+  EXPECT_TRUE(sc::zorv_layout::read(sc::sidecar_layouts()[27], zeros(42), true).has_value());
+  // Nothing, or too little, is the current layout's error.
+  auto empty = sc::decode_sidecar(Bytes{});
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error(), "The data ended before the value was complete.");
+  EXPECT_FALSE(sc::decode_sidecar(zeros(40)).has_value());
+  // A tag of 2 in the path fails every layout.
+  Bytes bad = zeros(275);
+  bad[0] = 2;
+  EXPECT_FALSE(sc::decode_sidecar(bad).has_value());
+}
+
+TEST(SidecarLayouts, ACutFileOpensAsTheNewestLayoutBeforeTheDamage) {
+  Bytes bytes = read_file(golden_dir() / "current.zorv");
+  bytes.resize(bytes.size() - 3);  // inside staff_bars
+  auto s = sc::decode_sidecar(bytes);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_TRUE(s->staff_bars.empty());
+  EXPECT_EQ(s->chord_stamps.size(), 1u);
+  EXPECT_TRUE(s->embedded_pdf.has_value());
+}
+
+Bytes with_block(const Bytes& file, uint64_t prefix, const std::vector<Bytes>& entries) {
+  Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(prefix));
+  auto put64 = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put64(entries.size());
+  for (const auto& e : entries) {
+    put64(e.size());
+    out.insert(out.end(), e.begin(), e.end());
+  }
+  out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(prefix), file.end());
+  return out;
+}
+
+TEST(SidecarLayouts, AnAuthorshipLogBlockAfterTheLigadosIsRemoved) {
+  const Bytes file = read_file(golden_dir() / "current.zorv");
+  auto p = sc::prefix_len(file);
+  ASSERT_TRUE(p.has_value());
+  const Bytes logged = with_block(file, *p, {Bytes{1, 2, 3}, Bytes{}, Bytes(20, 0xEE)});
+  EXPECT_EQ(sc::prefix_len(logged), p);
+  EXPECT_EQ(sc::without_authorship_log(logged, *p), file);
+  auto s = sc::decode_sidecar(logged);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_TRUE(*s == full_state());
+  // The same in a past layout.
+  const Bytes v10 = layout_fixture(10);
+  auto s10 = sc::decode_sidecar(with_block(v10, *sc::prefix_len(v10), {Bytes{7}}));
+  ASSERT_TRUE(s10.has_value());
+  EXPECT_EQ(s10->violin_stamps.size(), 1u);
+  EXPECT_TRUE(s10->violin_guides.empty());
+}
+
+TEST(SidecarLayouts, ABlockThatRunsPastTheEndRemovesNothing) {
+  const Bytes file = zeros(275);
+  Bytes tail_short = zeros(74);
+  for (uint8_t b : {1, 0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0}) tail_short.push_back(b);
+  EXPECT_FALSE(sc::without_authorship_log(tail_short, 74).has_value());
+  EXPECT_FALSE(sc::without_authorship_log(zeros(80), 74).has_value());  // fewer than 8 count bytes
+  EXPECT_FALSE(sc::without_authorship_log(file, 300).has_value());
+  EXPECT_EQ(sc::without_authorship_log(zeros(74), 74), zeros(74));  // the prefix is the whole input
+  // A lying prefix measure counts consumed bytes: a repeated id in the prefix still finds the block.
+  Bytes entry = base::encode_record(std::string("s"));
+  const Bytes record = base::encode_record(client::model::StrokeData{});
+  entry.insert(entry.end(), record.begin(), record.end());
+  Bytes dup = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0};  // no path, no PDF, two strokes under one id
+  dup.insert(dup.end(), entry.begin(), entry.end());
+  dup.insert(dup.end(), entry.begin(), entry.end());
+  dup.resize(dup.size() + 275 - 10, 0);
+  auto p = sc::prefix_len(dup);
+  ASSERT_TRUE(p.has_value());
+  auto logged = with_block(dup, *p, {Bytes{9, 9}});
+  auto s = sc::decode_sidecar(logged);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->strokes.size(), 1u);
+  EXPECT_EQ(sc::without_authorship_log(logged, *p), dup);
+}
+
+TEST(SidecarLayouts, ArchiveImportGivesPortableBytesThatNameNoLocalFile) {
+  const Bytes file = read_file(golden_dir() / "current.zorv");
+  for (auto layout : {sc::ZorvLayout::DesktopIos, sc::ZorvLayout::Android}) {
+    auto out = sc::transcode(file, layout);
+    ASSERT_TRUE(out.has_value());
+    auto s = base::decode_strict<SidecarState>(*out);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_FALSE(s->pdf_path.has_value());
+    SidecarState want = full_state();
+    want.pdf_path.reset();
+    EXPECT_TRUE(*s == want);
+  }
+  // The empty state keeps its accidental stamps' count: nothing is taken for a block.
+  EXPECT_EQ(sc::transcode(zeros(275), sc::ZorvLayout::Android), zeros(275));
+  // A block is removed where it is found.
+  auto p = *sc::prefix_len(file);
+  auto stripped = sc::transcode(with_block(file, p, {Bytes{4, 5}}), sc::ZorvLayout::Android);
+  ASSERT_TRUE(stripped.has_value());
+  EXPECT_EQ(stripped->size(), file.size() - 8 - full_state().pdf_path->size());  // no block, no path
+  EXPECT_FALSE(sc::transcode(Bytes{0x7b}, sc::ZorvLayout::DesktopIos).has_value());
+  EXPECT_EQ(sc::parse_zorv_layout("android"), sc::ZorvLayout::Android);
+  EXPECT_EQ(sc::parse_zorv_layout("desktop-ios"), sc::ZorvLayout::DesktopIos);
+  EXPECT_FALSE(sc::parse_zorv_layout("ios").has_value());
+}
+
+TEST(SidecarLayouts, ArchiveExportDropsThePathAndThePdf) {
+  auto v3 = sc::portable_sidecar_bytes(layout_fixture(3));
+  ASSERT_TRUE(v3.has_value());
+  auto s = base::decode_strict<SidecarState>(*v3);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_FALSE(s->pdf_path || s->embedded_pdf);
+  EXPECT_EQ(s->string_stamps.size(), 1u);
+  SidecarState only_pdf;
+  only_pdf.pdf_path = "/a.pdf";
+  only_pdf.embedded_pdf = Bytes{'%', 'P', 'D', 'F'};
+  EXPECT_EQ(sc::portable_sidecar_bytes(sc::encode_sidecar(only_pdf)), zeros(275));
+  EXPECT_FALSE(sc::portable_sidecar_bytes(Bytes{2}).has_value());
+}
+
+// ---- the JSON form ----
+
+base::Result<SidecarState> json(std::string_view text) {
+  return sc::decode_shapes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), false);
+}
+
+TEST(SidecarJson, FormsAndFailures) {
+  const std::string six = R"("strokes":{},"texts":{},"barres":{},"comments":{},"audios":{},"zorv_stamps":{})";
+  auto ok = json("{" + six + "}");
+  ASSERT_TRUE(ok.has_value()) << ok.error();
+  EXPECT_TRUE(*ok == SidecarState{});
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"{}", false},
+      {"{" + six + R"(,"strokes":{}})", false},
+      {"{" + six + R"(,"other":{"x":[1,{"y":null}]}})", true},
+      {"{" + six + R"(,"embedded_pdf":"%PDF"})", false},
+      {"{" + six + R"(,"embedded_pdf":[256]})", false},
+      {"{" + six + R"(,"document_crop":null})", true},
+      {"{" + six + R"(,"score_map":null})", false},
+      {"[null, null, {}, {}, {}, {}, {}, {}]", true},
+      {"[null, null, {}, {}, {}, {}, {}]", false},
+      {"{" + six + "}  \n", true},
+      {"{" + six + "} {}", false},
+      {"\"text\"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json(c.text).has_value(), c.reads) << c.text;
+  std::string thirty_eight = "[null, null";
+  for (int i = 2; i < 38; ++i) thirty_eight += i == 24 ? ", null" : i == 27 ? ", []" : i == 28 ? ", \"\"" : ", {}";
+  thirty_eight += "]";
+  EXPECT_FALSE(json(thirty_eight).has_value());
+  auto pdf = json("{" + six + R"(,"embedded_pdf":[37,80,68,70],"private_comments":["c1","c1"]})");
+  ASSERT_TRUE(pdf.has_value());
+  EXPECT_EQ(*pdf->embedded_pdf, (Bytes{'%', 'P', 'D', 'F'}));
+  EXPECT_EQ(pdf->private_comments.size(), 1u);
+  // The JSON form is never a binary layout: the strict pass refuses it.
+  EXPECT_FALSE(sc::decode_shapes(read_file(golden_dir() / "state.json"), true).has_value());
+  auto full = sc::decode_sidecar(read_file(golden_dir() / "state.json"));
+  ASSERT_TRUE(full.has_value());
+  EXPECT_TRUE(*full == full_state());
+}
+
+// ---- saving ----
+
+class SidecarSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tessaline-sidecar-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(SidecarSave, NamesTheFileAfterThePdf) {
+  EXPECT_EQ(sc::sidecar_path("/scores/Etude.pdf"), fs::path("/scores/Etude.zorv"));
+  EXPECT_EQ(sc::sidecar_path("Etude"), fs::path("Etude.zorv"));
+  EXPECT_EQ(sc::sidecar_path("a.b.pdf"), fs::path("a.b.zorv"));
+  EXPECT_EQ(sc::sidecar_path("/x/.pdf"), fs::path("/x/.pdf.zorv"));
+}
+
+TEST_F(SidecarSave, WritesTheStateBesideThePdfAndKeepsThePath) {
+  SidecarState s = full_state();
+  const fs::path pdf = dir_ / "Etude.pdf";
+  auto r = sc::save_to_disk(s, pdf);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(*s.pdf_path, pdf.string());
+  const Bytes written = read_file(dir_ / "Etude.zorv");
+  EXPECT_EQ(written, sc::encode_sidecar(s));
+  // Saving again replaces it, and leaves no temporary file behind.
+  s.strokes.clear();
+  ASSERT_TRUE(sc::save_to_disk(s, pdf).has_value());
+  EXPECT_EQ(read_file(dir_ / "Etude.zorv"), sc::encode_sidecar(s));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SidecarSave, AFailedSaveIsReportedAndStillRecordsThePath) {
+  SidecarState s;
+  const fs::path pdf = dir_ / "missing" / "Etude.pdf";
+  auto r = sc::save_to_disk(s, pdf);
+  EXPECT_FALSE(r.has_value());
+  EXPECT_FALSE(r.has_value() ? false : r.error().empty());
+  EXPECT_EQ(*s.pdf_path, pdf.string());
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(SidecarSave, APathThatIsNotUtf8IsRecordedWithReplacements) {
+  SidecarState s;
+  const fs::path pdf = dir_ / std::string("caf\xe9.pdf");
+  ASSERT_TRUE(sc::save_to_disk(s, pdf).has_value());
+  EXPECT_EQ(s.pdf_path->substr(s.pdf_path->size() - 10), "caf\xef\xbf\xbd.pdf");
+  EXPECT_TRUE(fs::exists(dir_ / std::string("caf\xe9.zorv")));
+}
+
+TEST(SidecarPdfLink, OnlyAPdfIsFollowed) {
+  EXPECT_TRUE(sc::looks_like_pdf(Bytes{'%', 'P', 'D', 'F', '-', '1'}));
+  EXPECT_FALSE(sc::looks_like_pdf(Bytes{'%', 'P', 'D', 'F'}));
+  EXPECT_FALSE(sc::looks_like_pdf(Bytes{'#', '!', '/', 'b'}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SidecarLoad, ReadingAFileGivesWhatDecodingItsBytesGives) {
+  for (unsigned n = 0; n <= 27; ++n) {
+    const fs::path p = golden_dir() / fmt::format("v{}.zorv", n);
+    auto loaded = sc::load_sidecar(p);
+    ASSERT_TRUE(loaded.has_value()) << n << ": " << loaded.error();
+    EXPECT_TRUE(*loaded == *sc::decode_sidecar(read_file(p))) << n;
+  }
+  auto current = sc::load_sidecar(golden_dir() / "current.zorv");
+  ASSERT_TRUE(current.has_value());
+  EXPECT_TRUE(*current == full_state());
+  EXPECT_FALSE(sc::load_sidecar(golden_dir() / "missing.zorv").has_value());
+}
+
+TEST_F(SidecarSave, AnOldFileWhoseFirstMapLooksLikeAPdfStillLoads) {
+  // A V0 sidecar (no PDF field) with one stroke: its count's first byte is the tag of a PDF.
+  SidecarState s;
+  s.strokes["k"] = client::model::StrokeData{"k", "a", 1, {{0.5f, 0.5f}}, {1, 2, 3, 4}, 2};
+  Bytes v0;
+  base::encode_append(s.pdf_path, v0);
+  base::encode_append(s.strokes, v0);
+  for (int i = 0; i < 4; ++i) base::encode_append(s.texts, v0);  // four more empty maps
+  const fs::path p = dir_ / "old.zorv";
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(v0.data()), static_cast<std::streamsize>(v0.size()));
+  auto loaded = sc::load_sidecar(p);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_TRUE(*loaded == s);
+  // And a file with a PDF and an authorship-log block loads through the slow road.
+  SidecarState with_pdf = full_state();
+  const Bytes file = sc::encode_sidecar(with_pdf);
+  const Bytes logged = with_block(file, *sc::prefix_len(file), {Bytes{1}});
+  std::ofstream(dir_ / "logged.zorv", std::ios::binary)
+      .write(reinterpret_cast<const char*>(logged.data()), static_cast<std::streamsize>(logged.size()));
+  auto l = sc::load_sidecar(dir_ / "logged.zorv");
+  ASSERT_TRUE(l.has_value());
+  EXPECT_TRUE(*l == with_pdf);
+  // A path length that wraps past the end of memory is no path.
+  Bytes wrap = {1, 0xfb, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 1, 4, 0, 0, 0, 0, 0, 0, 0};
+  wrap.resize(400, 0);
+  std::ofstream(dir_ / "wrap.zorv", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wrap.data()), static_cast<std::streamsize>(wrap.size()));
+  EXPECT_EQ(sc::load_sidecar(dir_ / "wrap.zorv").has_value(), sc::decode_sidecar(wrap).has_value());
+}
+
+}  // namespace

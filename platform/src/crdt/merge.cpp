@@ -1,0 +1,281 @@
+// Updates combined without a document: merging several into one and cutting one down to what
+// a peer lacks. Structs that wait for their dependencies are kept in this form, and every
+// encoding of the document appends them, so the steps follow the peers' own (the order of
+// clients, where an overlap is cut, how a gap is bridged), which decides the bytes.
+#include <algorithm>
+
+#include "platform/src/crdt/lib0.hpp"
+#include "platform/src/crdt/store.hpp"
+
+namespace platform::crdt::detail {
+
+DecStruct DecStruct::clone() const {
+  DecStruct c;
+  c.kind = kind;
+  c.client = client;
+  c.clock = clock;
+  c.length = length;
+  c.has_origin = has_origin;
+  c.has_right_origin = has_right_origin;
+  c.origin = origin;
+  c.right_origin = right_origin;
+  c.parent_kind = parent_kind;
+  c.parent_name = parent_name;
+  c.parent_id = parent_id;
+  c.has_sub = has_sub;
+  c.sub = sub;
+  c.value = value;
+  if (extra) c.extra = std::make_unique<Extra>(*extra);
+  return c;
+}
+
+DecStruct DecStruct::slice(uint64_t diff) {
+  DecStruct r;
+  r.kind = kind;
+  r.client = client;
+  r.clock = clock + diff;
+  r.length = length - diff;
+  if (!is_item()) return r;
+  // The right part starts right after the left one, and keeps where the left one ends.
+  r.has_origin = true;
+  r.origin = RawId{client, clock + diff - 1};
+  r.has_right_origin = has_right_origin;
+  r.right_origin = right_origin;
+  r.parent_kind = parent_kind;
+  r.parent_name = parent_name;
+  r.parent_id = parent_id;
+  r.has_sub = has_sub;
+  r.sub = sub;
+  splice_content(kind, value, extra, static_cast<uint32_t>(diff), r.value, r.extra);
+  length = diff;
+  return r;
+}
+
+namespace {
+
+void write_dec_content(lib0::Writer& w, const DecStruct& s) {
+  switch (s.kind) {
+    case CKind::Deleted: w.var_uint(s.length); break;
+    case CKind::Json:
+      w.var_uint(s.extra->strs.size());
+      for (const auto& t : s.extra->strs) w.var_string(t);
+      break;
+    case CKind::Binary: w.var_bytes(s.value.as_bytes()); break;
+    case CKind::String:
+    case CKind::Embed: w.var_string(s.value.as_string()); break;
+    case CKind::Format: w.var_string(s.extra->strs[0]); w.var_string(s.extra->strs[1]); break;
+    case CKind::Type:
+      w.var_uint(s.extra->type_ref);
+      if (s.extra->type_ref == 3 || s.extra->type_ref == 5) w.var_string(s.extra->strs.empty() ? std::string() : s.extra->strs[0]);
+      break;
+    case CKind::Any:
+      if (s.extra) {
+        w.var_uint(s.extra->anys.size());
+        for (const auto& v : s.extra->anys) w.any(v);
+      } else {
+        w.var_uint(1);
+        w.any(s.value);
+      }
+      break;
+    case CKind::Doc: w.var_string(s.extra->strs[0]); w.any(s.extra->doc_opts); break;
+    default: break;
+  }
+}
+
+void write_dec(lib0::Writer& w, const DecStruct& s) {
+  if (s.kind == CKind::GC || s.kind == CKind::Skip) {
+    w.byte(static_cast<uint8_t>(s.kind));
+    w.var_uint(s.length);
+    return;
+  }
+  w.byte(static_cast<uint8_t>((static_cast<uint8_t>(s.kind) & 31) | (s.has_origin ? 0x80 : 0) | (s.has_right_origin ? 0x40 : 0) |
+                              (s.has_sub ? 0x20 : 0)));
+  if (s.has_origin) {
+    w.var_uint(s.origin.client);
+    w.var_uint(s.origin.clock);
+  }
+  if (s.has_right_origin) {
+    w.var_uint(s.right_origin.client);
+    w.var_uint(s.right_origin.clock);
+  }
+  if (!s.has_origin && !s.has_right_origin) {
+    if (s.parent_kind == 1) {
+      w.var_uint(1);
+      w.var_string(s.parent_name);
+    } else {
+      w.var_uint(0);
+      w.var_uint(s.parent_id.client);
+      w.var_uint(s.parent_id.clock);
+    }
+    if (s.has_sub) w.var_string(s.sub);
+  }
+  write_dec_content(w, s);
+}
+
+// Deleted ranges joined per client: sorted, overlapping and touching ranges merged, clients
+// highest first.
+DeleteList join_deletes(const std::vector<const DeleteList*>& lists) {
+  std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>, std::greater<>> by_client;
+  for (const DeleteList* l : lists)
+    for (const auto& [client, ranges] : *l) {
+      auto& out = by_client[client];
+      out.insert(out.end(), ranges.begin(), ranges.end());
+    }
+  DeleteList joined;
+  for (auto& [client, ranges] : by_client) {
+    sort_and_join(ranges, &std::pair<uint64_t, uint64_t>::first, &std::pair<uint64_t, uint64_t>::second);
+    if (!ranges.empty()) joined.emplace_back(client, std::move(ranges));
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::vector<uint8_t> write_flat_update(const FlatUpdate& u) {
+  lib0::Writer w;
+  const auto& s = u.structs;
+  size_t groups = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (i == 0 || s[i].client != s[i - 1].client) ++groups;
+  w.var_uint(groups);
+  for (size_t i = 0; i < s.size();) {
+    size_t end = i + 1;
+    while (end < s.size() && s[end].client == s[i].client) ++end;
+    w.var_uint(end - i);
+    w.var_uint(s[i].client);
+    w.var_uint(s[i].clock);
+    for (; i < end; ++i) write_dec(w, s[i]);
+  }
+  w.var_uint(u.deletes.size());
+  for (const auto& [client, ranges] : u.deletes) {
+    w.var_uint(client);
+    w.var_uint(ranges.size());
+    for (const auto& [clock, len] : ranges) {
+      w.var_uint(clock);
+      w.var_uint(len);
+    }
+  }
+  return std::move(w.buf);
+}
+
+FlatUpdate merge_updates(std::vector<FlatUpdate> updates) {
+  if (updates.size() == 1) return std::move(updates[0]);
+  // One reader per update, past its skips.
+  struct Reader {
+    std::vector<DecStruct>* v;
+    size_t i;
+    DecStruct* curr() { return i < v->size() ? &(*v)[i] : nullptr; }
+    DecStruct* next() {
+      ++i;
+      while (i < v->size() && (*v)[i].kind == CKind::Skip) ++i;
+      return curr();
+    }
+  };
+  std::vector<Reader> readers;
+  for (auto& u : updates) {
+    Reader r{&u.structs, 0};
+    while (r.i < r.v->size() && (*r.v)[r.i].kind == CKind::Skip) ++r.i;
+    readers.push_back(r);
+  }
+  FlatUpdate out;
+  std::optional<DecStruct> cw;  // the struct about to be written, which may still grow
+  auto end_of = [](const DecStruct& s) { return s.clock + s.length; };
+  auto flush = [&]() { out.structs.push_back(std::move(*cw)); };
+  // Adjacent collected ranges join; items never do here.
+  auto merge_into = [](DecStruct& l, const DecStruct& r) {
+    if (l.kind != r.kind || l.is_item()) return false;
+    l.length += r.length;
+    return true;
+  };
+  while (true) {
+    // Higher clients first, then lower clocks.
+    std::erase_if(readers, [](Reader& r) { return r.curr() == nullptr; });
+    std::stable_sort(readers.begin(), readers.end(), [](const Reader& a, const Reader& b) {
+      const DecStruct& x = (*a.v)[a.i];
+      const DecStruct& y = (*b.v)[b.i];
+      return x.client != y.client ? x.client > y.client : x.clock < y.clock;
+    });
+    if (readers.empty()) break;
+    Reader& rd = readers[0];
+    const uint64_t first_client = rd.curr()->client;
+    if (cw) {
+      DecStruct* curr = rd.curr();
+      bool iterated = false;
+      // Skip what was written already (higher clients come first).
+      while (curr && end_of(*curr) <= end_of(*cw) && curr->client >= cw->client) {
+        curr = rd.next();
+        iterated = true;
+      }
+      if (!curr || curr->client != first_client || (iterated && curr->clock > end_of(*cw))) continue;
+      if (first_client != cw->client) {
+        flush();
+        cw = std::move(*curr);
+        rd.next();
+      } else if (end_of(*cw) < curr->clock) {
+        // A gap: bridged by a skip, or a skip already written grows over it.
+        if (cw->kind == CKind::Skip) {
+          cw->length = end_of(*curr) - cw->clock;
+        } else {
+          uint64_t gap_start = end_of(*cw);
+          flush();
+          DecStruct skip;
+          skip.kind = CKind::Skip;
+          skip.client = first_client;
+          skip.clock = gap_start;
+          skip.length = curr->clock - gap_start;
+          cw = std::move(skip);
+        }
+      } else {
+        uint64_t diff = end_of(*cw) - curr->clock;
+        std::optional<DecStruct> sliced;
+        if (diff > 0) {
+          if (cw->kind == CKind::Skip) cw->length -= diff;  // keep the struct that holds content
+          else sliced = curr->slice(diff);
+        }
+        DecStruct& c = sliced ? *sliced : *curr;
+        if (!merge_into(*cw, c)) {
+          flush();
+          cw = std::move(c);
+          rd.next();
+        }
+      }
+    } else {
+      cw = std::move(*rd.curr());
+      rd.next();
+    }
+    for (DecStruct* nx = rd.curr(); nx && nx->client == first_client && nx->clock == end_of(*cw) && nx->kind != CKind::Skip;
+         nx = rd.next()) {
+      flush();
+      cw = std::move(*nx);
+    }
+  }
+  if (cw) flush();
+  std::vector<const DeleteList*> lists;
+  for (const auto& u : updates) lists.push_back(&u.deletes);
+  out.deletes = join_deletes(lists);
+  return out;
+}
+
+FlatUpdate diff_update(FlatUpdate u, const StateVector& sv) {
+  FlatUpdate out;
+  auto& s = u.structs;
+  for (size_t i = 0; i < s.size();) {
+    const uint64_t client = s[i].client;
+    const uint64_t known = sv.get(client);
+    if (s[i].kind == CKind::Skip) {  // never the first struct written
+      ++i;
+      continue;
+    }
+    if (s[i].clock + s[i].length > known) {
+      uint64_t offset = known > s[i].clock ? known - s[i].clock : 0;
+      out.structs.push_back(offset > 0 ? s[i].slice(offset) : std::move(s[i]));
+      for (++i; i < s.size() && s[i].client == client; ++i) out.structs.push_back(std::move(s[i]));
+    } else {
+      while (i < s.size() && s[i].client == client && s[i].clock + s[i].length <= known) ++i;
+    }
+  }
+  out.deletes = std::move(u.deletes);
+  return out;
+}
+
+}  // namespace platform::crdt::detail

@@ -1,0 +1,224 @@
+#include "shared/src/library/archive_import.hpp"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "base/src/text_space.hpp"
+#include "base/src/utf8.hpp"
+#include "shared/src/library/identity.hpp"
+#include "shared/src/library/metadata.hpp"
+#include "shared/src/library/query.hpp"
+
+namespace shared::library {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ZipClose {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileClose {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+std::string zip_error_text(zip_error_t* e) { return zip_error_strerror(e); }
+
+std::vector<std::string> plain_components(std::string_view rel) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= rel.size(); ++i)
+    if (i == rel.size() || rel[i] == '/') {
+      std::string_view part = rel.substr(start, i - start);
+      if (!part.empty() && part != ".") out.push_back(base::utf8_lossy(part));
+      start = i + 1;
+    }
+  return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto l = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+           return l(x) == l(y);
+         });
+}
+
+std::string stem_of(const std::string& name) {
+  fs::path p(name);
+  std::string s = p.stem().string();
+  return base::utf8_lossy(s);
+}
+
+bool component_less(const std::string& a, const std::string& b) {
+  auto x = plain_components(a), y = plain_components(b);
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+}
+
+}  // namespace
+
+bool valid_entry_name(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  if (name.find('\\') != std::string_view::npos) return false;
+  std::string valid = base::utf8_lossy(name);
+  for (size_t i = 0; i < valid.size(); ++i) {
+    uint8_t c = uint8_t(valid[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    // U+0080..U+009F are encoded as C2 80..C2 9F.
+    if (c == 0xC2 && i + 1 < valid.size() && uint8_t(valid[i + 1]) >= 0x80 && uint8_t(valid[i + 1]) <= 0x9F)
+      return false;
+  }
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
+    return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i)
+    if (i == name.size() || name[i] == '/') {
+      if (name.substr(start, i - start) == "..") return false;
+      start = i + 1;
+    }
+  return true;
+}
+
+base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> archive, const std::string& destination,
+                                                   const ZipLimits& limits) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
+  if (!src) return base::err(fmt::format("The file is not a ZIP archive: {}", zip_error_text(&err)));
+  std::unique_ptr<zip_t, ZipClose> z(zip_open_from_source(src, ZIP_RDONLY, &err));
+  if (!z) {
+    zip_source_free(src);
+    std::string text = zip_error_text(&err);
+    zip_error_fini(&err);
+    return base::err(fmt::format("The file is not a ZIP archive: {}", text));
+  }
+  zip_error_fini(&err);
+  std::vector<std::string> out;
+  uint64_t total = 0;
+  zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+      return base::err(fmt::format("An entry of the archive cannot be read: {}", zip_strerror(z.get())));
+    std::string name = st.name;
+    if (name.ends_with('/') || name.ends_with('\\')) continue;
+    if (!valid_entry_name(name)) continue;
+    auto parts = plain_components(name);
+    if (parts.empty()) continue;
+    if (std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.starts_with('.') || p == "__MACOSX"; }))
+      continue;
+    fs::path enclosed;
+    for (const auto& p : parts) enclosed /= p;
+    if (!ascii_iequals(enclosed.extension().string(), ".pdf")) continue;
+    fs::path target = fs::path(destination) / enclosed;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return base::err(fmt::format("{}: {}", target.parent_path().string(), ec.message()));
+    std::string first_stem = stem_of(target.filename().string());
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
+      target.replace_filename(fmt::format("{} ({}).pdf", first_stem, n));
+
+    std::unique_ptr<zip_file_t, FileClose> f(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
+    if (!f) return base::err(fmt::format("{} cannot be opened in the archive: {}", name, zip_strerror(z.get())));
+    uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0 ? st.comp_size : 1;
+    std::vector<uint8_t> bytes, chunk(65536);
+    for (;;) {
+      zip_int64_t n = zip_fread(f.get(), chunk.data(), chunk.size());
+      if (n < 0) return base::err(fmt::format("{}: {}", name, zip_file_strerror(f.get())));
+      if (n == 0) break;
+      bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+      total += uint64_t(n);
+      uint64_t e = bytes.size();
+      bool ratio_tested = compressed <= UINT64_MAX / limits.max_ratio;
+      if (e > limits.max_entry_bytes || total > limits.max_total_bytes ||
+          (ratio_tested && e > limits.ratio_floor && e > compressed * limits.max_ratio))
+        return base::err(fmt::format("{} is larger than an archive entry may be.", name));
+    }
+    std::ofstream o(target, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    o.close();
+    if (!o) return base::err(fmt::format("{}: could not be written", target.string()));
+    fs::path rel = target.lexically_relative(destination);
+    out.push_back(rel.empty() || rel.native().starts_with("..") ? enclosed.string() : rel.string());
+  }
+  std::stable_sort(out.begin(), out.end(), component_less);
+  return out;
+}
+
+bool single_top_folder(const std::vector<std::string>& extracted) {
+  if (extracted.empty()) return false;
+  std::string first;
+  for (const auto& p : extracted) {
+    auto parts = plain_components(p);
+    if (parts.size() < 2) return false;
+    if (first.empty()) first = parts[0];
+    else if (parts[0] != first) return false;
+  }
+  return true;
+}
+
+std::string virtual_folder_for(const std::string& relative_path, const std::string& archive_name, bool single_top) {
+  auto parts = plain_components(relative_path);
+  if (!parts.empty()) parts.pop_back();
+  if (!single_top) {
+    std::string stem = stem_of(archive_name);
+    parts.insert(parts.begin(), stem.empty() ? base::utf8_lossy(archive_name) : stem);
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+std::vector<std::pair<ScoreRecord, std::string>> prepare_extracted(const std::string& destination,
+                                                                   const std::vector<std::string>& extracted,
+                                                                   const std::string& archive_name) {
+  std::vector<std::pair<ScoreRecord, std::string>> out;
+  bool top = single_top_folder(extracted);
+  for (const auto& p : extracted) {
+    fs::path full = fs::path(destination) / p;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) continue;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) continue;
+    std::string folder = virtual_folder_for(p, archive_name, top);
+    std::string hint = (fs::path(folder) / fs::path(p).filename()).string();
+    MetadataCandidate c = sniff_score(hint, std::span<const uint8_t>(bytes));
+    ScoreRecord r = ScoreRecord::new_("", full.string(), sha256_hex(bytes));
+    r.apply_candidate(c);
+    r.page_count = count_pages(bytes);
+    r.file_size = bytes.size();
+    out.emplace_back(std::move(r), std::move(folder));
+  }
+  return out;
+}
+
+std::string safe_pdf_name(std::string_view title) {
+  std::string s;
+  std::string valid = base::utf8_lossy(title);
+  for (size_t i = 0; i < valid.size(); ++i) {
+    uint8_t c = uint8_t(valid[i]);
+    bool control = c < 0x20 || c == 0x7F;
+    if (c == 0xC2 && i + 1 < valid.size() && uint8_t(valid[i + 1]) >= 0x80 && uint8_t(valid[i + 1]) <= 0x9F) {
+      s.push_back('_');
+      ++i;
+      continue;
+    }
+    if (control || std::string_view("\"*/:<>?\\|").find(char(c)) != std::string_view::npos) s.push_back('_');
+    else s.push_back(char(c));
+  }
+  std::string_view t = base::trim_unicode_space(s);
+  while (!t.empty() && t.front() == '.') t.remove_prefix(1);
+  t = base::trim_unicode_space(t);
+  if (t.ends_with(".pdf") || t.ends_with(".PDF")) t = base::trim_unicode_space(t.substr(0, t.size() - 4));
+  return (t.empty() ? std::string("Score") : std::string(t)) + ".pdf";
+}
+
+}  // namespace shared::library

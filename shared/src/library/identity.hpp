@@ -1,0 +1,42 @@
+#pragma once
+// The library's notions of identity: a file's content digest (lower-case hex SHA-256), the id a
+// new score record receives, the key that names a user's library folder, the file kinds a folder
+// scan looks at, and the library clock (whole unix seconds).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/src/result.hpp"
+
+namespace shared::library {
+
+struct UserLibraryManifest;
+
+std::string hex(const std::array<uint8_t, 32>& digest);
+std::string sha256_hex(std::span<const uint8_t> bytes);
+std::string sha256_hex(std::string_view bytes);
+
+// Streams the file through one 64 KiB buffer; the error names the path and the system's reason.
+base::Result<std::string> sha256_file(const std::string& path);
+
+// The library key of a user: the digest of the trimmed, lower-cased e-mail; else "profile_"
+// and the profile's ASCII letters, digits, "_" and "-"; else "local_default".
+std::string user_key(const std::optional<std::string>& email, const std::optional<std::string>& profile);
+
+bool is_score_file(std::string_view path);       // extension "pdf", any letter case
+bool is_annotation_file(std::string_view path);  // extension "zorv"
+bool is_library_file(std::string_view path);     // either
+
+// "score_" and the digest's first 16 characters (or the number of records when there is no
+// digest), with "_2", "_3", ... while a record has that id.
+std::string unique_id(const UserLibraryManifest& manifest, std::string_view digest);
+
+uint64_t unix_now();
+
+// True for 64 lower-case hexadecimal digits: the only digest text allowed to name a file.
+bool is_digest_text(std::string_view text);
+
+}  // namespace shared::library

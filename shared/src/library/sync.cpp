@@ -1,0 +1,294 @@
+#include "shared/src/library/sync.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "base/src/utf8.hpp"
+#include "shared/src/library/identity.hpp"
+#include "shared/src/library/text_clean.hpp"
+
+namespace shared::library {
+
+namespace {
+
+struct PairHash {
+  size_t operator()(const std::pair<std::string, std::string>& p) const {
+    return std::hash<std::string>()(p.first) * 31 + std::hash<std::string>()(p.second);
+  }
+};
+using KeySet = std::unordered_set<std::pair<std::string, std::string>, PairHash>;
+
+std::string join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a.back() == '/' ? a + b : a + "/" + b;
+}
+
+bool is_pdf(std::string_view path) { return is_score_file(path); }
+
+uint64_t mtime_of(const struct stat& st) { return st.st_mtim.tv_sec < 0 ? 0 : uint64_t(st.st_mtim.tv_sec); }
+
+// Paths compared component by component, for a sort that matches the file system's view.
+bool path_less(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& p) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (size_t i = 0; i <= p.size(); ++i)
+      if (i == p.size() || p[i] == '/') {
+        if (i > start) out.emplace_back(std::string_view(p).substr(start, i - start));
+        start = i + 1;
+      }
+    return out;
+  };
+  auto x = split(a), y = split(b);
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> sibling_key(std::string_view path) {
+  size_t slash = path.rfind('/');
+  std::string parent = slash == std::string_view::npos ? "" : std::string(path.substr(0, slash));
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  return {parent, lower(base::utf8_lossy(stem))};
+}
+
+std::vector<ScannedFile> fold_annotations(std::vector<ScannedFile> files) {
+  KeySet pdfs, paired;
+  for (const auto& f : files)
+    if (is_pdf(f.relative_path)) pdfs.insert(sibling_key(f.relative_path));
+  for (const auto& f : files)
+    if (is_annotation_file(f.relative_path) && pdfs.count(sibling_key(f.relative_path)))
+      paired.insert(sibling_key(f.relative_path));
+  std::vector<ScannedFile> out;
+  for (auto& f : files) {
+    auto key = sibling_key(f.relative_path);
+    if (is_annotation_file(f.relative_path) && paired.count(key)) continue;
+    if (is_pdf(f.relative_path) && paired.count(key)) f.annotated = true;
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+base::Result<std::vector<ScannedFile>> DirectorySyncEngine::list_files(const std::vector<ScoreRecord>& records) const {
+  struct stat st;
+  if (::stat(root_.root_path.c_str(), &st) != 0)
+    return base::err(fmt::format("{}: {}", root_.root_path, std::strerror(errno)));
+  if (!S_ISDIR(st.st_mode)) return base::err(root_.root_path + " is not a folder");
+  // A root that exists but cannot be listed fails the scan instead of looking empty, which
+  // would mark every score of the folder missing.
+  if (DIR* probe = ::opendir(root_.root_path.c_str())) {
+    ::closedir(probe);
+  } else {
+    return base::err(fmt::format("{} cannot be listed: {}", root_.root_path, std::strerror(errno)));
+  }
+  std::unordered_map<std::string, const ScoreRecord*> by_path;
+  for (const auto& r : records)
+    if (r.root_id == root_.id && r.relative_path) by_path.emplace(*r.relative_path, &r);
+
+  struct Listed {
+    std::string rel, abs;
+    uint64_t size, mtime;
+  };
+  std::vector<Listed> listed;
+  std::vector<std::string> stack{""};
+  while (!stack.empty()) {
+    std::string rel_dir = stack.back();
+    stack.pop_back();
+    std::string abs_dir = join(root_.root_path, rel_dir);
+    DIR* d = ::opendir(abs_dir.c_str());
+    if (!d) continue;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const auto& raw : names) {
+      std::string name = base::utf8_lossy(raw);
+      if (name.starts_with('.')) continue;
+      std::string rel = join(rel_dir, raw), abs = join(abs_dir, raw);
+      struct stat es;
+      if (::lstat(abs.c_str(), &es) != 0) continue;
+      if (S_ISREG(es.st_mode)) {
+        if (is_library_file(rel)) listed.push_back({rel, abs, uint64_t(es.st_size), mtime_of(es)});
+      } else if (S_ISDIR(es.st_mode)) {
+        if (root_.is_recursive) stack.push_back(rel);
+      }
+    }
+  }
+  KeySet pdf_keys;
+  for (const auto& l : listed)
+    if (is_pdf(l.rel)) pdf_keys.insert(sibling_key(l.rel));
+  std::vector<ScannedFile> files;
+  for (const auto& l : listed) {
+    ScannedFile f{l.rel, "", l.size, l.mtime, false};
+    if (is_annotation_file(l.rel) && pdf_keys.count(sibling_key(l.rel))) {
+      files.push_back(std::move(f));
+      continue;
+    }
+    auto known = by_path.find(l.rel);
+    if (known != by_path.end() && known->second->file_size == l.size && known->second->file_mtime == l.mtime &&
+        !known->second->sha256_hash.empty()) {
+      f.sha256_hash = known->second->sha256_hash;
+    } else {
+      auto digest = sha256_file(l.abs);
+      if (!digest) continue;  // unreadable: left out, like a vanished file
+      f.sha256_hash = *digest;
+    }
+    files.push_back(std::move(f));
+  }
+  files = fold_annotations(std::move(files));
+  std::stable_sort(files.begin(), files.end(),
+                   [](const ScannedFile& a, const ScannedFile& b) { return path_less(a.relative_path, b.relative_path); });
+  return files;
+}
+
+std::vector<SyncChange> DirectorySyncEngine::diff(const std::vector<ScannedFile>& scanned_in,
+                                                  const std::vector<ScoreRecord>& records) const {
+  std::vector<ScannedFile> scanned = fold_annotations(scanned_in);
+  std::vector<const ScoreRecord*> folder;
+  std::unordered_map<std::string, const ScoreRecord*> by_path;
+  for (const auto& r : records)
+    if (r.root_id == root_.id) {
+      folder.push_back(&r);
+      if (r.relative_path) by_path.emplace(*r.relative_path, &r);
+    }
+  std::unordered_set<std::string> scanned_paths;
+  for (const auto& f : scanned) scanned_paths.insert(f.relative_path);
+  std::vector<const ScoreRecord*> vanished;
+  for (const auto* r : folder)
+    if (!r->relative_path || !scanned_paths.count(*r->relative_path)) vanished.push_back(r);
+  std::unordered_set<std::string> known;
+  for (const auto& r : records) known.insert(r.sha256_hash);
+
+  std::vector<SyncChange> out;
+  for (const auto& f : scanned) {
+    std::string abs = join(root_.root_path, f.relative_path);
+    if (auto it = by_path.find(f.relative_path); it != by_path.end()) {
+      const ScoreRecord* r = it->second;
+      if (r->sha256_hash != f.sha256_hash || r->missing)
+        out.push_back(SyncUpdated{r->id, abs, f.sha256_hash, f.file_size, f.file_mtime});
+      continue;
+    }
+    auto moved = std::find_if(vanished.begin(), vanished.end(),
+                              [&](const ScoreRecord* r) { return r->sha256_hash == f.sha256_hash; });
+    if (moved != vanished.end()) {
+      out.push_back(SyncMoved{(*moved)->id, (*moved)->file_path, abs, f.relative_path, f.file_size, f.file_mtime});
+      vanished.erase(moved);
+      continue;
+    }
+    if (known.count(f.sha256_hash)) continue;
+    out.push_back(SyncNew{root_.id, abs, f.relative_path, f.sha256_hash, f.file_size, f.file_mtime});
+  }
+  for (const auto* r : vanished)
+    if (!r->missing) out.push_back(SyncMissing{r->id, r->file_path});
+  for (const auto& f : scanned) {
+    auto it = by_path.find(f.relative_path);
+    if (it != by_path.end()) {
+      if (it->second->annotated != f.annotated) out.push_back(SyncAnnotated{root_.id, f.relative_path, f.annotated});
+    } else if (f.annotated) {
+      out.push_back(SyncAnnotated{root_.id, f.relative_path, true});
+    }
+  }
+  return out;
+}
+
+base::Result<std::vector<SyncChange>> DirectorySyncEngine::scan_root(const std::vector<ScoreRecord>& records) const {
+  auto files = list_files(records);
+  if (!files) return base::err(files.error());
+  return diff(*files, records);
+}
+
+std::vector<ScoreRecord> prepare_new_scores(const std::vector<WatchedDirectoryRoot>& roots,
+                                            const std::vector<SyncChange>& changes, const FirstPageText& first_page) {
+  std::vector<ScoreRecord> out;
+  for (const auto& change : changes) {
+    const auto* n = std::get_if<SyncNew>(&change);
+    if (!n) continue;
+    auto root = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.id == n->root_id; });
+    std::string hint = n->relative_path;
+    if (root != roots.end() && !root->auto_tag_from_subfolders) {
+      size_t slash = hint.rfind('/');
+      if (slash != std::string::npos) hint = hint.substr(slash + 1);
+    }
+    std::ifstream in(n->absolute_path, std::ios::binary);
+    std::optional<std::vector<uint8_t>> bytes;
+    if (in) {
+      std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.bad()) bytes = std::move(b);
+    }
+    std::optional<std::span<const uint8_t>> view;
+    if (bytes) view = std::span<const uint8_t>(*bytes);
+    MetadataCandidate c = sniff_score(hint, view, first_page);
+    ScoreRecord r = ScoreRecord::new_("", n->absolute_path, n->sha256_hash);
+    r.apply_candidate(c);
+    r.root_id = n->root_id;
+    r.relative_path = n->relative_path;
+    r.file_size = n->file_size;
+    r.file_mtime = n->file_mtime;
+    r.page_count = bytes ? count_pages(*bytes) : 0;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void apply_prepared(UserLibraryManifest& m, std::vector<SyncChange> changes, std::vector<ScoreRecord> prepared) {
+  uint64_t now = unix_now();
+  size_t next = 0;
+  for (auto& change : changes) {
+    if (std::holds_alternative<SyncNew>(change)) {
+      if (next >= prepared.size()) continue;
+      ScoreRecord r = std::move(prepared[next++]);
+      if (!r.sha256_hash.empty() &&
+          std::any_of(m.scores.begin(), m.scores.end(), [&](const ScoreRecord& s) { return s.sha256_hash == r.sha256_hash; }))
+        continue;
+      r.id = unique_id(m, r.sha256_hash);
+      r.date_added = now;
+      m.scores.push_back(std::move(r));
+    } else if (auto* mv = std::get_if<SyncMoved>(&change)) {
+      if (ScoreRecord* s = m.score_mut(mv->score_id)) {
+        s->file_path = mv->absolute_path;
+        s->relative_path = mv->relative_path;
+        s->file_size = mv->file_size;
+        s->file_mtime = mv->file_mtime;
+        s->missing = false;
+      }
+    } else if (auto* up = std::get_if<SyncUpdated>(&change)) {
+      if (ScoreRecord* s = m.score_mut(up->score_id)) {
+        s->file_path = up->absolute_path;
+        s->sha256_hash = up->sha256_hash;
+        s->file_size = up->file_size;
+        s->file_mtime = up->file_mtime;
+        s->missing = false;
+      }
+    } else if (auto* mi = std::get_if<SyncMissing>(&change)) {
+      if (ScoreRecord* s = m.score_mut(mi->score_id)) s->missing = true;
+    } else if (auto* an = std::get_if<SyncAnnotated>(&change)) {
+      for (auto& s : m.scores)
+        if (s.root_id == an->root_id && s.relative_path && same_path(*s.relative_path, an->relative_path)) {
+          s.annotated = an->annotated;
+          break;
+        }
+    }
+  }
+  for (auto& root : m.watched_roots)
+    root.score_count = uint64_t(std::count_if(m.scores.begin(), m.scores.end(), [&](const ScoreRecord& s) {
+      return s.root_id == root.id && !s.missing;
+    }));
+}
+
+}  // namespace shared::library

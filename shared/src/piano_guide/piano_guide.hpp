@@ -1,0 +1,48 @@
+#pragma once
+// A piano guide line as it is stored: a pedal line with half-pedal notches, a finger
+// substitution or a hand distribution between two points.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
+#include "shared/src/piano_guide/piano_guide_style.hpp"
+
+namespace shared::piano_guide {
+
+enum class PianoGuideKind { PedalLine, Substitution, HandDistribution };
+TESSALINE_ENUM(PianoGuideKind, PedalLine, Substitution, HandDistribution)
+
+// "1–2" ... "1–3" (en dash), "1_", "3^", "4^".
+std::string label(SubstitutionMark m);
+// "RH", "LH", "Up", "Down", "Split".
+std::string_view label(HandMark m);
+
+struct PianoGuideData {
+  std::string id;
+  std::string author;
+  std::uint16_t page_index = 0;
+  PianoGuideKind kind = PianoGuideKind::PedalLine;
+  std::array<float, 2> start = {0, 0};
+  std::array<float, 2> end = {0, 0};
+  std::vector<float> notches;  // fractions along a pedal line
+  PianoGuideStyle style;
+  std::array<std::uint8_t, 4> color = {0, 0, 0, 255};
+  float width = 1.5f;
+  TESSALINE_RECORD(PianoGuideData, id, author, page_index, kind, start, end, notches, style, color, width)
+  bool operator==(const PianoGuideData&) const = default;
+
+  template <class F>
+  void map_points(F&& f) {
+    mark_point::map_point(start, f);
+    mark_point::map_point(end, f);
+  }
+};
+
+// 0.5..6; 1.5 when not finite.
+float clamp_width(float w);
+
+}  // namespace shared::piano_guide

@@ -1,0 +1,104 @@
+#pragma once
+// The piano keyboard diagram and the piano touch and harmony marks, as they are stored.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "shared/src/mark_point/mark_point.hpp"
+#include "shared/src/piano_keyboard/keyboard_options.hpp"
+
+namespace shared::piano_keyboard {
+
+// A dot on key `key` (chromatic from the diagram's lowest C) with a finger 1..5.
+struct KeyDot {
+  std::uint8_t key = 0;
+  std::uint8_t finger = 1;
+  TESSALINE_RECORD(KeyDot, key, finger)
+  bool operator==(const KeyDot&) const = default;
+};
+
+struct PianoKeyboardData {
+  std::string id;
+  std::string author;
+  std::uint16_t page_index = 0;
+  std::array<float, 2> pos = {0, 0};  // top-left corner of the diagram's box
+  std::uint8_t octaves = 2;
+  std::vector<KeyDot> keys;
+  KeyLabels labels = KeyLabels::Fingers;
+  KeyboardHand hand = KeyboardHand::Right;
+  float scale = 1.0f;
+  std::array<std::uint8_t, 4> color = {0, 0, 0, 255};
+  TESSALINE_RECORD(PianoKeyboardData, id, author, page_index, pos, octaves, keys, labels, hand, scale, color)
+  bool operator==(const PianoKeyboardData&) const = default;
+
+  template <class F>
+  void map_points(F&& f) {
+    mark_point::map_point(pos, f);
+  }
+};
+
+// The dots of a preset for a hand.
+std::vector<KeyDot> preset_dots(KeyboardPreset preset, KeyboardHand hand);
+
+enum class TouchMark { ArmDrop, WristLift, DropRoll, Cantabile };
+TESSALINE_ENUM(TouchMark, ArmDrop, WristLift, DropRoll, Cantabile)
+std::string_view label(TouchMark m);
+
+enum class Numeral { I, Ii, Iii, IV, V, V7, Vi, ViiDim };
+TESSALINE_ENUM(Numeral, I, Ii, Iii, IV, V, V7, Vi, ViiDim)
+std::string_view label(Numeral n);
+
+enum class Figure { Six, SixFour, Seven, SixFive, FourThree, FourTwo, Cad64 };
+TESSALINE_ENUM(Figure, Six, SixFour, Seven, SixFive, FourThree, FourTwo, Cad64)
+std::string_view label(Figure f);
+
+enum class VoiceBalance { None, Soprano, Alto, Tenor, Bass };
+TESSALINE_ENUM(VoiceBalance, None, Soprano, Alto, Tenor, Bass)
+std::string_view label(VoiceBalance v);
+
+struct HarmonyMark {
+  Numeral numeral = Numeral::I;
+  std::optional<Figure> figure;
+  VoiceBalance voice = VoiceBalance::None;
+  TESSALINE_RECORD(HarmonyMark, numeral, figure, voice)
+  TESSALINE_FIELD_OPTIONS(base::defaulted("voice"))
+  bool operator==(const HarmonyMark&) const = default;
+};
+
+// The alternatives of PianoMark, named as the stored variants.
+struct Touch {
+  TouchMark mark = TouchMark::ArmDrop;
+  TESSALINE_NEWTYPE(Touch, mark)
+  bool operator==(const Touch&) const = default;
+};
+struct Harmony {
+  HarmonyMark mark;
+  TESSALINE_NEWTYPE(Harmony, mark)
+  bool operator==(const Harmony&) const = default;
+};
+using PianoMark = std::variant<Touch, Harmony>;
+
+struct PianoMarkData {
+  std::string id;
+  std::string author;
+  std::uint16_t page_index = 0;
+  std::array<float, 2> pos = {0, 0};  // the mark's centre
+  PianoMark mark;
+  std::array<std::uint8_t, 4> color = {0, 0, 0, 255};
+  float size = 20.0f;
+  TESSALINE_RECORD(PianoMarkData, id, author, page_index, pos, mark, color, size)
+  TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"))
+  bool operator==(const PianoMarkData&) const = default;
+
+  template <class F>
+  void map_points(F&& f) {
+    mark_point::map_point(pos, f);
+  }
+};
+
+}  // namespace shared::piano_keyboard

@@ -1,0 +1,43 @@
+#include "shared/src/violin_guide/guide_layout.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace shared::violin_guide {
+
+namespace {
+std::size_t scalar_count(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+std::array<float, 4> GuideLayout::bounds() const {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  std::array<float, 4> b = {inf, inf, -inf, -inf};
+  bool any = false;
+  auto add = [&](float l, float t, float r, float bo) {
+    any = true;
+    b[0] = std::min(b[0], l);
+    b[1] = std::min(b[1], t);
+    b[2] = std::max(b[2], r);
+    b[3] = std::max(b[3], bo);
+  };
+  for (const auto& r : rects) add(r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
+  for (const auto& s : strokes) {
+    const float h = s.width / 2;
+    for (const auto& p : s.points) add(p[0] - h, p[1] - h, p[0] + h, p[1] + h);
+  }
+  for (const auto& d : dots) add(d.center[0] - d.radius, d.center[1] - d.radius, d.center[0] + d.radius,
+                                 d.center[1] + d.radius);
+  for (const auto& l : labels) {
+    const float w = 0.6f * l.size * static_cast<float>(scalar_count(l.text));
+    add(l.center[0] - w / 2, l.center[1] - l.size / 2, l.center[0] + w / 2, l.center[1] + l.size / 2);
+  }
+  if (!any) return {0, 0, 0, 0};
+  return b;
+}
+
+}  // namespace shared::violin_guide

@@ -1,0 +1,218 @@
+// The instrument records' own operations: fingerboard presets and sanitising, harmonics and
+// their pitches, piano labels and presets, bowed-string families, ruler clamps and rhythm notes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/src/codec.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+#include "shared/src/violin_guide/guide_layout.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+#include "shared/src/violin_harmonic/violin_harmonic.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
+
+namespace {
+
+using namespace shared::violin_fingerboard;
+using Dots = std::vector<FingerboardDot>;
+
+TEST(Fingerboard, Presets) {
+  auto low1 = ViolinFingerboardData::from_preset("f", "me", 2, FingerboardPreset::FirstLow1, {1, 2, 3, 4}, {0, 0}, 9);
+  for (const auto& s : low1.string_dots) EXPECT_EQ(s, (Dots{{0, 0}, {1, 1}, {3, 2}, {5, 3}, {7, 4}}));
+  EXPECT_EQ(low1.half_step_brackets.size(), 4u);
+  for (const auto& b : low1.half_step_brackets) EXPECT_EQ(b.lower_slot, 0);
+  EXPECT_EQ(low1.position_window, 1);
+  EXPECT_EQ(low1.scale, 1.5f);
+  EXPECT_EQ(low1.instrument, BowedInstrument::Violin);
+  auto fifth = low1.with_preset(FingerboardPreset::Fifth);
+  EXPECT_EQ(fifth.string_dots[2], (Dots{{2, 1}, {3, 2}, {5, 3}, {7, 4}}));
+  EXPECT_EQ(fifth.half_step_brackets[0].lower_slot, 2);
+  EXPECT_EQ(fifth.position_window, 5);
+  EXPECT_EQ(fifth.color, low1.color);
+}
+
+TEST(Fingerboard, Sanitising) {
+  ViolinFingerboardData d;
+  d.string_dots[0] = {{5, 2}, {3, 0}, {5, 3}, {9, 1}, {0, 3}};
+  d.string_dots[2] = {{4, 1}, {5, 2}};
+  d.half_step_brackets = {{2, 4}, {2, 4}, {1, 0}};
+  d.position_window = 0;
+  d.scale = 0.2f;
+  auto s = d.sanitized();
+  EXPECT_EQ(s.string_dots[0], (Dots{{0, 0}, {3, 1}, {5, 2}}));
+  EXPECT_EQ(s.half_step_brackets, (std::vector<HalfStepBracket>{{2, 4}}));
+  EXPECT_EQ(s.position_window, 1);
+  EXPECT_EQ(s.scale, 0.5f);
+  d.half_step_brackets.clear();
+  EXPECT_TRUE(d.sanitized().half_step_brackets.empty());  // never added back
+  d.position_window = 200;
+  d.scale = NAN;
+  EXPECT_EQ(d.sanitized().position_window, 12);
+  EXPECT_EQ(d.sanitized().scale, 1.0f);
+  EXPECT_EQ(clamp_scale(INFINITY), 1.0f);
+  EXPECT_FALSE(d.is_blank());
+  EXPECT_TRUE(ViolinFingerboardData{}.is_blank());
+  ViolinFingerboardData big;
+  big.id = "a";
+  big.author = "b";
+  for (int i = 0; i < 15; ++i) big.string_dots[i % 4].push_back({1, 1});
+  big.half_step_brackets.resize(4);
+  EXPECT_EQ(base::encoded_size(big), 119u);
+}
+
+TEST(Fingerboard, NineFieldItemsReadAsViolins) {
+  ViolinFingerboardDataV1 old;
+  old.id = "x";
+  old.position_window = 4;
+  auto bytes = base::encode_record(old);
+  auto r = decode_fingerboard(bytes);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->instrument, BowedInstrument::Violin);
+  EXPECT_EQ(r->position_window, 4);
+  for (uint8_t b : {3, 0, 0, 0}) bytes.push_back(b);
+  EXPECT_FALSE(decode_fingerboard(bytes).has_value());
+  std::map<std::string, ViolinFingerboardDataV1> m{{"key", old}};
+  auto up = upgrade_v1(m);
+  EXPECT_EQ(up.at("key").id, "x");
+}
+
+TEST(Harmonic, PitchesAndStyles) {
+  using namespace shared::violin_harmonic;
+  EXPECT_EQ(Pitch::name(69), "A4");
+  EXPECT_EQ(Pitch::name(61), "C\u266f4");
+  EXPECT_EQ(Pitch::name(96), "C7");
+  EXPECT_EQ(Pitch::name(0), "C-1");
+  EXPECT_EQ(Pitch::stepped(95, 4), 96);
+  EXPECT_EQ(next(ViolinString::E), ViolinString::G);
+  EXPECT_EQ(next(TouchInterval::MajorThird), TouchInterval::Octave);
+  HarmonicStyle st;
+  st.string = ViolinString::E;
+  st.stopped_pitch = 30;
+  EXPECT_EQ(stopped(st), 76);
+  st.harmonic_type = HarmonicType::Artificial;
+  EXPECT_EQ(stopped(st), 55);
+  st.stopped_pitch = 120;
+  EXPECT_EQ(stopped(st), 96);
+  ViolinHarmonicData h;
+  h.stopped_pitch = 62;
+  HarmonicStyle current;
+  current.stopped_pitch = 80;
+  EXPECT_EQ(h.style(current).string, ViolinString::D);
+  EXPECT_EQ(h.style(current).stopped_pitch, 80);
+  h.stopped_pitch = 64;
+  EXPECT_EQ(h.style(current).string, current.string);
+  auto made = ViolinHarmonicData::from_style("h", "me", 1, st, {1, 2, 3, 4}, {0.5f, 0.5f});
+  EXPECT_EQ(made.stopped_pitch, 96);
+  EXPECT_EQ(made.harmonic_type, HarmonicType::Artificial);
+}
+
+TEST(PianoRecords, LabelsAndPresets) {
+  using namespace shared;
+  EXPECT_EQ(piano_guide::label(piano_guide::SubstitutionMark::ThumbUnder), "1_");
+  EXPECT_EQ(piano_guide::label(piano_guide::SubstitutionMark::CrossOver4), "4^");
+  EXPECT_EQ(piano_guide::label(piano_guide::SubstitutionMark::Sub45), "4\u20135");
+  EXPECT_EQ(piano_guide::label(piano_guide::HandMark::ClefCrossDown), "Down");
+  EXPECT_EQ(piano_guide::clamp_width(NAN), 1.5f);
+  EXPECT_EQ(piano_stamp::label(piano_stamp::PianoSymbol::Finger3, piano_stamp::HandPrefix::Right, true), "(R3)");
+  EXPECT_EQ(piano_stamp::label(piano_stamp::PianoSymbol::PedalDown, piano_stamp::HandPrefix::Left, true), "\U0001D1AE");
+  auto dots = piano_keyboard::preset_dots(piano_keyboard::KeyboardPreset::Triad2nd, piano_keyboard::KeyboardHand::Left);
+  EXPECT_EQ(dots, (std::vector<piano_keyboard::KeyDot>{{7, 5}, {12, 2}, {16, 1}}));
+  EXPECT_EQ(piano_keyboard::label(piano_keyboard::Numeral::ViiDim), "vii\u00b0");
+  piano_stamp::PianoStampData s;
+  auto b = base::encode_record(s);
+  b[8 + 8 + 2 + 8] = 10;
+  EXPECT_FALSE(base::decode_strict<piano_stamp::PianoStampData>(b).has_value());
+}
+
+TEST(BowedRecords, FamiliesAndWidths) {
+  using namespace shared::violin_stamp;
+  EXPECT_EQ(family(ViolinSymbol::Pos7), ViolinStampFamily::Position);
+  EXPECT_EQ(family(ViolinSymbol::StringI), ViolinStampFamily::String);
+  EXPECT_EQ(default_symbol(ViolinStampFamily::Articulation), ViolinSymbol::LeftHandPizz);
+  EXPECT_EQ(chip_label(ViolinSymbol::Pos3), "III\u00aa");
+  EXPECT_EQ(ascii_fallback(ViolinSymbol::HalfPosition), "1/2 Pos.");
+  using shared::violin_guide::clamp_width;
+  EXPECT_EQ(clamp_width(0.1f), 0.5f);
+  EXPECT_EQ(clamp_width(9), 6.0f);
+  EXPECT_EQ(clamp_width(INFINITY), 1.5f);
+  EXPECT_EQ(clamp_width(2.25f), 2.25f);
+  shared::violin_guide::ViolinGuideStyle st;
+  st.start_finger = 5;
+  st.end_finger = 4;
+  st.subdivisions = 200;
+  auto s = st.sanitized();
+  EXPECT_FALSE(s.start_finger.has_value());
+  EXPECT_EQ(s.end_finger, 4);
+  EXPECT_EQ(s.subdivisions, 8);
+  st.subdivisions = 0;
+  EXPECT_EQ(st.sanitized().subdivisions, 1);
+}
+
+TEST(GuideLayout, Bounds) {
+  shared::violin_guide::GuideLayout l;
+  EXPECT_EQ(l.bounds(), (std::array<float, 4>{0, 0, 0, 0}));
+  l.strokes.push_back({{{10, 10}, {20, 30}}, 2, false});
+  l.labels.push_back({"ab", {0, 0}, 10});
+  l.dots.push_back({{40, 0}, 5});
+  EXPECT_EQ(l.bounds(), (std::array<float, 4>{-6, -5, 45, 31}));
+}
+
+TEST(RulerRecords, ClampsAndRhythmNotes) {
+  using namespace shared::metric_ruler;
+  EXPECT_EQ(clamp_size(3), 6.0f);
+  EXPECT_EQ(clamp_size(100), 36.0f);
+  EXPECT_EQ(clamp_size(NAN), 12.0f);
+  EXPECT_EQ(clamp_beats(0), 1);
+  EXPECT_EQ(clamp_beats(200), 12);
+  const std::pair<RhythmNote, uint32_t> durations[] = {
+      {{NoteValue::Quarter, true, Tuplet::None, false}, 5040},
+      {{NoteValue::Quarter, false, Tuplet::Triplet, false}, 2240},
+      {{NoteValue::Eighth, false, Tuplet::Quintuplet, false}, 1344},
+      {{NoteValue::Quarter, false, Tuplet::Septuplet, false}, 1920},
+      {{NoteValue::Eighth, true, Tuplet::Duplet, false}, 3780},
+  };
+  for (const auto& [n, d] : durations) EXPECT_EQ(n.duration(), d);
+  EXPECT_EQ((RhythmNote{NoteValue::Eighth, true, Tuplet::Triplet, false}).describe(), "dotted triplet eighth note");
+  EXPECT_EQ((RhythmNote{NoteValue::Quarter, false, Tuplet::None, true}).describe(), "quarter rest");
+  EXPECT_EQ((RhythmNote{NoteValue::Quarter, true, Tuplet::None, false}).glyph(), "\uE1D5 \uE1E7");
+  EXPECT_EQ((RhythmNote{NoteValue::Half, false, Tuplet::None, true}).glyph(), "\uE4E4");
+  BeamOverrides b{{{1680, true}}, {}};
+  EXPECT_EQ(base::encode_record(b).size(), 8 + 5 + 8u);
+}
+
+TEST(ScorePatch, GlyphsCompanionsAndContext) {
+  using namespace shared::score_patch;
+  EXPECT_EQ(smufl(FingeringDigit{9}), char32_t{0xED19});
+  EXPECT_FALSE(smufl(FingeringDigit{10}).has_value());
+  EXPECT_EQ(smufl(Rest{4}), char32_t{0xE4E5});
+  for (uint8_t v : {3, 0, 128}) EXPECT_FALSE(smufl(Rest{v}).has_value()) << int(v);
+  EXPECT_FALSE(smufl(Slur{}).has_value());
+  EXPECT_EQ(smufl(Sharp{}), char32_t{0xE262});
+  ScorePatch p;
+  p.patch_id = "a1b2+dot";
+  EXPECT_TRUE(p.is_companion());
+  p.patch_id = "a1b2";
+  EXPECT_FALSE(p.is_companion());
+  const AuditionContextSpan span{10, 9, 11};
+  EXPECT_FALSE(span.is_context(10));
+  EXPECT_TRUE(span.is_context(9));
+  EXPECT_TRUE(span.is_context(11));
+  EXPECT_FALSE(span.is_context(8));
+  EXPECT_FALSE(span.is_context(12));
+  p.operation = InsertNote{61, {1, 4}, {1, 8}};
+  p.glyph_type = Rest{8};
+  p.measure_index = 2;
+  p.head_center = std::array<float, 2>{0.5f, 0.5f};
+  p.mask = RectF32{};
+  p.redraw = {{0, 0, 1, 1}};
+  const auto bytes = base::encode_record(p);
+  EXPECT_EQ(bytes.size(), 70 + 4 + 8 + 8 + 16 + 16 + 1 + 17u);
+  EXPECT_TRUE(*base::decode_strict<ScorePatch>(bytes) == p);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The network thread against the room server on loopback.
+#include "client/src/sync/net_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/room_server.hpp"
+
+namespace rm = shared::room_messages;
+using client::sync::spawn_network_thread;
+using tests::support::RoomServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Polls until `ok` holds or 10 s have passed.
+template <class Fn>
+bool eventually(Fn ok) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return ok();
+}
+
+template <class T>
+std::vector<T> of_kind(const std::vector<rm::MessagePayload>& all) {
+  std::vector<T> out;
+  for (const auto& m : all)
+    if (auto* v = std::get_if<T>(&m)) out.push_back(*v);
+  return out;
+}
+
+}  // namespace
+
+TEST(NetThread, QueuedMessagesFollowTheFirstMessageInOrder) {
+  // Nothing listens yet: queue while unreachable, then start the server on that port.
+  uint16_t port;
+  { RoomServer probe; port = probe.port(); }
+  auto net = spawn_network_thread("ws://127.0.0.1:" + std::to_string(port) + "/", rm::JoinRoom{"ROOM01", "tok", "0.1.87"},
+                                  nullptr);
+  for (uint8_t i = 0; i < 3; ++i) net.tx.send(rm::SyncUpdate{"ROOM01", {i}});
+  std::this_thread::sleep_for(100ms);
+  RoomServer server(port);
+  ASSERT_TRUE(eventually([&] { return server.received().size() >= 4; }));
+  const auto got = server.received();
+  EXPECT_EQ(got[0], rm::MessagePayload(rm::JoinRoom{"ROOM01", "tok", "0.1.87"})) << "a token may go to loopback";
+  for (uint8_t i = 0; i < 3; ++i) EXPECT_EQ(got[1 + i], rm::MessagePayload(rm::SyncUpdate{"ROOM01", {i}}));
+  EXPECT_EQ(server.targets().at(0), "dm=1") << "a joining client asks for deferred markups";
+  EXPECT_TRUE(net.handle.connected->load());
+  EXPECT_EQ(net.handle.connects->load(), 1u);
+  // The room answers the join; what it sends arrives decoded.
+  ASSERT_TRUE(eventually([&] {
+    auto m = net.rx.try_recv();
+    return m && std::holds_alternative<rm::RoomState>(*m);
+  }));
+}
+
+TEST(NetThread, ReconnectsResendingTheFirstMessageAndKeepsWhatFailed) {
+  RoomServer server;
+  auto net = spawn_network_thread(server.url(), rm::InitRoom{"HOST01", {1, 2}, {0, 0}, std::nullopt, "0.1.87"}, nullptr);
+  ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 1; }));
+  server.drop_connections();
+  ASSERT_TRUE(eventually([&] { return !net.handle.connected->load(); }));
+  net.tx.send(rm::SyncUpdate{"HOST01", {9}});  // made while the connection is down
+  ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 2; }));
+  ASSERT_TRUE(eventually([&] { return of_kind<rm::SyncUpdate>(server.received()).size() == 1; }));
+  const auto inits = of_kind<rm::InitRoom>(server.received());
+  ASSERT_EQ(inits.size(), 2u);
+  EXPECT_EQ(inits[1].pdf_bytes, (rm::Bytes{1, 2})) << "the whole first message goes again";
+  EXPECT_EQ(server.targets().at(1), "") << "a host does not ask for deferred markups";
+}
+
+TEST(NetThread, EachConnectionThatComesUpResetsTheWait) {
+  RoomServer server;
+  server.refuse_next(3);
+  auto net = spawn_network_thread(server.url(), rm::JoinRoom{"ROOM02", std::nullopt, std::nullopt}, nullptr);
+  // Three refused connections and a fourth that stays: with waits of 0.5 s each (not 0.5, 1, 2)
+  // this takes about 1.5 s; the test only checks that every attempt counted as a connection.
+  ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 4 && net.handle.connected->load(); }));
+  EXPECT_EQ(of_kind<rm::JoinRoom>(server.received()).size(), 4u);
+}
+
+TEST(NetThread, ACrashReportMakesOneAttempt) {
+  uint16_t port;
+  { RoomServer probe; port = probe.port(); }
+  auto net = spawn_network_thread("ws://127.0.0.1:" + std::to_string(port) + "/", rm::CrashReport{"ann", "macos", "bt"},
+                                  nullptr);
+  // The thread ends after its one failed attempt, dropping its sending end.
+  ASSERT_TRUE(eventually([&] { return net.rx.try_recv().is_disconnected(); }));
+  EXPECT_EQ(net.handle.connects->load(), 0u);
+}
+
+TEST(NetThread, GarbageFramesAreSkippedAndLaterOnesDelivered) {
+  RoomServer server;
+  auto net = spawn_network_thread(server.url(), rm::InitRoom{"HOST02", {}, {0, 0}, std::nullopt, std::nullopt}, nullptr);
+  ASSERT_TRUE(eventually([&] { return net.handle.connected->load() && server.open_connections() == 1; }));
+  server.inject_raw("HOST02", {0xff, 0xff, 0xff, 0xff, 1, 2});
+  server.inject_raw("HOST02", {3, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0});  // a length past the end
+  server.inject("HOST02", rm::ReadOnly{true});
+  std::vector<rm::MessagePayload> seen;
+  ASSERT_TRUE(eventually([&] {
+    while (auto m = net.rx.try_recv()) seen.push_back(*m);
+    return of_kind<rm::ReadOnly>(seen).size() == 1;
+  }));
+  EXPECT_EQ(seen.size(), 2u) << "the host status, then the read-only flag; nothing of the garbage";
+  EXPECT_EQ(net.handle.connects->load(), 1u) << "the connection stayed up";
+}
+
+TEST(NetThread, SessionTokensStayOffPlainConnectionsToOtherHosts) {
+  using client::sync::may_carry_token;
+  EXPECT_TRUE(may_carry_token("wss://collab.example/ws/"));
+  EXPECT_TRUE(may_carry_token("ws://127.0.0.1:9/"));
+  EXPECT_TRUE(may_carry_token("ws://127.8.0.1/"));
+  EXPECT_TRUE(may_carry_token("ws://localhost:8080/"));
+  EXPECT_TRUE(may_carry_token("ws://[::1]:8080/"));
+  EXPECT_FALSE(may_carry_token("ws://collab.example/ws/"));
+  EXPECT_FALSE(may_carry_token("ws://192.168.1.4:8080/"));
+  EXPECT_FALSE(may_carry_token("ws://127.0.0.1.evil.example/"));
+  EXPECT_FALSE(may_carry_token("http://127.0.0.1/"));
+}
+
+TEST(NetThread, AddressesAreParsed) {
+  using client::sync::parse_ws_address;
+  auto a = parse_ws_address("wss://h.example/ws/?p=macos#frag");
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->tls);
+  EXPECT_EQ(a->host, "h.example");
+  EXPECT_EQ(a->port, "443");
+  EXPECT_EQ(a->target, "/ws/?p=macos");
+  auto b = parse_ws_address("ws://[::1]:81?x=1");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->host, "::1");
+  EXPECT_EQ(b->port, "81");
+  EXPECT_EQ(b->target, "/?x=1");
+  for (const char* bad : {"", "?p=macos", "ws://", "ws://h:8x/", "ws://user@h/", "ftp://h/"})
+    EXPECT_FALSE(parse_ws_address(bad)) << bad;
+}
