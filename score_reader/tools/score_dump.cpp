@@ -58,10 +58,16 @@ void entries(const PagePrimitives& p) {
   for (const auto& [font, r] : p.string_boxes) fmt::print("  named_box \"{}\" {}\n", font, rect(r));
   for (const auto& q : p.beams) fmt::print("  beam {}\n", quad(q));
   for (const auto& q : p.painted_out) fmt::print("  painted_out {}\n", quad(q));
-  for (const auto& g : p.glyphs)
-    fmt::print("  glyph \"{}\" {} U+{:04X} code {} x {:.4f} y {:.4f} size {:.4f} width {:.4f} {}\n", g.font,
+  for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+    const auto& g = p.glyphs[i];
+    std::string print;
+    if (i < p.glyph_prints.size() && p.glyph_prints[i]) print = fmt::format(" print {:016x}", *p.glyph_prints[i]);
+    if (i < p.glyph_blobs.size() && p.glyph_blobs[i])
+      print += fmt::format(" shape ink {} contours {}", p.glyph_blobs[i]->ink.count(), p.glyph_blobs[i]->subpaths);
+    fmt::print("  glyph \"{}\" {} U+{:04X} code {} x {:.4f} y {:.4f} size {:.4f} width {:.4f} {}{}\n", g.font,
                g.name ? *g.name : std::string("-"), g.unicode, g.code, g.x, g.y, g.size, g.width,
-               score_reader::symbols::classify_glyph(g).text());
+               score_reader::symbols::classify_glyph(g).text(), print);
+  }
   for (const auto& b : p.blobs)
     fmt::print("  shape {:.4f} {:.4f} {:.4f} {:.4f} ink {} contours {}{}\n", b.left, b.top, b.right, b.bottom,
                b.ink.count(), b.subpaths, b.curved ? " curved" : "");

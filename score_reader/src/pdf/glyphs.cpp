@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
@@ -14,10 +15,18 @@ using symbols::FontFamily;
 using symbols::Symbol;
 using symbols::SymbolKind;
 
-// A glyph's outline as a path in text-space units at size 1. Embedded font programs are not
-// read yet, so no glyph has one and none is printed; a glyph without outline keeps what its
-// font says of it.
-std::optional<Path> glyph_outline(Interpreter&, const fonts::FontInfo&, const GlyphCandidate&) { return std::nullopt; }
+// A glyph's outline from the font program embedded for its font, through the document's
+// cache. Two-byte fonts are asked by CID alone; a one-byte code brings its Differences name.
+fonts::ShapeCache::Outline glyph_outline(Interpreter& in, const fonts::FontInfo& font, const GlyphCandidate& c) {
+  Handle dict = font.font_dict;
+  if (!in.shapes || dict.isNull()) return nullptr;
+  std::optional<std::string> name;
+  if (!font.two_byte && c.raw < 256)
+    if (auto it = font.differences.find(uint8_t(c.raw)); it != font.differences.end()) name = it->second;
+  std::optional<char32_t> ch;
+  if (c.unicode != 0xFFFFFFFFu) ch = char32_t(c.unicode);
+  return in.shapes->glyph(dict, c.raw, name, ch);
+}
 
 primitives::Pt norm(const Interpreter& in, P p) {
   P n = in.to_norm(p);
@@ -74,10 +83,17 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
     g.size = font.glyph_scale * h / in.scale.y;
     g.string_index = in.shows;
 
-    std::optional<Path> outline;
+    fonts::ShapeCache::Outline outline;
     if (in.blind || font.by_prints || symbols::classify_glyph(g).is(SymbolKind::Unknown))
       outline = glyph_outline(in, font, c);
-    std::optional<uint64_t> print;  // the outline's print, once outlines are read
+    std::optional<uint64_t> print;
+    std::optional<primitives::Blob> blob;
+    if (outline) {
+      print = fonts::glyph_print(*outline);
+      const float pen = c.pen;
+      blob = fonts::glyph_blob(
+          *outline, [&](P q) { return f.at((pen + q.x) * s, q.y * s); }, {in.origin.x, in.origin.y, in.scale.x, in.scale.y});
+    }
     if (font.by_prints) {
       g.unicode = 0x0000FFFF;
       g.code = 0xFFFFFFFFu;
@@ -118,7 +134,7 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
 
     pr.glyph_blobs.resize(pr.glyphs.size());
     pr.glyph_prints.resize(pr.glyphs.size());
-    pr.glyph_blobs.push_back(std::nullopt);
+    pr.glyph_blobs.push_back(blob);
     pr.glyph_prints.push_back(print);
     pr.glyphs.push_back(std::move(g));
   }

@@ -21,6 +21,10 @@
 
 namespace score_reader::pdf {
 
+namespace fonts {
+class ShapeCache;
+}
+
 inline constexpr uint64_t kOperationBudget = 4000000;
 // Saved graphics states beyond this depth are not kept: a `q` past it saves nothing, and the
 // `Q` that matches such a `q` restores nothing; the states below it stay balanced.
@@ -65,6 +69,8 @@ class Interpreter {
   void run(std::string_view content, const Resources& resources, const Matrix& ctm, int depth);
 
   Observer* observer = nullptr;
+  // The document's cache of font programs and glyph outlines (none: glyphs get no outline).
+  fonts::ShapeCache* shapes = nullptr;
 
   QPDF& doc;
   primitives::PagePrimitives& prims;

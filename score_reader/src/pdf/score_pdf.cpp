@@ -133,6 +133,7 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
                  P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
   in.observer = observer;
   in.font_cache = &impl_->fonts;
+  in.shapes = &impl_->shapes;
   in.run(*content, resources, shown.to_shown, 0);
   finish_page(in, producer);
   if (observer) observer->finished(in.operations);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
+#include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
@@ -18,6 +19,7 @@ struct ScorePdf::Impl {
   GlyphOverrides overrides;
   std::vector<SystemOverride> system_overrides;
   std::map<ObjRef, fonts::FontInfo> fonts;  // read once for all pages (see Interpreter)
+  fonts::ShapeCache shapes;  // shared by every page of the document
 };
 
 }  // namespace score_reader::pdf

@@ -1,5 +1,7 @@
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 
+#include "score_reader/src/pdf/fonts/to_unicode.hpp"
+
 #include <cmath>
 
 namespace score_reader::pdf::fonts {
@@ -107,6 +109,7 @@ FontInfo font_info(Handle font) {
     std::string subtype = name_text(entry(font, "/Subtype"));
     f.two_byte = subtype == "Type0";
     f.music = music_font(subtype, f.name);
+    if (f.two_byte) f.unicode = cid_unicode(font);
     Handle enc = entry(font, "/Encoding");
     if (!f.two_byte) {
       Encoding e;

@@ -1,0 +1,269 @@
+// Our CFF, Type 1 and TrueType readers against fontTools drawing the same Debian fonts: every
+// glyph must have the same contours, segment by segment, with the same control points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "score_reader/src/pdf/fonts/cff.hpp"
+#include "score_reader/src/pdf/fonts/truetype.hpp"
+#include "score_reader/src/pdf/fonts/type1.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+
+using namespace score_reader::pdf::fonts;
+
+namespace {
+
+// One drawn piece with its start made explicit: 'L' (2 points) or 'C' (4 points).
+struct Piece {
+  char kind;
+  std::vector<double> v;
+};
+using Contour = std::vector<Piece>;
+
+struct Builder {
+  std::vector<Contour> contours;
+  Contour cur;
+  double sx = 0, sy = 0, x = 0, y = 0;
+  bool open = false;
+  void move(double a, double b) {
+    close();
+    sx = x = a, sy = y = b;
+    open = true;
+  }
+  void line(double a, double b) {
+    if (a != x || b != y) cur.push_back({'L', {x, y, a, b}});
+    x = a, y = b;
+  }
+  void cubic(double a, double b, double c, double d, double e, double f) {
+    cur.push_back({'C', {x, y, a, b, c, d, e, f}});
+    x = e, y = f;
+  }
+  void close() {
+    if (!open) return;
+    line(sx, sy);
+    // A cyclic contour starts, for comparison, at its least piece.
+    if (!cur.empty()) {
+      size_t best = 0;
+      for (size_t i = 1; i < cur.size(); ++i)
+        if (cur[i].v < cur[best].v) best = i;
+      std::rotate(cur.begin(), cur.begin() + long(best), cur.end());
+      contours.push_back(cur);
+    }
+    cur.clear();
+    open = false;
+  }
+};
+
+std::vector<Contour> ours(const std::vector<Seg>& segs) {
+  Builder b;
+  for (const Seg& s : segs) {
+    switch (s.kind) {
+      case SegKind::Move: b.move(s.v[0], s.v[1]); break;
+      case SegKind::Line: b.line(s.v[0], s.v[1]); break;
+      case SegKind::Curve: b.cubic(s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
+      case SegKind::Close: b.close(); break;
+    }
+  }
+  b.close();
+  return b.contours;
+}
+
+struct RefGlyph {
+  std::string name;
+  bool error = false;
+  std::vector<Contour> contours;
+};
+
+std::vector<RefGlyph> reference(const std::string& kind, const std::string& path, int first, int count) {
+  std::string cmd = "/usr/bin/python3 " TESSALINE_SOURCE_DIR "/score_reader/tests/tools/outline_reference.py " +
+                    kind + " " + path + " " + std::to_string(first) + " " + std::to_string(count);
+  FILE* p = popen(cmd.c_str(), "r");
+  std::vector<RefGlyph> out;
+  if (!p) return out;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  if (pclose(p) != 0) return {};
+  std::istringstream in(text);
+  std::string line;
+  Builder b;
+  auto flush = [&] {
+    if (!out.empty()) {
+      b.close();
+      out.back().contours = b.contours;
+    }
+    b = Builder{};
+  };
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::istringstream l(line);
+    char k;
+    l >> k;
+    std::vector<double> v;
+    double d;
+    while (l >> d) v.push_back(d);
+    if (k == 'G') {
+      flush();
+      std::istringstream g(line.substr(2));
+      int idx;
+      std::string name;
+      g >> idx >> name;
+      out.push_back({name, false, {}});
+    } else if (k == 'E') {
+      out.back().error = true;
+    } else if (k == 'M') {
+      b.move(v[0], v[1]);
+    } else if (k == 'L') {
+      b.line(v[0], v[1]);
+    } else if (k == 'Q') {
+      double x0 = b.x, y0 = b.y;
+      b.cubic(x0 + (v[0] - x0) * 2 / 3, y0 + (v[1] - y0) * 2 / 3, v[2] + (v[0] - v[2]) * 2 / 3,
+              v[3] + (v[1] - v[3]) * 2 / 3, v[2], v[3]);
+    } else if (k == 'C') {
+      b.cubic(v[0], v[1], v[2], v[3], v[4], v[5]);
+    } else if (k == 'Z') {
+      b.close();
+    }
+  }
+  flush();
+  return out;
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// Compares one glyph; returns "" when equal, else a description of the first difference.
+std::string compare(const std::vector<Contour>& a, const std::vector<Contour>& b) {
+  if (a.size() != b.size()) return "contours " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
+  for (size_t c = 0; c < a.size(); ++c) {
+    if (a[c].size() != b[c].size())
+      return "contour " + std::to_string(c) + " pieces " + std::to_string(a[c].size()) + " vs " +
+             std::to_string(b[c].size());
+    for (size_t i = 0; i < a[c].size(); ++i) {
+      if (a[c][i].kind != b[c][i].kind) return "kind differs at contour " + std::to_string(c);
+      for (size_t k = 0; k < a[c][i].v.size(); ++k)
+        if (std::fabs(a[c][i].v[k] - b[c][i].v[k]) > 0.01)
+          return "point differs at contour " + std::to_string(c) + " piece " + std::to_string(i);
+    }
+  }
+  return "";
+}
+
+void skip_unless(const std::string& path) {
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed (run scripts/install-deps)";
+}
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kEmmentaler = "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf";
+const std::string kUrwOtf = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
+const std::string kUrwT1 = "/usr/share/fonts/type1/urw-base35/C059-Roman.t1";
+
+}  // namespace
+
+TEST(FontOutlineReference, TrueTypeGlyphsMatchFontTools) {
+  skip_unless(kDejaVu);
+  auto tt = TrueType::parse(read_file(kDejaVu));
+  ASSERT_TRUE(tt);
+  auto ref = reference("ttf", kDejaVu, 0, 1200);
+  ASSERT_EQ(ref.size(), 1200u) << "fontTools did not run (/usr/bin/python3 with fontTools)";
+  int composites = 0;
+  for (size_t g = 0; g < ref.size(); ++g) {
+    std::vector<Seg> segs;
+    ASSERT_TRUE(tt->draw(uint16_t(g), {1, 0, 0, 1, 0, 0}, 0, segs)) << ref[g].name;
+    EXPECT_EQ(compare(ours(segs), ref[g].contours), "") << ref[g].name;
+    composites += ref[g].name == "Aacute";
+  }
+  EXPECT_EQ(composites, 1);
+}
+
+TEST(FontOutlineReference, CffGlyphsMatchFontTools) {
+  for (const std::string& path : {kEmmentaler, kUrwOtf}) {
+    if (!std::filesystem::exists(path)) continue;
+    auto cff = Cff::parse(read_file(path));
+    ASSERT_TRUE(cff) << path;
+    auto ref = reference("cff", path, 0, 1 << 20);
+    ASSERT_EQ(ref.size(), cff->glyph_count()) << path;
+    for (size_t g = 0; g < ref.size(); ++g) {
+      auto segs = cff->outline(uint16_t(g));
+      ASSERT_EQ(segs.has_value(), !ref[g].error) << path << " " << ref[g].name;
+      if (segs) EXPECT_EQ(compare(ours(*segs), ref[g].contours), "") << path << " " << ref[g].name;
+      // Names among the expert standard strings (SIDs 229 to 390) are not looked up by name.
+      uint16_t sid = cff->charset(uint16_t(g));
+      if (ref[g].name != ".notdef" && !cff->cid_keyed() && (sid < 229 || sid >= 391))
+        EXPECT_EQ(cff->gid_for(0, ref[g].name), g) << ref[g].name;
+    }
+  }
+}
+
+TEST(FontOutlineReference, Type1GlyphsMatchFontToolsInBinaryAndHex) {
+  skip_unless(kUrwT1);
+  std::vector<uint8_t> binary = read_file(kUrwT1);
+  // The same font with its encrypted part written in hexadecimal, in lines of 64 digits.
+  std::string text(binary.begin(), binary.end());
+  size_t ee = text.find("eexec") + 5;
+  while (ee < text.size() && (text[ee] == '\r' || text[ee] == '\n')) ++ee;
+  std::string hex = text.substr(0, ee);
+  static const char* digits = "0123456789abcdef";
+  for (size_t i = ee; i < text.size(); ++i) {
+    hex += digits[uint8_t(text[i]) >> 4];
+    hex += digits[uint8_t(text[i]) & 15];
+    if ((i - ee) % 32 == 31) hex += '\n';
+  }
+  auto t1 = Type1::parse(binary);
+  auto t1hex = Type1::parse(std::vector<uint8_t>(hex.begin(), hex.end()));
+  ASSERT_TRUE(t1 && t1hex);
+  EXPECT_EQ(t1->charstrings(), t1hex->charstrings());
+  EXPECT_EQ(t1->subrs(), t1hex->subrs());
+  auto ref = reference("t1", kUrwT1, 0, 1 << 20);
+  ASSERT_EQ(ref.size(), t1->charstrings().size());
+  int drawn = 0;
+  for (const RefGlyph& r : ref) {
+    auto g = t1->glyph(r.name);
+    if (r.error) continue;  // fontTools cannot draw it either
+    if (!g) {
+      // Accented characters composed with seac are not drawn by design.
+      continue;
+    }
+    ++drawn;
+    EXPECT_EQ(compare(ours(g->segs), r.contours), "") << r.name;
+  }
+  EXPECT_GT(drawn, int(ref.size()) * 3 / 4);
+  EXPECT_FLOAT_EQ(t1->matrix()[0], 0.001f);
+}
+
+// The Emmentaler glyphs LilyPond embeds in its PDFs print as the same glyphs of the font
+// Debian ships: the subset keeps every outline point, and the page's glyph matrix does not
+// enter the print.
+TEST(FontOutlineReference, LilyPondPagePrintsEqualTheInstalledEmmentaler) {
+  skip_unless(kEmmentaler);
+  auto font = Cff::parse(read_file(kEmmentaler));
+  ASSERT_TRUE(font);
+  auto bytes = read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-tune.pdf");
+  auto pdf = score_reader::pdf::ScorePdf::load(std::span<const uint8_t>(bytes.data(), bytes.size()));
+  ASSERT_TRUE(pdf);
+  auto prims = pdf->page_made_by(0, pdf->producer(), true);  // blind: every glyph is printed
+  int compared = 0;
+  for (size_t i = 0; i < prims.glyphs.size(); ++i) {
+    const auto& g = prims.glyphs[i];
+    if (g.font != "Emmentaler-20" || !g.name) continue;
+    ASSERT_TRUE(i < prims.glyph_prints.size() && prims.glyph_prints[i]) << *g.name;
+    auto gid = font->gid_for(0, *g.name);
+    ASSERT_TRUE(gid) << *g.name;
+    auto outline = font->glyph(*gid);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(*prims.glyph_prints[i], glyph_print(*outline)) << *g.name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
