@@ -1,0 +1,106 @@
+#pragma once
+// The geometric scene of one engraved page: its staves, the music symbols placed on them, beams
+// and the words of its text, all in page points (y downwards), with the placement queries that
+// decide which staff a point belongs to. A scene borrows the page it was built from.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "score_reader/src/geometry.hpp"
+#include "score_reader/src/primitives.hpp"
+#include "score_reader/src/scene/layout.hpp"
+#include "score_reader/src/symbols/symbol.hpp"
+
+namespace score_reader::page {
+
+using layout::StaffPt;
+
+struct Mark {
+  std::optional<std::size_t> staff;
+  std::optional<Rect> ring;  // normalised, as in the page's enclosures
+  std::size_t glyph = 0;
+  symbols::Symbol symbol;
+};
+
+struct Beam {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // middles of the two ends
+  float thickness = 0;
+  friend bool operator==(const Beam&, const Beam&) = default;
+};
+
+struct Token {
+  std::optional<std::size_t> glyph;  // set for a letter or digit drawn as a music glyph
+  std::string text;
+  float x0 = 0, top = 0, x1 = 0, bottom = 0;
+  float size = 0;
+  float baseline = 0;
+  bool whole = false;  // the whole text run, which held no inner whitespace
+  bool italic = false;
+};
+
+struct Tuplet {
+  uint32_t number = 0;
+  float x = 0, y = 0;
+  std::optional<std::size_t> staff;
+};
+
+struct Ottava {
+  float x0 = 0, x1 = 0, y = 0;
+  std::optional<std::size_t> staff;
+  int8_t octaves = 0;
+};
+
+struct Volta {
+  float x0 = 0, x1 = 0, y = 0;
+  std::optional<std::size_t> staff;
+  std::string label;
+};
+
+// Reads a filled quadrilateral (normalised corners) as a beam; w, h: the page size in points.
+std::optional<Beam> beam_of(const primitives::Quad& quad, float w, float h);
+
+class PageScene {
+ public:
+  // Builds the scene; never fails. `prims` must outlive the scene.
+  static PageScene build(const primitives::PagePrimitives& prims);
+
+  std::vector<StaffPt> staves;
+  std::vector<StaffPt> tab_sets;
+  std::vector<Mark> marks;
+  std::vector<Beam> beams;
+  std::vector<Token> tokens;
+  std::vector<Tuplet> tuplets;
+  std::vector<Ottava> ottavas;
+  std::vector<Volta> voltas;
+  const primitives::PagePrimitives* prims = nullptr;
+  std::pair<float, float> page_size{1.0f, 1.0f};
+
+  // Placement queries; margins in staff spaces of the staff under test.
+  std::optional<std::size_t> staff_near(float x, float y, float v, float l, float r) const;
+  std::optional<std::size_t> staff_near_where(float x, float y, float v, float l, float r,
+                                              const std::function<bool(std::size_t)>& accept) const;
+  // Acceptance tests of staff_near_where: staves flagged in a list, or the staves other than `k`
+  // on the same side of its bottom line as the point at `y`.
+  std::function<bool(std::size_t)> accept_listed(const std::vector<bool>& listed) const;
+  std::function<bool(std::size_t)> accept_same_side(std::size_t k, float y) const;
+
+  bool ledger_toward(std::size_t s, float x, float y) const;
+  std::size_t ledgered_staff(std::size_t s, float x, float y) const;
+  std::optional<std::size_t> treble_clef_over(float x, float y) const;
+  std::pair<bool, std::optional<std::size_t>> clear_of_staff(float x0, float y0, float x1, float y1, float x, float y,
+                                                             float c) const;
+
+ private:
+  bool ledger_at(float x, float y, float sp) const;
+  bool head_in_column(float x, float y, float sp, float o, float lo, float hi) const;
+  void read_beams();
+  void read_marks();
+};
+
+// Distance of y to the band of a staff: 0 inside it.
+float band_distance(const StaffPt& s, float y);
+
+}  // namespace score_reader::page

@@ -1,0 +1,377 @@
+// Staves, systems, text tokens, beams, marks and the placement queries of the page scene, on
+// small pages drawn as primitives in page points (a 1000 x 1000 page keeps fractions readable).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "score_reader/src/scene/layout.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+
+using namespace score_reader;
+using layout::Plumb;
+using layout::StaffPt;
+using page::PageScene;
+using primitives::PagePrimitives;
+
+namespace {
+
+constexpr float W = 1000, H = 1000;
+
+PagePrimitives blank(float w = W, float h = H) {
+  PagePrimitives p;
+  p.page_size = {w, h};
+  return p;
+}
+
+// A rule at y from x0 to x1, in points.
+void rule(PagePrimitives& p, float y, float x0, float x1) {
+  p.hlines.push_back({y / p.page_size.second, x0 / p.page_size.first, x1 / p.page_size.first});
+}
+
+// `n` rules `gap` apart starting at `top`, 80% of the page wide.
+void staff(PagePrimitives& p, float top, float gap, int n = 5, float x0 = 100, float x1 = 900) {
+  for (int k = 0; k < n; ++k) rule(p, top + gap * float(k), x0, x1);
+}
+
+primitives::MusicGlyph glyph(const std::string& font, const std::string& name, float x, float y, float size = 20,
+                             float width = 8) {
+  primitives::MusicGlyph g;
+  g.font = font;
+  g.name = name;
+  g.x = x / W;
+  g.y = y / H;
+  g.size = size / H;
+  g.width = width / W;
+  return g;
+}
+
+TEST(LineSets, FindsStavesAndTablatureByLineCount) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, int>> sets;  // (top, lines) drawn 7 points apart
+    int n;
+    std::vector<float> tops;
+  };
+  const std::vector<Case> cases = {
+      {"five rules make a staff", {{100, 5}}, 5, {100}},
+      {"five rules are no tablature", {{100, 5}}, 6, {}},
+      {"six rules are no staff", {{100, 6}}, 5, {}},
+      {"six rules are tablature", {{100, 6}}, 6, {100}},
+  };
+  for (const auto& c : cases) {
+    auto p = blank();
+    for (auto [top, lines] : c.sets) staff(p, top, 7, lines);
+    auto sets = layout::find_line_sets(p, c.n, W, H);
+    ASSERT_EQ(sets.size(), c.tops.size()) << c.what;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+      EXPECT_FLOAT_EQ(sets[k].top, c.tops[k]) << c.what;
+      EXPECT_FLOAT_EQ(sets[k].space, 7) << c.what;
+      EXPECT_EQ(sets[k].lines, c.n) << c.what;
+    }
+  }
+}
+
+TEST(LineSets, SpacingBreakSeparatesCloseStaves) {
+  auto p = blank();
+  staff(p, 100, 7);
+  staff(p, 146, 7);  // 18 points below the first staff's bottom line
+  auto sets = layout::find_line_sets(p, 5, W, H);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_FLOAT_EQ(sets[0].bottom, 128);
+  EXPECT_FLOAT_EQ(sets[1].top, 146);
+  EXPECT_FLOAT_EQ(sets[0].left, 100);
+  EXPECT_FLOAT_EQ(sets[0].right, 900);
+}
+
+TEST(LineSets, ShortTopRuleIsTrimmedAndNoStaffRemains) {
+  auto p = blank();
+  rule(p, 100, 100, 500);  // 400 of ink against 800: below 60% of the longest
+  for (int k = 1; k < 5; ++k) rule(p, 100 + 7 * float(k), 100, 900);
+  EXPECT_TRUE(layout::find_line_sets(p, 5, W, H).empty());
+}
+
+TEST(LineSets, PiecesCountBySumOrUnion) {
+  // The top line in two overlapping halves: 0.45 + 0.45 of the page summed, 0.8 by union.
+  for (bool itext : {false, true}) {
+    auto p = blank();
+    p.producer = itext ? "iText 2.1.7" : "LilyPond";
+    rule(p, 100, 100, 550);
+    rule(p, 100, 450, 900);
+    rule(p, 100.2f, 100, 200);
+    for (int k = 1; k < 5; ++k) rule(p, 100 + 7 * float(k), 100, 900);
+    EXPECT_EQ(layout::find_line_sets(p, 5, W, H).size(), 1u) << p.producer;
+  }
+  // A faint rule below 15% of the page takes no part: four long rules are no staff.
+  auto p = blank();
+  rule(p, 100, 100, 240);
+  for (int k = 1; k < 5; ++k) rule(p, 100 + 7 * float(k), 100, 900);
+  EXPECT_TRUE(layout::find_line_sets(p, 5, W, H).empty());
+}
+
+TEST(LineSets, SmallStavesBesideNormalOnesAreDropped) {
+  auto p = blank();
+  staff(p, 100, 2);
+  staff(p, 200, 7);
+  auto sets = layout::find_line_sets(p, 5, W, H);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_FLOAT_EQ(sets[0].space, 7);
+  auto q = blank();
+  staff(q, 100, 2);
+  staff(q, 200, 2);
+  EXPECT_EQ(layout::find_line_sets(q, 5, W, H).size(), 2u);
+}
+
+TEST(LineSets, MaestroAllowsNarrowerGaps) {
+  auto p = blank();
+  staff(p, 100, 1.9f);
+  EXPECT_TRUE(layout::find_line_sets(p, 5, W, H).empty());
+  p.glyphs.push_back(glyph("ABCDEF+Maestro", "x", 50, 50));
+  auto sets = layout::find_line_sets(p, 5, W, H);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_NEAR(sets[0].space, 1.9f, 1e-4);
+}
+
+TEST(PlumbLines, JoinByMode) {
+  const std::vector<Plumb> touching = {{50, 10.3f, 20}, {50, 0, 10}};
+  const std::vector<Plumb> overlapping = {{50, 0, 10}, {50.1f, 5, 20}};
+  for (bool over : {false, true})
+    for (bool tight : {false, true}) {
+      auto j = layout::join_plumb_lines(touching, over, tight);
+      ASSERT_EQ(j.size(), 1u);
+      EXPECT_EQ(j[0], (Plumb{50, 0, 20}));
+      EXPECT_EQ(layout::join_plumb_lines(overlapping, over, tight).size(), over ? 1u : 2u);
+    }
+  // Slightly overlapping pieces join loosely but not tightly.
+  const std::vector<Plumb> nearly = {{50, 0, 10}, {50, 9.7f, 20}};
+  EXPECT_EQ(layout::join_plumb_lines(nearly, false, false).size(), 1u);
+  EXPECT_EQ(layout::join_plumb_lines(nearly, false, true).size(), 2u);
+}
+
+TEST(Systems, BarLinesJoinNeighbouringStaves) {
+  const std::vector<StaffPt> staves = {{100, 128, 100, 900, 7, 5}, {160, 188, 100, 900, 7, 5},
+                                       {260, 288, 100, 900, 7, 5}};
+  EXPECT_EQ(layout::systems_of(staves, {}), (std::vector<uint32_t>{0, 1, 2}));
+  const std::vector<Plumb> bar = {{100, 100, 188}};
+  EXPECT_EQ(layout::systems_of(staves, bar), (std::vector<uint32_t>{0, 0, 1}));
+  EXPECT_FALSE(layout::qt_sibelius_solo("Sibelius 7 (Qt 4.8)", staves, bar));
+  EXPECT_TRUE(layout::qt_sibelius_solo("Sibelius 7 (Qt 4.8)", staves, {}));
+  EXPECT_FALSE(layout::qt_sibelius_solo("Finale", staves, {}));
+}
+
+TEST(OneLineStaves, PercussionLinesBesideTheirClef) {
+  auto p = blank();
+  p.producer = "MuseScore 3.6.2";
+  staff(p, 100, 7);
+  rule(p, 300, 100, 900);
+  auto clef = glyph("Leland", "unpitchedPercussionClef1", 110, 300, 28);
+  clef.unicode = 0xE069;
+  p.glyphs.push_back(clef);
+  auto scene = PageScene::build(p);
+  ASSERT_EQ(scene.staves.size(), 2u);
+  EXPECT_EQ(scene.staves[1].lines, 1);
+  EXPECT_FLOAT_EQ(scene.staves[1].space, 7);
+  EXPECT_FLOAT_EQ(scene.staves[1].top, 286);
+  // A line inside a five-line staff's band makes no staff of its own.
+  auto inside = p;
+  rule(inside, 140, 100, 900);
+  inside.glyphs[0].y = 140 / H;
+  EXPECT_EQ(PageScene::build(inside).staves.size(), 1u);
+  p.producer = "LilyPond";
+  EXPECT_EQ(PageScene::build(p).staves.size(), 1u);
+}
+
+TEST(SceneTokens, WordsTakeTheirShareOfTheRun) {
+  auto p = blank();
+  auto run = [&](const std::string& text, float x0, float x1) {
+    p.texts.push_back({text, x0 / W, 50 / H, x1 / W, 62 / H, 12 / H});
+  };
+  run("  Allegro  ", 100, 200);
+  run("ab cd", 100, 150);
+  run("a   b", 100, 150);
+  run(" \t ", 100, 150);
+  p.text_italic = {true};
+  auto scene = PageScene::build(p);
+  ASSERT_EQ(scene.tokens.size(), 5u);
+  const auto& t = scene.tokens;
+  EXPECT_EQ(t[0].text, "Allegro");
+  EXPECT_TRUE(t[0].whole);
+  EXPECT_TRUE(t[0].italic);
+  EXPECT_FLOAT_EQ(t[0].x0, 100);
+  EXPECT_FLOAT_EQ(t[0].x1, 200);
+  EXPECT_FLOAT_EQ(t[0].baseline, 62 - 0.2f * 12);
+  EXPECT_EQ(t[1].text, "ab");
+  EXPECT_FALSE(t[1].whole);
+  EXPECT_FALSE(t[1].italic);  // beyond the italic list
+  EXPECT_FLOAT_EQ(t[1].x0, 100);
+  EXPECT_FLOAT_EQ(t[1].x1, 120);
+  EXPECT_FLOAT_EQ(t[2].x0, 130);
+  EXPECT_FLOAT_EQ(t[2].x1, 150);
+  // A word stands where its characters stand, whatever the run of blanks before it.
+  EXPECT_FLOAT_EQ(t[3].x1, 110);
+  EXPECT_EQ(t[4].text, "b");
+  EXPECT_FLOAT_EQ(t[4].x0, 140);
+  EXPECT_FLOAT_EQ(t[4].x1, 150);
+}
+
+TEST(SceneTokens, LettersAndDigitsDrawnAsGlyphs) {
+  auto p = blank();
+  auto add = [&](const std::string& font, uint32_t c) {
+    auto g = glyph(font, "x", 300, 400, 20, 10);
+    g.unicode = c;
+    p.glyphs.push_back(g);
+  };
+  add("Emmentaler-20", '4');
+  add("Bravura", '4');
+  add("Bravura", 0x266F);
+  add("Bravura", primitives::MusicGlyph{}.unicode);
+  add("Bravura", 'f');
+  auto scene = PageScene::build(p);
+  ASSERT_EQ(scene.tokens.size(), 3u);
+  EXPECT_EQ(scene.tokens[0].glyph, 0u);
+  EXPECT_FLOAT_EQ(scene.tokens[0].top, 390);
+  EXPECT_NEAR(scene.tokens[0].size, 13.89f, 0.01f);
+  EXPECT_FLOAT_EQ(scene.tokens[1].top, 385);
+  EXPECT_FLOAT_EQ(scene.tokens[1].size, 20);
+  EXPECT_EQ(scene.tokens[2].text, "f");
+  EXPECT_EQ(scene.tokens[2].glyph, 4u);
+  EXPECT_FLOAT_EQ(scene.tokens[2].x1, 310);
+  EXPECT_EQ(scene.marks.size(), 5u);
+}
+
+TEST(SceneBeams, ShapeAndSizeLimits) {
+  auto quad = [](float x0, float x1, float y, float thick, float skew = 0) {
+    return primitives::Quad{{{x0 / W, y / H}, {(x0 + skew) / W, (y + thick) / H}, {x1 / W, y / H}, {x1 / W, (y + thick) / H}}};
+  };
+  struct Case {
+    primitives::Quad q;
+    bool beam;
+  };
+  const std::vector<Case> cases = {
+      {quad(100, 130, 50, 2, 0.6f), false}, {quad(100, 130, 50, 2, 0.5f), true},
+      {quad(100, 130, 50, 0.8f), false},    {quad(100, 130, 50, 1.2f), true},
+      {quad(100, 102.5f, 50, 1.2f), true},  {quad(100, 101.9f, 50, 1.2f), false},
+      {quad(100, 102.5f, 50, 2.4f), false}, {quad(100, 130, 50, 6), true},
+      {quad(100, 130, 50, 9.7f), true},     {quad(100, 130, 50, 9.9f), false},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(page::beam_of(cases[k].q, W, H).has_value(), cases[k].beam) << k;
+  // 12 points is the thickest beam of a 1224 x 1584 page.
+  primitives::Quad thick = {{{0.1f, 0.1f}, {0.1f, 0.1f + 12 / 1584.f}, {0.2f, 0.1f}, {0.2f, 0.1f + 12 / 1584.f}}};
+  EXPECT_TRUE(page::beam_of(thick, 1224, 1584));
+  EXPECT_FALSE(page::beam_of(thick, 612, 1584));
+}
+
+TEST(SceneBeams, FlatDashesOnAStaffAreNotBeams) {
+  auto p = blank();
+  staff(p, 100, 10);
+  auto flat = [&](float x0, float len, float y) {
+    const float t = 1.5f;
+    p.beams.push_back({{{x0 / W, y / H}, {x0 / W, (y + t) / H}, {(x0 + len) / W, y / H}, {(x0 + len) / W, (y + t) / H}}});
+  };
+  flat(300, 20, 120);  // 2 spaces, 0.15 thick: a dash
+  flat(300, 35, 120);  // 3.5 spaces: a beam
+  flat(300, 20, 500);  // far from every staff
+  auto scene = PageScene::build(p);
+  ASSERT_EQ(scene.beams.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.beams[0].x1, 335);
+  EXPECT_FLOAT_EQ(scene.beams[1].y0, 500.75f);
+}
+
+TEST(SceneEmpty, NoStavesLeavesMarksWithoutStaff) {
+  auto p = blank();
+  p.glyphs.push_back(glyph("Emmentaler-20", "noteheads.s2", 300, 300));
+  auto scene = PageScene::build(p);
+  EXPECT_TRUE(scene.staves.empty());
+  EXPECT_TRUE(scene.tab_sets.empty());
+  ASSERT_EQ(scene.marks.size(), 1u);
+  EXPECT_FALSE(scene.marks[0].staff);
+}
+
+class Queries : public ::testing::Test {
+ protected:
+  // Two staves with space 10: 100..140 and 200..240.
+  void SetUp() override {
+    p = blank();
+    staff(p, 100, 10);
+    staff(p, 200, 10);
+  }
+  PageScene scene() { return PageScene::build(p); }
+  void head(float x, float y) { p.glyphs.push_back(glyph("Emmentaler-20", "noteheads.s2", x - 4, y)); }
+  PagePrimitives p;
+};
+
+TEST_F(Queries, StaffNearPrefersTheNearerBand) {
+  auto s = scene();
+  EXPECT_EQ(s.staff_near(500, 160, 6, 0, 0), 0u);
+  EXPECT_EQ(s.staff_near(500, 185, 6, 0, 0), 1u);
+  EXPECT_EQ(s.staff_near(500, 170, 6, 0, 0), 0u);  // equal distance: the earlier staff
+  EXPECT_FALSE(s.staff_near(500, 100 - 60, 6, 0, 0));  // exactly on the margin
+  EXPECT_FALSE(s.staff_near(950, 120, 1, 0, 2));
+  EXPECT_EQ(s.staff_near(950, 120, 1, 0, 6), 0u);
+  EXPECT_EQ(s.staff_near_where(500, 160, 6, 0, 0, s.accept_listed({false, true})), 1u);
+  EXPECT_FALSE(s.staff_near_where(500, 160, 6, 0, 0, s.accept_listed({false})));
+  EXPECT_EQ(s.staff_near_where(500, 160, 6, 0, 0, s.accept_same_side(0, 160)), 1u);
+  EXPECT_FALSE(s.staff_near_where(500, 90, 6, 0, 0, s.accept_same_side(0, 90)));
+}
+
+TEST_F(Queries, LedgersNearTheStaff) {
+  EXPECT_TRUE(scene().ledger_toward(0, 500, 145));
+  rule(p, 150, 490, 510);  // a short rule further down leads away
+  EXPECT_FALSE(scene().ledger_toward(0, 500, 145));
+}
+
+TEST_F(Queries, FarNotesNeedEveryLedger) {
+  auto far = blank();
+  staff(far, 100, 10);
+  for (int k = 1; k <= 9; ++k) rule(far, 140 + 10 * float(k), 490, 510);
+  EXPECT_TRUE(PageScene::build(far).ledger_toward(0, 500, 230));
+  far.hlines.erase(far.hlines.begin() + 5 + 3);  // the fourth ledger
+  EXPECT_FALSE(PageScene::build(far).ledger_toward(0, 500, 230));
+  auto very = blank();
+  staff(very, 100, 10);
+  for (int k = 1; k <= 14; ++k) rule(very, 140 + 10 * float(k), 490, 510);
+  EXPECT_FALSE(PageScene::build(very).ledger_toward(0, 500, 270));
+}
+
+TEST_F(Queries, MiddleDistanceNeedsTheFirstLedger) {
+  auto one = blank();
+  staff(one, 100, 10);
+  EXPECT_FALSE(PageScene::build(one).ledger_toward(0, 500, 170));
+  rule(one, 150, 490, 510);
+  rule(one, 160, 490, 510);
+  EXPECT_TRUE(PageScene::build(one).ledger_toward(0, 500, 170));
+}
+
+TEST_F(Queries, HeadBetweenStavesGoesToTheStaffItsLedgersLeadFrom) {
+  // Five spaces below staff 0's bottom (190) and one above staff 1 (200) with no ledgers: the
+  // head at 185 sits 4.5 spaces under staff 0 and 1.5 above staff 1.
+  rule(p, 190, 490, 510);
+  head(500, 185);
+  auto s = scene();
+  ASSERT_EQ(s.marks.size(), 1u);
+  EXPECT_EQ(s.marks[0].staff, 1u);
+  EXPECT_EQ(s.ledgered_staff(0, 500, 185), 1u);
+}
+
+TEST_F(Queries, OneLineStaff) {
+  PageScene s = scene();
+  s.staves = {{90, 110, 100, 900, 5, 1}};
+  EXPECT_TRUE(s.ledger_toward(0, 500, 105));
+  EXPECT_FALSE(s.ledger_toward(0, 500, 108));
+}
+
+TEST_F(Queries, TrebleClefOverAndClearOfStaff) {
+  p.glyphs.push_back(glyph("Emmentaler-20", "clefs.G", 110, 130, 40, 20));
+  auto s = scene();
+  EXPECT_EQ(s.treble_clef_over(120, 160), 0u);
+  EXPECT_FALSE(s.treble_clef_over(120, 90));   // above the staff
+  EXPECT_FALSE(s.treble_clef_over(120, 180));  // more than 3.5 spaces below
+  auto [clear, staff_index] = s.clear_of_staff(300, 130, 400, 130, 350, 150, 10);
+  EXPECT_TRUE(clear);
+  EXPECT_EQ(staff_index, 0u);
+  EXPECT_FALSE(s.clear_of_staff(300, 130, 400, 130, 350, 170, 10).first);
+  EXPECT_FALSE(s.clear_of_staff(300, 500, 400, 500, 350, 520, 10).second);
+}
+
+}  // namespace
