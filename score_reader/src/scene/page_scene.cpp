@@ -210,6 +210,18 @@ std::function<bool(std::size_t)> PageScene::accept_same_side(std::size_t k, floa
   };
 }
 
+std::vector<layout::Plumb> PageScene::plumb_rules() const {
+  const auto [w, h] = page_size;
+  std::vector<layout::Plumb> rules;
+  rules.reserve(prims->vlines.size());
+  for (const auto& v : prims->vlines) rules.push_back({v.x * w, std::min(v.y0, v.y1) * h, std::max(v.y0, v.y1) * h});
+  return rules;
+}
+
+std::vector<uint32_t> PageScene::systems() const {
+  return layout::systems_of(staves, layout::join_plumb_lines(plumb_rules(), false, false));
+}
+
 bool PageScene::ledger_at(float x, float y, float sp) const {
   const auto [w, h] = page_size;
   for (const auto& l : prims->hlines) {

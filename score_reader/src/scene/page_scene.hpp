@@ -87,6 +87,10 @@ class PageScene {
   std::function<bool(std::size_t)> accept_listed(const std::vector<bool>& listed) const;
   std::function<bool(std::size_t)> accept_same_side(std::size_t k, float y) const;
 
+  // The page's vertical rules in points, and one system number per staff from them joined loosely.
+  std::vector<layout::Plumb> plumb_rules() const;
+  std::vector<uint32_t> systems() const;
+
   bool ledger_toward(std::size_t s, float x, float y) const;
   std::size_t ledgered_staff(std::size_t s, float x, float y) const;
   std::optional<std::size_t> treble_clef_over(float x, float y) const;
