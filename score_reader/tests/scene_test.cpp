@@ -375,3 +375,76 @@ TEST_F(Queries, TrebleClefOverAndClearOfStaff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertical rule from y0 to y1 at x, in points.
+void plumb(PagePrimitives& p, float x, float y0, float y1) { p.vlines.push_back({x / W, y0 / H, y1 / H}); }
+
+class Stems : public Queries {
+ protected:
+  std::size_t add(const std::string& name, float x, float y, float width = 8) {
+    p.glyphs.push_back(glyph("Emmentaler-20", name, x, y, 20, width));
+    return p.glyphs.size() - 1;
+  }
+};
+
+TEST_F(Stems, HeadFarFromStavesJoinsTheHeadOnItsStem) {
+  // A chord whose upper head is on staff 0 and whose lower head hangs 9 spaces below it on the
+  // same stem, too far for staff_near and with no ledgers of its own.
+  auto upper = add("noteheads.s2", 500, 120);
+  plumb(p, 508, 90, 120);
+  auto s = scene();
+  EXPECT_EQ(s.marks[upper].staff, 0u);
+  auto q = blank();
+  staff(q, 100, 10);
+  q.glyphs.push_back(glyph("Emmentaler-20", "noteheads.s2", 500, 120));
+  q.glyphs.push_back(glyph("Emmentaler-20", "noteheads.s2", 500, 215));
+  q.vlines.push_back({508 / W, 120 / H, 215 / H});
+  auto chord = PageScene::build(q);
+  EXPECT_EQ(chord.marks[1].staff, 0u);
+  EXPECT_TRUE(chord.marks[0].symbol.is(symbols::SymbolKind::Head));
+}
+
+TEST_F(Stems, SplitChordHeadsAreLost) {
+  // One stem from a head of staff 0 to a head 16 spaces lower that no staff claims.
+  auto q = blank();
+  staff(q, 100, 10);
+  q.glyphs.push_back(glyph("Emmentaler-20", "noteheads.s2", 500, 120));
+  q.glyphs.push_back(glyph("Emmentaler-20", "noteheads.s2", 500, 300));
+  q.vlines.push_back({508 / W, 120 / H, 300 / H});
+  auto s = PageScene::build(q);
+  EXPECT_TRUE(s.marks[0].symbol.is(symbols::SymbolKind::LostHead));
+  EXPECT_EQ(s.marks[0].staff, 0u);
+  EXPECT_TRUE(s.marks[1].symbol.is(symbols::SymbolKind::LostHead));
+  EXPECT_EQ(s.marks[1].staff, 0u);
+}
+
+TEST_F(Stems, DotsAndAccidentalsFollowTheirHead) {
+  // A head of staff 1 drawn high above it on ledgers, with a dot right of it and a sharp left.
+  for (float y : {190.f}) rule(p, y, 496, 512);
+  auto h = add("noteheads.s2", 500, 185);
+  auto dot = add("dots.dot", 512, 185, 3);
+  auto sharp = add("accidentals.sharp", 490, 185, 6);
+  auto s = scene();
+  EXPECT_EQ(s.marks[h].staff, 1u);
+  EXPECT_EQ(s.marks[dot].staff, 1u);
+  EXPECT_EQ(s.marks[sharp].staff, 1u);
+}
+
+TEST_F(Stems, StemsUnderABeam) {
+  // Three stems hanging from a beam at y 60 over a staff, and a rule far away.
+  const page::Beam beam{300, 60, 340, 60, 2};
+  p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+  for (float x : {300.f, 320.f, 340.f}) plumb(p, x, 60, 100);
+  plumb(p, 320.2f, 60, 100);  // a second rule on one stem counts once
+  plumb(p, 600, 60, 100);
+  auto s = scene();
+  EXPECT_EQ(s.stems_under(beam, 320, 50, 10), (std::vector<float>{300, 320, 340}));
+  EXPECT_TRUE(s.stems_under(beam, 320, 120, 10).empty());  // the number stands below: rising stems only
+  // A second beam over two of the stems: the number does not belong to one group.
+  p.beams.push_back({{{300 / W, 69 / H}, {300 / W, 71 / H}, {320 / W, 69 / H}, {320 / W, 71 / H}}});
+  EXPECT_TRUE(scene().stems_under(beam, 320, 50, 10).empty());
+}
+
+}  // namespace

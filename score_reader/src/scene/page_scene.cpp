@@ -120,6 +120,12 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
 
   scene.read_beams();
   scene.read_marks();
+  if (!scene.staves.empty()) {
+    scene.join_stemmed_heads();
+    scene.join_stemmed_flags();
+    scene.unread_split_chords();
+  }
+  scene.follow_heads();
   return scene;
 }
 

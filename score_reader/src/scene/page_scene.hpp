@@ -94,10 +94,30 @@ class PageScene {
   bool ledger_toward(std::size_t s, float x, float y) const;
   std::size_t ledgered_staff(std::size_t s, float x, float y) const;
   std::optional<std::size_t> treble_clef_over(float x, float y) const;
+  // The x of the stems under a beam, for a tuplet number at (at, y); empty when the stems are
+  // not of one beamed group.
+  std::vector<float> stems_under(const Beam& beam, std::optional<float> at, float y, float sp) const;
+
   std::pair<bool, std::optional<std::size_t>> clear_of_staff(float x0, float y0, float x1, float y1, float x, float y,
                                                              float c) const;
 
+ public:
+  struct Rule {
+    float x, top, bottom;
+  };
+  struct Box {
+    float left, right, y;
+  };
+  Rule rule_at(std::size_t vline) const;
+  Box glyph_box(std::size_t glyph) const;
+
  private:
+  std::optional<std::size_t> stem_of(std::size_t glyph, float sp0) const;
+  bool on_stem(std::size_t glyph, std::size_t rule, float sp0) const;
+  void join_stemmed_heads();
+  void join_stemmed_flags();
+  void unread_split_chords();
+  void follow_heads();
   bool ledger_at(float x, float y, float sp) const;
   bool head_in_column(float x, float y, float sp, float o, float lo, float hi) const;
   void read_beams();
