@@ -40,7 +40,7 @@ TEST(SceneFixtures, StavesAndSystemsMatchTheirSources) {
   const std::vector<std::pair<const char*, const char*>> fixtures = {
       {"tune.ly", "lilypond-tune.pdf"},           {"marks.ly", "lilypond-marks.pdf"},
       {"marks.abc", "abcm2ps-marks.pdf"},         {"tune.musicxml", "musescore-tune.pdf"},
-      {"ten-pages.ly", "lilypond-ten-pages.pdf"},
+      {"ten-pages.ly", "lilypond-ten-pages.pdf"}, {"scene.ly", "lilypond-scene.pdf"},
   };
   for (const auto& [source, fixture] : fixtures) {
     auto want = expected_of(source);
@@ -67,6 +67,27 @@ TEST(SceneFixtures, StavesAndSystemsMatchTheirSources) {
       EXPECT_EQ(scene.marks.size(), prims.glyphs.size()) << where;
     }
   }
+}
+
+TEST(SceneFixtures, VoltasOfTheRepeatEndings) {
+  // scene.ly: "1." over bar 3 closed by a hook, "2." over bar 4 running to the system's end.
+  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
+  ASSERT_TRUE(pdf.has_value());
+  auto prims = pdf->page(0);
+  auto scene = page::PageScene::build(prims);
+  ASSERT_EQ(scene.voltas.size(), 2u);
+  const auto &first = scene.voltas[0], &second = scene.voltas[1];
+  EXPECT_EQ(first.passes, (std::vector<uint8_t>{1}));
+  EXPECT_EQ(second.passes, (std::vector<uint8_t>{2}));
+  EXPECT_TRUE(first.closed);
+  EXPECT_FALSE(second.closed);
+  for (const auto& v : scene.voltas) {
+    EXPECT_EQ(v.staff, 0u);
+    EXPECT_LT(v.top, scene.staves[0].top);
+    EXPECT_FALSE(v.glyphs.empty());
+  }
+  EXPECT_LT(first.x1, second.x0 + 1);
+  EXPECT_NEAR(second.x1, scene.staves[0].right, 0.5f);
 }
 
 }  // namespace

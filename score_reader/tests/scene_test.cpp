@@ -448,3 +448,38 @@ TEST_F(Stems, StemsUnderABeam) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoltaLabels, Passes) {
+  using P = std::vector<uint8_t>;
+  const std::vector<std::pair<std::string, std::optional<P>>> cases = {
+      {"1.", P{1}},           {"2", P{2}},        {"1.-3.", P{1, 2, 3}}, {"1,2.", P{1, 2}},
+      {"1.\xE2\x80\x93" "3.", P{1, 2, 3}},           {"3,1,1", P{1, 3}},    {"1.,,2.", P{1, 2}},
+      {".1", std::nullopt},   {"0.", std::nullopt}, {"3-1", std::nullopt}, {"1-10", std::nullopt},
+      {"1a", std::nullopt},   {"", std::nullopt},   {"1,-", std::nullopt}, {"300", std::nullopt},
+  };
+  for (const auto& [label, want] : cases) EXPECT_EQ(form::volta_passes(label), want) << label;
+}
+
+TEST(Voltas, HookLabelAndBracket) {
+  auto p = blank();
+  staff(p, 100, 10);
+  // A hook 2 spaces long ending 3 spaces above the staff, its bracket line, a "1." label beside
+  // it, and a closing hook at the bracket's end.
+  plumb(p, 300, 50, 70);
+  rule(p, 50, 300, 400);
+  plumb(p, 400, 50, 70);
+  p.texts.push_back({"1.", 303 / W, 55 / H, 315 / W, 66 / H, 10 / H});
+  auto s = PageScene::build(p);
+  ASSERT_EQ(s.voltas.size(), 1u);
+  EXPECT_EQ(s.voltas[0].passes, (std::vector<uint8_t>{1}));
+  EXPECT_FLOAT_EQ(s.voltas[0].x0, 300);
+  EXPECT_FLOAT_EQ(s.voltas[0].x1, 400);
+  EXPECT_TRUE(s.voltas[0].closed);
+  // A label that is no ending's makes no volta.
+  p.texts[0].text = "rit.";
+  EXPECT_TRUE(PageScene::build(p).voltas.empty());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // from them (staves with their lines, systems, beams, marks on staves, tuplets, voltas, ottavas).
 //   tessaline_score_dump [--counts | --scene] file.pdf [page-number ...]
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,8 +101,8 @@ void scene(const PagePrimitives& p) {
   for (const auto& t : sc.tuplets)
     fmt::print("  tuplet {} at {:.2f},{:.2f} staff {}\n", t.number, t.x, t.y, t.staff ? fmt::format("{}", *t.staff) : "-");
   for (const auto& v : sc.voltas)
-    fmt::print("  volta \"{}\" {:.2f}..{:.2f} y {:.2f} staff {}\n", v.label, v.x0, v.x1, v.y,
-               v.staff ? fmt::format("{}", *v.staff) : "-");
+    fmt::print("  volta {} {:.2f}..{:.2f} top {:.2f} staff {}{}\n", fmt::join(v.passes, ","), v.x0, v.x1, v.top,
+               v.staff, v.closed ? " closed" : "");
   for (const auto& o : sc.ottavas)
     fmt::print("  ottava {} {:.2f}..{:.2f} y {:.2f} staff {}\n", o.octaves, o.x0, o.x1, o.y,
                o.staff ? fmt::format("{}", *o.staff) : "-");

@@ -125,6 +125,7 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
     scene.join_stemmed_flags();
     scene.unread_split_chords();
   }
+  scene.voltas = scene.read_voltas();
   scene.follow_heads();
   return scene;
 }

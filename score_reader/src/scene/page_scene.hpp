@@ -12,6 +12,7 @@
 #include "score_reader/src/geometry.hpp"
 #include "score_reader/src/primitives.hpp"
 #include "score_reader/src/scene/layout.hpp"
+#include "score_reader/src/scene/volta.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
 
 namespace score_reader::page {
@@ -53,11 +54,7 @@ struct Ottava {
   int8_t octaves = 0;
 };
 
-struct Volta {
-  float x0 = 0, x1 = 0, y = 0;
-  std::optional<std::size_t> staff;
-  std::string label;
-};
+using form::Volta;
 
 // Reads a filled quadrilateral (normalised corners) as a beam; w, h: the page size in points.
 std::optional<Beam> beam_of(const primitives::Quad& quad, float w, float h);
@@ -118,6 +115,7 @@ class PageScene {
   void join_stemmed_flags();
   void unread_split_chords();
   void follow_heads();
+  std::vector<Volta> read_voltas() const;
   bool ledger_at(float x, float y, float sp) const;
   bool head_in_column(float x, float y, float sp, float o, float lo, float hi) const;
   void read_beams();
