@@ -90,4 +90,20 @@ TEST(SceneFixtures, VoltasOfTheRepeatEndings) {
   EXPECT_NEAR(second.x1, scene.staves[0].right, 0.5f);
 }
 
+TEST(SceneFixtures, OttavaOverTheViolinOfTheSecondSystem) {
+  // scene.ly: "8va" over bar 5, the first bar of system 2, ending in a hook before bar 6.
+  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
+  ASSERT_TRUE(pdf.has_value());
+  auto prims = pdf->page(0);
+  auto scene = page::PageScene::build(prims);
+  ASSERT_EQ(scene.ottavas.size(), 1u);
+  const auto& o = scene.ottavas[0];
+  EXPECT_EQ(o.staff, 2u);
+  EXPECT_EQ(o.shift, std::optional<int8_t>(1));
+  ASSERT_TRUE(o.token.has_value());
+  EXPECT_EQ(scene.tokens[*o.token].text.substr(0, 1), "8");
+  EXPECT_LT(o.x0, o.x1);
+  EXPECT_LT(o.x1, scene.staves[2].right);
+}
+
 }  // namespace

@@ -483,3 +483,47 @@ TEST(Voltas, HookLabelAndBracket) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ottavas, Words) {
+  using page::Direction;
+  const std::vector<std::pair<std::string, Direction>> cases = {
+      {"va", Direction::Up},          {"VA.", Direction::Up},     {"alta", Direction::Up},
+      {"va alta", Direction::Up},     {"ma)", Direction::Up},     {"vb", Direction::Down},
+      {"bassa", Direction::Down},     {"va bassa", Direction::Down}, {"mb.", Direction::Down},
+      {"", Direction::Unknown},       {"vva", Direction::Unknown}, {"loco", Direction::Unknown},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(page::ottava_word(text), want) << text;
+}
+
+TEST(Ottavas, NumberLineAndHookPickTheStaffAndShift) {
+  struct Case {
+    const char* text;
+    float hook_from, hook_to;  // the end hook, relative to the line
+    std::optional<int8_t> shift;
+    std::size_t staff;
+  };
+  // The line at y 160, between staff 0 (100..140) and staff 1 (200..240).
+  const std::vector<Case> cases = {
+      {"8va", 0, 10, 1, 1},     // a known word: up, the staff below the line
+      {"15mb", 0, 10, -2, 0},   // down: the staff above the line
+      {"8", 0, 10, 1, 1},       // the hook hangs down: up
+      {"8", -10, 0, -1, 0},     // the hook rises: down
+  };
+  for (const auto& c : cases) {
+    auto p = blank();
+    staff(p, 100, 10);
+    staff(p, 200, 10);
+    p.texts.push_back({c.text, 300 / W, 152 / H, 320 / W, 164 / H, 10 / H});
+    rule(p, 160, 322, 400);
+    plumb(p, 400, 160 + c.hook_from, 160 + c.hook_to);
+    auto s = PageScene::build(p);
+    ASSERT_EQ(s.ottavas.size(), 1u) << c.text;
+    EXPECT_EQ(s.ottavas[0].shift, c.shift) << c.text;
+    EXPECT_EQ(s.ottavas[0].staff, c.staff) << c.text;
+    EXPECT_FLOAT_EQ(s.ottavas[0].x1, 400) << c.text;
+  }
+}
+
+}  // namespace

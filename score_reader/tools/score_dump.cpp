@@ -104,8 +104,8 @@ void scene(const PagePrimitives& p) {
     fmt::print("  volta {} {:.2f}..{:.2f} top {:.2f} staff {}{}\n", fmt::join(v.passes, ","), v.x0, v.x1, v.top,
                v.staff, v.closed ? " closed" : "");
   for (const auto& o : sc.ottavas)
-    fmt::print("  ottava {} {:.2f}..{:.2f} y {:.2f} staff {}\n", o.octaves, o.x0, o.x1, o.y,
-               o.staff ? fmt::format("{}", *o.staff) : "-");
+    fmt::print("  ottava {} {:.2f}..{:.2f} staff {}\n", o.shift ? fmt::format("{:+}", *o.shift) : "?", o.x0, o.x1,
+               o.staff);
   for (const auto& t : sc.tokens)
     fmt::print("  token \"{}\" {:.2f} {:.2f} {:.2f} {:.2f} size {:.2f}{}\n", t.text, t.x0, t.top, t.x1, t.bottom, t.size,
                t.glyph ? " glyph" : "");

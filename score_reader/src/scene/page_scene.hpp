@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,16 @@ struct Tuplet {
 };
 
 struct Ottava {
-  float x0 = 0, x1 = 0, y = 0;
-  std::optional<std::size_t> staff;
-  int8_t octaves = 0;
+  std::optional<std::size_t> token;  // the number, when it was text
+  std::optional<std::size_t> glyph;  // the number, when it was a music glyph
+  std::size_t staff = 0;             // the staff the transposition applies to
+  float x0 = 0, x1 = 0;
+  std::optional<int8_t> shift;       // octaves added; absent when the direction was not read
 };
+
+enum class Direction : uint8_t { Up, Down, Unknown };
+// "va", "alta", "bassa", "vb" ... after an ottava's number: up, down, or Unknown for any other word.
+Direction ottava_word(std::string_view text);
 
 using form::Volta;
 
@@ -116,6 +123,11 @@ class PageScene {
   void unread_split_chords();
   void follow_heads();
   std::vector<Volta> read_voltas() const;
+  std::vector<Ottava> read_ottavas() const;
+
+ public:
+  // How close the written music of staff t comes to a line at height y between x0 and x1.
+  float gap_to_notes(std::size_t t, float y, float x0, float x1) const;
   bool ledger_at(float x, float y, float sp) const;
   bool head_in_column(float x, float y, float sp, float o, float lo, float hi) const;
   void read_beams();
