@@ -90,6 +90,23 @@ TEST(SceneFixtures, VoltasOfTheRepeatEndings) {
   EXPECT_NEAR(second.x1, scene.staves[0].right, 0.5f);
 }
 
+TEST(SceneFixtures, TripletOnItsBeam) {
+  // scene.ly: \tuplet 3/2 { c8 d e } at the start of bar 1 of the violin, its "3" under the beam.
+  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
+  ASSERT_TRUE(pdf.has_value());
+  auto prims = pdf->page(0);
+  auto scene = page::PageScene::build(prims);
+  ASSERT_EQ(scene.tuplets.size(), 1u);
+  const auto& t = scene.tuplets[0];
+  EXPECT_EQ(t.actual, 3);
+  EXPECT_TRUE(t.known);
+  EXPECT_EQ(t.normal, 2);
+  EXPECT_EQ(t.staff, 0u);
+  ASSERT_TRUE(t.beam.has_value());
+  EXPECT_FLOAT_EQ(t.from, scene.beams[*t.beam].x0);
+  EXPECT_EQ(scene.stems_under(scene.beams[*t.beam], t.at.first, t.at.second, scene.staves[0].space).size(), 3u);
+}
+
 TEST(SceneFixtures, OttavaOverTheViolinOfTheSecondSystem) {
   // scene.ly: "8va" over bar 5, the first bar of system 2, ending in a hook before bar 6.
   auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));

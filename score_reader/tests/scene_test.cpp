@@ -527,3 +527,43 @@ TEST(Ottavas, NumberLineAndHookPickTheStaffAndShift) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tuplets, Labels) {
+  using page::tuplets::Label;
+  const std::vector<std::pair<std::string, std::optional<Label>>> cases = {
+      {"3", Label{3, true, 2}},     {"5", Label{5, true, 4}},   {"6", Label{6, true, 4}},
+      {"7", Label{7, false, 0}},    {"2", Label{2, false, 0}},  {"3:2", Label{3, true, 2}},
+      {"+7:+4", Label{7, true, 4}}, {"255", Label{255, false, 0}},
+      {"1", std::nullopt},          {"03", std::nullopt},       {"3:0", std::nullopt},
+      {"3:", std::nullopt},         {":2", std::nullopt},       {"+", std::nullopt},
+      {"-3", std::nullopt},         {"256", std::nullopt},      {"3a", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(page::tuplets::tuplet_label(text), want) << text;
+}
+
+TEST(Tuplets, NumberOverThreeStemsOfABeam) {
+  auto p = blank();
+  staff(p, 100, 10);
+  // A beam at y 60 over three stems, and a "3" above it; the same over six stems is no triplet
+  // of the beam unless the number stands between stems.
+  p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+  for (float x : {300.f, 320.f, 340.f}) plumb(p, x, 60, 120);
+  p.texts.push_back({"3", 317 / W, 40 / H, 323 / W, 50 / H, 10 / H});
+  auto s = PageScene::build(p);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_EQ(s.tuplets[0].beam, 0u);
+  EXPECT_TRUE(s.tuplets[0].above);
+  EXPECT_EQ(s.tuplets[0].staff, 0u);
+  EXPECT_FLOAT_EQ(s.tuplets[0].from, 300);
+  EXPECT_FLOAT_EQ(s.tuplets[0].to, 340);
+  // A number the glyph reader found as a shape goes the same way; a 1 is no tuplet number.
+  EXPECT_EQ(s.tuplet_for_shape(3, {317, 40, 323, 50}).value().beam, 0u);
+  EXPECT_FALSE(s.tuplet_for_shape(1, {317, 40, 323, 50}));
+  // A ringed number is a string number, not a tuplet.
+  p.enclosures.push_back({314 / W, 37 / H, 326 / W, 49 / H});
+  EXPECT_TRUE(PageScene::build(p).tuplets.empty());
+}
+
+}  // namespace

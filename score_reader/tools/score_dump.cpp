@@ -99,7 +99,9 @@ void scene(const PagePrimitives& p) {
   for (const auto& b : sc.beams)
     fmt::print("  beam {:.2f},{:.2f} {:.2f},{:.2f} thickness {:.2f}\n", b.x0, b.y0, b.x1, b.y1, b.thickness);
   for (const auto& t : sc.tuplets)
-    fmt::print("  tuplet {} at {:.2f},{:.2f} staff {}\n", t.number, t.x, t.y, t.staff ? fmt::format("{}", *t.staff) : "-");
+    fmt::print("  tuplet {}{} at {:.2f},{:.2f} staff {} over {:.2f}..{:.2f}{}{}\n", t.actual,
+               t.known ? fmt::format(":{}", t.normal) : "", t.at.first, t.at.second, t.staff, t.from, t.to,
+               t.beam ? " beam" : " bracket", t.above ? " above" : " below");
   for (const auto& v : sc.voltas)
     fmt::print("  volta {} {:.2f}..{:.2f} top {:.2f} staff {}{}\n", fmt::join(v.passes, ","), v.x0, v.x1, v.top,
                v.staff, v.closed ? " closed" : "");

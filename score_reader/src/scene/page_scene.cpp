@@ -127,6 +127,7 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
   }
   scene.voltas = scene.read_voltas();
   scene.follow_heads();
+  scene.tuplets = scene.read_tuplets();
   scene.ottavas = scene.read_ottavas();
   return scene;
 }

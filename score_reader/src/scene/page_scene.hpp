@@ -44,10 +44,41 @@ struct Token {
 };
 
 struct Tuplet {
-  uint32_t number = 0;
-  float x = 0, y = 0;
-  std::optional<std::size_t> staff;
+  std::optional<std::size_t> beam;   // the beam the number stands on or under
+  std::optional<std::size_t> token;
+  std::vector<std::size_t> glyphs;
+  std::size_t staff = 0;             // the staff whose notes the tuplet covers
+  float from = 0, to = 0;            // the x range it covers
+  Rect bbox;                         // the number's box in points
+  std::pair<float, float> at{0, 0};
+  bool known = false;                // `normal` holds the other count
+  uint8_t normal = 0;
+  bool above = false;                // stands above the notes it covers
+  bool engraver_rule = false;        // a bracket without a beam from an engraver with its own rule
+  uint8_t actual = 0;                // the number shown
 };
+
+namespace tuplets {
+struct Label {
+  uint8_t actual = 0;
+  bool known = false;
+  uint8_t normal = 0;
+  friend bool operator==(const Label&, const Label&) = default;
+};
+// "3", "5", "3:2", "+7:+4" ...; none for what is not a tuplet's number.
+std::optional<Label> tuplet_label(std::string_view text);
+
+struct Candidate {
+  std::optional<std::size_t> token;
+  std::vector<std::size_t> glyphs;
+  Rect bbox;
+  std::pair<float, float> at{0, 0};
+  bool known = false;
+  uint8_t normal = 0;
+  bool italic = false;
+  uint8_t actual = 0;
+};
+}  // namespace tuplets
 
 struct Ottava {
   std::optional<std::size_t> token;  // the number, when it was text
@@ -124,8 +155,17 @@ class PageScene {
   void follow_heads();
   std::vector<Volta> read_voltas() const;
   std::vector<Ottava> read_ottavas() const;
+  std::vector<Tuplet> read_tuplets() const;
+  std::optional<std::size_t> beam_by_stems(const tuplets::Candidate& c, float sp, bool second_form) const;
+  std::optional<Tuplet> on_beam(const tuplets::Candidate& c, std::size_t beam, std::size_t s0, float sp) const;
 
  public:
+  // The tuplet a candidate number makes on this page, if any.
+  std::optional<Tuplet> tuplet_at(const tuplets::Candidate& c) const;
+  std::optional<Tuplet> tuplet_for_shape(uint8_t number, const Rect& box) const;
+  // The staff of the note heads hanging from a beam.
+  std::optional<std::size_t> heads_staff(const Beam& beam, float y, float tolerance) const;
+
   // How close the written music of staff t comes to a line at height y between x0 and x1.
   float gap_to_notes(std::size_t t, float y, float x0, float x1) const;
   bool ledger_at(float x, float y, float sp) const;
