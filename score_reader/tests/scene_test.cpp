@@ -558,9 +558,16 @@ TEST(Tuplets, NumberOverThreeStemsOfABeam) {
   EXPECT_EQ(s.tuplets[0].staff, 0u);
   EXPECT_FLOAT_EQ(s.tuplets[0].from, 300);
   EXPECT_FLOAT_EQ(s.tuplets[0].to, 340);
-  // A number the glyph reader found as a shape goes the same way; a 1 is no tuplet number.
-  EXPECT_EQ(s.tuplet_for_shape(3, {317, 40, 323, 50}).value().beam, 0u);
-  EXPECT_FALSE(s.tuplet_for_shape(1, {317, 40, 323, 50}));
+  // Beside the text "3", a number found as a shape would be a second number on the beam.
+  EXPECT_FALSE(s.tuplet_for_shape(3, {317, 40, 323, 50}));
+  // Without it, the shape goes the same way as the text did; a 1 is no tuplet number.
+  auto shapes = p;
+  shapes.texts.clear();
+  auto bare = PageScene::build(shapes);
+  auto t = bare.tuplet_for_shape(3, {317, 40, 323, 50});
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->beam, 0u);
+  EXPECT_FALSE(bare.tuplet_for_shape(1, {317, 40, 323, 50}));
   // A ringed number is a string number, not a tuplet.
   p.enclosures.push_back({314 / W, 37 / H, 326 / W, 49 / H});
   EXPECT_TRUE(PageScene::build(p).tuplets.empty());
