@@ -15,6 +15,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/layout.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
 using score_reader::primitives::PagePrimitives;
@@ -90,8 +91,10 @@ void scene(const PagePrimitives& p) {
     const auto& s = sc.staves[k];
     std::size_t marks = 0;
     for (const auto& m : sc.marks) marks += m.staff == k;
-    fmt::print("  staff {} system {} lines {} top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f} marks {}\n",
-               k, systems[k], s.lines, s.top, s.bottom, s.left, s.right, s.space, marks);
+    auto name = staff_groups::staff_name(p, s, sc.page_size.first, sc.page_size.second);
+    fmt::print("  staff {} system {} lines {} top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f} marks {}{}\n",
+               k, systems[k], s.lines, s.top, s.bottom, s.left, s.right, s.space, marks,
+               name ? fmt::format(" name \"{}\"", *name) : "");
   }
   for (const auto& s : sc.tab_sets)
     fmt::print("  tab_set top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f}\n", s.top, s.bottom, s.left,
