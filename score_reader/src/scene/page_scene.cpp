@@ -63,6 +63,10 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
   scene.prims = &prims;
   const float w = at_least_one(prims.page_size.first), h = at_least_one(prims.page_size.second);
   scene.page_size = {w, h};
+  scene.rules_.reserve(prims.vlines.size());
+  for (std::size_t k = 0; k < prims.vlines.size(); ++k) scene.rules_.push_back(scene.rule_at(k));
+  scene.boxes_.reserve(prims.glyphs.size());
+  for (std::size_t k = 0; k < prims.glyphs.size(); ++k) scene.boxes_.push_back(scene.glyph_box(k));
 
   scene.staves = layout::find_line_sets(prims, 5, w, h);
   if (prims.producer.find("MuseScore") != std::string::npos) layout::one_line_staves(prims, w, h, scene.staves);
@@ -147,15 +151,21 @@ void PageScene::read_beams() {
   }
 }
 
+symbols::Symbol PageScene::classified(std::size_t glyph) const {
+  return glyph < classified_.size() ? classified_[glyph] : symbols::classify_glyph(prims->glyphs[glyph]);
+}
+
 void PageScene::read_marks() {
   const auto [w, h] = page_size;
+  classified_.reserve(prims->glyphs.size());
+  for (const auto& g : prims->glyphs) classified_.push_back(symbols::classify_glyph(g));
   marks.reserve(prims->glyphs.size());
   for (std::size_t i = 0; i < prims->glyphs.size(); ++i) {
     const auto& g = prims->glyphs[i];
     const float x = w * g.x, y = h * g.y, xc = x + w * g.width / 2;
     Mark m;
     m.glyph = i;
-    m.symbol = symbols::classify_glyph(g);
+    m.symbol = classified_[i];
     m.staff = staff_near(x, y, 6, 3, 2);
     if (m.symbol.is(SymbolKind::Head)) {
       if (!m.staff || !ledger_toward(*m.staff, xc, y)) {
@@ -243,11 +253,12 @@ bool PageScene::ledger_at(float x, float y, float sp) const {
 // A notehead in the column of x whose offset from y, measured towards o, lies in (lo, hi).
 bool PageScene::head_in_column(float x, float y, float sp, float o, float lo, float hi) const {
   const auto [w, h] = page_size;
-  for (const auto& g : prims->glyphs) {
+  for (std::size_t i = 0; i < prims->glyphs.size(); ++i) {
+    const auto& g = prims->glyphs[i];
     if (!(std::fabs(w * (g.x + g.width / 2) - x) < 0.6f * sp)) continue;
     const float off = (h * g.y - y) * o;
     if (!(off > lo && off < hi)) continue;
-    if (symbols::classify_glyph(g).is(SymbolKind::Head)) return true;
+    if (classified(i).is(SymbolKind::Head)) return true;
   }
   return false;
 }
@@ -316,8 +327,9 @@ std::size_t PageScene::ledgered_staff(std::size_t s, float x, float y) const {
 
 std::optional<std::size_t> PageScene::treble_clef_over(float x, float y) const {
   const auto [w, h] = page_size;
-  for (const auto& g : prims->glyphs) {
-    auto sym = symbols::classify_glyph(g);
+  for (std::size_t i = 0; i < prims->glyphs.size(); ++i) {
+    const auto& g = prims->glyphs[i];
+    auto sym = classified(i);
     if (!sym.is(SymbolKind::Clef) || sym.clef_kind() != symbols::Clef::G) continue;
     const float gx = w * (g.x + g.width / 2);
     auto s = staff_near(gx, h * g.y, 1, 3, 2);

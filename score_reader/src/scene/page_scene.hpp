@@ -168,6 +168,10 @@ class PageScene {
 
   // How close the written music of staff t comes to a line at height y between x0 and x1.
   float gap_to_notes(std::size_t t, float y, float x0, float x1) const;
+  std::vector<Rule> rules_;                  // the page's vertical rules in points
+  std::vector<Box> boxes_;                   // the page's glyphs in points
+  std::vector<symbols::Symbol> classified_;  // each glyph's symbol as the classifier gave it
+  symbols::Symbol classified(std::size_t glyph) const;
   bool ledger_at(float x, float y, float sp) const;
   bool head_in_column(float x, float y, float sp, float o, float lo, float hi) const;
   void read_beams();
