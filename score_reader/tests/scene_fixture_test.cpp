@@ -14,6 +14,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
+#include "score_reader/tests/scene_fixture.hpp"
 
 using namespace score_reader;
 
@@ -71,10 +72,8 @@ TEST(SceneFixtures, StavesAndSystemsMatchTheirSources) {
 
 TEST(SceneFixtures, VoltasOfTheRepeatEndings) {
   // scene.ly: "1." over bar 3 closed by a hook, "2." over bar 4 running to the system's end.
-  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
-  ASSERT_TRUE(pdf.has_value());
-  auto prims = pdf->page(0);
-  auto scene = page::PageScene::build(prims);
+  auto loaded = test_scene::first_page("lilypond-scene.pdf");
+  const auto& scene = loaded->scene;
   ASSERT_EQ(scene.voltas.size(), 2u);
   const auto &first = scene.voltas[0], &second = scene.voltas[1];
   EXPECT_EQ(first.passes, (std::vector<uint8_t>{1}));
@@ -92,10 +91,8 @@ TEST(SceneFixtures, VoltasOfTheRepeatEndings) {
 
 TEST(SceneFixtures, TripletOnItsBeam) {
   // scene.ly: \tuplet 3/2 { c8 d e } at the start of bar 1 of the violin, its "3" under the beam.
-  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
-  ASSERT_TRUE(pdf.has_value());
-  auto prims = pdf->page(0);
-  auto scene = page::PageScene::build(prims);
+  auto loaded = test_scene::first_page("lilypond-scene.pdf");
+  const auto& scene = loaded->scene;
   ASSERT_EQ(scene.tuplets.size(), 1u);
   const auto& t = scene.tuplets[0];
   EXPECT_EQ(t.actual, 3);
@@ -109,10 +106,8 @@ TEST(SceneFixtures, TripletOnItsBeam) {
 
 TEST(SceneFixtures, OttavaOverTheViolinOfTheSecondSystem) {
   // scene.ly: "8va" over bar 5, the first bar of system 2, ending in a hook before bar 6.
-  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
-  ASSERT_TRUE(pdf.has_value());
-  auto prims = pdf->page(0);
-  auto scene = page::PageScene::build(prims);
+  auto loaded = test_scene::first_page("lilypond-scene.pdf");
+  const auto& scene = loaded->scene;
   ASSERT_EQ(scene.ottavas.size(), 1u);
   const auto& o = scene.ottavas[0];
   EXPECT_EQ(o.staff, 2u);

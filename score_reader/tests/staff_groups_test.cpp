@@ -7,7 +7,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "score_reader/tests/scene_fixture.hpp"
 
 using namespace score_reader;
 using namespace score_reader::staff_groups;
@@ -58,10 +58,9 @@ TEST(StaffGroups, BracesJoinStaves) {
 
 TEST(StaffNames, FixtureNamesBeforeTheirStaves) {
   // scene.ly: "Violin" and "Violoncello" on the first system, "Vl." and "Vc." on the second.
-  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-scene.pdf")));
-  ASSERT_TRUE(pdf.has_value());
-  auto prims = pdf->page(0);
-  auto scene = page::PageScene::build(prims);
+  auto loaded = test_scene::first_page("lilypond-scene.pdf");
+  const auto& scene = loaded->scene;
+  const auto& prims = loaded->prims;
   ASSERT_EQ(scene.staves.size(), 4u);
   std::vector<std::string> names;
   for (const auto& s : scene.staves) names.push_back(staff_name(prims, s, scene.page_size.first, scene.page_size.second).value_or("-"));

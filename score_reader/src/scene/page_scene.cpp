@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/src/utf8.hpp"
+#include "score_reader/src/scene/text.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
 namespace score_reader::page {
@@ -18,21 +18,6 @@ float at_least_one(float v) { return v >= 1.0f ? v : 1.0f; }  // NaN fails the t
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The characters of a UTF-8 text with the byte offset each begins at; a stray byte counts as one.
-std::vector<std::pair<char32_t, std::size_t>> characters(const std::string& s) {
-  std::vector<std::pair<char32_t, std::size_t>> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = uint8_t(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size()) len = 1;
-    char32_t c = len == 1 ? b : char32_t(b & (0x7F >> len));
-    for (int k = 1; k < len; ++k) c = (c << 6) | (uint8_t(s[i + k]) & 0x3F);
-    out.push_back({c, i});
-    i += len;
-  }
-  return out;
 }
 
 }  // namespace
@@ -75,7 +60,7 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
   for (std::size_t i = 0; i < prims.texts.size(); ++i) {
     const auto& run = prims.texts[i];
     const bool italic = i < prims.text_italic.size() && prims.text_italic[i];
-    const auto chars = characters(run.text);
+    const auto chars = scene_text::characters(run.text);
     std::size_t from = 0, to = chars.size();
     while (from < to && is_white_space(chars[from].first)) ++from;
     while (to > from && is_white_space(chars[to - 1].first)) --to;

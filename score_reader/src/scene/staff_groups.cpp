@@ -1,4 +1,5 @@
 #include "score_reader/src/scene/staff_groups.hpp"
+#include "score_reader/src/scene/text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -32,15 +33,8 @@ bool letter(char32_t c) {
 }
 
 bool has_letter(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + std::size_t(len) > s.size()) len = 1;
-    char32_t c = len == 1 ? b : char32_t(b & (0x7F >> len));
-    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  for (auto [c, at] : scene_text::characters(s))
     if (letter(c)) return true;
-    i += std::size_t(len);
-  }
   return false;
 }
 
@@ -48,28 +42,15 @@ std::optional<uint64_t> numeral(const std::string& t) {
   static const char* roman[] = {"i", "ii", "iii", "iv", "v", "vi"};
   for (int k = 0; k < 6; ++k)
     if (t == roman[k]) return uint64_t(k + 1);
-  std::string_view d = t;
-  if (!d.empty() && d.front() == '+') d.remove_prefix(1);
-  if (d.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : d) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + uint64_t(c - '0');
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return v;
+  return scene_text::decimal(t, 0xFFFFFFFFull, true);
 }
 
 // The characters of a UTF-8 text, each as its bytes.
 std::vector<std::string_view> chars_of(std::string_view s) {
   std::vector<std::string_view> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    len = std::min(len, s.size() - i);
-    out.push_back(s.substr(i, len));
-    i += len;
-  }
+  const auto cs = scene_text::characters(s);
+  for (std::size_t k = 0; k < cs.size(); ++k)
+    out.push_back(s.substr(cs[k].second, (k + 1 < cs.size() ? cs[k + 1].second : s.size()) - cs[k].second));
   return out;
 }
 

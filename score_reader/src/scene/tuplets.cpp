@@ -5,6 +5,7 @@
 #include <string>
 
 #include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/scene/text.hpp"
 
 namespace score_reader::page {
 
@@ -13,15 +14,9 @@ namespace tuplets {
 namespace {
 
 std::optional<unsigned> side(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + unsigned(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  return v;
+  auto v = scene_text::decimal(s, 255, true);
+  if (!v) return std::nullopt;
+  return unsigned(*v);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/scene/text.hpp"
 
 namespace score_reader::form {
 
@@ -15,14 +16,9 @@ constexpr std::string_view kEnDash = "\xE2\x80\x93";
 std::optional<unsigned> number(std::string_view s) {
   while (!s.empty() && s.front() == '.') s.remove_prefix(1);
   while (!s.empty() && s.back() == '.') s.remove_suffix(1);
-  if (s.empty()) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + unsigned(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  return v;
+  auto v = scene_text::decimal(s, 255, false);
+  if (!v) return std::nullopt;
+  return unsigned(*v);
 }
 
 // The first dash ("-" or an en dash) of a piece: its offset and length.
