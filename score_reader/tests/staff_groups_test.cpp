@@ -70,4 +70,20 @@ TEST(StaffNames, FixtureNamesBeforeTheirStaves) {
   EXPECT_FALSE(abbreviation_matches(names[2], names[1]));
 }
 
+TEST(StaffGroups, PianoStaffBracesOfTheTenPageScore) {
+  // ten-pages.ly: a piano staff, so every system's two staves are one brace group; LilyPond's
+  // brace glyph stands at the middle of the staves it joins.
+  auto loaded = test_scene::first_page("lilypond-ten-pages.pdf");
+  const auto& scene = loaded->scene;
+  std::vector<std::pair<float, float>> spans;
+  for (const auto& s : scene.staves) spans.push_back({s.top, s.bottom});
+  std::vector<float> centres;
+  for (const auto& g : loaded->prims.glyphs)
+    if (g.font.find("Brace") != std::string::npos) centres.push_back(g.y * scene.page_size.second);
+  ASSERT_EQ(scene.staves.size(), 10u);
+  auto groups = brace_groups(spans, {}, scene.staves[0].space, centres);
+  ASSERT_EQ(groups.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(groups[k], (std::pair<std::size_t, std::size_t>{2 * k, 2 * k + 2}));
+}
+
 }  // namespace

@@ -96,6 +96,16 @@ void scene(const PagePrimitives& p) {
                k, systems[k], s.lines, s.top, s.bottom, s.left, s.right, s.space, marks,
                name ? fmt::format(" name \"{}\"", *name) : "");
   }
+  // Brace groups from LilyPond's brace glyphs, whose origin is the brace's middle; spans and
+  // centres in points, with the first staff's space.
+  std::vector<std::pair<float, float>> spans;
+  for (const auto& s : sc.staves) spans.push_back({s.top, s.bottom});
+  std::vector<float> centres;
+  for (const auto& g : p.glyphs)
+    if (g.font.find("Brace") != std::string::npos) centres.push_back(g.y * sc.page_size.second);
+  if (!sc.staves.empty())
+    for (auto [first, end] : staff_groups::brace_groups(spans, {}, sc.staves[0].space, centres))
+      if (end - first > 1) fmt::print("  group staves {}..{}\n", first, end - 1);
   for (const auto& s : sc.tab_sets)
     fmt::print("  tab_set top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f}\n", s.top, s.bottom, s.left,
                s.right, s.space);
