@@ -1,7 +1,9 @@
 // Prints the drawing primitives of a score PDF's pages: every list of the page record with its
-// entries, or with --counts only how many each list holds.
-//   tessaline_score_dump [--counts] file.pdf [page-number ...]
+// entries, or with --counts only how many each list holds; with --scene, the page scene built
+// from them (staves with their lines, systems, beams, marks on staves, tuplets, voltas, ottavas).
+//   tessaline_score_dump [--counts | --scene] file.pdf [page-number ...]
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/scene/layout.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
 using score_reader::primitives::PagePrimitives;
@@ -79,20 +84,69 @@ void entries(const PagePrimitives& p) {
   for (const auto& q : p.wedges) fmt::print("  wedge_pair {}\n", quad(q));
 }
 
+void scene(const PagePrimitives& p) {
+  using namespace score_reader;
+  auto sc = page::PageScene::build(p);
+  auto systems = sc.systems();
+  std::size_t system_count = systems.empty() ? 0 : systems.back() + 1;
+  fmt::print("  staves {}\n  systems {}\n  tab_sets {}\n  beams {}\n  tokens {}\n  tuplets {}\n  voltas {}\n"
+             "  ottavas {}\n",
+             sc.staves.size(), system_count, sc.tab_sets.size(), sc.beams.size(), sc.tokens.size(), sc.tuplets.size(),
+             sc.voltas.size(), sc.ottavas.size());
+  for (std::size_t k = 0; k < sc.staves.size(); ++k) {
+    const auto& s = sc.staves[k];
+    std::size_t marks = 0;
+    for (const auto& m : sc.marks) marks += m.staff == k;
+    auto name = staff_groups::staff_name(p, s, sc.page_size.first, sc.page_size.second);
+    fmt::print("  staff {} system {} lines {} top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f} marks {}{}\n",
+               k, systems[k], s.lines, s.top, s.bottom, s.left, s.right, s.space, marks,
+               name ? fmt::format(" name \"{}\"", *name) : "");
+  }
+  // Brace groups from LilyPond's brace glyphs, whose origin is the brace's middle; spans and
+  // centres in points, with the first staff's space.
+  std::vector<std::pair<float, float>> spans;
+  for (const auto& s : sc.staves) spans.push_back({s.top, s.bottom});
+  std::vector<float> centres;
+  for (const auto& g : p.glyphs)
+    if (g.font.find("Brace") != std::string::npos) centres.push_back(g.y * sc.page_size.second);
+  if (!sc.staves.empty())
+    for (auto [first, end] : staff_groups::brace_groups(spans, {}, sc.staves[0].space, centres))
+      if (end - first > 1) fmt::print("  group staves {}..{}\n", first, end - 1);
+  for (const auto& s : sc.tab_sets)
+    fmt::print("  tab_set top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f}\n", s.top, s.bottom, s.left,
+               s.right, s.space);
+  for (const auto& b : sc.beams)
+    fmt::print("  beam {:.2f},{:.2f} {:.2f},{:.2f} thickness {:.2f}\n", b.x0, b.y0, b.x1, b.y1, b.thickness);
+  for (const auto& t : sc.tuplets)
+    fmt::print("  tuplet {}{} at {:.2f},{:.2f} staff {} over {:.2f}..{:.2f}{}{}\n", t.actual,
+               t.known ? fmt::format(":{}", t.normal) : "", t.at.first, t.at.second, t.staff, t.from, t.to,
+               t.beam ? " beam" : " bracket", t.above ? " above" : " below");
+  for (const auto& v : sc.voltas)
+    fmt::print("  volta {} {:.2f}..{:.2f} top {:.2f} staff {}{}\n", fmt::join(v.passes, ","), v.x0, v.x1, v.top,
+               v.staff, v.closed ? " closed" : "");
+  for (const auto& o : sc.ottavas)
+    fmt::print("  ottava {} {:.2f}..{:.2f} staff {}\n", o.shift ? fmt::format("{:+}", *o.shift) : "?", o.x0, o.x1,
+               o.staff);
+  for (const auto& t : sc.tokens)
+    fmt::print("  token \"{}\" {:.2f} {:.2f} {:.2f} {:.2f} size {:.2f}{}\n", t.text, t.x0, t.top, t.x1, t.bottom, t.size,
+               t.glyph ? " glyph" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool only_counts = false;
+  bool only_counts = false, show_scene = false;
   std::string file;
   std::vector<std::size_t> pages;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--counts") only_counts = true;
+    else if (a == "--scene") show_scene = true;
     else if (file.empty()) file = a;
     else pages.push_back(std::strtoul(a.c_str(), nullptr, 10));
   }
   if (file.empty()) {
-    std::fprintf(stderr, "Usage: tessaline_score_dump [--counts] file.pdf [page-number ...]\n");
+    std::fprintf(stderr, "Usage: tessaline_score_dump [--counts | --scene] file.pdf [page-number ...]\n");
     return 2;
   }
   std::ifstream in(file, std::ios::binary);
@@ -115,6 +169,10 @@ int main(int argc, char** argv) {
     }
     PagePrimitives p = pdf->page(n - 1);
     fmt::print("page {} size {:.2f} x {:.2f} producer \"{}\"\n", n, p.page_size.first, p.page_size.second, p.producer);
+    if (show_scene) {
+      scene(p);
+      continue;
+    }
     counts(p);
     if (!only_counts) entries(p);
   }

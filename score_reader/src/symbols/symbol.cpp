@@ -33,6 +33,7 @@ std::string Symbol::text() const {
       return fmt::format("{}({})", kind, name_of(clef_kind()));
     case SymbolKind::Digit:
     case SymbolKind::TupletDigit:
+    case SymbolKind::StringNumber:
       return fmt::format("{}({})", kind, digit_value());
     case SymbolKind::Ottava: {
       auto d = down();

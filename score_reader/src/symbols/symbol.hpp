@@ -60,6 +60,7 @@ class Symbol {
   static Symbol clef(Clef c) { return Symbol(SymbolKind::Clef, uint8_t(c), 0); }
   static Symbol digit(uint8_t d) { return Symbol(SymbolKind::Digit, d, 0); }
   static Symbol tuplet_digit(uint8_t d) { return Symbol(SymbolKind::TupletDigit, d, 0); }
+  static Symbol string_number(uint8_t d) { return Symbol(SymbolKind::StringNumber, d, 0); }
   // down: true bassa, false alta, nothing for the figure alone.
   static Symbol ottava(uint8_t octaves, std::optional<bool> down) {
     return Symbol(SymbolKind::Ottava, octaves, down ? uint8_t(1 + *down) : uint8_t(0));
@@ -82,7 +83,7 @@ class Symbol {
   uint8_t flag_count() const { return b_; }               // Flag
   Accidental accidental_kind() const { return Accidental(a_); }
   Clef clef_kind() const { return Clef(a_); }
-  uint8_t digit_value() const { return a_; }              // Digit, TupletDigit
+  uint8_t digit_value() const { return a_; }              // Digit, TupletDigit, StringNumber
   uint8_t octaves() const { return a_; }                  // Ottava
   std::optional<bool> down() const {                      // Ottava
     if (b_ == 0) return std::nullopt;

@@ -1,0 +1,324 @@
+// Tuplet numbers: which numbers of a page are tuplet numbers, and the beam or bracket that ties
+// each one to the notes it covers.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/scene/text.hpp"
+
+namespace score_reader::page {
+
+namespace tuplets {
+
+namespace {
+
+std::optional<unsigned> side(std::string_view s) {
+  auto v = scene_text::decimal(s, 255, true);
+  if (!v) return std::nullopt;
+  return unsigned(*v);
+}
+
+}  // namespace
+
+std::optional<Label> tuplet_label(std::string_view text) {
+  if (!text.empty() && text.front() == '0') return std::nullopt;
+  const auto colon = text.find(':');
+  auto a = side(text.substr(0, colon));
+  if (!a || *a < 2) return std::nullopt;
+  if (colon != std::string_view::npos) {
+    auto b = side(text.substr(colon + 1));
+    if (!b || *b == 0) return std::nullopt;
+    return Label{uint8_t(*a), true, uint8_t(*b)};
+  }
+  if (*a == 3) return Label{3, true, 2};
+  if (*a == 5 || *a == 6) return Label{uint8_t(*a), true, 4};
+  return Label{uint8_t(*a), false, 0};
+}
+
+}  // namespace tuplets
+
+namespace {
+
+using symbols::SymbolKind;
+using tuplets::Candidate;
+
+float line_y(float x0, float y0, float x1, float y1, float x) {
+  return std::fabs(x1 - x0) < 0.001f ? (y0 + y1) / 2 : y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+}
+float yb(const Beam& b, float x) { return line_y(b.x0, b.y0, b.x1, b.y1, x); }
+
+struct Bracket {
+  float from, to;
+  bool down;
+  float reach;
+};
+
+}  // namespace
+
+std::vector<Tuplet> PageScene::read_tuplets() const {
+  const float h = page_size.second;
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    const bool digits = !t.text.empty() && std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool qualifies = (digits && t.text != "1" && t.text != "2" && t.text != "4") || t.text.find(':') != std::string::npos;
+    if (!qualifies) continue;
+    auto label = tuplets::tuplet_label(t.text);
+    if (!label) continue;
+    Candidate c;
+    c.token = i;
+    if (t.glyph) c.glyphs.push_back(*t.glyph);
+    c.bbox = {t.x0, t.top, t.x1, t.bottom};
+    c.at = {(t.x0 + t.x1) / 2, (t.top + t.bottom) / 2};
+    c.known = label->known;
+    c.normal = label->normal;
+    c.actual = label->actual;
+    c.italic = t.italic;
+    candidates.push_back(std::move(c));
+  }
+  std::vector<std::size_t> digits;
+  for (const Mark& m : marks)
+    if (m.symbol.is(SymbolKind::TupletDigit) || m.symbol.is(SymbolKind::TupletColon)) digits.push_back(m.glyph);
+  std::stable_sort(digits.begin(), digits.end(),
+                   [&](std::size_t a, std::size_t b) { return layout::total_less(prims->glyphs[a].x, prims->glyphs[b].x); });
+  std::vector<bool> grouped(digits.size(), false);
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (grouped[k]) continue;
+    grouped[k] = true;
+    std::vector<std::size_t> group{digits[k]};
+    for (std::size_t j = k + 1; j < digits.size(); ++j) {
+      if (grouped[j]) continue;
+      const Box last = glyph_box(group.back()), next = glyph_box(digits[j]);
+      const float s = h * prims->glyphs[group.back()].size;
+      if (next.left - last.right < 0.3f * s && std::fabs(next.y - last.y) < 0.2f * s) {
+        grouped[j] = true;
+        group.push_back(digits[j]);
+      }
+    }
+    std::string text;
+    for (std::size_t g : group) {
+      const auto sym = marks[g].symbol;
+      text += sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value());
+    }
+    auto label = tuplets::tuplet_label(text);
+    if (!label) continue;
+    const Box first = glyph_box(group.front()), last = glyph_box(group.back());
+    const float s = h * prims->glyphs[group.front()].size;
+    Candidate c;
+    c.glyphs = group;
+    c.bbox = {first.left, first.y - 0.5f * s, last.right, first.y};
+    c.at = {(first.left + last.right) / 2, first.y - 0.25f * s};
+    c.actual = label->actual;
+    c.known = label->known || label->actual == 2 || label->actual == 4;
+    c.normal = label->known ? label->normal : 3;
+    candidates.push_back(std::move(c));
+  }
+  std::vector<Tuplet> out;
+  for (const auto& c : candidates)
+    if (auto t = tuplet_at(c)) out.push_back(std::move(*t));
+  return out;
+}
+
+std::optional<Tuplet> PageScene::tuplet_for_shape(uint8_t number, const Rect& box) const {
+  auto label = tuplets::tuplet_label(std::to_string(number));
+  if (!label) return std::nullopt;
+  Candidate c;
+  c.bbox = box;
+  c.at = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  c.known = label->known;
+  c.normal = label->normal;
+  c.actual = label->actual;
+  return tuplet_at(c);
+}
+
+std::optional<std::size_t> PageScene::heads_staff(const Beam& beam, float y, float tolerance) const {
+  const auto stems = stems_under(beam, std::nullopt, y, tolerance);
+  std::optional<std::optional<std::size_t>> common;
+  bool same = true;
+  for (float x : stems) {
+    std::optional<std::size_t> staff;
+    const float by = yb(beam, x);
+    for (std::size_t k = 0; k < prims->vlines.size(); ++k) {
+      const Rule r = rule_at(k);
+      if (!(std::fabs(r.x - x) <= 0.1f) ||
+          !(std::fabs(r.top - by) <= tolerance || std::fabs(r.bottom - by) <= tolerance))
+        continue;
+      const float note_end = std::fabs(r.top - by) < std::fabs(r.bottom - by) ? r.bottom : r.top;
+      staff = staff_near(x, note_end, 6, 1, 1);
+      break;
+    }
+    if (!common) common = staff;
+    else if (*common != staff) same = false;
+  }
+  if (common && same && *common) return *common;
+  const float mx = (beam.x0 + beam.x1) / 2;
+  return staff_near(mx, yb(beam, mx), 6, 1, 1);
+}
+
+// The beam whose stems count the number's notes, nearest to the number.
+std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp, bool second_form) const {
+  const auto [ax, ay] = c.at;
+  std::optional<std::size_t> best;
+  float best_d = 0;
+  for (std::size_t k = 0; k < beams.size(); ++k) {
+    const Beam& b = beams[k];
+    const float len = b.x1 - b.x0;
+    if (!(len >= 3 * sp && std::fabs(ax - (b.x0 + b.x1) / 2) <= 0.2f * len)) continue;
+    if (!(std::fabs(yb(b, ax) - ay) <= 2.5f * sp) && !clear_of_staff(b.x0, b.y0, b.x1, b.y1, ax, ay, sp).first) continue;
+    auto stems = stems_under(b, c.actual % 3 == 0 ? std::optional<float>(ax) : std::nullopt, ay, sp);
+    if (!second_form) {
+      if (stems.size() != c.actual) continue;
+    } else {
+      if (stems.size() != 2u * c.actual || stems.size() < 2) continue;
+      const float step = 0.25f * (stems.back() - stems.front()) / float(stems.size() - 1);
+      if (std::any_of(stems.begin(), stems.end(), [&](float x) { return std::fabs(x - ax) < step; })) continue;
+    }
+    const float d = std::fabs(yb(b, ax) - ay);
+    if (!best || d < best_d) best = k, best_d = d;
+  }
+  return best;
+}
+
+std::optional<Tuplet> PageScene::on_beam(const Candidate& c, std::size_t beam, std::size_t s0, float sp) const {
+  const Beam& b = beams[beam];
+  const auto [ax, ay] = c.at;
+  // A second number on the same beam: the beam is not this number's.
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (c.token == i) continue;
+    if (t.glyph && std::find(c.glyphs.begin(), c.glyphs.end(), *t.glyph) != c.glyphs.end()) continue;
+    const float mx = (t.x0 + t.x1) / 2, my = (t.top + t.bottom) / 2;
+    if (t.text.size() == 1 && t.text[0] >= '0' && t.text[0] <= '9' && std::fabs(my - ay) < 0.75f * sp &&
+        mx > b.x0 - sp && mx < b.x1 + sp)
+      return std::nullopt;
+  }
+  Tuplet t;
+  t.beam = beam;
+  t.staff = heads_staff(b, ay, sp).value_or(s0);
+  t.from = b.x0;
+  t.to = b.x1;
+  t.above = ay < yb(b, ax);
+  return t;
+}
+
+std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
+  const auto [w, h] = page_size;
+  const auto [ax, ay] = c.at;
+  const bool solo = layout::qt_sibelius_solo(prims->producer, staves, plumb_rules());
+  auto s0 = staff_near(ax, ay, 6, 1, 1);
+  const bool near = s0.has_value();
+  if (!near) {
+    if (c.actual >= 7) s0 = staff_near(ax, ay, solo ? 11.f : 9.f, 1, 1);
+    else if (solo) s0 = staff_near(ax, ay, 11, 1, 1);
+  }
+  if (!s0) return std::nullopt;
+  const float sp = staves[*s0].space;
+
+  for (const Rect& r : prims->enclosures) {
+    const float L = r.left * w, T = r.top * h, R = r.right * w, B = r.bottom * h, width = R - L;
+    if (width >= 0.8f * sp && width <= 4 * sp && L < ax && ax < R && T < ay && ay < B &&
+        std::fabs(width / std::max(B - T, 0.01f) - 1) < 0.3f)
+      return std::nullopt;
+  }
+
+  std::optional<Bracket> bracket;
+  {
+    const primitives::Hook* left = nullptr;
+    float left_d = 0;
+    for (const auto& k : prims->hooks) {
+      if (!(std::fabs(h * k.y - ay) < sp)) continue;
+      const float x1 = w * k.x1, d = ax - x1;
+      if (x1 < ax && d < 2.5f * sp && (!left || d < left_d)) left = &k, left_d = d;
+    }
+    if (left) {
+      const float t = prims->producer.find("Dorico") != std::string::npos ? 1.0f : 0.5f;
+      const primitives::Hook* right = nullptr;
+      float right_d = 0;
+      for (const auto& k : prims->hooks) {
+        if (!(std::fabs(h * k.y - ay) < sp)) continue;
+        const float x0 = w * k.x0, d = x0 - ax;
+        if (x0 > ax && d < 2.5f * sp && std::fabs(h * (k.y - left->y)) < t * sp && (!right || d < right_d))
+          right = &k, right_d = d;
+      }
+      if (right) {
+        const bool ldown = left->tip_y > left->y, rdown = right->tip_y > right->y;
+        if (ldown == rdown)
+          bracket = Bracket{w * left->x0, w * right->x1, ldown,
+                            h * (ldown ? std::max(left->tip_y, right->tip_y) : std::min(left->tip_y, right->tip_y))};
+      }
+    }
+  }
+  if (!bracket) {
+    std::vector<Rect> frames;
+    for (const Rect& r : prims->tall_curves) frames.push_back(r);
+    for (const Rect& r : prims->enclosures) frames.push_back(r);
+    for (const auto& a : prims->arcs) frames.push_back({a.left, a.top, a.right, a.bottom});
+    for (const Rect& r : frames) {
+      const float L = r.left * w, T = r.top * h, R = r.right * w, B = r.bottom * h;
+      if (R - L >= 3 * sp && std::fabs((L + R) / 2 - ax) < 0.5f * sp && B - T >= 1.2f * sp && B - T <= 3.5f * sp &&
+          std::min(std::fabs(T - ay), std::fabs(B - ay)) < 1.2f * sp) {
+        const bool down = std::fabs(T - ay) < std::fabs(B - ay);
+        bracket = Bracket{L, R, down, down ? B : T};
+        break;
+      }
+    }
+  }
+
+  auto copy = [&](Tuplet t) {
+    t.token = c.token;
+    t.glyphs = c.glyphs;
+    t.bbox = c.bbox;
+    t.at = c.at;
+    t.known = c.known;
+    t.normal = c.normal;
+    t.actual = c.actual;
+    return t;
+  };
+  auto with_bracket = [&](const Bracket& br) -> std::optional<Tuplet> {
+    auto staff = staff_near(ax, br.down ? br.reach + 2 * sp : br.reach - 2 * sp, 6, 1, 1);
+    if (!staff) return std::nullopt;
+    Tuplet t;
+    t.staff = *staff;
+    t.from = br.from;
+    t.to = br.to;
+    t.above = br.down;
+    t.engraver_rule = prims->producer.find("LilyPond") != std::string::npos ||
+                      prims->producer.find("MuseScore") != std::string::npos;
+    return copy(t);
+  };
+  auto attach = [&](std::size_t beam) -> std::optional<Tuplet> {
+    auto t = on_beam(c, beam, *s0, sp);
+    if (!t) return std::nullopt;
+    return copy(*t);
+  };
+
+  if (!near && !(solo && bracket)) {
+    if (auto b = beam_by_stems(c, sp, false)) return attach(*b);
+    return std::nullopt;
+  }
+  auto b = beam_by_stems(c, sp, false);
+  if (!b) b = beam_by_stems(c, sp, true);
+  if (b) return attach(*b);
+  if (bracket) {
+    std::optional<std::size_t> best;
+    float best_d = 0;
+    for (std::size_t k = 0; k < beams.size(); ++k) {
+      const Beam& bm = beams[k];
+      const float y = yb(bm, ax), off = bracket->down ? y - ay : ay - y;
+      if (!(std::fabs(bm.x0 - bracket->from) < 1.5f * sp && std::fabs(bm.x1 - bracket->to) < 1.5f * sp && off > 0 &&
+            off < 12 * sp))
+        continue;
+      auto stems = stems_under(bm, std::nullopt, y - 1, sp);
+      if (stems.empty()) stems = stems_under(bm, std::nullopt, y + 1, sp);
+      if (stems.size() != c.actual) continue;
+      const float d = std::fabs(y - ay);
+      if (!best || d < best_d) best = k, best_d = d;
+    }
+    if (best) return attach(*best);
+    return with_bracket(*bracket);
+  }
+  return std::nullopt;
+}
+
+}  // namespace score_reader::page
