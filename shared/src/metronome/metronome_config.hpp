@@ -60,6 +60,9 @@ struct MetronomeConfig {
                    head_invert, glow_color, pulse)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const MetronomeConfig&) const = default;
+
+  // Every field brought into its legal range; readers of the settings work on this copy.
+  MetronomeConfig sanitized() const;
 };
 
 }  // namespace shared::metronome
