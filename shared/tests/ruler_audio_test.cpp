@@ -221,3 +221,51 @@ TEST(RulerAudio, RenderedClickTrackMeasuredBySox) {
 }
 
 }  // namespace
+
+namespace {
+
+using shared::metric_ruler::CustomRhythm;
+using shared::metric_ruler::RhythmNote;
+using shared::metric_ruler::Tuplet;
+using shared::metronome::NoteValue;
+
+TEST(RulerAudio, CustomRhythmSoundsBothRails) {
+  MetricRulerConfig cfg;
+  cfg.num_beats = 2;
+  CustomRhythm r;
+  // A dotted quarter and an eighth fill the 6720-tick bar; the notes after them are cut off.
+  r.notes = {RhythmNote{NoteValue::Quarter, true}, RhythmNote{NoteValue::Eighth},
+             RhythmNote{NoteValue::Eighth, false, Tuplet::None, true}, RhythmNote{NoteValue::Eighth}};
+  const AudioTimeline tl = calculate_custom_audio_timeline(cfg, r, 60);
+  EXPECT_EQ(tl.beats, 2u);
+  EXPECT_EQ(tl.cycle_ms, 2000u);
+  // The missing bottom rail is the beat: quarters at 0 and 3360.
+  EXPECT_EQ(tl.events, (std::vector<AudioClickEvent>{{0, 0, 6720, ClickPitch::BothTone},
+                                                     {1000, 3360, 6720, ClickPitch::LowTone},
+                                                     {1500, 5040, 6720, ClickPitch::HighTone}}));
+
+  // A rest opens the top rail; compound beats are dotted quarters.
+  CustomRhythm rest_first;
+  rest_first.notes = {RhythmNote{NoteValue::Quarter, false, Tuplet::None, true}, RhythmNote{NoteValue::Quarter}};
+  MetricRulerConfig compound = cfg;
+  compound.subdivision = shared::metric_ruler::RulerSubdivision::Compound;
+  EXPECT_EQ(calculate_custom_audio_timeline(compound, rest_first, 60).events,
+            (std::vector<AudioClickEvent>{{0, 0, 10080, ClickPitch::LowTone},
+                                          {666, 3360, 10080, ClickPitch::HighTone},
+                                          {1000, 5040, 10080, ClickPitch::LowTone}}));
+
+  r.notes = {RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet}, RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet},
+             RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet}};
+  r.bottom = std::vector<RhythmNote>{RhythmNote{NoteValue::Half, false, Tuplet::None, true}};
+  const AudioTimeline trip = calculate_custom_audio_timeline(cfg, r, 60);
+  EXPECT_EQ(trip.events, (std::vector<AudioClickEvent>{{0, 0, 6720, ClickPitch::HighTone},
+                                                       {333, 1120, 6720, ClickPitch::HighTone},
+                                                       {666, 2240, 6720, ClickPitch::HighTone}}));
+
+  const AudioTimeline empty = calculate_custom_audio_timeline(cfg, CustomRhythm{{}, std::vector<RhythmNote>{}}, 120);
+  EXPECT_TRUE(empty.events.empty());
+  EXPECT_EQ(empty.cycle_ms, 1000u);
+  EXPECT_EQ(empty.beats, 2u);
+}
+
+}  // namespace

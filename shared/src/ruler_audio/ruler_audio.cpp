@@ -120,6 +120,63 @@ AudioTimeline calculate_audio_timeline(const metric_ruler::MetricRulerConfig& ra
   return tl;
 }
 
+namespace {
+
+using metric_ruler::RhythmNote;
+
+std::uint32_t bar_ticks(const metric_ruler::MetricRulerConfig& c) {
+  const bool compound = c.subdivision == metric_ruler::RulerSubdivision::Compound;
+  return std::uint32_t{metric_ruler::clamp_beats(c.num_beats)} * (compound ? 5040u : 3360u);
+}
+
+// Onsets of the notes (not rests) of the longest prefix that fits the bar.
+std::vector<std::uint32_t> fitting_onsets(const std::vector<RhythmNote>& notes, std::uint32_t bar) {
+  std::vector<std::uint32_t> out;
+  std::uint64_t total = 0;
+  for (const RhythmNote& n : notes) {
+    const std::uint64_t end = total + n.duration();
+    if (end > bar) break;
+    if (!n.rest) out.push_back(static_cast<std::uint32_t>(total));
+    total = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+AudioTimeline calculate_custom_audio_timeline(const metric_ruler::MetricRulerConfig& raw,
+                                              const metric_ruler::CustomRhythm& rhythm, std::uint16_t bpm) {
+  const metric_ruler::MetricRulerConfig config = raw.sanitized();
+  bpm = clamp_bpm(bpm);
+  AudioTimeline tl;
+  tl.beats = metric_ruler::clamp_beats(config.num_beats);
+  const std::uint32_t bar = bar_ticks(config);
+  std::vector<RhythmNote> beat_rail;
+  if (!rhythm.bottom) {
+    RhythmNote beat;
+    beat.dotted = config.subdivision == metric_ruler::RulerSubdivision::Compound;
+    beat_rail.assign(tl.beats, beat);
+  }
+  const auto top = fitting_onsets(rhythm.notes, bar);
+  const auto bottom = fitting_onsets(rhythm.bottom ? *rhythm.bottom : beat_rail, bar);
+  std::vector<RailTick> ticks;
+  std::size_t i = 0, j = 0;
+  while (i < top.size() || j < bottom.size()) {
+    if (j == bottom.size() || (i < top.size() && top[i] < bottom[j])) {
+      ticks.push_back({top[i++], bar, true, RailKind::Top});
+    } else if (i == top.size() || bottom[j] < top[i]) {
+      ticks.push_back({bottom[j++], bar, true, RailKind::Bottom});
+    } else {
+      ticks.push_back({top[i], bar, true, RailKind::Both});
+      ++i;
+      ++j;
+    }
+  }
+  tl.events = rail_events(ticks, tl.beats, bpm);
+  tl.cycle_ms = cycle_ms_of(tl.beats, bpm);
+  return tl;
+}
+
 AudioTimeline apply_rail_mix(const AudioTimeline& timeline, RailMix mix) {
   AudioTimeline out{{}, timeline.cycle_ms, timeline.beats};
   for (AudioClickEvent e : timeline.events) {

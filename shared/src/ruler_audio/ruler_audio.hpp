@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/src/metric_ruler/metric_ruler_config.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
 
 namespace shared::ruler_audio {
 
@@ -54,6 +54,10 @@ std::vector<RailTick> polyrhythm_ticks(std::uint32_t top, std::uint32_t bottom);
 std::vector<AudioClickEvent> rail_events(const std::vector<RailTick>& ticks, std::uint32_t beats, std::uint16_t bpm);
 
 AudioTimeline calculate_audio_timeline(const metric_ruler::MetricRulerConfig& config, std::uint16_t bpm);
+// A ruler with a custom rhythm: its two rails' note onsets in rhythm ticks of the bar (a quarter
+// is 3360); rests make no clicks; a missing bottom rail is the beat.
+AudioTimeline calculate_custom_audio_timeline(const metric_ruler::MetricRulerConfig& config,
+                                              const metric_ruler::CustomRhythm& rhythm, std::uint16_t bpm);
 AudioTimeline apply_rail_mix(const AudioTimeline& timeline, RailMix mix);
 
 // Samples from the start of cycle 0 to the event in cycle `cycle`, exact in 128-bit arithmetic.
