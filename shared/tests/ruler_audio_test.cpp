@@ -1,10 +1,11 @@
 // Click timelines and click sounds, checked against the tempo grid and against outside tools.
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
+#include "base/tests/support/run_command.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,15 +17,7 @@ using namespace shared::ruler_audio;
 using shared::metric_ruler::MetricRulerConfig;
 using shared::metric_ruler::PolyrhythmRatio;
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using base::testing::run_command;
 
 TEST(RulerAudio, TempoClampAndSteps) {
   struct Case {
@@ -143,7 +136,7 @@ TEST(RulerAudio, SampleOffsetsMatchPythonIntegers) {
     std::ofstream in(dir / "cases.txt");
     for (const Case& c : cases) in << c.cycle << ' ' << c.num << ' ' << c.den << ' ' << c.beats << ' ' << c.bpm << ' ' << c.rate << '\n';
   }
-  const std::string out = run("python3 " + (dir / "check.py").string() + " < " + (dir / "cases.txt").string());
+  const std::string out = run_command("python3 " + (dir / "check.py").string() + " < " + (dir / "cases.txt").string());
   std::vector<std::uint64_t> want;
   std::size_t pos = 0;
   while (pos < out.size()) {
@@ -202,12 +195,12 @@ TEST(RulerAudio, RenderedClickTrackMeasuredBySox) {
     u32(frames * 2);
     for (float s : mix) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
   }
-  const std::string info = run("sox --i -s " + path.string() + " 2>&1");
+  const std::string info = run_command("sox --i -s " + path.string() + " 2>&1");
   ASSERT_FALSE(info.empty()) << "sox is needed for this check (scripts/install-deps installs it)";
   EXPECT_EQ(std::stoull(info), frames) << info;
-  EXPECT_EQ(run("sox --i -r " + path.string() + " 2>&1"), "48000\n");
+  EXPECT_EQ(run_command("sox --i -r " + path.string() + " 2>&1"), "48000\n");
   // sox stat: the loudest sample is the 1200 Hz accent's peak; the track is mostly silence.
-  const std::string stat = run("sox " + path.string() + " -n stat 2>&1");
+  const std::string stat = run_command("sox " + path.string() + " -n stat 2>&1");
   auto field = [&](const std::string& name) {
     const auto at = stat.find(name);
     EXPECT_NE(at, std::string::npos) << stat;
