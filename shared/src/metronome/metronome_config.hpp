@@ -64,6 +64,9 @@ struct MetronomeConfig {
   // that is not an object takes all three (metronome_json.cpp).
   static bool tessaline_json_field(base::json::Cursor& c, MetronomeConfig& out, std::string_view key);
   bool operator==(const MetronomeConfig&) const = default;
+
+  // Every field brought into its legal range; readers of the settings work on this copy.
+  MetronomeConfig sanitized() const;
 };
 
 }  // namespace shared::metronome
