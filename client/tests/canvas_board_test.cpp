@@ -214,3 +214,27 @@ TEST(CanvasBoardScroll, GeometryForTheScrollDriverAndTheChrome) {
   EXPECT_EQ(board_position({5, 40}, rects), (Vec2{5, -10}));
   EXPECT_EQ(board_position({5, 40}, {}), (Vec2{5, 40}));
 }
+
+TEST(CanvasBoardScroll, ViewfinderPadKeepsThePagesStill) {
+  ViewfinderPad pad;
+  EXPECT_EQ(pad.update(0), 0);       // first pad, nothing to move
+  EXPECT_EQ(pad.update(1.2f), 0);    // a wobble under 1.5 points is not taken
+  EXPECT_EQ(pad.pad(), 0);
+  EXPECT_EQ(pad.update(40), 40);     // the pad grows: the content scrolls by as much
+  EXPECT_EQ(pad.update(40), 0);
+  EXPECT_EQ(pad.update(10), -30);
+  const BoardMargins m = board_margins(pad.pad(), 68);
+  EXPECT_EQ(m.top, 78);
+  EXPECT_EQ(m.bottom, 10);
+}
+
+TEST(CanvasBoardPlaceholder, SpinnerAndLabelAndAlerts) {
+  const PlaceholderLayout p = placeholder_layout(Rect{{100, 50}, {500, 550}});
+  EXPECT_EQ(p.spinner, (Rect{{289, 250}, {311, 272}}));
+  EXPECT_EQ(p.label_top, 280);
+  std::vector<DwellAlert> alerts{{"early", 1, 10.0}, {"later", 2, 10.9}};
+  EXPECT_TRUE(prune_dwell_alerts(alerts, 11.5));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text, "later");
+  EXPECT_FALSE(prune_dwell_alerts(alerts, 12.2));
+}

@@ -88,6 +88,8 @@ TEST(CanvasZoom, RerenderPlanAndError) {
   // Zoomed before the first load reported its sizes: the reload reports them.
   EXPECT_EQ(rerender_plan(1.0f, false), (RerenderPlan{2.0f, true}));
   EXPECT_EQ(rerender_error_text("file is damaged"), "Pdfium Error: file is damaged");
+  EXPECT_EQ(rerender_read_error_text("/scores/a.pdf", "No such file or directory"),
+            "The score could not be read again at the new zoom (/scores/a.pdf): No such file or directory");
 }
 
 TEST(CanvasViewerSpan, FollowFit) {

@@ -200,6 +200,18 @@ float top_clearance(const ClearanceInput& in) {
   return 0;
 }
 
+float ViewfinderPad::update(float pad) {
+  if (!stored_ || std::fabs(pad - *stored_) > 1.5f) stored_ = pad;
+  if (!(std::fabs(*stored_ - applied_) > 0.5f)) return 0;
+  const float by = *stored_ - applied_;
+  applied_ = *stored_;
+  return by;
+}
+
+BoardMargins board_margins(float pad, float top_clearance) {
+  return BoardMargins{pad + top_clearance, pad};
+}
+
 float max_scroll_offset(float content_height, float viewport_height) {
   return std::max(content_height - viewport_height, 0.0f);
 }
@@ -260,6 +272,18 @@ std::vector<float> content_page_tops(std::span<const Rect> page_rects, float vis
 Vec2 board_position(const Vec2& visible_min, std::span<const Rect> page_rects) {
   if (page_rects.empty()) return visible_min;
   return visible_min - page_rects.front().min;
+}
+
+PlaceholderLayout placeholder_layout(const Rect& area) {
+  const float top = area.min.y + 0.4f * area.height();
+  const float left = area.center().x - kPlaceholderSpinnerSize * 0.5f;
+  const Rect spinner = Rect::from_size({left, top}, {kPlaceholderSpinnerSize, kPlaceholderSpinnerSize});
+  return PlaceholderLayout{spinner, spinner.max.y + 8};
+}
+
+bool prune_dwell_alerts(std::vector<DwellAlert>& alerts, double now_s) {
+  std::erase_if(alerts, [now_s](const DwellAlert& a) { return now_s - a.time_s > kDwellAlertSeconds; });
+  return !alerts.empty();
 }
 
 }  // namespace client::canvas

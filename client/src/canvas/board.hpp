@@ -5,8 +5,11 @@
 // offsets that the keys and page-turn inputs scroll to. Nothing here draws; the frame step hands
 // these rectangles to the painter and the page bodies.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/canvas/geometry/geometry.hpp"
@@ -133,6 +136,26 @@ struct ClearanceInput {
   bool tip_bar_open = false;
 };
 
+// The presenter's pad above and below the pages, which makes room for the viewfinder box. Small
+// wobbles of the pad are ignored, and when it changes the content is scrolled by the change so
+// that the pages stay where they were on screen.
+class ViewfinderPad {
+ public:
+  // Takes this frame's pad; returns the amount to scroll the content by (0 for none).
+  float update(float pad);
+  float pad() const { return stored_.value_or(0.0f); }
+
+ private:
+  std::optional<float> stored_;
+  float applied_ = 0;
+};
+
+struct BoardMargins {
+  float top = 0;
+  float bottom = 0;
+};
+BoardMargins board_margins(float pad, float top_clearance);
+
 // Space above the first page kept for the floating bars: 0, 68 or 102 points.
 float top_clearance(const ClearanceInput& in);
 
@@ -165,5 +188,31 @@ std::vector<float> content_page_tops(std::span<const Rect> page_rects, float vis
 
 // The board position the chrome follows: the visible corner minus the first page's corner.
 Vec2 board_position(const Vec2& visible_min, std::span<const Rect> page_rects);
+
+// ---- the placeholder and the dwell alerts --------------------------------------------------
+
+inline constexpr std::string_view kOpeningScoreLabel = "Opening score…";
+inline constexpr float kPlaceholderSpinnerSize = 22;
+inline constexpr float kPlaceholderLabelSize = 15;
+inline constexpr uint32_t kPlaceholderSpinnerRgb = 0xE8B665;
+inline constexpr uint32_t kPlaceholderLabelRgb = 0xF2DDB8;
+
+// Where the placeholder stands while the document has no pages: the spinner 40 % down the
+// area, centred, and the label's top 8 points under it.
+struct PlaceholderLayout {
+  Rect spinner;
+  float label_top = 0;
+};
+PlaceholderLayout placeholder_layout(const Rect& area);
+
+// An alert raised by turning a page too early; each is shown for 1.2 s.
+struct DwellAlert {
+  std::string text;
+  std::size_t page = 0;
+  double time_s = 0;
+};
+inline constexpr double kDwellAlertSeconds = 1.2;
+// Drops the alerts older than 1.2 s; true while any remain (the board keeps repainting).
+bool prune_dwell_alerts(std::vector<DwellAlert>& alerts, double now_s);
 
 }  // namespace client::canvas

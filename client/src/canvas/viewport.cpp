@@ -74,6 +74,10 @@ std::string rerender_error_text(std::string_view loader_error) {
   return fmt::format("Pdfium Error: {}", loader_error);
 }
 
+std::string rerender_read_error_text(std::string_view path, std::string_view reason) {
+  return fmt::format("The score could not be read again at the new zoom ({}): {}", path, reason);
+}
+
 std::optional<float> zoom_span(float board_width, float zoom, float displayed_width) {
   if (!(board_width > 0) || !(zoom > 0) || !(displayed_width > 0)) return std::nullopt;
   const float span = board_width / (zoom * displayed_width);

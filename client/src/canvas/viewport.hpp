@@ -89,6 +89,8 @@ RerenderPlan rerender_plan(float zoom, bool page_sizes_known);
 
 // The error text a failed re-render sends back.
 std::string rerender_error_text(std::string_view loader_error);
+// The error a re-render sends back when the score's file can no longer be read.
+std::string rerender_read_error_text(std::string_view path, std::string_view reason);
 
 // ---- the viewer zoom span ---------------------------------------------------------------------
 
