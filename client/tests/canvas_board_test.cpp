@@ -238,3 +238,44 @@ TEST(CanvasBoardPlaceholder, SpinnerAndLabelAndAlerts) {
   EXPECT_EQ(alerts[0].text, "later");
   EXPECT_FALSE(prune_dwell_alerts(alerts, 12.2));
 }
+
+// Frames of a board 500 points high over a document of three pages 300 high, where the last page
+// cannot reach the top: the request settles once the page stops moving, then the current page
+// follows the best-visible page again.
+TEST(CanvasBoardScroll, RequestToTheLastPageOfAShortDocumentSettlesOverFrames) {
+  const std::vector<PageSize> sizes{{200, 300}, {200, 300}, {200, 300}};
+  BoardLayoutInput in;
+  in.page_sizes = sizes;
+  in.page_count = 3;
+  in.visible_width = 400;
+  const float viewport_h = 500;
+  float offset = 0;
+  std::optional<std::size_t> request = 2;
+  std::optional<SettleMemory> memory;
+  std::size_t current = 0;
+  int frames = 0;
+  std::vector<std::size_t> currents;
+  while (request && frames < 10) {
+    ++frames;
+    in.content_origin = {0, -offset};
+    const BoardLayout layout = layout_board(in);
+    const auto out = settle_board_frame(
+        {layout.page_rects, Rect{{0, 0}, {400, viewport_h}}, current, request, memory});
+    request = out.scroll_request;
+    memory = out.memory;
+    current = out.current;
+    currents.push_back(current);
+    // The scroll area jumps to the target in the next frame, within the content.
+    offset = std::clamp(offset + out.scroll_by, 0.0f, max_scroll_offset(layout.content_size.y, viewport_h));
+  }
+  EXPECT_EQ(frames, 3);  // scroll, see it stand still, settle
+  EXPECT_EQ(offset, 906 - 500);
+  // Kept while the request was pending; the frame that settles it takes the best-visible page.
+  EXPECT_EQ(currents, (std::vector<std::size_t>{0, 0, 2}));
+  in.content_origin = {0, -offset};
+  const BoardLayout layout = layout_board(in);
+  const auto after = settle_board_frame({layout.page_rects, Rect{{0, 0}, {400, viewport_h}}, 0, {}, {}});
+  EXPECT_EQ(after.current, 2u);
+  EXPECT_EQ(after.scroll_by, 0);
+  EXPECT_EQ(after.visible_pages, (std::vector<std::size_t>{1, 2}));
+}

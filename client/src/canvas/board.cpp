@@ -181,6 +181,26 @@ ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float vis
   return step;
 }
 
+BoardFrameOutcome settle_board_frame(const BoardFrameInput& in) {
+  BoardFrameOutcome out;
+  out.best = BestVisible{in.current, 0.0f};
+  out.scroll_request = in.scroll_request;
+  out.memory = in.memory;
+  for (std::size_t p = 0; p < in.page_rects.size(); ++p) {
+    const Rect& r = in.page_rects[p];
+    out.best.offer(p, r, in.visible);
+    if (meets(r, in.visible)) out.visible_pages.push_back(p);
+    if (out.scroll_request != p) continue;
+    const ScrollToPageStep step =
+        scroll_to_page_step(p, r.min.y, in.visible.min.y, out.best.page == p, out.memory);
+    out.scroll_by = step.scroll_by;
+    out.memory = step.memory;
+    if (step.settled) out.scroll_request.reset();
+  }
+  out.current = next_current_page(in.current, out.scroll_request.has_value(), out.best);
+  return out;
+}
+
 std::size_t spread_lead_page(std::size_t page, const BoardView& view) {
   if (view.mode != PageViewMode::TwoPage) return page;
   if (!view.cover) return page & ~std::size_t{1};

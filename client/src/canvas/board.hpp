@@ -120,6 +120,25 @@ ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float vis
                                      bool best_visible_so_far,
                                      const std::optional<SettleMemory>& memory);
 
+// What the pages of one laid-out frame decide: the visible pages, the best-visible page, the
+// scroll a pending request asks for and whether it has settled, and the current page after it.
+struct BoardFrameInput {
+  std::span<const Rect> page_rects;
+  Rect visible;
+  std::size_t current = 0;
+  std::optional<std::size_t> scroll_request;
+  std::optional<SettleMemory> memory;
+};
+struct BoardFrameOutcome {
+  std::vector<std::size_t> visible_pages;
+  BestVisible best;
+  float scroll_by = 0;
+  std::optional<std::size_t> scroll_request;  // still pending after this frame
+  std::optional<SettleMemory> memory;
+  std::size_t current = 0;
+};
+BoardFrameOutcome settle_board_frame(const BoardFrameInput& in);
+
 // The page that stands for a spread when one page number must name it: in TwoPage without
 // cover the even page of the pair, with cover the odd page before an even page.
 std::size_t spread_lead_page(std::size_t page, const BoardView& view);
