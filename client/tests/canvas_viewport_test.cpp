@@ -83,6 +83,22 @@ TEST(CanvasZoom, ABurstOfChangesStartsOneRerender) {
   EXPECT_FALSE(rerender.fire(t0 + 500ms));
 }
 
+TEST(CanvasZoom, SpanWriteAndRerenderEachFireOnceTheyRest) {
+  ZoomTimers timers;
+  const Instant t0{};
+  EXPECT_EQ(timers.tick(t0), ZoomTick{});
+  timers.zoom_changed(t0);
+  timers.span_changed(t0);
+  timers.zoom_changed(t0 + 300ms);  // a follower's fit changed the zoom again
+  EXPECT_EQ(timers.tick(t0 + 600ms), (ZoomTick{true, false}));
+  EXPECT_TRUE(timers.rerender_pending());
+  EXPECT_EQ(timers.tick(t0 + 801ms), (ZoomTick{false, true}));
+  EXPECT_EQ(timers.tick(t0 + 2s), ZoomTick{});
+  timers.span_changed(t0 + 2s);
+  timers.cancel_span_write();
+  EXPECT_EQ(timers.tick(t0 + 3s), ZoomTick{});
+}
+
 TEST(CanvasZoom, RerenderPlanAndError) {
   EXPECT_EQ(rerender_plan(1.5f, true), (RerenderPlan{3.0f, false}));
   // Zoomed before the first load reported its sizes: the reload reports them.

@@ -66,6 +66,13 @@ std::optional<platform::shell::Instant> Debounce::due() const {
   return *armed_at_ + delay_;
 }
 
+ZoomTick ZoomTimers::tick(platform::shell::Instant now) {
+  ZoomTick t;
+  t.write_span = span_write_.fire(now);
+  t.rerender = rerender_.fire(now);
+  return t;
+}
+
 RerenderPlan rerender_plan(float zoom, bool page_sizes_known) {
   return RerenderPlan{kRenderScalePerZoom * zoom, !page_sizes_known};
 }

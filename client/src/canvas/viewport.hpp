@@ -78,6 +78,28 @@ class Debounce {
   std::optional<platform::shell::Instant> armed_at_;
 };
 
+// The two delays of the zoom, checked once a frame: the follower's span is written to the room,
+// then the pages are rendered again, each half a second after the newest change.
+struct ZoomTick {
+  bool write_span = false;
+  bool rerender = false;
+  friend bool operator==(const ZoomTick&, const ZoomTick&) = default;
+};
+class ZoomTimers {
+ public:
+  // A zoom the user made, or one the follower's fit made: both are rendered again once they rest.
+  void zoom_changed(platform::shell::Instant now) { rerender_.arm(now); }
+  void span_changed(platform::shell::Instant now) { span_write_.arm(now); }
+  // Leaving a room drops a span write that has not happened.
+  void cancel_span_write() { span_write_.cancel(); }
+  ZoomTick tick(platform::shell::Instant now);
+  bool rerender_pending() const { return rerender_.armed(); }
+
+ private:
+  Debounce span_write_{kSpanWriteDelay};
+  Debounce rerender_{kRerenderDelay};
+};
+
 // How the page images are rendered again at a new zoom. Until the first load has reported the
 // page sizes, the reload must report them too, or the board would have no pages to show.
 struct RerenderPlan {
