@@ -1,0 +1,167 @@
+#pragma once
+// The zoom as values: the shortcut, gesture and wheel steps and their limits, the half-second
+// delays before the pages are re-rendered and before a follower's own zoom is written to the
+// room, and the viewer zoom span (the fraction of the page width a follower keeps in view).
+// The clock is passed in, so a burst of changes can be checked on a fake clock.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/canvas/board.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::canvas {
+
+inline constexpr float kMinZoom = 0.25f;
+inline constexpr float kMaxZoom = 5.0f;
+inline constexpr float kZoomInFactor = 1.2f;
+inline constexpr float kZoomOutFactor = 0.8f;
+// Control (or Command) with the wheel.
+inline constexpr float kWheelZoomIn = 1.1f;
+inline constexpr float kWheelZoomOut = 0.9f;
+// Page images are rendered at this many pixels per screen point.
+inline constexpr float kRenderScalePerZoom = 2.0f;
+// A first page's width takes this share of the screen when a room's state is applied.
+inline constexpr float kRoomStateWidthShare = 0.8f;
+inline constexpr std::chrono::milliseconds kRerenderDelay{500};
+inline constexpr std::chrono::milliseconds kSpanWriteDelay{500};
+
+// Into 0.25..5.0; a value that is not a number gives 1.
+float clamp_zoom(float zoom);
+
+// The zoom input of one frame.
+struct ZoomInput {
+  std::span<const platform::shell::KeyEvent> keys;
+  // The toolkit's pinch factor for this frame (1 when there is none).
+  float gesture_factor = 1.0f;
+  // Control or Command held.
+  bool command_held = false;
+  // Vertical wheel delta of this frame, positive up.
+  float scroll_y = 0;
+};
+
+struct ZoomInputResult {
+  std::optional<float> zoom;          // the new zoom, clamped, when the input changed it
+  std::vector<std::size_t> consumed;  // indices of the key events that were zoom shortcuts
+};
+
+// Command with "+"/"=" zooms in by 1.2, with "-" out by 0.8, with "0" resets to 1; a pinch
+// multiplies by its factor; otherwise Command with the wheel steps by 1.1 or 0.9.
+ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in);
+
+// The toolbox's percentage field: the zoom as a whole percentage, and an entered percentage as a
+// zoom (clamped; nothing for a value that is not a finite number).
+long zoom_percent(float zoom);
+std::optional<float> zoom_from_percent(double percent);
+
+// The zoom that makes the first page's displayed width take 80 % of the screen width.
+std::optional<float> room_state_zoom(float screen_width, float first_page_width);
+
+// A timer that fires once, a fixed delay after the newest of a burst of events.
+class Debounce {
+ public:
+  explicit Debounce(platform::shell::Duration delay) : delay_(delay) {}
+  void arm(platform::shell::Instant now) { armed_at_ = now; }
+  void cancel() { armed_at_.reset(); }
+  bool armed() const { return armed_at_.has_value(); }
+  // True once more than the delay has passed since the newest arm; it is then disarmed.
+  bool fire(platform::shell::Instant now);
+  std::optional<platform::shell::Instant> due() const;
+
+ private:
+  platform::shell::Duration delay_;
+  std::optional<platform::shell::Instant> armed_at_;
+};
+
+// The two delays of the zoom, checked once a frame: the follower's span is written to the room,
+// then the pages are rendered again, each half a second after the newest change.
+struct ZoomTick {
+  bool write_span = false;
+  bool rerender = false;
+  friend bool operator==(const ZoomTick&, const ZoomTick&) = default;
+};
+class ZoomTimers {
+ public:
+  // A zoom the user made, or one the follower's fit made: both are rendered again once they rest.
+  void zoom_changed(platform::shell::Instant now) { rerender_.arm(now); }
+  void span_changed(platform::shell::Instant now) { span_write_.arm(now); }
+  // Leaving a room drops a span write that has not happened.
+  void cancel_span_write() { span_write_.cancel(); }
+  ZoomTick tick(platform::shell::Instant now);
+  bool rerender_pending() const { return rerender_.armed(); }
+
+ private:
+  Debounce span_write_{kSpanWriteDelay};
+  Debounce rerender_{kRerenderDelay};
+};
+
+// How the page images are rendered again at a new zoom. Until the first load has reported the
+// page sizes, the reload must report them too, or the board would have no pages to show.
+struct RerenderPlan {
+  float render_scale = 2.0f;
+  bool first_load = false;
+  friend bool operator==(const RerenderPlan&, const RerenderPlan&) = default;
+};
+RerenderPlan rerender_plan(float zoom, bool page_sizes_known);
+
+// The error text a failed re-render sends back.
+std::string rerender_error_text(std::string_view loader_error);
+// The error a re-render sends back when the score's file can no longer be read.
+std::string rerender_read_error_text(std::string_view path, std::string_view reason);
+
+// ---- the viewer zoom span ---------------------------------------------------------------------
+
+// The fraction of the page width a board of that width shows: W / (zoom × displayed width).
+// Nothing when a value is not positive or the result is not finite.
+std::optional<float> zoom_span(float board_width, float zoom, float displayed_width);
+// The zoom that shows `span` of the page width, clamped to the zoom limits.
+std::optional<float> zoom_for_span(float board_width, float span, float displayed_width);
+
+struct PageSizes {
+  std::span<const PageSize> sizes;
+  DocumentCrop crop;
+};
+
+// The fit applied while a presenter viewport is pending.
+struct FollowFitInput {
+  std::size_t page = 0;  // the presenter viewport's page
+  std::size_t page_count = 0;
+  std::optional<float> viewer_span;
+  std::optional<std::array<float, 2>> presenter_span;
+  float board_width = 0;
+  float zoom = 1.0f;
+};
+
+struct FollowFit {
+  std::optional<float> zoom;  // the fitted zoom, when it differs from the present one
+  bool drop_viewport = false;  // the viewport names a page past the end
+};
+
+// The follower's own span wins over the presenter's; the fitted zoom is not a user change (it is
+// not written to the room), but the pages are re-rendered once it rests.
+FollowFit follow_fit(const FollowFitInput& in, const PageSizes& pages);
+
+// The viewer zoom span after a user zoom while following: the followed page's span at the new
+// zoom. Nothing when not following, the board width is unknown or the page has no width.
+std::optional<float> user_zoom_span(bool following, std::optional<std::array<float, 2>> board_size,
+                                    std::optional<std::size_t> followed_page,
+                                    std::size_t current_page, float zoom, const PageSizes& pages);
+
+// The room metadata key under which a user's span is stored.
+std::string viewer_zoom_span_key(std::string_view user_name);
+inline constexpr std::string_view kRoomMetadataMap = "room_metadata";
+// A stored span is taken only when it is a positive number that is finite as a 32-bit float.
+std::optional<float> accept_stored_span(double stored);
+
+// The share of the current page's displayed width and height that a visible area of this size
+// shows at the zoom (the first page's size stands in when the current one is not reported).
+std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float visible_height,
+                                                      std::size_t current_page, float zoom,
+                                                      const PageSizes& pages);
+
+}  // namespace client::canvas

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "client/src/canvas/viewport.hpp"
+
+using namespace client::canvas;
+using namespace std::chrono_literals;
+using platform::shell::Instant;
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using platform::shell::Modifiers;
+
+namespace {
+const Modifiers kCommand{.ctrl = true, .command = true};
+KeyEvent press(Key k, Modifiers m = kCommand) { return KeyEvent{k, true, false, m}; }
+}  // namespace
+
+TEST(CanvasZoom, ShortcutsStepAndClamp) {
+  struct Case { float zoom; Key key; float want; };
+  const Case cases[] = {
+      {1.0f, Key::Equals, 1.2f}, {4.5f, Key::Equals, 5.0f},  // 5.4 clamped
+      {1.0f, Key::Minus, 0.8f},  {0.3f, Key::Minus, 0.25f},  // 0.24 clamped
+      {3.0f, Key::Num0, 1.0f},
+  };
+  for (const auto& c : cases) {
+    const std::vector<KeyEvent> keys{press(c.key)};
+    const auto r = read_zoom_input(c.zoom, ZoomInput{keys});
+    ASSERT_TRUE(r.zoom) << c.zoom;
+    EXPECT_FLOAT_EQ(*r.zoom, c.want) << c.zoom;
+    EXPECT_EQ(r.consumed, std::vector<std::size_t>{0});
+  }
+  // Without Command the keys are not shortcuts and are left for others.
+  const std::vector<KeyEvent> plain{press(Key::Equals, Modifiers{}), press(Key::A)};
+  const auto r = read_zoom_input(1.0f, ZoomInput{plain});
+  EXPECT_EQ(r.zoom, std::nullopt);
+  EXPECT_TRUE(r.consumed.empty());
+}
+
+TEST(CanvasZoom, GestureAndCommandWheel) {
+  auto zoom_after = [](float zoom, float gesture, bool command, float scroll) {
+    return read_zoom_input(zoom, ZoomInput{{}, gesture, command, scroll}).zoom;
+  };
+  EXPECT_EQ(zoom_after(1.0f, 1.0f, true, 0.05f), std::nullopt);  // too small a wheel step
+  EXPECT_FLOAT_EQ(*zoom_after(1.0f, 1.0f, true, -3), 0.9f);
+  EXPECT_FLOAT_EQ(*zoom_after(1.0f, 1.0f, true, 2), 1.1f);
+  EXPECT_EQ(zoom_after(1.0f, 1.0f, false, -3), std::nullopt);    // a plain wheel scrolls
+  EXPECT_FLOAT_EQ(*zoom_after(2.0f, 1.5f, true, 2), 3.0f);       // a pinch wins over the wheel
+  EXPECT_FLOAT_EQ(*zoom_after(2.0f, 0.0f, true, 2), 2.2f);       // a factor ≤ 0 is ignored
+  EXPECT_FLOAT_EQ(*zoom_after(4.0f, 2.0f, false, 0), 5.0f);
+}
+
+TEST(CanvasZoom, PercentFieldAndRoomState) {
+  EXPECT_EQ(zoom_percent(1.234f), 123);
+  EXPECT_EQ(zoom_percent(0.256f), 26);
+  EXPECT_FLOAT_EQ(*zoom_from_percent(150), 1.5f);
+  EXPECT_FLOAT_EQ(*zoom_from_percent(900), 5.0f);
+  EXPECT_FLOAT_EQ(*zoom_from_percent(-5), 0.25f);
+  EXPECT_EQ(zoom_from_percent(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+  EXPECT_FLOAT_EQ(clamp_zoom(std::numeric_limits<float>::quiet_NaN()), 1.0f);
+  EXPECT_FLOAT_EQ(*room_state_zoom(1500, 600), 2.0f);
+  EXPECT_EQ(room_state_zoom(1500, 0), std::nullopt);
+}
+
+TEST(CanvasZoom, ABurstOfChangesStartsOneRerender) {
+  Debounce rerender(kRerenderDelay);
+  const Instant t0{};
+  int started = 0;
+  for (int frame = 0; frame <= 200; ++frame) {  // 10 ms frames over 2 s
+    const Instant now = t0 + frame * 10ms;
+    if (frame == 0 || frame == 20 || frame == 40) rerender.arm(now);  // 0.2 s apart
+    if (rerender.fire(now)) {
+      ++started;
+      EXPECT_EQ(now - t0, 910ms);  // the first frame more than 0.5 s after the third change
+    }
+  }
+  EXPECT_EQ(started, 1);
+  EXPECT_FALSE(rerender.armed());
+  EXPECT_EQ(rerender.due(), std::nullopt);
+  rerender.arm(t0);
+  EXPECT_EQ(rerender.due(), t0 + 500ms);
+  EXPECT_FALSE(rerender.fire(t0 + 500ms));
+}
+
+TEST(CanvasZoom, SpanWriteAndRerenderEachFireOnceTheyRest) {
+  ZoomTimers timers;
+  const Instant t0{};
+  EXPECT_EQ(timers.tick(t0), ZoomTick{});
+  timers.zoom_changed(t0);
+  timers.span_changed(t0);
+  timers.zoom_changed(t0 + 300ms);  // a follower's fit changed the zoom again
+  EXPECT_EQ(timers.tick(t0 + 600ms), (ZoomTick{true, false}));
+  EXPECT_TRUE(timers.rerender_pending());
+  EXPECT_EQ(timers.tick(t0 + 801ms), (ZoomTick{false, true}));
+  EXPECT_EQ(timers.tick(t0 + 2s), ZoomTick{});
+  timers.span_changed(t0 + 2s);
+  timers.cancel_span_write();
+  EXPECT_EQ(timers.tick(t0 + 3s), ZoomTick{});
+}
+
+TEST(CanvasZoom, RerenderPlanAndError) {
+  EXPECT_EQ(rerender_plan(1.5f, true), (RerenderPlan{3.0f, false}));
+  // Zoomed before the first load reported its sizes: the reload reports them.
+  EXPECT_EQ(rerender_plan(1.0f, false), (RerenderPlan{2.0f, true}));
+  EXPECT_EQ(rerender_error_text("file is damaged"), "Pdfium Error: file is damaged");
+  EXPECT_EQ(rerender_read_error_text("/scores/a.pdf", "No such file or directory"),
+            "The score could not be read again at the new zoom (/scores/a.pdf): No such file or directory");
+}
+
+TEST(CanvasViewerSpan, FollowFit) {
+  const std::vector<PageSize> sizes{{600, 800}, {500, 700}};
+  const PageSizes pages{sizes, DocumentCrop{}};
+  // Own span 0.5 of a page 600 wide on a board 1000 wide.
+  auto fit = follow_fit(FollowFitInput{0, 2, 0.5f, std::array{0.8f, 0.6f}, 1000, 1.0f}, pages);
+  ASSERT_TRUE(fit.zoom);
+  EXPECT_NEAR(*fit.zoom, 3.3333f, 1e-4);
+  EXPECT_FALSE(fit.drop_viewport);
+  // No own span: the presenter's horizontal span, 80 % of the page width visible.
+  fit = follow_fit(FollowFitInput{0, 2, std::nullopt, std::array{0.8f, 0.6f}, 1000, 1.0f}, pages);
+  EXPECT_NEAR(1000 / (*fit.zoom * 600), 0.8f, 1e-5);
+  // Nothing to fit to; the zoom already fits; a page past the end is dropped.
+  EXPECT_EQ(follow_fit(FollowFitInput{0, 2, std::nullopt, std::nullopt, 1000, 1.0f}, pages).zoom,
+            std::nullopt);
+  EXPECT_EQ(follow_fit(FollowFitInput{1, 2, 2.0f, std::nullopt, 1000, 1.0f}, pages).zoom,
+            std::nullopt);
+  fit = follow_fit(FollowFitInput{5, 2, 0.5f, std::nullopt, 1000, 1.0f}, pages);
+  EXPECT_EQ(fit.zoom, std::nullopt);
+  EXPECT_TRUE(fit.drop_viewport);
+  // A turned page fits by its height.
+  DocumentCrop turned;
+  turned.rotation_degrees = 270;
+  fit = follow_fit(FollowFitInput{0, 2, 1.0f, std::nullopt, 1600, 1.0f}, PageSizes{sizes, turned});
+  EXPECT_FLOAT_EQ(*fit.zoom, 2.0f);
+}
+
+TEST(CanvasViewerSpan, UserZoomSpan) {
+  const std::vector<PageSize> sizes{{600, 800}, {400, 800}};
+  const PageSizes pages{sizes, DocumentCrop{}};
+  const std::array<float, 2> board{1200, 900};
+  EXPECT_FLOAT_EQ(*user_zoom_span(true, board, std::nullopt, 0, 2.0f, pages), 1.0f);
+  EXPECT_FLOAT_EQ(*user_zoom_span(true, board, 1, 0, 2.0f, pages), 1.5f);  // the followed page
+  EXPECT_EQ(user_zoom_span(false, board, 1, 0, 2.0f, pages), std::nullopt);
+  EXPECT_EQ(user_zoom_span(true, std::nullopt, 1, 0, 2.0f, pages), std::nullopt);
+  EXPECT_EQ(user_zoom_span(true, board, 7, 0, 2.0f, pages), std::nullopt);  // not reported
+}
+
+TEST(CanvasViewerSpan, StoredSpanKeyAndValues) {
+  EXPECT_EQ(viewer_zoom_span_key("Ada"), "viewer_zoom_span:Ada");
+  EXPECT_FLOAT_EQ(*accept_stored_span(0.75), 0.75f);
+  EXPECT_GT(*accept_stored_span(std::ldexp(1.0, -149)), 0.0f);
+  for (double bad : {0.0, -0.5, std::ldexp(1.0, -150), 1e300,
+                     std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(accept_stored_span(bad), std::nullopt) << bad;
+}
+
+TEST(CanvasViewerSpan, OwnViewportSpan) {
+  const std::vector<PageSize> sizes{{600, 800}};
+  const PageSizes pages{sizes, DocumentCrop{}};
+  const auto span = own_viewport_span(600, 400, 0, 2.0f, pages);
+  ASSERT_TRUE(span);
+  EXPECT_FLOAT_EQ((*span)[0], 0.5f);
+  EXPECT_FLOAT_EQ((*span)[1], 0.25f);
+  // An unreported current page takes the first page's size.
+  EXPECT_EQ(own_viewport_span(600, 400, 3, 2.0f, pages), span);
+  // A crop to the top half halves the displayed height.
+  const auto cropped = own_viewport_span(600, 400, 0, 2.0f, PageSizes{sizes, DocumentCrop{0, 0, 1, 0.5f, 0}});
+  EXPECT_FLOAT_EQ((*cropped)[1], 0.5f);
+  EXPECT_EQ(own_viewport_span(600, 400, 0, 2.0f, PageSizes{{}, DocumentCrop{}}), std::nullopt);
+  EXPECT_EQ(own_viewport_span(0, 400, 0, 2.0f, pages), std::nullopt);
+}
