@@ -10,6 +10,11 @@ option(TESSALINE_WERROR "Treat warnings in Tessaline's own code as errors" ON)
 set(TESSALINE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(TESSALINE_WERROR)
   list(APPEND TESSALINE_WARNINGS -Werror)
+  # GCC 12 gives false positives of these on code that is fine: variants of strings moved into
+  # vectors, string concatenation, and the test macros inside an unbraced if. They stay warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND TESSALINE_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=dangling-else)
+  endif()
 endif()
 
 # A sanitizer build of the unit tests: "address" (AddressSanitizer with UndefinedBehaviorSanitizer)

@@ -285,10 +285,12 @@ template <class T>
 extern T probe;
 }  // namespace base::fields_detail
 
-// (clang notes that `probe` has no definition; it needs none, only its address is compared.)
+// (clang notes that `probe` has no definition, also for records local to a file; it needs none,
+// only its address is compared.)
 #if defined(__clang__)
-#define TESSALINE_PP_PROBE_BEGIN \
-  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wundefined-var-template\"")
+#define TESSALINE_PP_PROBE_BEGIN                                                               \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wundefined-var-template\"") \
+      _Pragma("clang diagnostic ignored \"-Wundefined-internal\"")
 #define TESSALINE_PP_PROBE_END _Pragma("clang diagnostic pop")
 #else
 #define TESSALINE_PP_PROBE_BEGIN

@@ -137,7 +137,7 @@ namespace {
 // Every recorded music glyph sits where MuPDF places the same glyph of the same font, and
 // carries the glyph name MuPDF reads from the font's encoding.
 void glyphs_match_mutool(const std::string& name, const std::string& music_font_prefix) {
-  ASSERT_TRUE(have_mutool()) << "mutool is not installed (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("mutool"));
   std::string path = test_pdf::fixture(name);
   auto reference = mutool_trace(path);
   auto pdf = ScorePdf::load(test_pdf::read_file(path));

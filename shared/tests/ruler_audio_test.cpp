@@ -1,13 +1,14 @@
 // Click timelines and click sounds, checked against the tempo grid and against outside tools.
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
-#include "base/tests/support/run_command.hpp"
+#include "tests/support/run_tool.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,15 @@ using namespace shared::ruler_audio;
 using shared::metric_ruler::MetricRulerConfig;
 using shared::metric_ruler::PolyrhythmRatio;
 
-using base::testing::run_command;
+namespace {
+// Standard output and error of a tool together, as the checks below read them.
+std::string run_command(const std::vector<std::string>& argv, std::string input = {}) {
+  test_support::ToolOptions options;
+  options.input = std::move(input);
+  auto r = test_support::run_tool(argv, options);
+  return r.out + r.err;
+}
+}  // namespace
 
 TEST(RulerAudio, TempoClampAndSteps) {
   struct Case {
@@ -136,7 +145,9 @@ TEST(RulerAudio, SampleOffsetsMatchPythonIntegers) {
     std::ofstream in(dir / "cases.txt");
     for (const Case& c : cases) in << c.cycle << ' ' << c.num << ' ' << c.den << ' ' << c.beats << ' ' << c.bpm << ' ' << c.rate << '\n';
   }
-  const std::string out = run_command("python3 " + (dir / "check.py").string() + " < " + (dir / "cases.txt").string());
+  std::ifstream cases_in(dir / "cases.txt");
+  const std::string out =
+      run_command({"python3", (dir / "check.py").string()}, std::string(std::istreambuf_iterator<char>(cases_in), {}));
   std::vector<std::uint64_t> want;
   std::size_t pos = 0;
   while (pos < out.size()) {
@@ -195,12 +206,12 @@ TEST(RulerAudio, RenderedClickTrackMeasuredBySox) {
     u32(frames * 2);
     for (float s : mix) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
   }
-  const std::string info = run_command("sox --i -s " + path.string() + " 2>&1");
+  const std::string info = run_command({"sox", "--i", "-s", path.string()});
   ASSERT_FALSE(info.empty()) << "sox is needed for this check (scripts/install-deps installs it)";
   EXPECT_EQ(std::stoull(info), frames) << info;
-  EXPECT_EQ(run_command("sox --i -r " + path.string() + " 2>&1"), "48000\n");
+  EXPECT_EQ(run_command({"sox", "--i", "-r", path.string()}), "48000\n");
   // sox stat: the loudest sample is the 1200 Hz accent's peak; the track is mostly silence.
-  const std::string stat = run_command("sox " + path.string() + " -n stat 2>&1");
+  const std::string stat = run_command({"sox", path.string(), "-n", "stat"});
   auto field = [&](const std::string& name) {
     const auto at = stat.find(name);
     EXPECT_NE(at, std::string::npos) << stat;

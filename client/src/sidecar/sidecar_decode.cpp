@@ -17,6 +17,28 @@
 
 namespace client::sidecar {
 
+namespace decode_layouts {
+
+// A record of this file only; a named namespace, since the compile-time field check needs
+// a type with linkage.
+struct ThroughLigados {
+  std::optional<std::string> pdf_path;
+  std::optional<Bytes> embedded_pdf;
+  ById<model::StrokeData> strokes;
+  ById<model::TextData> texts;
+  ById<model::BarreData> barres;
+  ById<model::CommentData> comments;
+  ById<model::AudioData> audios;
+  ById<model::ZorvStampData> zorv_stamps;
+  ById<model::LhStampData> lh_stamps;
+  ById<model::StringStampData> string_stamps;
+  ById<model::LigadoData> ligados;
+  TESSALINE_RECORD(ThroughLigados, pdf_path, embedded_pdf, strokes, texts, barres, comments, audios, zorv_stamps,
+                   lh_stamps, string_stamps, ligados)
+};
+
+}  // namespace decode_layouts
+
 namespace {
 
 constexpr std::size_t kFingerboards = 18;  // index of `violin_fingerboards`
@@ -41,21 +63,7 @@ constexpr std::array<SidecarLayout, 29> kLayouts = {{
 }};
 
 // The first 11 fields, which every layout from V4 on begins with.
-struct ThroughLigados {
-  std::optional<std::string> pdf_path;
-  std::optional<Bytes> embedded_pdf;
-  ById<model::StrokeData> strokes;
-  ById<model::TextData> texts;
-  ById<model::BarreData> barres;
-  ById<model::CommentData> comments;
-  ById<model::AudioData> audios;
-  ById<model::ZorvStampData> zorv_stamps;
-  ById<model::LhStampData> lh_stamps;
-  ById<model::StringStampData> string_stamps;
-  ById<model::LigadoData> ligados;
-  TESSALINE_RECORD(ThroughLigados, pdf_path, embedded_pdf, strokes, texts, barres, comments, audios, zorv_stamps,
-                   lh_stamps, string_stamps, ligados)
-};
+using decode_layouts::ThroughLigados;
 
 bool holds(const SidecarLayout& l, std::size_t field) {
   if (l.no_embedded_pdf) return field != kEmbeddedPdf && field < static_cast<std::size_t>(l.fields) + 1;

@@ -64,7 +64,7 @@ float PageScene::gap_to_notes(std::size_t t, float y, float x0, float x1) const 
 }
 
 std::vector<Ottava> PageScene::read_ottavas() const {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& tk = tokens[i];
@@ -212,7 +212,9 @@ std::vector<Ottava> PageScene::read_ottavas() const {
         else chosen = {{*U, Direction::Unknown}, {*D, Direction::Unknown}};
       }
     }
-    for (auto [t, d] : chosen) {
+    for (const auto& chosen_one : chosen) {
+      const std::size_t t = chosen_one.first;
+      const Direction d = chosen_one.second;
       const StaffPt& st = staves[t];
       Ottava o;
       o.token = c.token;

@@ -122,7 +122,7 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
 }
 
 void PageScene::read_beams() {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   for (const auto& q : prims->beams) {
     auto b = beam_of(q, w, h);
     if (!b) continue;
@@ -141,7 +141,7 @@ symbols::Symbol PageScene::classified(std::size_t glyph) const {
 }
 
 void PageScene::read_marks() {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   classified_.reserve(prims->glyphs.size());
   for (const auto& g : prims->glyphs) classified_.push_back(symbols::classify_glyph(g));
   marks.reserve(prims->glyphs.size());
@@ -215,7 +215,7 @@ std::function<bool(std::size_t)> PageScene::accept_same_side(std::size_t k, floa
 }
 
 std::vector<layout::Plumb> PageScene::plumb_rules() const {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   std::vector<layout::Plumb> rules;
   rules.reserve(prims->vlines.size());
   for (const auto& v : prims->vlines) rules.push_back({v.x * w, std::min(v.y0, v.y1) * h, std::max(v.y0, v.y1) * h});
@@ -227,7 +227,7 @@ std::vector<uint32_t> PageScene::systems() const {
 }
 
 bool PageScene::ledger_at(float x, float y, float sp) const {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   for (const auto& l : prims->hlines) {
     const float left = w * std::min(l.x0, l.x1), right = w * std::max(l.x0, l.x1);
     if (std::fabs(h * l.y - y) < 0.15f * sp && left < x && x < right && right - left < 5 * sp) return true;
@@ -237,7 +237,7 @@ bool PageScene::ledger_at(float x, float y, float sp) const {
 
 // A notehead in the column of x whose offset from y, measured towards o, lies in (lo, hi).
 bool PageScene::head_in_column(float x, float y, float sp, float o, float lo, float hi) const {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   for (std::size_t i = 0; i < prims->glyphs.size(); ++i) {
     const auto& g = prims->glyphs[i];
     if (!(std::fabs(w * (g.x + g.width / 2) - x) < 0.6f * sp)) continue;
@@ -252,7 +252,7 @@ bool PageScene::ledger_toward(std::size_t s, float x, float y) const {
   if (s >= staves.size()) return false;
   const StaffPt& st = staves[s];
   const float T = st.top, B = st.bottom, sp = st.space;
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   if (st.lines == 1) {
     if (ledger_at(x, y - 0.5f * sp, sp) || ledger_at(x, y, sp) || ledger_at(x, y + 0.5f * sp, sp)) return false;
     return std::fabs(y - (T + B) / 2) < 1.6f * sp;
@@ -311,7 +311,7 @@ std::size_t PageScene::ledgered_staff(std::size_t s, float x, float y) const {
 }
 
 std::optional<std::size_t> PageScene::treble_clef_over(float x, float y) const {
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   for (std::size_t i = 0; i < prims->glyphs.size(); ++i) {
     const auto& g = prims->glyphs[i];
     auto sym = classified(i);

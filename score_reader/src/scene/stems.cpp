@@ -15,14 +15,14 @@ using symbols::SymbolKind;
 
 PageScene::Rule PageScene::rule_at(std::size_t k) const {
   if (k < rules_.size()) return rules_[k];
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   const auto& v = prims->vlines[k];
   return {w * v.x, h * std::min(v.y0, v.y1), h * std::max(v.y0, v.y1)};
 }
 
 PageScene::Box PageScene::glyph_box(std::size_t glyph) const {
   if (glyph < boxes_.size()) return boxes_[glyph];
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   const auto& g = prims->glyphs[glyph];
   return {w * g.x, w * (g.x + g.width), h * g.y};
 }

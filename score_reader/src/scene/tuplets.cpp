@@ -158,7 +158,7 @@ std::optional<std::size_t> PageScene::heads_staff(const Beam& beam, float y, flo
 
 // The beam whose stems count the number's notes, nearest to the number.
 std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp, bool second_form) const {
-  const auto [ax, ay] = c.at;
+  const float ax = c.at.first, ay = c.at.second;
   std::optional<std::size_t> best;
   float best_d = 0;
   for (std::size_t k = 0; k < beams.size(); ++k) {
@@ -182,7 +182,7 @@ std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp
 
 std::optional<Tuplet> PageScene::on_beam(const Candidate& c, std::size_t beam, std::size_t s0, float sp) const {
   const Beam& b = beams[beam];
-  const auto [ax, ay] = c.at;
+  const float ax = c.at.first, ay = c.at.second;
   // A second number on the same beam: the beam is not this number's.
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -203,8 +203,8 @@ std::optional<Tuplet> PageScene::on_beam(const Candidate& c, std::size_t beam, s
 }
 
 std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
-  const auto [w, h] = page_size;
-  const auto [ax, ay] = c.at;
+  const float w = page_size.first, h = page_size.second;
+  const float ax = c.at.first, ay = c.at.second;
   const bool solo = layout::qt_sibelius_solo(prims->producer, staves, plumb_rules());
   auto s0 = staff_near(ax, ay, 6, 1, 1);
   const bool near = s0.has_value();

@@ -73,7 +73,7 @@ std::vector<Volta> PageScene::read_voltas() const {
   using symbols::SymbolKind;
   std::vector<Volta> voltas;
   if (prims->vlines.empty() || staves.empty()) return voltas;
-  const auto [w, h] = page_size;
+  const float w = page_size.first, h = page_size.second;
   std::vector<Rule> rules;
   for (std::size_t k = 0; k < prims->vlines.size(); ++k) rules.push_back(rule_at(k));
   std::vector<std::pair<std::size_t, float>> candidates;  // staff and hook x of every volta found

@@ -9,6 +9,26 @@
 
 namespace shared::staff_bar {
 
+namespace older_bars {
+
+// A record of this file only; a named namespace, since the compile-time field check needs
+// a type with linkage.
+struct StaffBarNoStems {
+  std::string id;
+  std::string author;
+  std::uint16_t page_index = 0;
+  std::array<float, 2> pos = {0.0f, 0.0f};
+  float length = 0;
+  float space = 0;
+  Clef clef = Clef::Treble;
+  std::optional<TimeSig> time;
+  std::vector<StaffEvent> events;
+  std::array<std::uint8_t, 4> color = {0, 0, 0, 0};
+  TESSALINE_RECORD(StaffBarNoStems, id, author, page_index, pos, length, space, clef, time, events, color)
+};
+
+}  // namespace older_bars
+
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -30,19 +50,7 @@ std::optional<std::uint8_t> read_u8(std::string_view s) {
 }
 
 // The fields of a bar before stems existed.
-struct StaffBarNoStems {
-  std::string id;
-  std::string author;
-  std::uint16_t page_index = 0;
-  std::array<float, 2> pos = {0.0f, 0.0f};
-  float length = 0;
-  float space = 0;
-  Clef clef = Clef::Treble;
-  std::optional<TimeSig> time;
-  std::vector<StaffEvent> events;
-  std::array<std::uint8_t, 4> color = {0, 0, 0, 0};
-  TESSALINE_RECORD(StaffBarNoStems, id, author, page_index, pos, length, space, clef, time, events, color)
-};
+using older_bars::StaffBarNoStems;
 
 }  // namespace
 
