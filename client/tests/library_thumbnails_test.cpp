@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -156,10 +158,17 @@ TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
   char buf[256];
   while (fgets(buf, sizeof buf, p)) ref += buf;
   ASSERT_EQ(pclose(p), 0) << "pdftotext is needed (run scripts/install-deps)";
+  // pdftotext writes the music glyphs as control characters; the words of the page are checked.
+  for (char& c : ref)
+    if (uint8_t(c) < 0x20) c = ' ';
   std::istringstream words(ref);
   int checked = 0;
-  for (std::string w; words >> w; ++checked) EXPECT_NE(text->find(w), std::string::npos) << w;
-  EXPECT_GT(checked, 0);
+  for (std::string w; words >> w;) {
+    if (std::none_of(w.begin(), w.end(), [](char c) { return std::isalpha(uint8_t(c)); })) continue;
+    EXPECT_NE(text->find(w), std::string::npos) << w;
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
   std::vector<uint8_t> junk = {'n', 'o'};
   EXPECT_FALSE(first_page_text(junk));
 }
