@@ -40,11 +40,9 @@ std::string random_hex(std::size_t nbytes) {
 }
 
 // Creates the temporary file exclusively; returns its descriptor or -1 with `error` set.
-int create_temp(const fs::path& dir, const std::string& name, const std::string& suffix, fs::path& temp,
-                int& error) {
+int create_temp(const fs::path& dir, const std::string& name, const std::string& suffix, fs::path& temp, int& error) {
   for (int attempt = 0; attempt < 32; ++attempt) {
-    const std::string candidate =
-        attempt == 0 ? name + suffix : name + "." + random_hex(6) + suffix;
+    const std::string candidate = attempt == 0 ? name + suffix : name + "." + random_hex(6) + suffix;
     temp = dir / candidate;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
@@ -119,8 +117,7 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   int error = 0;
   const int fd = create_temp(dir, name, options.temp_suffix, temp, error);
   if (fd < 0) {
-    return err(fmt::format("Could not create a temporary file next to {}: {}.", target.string(),
-                           error_text(error)));
+    return err(fmt::format("Could not create a temporary file next to {}: {}.", target.string(), error_text(error)));
   }
   // Keep the permissions of the file being replaced.
   struct stat st;
@@ -164,11 +161,13 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
 
 Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes,
                                const AtomicWriteOptions& options) {
-  return write_file_atomic_with(target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
+  return write_file_atomic_with(
+      target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
 }
 
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
-  return write_file_atomic_with(target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
+  return write_file_atomic_with(
+      target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
 }
 
 }  // namespace base

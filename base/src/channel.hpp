@@ -58,9 +58,9 @@ struct State {
   std::condition_variable readable;  // a value arrived or the last sender left
   std::condition_variable writable;  // room in the slot, or the receiver left
   std::deque<T> queue;
-  std::size_t capacity;              // 0: unbounded
+  std::size_t capacity;  // 0: unbounded
   std::size_t senders = 1;
-  std::size_t senders_waiting = 0;   // sends blocked on a full slot
+  std::size_t senders_waiting = 0;  // sends blocked on a full slot
   bool receiver_alive = true;
 };
 
@@ -100,9 +100,7 @@ class Sender {
     std::unique_lock<std::mutex> lock(state_->mutex);
     if (state_->capacity != 0) {
       ++state_->senders_waiting;
-      state_->writable.wait(lock, [&] {
-        return !state_->receiver_alive || state_->queue.size() < state_->capacity;
-      });
+      state_->writable.wait(lock, [&] { return !state_->receiver_alive || state_->queue.size() < state_->capacity; });
       --state_->senders_waiting;
     }
     if (!state_->receiver_alive) return false;
@@ -197,11 +195,11 @@ class Receiver {
       if (v) return Received<T>(std::move(*v));
       return RecvStatus::Disconnected;
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::ceil<std::chrono::steady_clock::duration>(timeout);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::ceil<std::chrono::steady_clock::duration>(timeout);
     std::unique_lock<std::mutex> lock(state_->mutex);
-    const bool ready = state_->readable.wait_until(
-        lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    const bool ready =
+        state_->readable.wait_until(lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
     if (!state_->queue.empty()) return take(lock);
     return ready ? RecvStatus::Disconnected : RecvStatus::Timeout;
   }

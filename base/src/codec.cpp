@@ -49,23 +49,20 @@ bool valid_utf8(const uint8_t* p, std::size_t n) noexcept {
 
 std::string failure_text(DecodeFailure f, uint64_t detail, uint64_t count) {
   switch (f) {
-    case DecodeFailure::end_of_input:
-      return "The data ended before the value was complete.";
+    case DecodeFailure::end_of_input: return "The data ended before the value was complete.";
     case DecodeFailure::bad_option_tag:
       return "An optional value's tag byte was " + std::to_string(detail) +
              "; only 0 (absent) and 1 (present) are valid.";
     case DecodeFailure::bad_bool:
-      return "A true-or-false value's byte was " + std::to_string(detail) +
-             "; only 0 (false) and 1 (true) are valid.";
-    case DecodeFailure::bad_utf8:
-      return "A text string in the data is not valid UTF-8.";
+      return "A true-or-false value's byte was " + std::to_string(detail) + "; only 0 (false) and 1 (true) are valid.";
+    case DecodeFailure::bad_utf8: return "A text string in the data is not valid UTF-8.";
     case DecodeFailure::bad_variant_index:
       // The annotation readers show this wording as it stands ("variant index 0 <= i < 5").
-      return "invalid value: integer `" + std::to_string(detail) +
-             "`, expected variant index 0 <= i < " + std::to_string(count);
+      return "invalid value: integer `" + std::to_string(detail) + "`, expected variant index 0 <= i < " +
+             std::to_string(count);
     case DecodeFailure::trailing_bytes:
-      return "The data has " + std::to_string(count) +
-             (count == 1 ? " byte" : " bytes") + " left over after the value.";
+      return "The data has " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
+             " left over after the value.";
     case DecodeFailure::too_deep:
       return "The data nests records deeper than " + std::to_string(kMaxDepth) +
              " levels, which no record of this system does.";
@@ -74,8 +71,7 @@ std::string failure_text(DecodeFailure f, uint64_t detail, uint64_t count) {
 }
 
 std::string stream_error_text(int saved_errno) {
-  if (saved_errno != 0)
-    return std::string("Could not write the data: ") + std::strerror(saved_errno) + ".";
+  if (saved_errno != 0) return std::string("Could not write the data: ") + std::strerror(saved_errno) + ".";
   return "Could not write the data: the output stream failed.";
 }
 

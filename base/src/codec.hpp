@@ -51,12 +51,12 @@ namespace base {
 
 // The six ways a decoding fails.
 enum class DecodeFailure : uint8_t {
-  end_of_input,        // 1. the input ended before a value was complete
-  bad_option_tag,      // 2. an optional's tag byte was neither 0 nor 1
-  bad_bool,            // 3. a bool byte was neither 0 nor 1
-  bad_utf8,            // 4. a text string was not valid UTF-8
-  bad_variant_index,   // 5. a variant index not below the number of variants
-  trailing_bytes,      // 6. strict reader only: bytes remain after the value
+  end_of_input,       // 1. the input ended before a value was complete
+  bad_option_tag,     // 2. an optional's tag byte was neither 0 nor 1
+  bad_bool,           // 3. a bool byte was neither 0 nor 1
+  bad_utf8,           // 4. a text string was not valid UTF-8
+  bad_variant_index,  // 5. a variant index not below the number of variants
+  trailing_bytes,     // 6. strict reader only: bytes remain after the value
   // Not one of the format's own conditions: a guard for record types that contain themselves (through a
   // list or a variant), so that damaged data cannot exhaust the stack. No record of this system
   // nests anywhere near kMaxDepth levels.
@@ -102,8 +102,7 @@ Result<T> decode_lenient(std::span<const uint8_t> bytes, DecodeFailure* kind = n
 
 // As decode_lenient, and tells how many bytes the value took (the rest follows it).
 template <class T>
-Result<T> decode_prefix(std::span<const uint8_t> bytes, std::size_t& consumed,
-                        DecodeFailure* kind = nullptr);
+Result<T> decode_prefix(std::span<const uint8_t> bytes, std::size_t& consumed, DecodeFailure* kind = nullptr);
 
 // As decode_lenient, then fails when at least one byte remains after the value.
 template <class T>
@@ -112,14 +111,13 @@ Result<T> decode_strict(std::span<const uint8_t> bytes, DecodeFailure* kind = nu
 }  // namespace base
 
 // Instantiates the binary codec of T (a type named from the global scope).
-#define TESSALINE_BINARY_CODEC(...)                                                           \
-  template uint64_t base::encoded_size<__VA_ARGS__>(const __VA_ARGS__&);                      \
-  template std::vector<uint8_t> base::encode_record<__VA_ARGS__>(const __VA_ARGS__&);         \
-  template void base::encode_append<__VA_ARGS__>(const __VA_ARGS__&, std::vector<uint8_t>&);  \
-  template base::Result<void> base::encode_into<__VA_ARGS__>(const __VA_ARGS__&, std::ostream&); \
-  template base::Result<__VA_ARGS__> base::decode_lenient<__VA_ARGS__>(std::span<const uint8_t>, \
-                                                                       base::DecodeFailure*);  \
-  template base::Result<__VA_ARGS__> base::decode_prefix<__VA_ARGS__>(                        \
-      std::span<const uint8_t>, std::size_t&, base::DecodeFailure*);                          \
-  template base::Result<__VA_ARGS__> base::decode_strict<__VA_ARGS__>(std::span<const uint8_t>, \
-                                                                      base::DecodeFailure*);
+#define TESSALINE_BINARY_CODEC(...)                                                                           \
+  template uint64_t base::encoded_size<__VA_ARGS__>(const __VA_ARGS__&);                                      \
+  template std::vector<uint8_t> base::encode_record<__VA_ARGS__>(const __VA_ARGS__&);                         \
+  template void base::encode_append<__VA_ARGS__>(const __VA_ARGS__&, std::vector<uint8_t>&);                  \
+  template base::Result<void> base::encode_into<__VA_ARGS__>(const __VA_ARGS__&, std::ostream&);              \
+  template base::Result<__VA_ARGS__> base::decode_lenient<__VA_ARGS__>(std::span<const uint8_t>,              \
+                                                                       base::DecodeFailure*);                 \
+  template base::Result<__VA_ARGS__> base::decode_prefix<__VA_ARGS__>(std::span<const uint8_t>, std::size_t&, \
+                                                                      base::DecodeFailure*);                  \
+  template base::Result<__VA_ARGS__> base::decode_strict<__VA_ARGS__>(std::span<const uint8_t>, base::DecodeFailure*);

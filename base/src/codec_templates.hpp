@@ -34,11 +34,11 @@ namespace codec_detail {
 using namespace ::base::kinds;
 
 inline constexpr std::size_t kReserveBytes = 1u << 20;  // 1 MiB of elements reserved at most
-inline constexpr uint32_t kMaxDepth = 512;  // records and variants nested inside each other
+inline constexpr uint32_t kMaxDepth = 512;              // records and variants nested inside each other
 
 // Numbers whose in-memory bytes are their encoding (so a block of them copies at once).
 template <class T>
-inline constexpr bool is_raw_v = is_number_v<T> && std::endian::native == std::endian::little;
+inline constexpr bool is_raw_v = is_number_v<T>&& std::endian::native == std::endian::little;
 
 inline constexpr std::size_t kVariable = static_cast<std::size_t>(-1);
 
@@ -70,9 +70,12 @@ constexpr std::size_t min_alt(std::variant<A...>*) {
 
 template <class T>
 constexpr std::size_t fixed_size() {
-  if constexpr (std::is_same_v<T, bool> || is_number_v<T>) return sizeof(T);
-  else if constexpr (NamedEnum<T>) return 4;
-  else if constexpr (std::is_same_v<T, std::monostate>) return 0;
+  if constexpr (std::is_same_v<T, bool> || is_number_v<T>)
+    return sizeof(T);
+  else if constexpr (NamedEnum<T>)
+    return 4;
+  else if constexpr (std::is_same_v<T, std::monostate>)
+    return 0;
   else if constexpr (is_std_array<T>::value) {
     constexpr std::size_t e = fixed_size<typename T::value_type>();
     return e == kVariable ? kVariable : e * std::tuple_size_v<T>;
@@ -81,16 +84,19 @@ constexpr std::size_t fixed_size() {
   else if constexpr (Record<T>) {
     using F = field_types<T>;
     return fixed_sum<F>(std::make_index_sequence<std::tuple_size_v<F>>{});
-  } else return kVariable;
+  } else
+    return kVariable;
 }
 
 template <class T>
 constexpr std::size_t min_size() {
-  if constexpr (fixed_size<T>() != kVariable) return fixed_size<T>();
-  else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value || is_set<T>::value ||
-                     is_uset<T>::value || is_map<T>::value || is_umap<T>::value)
+  if constexpr (fixed_size<T>() != kVariable)
+    return fixed_size<T>();
+  else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value || is_set<T>::value || is_uset<T>::value ||
+                     is_map<T>::value || is_umap<T>::value)
     return 8;
-  else if constexpr (is_optional<T>::value) return 1;
+  else if constexpr (is_optional<T>::value)
+    return 1;
   else if constexpr (is_std_array<T>::value)
     return min_size<typename T::value_type>() * std::tuple_size_v<T>;
   else if constexpr (is_pair<T>::value || is_tuple<T>::value)
@@ -98,8 +104,10 @@ constexpr std::size_t min_size() {
   else if constexpr (Record<T>) {
     using F = field_types<T>;
     return min_sum<F>(std::make_index_sequence<std::tuple_size_v<F>>{});
-  } else if constexpr (is_variant<T>::value) return 4 + min_alt(static_cast<T*>(nullptr));
-  else return 0;
+  } else if constexpr (is_variant<T>::value)
+    return 4 + min_alt(static_cast<T*>(nullptr));
+  else
+    return 0;
 }
 
 // How many elements of in-memory size `elem` to reserve for a stated count.
@@ -120,9 +128,9 @@ inline void store_le(uint8_t* p, N v) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(p, &v, sizeof(N));
   } else {
-    using U = std::conditional_t<sizeof(N) == 1, uint8_t,
-              std::conditional_t<sizeof(N) == 2, uint16_t,
-              std::conditional_t<sizeof(N) == 4, uint32_t, uint64_t>>>;
+    using U = std::conditional_t<
+        sizeof(N) == 1, uint8_t,
+        std::conditional_t<sizeof(N) == 2, uint16_t, std::conditional_t<sizeof(N) == 4, uint32_t, uint64_t>>>;
     U u;
     std::memcpy(&u, &v, sizeof(N));
     for (std::size_t i = 0; i < sizeof(N); ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
@@ -135,9 +143,9 @@ inline N load_le(const uint8_t* p) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(&v, p, sizeof(N));
   } else {
-    using U = std::conditional_t<sizeof(N) == 1, uint8_t,
-              std::conditional_t<sizeof(N) == 2, uint16_t,
-              std::conditional_t<sizeof(N) == 4, uint32_t, uint64_t>>>;
+    using U = std::conditional_t<
+        sizeof(N) == 1, uint8_t,
+        std::conditional_t<sizeof(N) == 2, uint16_t, std::conditional_t<sizeof(N) == 4, uint32_t, uint64_t>>>;
     U u = 0;
     for (std::size_t i = 0; i < sizeof(N); ++i) u |= static_cast<U>(p[i]) << (8 * i);
     std::memcpy(&v, &u, sizeof(N));
@@ -150,7 +158,10 @@ inline N load_le(const uint8_t* p) {
 struct SizeSink {
   uint64_t n = 0;
   void bytes(const void*, std::size_t k) { n += k; }
-  template <class N> void num(N) { n += sizeof(N); }
+  template <class N>
+  void num(N) {
+    n += sizeof(N);
+  }
 };
 
 struct MemorySink {
@@ -159,7 +170,8 @@ struct MemorySink {
     if (k) std::memcpy(p, s, k);
     p += k;
   }
-  template <class N> void num(N v) {
+  template <class N>
+  void num(N v) {
     store_le(p, v);
     p += sizeof(N);
   }
@@ -185,7 +197,8 @@ class StreamSink {
       write_out(s, k);
     }
   }
-  template <class N> void num(N v) {
+  template <class N>
+  void num(N v) {
     if (failed_) return;
     if (sizeof(buf_) - used_ < sizeof(N)) {
       flush();
@@ -295,8 +308,10 @@ void put(S& s, const T& v) {
     }
   } else if constexpr (is_std_array<T>::value) {
     using E = typename T::value_type;
-    if constexpr (is_raw_v<E>) s.bytes(v.data(), v.size() * sizeof(E));
-    else for (const auto& e : v) put(s, e);
+    if constexpr (is_raw_v<E>)
+      s.bytes(v.data(), v.size() * sizeof(E));
+    else
+      for (const auto& e : v) put(s, e);
   } else if constexpr (is_pair<T>::value || is_tuple<T>::value) {
     std::apply([&](const auto&... e) { (put(s, e), ...); }, v);
   } else if constexpr (std::is_same_v<T, std::monostate>) {
@@ -332,7 +347,8 @@ struct Reader {
     return false;
   }
   bool need(uint64_t k) { return k <= left() || fail(DecodeFailure::end_of_input); }
-  template <class N> bool num(N& v) {
+  template <class N>
+  bool num(N& v) {
     if (!need(sizeof(N))) return false;
     v = load_le<N>(p);
     p += sizeof(N);
@@ -485,8 +501,7 @@ bool get(Reader& r, T& v) {
 }
 
 template <class T>
-Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind,
-                 std::size_t* consumed = nullptr) {
+Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind, std::size_t* consumed = nullptr) {
   Reader r{bytes.data(), bytes.data() + bytes.size()};
   T value{};
   bool ok = get(r, value);
@@ -552,8 +567,7 @@ Result<T> decode_lenient(std::span<const uint8_t> bytes, DecodeFailure* kind) {
 
 // As decode_lenient, and tells how many bytes the value took (the rest follows it).
 template <class T>
-Result<T> decode_prefix(std::span<const uint8_t> bytes, std::size_t& consumed,
-                        DecodeFailure* kind) {
+Result<T> decode_prefix(std::span<const uint8_t> bytes, std::size_t& consumed, DecodeFailure* kind) {
   return codec_detail::decode<T>(bytes, false, kind, &consumed);
 }
 

@@ -119,44 +119,54 @@ concept Record = requires {
 
 // A type declared with TESSALINE_ENUM.
 template <class T>
-concept NamedEnum = std::is_enum_v<T> && requires(T t) { tessaline_enum_names(t); };
+concept NamedEnum = std::is_enum_v<T> && requires(T t) {
+  tessaline_enum_names(t);
+};
 
 template <Record T>
-constexpr std::string_view record_name() { return T::tessaline_record_name; }
+constexpr std::string_view record_name() {
+  return T::tessaline_record_name;
+}
 
 template <Record T>
-constexpr std::size_t field_count() { return T::tessaline_field_names.size(); }
+constexpr std::size_t field_count() {
+  return T::tessaline_field_names.size();
+}
 
 template <Record T>
 constexpr bool is_newtype() {
-  if constexpr (requires { T::tessaline_newtype; }) return T::tessaline_newtype;
-  else return false;
+  if constexpr (requires { T::tessaline_newtype; })
+    return T::tessaline_newtype;
+  else
+    return false;
 }
 
 // Calls v(name, member) for each field in declaration order; member is const when rec is.
 template <class R, class V>
-  requires Record<R>
-constexpr void for_each_field(R& rec, V&& v) {
-  std::remove_cvref_t<R>::tessaline_visit(rec, std::forward<V>(v));
-}
+requires Record<R>
+constexpr void for_each_field(R& rec, V&& v) { std::remove_cvref_t<R>::tessaline_visit(rec, std::forward<V>(v)); }
 
 // Names of an enumeration's variants, in index order.
 template <NamedEnum E>
-constexpr auto enum_names() { return tessaline_enum_names(E{}); }
+constexpr auto enum_names() {
+  return tessaline_enum_names(E{});
+}
 
 template <NamedEnum E>
-constexpr std::size_t enum_count() { return enum_names<E>().size(); }
+constexpr std::size_t enum_count() {
+  return enum_names<E>().size();
+}
 
 // A tuple of references to the members of rec, in declaration order.
 template <class R>
-  requires Record<R>
-constexpr auto field_tie(R& rec) {
-  return std::remove_cvref_t<R>::tessaline_tie(rec);
-}
+requires Record<R>
+constexpr auto field_tie(R& rec) { return std::remove_cvref_t<R>::tessaline_tie(rec); }
 
 // A std::tuple of the member pointers of a record, in declaration order.
 template <Record T>
-constexpr auto field_pointers() { return T::tessaline_members(); }
+constexpr auto field_pointers() {
+  return T::tessaline_members();
+}
 
 // A std::tuple of the member types of a record, in declaration order.
 template <Record T>
@@ -171,24 +181,16 @@ struct FieldOption {
   std::string_view wire;
 };
 
-constexpr FieldOption defaulted(std::string_view field) {
-  return {FieldOption::Kind::defaulted, field, {}};
-}
+constexpr FieldOption defaulted(std::string_view field) { return {FieldOption::Kind::defaulted, field, {}}; }
 constexpr FieldOption renamed(std::string_view field, std::string_view wire) {
   return {FieldOption::Kind::renamed, field, wire};
 }
 constexpr FieldOption omitted_when_absent(std::string_view field) {
   return {FieldOption::Kind::omitted_when_absent, field, {}};
 }
-constexpr FieldOption every_field_defaulted() {
-  return {FieldOption::Kind::every_field_defaulted, {}, {}};
-}
-constexpr FieldOption required(std::string_view field) {
-  return {FieldOption::Kind::required, field, {}};
-}
-constexpr FieldOption hooked(std::string_view field) {
-  return {FieldOption::Kind::hooked, field, {}};
-}
+constexpr FieldOption every_field_defaulted() { return {FieldOption::Kind::every_field_defaulted, {}, {}}; }
+constexpr FieldOption required(std::string_view field) { return {FieldOption::Kind::required, field, {}}; }
+constexpr FieldOption hooked(std::string_view field) { return {FieldOption::Kind::hooked, field, {}}; }
 
 // What the JSON reader and writer need to know of one field.
 struct FieldInfo {
@@ -235,13 +237,17 @@ inline constexpr auto field_infos_v = make_field_infos<T>();
 
 // The wire name and options of each field, in declaration order.
 template <Record T>
-constexpr const auto& field_infos() { return fields_detail::field_infos_v<T>; }
+constexpr const auto& field_infos() {
+  return fields_detail::field_infos_v<T>;
+}
 
 // The record's default value (the source of defaulted fields).
 template <Record T>
 T record_default() {
-  if constexpr (requires { T::tessaline_default(); }) return T::tessaline_default();
-  else return T{};
+  if constexpr (requires { T::tessaline_default(); })
+    return T::tessaline_default();
+  else
+    return T{};
 }
 
 }  // namespace base
@@ -259,13 +265,11 @@ T record_default() {
 #define TESSALINE_PP_EXPAND2(...) \
   TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(__VA_ARGS__))))
 #define TESSALINE_PP_EXPAND1(...) __VA_ARGS__
-#define TESSALINE_PP_EACH(m, ctx, ...) \
-  __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_EACH_STEP(m, ctx, __VA_ARGS__)))
+#define TESSALINE_PP_EACH(m, ctx, ...) __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_EACH_STEP(m, ctx, __VA_ARGS__)))
 #define TESSALINE_PP_EACH_STEP(m, ctx, x, ...) \
   m(ctx, x) __VA_OPT__(TESSALINE_PP_EACH_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
 #define TESSALINE_PP_EACH_AGAIN() TESSALINE_PP_EACH_STEP
-#define TESSALINE_PP_LIST(m, ctx, ...) \
-  __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_LIST_STEP(m, ctx, __VA_ARGS__)))
+#define TESSALINE_PP_LIST(m, ctx, ...) __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_LIST_STEP(m, ctx, __VA_ARGS__)))
 #define TESSALINE_PP_LIST_STEP(m, ctx, x, ...) \
   m(ctx, x) __VA_OPT__(, TESSALINE_PP_LIST_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
 #define TESSALINE_PP_LIST_AGAIN() TESSALINE_PP_LIST_STEP
@@ -273,10 +277,9 @@ T record_default() {
 #define TESSALINE_PP_MEMBER_OF(self, f) self.f
 #define TESSALINE_PP_POINTER_TO(Self, f) &Self::f
 // The structured binding `f` is the member in f's position; it must be the member named f.
-#define TESSALINE_PP_SAME_PLACE(Type, f)                                                       \
-  static_assert(static_cast<const void*>(__builtin_addressof(f)) ==                            \
-                    static_cast<const void*>(                                                  \
-                        __builtin_addressof(::base::fields_detail::probe<Type>.f)),            \
+#define TESSALINE_PP_SAME_PLACE(Type, f)                                                                 \
+  static_assert(static_cast<const void*>(__builtin_addressof(f)) ==                                      \
+                    static_cast<const void*>(__builtin_addressof(::base::fields_detail::probe<Type>.f)), \
                 "TESSALINE_RECORD(" #Type ", ...): `" #f "` is not in its declaration place");
 
 namespace base::fields_detail {
@@ -288,7 +291,7 @@ extern T probe;
 // (clang notes that `probe` has no definition, also for records local to a file; it needs none,
 // only its address is compared.)
 #if defined(__clang__)
-#define TESSALINE_PP_PROBE_BEGIN                                                               \
+#define TESSALINE_PP_PROBE_BEGIN                                                                    \
   _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wundefined-var-template\"") \
       _Pragma("clang diagnostic ignored \"-Wundefined-internal\"")
 #define TESSALINE_PP_PROBE_END _Pragma("clang diagnostic pop")
@@ -301,45 +304,40 @@ extern T probe;
 // binding's address with that of the member of the same name (so each name must be a member, in
 // its place). It is an ordinary member function, checked where the record is declared, and never
 // called.
-#define TESSALINE_RECORD(Type, ...)                                                             \
-  [[maybe_unused]] static constexpr std::string_view tessaline_record_name = #Type;            \
-  [[maybe_unused]] static constexpr auto tessaline_field_names =                              \
-      ::base::fields_detail::split_names<                                                      \
-      ::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__);                         \
-  TESSALINE_PP_PROBE_BEGIN                                                                     \
-  [[maybe_unused]] static void tessaline_check_fields() {                                      \
-    __VA_OPT__(static auto& [__VA_ARGS__] = ::base::fields_detail::probe<Type>;                \
-               TESSALINE_PP_EACH(TESSALINE_PP_SAME_PLACE, Type, __VA_ARGS__))                  \
-  }                                                                                            \
-  TESSALINE_PP_PROBE_END                                                                       \
-  template <class TessalineSelf = Type>                                                        \
-  static constexpr auto tessaline_members() {                                                  \
-    return std::make_tuple(                                                                   \
-        TESSALINE_PP_LIST(TESSALINE_PP_POINTER_TO, TessalineSelf, __VA_ARGS__));               \
-  }                                                                                            \
-  template <class TessalineSelf, class TessalineVisitor>                                       \
-  static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,        \
-                                        [[maybe_unused]] TessalineVisitor&& tessaline_v) {     \
-    static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                   \
-    ::base::fields_detail::visit_tuple(tessaline_tie(tessaline_self), tessaline_field_names,   \
-                                       tessaline_v,                                            \
-                                       std::make_index_sequence<tessaline_field_names.size()>{}); \
-  }                                                                                            \
-  template <class TessalineSelf>                                                               \
-  static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {        \
-    return std::forward_as_tuple(                                                              \
-        TESSALINE_PP_LIST(TESSALINE_PP_MEMBER_OF, tessaline_self, __VA_ARGS__));               \
+#define TESSALINE_RECORD(Type, ...)                                                                       \
+  [[maybe_unused]] static constexpr std::string_view tessaline_record_name = #Type;                       \
+  [[maybe_unused]] static constexpr auto tessaline_field_names =                                          \
+      ::base::fields_detail::split_names<::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__); \
+  TESSALINE_PP_PROBE_BEGIN                                                                                \
+  [[maybe_unused]] static void tessaline_check_fields() {                                                 \
+    __VA_OPT__(static auto& [__VA_ARGS__] = ::base::fields_detail::probe<Type>;                           \
+               TESSALINE_PP_EACH(TESSALINE_PP_SAME_PLACE, Type, __VA_ARGS__))                             \
+  }                                                                                                       \
+  TESSALINE_PP_PROBE_END                                                                                  \
+  template <class TessalineSelf = Type>                                                                   \
+  static constexpr auto tessaline_members() {                                                             \
+    return std::make_tuple(TESSALINE_PP_LIST(TESSALINE_PP_POINTER_TO, TessalineSelf, __VA_ARGS__));       \
+  }                                                                                                       \
+  template <class TessalineSelf, class TessalineVisitor>                                                  \
+  static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,                   \
+                                        [[maybe_unused]] TessalineVisitor&& tessaline_v) {                \
+    static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
+    ::base::fields_detail::visit_tuple(tessaline_tie(tessaline_self), tessaline_field_names, tessaline_v, \
+                                       std::make_index_sequence<tessaline_field_names.size()>{});         \
+  }                                                                                                       \
+  template <class TessalineSelf>                                                                          \
+  static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {                   \
+    return std::forward_as_tuple(TESSALINE_PP_LIST(TESSALINE_PP_MEMBER_OF, tessaline_self, __VA_ARGS__)); \
   }
 
-#define TESSALINE_NEWTYPE(Type, field)  \
-  TESSALINE_RECORD(Type, field)         \
+#define TESSALINE_NEWTYPE(Type, field) \
+  TESSALINE_RECORD(Type, field)        \
   [[maybe_unused]] static constexpr bool tessaline_newtype = true;
 
 #define TESSALINE_FIELD_OPTIONS(...) \
   [[maybe_unused]] static constexpr ::base::FieldOption tessaline_field_options[] = {__VA_ARGS__};
 
-#define TESSALINE_ENUM(Type, ...)                                                                \
-  [[maybe_unused]] constexpr auto tessaline_enum_names(Type) {                                   \
-    return ::base::fields_detail::split_names<::base::fields_detail::count_names(#__VA_ARGS__)>( \
-        #__VA_ARGS__);                                                                           \
+#define TESSALINE_ENUM(Type, ...)                                                                              \
+  [[maybe_unused]] constexpr auto tessaline_enum_names(Type) {                                                 \
+    return ::base::fields_detail::split_names<::base::fields_detail::count_names(#__VA_ARGS__)>(#__VA_ARGS__); \
   }

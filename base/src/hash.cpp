@@ -6,10 +6,20 @@ namespace {
 inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
 inline void sipround(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
-  v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
-  v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
-  v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
-  v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+  v0 += v1;
+  v1 = rotl(v1, 13);
+  v1 ^= v0;
+  v0 = rotl(v0, 32);
+  v2 += v3;
+  v3 = rotl(v3, 16);
+  v3 ^= v2;
+  v0 += v3;
+  v3 = rotl(v3, 21);
+  v3 ^= v0;
+  v2 += v1;
+  v1 = rotl(v1, 17);
+  v1 ^= v2;
+  v2 = rotl(v2, 32);
 }
 
 }  // namespace
@@ -28,14 +38,19 @@ void SipHasher13::write(std::span<const std::uint8_t> bytes) {
   while (ntail_ != 0 && i < n) {
     tail_ |= std::uint64_t(bytes[i++]) << (8 * ntail_);
     if (++ntail_ == 8) {
-      v3_ ^= tail_; sipround(v0_, v1_, v2_, v3_); v0_ ^= tail_;
-      tail_ = 0; ntail_ = 0;
+      v3_ ^= tail_;
+      sipround(v0_, v1_, v2_, v3_);
+      v0_ ^= tail_;
+      tail_ = 0;
+      ntail_ = 0;
     }
   }
   for (; i + 8 <= n; i += 8) {
     std::uint64_t m = 0;
     for (int k = 0; k < 8; ++k) m |= std::uint64_t(bytes[i + k]) << (8 * k);
-    v3_ ^= m; sipround(v0_, v1_, v2_, v3_); v0_ ^= m;
+    v3_ ^= m;
+    sipround(v0_, v1_, v2_, v3_);
+    v0_ ^= m;
   }
   for (; i < n; ++i) tail_ |= std::uint64_t(bytes[i]) << (8 * ntail_++);
 }
@@ -53,9 +68,13 @@ void SipHasher13::write_u64_le(std::uint64_t v) {
 std::uint64_t SipHasher13::finish() const {
   std::uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;
   const std::uint64_t m = tail_ | (std::uint64_t(length_ & 0xff) << 56);
-  v3 ^= m; sipround(v0, v1, v2, v3); v0 ^= m;
+  v3 ^= m;
+  sipround(v0, v1, v2, v3);
+  v0 ^= m;
   v2 ^= 0xff;
-  sipround(v0, v1, v2, v3); sipround(v0, v1, v2, v3); sipround(v0, v1, v2, v3);
+  sipround(v0, v1, v2, v3);
+  sipround(v0, v1, v2, v3);
+  sipround(v0, v1, v2, v3);
   return v0 ^ v1 ^ v2 ^ v3;
 }
 

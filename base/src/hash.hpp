@@ -1,6 +1,7 @@
 #pragma once
 // Non-cryptographic hashes with fixed, documented outputs: SipHash-1-3 (keys (0, 0) unless given,
-// the bytes hashed as they are, with no length or terminator added) and FNV-1a in 32 and 64 bits. Each has a one-shot form and an incremental form for feeding pieces.
+// the bytes hashed as they are, with no length or terminator added) and FNV-1a in 32 and 64 bits. Each has a one-shot
+// form and an incremental form for feeding pieces.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,9 +22,9 @@ class SipHasher13 {
 
  private:
   std::uint64_t v0_, v1_, v2_, v3_;
-  std::uint64_t tail_ = 0;      // pending bytes, little-endian, fewer than 8
+  std::uint64_t tail_ = 0;  // pending bytes, little-endian, fewer than 8
   std::size_t ntail_ = 0;
-  std::uint64_t length_ = 0;    // total bytes written
+  std::uint64_t length_ = 0;  // total bytes written
 };
 
 std::uint64_t siphash13(std::span<const std::uint8_t> bytes, std::uint64_t k0 = 0, std::uint64_t k1 = 0);

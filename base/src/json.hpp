@@ -104,8 +104,7 @@ std::string quote(std::string_view s);
 }  // namespace base::json
 
 // Instantiates the JSON writer and reader of T (a type named from the global scope).
-#define TESSALINE_JSON_CODEC(...)                                                              \
-  template std::string base::json::write<__VA_ARGS__>(const __VA_ARGS__&);                     \
-  template std::string base::json::write_pretty<__VA_ARGS__>(const __VA_ARGS__&);              \
-  template base::Result<__VA_ARGS__> base::json::read<__VA_ARGS__>(std::string_view,           \
-                                                                   const base::json::ReadOptions&);
+#define TESSALINE_JSON_CODEC(...)                                                 \
+  template std::string base::json::write<__VA_ARGS__>(const __VA_ARGS__&);        \
+  template std::string base::json::write_pretty<__VA_ARGS__>(const __VA_ARGS__&); \
+  template base::Result<__VA_ARGS__> base::json::read<__VA_ARGS__>(std::string_view, const base::json::ReadOptions&);

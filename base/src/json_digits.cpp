@@ -12,12 +12,10 @@ namespace base::json {
 
 namespace {
 
-
 // Lays out the shortest digits in the written form: the value is
 // digits * 10^k, with kk = len(digits) + k (so 10^(kk-1) <= |v| < 10^kk). `max_fixed` is 13 for
 // f32 and 16 for f64, `min_fixed` -6 and -5. Writes at most 32 characters to `out`.
-std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed,
-                   int min_fixed) {
+std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed, int min_fixed) {
   char* p = out;
   const int kk = length + k;
   if (negative) *p++ = '-';
@@ -61,8 +59,7 @@ std::size_t format_finite(char* out, F v, int max_fixed, int min_fixed) {
   }
   char buf[48];
   // Shortest round-trip digits in scientific form: "d.ddde+XX" or "de-XX".
-  const char* end =
-      std::to_chars(buf, buf + sizeof(buf), negative ? -v : v, std::chars_format::scientific).ptr;
+  const char* end = std::to_chars(buf, buf + sizeof(buf), negative ? -v : v, std::chars_format::scientific).ptr;
   char digits[24];
   int length = 0;
   const char* q = buf;
@@ -111,8 +108,10 @@ std::string display_f64(double d) {
     std::string digits;
     int point = 1;
     for (std::size_t i = 0; i < mant.size(); ++i) {
-      if (mant[i] == '.') point = static_cast<int>(i);
-      else digits += mant[i];
+      if (mant[i] == '.')
+        point = static_cast<int>(i);
+      else
+        digits += mant[i];
     }
     point += exp10;
     std::string out = neg ? "-" : "";
@@ -133,7 +132,6 @@ std::string display_f64(double d) {
   if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
   return s;
 }
-
 
 }  // namespace digits
 

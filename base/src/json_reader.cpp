@@ -47,7 +47,6 @@ std::string debug_string(std::string_view s) {
   return out;
 }
 
-
 }  // namespace
 
 namespace detail {
@@ -70,11 +69,9 @@ std::optional<char32_t> single_char(std::string_view s) {
   return c;
 }
 
-
 // ---- parsing into a tape ----
 
 namespace {
-
 
 std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t pos) {
   std::size_t line = 1, col = 0;
@@ -115,8 +112,7 @@ std::string syntax_error_text(std::string_view what, std::string& where) {
   for (std::size_t i = 0; i < out.size();) {
     const auto c = static_cast<unsigned char>(out[i]);
     std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (i + len <= out.size() &&
-        codec_detail::valid_utf8(reinterpret_cast<const uint8_t*>(out.data() + i), len)) {
+    if (i + len <= out.size() && codec_detail::valid_utf8(reinterpret_cast<const uint8_t*>(out.data() + i), len)) {
       clean.append(out, i, len);
       i += len;
     } else {
@@ -163,8 +159,7 @@ class TapeBuilder {
   bool end_object() { return close(Tok::end_object); }
   bool start_array(std::size_t) { return open(Tok::begin_array); }
   bool end_array() { return close(Tok::end_array); }
-  bool parse_error(std::size_t position, const std::string& last_token,
-                   const nlohmann::detail::exception& ex) {
+  bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& ex) {
     (void)last_token;
     error_position = position;  // just after the token nlohmann stopped at
     if (complete) {
@@ -182,7 +177,7 @@ class TapeBuilder {
 
   std::string error;
   std::size_t error_position = 0;
-  std::string where;      // " at line L column C" from nlohmann's message
+  std::string where;  // " at line L column C" from nlohmann's message
   bool trailing = false;
   bool complete = false;  // the one value has been read
 
@@ -247,9 +242,7 @@ void tape_value(Tape& t, const nlohmann::json& v) {
   switch (v.type()) {
     case V::null:
     case V::discarded:
-    case V::binary:
-      t.tokens.push_back(k);
-      return;
+    case V::binary: t.tokens.push_back(k); return;
     case V::boolean:
       k.kind = v.get<bool>() ? Tok::true_ : Tok::false_;
       t.tokens.push_back(k);
@@ -347,8 +340,10 @@ Tape tape_of(const nlohmann::json& v) {
 
 void Cursor::skip_value() {
   const Token& k = peek();
-  if (k.kind == Tok::begin_array || k.kind == Tok::begin_object) pos_ = static_cast<std::size_t>(k.a) + 1;
-  else ++pos_;
+  if (k.kind == Tok::begin_array || k.kind == Tok::begin_object)
+    pos_ = static_cast<std::size_t>(k.a) + 1;
+  else
+    ++pos_;
 }
 
 bool Cursor::fail(std::string message) {
@@ -391,12 +386,8 @@ bool Cursor::invalid_value_uint(uint64_t v, std::string_view expected) {
 bool Cursor::invalid_length(std::size_t n, std::string_view expected) {
   return fail("invalid length " + std::to_string(n) + ", expected " + std::string(expected));
 }
-bool Cursor::missing_field(std::string_view name) {
-  return fail("missing field `" + std::string(name) + "`");
-}
-bool Cursor::duplicate_field(std::string_view name) {
-  return fail("duplicate field `" + std::string(name) + "`");
-}
+bool Cursor::missing_field(std::string_view name) { return fail("missing field `" + std::string(name) + "`"); }
+bool Cursor::duplicate_field(std::string_view name) { return fail("duplicate field `" + std::string(name) + "`"); }
 bool Cursor::unknown_variant(std::string_view name, const std::string_view* names, std::size_t n) {
   std::string m = "unknown variant `" + std::string(name) + "`, ";
   if (n == 0) {
@@ -417,9 +408,7 @@ bool Cursor::unknown_variant(std::string_view name, const std::string_view* name
   }
   return fail(std::move(m));
 }
-bool Cursor::duplicate_key(std::string_view key) {
-  return fail("duplicate key `" + std::string(key) + "`");
-}
+bool Cursor::duplicate_key(std::string_view key) { return fail("duplicate key `" + std::string(key) + "`"); }
 bool Cursor::trailing_characters() { return fail("trailing characters"); }
 bool Cursor::expected_value() { return fail("expected value"); }
 
@@ -439,8 +428,7 @@ bool read_field(Cursor& c, const RecordShape& s, std::size_t i, void* rec, void*
   return s.readers[i].read(c, field);
 }
 
-bool get_record_object(Cursor& c, const RecordShape& s, void* rec, void* const* fields,
-                       DefaultRecord& defaults) {
+bool get_record_object(Cursor& c, const RecordShape& s, void* rec, void* const* fields, DefaultRecord& defaults) {
   const std::size_t n = s.count;
   std::vector<bool> seen(n, false);
   c.next();  // {
@@ -477,8 +465,7 @@ bool get_record_object(Cursor& c, const RecordShape& s, void* rec, void* const* 
   return true;
 }
 
-bool get_record_array(Cursor& c, const RecordShape& s, void* rec, void* const* fields,
-                      DefaultRecord& defaults) {
+bool get_record_array(Cursor& c, const RecordShape& s, void* rec, void* const* fields, DefaultRecord& defaults) {
   const std::size_t n = s.count;
   c.next();  // [
   for (std::size_t i = 0; i < n; ++i) {
@@ -496,8 +483,8 @@ bool get_record_array(Cursor& c, const RecordShape& s, void* rec, void* const* f
 
 }  // namespace
 
-bool get_record_fields(Cursor& c, const RecordShape& shape, void* rec, void* const* fields,
-                       DefaultRecord& defaults, std::string_view expected) {
+bool get_record_fields(Cursor& c, const RecordShape& shape, void* rec, void* const* fields, DefaultRecord& defaults,
+                       std::string_view expected) {
   if (c.kind() == Tok::begin_object) return get_record_object(c, shape, rec, fields, defaults);
   if (c.kind() == Tok::begin_array) return get_record_array(c, shape, rec, fields, defaults);
   return c.invalid_type(expected);
@@ -505,8 +492,7 @@ bool get_record_fields(Cursor& c, const RecordShape& shape, void* rec, void* con
 
 std::string struct_expectation(std::string_view name) { return "struct " + std::string(name); }
 std::string elements_expectation(std::string_view name, std::size_t n) {
-  return "struct " + std::string(name) + " with " + std::to_string(n) +
-         (n == 1 ? " element" : " elements");
+  return "struct " + std::string(name) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 
 namespace {

@@ -30,7 +30,17 @@ std::optional<char32_t> single_char(std::string_view s);
 // ---- reading ----
 
 enum class Tok : uint8_t {
-  null_, true_, false_, i64, u64, f64, string, key, begin_object, end_object, begin_array,
+  null_,
+  true_,
+  false_,
+  i64,
+  u64,
+  f64,
+  string,
+  key,
+  begin_object,
+  end_object,
+  begin_array,
   end_array
 };
 
@@ -66,8 +76,7 @@ class Cursor {
   Tok kind() const { return t_.tokens[pos_].kind; }
   std::string_view text() const {
     const Token& k = peek();
-    return std::string_view(t_.strings).substr(static_cast<std::size_t>(k.a),
-                                               static_cast<std::size_t>(k.b));
+    return std::string_view(t_.strings).substr(static_cast<std::size_t>(k.a), static_cast<std::size_t>(k.b));
   }
   void next() { ++pos_; }
   void skip_value();  // steps over one value, whatever it is
@@ -82,7 +91,7 @@ class Cursor {
 
   // Each sets the error and returns false.
   bool fail(std::string message);
-  bool invalid_type(std::string_view expected);                 // names the current token
+  bool invalid_type(std::string_view expected);  // names the current token
   bool invalid_value_int(int64_t v, std::string_view expected);
   bool invalid_value_uint(uint64_t v, std::string_view expected);
   bool invalid_length(std::size_t n, std::string_view expected);
@@ -105,22 +114,32 @@ class Cursor {
 // "u8", "i32", "f32", ...
 template <class T>
 constexpr std::string_view number_name() {
-  if constexpr (std::is_same_v<T, float>) return "f32";
-  else if constexpr (std::is_same_v<T, double>) return "f64";
+  if constexpr (std::is_same_v<T, float>)
+    return "f32";
+  else if constexpr (std::is_same_v<T, double>)
+    return "f64";
   else if constexpr (std::is_signed_v<T>) {
-    if constexpr (sizeof(T) == 1) return "i8";
-    else if constexpr (sizeof(T) == 2) return "i16";
-    else if constexpr (sizeof(T) == 4) return "i32";
-    else return "i64";
+    if constexpr (sizeof(T) == 1)
+      return "i8";
+    else if constexpr (sizeof(T) == 2)
+      return "i16";
+    else if constexpr (sizeof(T) == 4)
+      return "i32";
+    else
+      return "i64";
   } else {
-    if constexpr (sizeof(T) == 1) return "u8";
-    else if constexpr (sizeof(T) == 2) return "u16";
-    else if constexpr (sizeof(T) == 4) return "u32";
-    else return "u64";
+    if constexpr (sizeof(T) == 1)
+      return "u8";
+    else if constexpr (sizeof(T) == 2)
+      return "u16";
+    else if constexpr (sizeof(T) == 4)
+      return "u32";
+    else
+      return "u64";
   }
 }
 
-std::string struct_expectation(std::string_view name);                  // "struct X"
+std::string struct_expectation(std::string_view name);                   // "struct X"
 std::string elements_expectation(std::string_view name, std::size_t n);  // "struct X with N elements"
 
 template <class T>
@@ -153,10 +172,14 @@ template <class T>
 bool get_float(Cursor& c, T& v) {
   const Token& t = c.peek();
   // A double beyond f32's range rounds to an infinity (the IEEE conversion).
-  if (t.kind == Tok::f64) v = static_cast<T>(t.d);
-  else if (t.kind == Tok::u64) v = static_cast<T>(t.u);
-  else if (t.kind == Tok::i64) v = static_cast<T>(t.i);
-  else return c.invalid_type(number_name<T>());
+  if (t.kind == Tok::f64)
+    v = static_cast<T>(t.d);
+  else if (t.kind == Tok::u64)
+    v = static_cast<T>(t.u);
+  else if (t.kind == Tok::i64)
+    v = static_cast<T>(t.i);
+  else
+    return c.invalid_type(number_name<T>());
   c.next();
   return true;
 }
@@ -185,9 +208,12 @@ bool get_key(Cursor& c, std::string_view s, K& k) {
     k = *ch;
     return true;
   } else if constexpr (std::is_same_v<K, bool>) {
-    if (s == "true") k = true;
-    else if (s == "false") k = false;
-    else return c.fail("invalid value: expected key to be a boolean in quotes");
+    if (s == "true")
+      k = true;
+    else if (s == "false")
+      k = false;
+    else
+      return c.fail("invalid value: expected key to be a boolean in quotes");
     return true;
   } else if constexpr (std::is_integral_v<K>) {
     const char* b = s.data();
@@ -195,8 +221,7 @@ bool get_key(Cursor& c, std::string_view s, K& k) {
     auto [p, ec] = std::from_chars(b, e, k);
     if (s.empty() || ec != std::errc() || p != e) {
       if (ec == std::errc::result_out_of_range)
-        return c.fail("invalid value: string \"" + std::string(s) + "\", expected " +
-                      std::string(number_name<K>()));
+        return c.fail("invalid value: string \"" + std::string(s) + "\", expected " + std::string(number_name<K>()));
       return c.fail("invalid value: expected key to be a number in quotes");
     }
     return true;
@@ -215,10 +240,11 @@ bool get_tuple(Cursor& c, Tup& v, std::string_view expected, std::index_sequence
   if (c.kind() != Tok::begin_array) return c.invalid_type(expected);
   c.next();
   bool ok = true;
-  (void)((ok = [&] {
-            if (c.kind() == Tok::end_array) return c.invalid_length(I, expected);
-            return get(c, std::get<I>(v));
-          }()) &&
+  (void)((ok =
+              [&] {
+                if (c.kind() == Tok::end_array) return c.invalid_length(I, expected);
+                return get(c, std::get<I>(v));
+              }()) &&
          ...);
   if (!ok) return false;
   if (c.kind() != Tok::end_array) return c.trailing_characters();
@@ -249,8 +275,10 @@ void reset_erased(void* p) {
 
 template <class F>
 constexpr FieldReader field_reader() {
-  if constexpr (is_optional<F>::value) return {&get_erased<F>, &copy_erased<F>, &reset_erased<F>};
-  else return {&get_erased<F>, &copy_erased<F>, nullptr};
+  if constexpr (is_optional<F>::value)
+    return {&get_erased<F>, &copy_erased<F>, &reset_erased<F>};
+  else
+    return {&get_erased<F>, &copy_erased<F>, nullptr};
 }
 
 template <class Tuple>
@@ -297,16 +325,15 @@ constexpr RecordShape record_shape() {
   constexpr std::size_t n = field_count<T>();
   bool (*hook)(Cursor&, void*, std::string_view) = nullptr;
   if constexpr (has_hooked_field<T>()) hook = &hook_erased<T>;
-  return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_types<T>>::table.data(), n,
-          hook};
+  return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_types<T>>::table.data(), n, hook};
 }
 template <class T>
 inline constexpr RecordShape record_shape_v = record_shape<T>();
 
 // Reads the fields of a record, given as an object or as an array, into fields[i] (which lie in
 // the record at rec); `expected` names the record for a value of the wrong type.
-bool get_record_fields(Cursor& c, const RecordShape& shape, void* rec, void* const* fields,
-                       DefaultRecord& defaults, std::string_view expected);
+bool get_record_fields(Cursor& c, const RecordShape& shape, void* rec, void* const* fields, DefaultRecord& defaults,
+                       std::string_view expected);
 
 template <class T>
 bool get_record(Cursor& c, T& rec, std::string_view expected) {
@@ -340,11 +367,12 @@ bool get_named_alternative(Cursor& c, V& v, bool from_string) {
   using A = std::variant_alternative_t<I, V>;
   A& alt = v.template emplace<I>();
   if (!from_string) return get_alternative_content(c, alt);
-  if constexpr (is_unit_record<A>()) return true;
-  else if constexpr (is_newtype<A>()) return c.fail("invalid type: unit variant, expected newtype variant");
+  if constexpr (is_unit_record<A>())
+    return true;
+  else if constexpr (is_newtype<A>())
+    return c.fail("invalid type: unit variant, expected newtype variant");
   else
-    return c.fail("invalid type: unit variant, expected struct variant " +
-                  std::string(alternative_name<A>()));
+    return c.fail("invalid type: unit variant, expected struct variant " + std::string(alternative_name<A>()));
 }
 
 template <class V, std::size_t... I>
@@ -379,7 +407,9 @@ bool get_variant(Cursor& c, V& v, std::index_sequence<I...>) {
 
 template <class T>
 bool get(Cursor& c, T& v) {
-  if constexpr (requires { { T::tessaline_json_read(c, v) } -> std::convertible_to<bool>; }) {
+  if constexpr (requires {
+                  { T::tessaline_json_read(c, v) } -> std::convertible_to<bool>;
+                }) {
     return T::tessaline_json_read(c, v);
   } else if constexpr (std::is_same_v<T, char32_t>) {
     if (c.kind() != Tok::string) return c.invalid_type("a character");
@@ -389,9 +419,12 @@ bool get(Cursor& c, T& v) {
     c.next();
     return true;
   } else if constexpr (std::is_same_v<T, bool>) {
-    if (c.kind() == Tok::true_) v = true;
-    else if (c.kind() == Tok::false_) v = false;
-    else return c.invalid_type("a boolean");
+    if (c.kind() == Tok::true_)
+      v = true;
+    else if (c.kind() == Tok::false_)
+      v = false;
+    else
+      return c.invalid_type("a boolean");
     c.next();
     return true;
   } else if constexpr (std::is_floating_point_v<T>) {
@@ -476,8 +509,7 @@ bool get(Cursor& c, T& v) {
     if constexpr (is_newtype<T>()) {
       return get(c, std::get<0>(field_tie(v)));
     } else if constexpr (field_count<T>() == 0) {
-      if (c.kind() != Tok::null_)
-        return c.invalid_type("unit struct " + std::string(record_name<T>()));
+      if (c.kind() != Tok::null_) return c.invalid_type("unit struct " + std::string(record_name<T>()));
       c.next();
       return true;
     } else {
@@ -490,7 +522,6 @@ bool get(Cursor& c, T& v) {
     static_assert(always_false<T>::value, "base::json: unsupported type");
   }
 }
-
 
 // Reads one value at c into out; when it cannot be read, out takes `fallback`, the value is
 // stepped over and the error forgotten. True when the value was read.

@@ -32,8 +32,7 @@ void append_quoted(std::string& out, std::string_view s) {
     }
     if (c >= 0x80) {
       std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (len > 1 && static_cast<std::size_t>(end - p) >= len &&
-          codec_detail::valid_utf8(p, len)) {
+      if (len > 1 && static_cast<std::size_t>(end - p) >= len && codec_detail::valid_utf8(p, len)) {
         p += len;
         continue;
       }
@@ -63,7 +62,6 @@ void append_quoted(std::string& out, std::string_view s) {
   flush(p);
   out += '"';
 }
-
 
 }  // namespace
 

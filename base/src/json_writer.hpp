@@ -53,13 +53,16 @@ class Writer {
 
 template <class T>
 constexpr bool is_unit_record() {
-  if constexpr (Record<T>) return field_count<T>() == 0;
-  else return std::is_same_v<T, std::monostate>;
+  if constexpr (Record<T>)
+    return field_count<T>() == 0;
+  else
+    return std::is_same_v<T, std::monostate>;
 }
 
 template <class T>
 constexpr std::string_view alternative_name() {
-  if constexpr (Record<T>) return record_name<T>();
+  if constexpr (Record<T>)
+    return record_name<T>();
   else {
     static_assert(always_false<T>::value,
                   "base::json: a std::variant's alternatives must be records (their names are the "
@@ -92,8 +95,10 @@ bool absent_erased(const void* p) {
 
 template <class F>
 constexpr FieldWriter field_writer() {
-  if constexpr (is_optional<F>::value) return {&put_erased<F>, &absent_erased<F>};
-  else return {&put_erased<F>, nullptr};
+  if constexpr (is_optional<F>::value)
+    return {&put_erased<F>, &absent_erased<F>};
+  else
+    return {&put_erased<F>, nullptr};
 }
 
 template <class Tuple>
@@ -141,15 +146,21 @@ void put_variant(Writer& w, const V& v, std::index_sequence<I...>) {
 
 template <class K>
 void put_key(Writer& w, const K& k, bool first) {
-  if constexpr (std::is_same_v<K, std::string>) w.key(k, first);
-  else if constexpr (std::is_same_v<K, char32_t>) w.key(char_text(k), first);
-  else if constexpr (std::is_same_v<K, bool>) w.key(k ? "true" : "false", first);
-  else if constexpr (std::is_integral_v<K>) w.key(std::to_string(k), first);
-  else if constexpr (NamedEnum<K>) w.key(enum_names<K>()[static_cast<std::size_t>(k)], first);
+  if constexpr (std::is_same_v<K, std::string>)
+    w.key(k, first);
+  else if constexpr (std::is_same_v<K, char32_t>)
+    w.key(char_text(k), first);
+  else if constexpr (std::is_same_v<K, bool>)
+    w.key(k ? "true" : "false", first);
+  else if constexpr (std::is_integral_v<K>)
+    w.key(std::to_string(k), first);
+  else if constexpr (NamedEnum<K>)
+    w.key(enum_names<K>()[static_cast<std::size_t>(k)], first);
   else if constexpr (Record<K>) {
     static_assert(is_newtype<K>(), "base::json: a record map key must be a newtype");
     put_key(w, std::get<0>(field_tie(k)), first);
-  } else static_assert(always_false<K>::value, "base::json: unsupported map key type");
+  } else
+    static_assert(always_false<K>::value, "base::json: unsupported map key type");
 }
 
 template <class C>
@@ -159,8 +170,10 @@ void put_sequence(Writer& w, const C& c) {
   for (const auto& e : c) {  // (for std::vector<bool>, e is a proxy: put<bool> is chosen below)
     w.array_value(first);
     first = false;
-    if constexpr (std::is_same_v<typename C::value_type, bool>) put(w, static_cast<bool>(e));
-    else put(w, e);
+    if constexpr (std::is_same_v<typename C::value_type, bool>)
+      put(w, static_cast<bool>(e));
+    else
+      put(w, e);
   }
   w.end_array();
 }
@@ -221,23 +234,24 @@ void put(Writer& w, const T& v) {
   } else if constexpr (is_umap<T>::value) {
     put_entries(w, sorted_elements(v));
   } else if constexpr (is_optional<T>::value) {
-    if (v) put(w, *v);
-    else w.null();
+    if (v)
+      put(w, *v);
+    else
+      w.null();
   } else if constexpr (is_pair<T>::value || is_tuple<T>::value) {
     w.begin_array();
     bool first = true;
-    std::apply(
-        [&](const auto&... e) {
-          ((w.array_value(first), first = false, put(w, e)), ...);
-        },
-        v);
+    std::apply([&](const auto&... e) { ((w.array_value(first), first = false, put(w, e)), ...); }, v);
     w.end_array();
   } else if constexpr (std::is_same_v<T, std::monostate>) {
     w.null();
   } else if constexpr (Record<T>) {
-    if constexpr (is_newtype<T>()) put(w, std::get<0>(field_tie(v)));
-    else if constexpr (field_count<T>() == 0) w.null();
-    else put_record(w, v);
+    if constexpr (is_newtype<T>())
+      put(w, std::get<0>(field_tie(v)));
+    else if constexpr (field_count<T>() == 0)
+      w.null();
+    else
+      put_record(w, v);
   } else if constexpr (is_variant<T>::value) {
     put_variant(w, v, std::make_index_sequence<std::variant_size_v<T>>{});
   } else {

@@ -49,9 +49,7 @@ std::string encode(std::string_view s, Keep keep) {
   return out;
 }
 
-bool is_alnum(unsigned char b) {
-  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
-}
+bool is_alnum(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); }
 
 }  // namespace
 
@@ -60,20 +58,25 @@ std::string percent_decode(std::string_view text) { return utf8_lossy(decode(tex
 std::string form_decode(std::string_view text) { return utf8_lossy(decode(text, true)); }
 
 std::string percent_encode_unreserved(std::string_view text) {
-  return encode(text, [](unsigned char b) {
-    return is_alnum(b) || b == '-' || b == '.' || b == '_' || b == '~';
-  });
+  return encode(text, [](unsigned char b) { return is_alnum(b) || b == '-' || b == '.' || b == '_' || b == '~'; });
 }
 
 std::string percent_encode_path_segment(std::string_view text) {
   return encode(text, [](unsigned char b) {
     if (b <= 0x20 || b >= 0x7f) return false;  // C0 controls, space, DEL and non-ASCII
     switch (b) {
-      case '"': case '#': case '<': case '>': case '?': case '`': case '{': case '}':
-      case '/': case '%': case '\\':
-        return false;
-      default:
-        return true;
+      case '"':
+      case '#':
+      case '<':
+      case '>':
+      case '?':
+      case '`':
+      case '{':
+      case '}':
+      case '/':
+      case '%':
+      case '\\': return false;
+      default: return true;
     }
   });
 }

@@ -29,18 +29,27 @@ class [[nodiscard]] Result {
   Result(const T& v) : data_(std::in_place_index<0>, v) {}
   Result(T&& v) : data_(std::in_place_index<0>, std::move(v)) {}
   template <class U>
-    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Unexpected> &&
-             !std::is_same_v<std::remove_cvref_t<U>, T>)
-  Result(U&& v) : data_(std::in_place_index<0>, std::forward<U>(v)) {}
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
+           !std::is_same_v<std::remove_cvref_t<U>, Unexpected> && !std::is_same_v<std::remove_cvref_t<U>, T>)
+      Result(U&& v)
+      : data_(std::in_place_index<0>, std::forward<U>(v)) {}
   Result(Unexpected e) : data_(std::in_place_index<1>, Error{std::move(e.message)}) {}
 
   bool has_value() const { return data_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  T& value() & { assert(has_value()); return std::get<0>(data_); }
-  const T& value() const& { assert(has_value()); return std::get<0>(data_); }
-  T&& value() && { assert(has_value()); return std::get<0>(std::move(data_)); }
+  T& value() & {
+    assert(has_value());
+    return std::get<0>(data_);
+  }
+  const T& value() const& {
+    assert(has_value());
+    return std::get<0>(data_);
+  }
+  T&& value() && {
+    assert(has_value());
+    return std::get<0>(std::move(data_));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
@@ -53,7 +62,10 @@ class [[nodiscard]] Result {
   }
 
   // The sentence; only meaningful when there is no value.
-  const std::string& error() const { assert(!has_value()); return std::get<1>(data_).message; }
+  const std::string& error() const {
+    assert(!has_value());
+    return std::get<1>(data_).message;
+  }
 
  private:
   std::variant<T, Error> data_;
@@ -69,7 +81,10 @@ class [[nodiscard]] Result<void> {
   bool has_value() const { return !failed_; }
   explicit operator bool() const { return has_value(); }
   void value() const { assert(has_value()); }
-  const std::string& error() const { assert(failed_); return error_; }
+  const std::string& error() const {
+    assert(failed_);
+    return error_;
+  }
 
  private:
   std::string error_;
@@ -82,14 +97,14 @@ inline Result<void> ok() { return {}; }
 
 // Early return on failure: `TRY_VOID(step());` or `auto v = TRY(step());` (a GNU statement
 // expression, which g++ and clang both accept).
-#define TESSALINE_TRY(expr)                                              \
-  ({                                                                     \
-    auto&& _tessaline_r = (expr);                                        \
+#define TESSALINE_TRY(expr)                                                  \
+  ({                                                                         \
+    auto&& _tessaline_r = (expr);                                            \
     if (!_tessaline_r.has_value()) return ::base::err(_tessaline_r.error()); \
-    std::move(*_tessaline_r);                                            \
+    std::move(*_tessaline_r);                                                \
   })
-#define TESSALINE_TRY_VOID(expr)                                         \
-  do {                                                                   \
-    auto&& _tessaline_r = (expr);                                        \
+#define TESSALINE_TRY_VOID(expr)                                             \
+  do {                                                                       \
+    auto&& _tessaline_r = (expr);                                            \
     if (!_tessaline_r.has_value()) return ::base::err(_tessaline_r.error()); \
   } while (0)

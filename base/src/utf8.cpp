@@ -17,12 +17,16 @@ std::size_t sequence_at(const std::uint8_t* s, std::size_t n, std::size_t i, std
     width = 2;
   } else if (b >= 0xe0 && b <= 0xef) {
     width = 3;
-    if (b == 0xe0) lo = 0xa0;        // no overlong forms
-    else if (b == 0xed) hi = 0x9f;   // no surrogates
+    if (b == 0xe0)
+      lo = 0xa0;  // no overlong forms
+    else if (b == 0xed)
+      hi = 0x9f;  // no surrogates
   } else if (b >= 0xf0 && b <= 0xf4) {
     width = 4;
-    if (b == 0xf0) lo = 0x90;        // no overlong forms
-    else if (b == 0xf4) hi = 0x8f;   // nothing above U+10FFFF
+    if (b == 0xf0)
+      lo = 0x90;  // no overlong forms
+    else if (b == 0xf4)
+      hi = 0x8f;  // nothing above U+10FFFF
   } else {
     return 0;  // continuation byte, C0, C1 or F5..FF: one replacement for this byte
   }

@@ -27,8 +27,8 @@ class AtomicFile : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tessaline-atomic-") + info->name() + "-" + std::to_string(getpid()));
+    dir_ =
+        fs::temp_directory_path() / (std::string("tessaline-atomic-") + info->name() + "-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -62,15 +62,14 @@ TEST_F(AtomicFile, CreatesAndReplacesLeavingNoTemporary) {
 TEST_F(AtomicFile, WritesThroughTheGivenSuffix) {
   const fs::path target = dir_ / "score.zorv";
   fs::path seen;
-  auto r = base::write_file_atomic_with(
-      target,
-      [&](base::AtomicSink& sink) -> base::Result<void> {
-        seen = sink.temp_path();
-        EXPECT_TRUE(fs::exists(seen));
-        EXPECT_FALSE(fs::exists(target));  // nothing at the target until the rename
-        return sink.write(std::string_view("sidecar"));
-      },
-      {.temp_suffix = ".part"});
+  auto r = base::write_file_atomic_with(target,
+                                        [&](base::AtomicSink& sink) -> base::Result<void> {
+                                          seen = sink.temp_path();
+                                          EXPECT_TRUE(fs::exists(seen));
+                                          EXPECT_FALSE(fs::exists(target));  // nothing at the target until the rename
+                                          return sink.write(std::string_view("sidecar"));
+                                        },
+                                        {.temp_suffix = ".part"});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(seen, dir_ / "score.zorv.part");
   EXPECT_EQ(read(target), "sidecar");
@@ -81,13 +80,12 @@ TEST_F(AtomicFile, ATakenTemporaryNameIsLeftAloneAndAnotherIsUsed) {
   const fs::path target = dir_ / "score.zorv";
   { std::ofstream(dir_ / "score.zorv.part") << "someone else's"; }
   fs::path seen;
-  auto r = base::write_file_atomic_with(
-      target,
-      [&](base::AtomicSink& sink) {
-        seen = sink.temp_path();
-        return sink.write(std::string_view("new"));
-      },
-      {.temp_suffix = ".part"});
+  auto r = base::write_file_atomic_with(target,
+                                        [&](base::AtomicSink& sink) {
+                                          seen = sink.temp_path();
+                                          return sink.write(std::string_view("new"));
+                                        },
+                                        {.temp_suffix = ".part"});
   ASSERT_TRUE(r) << r.error();
   EXPECT_NE(seen.filename(), "score.zorv.part");
   EXPECT_TRUE(seen.filename().string().starts_with("score.zorv."));
@@ -100,13 +98,12 @@ TEST_F(AtomicFile, ATakenTemporaryNameIsLeftAloneAndAnotherIsUsed) {
 TEST_F(AtomicFile, FailingWriterKeepsTheOldFileAndRemovesTheTemporary) {
   const fs::path target = dir_ / "Library.tspak";
   ASSERT_TRUE(base::write_file_atomic(target, std::string_view("old content")));
-  auto failing = base::write_file_atomic_with(
-      target,
-      [](base::AtomicSink& sink) -> base::Result<void> {
-        TESSALINE_TRY_VOID(sink.write(std::string_view("half of the new")));
-        return base::err("The archive could not be finished.");
-      },
-      {.temp_suffix = ".part"});
+  auto failing = base::write_file_atomic_with(target,
+                                              [](base::AtomicSink& sink) -> base::Result<void> {
+                                                TESSALINE_TRY_VOID(sink.write(std::string_view("half of the new")));
+                                                return base::err("The archive could not be finished.");
+                                              },
+                                              {.temp_suffix = ".part"});
   ASSERT_FALSE(failing);
   EXPECT_EQ(failing.error(), "The archive could not be finished.");
   EXPECT_EQ(read(target), "old content");
@@ -155,23 +152,21 @@ TEST_F(AtomicFile, RefusedWriteKeepsTheOldFile) {
     const rlimit limit{4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(2);
     const std::string big(100 * 1024, 'x');
-    auto r = base::write_file_atomic_with(
-        target,
-        [&](base::AtomicSink& sink) -> base::Result<void> {
-          auto first = sink.write(big);
-          auto again = sink.write(std::string_view("more"));  // stays failed
-          if (first || again) std::exit(3);
-          return first;
-        },
-        {.temp_suffix = ".part"});
+    auto r = base::write_file_atomic_with(target,
+                                          [&](base::AtomicSink& sink) -> base::Result<void> {
+                                            auto first = sink.write(big);
+                                            auto again = sink.write(std::string_view("more"));  // stays failed
+                                            if (first || again) std::exit(3);
+                                            return first;
+                                          },
+                                          {.temp_suffix = ".part"});
     if (r) std::exit(4);
     std::fprintf(stderr, "%s\n", r.error().c_str());
     const bool intact = read(target) == "old" && entries() == std::set<std::string>{"score.zorv"};
     fs::remove_all(dir_);  // the child ends without TearDown
     std::exit(intact ? 0 : 5);
   };
-  EXPECT_EXIT(child(),
-      testing::ExitedWithCode(0),
+  EXPECT_EXIT(child(), testing::ExitedWithCode(0),
               testing::AllOf(testing::HasSubstr("Could not write /"), testing::HasSubstr("/score.zorv: ")));
 }
 
@@ -245,13 +240,12 @@ TEST_F(AtomicFile, ConcurrentWritersNeverProduceAMixedFile) {
   auto writer = [&](char fill) {
     const std::string piece(kSize / 8, fill);
     for (int i = 0; i < 15; ++i) {
-      auto r = base::write_file_atomic_with(
-          target,
-          [&](base::AtomicSink& sink) -> base::Result<void> {
-            for (int k = 0; k < 8; ++k) TESSALINE_TRY_VOID(sink.write(piece));
-            return base::ok();
-          },
-          {.temp_suffix = ".part"});
+      auto r = base::write_file_atomic_with(target,
+                                            [&](base::AtomicSink& sink) -> base::Result<void> {
+                                              for (int k = 0; k < 8; ++k) TESSALINE_TRY_VOID(sink.write(piece));
+                                              return base::ok();
+                                            },
+                                            {.temp_suffix = ".part"});
       if (!r) ++failures;
     }
   };

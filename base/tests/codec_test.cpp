@@ -141,8 +141,8 @@ struct All {
   std::tuple<Unit, std::monostate, int8_t> tuple;
   std::variant<Unit, Point, Id> var;
   std::vector<bool> bits;
-  TESSALINE_RECORD(All, b, i8, u8, i16, u16, i32, u32, i64, u64, f, d, s, bytes, nested, set,
-                   uset, map, umap, opt, arr, pair, empty_tuple, tuple, var, bits)
+  TESSALINE_RECORD(All, b, i8, u8, i16, u16, i32, u32, i64, u64, f, d, s, bytes, nested, set, uset, map, umap, opt, arr,
+                   pair, empty_tuple, tuple, var, bits)
 };
 
 // ---- a counting allocator: what a decoding reserves ----
@@ -174,11 +174,12 @@ struct CountingAlloc {
     std::allocator<T>{}.deallocate(p, n);
   }
   template <class U>
-  bool operator==(const CountingAlloc<U>&) const { return true; }
+  bool operator==(const CountingAlloc<U>&) const {
+    return true;
+  }
 };
 
-using CountedUMap = std::unordered_map<uint32_t, uint32_t, std::hash<uint32_t>,
-                                       std::equal_to<uint32_t>,
+using CountedUMap = std::unordered_map<uint32_t, uint32_t, std::hash<uint32_t>, std::equal_to<uint32_t>,
                                        CountingAlloc<std::pair<const uint32_t, uint32_t>>>;
 using CountedMap = std::map<std::string, std::string, std::less<std::string>,
                             CountingAlloc<std::pair<const std::string, std::string>>>;
@@ -215,29 +216,27 @@ std::map<std::string, Bytes> load_golden() {
 // One golden case: encodes a value every way, and checks that the strict reader gives it back.
 struct GoldenCase {
   std::string name;
-  std::function<Bytes()> encode;         // encode_record
-  std::function<uint64_t()> size;        // encoded_size
-  std::function<Bytes()> stream;         // encode_into
+  std::function<Bytes()> encode;                 // encode_record
+  std::function<uint64_t()> size;                // encoded_size
+  std::function<Bytes()> stream;                 // encode_into
   std::function<bool(const Bytes&)> round_trip;  // decode_strict then encode again
 };
 
 template <class T>
 GoldenCase golden(std::string name, T value) {
-  return GoldenCase{
-      std::move(name),
-      [value] { return base::encode_record(value); },
-      [value] { return base::encoded_size(value); },
-      [value] {
-        std::ostringstream os;
-        EXPECT_TRUE(base::encode_into(value, os).has_value());
-        const std::string s = os.str();
-        return Bytes(s.begin(), s.end());
-      },
-      [](const Bytes& b) {
-        auto r = base::decode_strict<T>(b);
-        if (!r.has_value()) return false;
-        return base::encode_record(*r) == b;
-      }};
+  return GoldenCase{std::move(name), [value] { return base::encode_record(value); },
+                    [value] { return base::encoded_size(value); },
+                    [value] {
+                      std::ostringstream os;
+                      EXPECT_TRUE(base::encode_into(value, os).has_value());
+                      const std::string s = os.str();
+                      return Bytes(s.begin(), s.end());
+                    },
+                    [](const Bytes& b) {
+                      auto r = base::decode_strict<T>(b);
+                      if (!r.has_value()) return false;
+                      return base::encode_record(*r) == b;
+                    }};
 }
 
 float f32_from_bits(uint32_t bits) {
@@ -283,21 +282,16 @@ TEST(CodecGolden, BytesAgreeWithPythonStruct) {
       golden("array_u8_3", std::array<uint8_t, 3>{7, 8, 9}),
       golden("pair_u16_bool", std::pair<uint16_t, bool>{513, true}),
       golden("tuple_i8_text_f32", std::tuple<int8_t, std::string, float>{-1, "x", 2.5f}),
-      golden("record_text_data",
-             TextData{"t1", 3, {0.5f, 0.25f}, "hi", {255, 0, 0, 255}, 20.0f, std::nullopt}),
-      golden("record_text_data_ts",
-             TextData{"t2", 65535, {-1.0f, 1e-7f}, "", {1, 2, 3, 4}, 12.5f, 1700000000000}),
+      golden("record_text_data", TextData{"t1", 3, {0.5f, 0.25f}, "hi", {255, 0, 0, 255}, 20.0f, std::nullopt}),
+      golden("record_text_data_ts", TextData{"t2", 65535, {-1.0f, 1e-7f}, "", {1, 2, 3, 4}, 12.5f, 1700000000000}),
       golden("variant_point", Shape{Point{1.5f, -2.0f}}),
       golden("variant_unit", Shape{Unit{}}),
       golden("variant_newtype", Shape{Id{"id-7"}}),
       golden("newtype_text", Id{"abc"}),
       golden("empty_record", Unit{}),
-      golden("umap_u32_text",
-             std::unordered_map<uint32_t, std::string>{{3, "c"}, {1, "a"}, {2, "b"}}),
-      golden("list_option_point",
-             std::vector<std::optional<Point>>{std::nullopt, Point{1.0f, 2.0f}}),
-      golden("nested_map_list",
-             std::map<std::string, std::vector<uint64_t>>{{"k", {1, 2}}, {"j", {}}}),
+      golden("umap_u32_text", std::unordered_map<uint32_t, std::string>{{3, "c"}, {1, "a"}, {2, "b"}}),
+      golden("list_option_point", std::vector<std::optional<Point>>{std::nullopt, Point{1.0f, 2.0f}}),
+      golden("nested_map_list", std::map<std::string, std::vector<uint64_t>>{{"k", {1, 2}}, {"j", {}}}),
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,13 +336,11 @@ TEST(CodecFormat, EdgeCases) {
        [] { EXPECT_EQ(base::encode_record(std::optional<std::string>()), Bytes{0x00}); }},
       {"the present two-letter text ab encodes as 01 02 00 00 00 00 00 00 00 61 62",
        [] {
-         EXPECT_EQ(base::encode_record(std::optional<std::string>("ab")),
-                   hex("01 02 00 00 00 00 00 00 00 61 62"));
+         EXPECT_EQ(base::encode_record(std::optional<std::string>("ab")), hex("01 02 00 00 00 00 00 00 00 61 62"));
        }},
       {"enumeration variant 3 with no content encodes as 03 00 00 00",
        [] { EXPECT_EQ(base::encode_record(Finger::Ring), hex("03 00 00 00")); }},
-      {"f32 1.0 encodes as 00 00 80 3F",
-       [] { EXPECT_EQ(base::encode_record(1.0f), hex("00 00 80 3F")); }},
+      {"f32 1.0 encodes as 00 00 80 3F", [] { EXPECT_EQ(base::encode_record(1.0f), hex("00 00 80 3F")); }},
       {"f32 NaN is written with its bit pattern unchanged and read back unchanged",
        [] {
          for (uint32_t bits : {0x7FC00000u, 0x7FC00001u, 0xFFBADBADu, 0x7F800001u}) {
@@ -383,16 +375,11 @@ TEST(CodecFormat, EdgeCases) {
          b.pop_back();
          EXPECT_EQ(failure_of<TextData>(b, false), base::DecodeFailure::end_of_input);
          EXPECT_EQ(failure_of<TextData>(b, true), base::DecodeFailure::end_of_input);
-         EXPECT_EQ(base::decode_lenient<TextData>(b).error(),
-                   "The data ended before the value was complete.");
+         EXPECT_EQ(base::decode_lenient<TextData>(b).error(), "The data ended before the value was complete.");
        }},
       {"an optional tag byte of 0x02 fails",
-       [] {
-         EXPECT_EQ(failure_of<std::optional<uint8_t>>(hex("02 05")),
-                   base::DecodeFailure::bad_option_tag);
-       }},
-      {"a bool byte of 0x02 fails",
-       [] { EXPECT_EQ(failure_of<bool>(hex("02")), base::DecodeFailure::bad_bool); }},
+       [] { EXPECT_EQ(failure_of<std::optional<uint8_t>>(hex("02 05")), base::DecodeFailure::bad_option_tag); }},
+      {"a bool byte of 0x02 fails", [] { EXPECT_EQ(failure_of<bool>(hex("02")), base::DecodeFailure::bad_bool); }},
       {"a map whose count says 2^40 entries but whose input ends after three bytes fails with "
        "end of input, having reserved no more than 1 MiB",
        [] {
@@ -497,58 +484,38 @@ TEST(CodecFailures, EveryKindGivesAnErrorValue) {
       {"empty input for a u32", lenient_as<uint32_t>(), {}, F::end_of_input},
       {"a u64 cut short", lenient_as<uint64_t>(), hex("01 02 03"), F::end_of_input},
       {"an f64 cut short", lenient_as<double>(), hex("00 00 00 00"), F::end_of_input},
-      {"a text length longer than what remains", lenient_as<std::string>(),
-       with_count(4, hex("61 62")), F::end_of_input},
-      {"a text length of 2^62", lenient_as<std::string>(), with_count(huge, hex("61")),
+      {"a text length longer than what remains", lenient_as<std::string>(), with_count(4, hex("61 62")),
        F::end_of_input},
-      {"a text length of 2^64-1", lenient_as<std::string>(), with_count(~uint64_t{0}, {}),
+      {"a text length of 2^62", lenient_as<std::string>(), with_count(huge, hex("61")), F::end_of_input},
+      {"a text length of 2^64-1", lenient_as<std::string>(), with_count(~uint64_t{0}, {}), F::end_of_input},
+      {"a byte-string length of 2^62", lenient_as<Bytes>(), with_count(huge, hex("01 02")), F::end_of_input},
+      {"a list count of 2^62 for u64 elements", lenient_as<std::vector<uint64_t>>(), with_count(huge, hex("01")),
        F::end_of_input},
-      {"a byte-string length of 2^62", lenient_as<Bytes>(), with_count(huge, hex("01 02")),
-       F::end_of_input},
-      {"a list count of 2^62 for u64 elements", lenient_as<std::vector<uint64_t>>(),
-       with_count(huge, hex("01")), F::end_of_input},
-      {"a list count of 2^62 for records", lenient_as<std::vector<TextData>>(),
-       with_count(huge, {}), F::end_of_input},
+      {"a list count of 2^62 for records", lenient_as<std::vector<TextData>>(), with_count(huge, {}), F::end_of_input},
       {"a list count of 2^62 for strings", lenient_as<std::vector<std::string>>(),
        with_count(huge, with_count(1, hex("61"))), F::end_of_input},
-      {"a set count of 2^62", lenient_as<std::set<uint32_t>>(), with_count(huge, hex("01 00 00 00")),
+      {"a set count of 2^62", lenient_as<std::set<uint32_t>>(), with_count(huge, hex("01 00 00 00")), F::end_of_input},
+      {"an unordered set count of 2^62", lenient_as<std::unordered_set<std::string>>(), with_count(huge, {}),
        F::end_of_input},
-      {"an unordered set count of 2^62", lenient_as<std::unordered_set<std::string>>(),
-       with_count(huge, {}), F::end_of_input},
-      {"a map count of 2^62", lenient_as<std::map<uint32_t, std::string>>(), with_count(huge, {}),
-       F::end_of_input},
-      {"a count of 2^62 empty records", lenient_as<std::vector<Unit>>(), with_count(huge, {}),
-       F::end_of_input},
-      {"a fixed array cut short", lenient_as<std::array<uint32_t, 3>>(), hex("01 00 00 00 02"),
-       F::end_of_input},
+      {"a map count of 2^62", lenient_as<std::map<uint32_t, std::string>>(), with_count(huge, {}), F::end_of_input},
+      {"a count of 2^62 empty records", lenient_as<std::vector<Unit>>(), with_count(huge, {}), F::end_of_input},
+      {"a fixed array cut short", lenient_as<std::array<uint32_t, 3>>(), hex("01 00 00 00 02"), F::end_of_input},
       {"a variant index cut short", lenient_as<Shape>(), hex("01 00"), F::end_of_input},
-      {"a variant's content cut short", lenient_as<Shape>(), hex("01 00 00 00 00 00 80"),
-       F::end_of_input},
-      {"an optional tag 0x02", lenient_as<std::optional<std::string>>(), hex("02"),
-       F::bad_option_tag},
-      {"an optional tag 0xFF inside a record", lenient_as<Flags>(), hex("01 FF"),
-       F::bad_option_tag},
-      {"an optional with no tag at all", lenient_as<std::optional<uint8_t>>(), {},
-       F::end_of_input},
+      {"a variant's content cut short", lenient_as<Shape>(), hex("01 00 00 00 00 00 80"), F::end_of_input},
+      {"an optional tag 0x02", lenient_as<std::optional<std::string>>(), hex("02"), F::bad_option_tag},
+      {"an optional tag 0xFF inside a record", lenient_as<Flags>(), hex("01 FF"), F::bad_option_tag},
+      {"an optional with no tag at all", lenient_as<std::optional<uint8_t>>(), {}, F::end_of_input},
       {"a bool byte 0x02", lenient_as<bool>(), hex("02"), F::bad_bool},
       {"a bool byte 0xFF inside a record", lenient_as<Flags>(), hex("FF 00"), F::bad_bool},
-      {"a lone continuation byte", lenient_as<std::string>(), with_count(1, hex("80")),
-       F::bad_utf8},
-      {"an overlong encoding of '/'", lenient_as<std::string>(), with_count(2, hex("C0 AF")),
-       F::bad_utf8},
-      {"an encoded surrogate", lenient_as<std::string>(), with_count(3, hex("ED A0 80")),
-       F::bad_utf8},
-      {"a code point above U+10FFFF", lenient_as<std::string>(), with_count(4, hex("F4 90 80 80")),
-       F::bad_utf8},
+      {"a lone continuation byte", lenient_as<std::string>(), with_count(1, hex("80")), F::bad_utf8},
+      {"an overlong encoding of '/'", lenient_as<std::string>(), with_count(2, hex("C0 AF")), F::bad_utf8},
+      {"an encoded surrogate", lenient_as<std::string>(), with_count(3, hex("ED A0 80")), F::bad_utf8},
+      {"a code point above U+10FFFF", lenient_as<std::string>(), with_count(4, hex("F4 90 80 80")), F::bad_utf8},
       {"a truncated sequence", lenient_as<std::string>(), with_count(2, hex("E2 9C")), F::bad_utf8},
-      {"invalid UTF-8 in a record's text", lenient_as<Named>(), with_count(1, hex("FE")),
-       F::bad_utf8},
-      {"an enum index equal to the count", lenient_as<Finger>(), hex("05 00 00 00"),
-       F::bad_variant_index},
-      {"an enum index 2^32-1 in a record", lenient_as<FingerMark>(), hex("FF FF FF FF"),
-       F::bad_variant_index},
-      {"a variant index equal to the count", lenient_as<Shape>(), hex("03 00 00 00"),
-       F::bad_variant_index},
+      {"invalid UTF-8 in a record's text", lenient_as<Named>(), with_count(1, hex("FE")), F::bad_utf8},
+      {"an enum index equal to the count", lenient_as<Finger>(), hex("05 00 00 00"), F::bad_variant_index},
+      {"an enum index 2^32-1 in a record", lenient_as<FingerMark>(), hex("FF FF FF FF"), F::bad_variant_index},
+      {"a variant index equal to the count", lenient_as<Shape>(), hex("03 00 00 00"), F::bad_variant_index},
       {"records nested deeper than the guard", lenient_as<Node>(),
        [] {
          Bytes b;
@@ -571,16 +538,14 @@ TEST(CodecFailures, EveryKindGivesAnErrorValue) {
 }
 
 TEST(CodecFailures, SentencesNameTheProblem) {
-  EXPECT_EQ(base::decode_lenient<uint32_t>(hex("01")).error(),
-            "The data ended before the value was complete.");
+  EXPECT_EQ(base::decode_lenient<uint32_t>(hex("01")).error(), "The data ended before the value was complete.");
   EXPECT_EQ(base::decode_lenient<std::optional<uint8_t>>(hex("07")).error(),
             "An optional value's tag byte was 7; only 0 (absent) and 1 (present) are valid.");
   EXPECT_EQ(base::decode_lenient<bool>(hex("02")).error(),
             "A true-or-false value's byte was 2; only 0 (false) and 1 (true) are valid.");
   EXPECT_EQ(base::decode_lenient<std::string>(hex("01 00 00 00 00 00 00 00 FF")).error(),
             "A text string in the data is not valid UTF-8.");
-  EXPECT_EQ(base::decode_strict<uint8_t>(hex("01 02 03")).error(),
-            "The data has 2 bytes left over after the value.");
+  EXPECT_EQ(base::decode_strict<uint8_t>(hex("01 02 03")).error(), "The data has 2 bytes left over after the value.");
 }
 
 TEST(CodecFailures, DepthWithinTheGuardReads) {
@@ -683,8 +648,7 @@ class FailingBuf : public std::streambuf {
     return static_cast<std::streamsize>(take);
   }
   int_type overflow(int_type c) override {
-    if (written.size() >= limit_ || traits_type::eq_int_type(c, traits_type::eof()))
-      return traits_type::eof();
+    if (written.size() >= limit_ || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
     written += traits_type::to_char_type(c);
     return c;
   }
@@ -700,9 +664,13 @@ class FailingBuf : public std::streambuf {
 TEST(CodecWriters, SizeAndStreamAgreeWithTheVector) {
   std::map<std::string, TextData> texts;
   for (int i = 0; i < 200; ++i)
-    texts["id" + std::to_string(i)] =
-        TextData{"id" + std::to_string(i), static_cast<uint16_t>(i), {1.0f * i, 2}, std::string(i, 'x'),
-                 {1, 2, 3, 4}, 20, i % 2 ? std::optional<int64_t>(i) : std::nullopt};
+    texts["id" + std::to_string(i)] = TextData{"id" + std::to_string(i),
+                                               static_cast<uint16_t>(i),
+                                               {1.0f * i, 2},
+                                               std::string(i, 'x'),
+                                               {1, 2, 3, 4},
+                                               20,
+                                               i % 2 ? std::optional<int64_t>(i) : std::nullopt};
   const Bytes v = base::encode_record(texts);
   EXPECT_EQ(base::encoded_size(texts), v.size());
   std::ostringstream os;
@@ -780,10 +748,31 @@ TEST(CodecWriters, FixedSizesAreKnownAtCompileTime) {
 }
 
 TEST(CodecWriters, EverySupportedTypeRoundTrips) {
-  All a{true, -8, 8, -16, 16, -32, 32, -64, 64, 1.5f, -2.25, "s\u00e9", {0, 255},
-        {{"a"}, {}, {"b", "c"}}, {-1, 5}, {9, 1, 5}, {{"p", Point{1, 2}}, {"n", std::nullopt}},
-        {{7, {1}}, {3, {}}}, std::optional<bool>(false), {Id{"x"}, Id{""}},
-        {Finger::Little, Id{"q"}}, {}, {Unit{}, {}, -1}, Point{3, 4}, {true, false, true}};
+  All a{true,
+        -8,
+        8,
+        -16,
+        16,
+        -32,
+        32,
+        -64,
+        64,
+        1.5f,
+        -2.25,
+        "s\u00e9",
+        {0, 255},
+        {{"a"}, {}, {"b", "c"}},
+        {-1, 5},
+        {9, 1, 5},
+        {{"p", Point{1, 2}}, {"n", std::nullopt}},
+        {{7, {1}}, {3, {}}},
+        std::optional<bool>(false),
+        {Id{"x"}, Id{""}},
+        {Finger::Little, Id{"q"}},
+        {},
+        {Unit{}, {}, -1},
+        Point{3, 4},
+        {true, false, true}};
   const Bytes b = base::encode_record(a);
   EXPECT_EQ(b.size(), base::encoded_size(a));
   auto back = base::decode_strict<All>(b);

@@ -65,8 +65,7 @@ TEST(FieldsCompile, AListThatDisagreesWithTheMembersIsRefused) {
        "heigth"},
       {"missing name", "struct Size { float width; float height; TESSALINE_RECORD(Size, width) };",
        "structured binding"},
-      {"extra name",
-       "struct Size { float width; float height; TESSALINE_RECORD(Size, width, height, depth) };",
+      {"extra name", "struct Size { float width; float height; TESSALINE_RECORD(Size, width, height, depth) };",
        "structured binding"},
   };
   for (const auto& c : cases) {

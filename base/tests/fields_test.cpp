@@ -40,8 +40,7 @@ struct Optioned {
   int count;
   std::optional<int> extra;
   TESSALINE_RECORD(Optioned, kind_, size, count, extra)
-  TESSALINE_FIELD_OPTIONS(base::renamed("kind_", "type"), base::defaulted("size"),
-                          base::omitted_when_absent("extra"))
+  TESSALINE_FIELD_OPTIONS(base::renamed("kind_", "type"), base::defaulted("size"), base::omitted_when_absent("extra"))
 };
 
 struct AllDefaulted {
@@ -103,8 +102,7 @@ TEST(Fields, TieAndTypes) {
 TEST(Fields, PlainRecordsHaveNoOptions) {
   constexpr auto& infos = base::field_infos<demo::Keyworded>();
   static_assert(infos.size() == 2);
-  static_assert(infos[0].wire_name == "default" && !infos[0].defaulted &&
-                !infos[0].omitted_when_absent);
+  static_assert(infos[0].wire_name == "default" && !infos[0].defaulted && !infos[0].omitted_when_absent);
   static_assert(infos[1].wire_name == "name");
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::uint8_t> from_hex(const std::string& hex) {
   std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(std::uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -77,7 +78,8 @@ TEST(SipHash13, AgreesWithPythonAtTestTime) {
     hex += b;
     inputs.push_back(hex);
   }
-  std::vector<std::string> argv = {"python3", "-c", "import sys; [print(hash(bytes.fromhex(a))) for a in sys.argv[1:]]"};
+  std::vector<std::string> argv = {"python3", "-c",
+                                   "import sys; [print(hash(bytes.fromhex(a))) for a in sys.argv[1:]]"};
   argv.insert(argv.end(), inputs.begin(), inputs.end());
   for (unsigned seed : {0u, 1234u}) {
     const auto python = test_support::run_tool(argv, {.env = {"PYTHONHASHSEED=" + std::to_string(seed)}});

@@ -83,11 +83,9 @@ struct MiniSidecar {
   std::map<std::string, ZorvStampData> lh_stamps;
   std::set<std::string> private_comments;
   std::string score_map;
-  TESSALINE_RECORD(MiniSidecar, pdf_path, embedded_pdf, texts, comments, lh_stamps,
-                   private_comments, score_map)
-  TESSALINE_FIELD_OPTIONS(base::defaulted("pdf_path"), base::defaulted("embedded_pdf"),
-                          base::defaulted("lh_stamps"), base::defaulted("private_comments"),
-                          base::defaulted("score_map"))
+  TESSALINE_RECORD(MiniSidecar, pdf_path, embedded_pdf, texts, comments, lh_stamps, private_comments, score_map)
+  TESSALINE_FIELD_OPTIONS(base::defaulted("pdf_path"), base::defaulted("embedded_pdf"), base::defaulted("lh_stamps"),
+                          base::defaulted("private_comments"), base::defaulted("score_map"))
 };
 
 struct Point {
@@ -155,8 +153,7 @@ struct Holder {
   std::pair<uint8_t, std::string> pair;
   std::monostate nothing;
   Cleared cleared;
-  TESSALINE_RECORD(Holder, marks, by_number, by_label, by_finger, hashed, tags, pair, nothing,
-                   cleared)
+  TESSALINE_RECORD(Holder, marks, by_number, by_label, by_finger, hashed, tags, pair, nothing, cleared)
 };
 
 // A custom form: each key read on its own, a bad value taking its default (as the settings reader
@@ -210,9 +207,8 @@ std::string read_error(std::string_view text) {
   return r.error();
 }
 
-const char* kTextObject =
-    R"({"id":"t1","author":"ann","page_index":3,"pos":[0.5,0.25],"text":"hi",)"
-    R"("color":[255,0,0,255],"size":20.0})";
+const char* kTextObject = R"({"id":"t1","author":"ann","page_index":3,"pos":[0.5,0.25],"text":"hi",)"
+                          R"("color":[255,0,0,255],"size":20.0})";
 
 }  // namespace
 
@@ -243,9 +239,8 @@ TEST(JsonWrite, RecordsInDeclarationOrderCompactAndPretty) {
 
 TEST(JsonWrite, AbsentIsNullAndEmptyContainersAreBrackets) {
   const CommentData c{"c", "a", 0, {1, 2}, "", {0, 0, 0, 0}, std::nullopt};
-  EXPECT_EQ(base::json::write(c),
-            R"({"id":"c","author":"a","page_index":0,"pos":[1.0,2.0],"text":"",)"
-            R"("color":[0,0,0,0],"timestamp":null})");
+  EXPECT_EQ(base::json::write(c), R"({"id":"c","author":"a","page_index":0,"pos":[1.0,2.0],"text":"",)"
+                                  R"("color":[0,0,0,0],"timestamp":null})");
   MiniSidecar s{};
   EXPECT_EQ(base::json::write_pretty(s),
             "{\n"
@@ -258,8 +253,7 @@ TEST(JsonWrite, AbsentIsNullAndEmptyContainersAreBrackets) {
             "  \"score_map\": \"\"\n"
             "}");
   EXPECT_EQ(base::json::write(std::vector<std::vector<int>>{{}, {1}}), "[[],[1]]");
-  EXPECT_EQ(base::json::write_pretty(std::vector<std::vector<int>>{{}, {1}}),
-            "[\n  [],\n  [\n    1\n  ]\n]");
+  EXPECT_EQ(base::json::write_pretty(std::vector<std::vector<int>>{{}, {1}}), "[\n  [],\n  [\n    1\n  ]\n]");
   EXPECT_EQ(base::json::write_pretty(std::vector<int>{}), "[]");
 }
 
@@ -272,16 +266,14 @@ TEST(JsonWrite, SerdeFormsOfEnumsVariantsNewtypesAndMaps) {
   h.hashed = {{"z", 1}, {"a", 2}, {"m", 3}};
   h.tags = {"q", "b", "k"};
   h.pair = {7, "seven"};
-  EXPECT_EQ(base::json::write(h),
-            R"({"marks":["Cleared",{"Point":{"x":1.0,"y":-2.5}},{"Label":"x"}],)"
-            R"("by_number":{"2":"two","10":"ten"},"by_label":{"a":1,"b":2},)"
-            R"("by_finger":{"One":false,"Thumb":true},"hashed":{"a":2,"m":3,"z":1},)"
-            R"("tags":["b","k","q"],"pair":[7,"seven"],"nothing":null,"cleared":null})");
+  EXPECT_EQ(base::json::write(h), R"({"marks":["Cleared",{"Point":{"x":1.0,"y":-2.5}},{"Label":"x"}],)"
+                                  R"("by_number":{"2":"two","10":"ten"},"by_label":{"a":1,"b":2},)"
+                                  R"("by_finger":{"One":false,"Thumb":true},"hashed":{"a":2,"m":3,"z":1},)"
+                                  R"("tags":["b","k","q"],"pair":[7,"seven"],"nothing":null,"cleared":null})");
   EXPECT_EQ(base::json::write(ZorvFinger::Three), "\"Three\"");
   EXPECT_EQ(base::json::write(Label{"only"}), "\"only\"");
   EXPECT_EQ(base::json::write(std::vector<uint8_t>{37, 80, 68, 70}), "[37,80,68,70]");
-  EXPECT_EQ(base::json::write_pretty(Mark{Point{1, 2}}),
-            "{\n  \"Point\": {\n    \"x\": 1.0,\n    \"y\": 2.0\n  }\n}");
+  EXPECT_EQ(base::json::write_pretty(Mark{Point{1, 2}}), "{\n  \"Point\": {\n    \"x\": 1.0,\n    \"y\": 2.0\n  }\n}");
 }
 
 TEST(JsonWrite, FieldOptionsRenameAndOmit) {
@@ -304,7 +296,10 @@ TEST(JsonWrite, StringEscapes) {
   EXPECT_EQ(base::json::quote(std::string("\0", 1)), R"("\u0000")");
   EXPECT_EQ(base::json::quote("h\u00e9 \u2713 \U0001D11E"), "\"h\u00e9 \u2713 \U0001D11E\"");
   // Bytes that are not UTF-8 never make invalid JSON.
-  EXPECT_EQ(base::json::quote("a\xff" "b\xc3"), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+  EXPECT_EQ(base::json::quote("a\xff"
+                              "b\xc3"),
+            "\"a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\"");
 }
 
 // ---- floats ----
@@ -425,9 +420,8 @@ TEST(JsonFloat, NanAndInfinityAreWrittenAsNull) {
 // ---- the reader: the default forms ----
 
 TEST(JsonRead, ObjectFormInAnyOrderSkippingUnknownKeys) {
-  auto t = base::json::read<TextData>(
-      R"( {"size":1,"color":[1,2,3,4],"text":"x","extra":{"deep":[1,[2,{"a":null}]]},)"
-      R"("pos":[1,2],"page_index":65535,"author":"b","id":"a"} )");
+  auto t = base::json::read<TextData>(R"( {"size":1,"color":[1,2,3,4],"text":"x","extra":{"deep":[1,[2,{"a":null}]]},)"
+                                      R"("pos":[1,2],"page_index":65535,"author":"b","id":"a"} )");
   ASSERT_TRUE(t.has_value()) << t.error();
   EXPECT_EQ(*t, (TextData{"a", "b", 65535, {1, 2}, "x", {1, 2, 3, 4}, 1}));
 }
@@ -441,8 +435,7 @@ TEST(JsonRead, ArrayFormReadsTheSameRecord) {
 
 TEST(JsonRead, DefaultsOptionalsAndNulls) {
   // A missing defaulted field takes the default; an array may end before defaulted fields.
-  auto s = base::json::read<ZorvStampData>(
-      R"({"id":"s","author":"a","page_index":1,"pos":[0,0],"finger":"Thumb"})");
+  auto s = base::json::read<ZorvStampData>(R"({"id":"s","author":"a","page_index":1,"pos":[0,0],"finger":"Thumb"})");
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_EQ(s->color, (std::array<uint8_t, 4>{0, 0, 0, 255}));
   EXPECT_EQ(s->size, 20.0f);
@@ -485,12 +478,9 @@ TEST(JsonRead, SidecarArrayFormRules) {
   // SidecarState in small: leading optionals default, required fields must be there, the rest
   // default; a longer array fails.
   EXPECT_TRUE(base::json::read<MiniSidecar>("[null,null,{},{}]").has_value());
-  EXPECT_EQ(read_error<MiniSidecar>("[null,null,{}]"),
-            "invalid length 3, expected struct MiniSidecar with 7 elements");
-  EXPECT_EQ(read_error<MiniSidecar>("[]"),
-            "invalid length 2, expected struct MiniSidecar with 7 elements");
-  EXPECT_EQ(read_error<MiniSidecar>(R"([null,null,{},{},{},[],"",1])"),
-            "trailing characters");
+  EXPECT_EQ(read_error<MiniSidecar>("[null,null,{}]"), "invalid length 3, expected struct MiniSidecar with 7 elements");
+  EXPECT_EQ(read_error<MiniSidecar>("[]"), "invalid length 2, expected struct MiniSidecar with 7 elements");
+  EXPECT_EQ(read_error<MiniSidecar>(R"([null,null,{},{},{},[],"",1])"), "trailing characters");
   EXPECT_EQ(read_error<MiniSidecar>("{}"), "missing field `texts`");
   auto s = base::json::read<MiniSidecar>(
       R"({"texts":{},"comments":{},"embedded_pdf":[37,80,68,70],"private_comments":["c1","c1"]})");
@@ -502,13 +492,12 @@ TEST(JsonRead, SidecarArrayFormRules) {
             "invalid type: string \"%PDF\", expected a sequence");
   EXPECT_EQ(read_error<MiniSidecar>(R"({"texts":{},"comments":{},"embedded_pdf":[256]})"),
             "invalid value: integer `256`, expected u8");
-  EXPECT_EQ(read_error<MiniSidecar>(R"({"texts":{},"texts":{},"comments":{}})"),
-            "duplicate field `texts`");
+  EXPECT_EQ(read_error<MiniSidecar>(R"({"texts":{},"texts":{},"comments":{}})"), "duplicate field `texts`");
   EXPECT_EQ(read_error<MiniSidecar>("7"), "invalid type: integer `7`, expected struct MiniSidecar");
   EXPECT_EQ(read_error<MiniSidecar>("null"), "invalid type: null, expected struct MiniSidecar");
   // A repeated id inside a map of records: the later record replaces the earlier.
-  auto m = base::json::read<MiniSidecar>(
-      std::string(R"({"comments":{},"texts":{"k":)") + kTextObject + R"(,"k":["t2","b",1,[0,0],"",[0,0,0,0],1]}})");
+  auto m = base::json::read<MiniSidecar>(std::string(R"({"comments":{},"texts":{"k":)") + kTextObject +
+                                         R"(,"k":["t2","b",1,[0,0],"",[0,0,0,0],1]}})");
   ASSERT_TRUE(m.has_value()) << m.error();
   EXPECT_EQ(m->texts.at("k").id, "t2");
 }
@@ -518,8 +507,7 @@ TEST(JsonRead, EnumsVariantsAndKeys) {
   EXPECT_EQ(*base::json::read<ZorvFinger>(R"({"Four":null})"), ZorvFinger::Four);
   EXPECT_EQ(read_error<ZorvFinger>(R"("Five")"),
             "unknown variant `Five`, expected one of `One`, `Two`, `Three`, `Four`, `Thumb`");
-  EXPECT_EQ(read_error<ZorvFinger>(R"({"Four":1})"),
-            "invalid type: integer `1`, expected unit variant");
+  EXPECT_EQ(read_error<ZorvFinger>(R"({"Four":1})"), "invalid type: integer `1`, expected unit variant");
   EXPECT_EQ(read_error<ZorvFinger>("3"), "expected value");
 
   auto marks = base::json::read<std::vector<Mark>>(
@@ -529,19 +517,16 @@ TEST(JsonRead, EnumsVariantsAndKeys) {
   EXPECT_EQ(std::get<Point>((*marks)[2]), (Point{1, 2}));
   EXPECT_EQ(std::get<Point>((*marks)[3]), (Point{3, 4}));
   EXPECT_EQ(std::get<Label>((*marks)[4]).value, "l");
-  EXPECT_EQ(read_error<Mark>(R"("Point")"),
-            "invalid type: unit variant, expected struct variant Point");
+  EXPECT_EQ(read_error<Mark>(R"("Point")"), "invalid type: unit variant, expected struct variant Point");
   EXPECT_EQ(read_error<Mark>(R"({"Circle":{}})"),
             "unknown variant `Circle`, expected one of `Cleared`, `Point`, `Label`");
   EXPECT_EQ(read_error<Mark>(R"({"Point":{"x":1}})"), "missing field `y`");
   EXPECT_EQ(read_error<Mark>(R"({"Point":[1,2],"Label":"x"})"), "expected value");
-  EXPECT_EQ(read_error<Mark>(R"({"Point":5})"),
-            "invalid type: integer `5`, expected struct variant Point");
+  EXPECT_EQ(read_error<Mark>(R"({"Point":5})"), "invalid type: integer `5`, expected struct variant Point");
 
-  auto h = base::json::read<Holder>(
-      R"({"marks":[],"by_number":{"10":"a","2":"b","10":"c"},"by_label":{"x":1},)"
-      R"("by_finger":{"Two":true},"hashed":{"a":-1},"tags":["a","a"],"pair":[1,"p"],)"
-      R"("nothing":null,"cleared":null})");
+  auto h = base::json::read<Holder>(R"({"marks":[],"by_number":{"10":"a","2":"b","10":"c"},"by_label":{"x":1},)"
+                                    R"("by_finger":{"Two":true},"hashed":{"a":-1},"tags":["a","a"],"pair":[1,"p"],)"
+                                    R"("nothing":null,"cleared":null})");
   ASSERT_TRUE(h.has_value()) << h.error();
   EXPECT_EQ(h->by_number.at(10), "c");  // a repeated map key: the later value wins
   EXPECT_EQ(h->by_label.at(Label{"x"}), 1);
@@ -549,8 +534,7 @@ TEST(JsonRead, EnumsVariantsAndKeys) {
   EXPECT_EQ(h->tags.size(), 1u);
   EXPECT_EQ((read_error<std::map<uint32_t, int>>)(R"({"x":1})"),
             "invalid value: expected key to be a number in quotes");
-  EXPECT_EQ((read_error<std::map<uint8_t, int>>)(R"({"300":1})"),
-            "invalid value: string \"300\", expected u8");
+  EXPECT_EQ((read_error<std::map<uint8_t, int>>)(R"({"300":1})"), "invalid value: string \"300\", expected u8");
   EXPECT_EQ((read_error<std::map<ZorvFinger, int>>)(R"({"Six":1})"),
             "unknown variant `Six`, expected one of `One`, `Two`, `Three`, `Four`, `Thumb`");
   EXPECT_EQ(read_error<Cleared>("{}"), "invalid type: map, expected unit struct Cleared");
@@ -600,25 +584,19 @@ TEST(JsonFailures, EveryKindHasItsText) {
   std::string deep_ok = std::string(R"({"id":)") + std::string(126, '[') + std::string(126, ']') + "}";
   std::string deep_bad = std::string(R"({"id":)") + std::string(127, '[') + std::string(127, ']') + "}";
   const std::vector<Row> rows = {
-      {"a repeated key", text_data, R"({"id":"a","color":[1,2,3,4],"color":[1,2,3,4]})",
-       "duplicate field `color`"},
+      {"a repeated key", text_data, R"({"id":"a","color":[1,2,3,4],"color":[1,2,3,4]})", "duplicate field `color`"},
       {"a missing required field", text_data,
        R"({"id":"t1","author":"ann","page_index":3,"pos":[0.5,0.25],"text":"hi","color":[255,0,0,255]})",
        "missing field `size`"},
-      {"the first missing field in declaration order", text_data, R"({"size":1})",
-       "missing field `id`"},
+      {"the first missing field in declaration order", text_data, R"({"size":1})", "missing field `id`"},
       {"an array one element short", text_data, R"(["t1","ann",3,[0.5,0.25],"hi",[255,0,0,255]])",
        "invalid length 6, expected struct TextData with 7 elements"},
-      {"an empty array", text_data, "[]",
-       "invalid length 0, expected struct TextData with 7 elements"},
-      {"an array one element long", text_data,
-       R"(["t1","ann",3,[0.5,0.25],"hi",[255,0,0,255],20.0,1])", "trailing characters"},
-      {"a record given as a string", text_data, R"("x")",
-       "invalid type: string \"x\", expected struct TextData"},
-      {"a record given as true", text_data, "true",
-       "invalid type: boolean `true`, expected struct TextData"},
-      {"a field of the wrong type", text_data, R"({"id":5})",
-       "invalid type: integer `5`, expected a string"},
+      {"an empty array", text_data, "[]", "invalid length 0, expected struct TextData with 7 elements"},
+      {"an array one element long", text_data, R"(["t1","ann",3,[0.5,0.25],"hi",[255,0,0,255],20.0,1])",
+       "trailing characters"},
+      {"a record given as a string", text_data, R"("x")", "invalid type: string \"x\", expected struct TextData"},
+      {"a record given as true", text_data, "true", "invalid type: boolean `true`, expected struct TextData"},
+      {"a field of the wrong type", text_data, R"({"id":5})", "invalid type: integer `5`, expected a string"},
       {"a nesting of 128 levels", text_data, deep_bad, "recursion limit exceeded"},
       {"a nesting of 127 levels is read (the field is skipped)", text_data, deep_ok,
        "invalid type: sequence, expected a string"},
@@ -630,10 +608,8 @@ TEST(JsonFailures, EveryKindHasItsText) {
       {"null for an integer", u8, "null", "invalid type: null, expected u8"},
       {"i16 above its width", ints, "[1,32768]", "invalid value: integer `32768`, expected i16"},
       {"i16 below its width", ints, "[-32769]", "invalid value: integer `-32769`, expected i16"},
-      {"i8 out of width in a record", numbers, R"({"u8":0,"i8":-129})",
-       "invalid value: integer `-129`, expected i8"},
-      {"u16 out of width", numbers, R"({"u8":0,"i8":0,"u16":65536})",
-       "invalid value: integer `65536`, expected u16"},
+      {"i8 out of width in a record", numbers, R"({"u8":0,"i8":-129})", "invalid value: integer `-129`, expected i8"},
+      {"u16 out of width", numbers, R"({"u8":0,"i8":0,"u16":65536})", "invalid value: integer `65536`, expected u16"},
       {"u32 out of width", numbers, R"({"u8":0,"i8":0,"u16":0,"i16":0,"u32":4294967296})",
        "invalid value: integer `4294967296`, expected u32"},
       {"i32 out of width", numbers, R"({"u8":0,"i8":0,"u16":0,"i16":0,"u32":0,"i32":2147483648})",
@@ -652,8 +628,7 @@ TEST(JsonFailures, EveryKindHasItsText) {
       {"an array too short", arr, "[1]", "invalid length 1, expected an array of length 2"},
       {"a sequence given as a map", ints, "{}", "invalid type: map, expected a sequence"},
       {"a string given as a sequence", str, "[]", "invalid type: sequence, expected a string"},
-      {"a string with control escapes in the error", str, "\"a\\\"\\n\"",
-       "(read)"},
+      {"a string with control escapes in the error", str, "\"a\\\"\\n\"", "(read)"},
       {"trailing characters", u8, "1 2", "trailing characters at line 1 column 3"},
       {"a trailing word", text_data, std::string(kTextObject) + "\n x", "trailing characters at line 2 column 2"},
       {"a number out of range", u8, "1e400", "number out of range at line 1 column 5"},
@@ -666,16 +641,14 @@ TEST(JsonFailures, EveryKindHasItsText) {
 }
 
 TEST(JsonFailures, SyntaxErrorsAreSentencesWithAPosition) {
-  const char* bad[] = {"",       "   ",      "[1,2",        "{\"a\":}",  "{\"a\" 1}", "tru",
-                       "[1,]",   "{,}",      "\"\\x\"",     "\"abc",     "01",        "1.",
-                       "[1 2]",  "{\"a\":1,}", "\"\\ud800\"", "nul",      "-",         "+1",
-                       "\"\xff\"", "\"a\x01\"", "[\"\xc3\"]", "{1:2}"};
+  const char* bad[] = {"",        "   ",   "[1,2",     "{\"a\":}",  "{\"a\" 1}",  "tru",        "[1,]",        "{,}",
+                       "\"\\x\"", "\"abc", "01",       "1.",        "[1 2]",      "{\"a\":1,}", "\"\\ud800\"", "nul",
+                       "-",       "+1",    "\"\xff\"", "\"a\x01\"", "[\"\xc3\"]", "{1:2}"};
   for (const char* s : bad) {
     auto r = base::json::read<std::vector<int>>(s);
     ASSERT_FALSE(r.has_value()) << s;
     EXPECT_NE(r.error().find(" at line "), std::string::npos) << s << " -> " << r.error();
-    EXPECT_TRUE(nlohmann::json::accept(base::json::quote(r.error())))
-        << "the sentence is valid UTF-8: " << r.error();
+    EXPECT_TRUE(nlohmann::json::accept(base::json::quote(r.error()))) << "the sentence is valid UTF-8: " << r.error();
   }
 }
 
@@ -725,8 +698,7 @@ TEST(JsonValues, ReadValueToValueAndWriteValue) {
   EXPECT_EQ(back.at("size").get<double>(), 20.0);
   EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"b":[1,2.5,"x",null,true],"a":{}})")),
             R"({"a":{},"b":[1,2.5,"x",null,true]})");
-  EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"a":[1]})"), true),
-            "{\n  \"a\": [\n    1\n  ]\n}");
+  EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"a":[1]})"), true), "{\n  \"a\": [\n    1\n  ]\n}");
 }
 
 // ---- the float formatter against independent shortest digits (golden/make_float_vectors.py:
@@ -795,8 +767,7 @@ TEST(JsonCustom, ATypeMayReadItsOwnForm) {
   auto n = base::json::read<Metronome>(R"({"pulse":7,"on":false})");
   ASSERT_TRUE(n.has_value()) << n.error();
   EXPECT_EQ(n->pulse.beats, 4);
-  EXPECT_EQ(read_error<Metronome>(R"({"pulse":{"bpm":1,"bpm":2},"on":true})"),
-            "duplicate field `bpm`");
+  EXPECT_EQ(read_error<Metronome>(R"({"pulse":{"bpm":1,"bpm":2},"on":true})"), "duplicate field `bpm`");
   // The default writer still applies (no custom writer declared).
   EXPECT_EQ(base::json::write(*m), R"({"pulse":{"bpm":120,"beats":3},"on":true})");
 }

@@ -18,16 +18,16 @@ TEST(PercentDecode, Table) {
       {"", ""},
       {"/Users/ana/Song%20Book.pdf", "/Users/ana/Song Book.pdf"},
       {"/tmp/x%41.pdf", "/tmp/xA.pdf"},
-      {"%e2%82%ac", "\xE2\x82\xAC"},       // the euro sign, lower-case digits
+      {"%e2%82%ac", "\xE2\x82\xAC"},  // the euro sign, lower-case digits
       {"%E2%82%AC", "\xE2\x82\xAC"},
-      {"%ff", "\xEF\xBF\xBD"},             // not UTF-8: U+FFFD
-      {"%C3", "\xEF\xBF\xBD"},             // a truncated sequence
-      {"100%2", "100%2"},                  // trailing %2 copied
+      {"%ff", "\xEF\xBF\xBD"},  // not UTF-8: U+FFFD
+      {"%C3", "\xEF\xBF\xBD"},  // a truncated sequence
+      {"100%2", "100%2"},       // trailing %2 copied
       {"%", "%"},
       {"50%", "50%"},
       {"%zz%4", "%zz%4"},
-      {"%%41", "%A"},                      // the first % has no digits after it
-      {"a+b", "a+b"},                      // + is not a space here
+      {"%%41", "%A"},  // the first % has no digits after it
+      {"a+b", "a+b"},  // + is not a space here
       {"%2B", "+"},
       {"%00x", std::string_view("\0x", 2)},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
@@ -36,8 +36,10 @@ TEST(PercentDecode, Table) {
 }
 
 TEST(PercentDecode, BytesAndFormVariants) {
-  EXPECT_EQ(base::percent_decode_bytes("%ff%41"), "\xFF" "A");
-  EXPECT_EQ(base::form_decode("%2B+"), "+ ");                 // an encoded plus, then a space
+  EXPECT_EQ(base::percent_decode_bytes("%ff%41"),
+            "\xFF"
+            "A");
+  EXPECT_EQ(base::form_decode("%2B+"), "+ ");  // an encoded plus, then a space
   EXPECT_EQ(base::form_decode("a+b%20c"), "a b c");
   EXPECT_EQ(base::form_decode("%C3%A9t%C3%A9"), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(base::form_decode("%ff"), "\xEF\xBF\xBD");
@@ -60,7 +62,7 @@ TEST(PercentEncode, UnreservedSet) {
       {"", ""},
       {"AZaz09-._~", "AZaz09-._~"},
       {"rock & roll", "rock%20%26%20roll"},
-      {"caf\xC3\xA9", "caf%C3%A9"},        // one group per UTF-8 byte, upper-case digits
+      {"caf\xC3\xA9", "caf%C3%A9"},  // one group per UTF-8 byte, upper-case digits
       {"a/b?c=d+e%", "a%2Fb%3Fc%3Dd%2Be%25"},
       {"!*'()", "%21%2A%27%28%29"},
   };
@@ -69,7 +71,7 @@ TEST(PercentEncode, UnreservedSet) {
 
 TEST(PercentEncode, PathSegment) {
   const Case cases[] = {
-      {"ABC123XYZ", "ABC123XYZ"},          // a room code stays as it is
+      {"ABC123XYZ", "ABC123XYZ"},  // a room code stays as it is
       {"ana maria", "ana%20maria"},
       {"a/b", "a%2Fb"},
       {"100%", "100%25"},

@@ -17,8 +17,8 @@ struct TrimCase {
 }  // namespace
 
 TEST(TextSpace, TrimsEveryKindOfWhiteSpaceAtBothEnds) {
-  const std::string nbsp = "\xC2\xA0", ideographic = "\xE3\x80\x80", thin = "\xE2\x80\x89",
-                    line_sep = "\xE2\x80\xA8", next_line = "\xC2\x85";
+  const std::string nbsp = "\xC2\xA0", ideographic = "\xE3\x80\x80", thin = "\xE2\x80\x89", line_sep = "\xE2\x80\xA8",
+                    next_line = "\xC2\x85";
   const TrimCase cases[] = {
       {"  Bach  ", "Bach"},
       {"\t\n Bach\r\n", "Bach"},
@@ -30,9 +30,15 @@ TEST(TextSpace, TrimsEveryKindOfWhiteSpaceAtBothEnds) {
       {"", ""},
       // Not white space: zero-width space U+200B, word joiner U+2060, a stray continuation byte,
       // and a truncated no-break space, which must not be cut in half.
-      {"\xE2\x80\x8B" "Bach", "\xE2\x80\x8B" "Bach"},
+      {"\xE2\x80\x8B"
+       "Bach",
+       "\xE2\x80\x8B"
+       "Bach"},
       {"Bach\xE2\x81\xA0", "Bach\xE2\x81\xA0"},
-      {"\xA0" "Bach", "\xA0" "Bach"},
+      {"\xA0"
+       "Bach",
+       "\xA0"
+       "Bach"},
       {"Bach\xC2", "Bach\xC2"},
   };
   for (const auto& c : cases) EXPECT_EQ(std::string(base::trim_unicode_space(c.text)), c.trimmed) << c.text;

@@ -22,20 +22,41 @@ TEST(Utf8, LossyReplacesEachMaximalSubpart) {
       {"", ""},
       {"plain ascii", "plain ascii"},
       {"\xE2\x82\xAC \xF0\x9F\x8E\xB5", "\xE2\x82\xAC \xF0\x9F\x8E\xB5"},
-      {"Hello \xF0\x90\x80World", "Hello " + R + "World"},            // truncated 4-byte form
-      {"\xF5" "foo\xF5\x80" "bar", R + "foo" + R + R + "bar"},        // F5 never starts a sequence
-      {"\xF1" "foo\xF1\x80" "bar\xF1\x80\x80" "baz", R + "foo" + R + "bar" + R + "baz"},
-      {"\xF4" "foo\xF4\x80" "bar\xF4\xBF" "baz", R + "foo" + R + "bar" + R + R + "baz"},  // above U+10FFFF
-      {"\xF0\x80\x80\x80" "foo\xF0\x90\x80\x80" "bar", R + R + R + R + "foo\xF0\x90\x80\x80" "bar"},  // overlong
-      {"\xED\xA0\x80" "foo\xED\xBF\xBF" "bar", R + R + R + "foo" + R + R + R + "bar"},  // surrogates
+      {"Hello \xF0\x90\x80World", "Hello " + R + "World"},  // truncated 4-byte form
+      {"\xF5"
+       "foo\xF5\x80"
+       "bar",
+       R + "foo" + R + R + "bar"},  // F5 never starts a sequence
+      {"\xF1"
+       "foo\xF1\x80"
+       "bar\xF1\x80\x80"
+       "baz",
+       R + "foo" + R + "bar" + R + "baz"},
+      {"\xF4"
+       "foo\xF4\x80"
+       "bar\xF4\xBF"
+       "baz",
+       R + "foo" + R + "bar" + R + R + "baz"},  // above U+10FFFF
+      {"\xF0\x80\x80\x80"
+       "foo\xF0\x90\x80\x80"
+       "bar",
+       R + R + R + R +
+           "foo\xF0\x90\x80\x80"
+           "bar"},  // overlong
+      {"\xED\xA0\x80"
+       "foo\xED\xBF\xBF"
+       "bar",
+       R + R + R + "foo" + R + R + R + "bar"},  // surrogates
       {"\xC0\x80", R + R},
       {"\xC1\xBF", R + R},
       {"\xE0\x80\x80", R + R + R},
-      {"\xE1\x80", R},                    // truncated at the end: one replacement
+      {"\xE1\x80", R},  // truncated at the end: one replacement
       {"\xE2\x82", R},
       {"\xC2", R},
-      {"\x80\xBF", R + R},                // stray continuation bytes: one each
-      {"a\xFF" "b", "a" + R + "b"},
+      {"\x80\xBF", R + R},  // stray continuation bytes: one each
+      {"a\xFF"
+       "b",
+       "a" + R + "b"},
       {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF itself is valid
   };
   for (const auto& c : cases) {
@@ -58,7 +79,7 @@ TEST(Utf8, EmbeddedNulIsValid) {
 TEST(Utf8, AgreesWithPythonOnRandomBytes) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   std::mt19937 rng(20261216);
-  const std::uint8_t alphabet[] = {'a', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
+  const std::uint8_t alphabet[] = {'a',  0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
                                    0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
   std::vector<std::string> inputs;
   std::vector<std::string> argv = {

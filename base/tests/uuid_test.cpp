@@ -14,9 +14,9 @@
 namespace {
 
 std::uint64_t now_ms() {
-  return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count());
+  return std::uint64_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 void expect_canonical_v7(const std::string& id) {
@@ -68,15 +68,15 @@ TEST(UuidV7, TimeFromIdTable) {
   };
   const Case cases[] = {
       {v7, t},
-      {"piano-guide-" + v7, t},                                  // a prefix ending in a dash
+      {"piano-guide-" + v7, t},  // a prefix ending in a dash
       {"-" + v7, t},
-      {"zorv" + v7, 0},                                          // no dash before the UUID
-      {"018F3A2B-4C5D-7E6F-8A9B-0C1D2E3F4A5B", t},               // upper case is read
-      {"018f3a2b-4c5d-4e6f-8a9b-0c1d2e3f4a5b", 0},               // version 4
-      {"018f3a2b-4c5d-7e6f-8a9b-0c1d2e3f4a5", 0},                // 35 characters
-      {"018f3a2b4c5d-7e6f-8a9b-0c1d2e3f4a5b0", 0},               // dash missing
-      {"018f3a2g-4c5d-7e6f-8a9b-0c1d2e3f4a5b", 0},               // not hexadecimal
-      {"018f3a2b-4c5d-7e6f-8a9b-0c1d2e3f4a5b-", 0},              // does not end in the UUID
+      {"zorv" + v7, 0},                              // no dash before the UUID
+      {"018F3A2B-4C5D-7E6F-8A9B-0C1D2E3F4A5B", t},   // upper case is read
+      {"018f3a2b-4c5d-4e6f-8a9b-0c1d2e3f4a5b", 0},   // version 4
+      {"018f3a2b-4c5d-7e6f-8a9b-0c1d2e3f4a5", 0},    // 35 characters
+      {"018f3a2b4c5d-7e6f-8a9b-0c1d2e3f4a5b0", 0},   // dash missing
+      {"018f3a2g-4c5d-7e6f-8a9b-0c1d2e3f4a5b", 0},   // not hexadecimal
+      {"018f3a2b-4c5d-7e6f-8a9b-0c1d2e3f4a5b-", 0},  // does not end in the UUID
       {"", 0},
       {"stroke", 0},
       {"000000000000-0000-7000-0000-00000000", 0},
@@ -89,7 +89,8 @@ TEST(UuidV7, TimeFromIdTable) {
 // The npm package `uuid` is an independent reader of the format.
 TEST(UuidV7, NpmUuidReadsOursAsVersion7) {
   const std::filesystem::path module = std::filesystem::path(TESSALINE_NODE_MODULES) / "uuid";
-  ASSERT_TRUE(std::filesystem::exists(module)) << "npm uuid is not installed at " << module << " (run scripts/install-deps)";
+  ASSERT_TRUE(std::filesystem::exists(module))
+      << "npm uuid is not installed at " << module << " (run scripts/install-deps)";
   ASSERT_TRUE(test_support::require_tool("node"));
   std::vector<std::string> ids;
   for (int i = 0; i < 8; ++i) ids.push_back(base::uuid_v7());

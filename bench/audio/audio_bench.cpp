@@ -43,7 +43,8 @@ double render_reference(std::vector<float>& out) {
   const auto t0 = bench::Clock::now();
   const ra::AudioTimeline tl = timeline();
   std::vector<std::vector<float>> sounds;
-  for (int p = 0; p < ra::kClickPitchCount; ++p) sounds.push_back(ra::generate_click_pcm(static_cast<ra::ClickPitch>(p), kRate));
+  for (int p = 0; p < ra::kClickPitchCount; ++p)
+    sounds.push_back(ra::generate_click_pcm(static_cast<ra::ClickPitch>(p), kRate));
   std::fill(out.begin(), out.end(), 0.0f);
   for (std::uint64_t cycle = 0;; ++cycle) {
     bool any = false;
@@ -97,10 +98,12 @@ int main() {
   }
   const double period = 1000.0 * kBuffer / kRate;
   const auto sp = bench::spread(per_call);
-  fmt::print("one {}-frame stereo buffer, 10,000 calls: median {:.4f} ms, worst {:.4f} ms = {:.2f} % of the {:.2f} ms period\n",
-             kBuffer, sp.median, sp.high, 100.0 * sp.high / period, period);
+  fmt::print(
+      "one {}-frame stereo buffer, 10,000 calls: median {:.4f} ms, worst {:.4f} ms = {:.2f} % of the {:.2f} ms "
+      "period\n",
+      kBuffer, sp.median, sp.high, 100.0 * sp.high / period, period);
   const auto cpu = bench::spread(per_call_cpu);
-  fmt::print("  thread processor time: median {:.4f} ms, worst {:.4f} ms = {:.2f} % of the period\n", cpu.median, cpu.high,
-             100.0 * cpu.high / period);
+  fmt::print("  thread processor time: median {:.4f} ms, worst {:.4f} ms = {:.2f} % of the period\n", cpu.median,
+             cpu.high, 100.0 * cpu.high / period);
   return 0;
 }

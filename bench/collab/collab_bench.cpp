@@ -103,14 +103,17 @@ void latency() {
     for (int i = 0; i < kPeers; ++i) {
       if (i == writer) continue;
       auto it = arrived[i].find(key);
-      if (it == arrived[i].end()) all = false;
-      else last = std::max(last, it->second);
+      if (it == arrived[i].end())
+        all = false;
+      else
+        last = std::max(last, it->second);
     }
     if (all) ms.push_back(std::chrono::duration<double, std::milli>(last - at).count());
   }
-  std::printf("latency, write to arrival at every peer (5 peers x 1000 strokes, %zu arrived): median %.3f ms, "
-              "p99 %.3f ms, max %.3f ms\n",
-              ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+  std::printf(
+      "latency, write to arrival at every peer (5 peers x 1000 strokes, %zu arrived): median %.3f ms, "
+      "p99 %.3f ms, max %.3f ms\n",
+      ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
 }
 
 // ---- throughput ----
@@ -132,8 +135,7 @@ double relayed_run(const std::string& url, const std::vector<rm::Bytes>& updates
   auto receiver = cs::spawn_network_thread(url, rm::JoinRoom{"BENCH2", std::nullopt, std::nullopt}, nullptr);
   while (!sender.handle.connected->load() || !receiver.handle.connected->load()) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(20ms);  // both joins taken in
-  while (receiver.rx.try_recv()) {
-  }
+  while (receiver.rx.try_recv()) {}
   const auto start = Clock::now();
   for (const auto& u : updates) sender.tx.send(rm::SyncUpdate{"BENCH2", u});
   int got = 0;

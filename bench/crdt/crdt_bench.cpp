@@ -60,8 +60,8 @@ uint32_t checksum(const std::vector<uint8_t>& u) {
 class Reference {
  public:
   Reference() {
-    std::vector<std::string> args = {"node", "--expose-gc", std::string(TESSALINE_SOURCE_DIR) + "/bench/crdt/yjs_bench.js",
-                                     TESSALINE_NODE_MODULES};
+    std::vector<std::string> args = {
+        "node", "--expose-gc", std::string(TESSALINE_SOURCE_DIR) + "/bench/crdt/yjs_bench.js", TESSALINE_NODE_MODULES};
     for (auto name : crdt::kUndoTrackedMaps) args.emplace_back(name);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -177,7 +177,9 @@ void alternate(benchmark::State& state, const std::string& yjs_case, const std::
   }
 }
 
-nlohmann::json setup(const std::string& what) { return yjs().ok() ? yjs().ask("setup " + what) : nlohmann::json::object(); }
+nlohmann::json setup(const std::string& what) {
+  return yjs().ok() ? yjs().ask("setup " + what) : nlohmann::json::object();
+}
 
 crdt::Doc build() {
   crdt::Doc doc(1);
@@ -200,7 +202,8 @@ crdt::Doc build_many(int clients) {
     auto txn = doc.transact_mut();
     auto& m = maps[static_cast<size_t>(i) % maps.size()];
     if (i % 3 == 0) {
-      std::vector<uint8_t> b = {static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) & 255), 7, 7, 7, 7, 7, 7, 7, 7};
+      std::vector<uint8_t> b = {
+          static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) & 255), 7, 7, 7, 7, 7, 7, 7, 7};
       m.insert(*txn, key(i % 30000), crdt::Value::bytes(b));
     } else {
       m.insert(*txn, key(i % 30000), crdt::Value(int64_t{i}));
@@ -210,13 +213,15 @@ crdt::Doc build_many(int clients) {
 }
 
 void same_input(benchmark::State& state, const nlohmann::json& info, const std::vector<uint8_t>& ours) {
-  if (info.contains("sum")) state.counters["same_input"] = info["sum"].get<uint32_t>() == checksum(ours) && info["bytes"] == ours.size();
+  if (info.contains("sum"))
+    state.counters["same_input"] = info["sum"].get<uint32_t>() == checksum(ours) && info["bytes"] == ours.size();
 }
 
 void BM_Set20000Buffers(benchmark::State& state) {
   setup("set");
   std::optional<crdt::Doc> doc;
-  alternate(state, "set", [&] { doc.reset(); }, [&] { doc.emplace(build()); });
+  alternate(
+      state, "set", [&] { doc.reset(); }, [&] { doc.emplace(build()); });
   doc.reset();
   size_t before = mallinfo2().uordblks;
   {
@@ -243,10 +248,12 @@ void BM_ApplyWholeState(benchmark::State& state) {
   auto full = build().encode_state_as_update_v1();
   same_input(state, info, full);
   std::optional<crdt::Doc> doc;
-  alternate(state, "apply", [&] { doc.reset(); }, [&] {
-    doc.emplace(5);
-    if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
-  });
+  alternate(
+      state, "apply", [&] { doc.reset(); },
+      [&] {
+        doc.emplace(5);
+        if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
+      });
 }
 BENCHMARK(BM_ApplyWholeState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -287,10 +294,12 @@ void BM_ApplyManyClients(benchmark::State& state) {
   same_input(state, info, full);
   state.counters["update_bytes"] = static_cast<double>(full.size());
   std::optional<crdt::Doc> doc;
-  alternate(state, "many_" + std::to_string(clients), [&] { doc.reset(); }, [&] {
-    doc.emplace(5);
-    if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
-  });
+  alternate(
+      state, "many_" + std::to_string(clients), [&] { doc.reset(); },
+      [&] {
+        doc.emplace(5);
+        if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
+      });
 }
 BENCHMARK(BM_ApplyManyClients)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 

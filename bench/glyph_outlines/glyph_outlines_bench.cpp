@@ -39,7 +39,8 @@ Stats stats(std::vector<double> v) {
   return {v[v.size() / 2], v.front(), v.back()};
 }
 void report(const char* what, const Stats& s, double scale, const char* unit) {
-  std::printf("%-44s median %9.1f %s  (runs %.1f .. %.1f)\n", what, s.median * scale, unit, s.low * scale, s.high * scale);
+  std::printf("%-44s median %9.1f %s  (runs %.1f .. %.1f)\n", what, s.median * scale, unit, s.low * scale,
+              s.high * scale);
 }
 
 size_t read_all(score_reader::pdf::ScorePdf& pdf, size_t& printed) {

@@ -59,7 +59,8 @@ lib::UserLibraryManifest generated(int n) {
 
 std::string python_load_times(const fs::path& file, int runs) {
   std::string cmd = fmt::format(
-      "python3 -c \"import json,time,sys\nt=[]\nfor _ in range({}):\n s=time.perf_counter(); json.load(open(sys.argv[1]));"
+      "python3 -c \"import json,time,sys\nt=[]\nfor _ in range({}):\n s=time.perf_counter(); "
+      "json.load(open(sys.argv[1]));"
       " t.append((time.perf_counter()-s)*1000)\nprint(' '.join(str(x) for x in t))\" {}",
       runs, file.string());
   FILE* p = popen(cmd.c_str(), "r");

@@ -84,8 +84,10 @@ int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
 int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr) {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) return -1;
-  fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
-  fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+  fz_set_warning_callback(
+      ctx, [](void*, const char*) {}, nullptr);
+  fz_set_error_callback(
+      ctx, [](void*, const char*) {}, nullptr);
   fz_stream* volatile stm = nullptr;
   fz_document* volatile doc = nullptr;
   volatile int count = 0;
@@ -106,9 +108,7 @@ int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pag
   return count < 0 ? -1 : int(drawn);
 }
 
-int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) {
-  return ref_draw(bytes, scale, all ? -1 : 1);
-}
+int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) { return ref_draw(bytes, scale, all ? -1 : 1); }
 
 int page_count(const std::vector<uint8_t>& bytes) {
   int pages = 0;
@@ -242,8 +242,10 @@ int main(int argc, char** argv) {
     std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
     if (::mkdtemp(t.data())) tmp = t;
     const std::string long_doc = tmp.empty() ? std::string() : make_long_document(pdfs, tmp);
-    if (long_doc.empty()) std::fprintf(stderr, "qpdf could not make the 200-page document; left out\n");
-    else pdfs.push_back(long_doc);
+    if (long_doc.empty())
+      std::fprintf(stderr, "qpdf could not make the 200-page document; left out\n");
+    else
+      pdfs.push_back(long_doc);
   }
   fmt::print("{} runs a side, alternating; median [lowest-highest]; ratio = ours / reference per run\n", runs);
   for (const auto& pdf : pdfs) {
@@ -282,7 +284,7 @@ int main(int argc, char** argv) {
         t = Clock::now();
         c = bench::cpu_ms();
         ours_all_pages(bytes, scale);
-        o = ms_since(t);  // the frame has every page
+        o = ms_since(t);     // the frame has every page
         wait_engine_free();  // the job's own ending (closing the document) is its work too
         oc = bench::cpu_ms() - c;
         t = Clock::now();
@@ -309,8 +311,8 @@ int main(int argc, char** argv) {
         }
       }
       auto size = render_size({612, 792}, scale);
-      fmt::print("\n{} ({} pages) at {} dpi ({}x{} pixels a letter page)\n", std::filesystem::path(pdf).filename().string(),
-                 pages, dpi, size->first, size->second);
+      fmt::print("\n{} ({} pages) at {} dpi ({}x{} pixels a letter page)\n",
+                 std::filesystem::path(pdf).filename().string(), pages, dpi, size->first, size->second);
       fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", "", "ours", "MuPDF (same work)", "ratio");
       print_row(first, " ms");
       print_row(first_cpu, " ms");

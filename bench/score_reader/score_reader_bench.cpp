@@ -77,19 +77,15 @@ void record_text(fz_device* dev, const fz_text* text, fz_matrix ctm) {
 fz_device* new_recording_device(fz_context* ctx, Record* record) {
   auto* dev = fz_new_derived_device(ctx, RecordingDevice);
   dev->record = record;
-  dev->base.fill_path = [](fz_context*, fz_device* d, const fz_path*, int, fz_matrix, fz_colorspace*,
-                           const float*, float, fz_color_params) {
-    ++reinterpret_cast<RecordingDevice*>(d)->record->fills;
-  };
+  dev->base.fill_path = [](fz_context*, fz_device* d, const fz_path*, int, fz_matrix, fz_colorspace*, const float*,
+                           float, fz_color_params) { ++reinterpret_cast<RecordingDevice*>(d)->record->fills; };
   dev->base.stroke_path = [](fz_context*, fz_device* d, const fz_path*, const fz_stroke_state*, fz_matrix,
-                             fz_colorspace*, const float*, float, fz_color_params) {
-    ++reinterpret_cast<RecordingDevice*>(d)->record->strokes;
-  };
-  dev->base.fill_text = [](fz_context*, fz_device* d, const fz_text* t, fz_matrix ctm, fz_colorspace*,
-                           const float*, float, fz_color_params) { record_text(d, t, ctm); };
-  dev->base.stroke_text = [](fz_context*, fz_device* d, const fz_text* t, const fz_stroke_state*,
-                             fz_matrix ctm, fz_colorspace*, const float*, float,
-                             fz_color_params) { record_text(d, t, ctm); };
+                             fz_colorspace*, const float*, float,
+                             fz_color_params) { ++reinterpret_cast<RecordingDevice*>(d)->record->strokes; };
+  dev->base.fill_text = [](fz_context*, fz_device* d, const fz_text* t, fz_matrix ctm, fz_colorspace*, const float*,
+                           float, fz_color_params) { record_text(d, t, ctm); };
+  dev->base.stroke_text = [](fz_context*, fz_device* d, const fz_text* t, const fz_stroke_state*, fz_matrix ctm,
+                             fz_colorspace*, const float*, float, fz_color_params) { record_text(d, t, ctm); };
   return &dev->base;
 }
 
@@ -97,8 +93,10 @@ class Reference {
  public:
   Reference() {
     ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    fz_set_warning_callback(ctx_, [](void*, const char*) {}, nullptr);
-    fz_set_error_callback(ctx_, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        ctx_, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(
+        ctx_, [](void*, const char*) {}, nullptr);
     fz_try(ctx_) { fz_register_document_handlers(ctx_); }
     fz_catch(ctx_) {}
   }
@@ -184,9 +182,9 @@ int main(int argc, char** argv) {
   std::string tmp;
   if (pdfs.empty()) {
     const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
-    for (const char* name : {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf",
-                             "musescore-tune.pdf", "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf",
-                             "small-rich-page.pdf", "nested-states.pdf"})
+    for (const char* name :
+         {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf", "musescore-tune.pdf",
+          "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf", "small-rich-page.pdf", "nested-states.pdf"})
       pdfs.push_back(dir + name);
     // Made here, not committed: a MuseScore score of several pages (the one-page score repeated,
     // so later pages find its fonts read), and 200 pages of all the fixtures above.
@@ -212,7 +210,7 @@ int main(int argc, char** argv) {
     }
     const std::size_t pages = probe->page_count();
     std::vector<bench::Paired> per_page(pages);
-    bench::Paired later;  // pages 2 and on, summed per run
+    bench::Paired later;                     // pages 2 and on, summed per run
     for (int run = -1; run < runs; ++run) {  // run -1 warms both sides and is not counted
       auto doc = ScorePdf::load(bytes);
       ref.open(bytes);
@@ -231,8 +229,8 @@ int main(int argc, char** argv) {
         if (run < 0) {
           if (i == 0 || ours_rec.glyphs.size() != ref_rec.glyphs.size())
             fmt::print("  {} page {}: ours {} glyphs {} fills {} strokes, MuPDF {} glyphs {} fills {} strokes\n",
-                       std::filesystem::path(pdf).filename().string(), i + 1, ours_rec.glyphs.size(),
-                       ours_rec.fills, ours_rec.strokes, ref_rec.glyphs.size(), ref_rec.fills, ref_rec.strokes);
+                       std::filesystem::path(pdf).filename().string(), i + 1, ours_rec.glyphs.size(), ours_rec.fills,
+                       ours_rec.strokes, ref_rec.glyphs.size(), ref_rec.fills, ref_rec.strokes);
           continue;
         }
         per_page[i].add(o, r);

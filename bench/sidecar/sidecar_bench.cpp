@@ -1,10 +1,10 @@
 // Saves and loads a sidecar holding 5,000 marks of every kind and a 20 MB embedded PDF. The
 // reference does the same file work with the same number of bytes: plain write(2) calls of
 // 64 KiB into a new file beside the target, fsync and rename for the save; one read(2) of the
-// whole file for the load (ours: load_sidecar, which reads the file and decodes it). Ours and the reference alternate run by run; the program prints the
-// medians with their spread (lowest and highest run) and the ratios, and the largest single
-// allocation made during a save (the PDF must never be copied whole).
-// Usage: tessaline_bench_sidecar [runs] [directory]
+// whole file for the load (ours: load_sidecar, which reads the file and decodes it). Ours and the reference alternate
+// run by run; the program prints the medians with their spread (lowest and highest run) and the ratios, and the largest
+// single allocation made during a save (the PDF must never be copied whole). Usage: tessaline_bench_sidecar [runs]
+// [directory]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +31,7 @@ std::atomic<std::size_t> g_largest{0};
 void* operator new(std::size_t n) {
   if (g_watch.load(std::memory_order_relaxed)) {
     std::size_t cur = g_largest.load(std::memory_order_relaxed);
-    while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
-    }
+    while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {}
   }
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
@@ -80,10 +79,20 @@ sc::SidecarState big_state() {
         s.strokes.emplace(k, std::move(st));
         break;
       }
-      case 3: s.texts.emplace(k, client::model::TextData{k, "Teacher", page, {x, y}, "poco rit.", {0, 0, 0, 255}, 12}); break;
-      case 4: s.comments.emplace(k, client::model::CommentData{k, "Teacher", page, {x, y}, "Breathe here", {255, 0, 0, 255}, 1734400000000}); break;
-      case 5: s.zorv_stamps.emplace(k, client::model::ZorvStampData{k, "Teacher", page, {x, y}, client::model::ZorvFinger::A}); break;
-      case 6: s.notation_stamps.emplace(k, shared::notation_stamp::NotationStampData{k, "Teacher", page, {x, y}}); break;
+      case 3:
+        s.texts.emplace(k, client::model::TextData{k, "Teacher", page, {x, y}, "poco rit.", {0, 0, 0, 255}, 12});
+        break;
+      case 4:
+        s.comments.emplace(
+            k, client::model::CommentData{k, "Teacher", page, {x, y}, "Breathe here", {255, 0, 0, 255}, 1734400000000});
+        break;
+      case 5:
+        s.zorv_stamps.emplace(k,
+                              client::model::ZorvStampData{k, "Teacher", page, {x, y}, client::model::ZorvFinger::A});
+        break;
+      case 6:
+        s.notation_stamps.emplace(k, shared::notation_stamp::NotationStampData{k, "Teacher", page, {x, y}});
+        break;
       case 7: {
         shared::chord_symbol::ChordStampData c;
         c.id = k;
@@ -108,7 +117,8 @@ sc::SidecarState big_state() {
         shared::staff_bar::StaffBarData b;
         b.id = k;
         b.page_index = page;
-        b.events.assign(8, {shared::metronome::NoteValue::Eighth, false, {{4, shared::staff_bar::StaffAccidental::None}}});
+        b.events.assign(8,
+                        {shared::metronome::NoteValue::Eighth, false, {{4, shared::staff_bar::StaffAccidental::None}}});
         s.staff_bars.emplace(k, std::move(b));
         break;
       }

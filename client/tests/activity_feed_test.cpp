@@ -77,8 +77,8 @@ TEST(ActivityFeed, DedupeFilterAndOrder) {
 }
 
 TEST(ActivityFeed, GroupsRowsAndPreviews) {
-  auto groups = M::group_by_room({room_item("a", "R1", 5, "bob", std::string("  ")), room_item("b", "R2", 9),
-                                  room_item("c", "R1", 12)});
+  auto groups = M::group_by_room(
+      {room_item("a", "R1", 5, "bob", std::string("  ")), room_item("b", "R2", 9), room_item("c", "R1", 12)});
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].title, "Room R1");
   EXPECT_EQ(groups[0].latest, 12);

@@ -35,10 +35,12 @@ TEST(ActivityScreen, FramesWithoutInputAskForNothing) {
   ActivityView empty{.search = &search};
   ActivityView full{.person = std::string("bob"),
                     .rooms = {af::SharedRoomRow{"R1", "Trio", 2, 5}},
-                    .groups = {af::RoomFeedGroup{"R1", "Trio",
+                    .groups = {af::RoomFeedGroup{"R1",
+                                                 "Trio",
                                                  {af::FeedCommentItem{af::source::Room{std::nullopt, "R1"}, "c1", "bob",
                                                                       std::string(200, 'x'), 5}},
-                                                 5, false}},
+                                                 5,
+                                                 false}},
                     .search = &search,
                     .width_class = 2,
                     .has_more = true};

@@ -67,9 +67,8 @@ TEST(ApiUrls, LoopbackUrls) {
     const char* url;
     bool loopback;
   } cases[] = {
-      {"http://[::1]:4000/api", true},  {"http://127.1.2.3/", true},
-      {"https://LocalHost", true},       {"http://example.com:80", false},
-      {"not a url", false},              {"http://", false},
+      {"http://[::1]:4000/api", true},  {"http://127.1.2.3/", true}, {"https://LocalHost", true},
+      {"http://example.com:80", false}, {"not a url", false},        {"http://", false},
       {"http://128.0.0.1:4000", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_loopback_url(c.url), c.loopback) << c.url;
@@ -118,8 +117,10 @@ TEST(ApiClient, ASessionTokenNeverTravelsOverPlainHttpToAnotherHost) {
 TEST(ApiClient, LoopbackRequestsIgnoreTheProxySettings) {
   ServiceFixture f;
   // A proxy that does not exist: a request that went through it would fail.
-  ScopedEnv proxy{{"http_proxy", "http://127.0.0.1:1"}, {"HTTP_PROXY", "http://127.0.0.1:1"},
-                  {"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}};
+  ScopedEnv proxy{{"http_proxy", "http://127.0.0.1:1"},
+                  {"HTTP_PROXY", "http://127.0.0.1:1"},
+                  {"no_proxy", std::nullopt},
+                  {"NO_PROXY", std::nullopt}};
   f.service.answer_json("GET", "/api/auth/providers", 200, R"({"apple_web":true})");
   auto p = fetch_providers(client());
   EXPECT_TRUE(p.apple_web);

@@ -61,7 +61,7 @@ TEST(SseReader, ALineThatIsNotUtf8EndsTheConnection) {
 TEST(Backoff, BoundsOfEachAttempt) {
   std::mt19937_64 rng(7);
   EXPECT_EQ(next_backoff(0, rng), std::chrono::milliseconds(500));
-  const std::pair<std::uint32_t, int> ceilings[] = {{1, 1000}, {2, 2000}, {3, 4000}, {4, 5000},
+  const std::pair<std::uint32_t, int> ceilings[] = {{1, 1000}, {2, 2000}, {3, 4000},         {4, 5000},
                                                     {6, 5000}, {7, 5000}, {0xFFFFFFFF, 5000}};
   for (auto [attempt, ceiling] : ceilings) {
     int lo = 1 << 30, hi = 0;
@@ -115,7 +115,8 @@ TEST(InvitationWatchLoop, StopsAtTheEndOfASleepWithoutConnectingAgain) {
       [&](std::chrono::milliseconds) { stop = true; }, rng);
   EXPECT_EQ(exit, auth::WatchExit::Stopped);
   EXPECT_EQ(connections, 1);
-  EXPECT_EQ(auth::run_invitation_watch(stop, [&] { return StreamEnd{}; }, [](auto) {}, rng),
+  EXPECT_EQ(auth::run_invitation_watch(
+                stop, [&] { return StreamEnd{}; }, [](auto) {}, rng),
             auth::WatchExit::Stopped);
   EXPECT_EQ(connections, 1);
 }
@@ -152,8 +153,9 @@ TEST(InvitationStream, OneConnectionAgainstTheService) {
 
 TEST(InvitationStream, ControllerWatchDeliversAndEndsForGoodOn404) {
   ServiceFixture f;
-  f.service.answer("GET", "/api/invitations/stream",
-                   stream_answer({"data: {\"invitations\":[{\"id\":5,\"room_code\":\"ROOM05\",\"from\":\"bo\"}]}\n\n"}));
+  f.service.answer(
+      "GET", "/api/invitations/stream",
+      stream_answer({"data: {\"invitations\":[{\"id\":5,\"room_code\":\"ROOM05\",\"from\":\"bo\"}]}\n\n"}));
   f.service.answer_json("GET", "/api/invitations/stream", 404, "{}");
   auth::AuthServices s = auth::AuthServices::system();
   s.sleep = [](std::chrono::milliseconds, const std::atomic<bool>&) {};  // no waiting in tests

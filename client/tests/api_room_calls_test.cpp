@@ -19,8 +19,7 @@ using tests::support::text_answer;
 nlohmann::json body_json(const RecordedRequest& r) { return nlohmann::json::parse(r.body); }
 
 // The one request of that method and path, which must carry the bearer token "tok".
-RecordedRequest only(const tests::support::FakeAccountService& s, const std::string& method,
-                     const std::string& path) {
+RecordedRequest only(const tests::support::FakeAccountService& s, const std::string& method, const std::string& path) {
   auto reqs = s.requests_to(method, path);
   EXPECT_EQ(reqs.size(), 1u) << method << " " << path;
   if (reqs.empty()) return {};
@@ -233,8 +232,9 @@ TEST(HostingWorkshops, ReadsWorkshopsAndRefusals) {
 TEST(Invitations, WireFormsAndAnswers) {
   ServiceFixture f;
   f.service.answer_json("POST", "/api/rooms/ROOM01/invite", 201, R"({"invited":"bo_kept"})");
-  f.service.answer_json("GET", "/api/rooms/ROOM01/invitations", 401,
-                        R"({"invitations":[{"id":1,"username":"bo","status":"accepted"},{"id":2.0,"username":"x","status":"y"}]})");
+  f.service.answer_json(
+      "GET", "/api/rooms/ROOM01/invitations", 401,
+      R"({"invitations":[{"id":1,"username":"bo","status":"accepted"},{"id":2.0,"username":"x","status":"y"}]})");
   f.service.answer_json("POST", "/api/invitations/9/revoke", 204, "");
   f.service.answer_json("POST", "/api/rooms/ROOM01/access", 200, "");
   f.service.answer_json("GET", "/api/invitations", 200, R"({"invitations":[
@@ -251,8 +251,8 @@ TEST(Invitations, WireFormsAndAnswers) {
   EXPECT_TRUE(set_room_access(c, "tok", "ROOM01", true, false, std::string("Duo")));
   auto pending = fetch_invitations(c, "tok");
   ASSERT_TRUE(pending);
-  EXPECT_EQ(*pending, (std::vector<PendingInvitation>{{4, "ROOM04", std::nullopt, ""},
-                                                      {6, "ROOM06", "Duo", "Someone"}}));
+  EXPECT_EQ(*pending,
+            (std::vector<PendingInvitation>{{4, "ROOM04", std::nullopt, ""}, {6, "ROOM06", "Duo", "Someone"}}));
   EXPECT_EQ(accept_invitation(c, "tok", 4).value_or(""), "ROOM04");
   EXPECT_TRUE(decline_invitation(c, "tok", 6));
 
@@ -279,15 +279,16 @@ TEST(Invitations, Refusals) {
   f.service.answer_json("POST", "/api/invitations/1/accept", 410, R"({"room_code":"R"})");
   EXPECT_EQ(accept_invitation(c, "tok", 1).error(), "That invitation is no longer available.");
   f.service.answer_json("POST", "/api/rooms/R/access", 400, "{}");
-  EXPECT_EQ(set_room_access(c, "tok", "R", false, true, std::nullopt).error(),
-            "Could not set who may join this room.");
+  EXPECT_EQ(set_room_access(c, "tok", "R", false, true, std::nullopt).error(), "Could not set who may join this room.");
   // A refused revoke or decline is a failure with the service's sentence or a plain default.
   f.service.answer_json("POST", "/api/invitations/2/revoke", 404, R"({"message":"No such invitation."})");
   EXPECT_EQ(revoke_invitation(c, "tok", 2).error(), "No such invitation.");
   f.service.answer_json("POST", "/api/invitations/2/decline", 500, "");
   EXPECT_EQ(decline_invitation(c, "tok", 2).error(), "Could not decline that invitation.");
   auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
-  EXPECT_EQ(invite_user(client(), "tok", "R", std::nullopt, "bo", false).error().rfind("Could not reach the service: ", 0), 0u);
+  EXPECT_EQ(
+      invite_user(client(), "tok", "R", std::nullopt, "bo", false).error().rfind("Could not reach the service: ", 0),
+      0u);
   EXPECT_FALSE(revoke_invitation(client(), "tok", 1));
 }
 
@@ -295,8 +296,7 @@ TEST(AccountChanges, UsernameWireAndRefusals) {
   ServiceFixture f;
   f.service.answer_json("POST", "/api/user/username", 200, "");
   EXPECT_EQ(set_username(f.client(), "tok", " @Ann_Lee ").value_or(""), "ann_lee");
-  EXPECT_EQ(body_json(only(f.service, "POST", "/api/user/username")),
-            nlohmann::json({{"username", " @Ann_Lee "}}));
+  EXPECT_EQ(body_json(only(f.service, "POST", "/api/user/username")), nlohmann::json({{"username", " @Ann_Lee "}}));
   struct Case {
     int status;
     nlohmann::json answer;
@@ -316,8 +316,9 @@ TEST(AccountChanges, DeletionWireAndAnswers) {
   ServiceFixture f;
   f.service.answer_json("POST", "/api/account/delete/request", 200, R"({"method":"code"})");
   f.service.answer_json("POST", "/api/account/delete/verify", 200, "not json");
-  f.service.answer_json("DELETE", "/api/account", 200,
-                        R"({"summary":[{"count":2},{"label":"Rooms","count":-3},{"label":"Scores","count":2.5,"outcome":"kept"}]})");
+  f.service.answer_json(
+      "DELETE", "/api/account", 200,
+      R"({"summary":[{"count":2},{"label":"Rooms","count":-3},{"label":"Scores","count":2.5,"outcome":"kept"}]})");
   auto c = f.client();
   auto method = request_deletion_code(c, "tok");
   ASSERT_TRUE(method);
@@ -369,8 +370,7 @@ TEST(ProfileHandoff, AcceptsSecureAddressesOnly) {
 
   ServiceFixture f;
   f.service.answer_json("POST", "/api/auth/handoff/create", 500, R"({"profile_url":"https://x"})");
-  EXPECT_EQ(create_profile_handoff_url(f.client(), "tok").error(),
-            "Could not open your profile just now. Try again.");
+  EXPECT_EQ(create_profile_handoff_url(f.client(), "tok").error(), "Could not open your profile just now. Try again.");
   EXPECT_EQ(only(f.service, "POST", "/api/auth/handoff/create").body, "{}");
   auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
   EXPECT_EQ(create_profile_handoff_url(client(), "tok").error().rfind("Could not reach 127.0.0.1: ", 0), 0u);
@@ -410,8 +410,10 @@ TEST(Moderation, CallsAndOutcomes) {
   };
   for (const auto& k : cases) {
     auto r = moderation::outcome(k.reply);
-    if (k.error) EXPECT_EQ(r.error(), *k.error);
-    else EXPECT_TRUE(r);
+    if (k.error)
+      EXPECT_EQ(r.error(), *k.error);
+    else
+      EXPECT_TRUE(r);
   }
   f.service.replace("GET", "/api/moderation/blocks", json_answer(200, "not json"));
   EXPECT_EQ(moderation::list_blocks(t, base, "tok").error(), kUnreachable);

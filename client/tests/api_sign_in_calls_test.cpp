@@ -34,7 +34,8 @@ TEST(SignInCalls, WireForms) {
     nlohmann::json body;
   } cases[] = {
       {"/api/auth/email/login", {{"email", "a@b"}, {"password", "pw1"}}},
-      {"/api/auth/email/signup", {{"email", "a@b"}, {"password", "pw1"}, {"password_confirmation", "pw2"}, {"username", "ann"}}},
+      {"/api/auth/email/signup",
+       {{"email", "a@b"}, {"password", "pw1"}, {"password_confirmation", "pw2"}, {"username", "ann"}}},
       {"/api/auth/email/verify", {{"code", "123456"}, {"email", "a@b"}}},
       {"/api/auth/email/resend", {{"email", "a@b"}}},
       {"/api/auth/email/forgot-password", {{"email", "a@b"}}},

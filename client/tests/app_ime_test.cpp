@@ -19,16 +19,16 @@ TEST(ImeFilter, ComposingBatchLosesPlainKeysAndDuplicateText) {
   shift.shift = true;
   sh::Modifiers alt;
   alt.alt = true;
-  std::vector<sh::Event> batch = {sh::ImeStarted{}, press(sh::Key::N),        sh::ImePreedit{"n"},
-                                  press(sh::Key::I, shift), press(sh::Key::H, alt), release(sh::Key::N),
-                                  press(sh::Key::C, cmd),   sh::ImeCommitted{"日本"}, text("日本"),
-                                  text("日本語")};
+  std::vector<sh::Event> batch = {
+      sh::ImeStarted{},       press(sh::Key::N),   sh::ImePreedit{"n"},    press(sh::Key::I, shift),
+      press(sh::Key::H, alt), release(sh::Key::N), press(sh::Key::C, cmd), sh::ImeCommitted{"日本"},
+      text("日本"),           text("日本語")};
   FilterState s = filter_events(batch, false, false, true);
   EXPECT_EQ(s, (FilterState{false, true}));
   ASSERT_EQ(batch.size(), 6u);
   EXPECT_TRUE(std::holds_alternative<sh::ImeStarted>(batch[0]));
   EXPECT_TRUE(std::holds_alternative<sh::ImePreedit>(batch[1]));
-  EXPECT_FALSE(std::get<sh::KeyEvent>(batch[2]).pressed);  // releases stay
+  EXPECT_FALSE(std::get<sh::KeyEvent>(batch[2]).pressed);       // releases stay
   EXPECT_EQ(std::get<sh::KeyEvent>(batch[3]).key, sh::Key::C);  // shortcuts stay
   EXPECT_TRUE(std::holds_alternative<sh::ImeCommitted>(batch[4]));
   EXPECT_EQ(std::get<sh::TextEvent>(batch[5]).text, "日本語");  // differs from the commit

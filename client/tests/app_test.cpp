@@ -62,9 +62,8 @@ class AppTest : public ::testing::Test {
     return static_cast<PdfViewerApp*>(holder.get());
   }
   PdfViewerApp* start(sh::Harness& h, std::vector<std::string> args) {
-    holder = h.create([&](sh::CreationContext& ctx) {
-      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args, services));
-    });
+    holder = h.create(
+        [&](sh::CreationContext& ctx) { return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args, services)); });
     return static_cast<PdfViewerApp*>(holder.get());
   }
 
@@ -149,7 +148,7 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
              history::HistoryItem{.id = "ROOM01", .item_type = history::ItemType::RemoteRoom, .last_accessed = 8}};
   write_settings(c);
   {
-      PdfViewerApp* app = start_bare({});
+    PdfViewerApp* app = start_bare({});
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
     EXPECT_EQ(app->document->zoom_factor, 1.25f);
     EXPECT_TRUE(app->document->pdf_bytes.has_value());
@@ -158,14 +157,14 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
   std::swap(c.items[0], c.items[1]);
   write_settings(c);
   {
-      PdfViewerApp* app = start_bare({});
+    PdfViewerApp* app = start_bare({});
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
     EXPECT_EQ(app->pending_room_intent, std::optional<RoomIntent>(RoomIntent{"ROOM01"}));
   }
   c.items = {history::HistoryItem{.id = (docs / "gone.pdf").string(), .last_accessed = 9}};
   write_settings(c);
   {
-      PdfViewerApp* app = start_bare({});
+    PdfViewerApp* app = start_bare({});
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   }
 }
@@ -423,7 +422,8 @@ TEST(AppNotifications, IdentityAndInvitationNotice) {
   EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service),
             "app.tessaline.desktop");
   service.bundle.reset();
-  EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service), "tessaline");
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service),
+            "tessaline");
 
   auto fake = std::make_shared<RecordingNotifications>();
   AppServices services = AppServices::offline();

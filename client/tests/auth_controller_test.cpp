@@ -265,8 +265,8 @@ TEST(EmailSignIn, ASessionTheServiceDisownsIsASentenceNotACode) {
 TEST(Session, RestartRestoresFromTheFileStoreAndSignOutClearsIt) {
   ServiceFixture f;
   history::testing::TempDir dir;
-  ScopedEnv env{{"ZORV_CREDENTIAL_STORE", "file"}, {"ZORV_CREDENTIAL_DIR", dir.path().string()},
-                {"ZORV_PROFILE", std::nullopt}};
+  ScopedEnv env{
+      {"ZORV_CREDENTIAL_STORE", "file"}, {"ZORV_CREDENTIAL_DIR", dir.path().string()}, {"ZORV_PROFILE", std::nullopt}};
   f.service.answer_json("POST", "/api/auth/email/login", 200, R"({"session_id":"sess-3"})");
   f.service.answer_json("GET", "/api/user/me", 200, kAccountMe);
   f.service.answer_json("GET", "/api/invitations", 200, R"({"invitations":[]})");
@@ -279,7 +279,8 @@ TEST(Session, RestartRestoresFromTheFileStoreAndSignOutClearsIt) {
     AuthController c;
     c.begin_email_sign_in("ann@example.com", "pw", Repaint{});
     DrainResult all;
-    ASSERT_TRUE(drain_until(c, [&] { return c.signed_in(); }, &all));
+    ASSERT_TRUE(drain_until(
+        c, [&] { return c.signed_in(); }, &all));
     ASSERT_TRUE(all.changed);
     ASSERT_TRUE(store->store({c.identity()->token, c.identity()->email}));
   }

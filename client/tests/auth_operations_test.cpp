@@ -108,11 +108,13 @@ TEST(Operations, InviteManySendsEachNameThenReloads) {
   ServiceFixture f;
   f.service.answer_json("POST", "/api/rooms/ROOM01/invite", 200, "{}");
   f.service.answer_json("POST", "/api/rooms/ROOM01/invite", 409, R"({"message":"Already invited."})");
-  f.service.answer_json("GET", "/api/rooms/ROOM01/invitations", 200, R"({"invitations":[{"id":1,"username":"bo","status":"invited"}]})");
+  f.service.answer_json("GET", "/api/rooms/ROOM01/invitations", 200,
+                        R"({"invitations":[{"id":1,"username":"bo","status":"invited"}]})");
   auto c = signed_in();
   c.invite_many("ROOM01", std::string("Duo"), {"bo"}, {"cy"}, Repaint{});
   DrainResult all;
-  ASSERT_TRUE(drain_until(c, [&] { return all.frame_events.size() == 2; }, &all));
+  ASSERT_TRUE(drain_until(
+      c, [&] { return all.frame_events.size() == 2; }, &all));
   const auto& sent = std::get<event::InvitesSent>(all.frame_events[0]).result;
   EXPECT_EQ(sent.sent, 1u);
   EXPECT_EQ(sent.failures, (std::vector<std::pair<std::string, std::string>>{{"cy", "Already invited."}}));
@@ -129,7 +131,8 @@ TEST(Operations, AcceptAndDeclineOnTheUiThread) {
   f.service.answer_json("POST", "/api/invitations/2/accept", 410, "{}");
   f.service.answer_json("POST", "/api/invitations/3/decline", 500, "{}");
   auto c = signed_in();
-  c.invitations = {{1, "ROOM01", std::nullopt, "a"}, {2, "ROOM02", std::nullopt, "b"}, {3, "ROOM03", std::nullopt, "c"}};
+  c.invitations = {
+      {1, "ROOM01", std::nullopt, "a"}, {2, "ROOM02", std::nullopt, "b"}, {3, "ROOM03", std::nullopt, "c"}};
   EXPECT_EQ(c.accept_invitation(1).value_or(""), "ROOM01");
   EXPECT_FALSE(c.accept_invitation(2));
   EXPECT_FALSE(c.decline_invitation(3));  // refused, and still gone from the list
@@ -146,7 +149,8 @@ TEST(Operations, UsernameAndDeletionConversation) {
   c.set_username("ann", Repaint{});
   EXPECT_TRUE(c.username_busy);
   DrainResult all;
-  ASSERT_TRUE(drain_until(c, [&] { return !c.username_busy; }, &all));
+  ASSERT_TRUE(drain_until(
+      c, [&] { return !c.username_busy; }, &all));
   EXPECT_TRUE(all.changed);
   EXPECT_EQ(c.identity()->username, "ann");
   c.request_deletion_code(Repaint{});
@@ -164,7 +168,8 @@ TEST(Operations, UsernameAndDeletionConversation) {
 
 TEST(Operations, ProfileEditorOpensTheHandedOverAddress) {
   ServiceFixture f;
-  f.service.answer_json("POST", "/api/auth/handoff/create", 200, R"({"profile_url":"https://accounts.example/p?once=1"})");
+  f.service.answer_json("POST", "/api/auth/handoff/create", 200,
+                        R"({"profile_url":"https://accounts.example/p?once=1"})");
   testing::RecordingBrowser browser;
   auto c = signed_in(browser.services());
   c.open_profile_editor(Repaint{});

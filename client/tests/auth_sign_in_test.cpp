@@ -45,8 +45,8 @@ TEST(Pkce, VerifiersAndStatesUseTheUnreservedAlphabet) {
 
 TEST(Pkce, ChallengeAgreesWithOpensslCommandLine) {
   std::string verifier = new_verifier();
-  std::string cmd = "printf '%s' '" + verifier +
-                    "' | openssl dgst -sha256 -binary | openssl base64 -A | tr '+/' '-_' | tr -d '='";
+  std::string cmd =
+      "printf '%s' '" + verifier + "' | openssl dgst -sha256 -binary | openssl base64 -A | tr '+/' '-_' | tr -d '='";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[128] = {0};
@@ -164,8 +164,8 @@ TEST(LoopbackListener, CurlAsTheBrowser) {
   auto code = std::async(std::launch::async, [l = std::move(*listener)]() mutable {
     return std::move(l).wait_for_code(std::chrono::seconds(20));
   });
-  std::string cmd = "curl -s --noproxy '*' 'http://localhost:" + std::to_string(port) +
-                    "/callback?code=from-curl&state=st'";
+  std::string cmd =
+      "curl -s --noproxy '*' 'http://localhost:" + std::to_string(port) + "/callback?code=from-curl&state=st'";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string page;

@@ -67,7 +67,7 @@ TEST(BidiCaret, LamAlefStandsForTwoCharacters) {
   Galley g = bidi_caret_galley("بلا", kAdv, 20, 0);
   const Row& r = g.rows[0];
   ASSERT_EQ(r.glyphs.size(), 3u);
-  EXPECT_EQ(r.display.size(), 2u);  // beh + the lam-alef ligature
+  EXPECT_EQ(r.display.size(), 2u);         // beh + the lam-alef ligature
   EXPECT_FLOAT_EQ(r.glyphs[1].width, -5);  // each half of the ligature glyph
   EXPECT_FLOAT_EQ(r.glyphs[2].x, 5);
 }

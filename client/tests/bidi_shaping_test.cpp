@@ -36,17 +36,17 @@ TEST(BidiShaping, ArabicFormsTable) {
     std::u32string out;
   };
   const Case cases[] = {
-      {"ب", U"\uFE8F"},                       // lone letter: isolated
-      {"بب", U"\uFE91\uFE90"},                // initial then final
-      {"ببب", U"\uFE91\uFE92\uFE90"},         // medial in the middle
-      {"اب", U"\uFE8D\uFE8F"},                // alef does not join forward
-      {"لا", U"\uFEFB"},                      // lam-alef alone
-      {"بلا", U"\uFE91\uFEFC"},               // after a dual-joining letter: final ligature
-      {"ب\u064Eلا", U"\uFE91\u064E\uFEFB"},   // a vowel mark before the lam blocks the final form
-      {"ب\u064Eب", U"\uFE91\u064E\uFE90"},    // marks are skipped when finding neighbours
-      {"لؤ", U"\uFEDF\uFE86"},                // lam + waw-hamza: no ligature
+      {"ب", U"\uFE8F"},                      // lone letter: isolated
+      {"بب", U"\uFE91\uFE90"},               // initial then final
+      {"ببب", U"\uFE91\uFE92\uFE90"},        // medial in the middle
+      {"اب", U"\uFE8D\uFE8F"},               // alef does not join forward
+      {"لا", U"\uFEFB"},                     // lam-alef alone
+      {"بلا", U"\uFE91\uFEFC"},              // after a dual-joining letter: final ligature
+      {"ب\u064Eلا", U"\uFE91\u064E\uFEFB"},  // a vowel mark before the lam blocks the final form
+      {"ب\u064Eب", U"\uFE91\u064E\uFE90"},   // marks are skipped when finding neighbours
+      {"لؤ", U"\uFEDF\uFE86"},               // lam + waw-hamza: no ligature
       {"ء", U"\uFE80"},
-      {"ـبـ", U"\u0640\uFE92\u0640"},         // tatweel joins on both sides
+      {"ـبـ", U"\u0640\uFE92\u0640"},  // tatweel joins on both sides
   };
   for (const auto& c : cases) EXPECT_EQ(shape_line(U(c.in)), c.out) << c.in;
 }
@@ -69,8 +69,8 @@ TEST(BidiReshape, Table) {
       {"שלום", "םולש"},
       {"abc שלום", "abc םולש"},
       {"שלום abc 12", "abc 12 םולש"},
-      {"12 שלום", "םולש 12"},          // base Rtl: the word shows left of the digits
-      {"(שלום)", ")םולש("},            // parentheses keep their code points
+      {"12 שלום", "םולש 12"},  // base Rtl: the word shows left of the digits
+      {"(שלום)", ")םולש("},    // parentheses keep their code points
       {"\nשלום", "\nםולש"},
       {"שלום\n", "םולש\n"},
       {"שלום\nabc", "םולש\nabc"},

@@ -13,8 +13,16 @@ using namespace client::bidi;
 // Decoding, counting and offsets step through damaged text the same way, so a caret computed
 // from one never lands past what another produced.
 TEST(BidiUtf, CountsAndOffsetsAgreeWithDecodingOnDamagedText) {
-  const std::string cases[] = {"abc", "\x80", "a\x80" "b", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9\x80\x80",
-                               "\xFF\xFE", "\xED\xA0\x80"};
+  const std::string cases[] = {"abc",
+                               "\x80",
+                               "a\x80"
+                               "b",
+                               "\xC3",
+                               "\xE2\x82",
+                               "\xF0\x9F\x98",
+                               "\xC3\xA9\x80\x80",
+                               "\xFF\xFE",
+                               "\xED\xA0\x80"};
   std::mt19937 rng(7);
   std::vector<std::string> all(std::begin(cases), std::end(cases));
   for (int i = 0; i < 2000; ++i) {
@@ -40,9 +48,10 @@ TEST(BidiUtf, CountsAndOffsetsAgreeWithDecodingOnDamagedText) {
 // The Alphabetic property includes the Other_Alphabetic marks (vowel signs, for instance),
 // compared with Perl's Unicode tables over the characters both versions assign.
 TEST(BidiUtf, AlphabeticMatchesPerl) {
-  FILE* p = popen("perl -e 'for (0..0xFFFF) { next unless chr($_) =~ /\\p{Assigned}/; "
-                  "print \"$_\\n\" if chr($_) =~ /\\p{Alphabetic}/ }'",
-                  "r");
+  FILE* p = popen(
+      "perl -e 'for (0..0xFFFF) { next unless chr($_) =~ /\\p{Assigned}/; "
+      "print \"$_\\n\" if chr($_) =~ /\\p{Alphabetic}/ }'",
+      "r");
   ASSERT_NE(p, nullptr);
   std::set<char32_t> perl;
   char buf[32];
@@ -60,7 +69,8 @@ TEST(BidiUtf, AlphabeticMatchesPerl) {
   std::vector<uint32_t> differ;
   for (char32_t c : assigned)
     if (!newer.count(c) && is_alphabetic(c) != (perl.count(c) != 0)) differ.push_back(uint32_t(c));
-  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first U+" << std::hex << (differ.empty() ? 0 : differ[0]);
+  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first U+" << std::hex
+                              << (differ.empty() ? 0 : differ[0]);
   for (char32_t c : newer) EXPECT_TRUE(is_alphabetic(c));
   EXPECT_TRUE(is_alphabetic(U'\u093F'));  // DEVANAGARI VOWEL SIGN I, Other_Alphabetic
   EXPECT_TRUE(is_white_space(U'\u3000'));

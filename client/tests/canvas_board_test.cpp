@@ -146,14 +146,15 @@ TEST(CanvasBoardScroll, ScrollToPageSettles) {
 }
 
 TEST(CanvasBoardScroll, SpreadPagesForBroadcastAndDwell) {
-  struct Case { std::size_t page; BoardView view; std::size_t lead, dwell; };
+  struct Case {
+    std::size_t page;
+    BoardView view;
+    std::size_t lead, dwell;
+  };
   const Case cases[] = {
-      {2, {PageViewMode::TwoPage, true}, 1, 1},
-      {0, {PageViewMode::TwoPage, true}, 0, 0},
-      {3, {PageViewMode::TwoPage, true}, 3, 2},
-      {3, {PageViewMode::TwoPage, false}, 2, 1},
-      {4, {PageViewMode::TwoPage, false}, 4, 2},
-      {3, {PageViewMode::Single, true}, 3, 3},
+      {2, {PageViewMode::TwoPage, true}, 1, 1},  {0, {PageViewMode::TwoPage, true}, 0, 0},
+      {3, {PageViewMode::TwoPage, true}, 3, 2},  {3, {PageViewMode::TwoPage, false}, 2, 1},
+      {4, {PageViewMode::TwoPage, false}, 4, 2}, {3, {PageViewMode::Single, true}, 3, 3},
       {4, {PageViewMode::Book, false}, 4, 4},
   };
   for (const auto& c : cases) {
@@ -163,23 +164,22 @@ TEST(CanvasBoardScroll, SpreadPagesForBroadcastAndDwell) {
 }
 
 TEST(CanvasBoardScroll, TopClearance) {
-  struct Case { ClearanceInput in; float want; };
+  struct Case {
+    ClearanceInput in;
+    float want;
+  };
   const Case cases[] = {
-      {{true, false, true, false, true}, 0},
-      {{false, true, true, false, false}, 0},
-      {{false, false, true, false, true}, 102},
-      {{false, false, true, false, false}, 68},
-      {{false, false, false, false, true}, 68},
-      {{false, false, true, true, true}, 0},
-      {{false, false, true, true, false}, 0},
-      {{false, false, false, false, false}, 0},
+      {{true, false, true, false, true}, 0},    {{false, true, true, false, false}, 0},
+      {{false, false, true, false, true}, 102}, {{false, false, true, false, false}, 68},
+      {{false, false, false, false, true}, 68}, {{false, false, true, true, true}, 0},
+      {{false, false, true, true, false}, 0},   {{false, false, false, false, false}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(top_clearance(c.in), c.want);
   // Opening the tip bar under the tool settings bar: 68 → 102, the offset grows by 34.
   EXPECT_EQ(clearance_shift(68.0f, 102, 200, 3000, 800), 234.0f);
   EXPECT_EQ(clearance_shift(std::nullopt, 68, 0, 3000, 800), 68.0f);
-  EXPECT_EQ(clearance_shift(102.0f, 0, 50, 3000, 800), 0.0f);    // clamped at the top
-  EXPECT_EQ(clearance_shift(0.0f, 102, 100, 850, 800), 50.0f);   // clamped at the bottom
+  EXPECT_EQ(clearance_shift(102.0f, 0, 50, 3000, 800), 0.0f);   // clamped at the top
+  EXPECT_EQ(clearance_shift(0.0f, 102, 100, 850, 800), 50.0f);  // clamped at the bottom
   EXPECT_EQ(clearance_shift(68.0f, 68.4f, 200, 3000, 800), std::nullopt);
 }
 
@@ -190,11 +190,9 @@ TEST(CanvasBoardScroll, KeysScrollTheBoard) {
   const Modifiers none, shift{.shift = true}, ctrl{.ctrl = true, .command = true};
   const std::vector<KeyEvent> keys{
       {Key::ArrowDown, true, false, shift},  // a modifier held: no scroll
-      {Key::PageDown, true, false, none},
-      {Key::ArrowDown, true, false, none},
-      {Key::ArrowDown, true, true, none},    // auto-repeat counts
-      {Key::ArrowUp, true, false, none},
-      {Key::ArrowDown, false, false, none},  // a release does not
+      {Key::PageDown, true, false, none},   {Key::ArrowDown, true, false, none},
+      {Key::ArrowDown, true, true, none},                                          // auto-repeat counts
+      {Key::ArrowUp, true, false, none},    {Key::ArrowDown, false, false, none},  // a release does not
       {Key::PageUp, true, false, ctrl},
   };
   EXPECT_FLOAT_EQ(key_scroll_delta(keys, 1000, false), 850 + 120);
@@ -203,8 +201,8 @@ TEST(CanvasBoardScroll, KeysScrollTheBoard) {
 
   EXPECT_EQ(scrolled_offset(100, 970, 2000, 800), 1070.0f);
   EXPECT_EQ(scrolled_offset(100, 5000, 2000, 800), 1200.0f);
-  EXPECT_EQ(scrolled_offset(0, -50, 2000, 800), std::nullopt);   // already at the top
-  EXPECT_EQ(scrolled_offset(0, 50, 500, 800), std::nullopt);     // content shorter than the board
+  EXPECT_EQ(scrolled_offset(0, -50, 2000, 800), std::nullopt);  // already at the top
+  EXPECT_EQ(scrolled_offset(0, 50, 500, 800), std::nullopt);    // content shorter than the board
   EXPECT_EQ(scrolled_offset(100, 0, 2000, 800), std::nullopt);
 }
 
@@ -217,10 +215,10 @@ TEST(CanvasBoardScroll, GeometryForTheScrollDriverAndTheChrome) {
 
 TEST(CanvasBoardScroll, ViewfinderPadKeepsThePagesStill) {
   ViewfinderPad pad;
-  EXPECT_EQ(pad.update(0), 0);       // first pad, nothing to move
-  EXPECT_EQ(pad.update(1.2f), 0);    // a wobble under 1.5 points is not taken
+  EXPECT_EQ(pad.update(0), 0);     // first pad, nothing to move
+  EXPECT_EQ(pad.update(1.2f), 0);  // a wobble under 1.5 points is not taken
   EXPECT_EQ(pad.pad(), 0);
-  EXPECT_EQ(pad.update(40), 40);     // the pad grows: the content scrolls by as much
+  EXPECT_EQ(pad.update(40), 40);  // the pad grows: the content scrolls by as much
   EXPECT_EQ(pad.update(40), 0);
   EXPECT_EQ(pad.update(10), -30);
   const BoardMargins m = board_margins(pad.pad(), 68);
@@ -259,8 +257,7 @@ TEST(CanvasBoardScroll, RequestToTheLastPageOfAShortDocumentSettlesOverFrames) {
     ++frames;
     in.content_origin = {0, -offset};
     const BoardLayout layout = layout_board(in);
-    const auto out = settle_board_frame(
-        {layout.page_rects, Rect{{0, 0}, {400, viewport_h}}, current, request, memory});
+    const auto out = settle_board_frame({layout.page_rects, Rect{{0, 0}, {400, viewport_h}}, current, request, memory});
     request = out.scroll_request;
     memory = out.memory;
     current = out.current;

@@ -54,7 +54,10 @@ TEST(CanvasRotation, DegreesAndPointFunctions) {
   EXPECT_EQ(Rotation::from_degrees(270).quarter_turns, 3);
   for (int d : {0, 45, 360, -90, 450}) EXPECT_EQ(Rotation::from_degrees(d).quarter_turns, 0) << d;
 
-  struct Case { uint8_t q; NormPoint view; };
+  struct Case {
+    uint8_t q;
+    NormPoint view;
+  };
   // Canonical (0.2, 0.3) seen under each turn.
   for (auto c : {Case{0, {0.2f, 0.3f}}, Case{1, {0.7f, 0.2f}}, Case{2, {0.8f, 0.7f}}, Case{3, {0.3f, 0.8f}}}) {
     Rotation q{c.q};
@@ -89,7 +92,10 @@ TEST(CanvasMapPoints, TurnsAnchorsBothWaysAndLeavesSizes) {
   // A stateful point function sees every anchor once, in order.
   TwoPointRecord r;
   int calls = 0;
-  r.map_points([&](float x, float y) { ++calls; return NormPoint{x + 0.1f * calls, y}; });
+  r.map_points([&](float x, float y) {
+    ++calls;
+    return NormPoint{x + 0.1f * calls, y};
+  });
   EXPECT_EQ(calls, 2);
   EXPECT_NEAR(r.start.x, 0.2f, 1e-6);
   EXPECT_NEAR(r.end.x, 0.9f, 1e-6);
@@ -165,14 +171,20 @@ TEST(CanvasDocumentCrop, DisplayPointsCornersAndAspect) {
 
   DocumentCrop crop{0.1f, 0.2f, 0.6f, 0.9f, 0};
   auto c = crop.uv_corners();
-  EXPECT_NEAR(c[0].x, 0.1f, 1e-6); EXPECT_NEAR(c[0].y, 0.2f, 1e-6);
-  EXPECT_NEAR(c[1].x, 0.6f, 1e-6); EXPECT_NEAR(c[1].y, 0.2f, 1e-6);
-  EXPECT_NEAR(c[2].x, 0.6f, 1e-6); EXPECT_NEAR(c[2].y, 0.9f, 1e-6);
-  EXPECT_NEAR(c[3].x, 0.1f, 1e-6); EXPECT_NEAR(c[3].y, 0.9f, 1e-6);
+  EXPECT_NEAR(c[0].x, 0.1f, 1e-6);
+  EXPECT_NEAR(c[0].y, 0.2f, 1e-6);
+  EXPECT_NEAR(c[1].x, 0.6f, 1e-6);
+  EXPECT_NEAR(c[1].y, 0.2f, 1e-6);
+  EXPECT_NEAR(c[2].x, 0.6f, 1e-6);
+  EXPECT_NEAR(c[2].y, 0.9f, 1e-6);
+  EXPECT_NEAR(c[3].x, 0.1f, 1e-6);
+  EXPECT_NEAR(c[3].y, 0.9f, 1e-6);
 
   auto t = DocumentCrop{0, 0, 1, 1, 180}.uv_corners();
-  EXPECT_NEAR(t[0].x, 1, 1e-6); EXPECT_NEAR(t[0].y, 1, 1e-6);
-  EXPECT_NEAR(t[2].x, 0, 1e-6); EXPECT_NEAR(t[2].y, 0, 1e-6);
+  EXPECT_NEAR(t[0].x, 1, 1e-6);
+  EXPECT_NEAR(t[0].y, 1, 1e-6);
+  EXPECT_NEAR(t[2].x, 0, 1e-6);
+  EXPECT_NEAR(t[2].y, 0, 1e-6);
 
   EXPECT_NEAR((DocumentCrop{}.display_aspect(600, 800)), 0.75f, 1e-6);
   EXPECT_NEAR((DocumentCrop{0, 0, 1, 1, 90}.display_aspect(600, 800)), 800.f / 600.f, 1e-5);
@@ -203,7 +215,7 @@ TEST(CanvasContentBounds, RunsShorterThanTheMinimumDoNotCount) {
 TEST(CanvasContentBounds, InkThresholdColumnsAndScaleOfTheMinimum) {
   const uint32_t w = 50, h = 40;
   std::vector<uint8_t> g(w * h, 240);
-  EXPECT_FALSE(detect_content_bounds(g, w, h));  // 240 is paper
+  EXPECT_FALSE(detect_content_bounds(g, w, h));          // 240 is paper
   for (uint32_t y = 5; y < 9; ++y) g[y * w + 30] = 239;  // a vertical stroke, grey 239
   auto b = detect_content_bounds(g, w, h);
   ASSERT_TRUE(b);
@@ -232,7 +244,9 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
     seed = seed * 1664525u + 1013904223u;
     return seed >> 8;
   };
-  struct Size { uint32_t w, h; };
+  struct Size {
+    uint32_t w, h;
+  };
   for (Size size : {Size{67, 41}, Size{130, 257}, Size{301, 23}, Size{5, 900}, Size{64, 64}}) {
     for (int page = 0; page < 12; ++page) {
       const uint32_t w = size.w, h = size.h;
@@ -271,7 +285,10 @@ TEST(CanvasContentBounds, RgbaGreyAndTransparency) {
   EXPECT_FALSE(detect_content_bounds_rgba(px, w, h));
   auto set = [&](uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     uint8_t* p = &px[(y * w + x) * 4];
-    p[0] = r; p[1] = g; p[2] = b; p[3] = a;
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
   };
   // Transparent black is paper.
   set(1, 1, 0, 0, 0, 0);
@@ -292,8 +309,7 @@ TEST(CanvasAutoCrop, UnionWithMarginsOfTheFirstThirtyPages) {
 
   std::vector<std::optional<NormRect>> one{NormRect{0.1f, 0.1f, 0.9f, 0.9f}};
   std::vector<PageSize> letter{{612, 792}};
-  expect_rect(auto_crop_rect(one, letter), 0.1f - 10.f / 612, 0.1f - 10.f / 792, 0.9f + 10.f / 612,
-              0.9f + 10.f / 792);
+  expect_rect(auto_crop_rect(one, letter), 0.1f - 10.f / 612, 0.1f - 10.f / 792, 0.9f + 10.f / 612, 0.9f + 10.f / 792);
   expect_rect(auto_crop_rect(one, letter), 0.0837f, 0.0874f, 0.9163f, 0.9126f, 1e-4f);
   // A missing size counts as letter.
   expect_rect(auto_crop_rect(one, {}), 0.0837f, 0.0874f, 0.9163f, 0.9126f, 1e-4f);
@@ -318,7 +334,6 @@ TEST(CanvasAutoCrop, UnionWithMarginsOfTheFirstThirtyPages) {
 }
 
 // ---- the stored forms through the shared record codec and JSON --------------------------------
-
 
 TEST(CanvasDocumentCrop, SharedCodecWritesTheSameEighteenBytes) {
   const DocumentCrop c{0.125f, 0.25f, 0.75f, 0.875f, 90};
@@ -346,6 +361,5 @@ TEST(CanvasDocumentCrop, JsonFormsOfCropAndRect) {
   EXPECT_EQ(*rect, (NormRect{0.25f, 0, 0.5f, 1}));
   EXPECT_TRUE(base::json::read<NormRect>("[0,0,1,1]"));
   EXPECT_FALSE(base::json::read<NormRect>(R"({"left":0,"top":0,"right":1})"));
-  EXPECT_EQ(base::json::write(NormRect{0, 0, 1, 0.5f}),
-            R"({"left":0.0,"top":0.0,"right":1.0,"bottom":0.5})");
+  EXPECT_EQ(base::json::write(NormRect{0, 0, 1, 0.5f}), R"({"left":0.0,"top":0.0,"right":1.0,"bottom":0.5})");
 }

@@ -14,19 +14,21 @@ TEST(CanvasSpreads, PairsWithAndWithoutCover) {
 }
 
 TEST(CanvasSpreads, Steps) {
-  struct Case { std::size_t current; bool forward; std::size_t n; PageViewMode mode; bool cover; std::size_t want; };
+  struct Case {
+    std::size_t current;
+    bool forward;
+    std::size_t n;
+    PageViewMode mode;
+    bool cover;
+    std::size_t want;
+  };
   const Case cases[] = {
-      {2, true, 6, PageViewMode::TwoPage, true, 3},
-      {5, true, 6, PageViewMode::TwoPage, true, 5},
-      {1, false, 6, PageViewMode::TwoPage, true, 0},
-      {0, false, 6, PageViewMode::TwoPage, true, 0},
-      {0, true, 6, PageViewMode::TwoPage, false, 2},
-      {3, false, 6, PageViewMode::TwoPage, false, 0},
-      {4, true, 5, PageViewMode::TwoPage, false, 4},
-      {2, true, 6, PageViewMode::Book, false, 3},
-      {9, false, 6, PageViewMode::Book, false, 4},   // clamped to 5 first
-      {9, true, 6, PageViewMode::Single, false, 5},
-      {0, false, 6, PageViewMode::Single, false, 0},
+      {2, true, 6, PageViewMode::TwoPage, true, 3},  {5, true, 6, PageViewMode::TwoPage, true, 5},
+      {1, false, 6, PageViewMode::TwoPage, true, 0}, {0, false, 6, PageViewMode::TwoPage, true, 0},
+      {0, true, 6, PageViewMode::TwoPage, false, 2}, {3, false, 6, PageViewMode::TwoPage, false, 0},
+      {4, true, 5, PageViewMode::TwoPage, false, 4}, {2, true, 6, PageViewMode::Book, false, 3},
+      {9, false, 6, PageViewMode::Book, false, 4},  // clamped to 5 first
+      {9, true, 6, PageViewMode::Single, false, 5},  {0, false, 6, PageViewMode::Single, false, 0},
       {7, true, 0, PageViewMode::TwoPage, true, 7},  // no pages: unchanged
   };
   for (const auto& c : cases)
@@ -97,7 +99,11 @@ TEST(CanvasTwoPageGate, BookModeSurvivesPlainLayouts) {
 
 TEST(CanvasPageSelection, Table) {
   using Pages = std::vector<std::size_t>;
-  struct Case { const char* text; std::size_t n; std::variant<Pages, const char*> want; };
+  struct Case {
+    const char* text;
+    std::size_t n;
+    std::variant<Pages, const char*> want;
+  };
   const Case cases[] = {
       {"ALL", 3, Pages{0, 1, 2}},
       {"  all ", 0, Pages{}},

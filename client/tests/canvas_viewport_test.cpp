@@ -18,7 +18,11 @@ KeyEvent press(Key k, Modifiers m = kCommand) { return KeyEvent{k, true, false, 
 }  // namespace
 
 TEST(CanvasZoom, ShortcutsStepAndClamp) {
-  struct Case { float zoom; Key key; float want; };
+  struct Case {
+    float zoom;
+    Key key;
+    float want;
+  };
   const Case cases[] = {
       {1.0f, Key::Equals, 1.2f}, {4.5f, Key::Equals, 5.0f},  // 5.4 clamped
       {1.0f, Key::Minus, 0.8f},  {0.3f, Key::Minus, 0.25f},  // 0.24 clamped
@@ -45,9 +49,9 @@ TEST(CanvasZoom, GestureAndCommandWheel) {
   EXPECT_EQ(zoom_after(1.0f, 1.0f, true, 0.05f), std::nullopt);  // too small a wheel step
   EXPECT_FLOAT_EQ(*zoom_after(1.0f, 1.0f, true, -3), 0.9f);
   EXPECT_FLOAT_EQ(*zoom_after(1.0f, 1.0f, true, 2), 1.1f);
-  EXPECT_EQ(zoom_after(1.0f, 1.0f, false, -3), std::nullopt);    // a plain wheel scrolls
-  EXPECT_FLOAT_EQ(*zoom_after(2.0f, 1.5f, true, 2), 3.0f);       // a pinch wins over the wheel
-  EXPECT_FLOAT_EQ(*zoom_after(2.0f, 0.0f, true, 2), 2.2f);       // a factor ≤ 0 is ignored
+  EXPECT_EQ(zoom_after(1.0f, 1.0f, false, -3), std::nullopt);  // a plain wheel scrolls
+  EXPECT_FLOAT_EQ(*zoom_after(2.0f, 1.5f, true, 2), 3.0f);     // a pinch wins over the wheel
+  EXPECT_FLOAT_EQ(*zoom_after(2.0f, 0.0f, true, 2), 2.2f);     // a factor ≤ 0 is ignored
   EXPECT_FLOAT_EQ(*zoom_after(4.0f, 2.0f, false, 0), 5.0f);
 }
 
@@ -120,10 +124,8 @@ TEST(CanvasViewerSpan, FollowFit) {
   fit = follow_fit(FollowFitInput{0, 2, std::nullopt, std::array{0.8f, 0.6f}, 1000, 1.0f}, pages);
   EXPECT_NEAR(1000 / (*fit.zoom * 600), 0.8f, 1e-5);
   // Nothing to fit to; the zoom already fits; a page past the end is dropped.
-  EXPECT_EQ(follow_fit(FollowFitInput{0, 2, std::nullopt, std::nullopt, 1000, 1.0f}, pages).zoom,
-            std::nullopt);
-  EXPECT_EQ(follow_fit(FollowFitInput{1, 2, 2.0f, std::nullopt, 1000, 1.0f}, pages).zoom,
-            std::nullopt);
+  EXPECT_EQ(follow_fit(FollowFitInput{0, 2, std::nullopt, std::nullopt, 1000, 1.0f}, pages).zoom, std::nullopt);
+  EXPECT_EQ(follow_fit(FollowFitInput{1, 2, 2.0f, std::nullopt, 1000, 1.0f}, pages).zoom, std::nullopt);
   fit = follow_fit(FollowFitInput{5, 2, 0.5f, std::nullopt, 1000, 1.0f}, pages);
   EXPECT_EQ(fit.zoom, std::nullopt);
   EXPECT_TRUE(fit.drop_viewport);
@@ -149,8 +151,7 @@ TEST(CanvasViewerSpan, StoredSpanKeyAndValues) {
   EXPECT_EQ(viewer_zoom_span_key("Ada"), "viewer_zoom_span:Ada");
   EXPECT_FLOAT_EQ(*accept_stored_span(0.75), 0.75f);
   EXPECT_GT(*accept_stored_span(std::ldexp(1.0, -149)), 0.0f);
-  for (double bad : {0.0, -0.5, std::ldexp(1.0, -150), 1e300,
-                     std::numeric_limits<double>::infinity(),
+  for (double bad : {0.0, -0.5, std::ldexp(1.0, -150), 1e300, std::numeric_limits<double>::infinity(),
                      std::numeric_limits<double>::quiet_NaN()})
     EXPECT_EQ(accept_stored_span(bad), std::nullopt) << bad;
 }

@@ -46,9 +46,14 @@ TEST(CredentialStoreChoice, FollowsTheSettingExactly) {
     std::optional<std::string> setting;
     std::string backend;  // empty: refused
   } cases[] = {
-      {"  memory ", "memory"},   {"keyring", "macos-keychain"}, {"keychain", "macos-keychain"},
-      {std::nullopt, "macos-keychain"}, {"   ", "macos-keychain"}, {"file", "file"},
-      {"Memory", ""},            {"plaintext", ""},
+      {"  memory ", "memory"},
+      {"keyring", "macos-keychain"},
+      {"keychain", "macos-keychain"},
+      {std::nullopt, "macos-keychain"},
+      {"   ", "macos-keychain"},
+      {"file", "file"},
+      {"Memory", ""},
+      {"plaintext", ""},
   };
   for (const auto& c : cases) {
     auto store = choose_store(c.setting ? std::optional<std::string_view>(*c.setting) : std::nullopt);
@@ -82,8 +87,8 @@ TEST(SessionFileLocation, FollowsTheEnvironment) {
       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
   };
   for (const auto& c : cases) {
-    ScopedEnv env{{"ZORV_CREDENTIAL_DIR", c.dir}, {"HOME", c.home}, {"XDG_CONFIG_HOME", c.xdg},
-                  {"ZORV_PROFILE", c.profile}};
+    ScopedEnv env{
+        {"ZORV_CREDENTIAL_DIR", c.dir}, {"HOME", c.home}, {"XDG_CONFIG_HOME", c.xdg}, {"ZORV_PROFILE", c.profile}};
     auto store = FileStore::create();
     if (c.want.empty()) {
       ASSERT_FALSE(store);

@@ -59,10 +59,18 @@ TEST(HistoryConfigWriter, DefaultReadsBackEqual) {
 TEST(HistoryConfigWriter, RichRecordRoundTrips) {
   HistoryConfig c;
   c.username = "ana";
-  c.items.push_back(HistoryItem{.id = "ABC123", .item_type = ItemType::RemoteRoom, .last_accessed = 7,
-                                .tags = {"x"}, .zoom_factor = 1.5f, .owner = "ana", .name = "Room",
-                                .hosted = true, .members = {"bo"}, .blank_color = Rgb{1, 2, 3},
-                                .owner_name = "Ana", .created_ms = -4});
+  c.items.push_back(HistoryItem{.id = "ABC123",
+                                .item_type = ItemType::RemoteRoom,
+                                .last_accessed = 7,
+                                .tags = {"x"},
+                                .zoom_factor = 1.5f,
+                                .owner = "ana",
+                                .name = "Room",
+                                .hosted = true,
+                                .members = {"bo"},
+                                .blank_color = Rgb{1, 2, 3},
+                                .owner_name = "Ana",
+                                .created_ms = -4});
   c.theme = theme::AppTheme::Nocturn;
   c.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
   c.metronome.ramp.every = shared::metronome::ramp_every::Seconds{30};
@@ -71,15 +79,18 @@ TEST(HistoryConfigWriter, RichRecordRoundTrips) {
   c.metronome.pulse.sparse_anchor = shared::metronome_pulse::anchor::DownbeatEveryNBars{3};
   c.audition_verdicts = {{"bar-1", shared::bar_verdict::Verdict::down}};
   c.score_overrides_sync = {{"s", {.changed_at_ms = -9, .dirty = true}}};
-  c.last_chord.bass = shared::chord_symbol::Pitch{shared::chord_symbol::Letter::B, shared::chord_symbol::Accidental::Flat};
+  c.last_chord.bass =
+      shared::chord_symbol::Pitch{shared::chord_symbol::Letter::B, shared::chord_symbol::Accidental::Flat};
   c.last_chord.alterations = {shared::chord_symbol::Alteration::Sharp11};
   c.last_staff_armed.time = shared::staff_bar::TimeSig{3, 8};
   c.last_metric_ruler_config.polyrhythm = shared::metric_ruler::PolyrhythmRatio{3, 2};
   c.notation_toolbar_pos = Point2{10.5f, -3.0f};
   c.rail_positions = {{"guitar", {1.0f, 2.0f}}};
   c.tip_ledger = {{"main", {.seen = {"b", "a"}, .open = true}}};
-  c.room_comments_cache = {{"ROOM", {model::CommentData{.id = "c", .author = "a", .page_index = 3,
-                                                        .pos = {0.25f, 0.5f}, .text = "hi", .timestamp = 5}}}};
+  c.room_comments_cache = {
+      {"ROOM",
+       {model::CommentData{
+           .id = "c", .author = "a", .page_index = 3, .pos = {0.25f, 0.5f}, .text = "hi", .timestamp = 5}}}};
   c.pedal.key_bindings = {{shared::pedal::key::Char{U'\u00e9'}, shared::pedal::PedalAction::ToggleMetronome},
                           {shared::pedal::key::RawKeyCode{65}, shared::pedal::PedalAction::None}};
   c.instrument_profile = {shared::instrument_profile::Instrument::Voice};

@@ -123,18 +123,22 @@ TEST(HistoryManager, TrackingKeepsTenDocumentsAndTenUnhostedRooms) {
     m.config.items.push_back(hosted);
   }
   for (int i = 0; i < 10; ++i)
-    m.config.items.push_back(HistoryItem{.id = "R" + std::to_string(i), .item_type = ItemType::RemoteRoom,
+    m.config.items.push_back(HistoryItem{.id = "R" + std::to_string(i),
+                                         .item_type = ItemType::RemoteRoom,
                                          .last_accessed = static_cast<std::uint64_t>(10 + i)});
   for (int i = 0; i < 10; ++i)
-    m.config.items.push_back(HistoryItem{.id = "/d" + std::to_string(i) + ".pdf",
-                                         .last_accessed = static_cast<std::uint64_t>(10 + i)});
+    m.config.items.push_back(
+        HistoryItem{.id = "/d" + std::to_string(i) + ".pdf", .last_accessed = static_cast<std::uint64_t>(10 + i)});
   m.track_item_with_name("/new.pdf", ItemType::LocalPdf, std::nullopt, std::nullopt, std::nullopt);
   m.track_item_with_name("RNEW", ItemType::RemoteRoom, std::nullopt, std::nullopt, std::nullopt);
   std::size_t docs = 0, rooms = 0, hosted = 0;
   for (const auto& i : m.config.items) {
-    if (i.item_type == ItemType::LocalPdf) ++docs;
-    else if (i.hosted) ++hosted;
-    else ++rooms;
+    if (i.item_type == ItemType::LocalPdf)
+      ++docs;
+    else if (i.hosted)
+      ++hosted;
+    else
+      ++rooms;
     EXPECT_NE(i.id, "/d0.pdf");  // the least recently used document went
     EXPECT_NE(i.id, "R0");
   }
@@ -149,9 +153,12 @@ TEST(HistoryManager, RemoteRooms) {
   TempDir dir;
   std::uint64_t now = 50;
   HistoryManager m = fresh(dir, &now);
-  m.config.items = {HistoryItem{.id = "/a.pdf", .last_accessed = 5},
-                    HistoryItem{.id = "ROOM01", .item_type = ItemType::RemoteRoom, .last_accessed = 4,
-                                .tags = {"t"}, .zoom_factor = 1.5f, .owner = "x"}};
+  m.config.items = {HistoryItem{.id = "/a.pdf", .last_accessed = 5}, HistoryItem{.id = "ROOM01",
+                                                                                 .item_type = ItemType::RemoteRoom,
+                                                                                 .last_accessed = 4,
+                                                                                 .tags = {"t"},
+                                                                                 .zoom_factor = 1.5f,
+                                                                                 .owner = "x"}};
   RemoteRecentRoom r1{.room_code = "ROOM01", .joined_as = "", .room_name = "   ", .last_joined_ms = 9999};
   RemoteRecentRoom r2{.room_code = "ROOM02", .joined_as = "bo", .room_name = "Lesson", .last_joined_ms = 1999};
   m.materialise_remote_rooms({r1, r2});
@@ -166,7 +173,8 @@ TEST(HistoryManager, RemoteRooms) {
   EXPECT_EQ(m.config.items[2].owner, std::optional<std::string>("bo"));
 
   EXPECT_EQ(RemoteRecentRoom{.last_joined_ms = -5}.to_item().last_accessed, 0u);
-  auto back = RemoteRecentRoom::from_item(HistoryItem{.id = "C", .last_accessed = std::numeric_limits<std::uint64_t>::max()});
+  auto back =
+      RemoteRecentRoom::from_item(HistoryItem{.id = "C", .last_accessed = std::numeric_limits<std::uint64_t>::max()});
   EXPECT_EQ(back.joined_as, "");
   EXPECT_EQ(back.last_joined_ms, std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(m.remote_rooms().size(), 2u);
@@ -225,7 +233,7 @@ TEST(HistoryManager, RememberedStyles) {
   m.config.notation_recent = "accent,Nope,,fermata";
   m.push_notation_recent(NotationSymbol::Fermata);
   EXPECT_EQ(m.config.notation_recent, "Fermata,Accent");
-  const NotationSymbol more[] = {NotationSymbol::Trill, NotationSymbol::Turn, NotationSymbol::Coda,
+  const NotationSymbol more[] = {NotationSymbol::Trill, NotationSymbol::Turn,  NotationSymbol::Coda,
                                  NotationSymbol::Segno, NotationSymbol::Sharp, NotationSymbol::Flat,
                                  NotationSymbol::Loco};
   for (auto s : more) m.push_notation_recent(s);

@@ -46,8 +46,7 @@ TEST(HistoryProgram, MarkerLikeKeysNeitherStopTheProgramNorAreLost) {
            R"(": "x"}, "room_comments_cache": {")" + marker + R"(": []}})",
        true},
       {"the key given twice in a map",
-       R"({"username": "ana", "items": [], "score_overrides": {")" + marker + R"(": "1", ")" + marker +
-           R"(": "2"}})",
+       R"({"username": "ana", "items": [], "score_overrides": {")" + marker + R"(": "1", ")" + marker + R"(": "2"}})",
        false},
   };
   for (const auto& c : cases) {
@@ -57,13 +56,16 @@ TEST(HistoryProgram, MarkerLikeKeysNeitherStopTheProgramNorAreLost) {
     spit(file, c.text);
     client::testing::VirtualScreen screen(logs / "xvfb.log");
     ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
-    const std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")), "DISPLAY=" + screen.display,
-                                          "HOME=" + home.path().string(), "ZORV_HISTORY_DIR=" + settings.path().string(),
-                                          "XDG_RUNTIME_DIR=" + runtime.path().string(), "LIBGL_ALWAYS_SOFTWARE=1"};
+    const std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")),
+                                          "DISPLAY=" + screen.display,
+                                          "HOME=" + home.path().string(),
+                                          "ZORV_HISTORY_DIR=" + settings.path().string(),
+                                          "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                                          "LIBGL_ALWAYS_SOFTWARE=1"};
     Child program({kProgram.string()}, env, logs / "program.log");
     ASSERT_GT(program.pid(), 0);
-    EXPECT_TRUE(eventually([&] { return slurp(logs / "program.log").find("Rendering window") != std::string::npos; },
-                           30s))
+    EXPECT_TRUE(
+        eventually([&] { return slurp(logs / "program.log").find("Rendering window") != std::string::npos; }, 30s))
         << slurp(logs / "program.log");
     EXPECT_EQ(program.stop(SIGTERM, 20s), 0) << slurp(logs / "program.log");
 

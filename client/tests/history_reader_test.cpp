@@ -41,7 +41,8 @@ TEST(HistoryReader, RejectionTable) {
       {"a string", "\"hello\"", "invalid type: string \"hello\", expected struct HistoryConfig"},
       {"null", "null", "invalid type: null, expected struct HistoryConfig"},
       {"empty text", "",
-       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column 1"},
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column "
+       "1"},
       {"duplicate known key", with(R"("show_tip_bar": true, "show_tip_bar": false)"), "duplicate field `show_tip_bar`"},
       {"duplicate username", R"({"username": "", "username": "b", "items": []})", "duplicate field `username`"},
       {"bool as string", with(R"("show_tip_bar": "yes")"), "invalid type: string \"yes\", expected a boolean"},
@@ -59,8 +60,7 @@ TEST(HistoryReader, RejectionTable) {
       {"pair with three", with(R"("notation_toolbar_pos": [1, 2, 3])"), "trailing characters"},
       {"theme in lower case", with(R"("theme": "darkrosewood")"),
        "unknown variant `darkrosewood`, expected one of " + kThemes},
-      {"theme unknown", with(R"("theme": "Azure")"),
-       "unknown variant `Azure`, expected one of " + kThemes},
+      {"theme unknown", with(R"("theme": "Azure")"), "unknown variant `Azure`, expected one of " + kThemes},
       {"enum unknown", with(R"("page_view_mode": "Double")"),
        "unknown variant `Double`, expected one of `Single`, `TwoPage`, `Book`"},
       {"enum as number", with(R"("page_view_mode": 1)"), "expected value"},
@@ -73,11 +73,13 @@ TEST(HistoryReader, RejectionTable) {
       {"ramp every as string", with(R"("metronome": {"ramp": {"every": "Bars"}})"),
        "invalid type: unit variant, expected newtype variant"},
       {"chord missing root", with(R"("last_chord": {})"), "missing field `root`"},
-      {"pitch missing accidental", with(R"("last_chord": {"root": {"letter": "C"}, "kind": "Major", "alterations": []})"),
+      {"pitch missing accidental",
+       with(R"("last_chord": {"root": {"letter": "C"}, "kind": "Major", "alterations": []})"),
        "missing field `accidental`"},
       {"hairpin style missing dashed", with(R"("last_hairpin_guide_style": {})"), "missing field `dashed`"},
       {"staff armed missing clef", with(R"("last_staff_armed": {})"), "missing field `clef`"},
-      {"ruler config missing beats", with(R"("last_metric_ruler_config": {"subdivision": "Eighth", "show_labels": false, "hemiola": false})"),
+      {"ruler config missing beats",
+       with(R"("last_metric_ruler_config": {"subdivision": "Eighth", "show_labels": false, "hemiola": false})"),
        "missing field `num_beats`"},
       {"sync mark null", with(R"("score_overrides_sync": {"a": null})"),
        "invalid type: null, expected struct OverrideSyncMark"},
@@ -86,17 +88,22 @@ TEST(HistoryReader, RejectionTable) {
        "missing field `last_connected`"},
       {"item missing tags", R"({"username": "", "items": [{"id": "x", "item_type": "LocalPdf", "last_accessed": 1}]})",
        "missing field `tags`"},
-      {"item type in lower case", R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})",
+      {"item type in lower case",
+       R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})",
        "unknown variant `localpdf`, expected `LocalPdf` or `RemoteRoom`"},
-      {"item duplicate key", R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
+      {"item duplicate key",
+       R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
        "duplicate field `id`"},
       {"map duplicate key", with(R"("score_overrides": {"a": "1", "a": "2"})"), "duplicate key `a`"},
       {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 126 elements"},
-      {"array too long", "[\"\", []" + std::string(124, ' ') + [] {
-         std::string s;
-         for (int i = 0; i < 125; ++i) s += ", null";
-         return s;
-       }() + "]",
+      {"array too long",
+       "[\"\", []" + std::string(124, ' ') +
+           [] {
+             std::string s;
+             for (int i = 0; i < 125; ++i) s += ", null";
+             return s;
+           }() +
+           "]",
        // (the third value, null, is no theme: the elements are read in order)
        "invalid type: null, expected a theme name"},
       {"nesting over 128", with(R"("unknown": )" + std::string(129, '[') + std::string(129, ']')),
@@ -106,9 +113,11 @@ TEST(HistoryReader, RejectionTable) {
        "syntax error while parsing value - invalid string: ill-formed UTF-8 byte at line 1 column 15"},
       {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})"),
        "syntax error while parsing value - invalid literal at line 1 column 55"},
-      {"marker-like key twice in a map", with(R"("score_overrides": {"\u0001repeated-keys": "1", "\u0001repeated-keys": "2"})"),
+      {"marker-like key twice in a map",
+       with(R"("score_overrides": {"\u0001repeated-keys": "1", "\u0001repeated-keys": "2"})"),
        "duplicate key `\x01repeated-keys`"},
-      {"marker-like key beside a repeated known key", with(R"("\u0001repeated-keys": [], "show_tip_bar": true, "show_tip_bar": true)"),
+      {"marker-like key beside a repeated known key",
+       with(R"("\u0001repeated-keys": [], "show_tip_bar": true, "show_tip_bar": true)"),
        "duplicate field `show_tip_bar`"},
   };
   for (const auto& c : cases) {
@@ -175,22 +184,22 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_TRUE(c.instrument_profile.empty()); }},
       {"instrument profile filters", with(R"("instrument_profile": ["Voice", "Flute", "Piano", "Voice"])"),
        [](const HistoryConfig& c) {
-         EXPECT_EQ(c.instrument_profile, (shared::instrument_profile::InstrumentProfile{
-                                             shared::instrument_profile::Instrument::Piano,
-                                             shared::instrument_profile::Instrument::Voice}));
+         EXPECT_EQ(c.instrument_profile,
+                   (shared::instrument_profile::InstrumentProfile{shared::instrument_profile::Instrument::Piano,
+                                                                  shared::instrument_profile::Instrument::Voice}));
        }},
       {"instrument profile with a number", with(R"("instrument_profile": ["Piano", 3])"),
        [](const HistoryConfig& c) { EXPECT_TRUE(c.instrument_profile.empty()); }},
       {"pedal bad gives desktop default", with(R"("pedal": {"debounce_ms": "fast"})"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.pedal, shared::pedal::PedalConfig::desktop_default()); }},
-      {"pedal missing bindings gives nine, normalised",
-       with(R"("pedal": {"debounce_ms": 5})"),
+      {"pedal missing bindings gives nine, normalised", with(R"("pedal": {"debounce_ms": 5})"),
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.pedal.key_bindings.size(), 9u);
          EXPECT_EQ(c.pedal.debounce_ms, 100u);
        }},
       {"pedal char and raw keys, repeats dropped",
-       with(R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], [{"Space": null}, "LastPage"]]})"),
+       with(
+           R"("pedal": {"key_bindings": [[{"Char": "k"}, "NextPage"], [{"RawKeyCode": 65}, "None"], [{"Char": "k"}, "FirstPage"], [{"Space": null}, "LastPage"]]})"),
        [](const HistoryConfig& c) {
          using namespace shared::pedal;
          ASSERT_EQ(c.pedal.key_bindings.size(), 3u);
@@ -203,13 +212,15 @@ TEST(HistoryReader, AcceptanceTable) {
       {"acoustic turn bad", with(R"("acoustic_turn": [1, 2, 3, 4])"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.acoustic_turn, acoustic_turn::AcousticTurnPrefs{}); }},
       {"acoustic turn clamped and sanitised",
-       with(R"("acoustic_turn": {"count_in_bpm": 10, "config": {"min_confidence": 2, "instrument_pitch_range": {"low_midi": 90, "high_midi": 50}}})"),
+       with(
+           R"("acoustic_turn": {"count_in_bpm": 10, "config": {"min_confidence": 2, "instrument_pitch_range": {"low_midi": 90, "high_midi": 50}}})"),
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.acoustic_turn.count_in_bpm, 30);
          EXPECT_EQ(c.acoustic_turn.config.min_confidence, 0.99f);
          EXPECT_EQ(c.acoustic_turn.config.instrument_pitch_range, shared::audio_tracker::PitchRange{});
        }},
-      {"acoustic range missing high falls back", with(R"("acoustic_turn": {"show_status": false, "config": {"instrument_pitch_range": {"low_midi": 30}}})"),
+      {"acoustic range missing high falls back",
+       with(R"("acoustic_turn": {"show_status": false, "config": {"instrument_pitch_range": {"low_midi": 30}}})"),
        [](const HistoryConfig& c) { EXPECT_TRUE(c.acoustic_turn.show_status); }},
       {"metronome empty", with(R"("metronome": {})"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.metronome, shared::metronome::MetronomeConfig{}); }},
@@ -236,21 +247,26 @@ TEST(HistoryReader, AcceptanceTable) {
          EXPECT_EQ(c.last_violin_guide_style.end_finger, std::optional<std::uint8_t>(1));
        }},
       {"sync mark empty object", with(R"("score_overrides_sync": {"a": {}})"),
-       [](const HistoryConfig& c) { EXPECT_EQ(c.score_overrides_sync.at("a"), shared::override_sync::OverrideSyncMark{}); }},
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.score_overrides_sync.at("a"), shared::override_sync::OverrideSyncMark{});
+       }},
       {"sync mark short array", with(R"("score_overrides_sync": {"a": [7]})"),
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.score_overrides_sync.at("a").changed_at_ms, 7);
          EXPECT_FALSE(c.score_overrides_sync.at("a").dirty);
        }},
       {"set drops repeats", with(R"("audition_confirmed_notes": ["b", "a", "b"])"),
-       [](const HistoryConfig& c) { EXPECT_EQ(c.audition_confirmed_notes, (std::set<std::string>{"a", "b"})); }},
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.audition_confirmed_notes, (std::set<std::string>{"a", "b"}));
+       }},
       {"enum object form", with(R"("last_hairpin_guide_kind": {"Arrow": null})"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.last_hairpin_guide_kind, shared::hairpin_guide::HairpinKind::Arrow); }},
       {"optional string null", with(R"("rooms_account": null)"),
        [](const HistoryConfig& c) { EXPECT_FALSE(c.rooms_account.has_value()); }},
       {"barre prefix missing reads C", with(R"("last_barre_fraction": "x")"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.last_barre_prefix, "C"); }},
-      {"item with defaults", R"({"username": "", "items": [{"id": "x", "item_type": "RemoteRoom", "last_accessed": 1, "tags": [], "extra": 3}]})",
+      {"item with defaults",
+       R"({"username": "", "items": [{"id": "x", "item_type": "RemoteRoom", "last_accessed": 1, "tags": [], "extra": 3}]})",
        [](const HistoryConfig& c) {
          ASSERT_EQ(c.items.size(), 1u);
          EXPECT_EQ(c.items[0].item_type, ItemType::RemoteRoom);
@@ -270,7 +286,8 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
       {"marker-like key beside a repeated unknown key", with(R"("future": 1, "future": 2, "\u0001repeated-keys": "x")"),
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
-      {"marker-like room code", with(R"("score_overrides": {"\u0001repeated-keys": "x"}, "room_comments_cache": {"\u0001repeated-keys": []})"),
+      {"marker-like room code",
+       with(R"("score_overrides": {"\u0001repeated-keys": "x"}, "room_comments_cache": {"\u0001repeated-keys": []})"),
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.score_overrides.at("\x01repeated-keys"), "x");
          EXPECT_TRUE(c.room_comments_cache.at("\x01repeated-keys").empty());

@@ -310,9 +310,10 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
   auto reread = LibraryStorage{root}.load("local_default");
   EXPECT_FALSE(reread.problem);
   EXPECT_EQ(reread.manifest, m.manifest());
-  std::string cmd = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                    "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])\" " +
-                    manifest_file().string();
+  std::string cmd =
+      "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+      "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])\" " +
+      manifest_file().string();
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[256] = {};

@@ -79,8 +79,8 @@ TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
 
   // pdftoppm's picture of the same page at the same width: alike within a small tolerance.
   fs::path ref = dir / "ref";
-  std::string cmd = "pdftoppm -png -f 1 -l 1 -singlefile -scale-to-x 240 -scale-to-y -1 " + kFixtures +
-                    "etude.pdf " + ref.string();
+  std::string cmd =
+      "pdftoppm -png -f 1 -l 1 -singlefile -scale-to-x 240 -scale-to-y -1 " + kFixtures + "etude.pdf " + ref.string();
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftoppm is needed (run scripts/install-deps)";
   int w = 0, h = 0, n = 0;
   uint8_t* px = stbi_load((ref.string() + ".png").c_str(), &w, &h, &n, 4);

@@ -24,8 +24,7 @@ TEST(MarkdownSpans, LinksAndSafety) {
   EXPECT_EQ(spans("[x](ftp://a) **b**"), (std::vector<Span>{Plain{"[x](ftp://a) "}, Bold{"b"}}));
   EXPECT_EQ(spans("[a[b]](https://x)"), (std::vector<Span>{Plain{"[a[b]](https://x)"}}));
   // bold markers never reach into a link text
-  EXPECT_EQ(spans("**a [b](http://c) d**"),
-            (std::vector<Span>{Plain{"**a "}, Link{"b", "http://c"}, Plain{" d**"}}));
+  EXPECT_EQ(spans("**a [b](http://c) d**"), (std::vector<Span>{Plain{"**a "}, Link{"b", "http://c"}, Plain{" d**"}}));
   EXPECT_FALSE(is_safe_url(""));
   EXPECT_FALSE(is_safe_url("/relative"));
   EXPECT_TRUE(is_safe_url("  HTTP://x  "));

@@ -27,7 +27,8 @@ TEST(MarkupFlash, WireEventsAreMadeSafe) {
 
 TEST(MarkupFlash, BeaconsToastsAndTheVignette) {
   ArrivalFlashState s;
-  for (int i = 0; i < 9; ++i) s.ingest(event(static_cast<uint16_t>(i)), true, MarkupArrivalFlashStyle::vibrant, 100u * i);
+  for (int i = 0; i < 9; ++i)
+    s.ingest(event(static_cast<uint16_t>(i)), true, MarkupArrivalFlashStyle::vibrant, 100u * i);
   ASSERT_EQ(s.beacons.size(), 8u);
   EXPECT_EQ(s.beacons.front().page_index, 1) << "the first one dropped";
 

@@ -37,7 +37,7 @@ TEST(MarkupWatch, AnnouncesOwnFreshMarksOnce) {
 
   const std::string mine = base::uuid_v7_at(kNow - 50);
   put(doc, "texts_map", mine, "ann");
-  put(doc, "strokes_map", base::uuid_v7_at(kNow - 40), "bob");    // another author's
+  put(doc, "strokes_map", base::uuid_v7_at(kNow - 40), "bob");     // another author's
   put(doc, "strokes_map", base::uuid_v7_at(kNow - 20000), "ann");  // too old
   put(doc, "strokes_map", "not-a-uuid", "ann");                    // no creation time
   auto sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor);

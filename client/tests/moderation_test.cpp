@@ -13,8 +13,8 @@ TEST(Moderation, NamesAreMatchedNormalized) {
     const char* name;
     bool blocked;
   };
-  const Case cases[] = {{"  @Bob  ", true}, {"@@bob", false}, {"BOB", true}, {"   ", false}, {"@", false},
-                        {"\u00a0@ bob\u3000", true}};
+  const Case cases[] = {{"  @Bob  ", true}, {"@@bob", false}, {"BOB", true},
+                        {"   ", false},     {"@", false},     {"\u00a0@ bob\u3000", true}};
   for (const Case& c : cases) EXPECT_EQ(is_blocked(bob, c.name), c.blocked) << c.name;
   EXPECT_FALSE(is_blocked({"Bob"}, "bob")) << "entries are not normalized";
   EXPECT_FALSE(is_blocked({}, "bob"));

@@ -53,8 +53,8 @@ TEST(OsOpen, QueuesKeepOrderAndTakeOnlyRegularFiles) {
   spit(dir / "one.pdf", "x");
   spit(dir / "two.pdf", "x");
   q.push((dir / "one.pdf").string());
-  q.push(dir.path().string());                    // a folder
-  q.push((dir / "missing.pdf").string());         // not there
+  q.push(dir.path().string());             // a folder
+  q.push((dir / "missing.pdf").string());  // not there
   q.push((dir / "two.pdf").string());
   EXPECT_EQ(q.drain(), (std::vector<std::string>{(dir / "one.pdf").string(), (dir / "two.pdf").string()}));
   EXPECT_TRUE(q.drain().empty());
@@ -65,7 +65,7 @@ TEST(OsOpen, JoinLinks) {
   EXPECT_TRUE(q.push_join_link("  https://tessaline.app/join/anna-lee-4k2  "));
   EXPECT_FALSE(q.push_join_link("https://example.com/page"));
   EXPECT_FALSE(q.push_join_link("hello world"));
-  EXPECT_FALSE(q.push_join_link("tessaline://join/abc%41123"));  // not decoded: "%" is no code letter
+  EXPECT_FALSE(q.push_join_link("tessaline://join/abc%41123"));        // not decoded: "%" is no code letter
   EXPECT_TRUE(q.push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
   EXPECT_EQ(q.drain_join_links(),
             (std::vector<std::string>{"https://tessaline.app/join/anna-lee-4k2", "tessaline://join/abc123?via=a%20b"}));
@@ -88,8 +88,8 @@ TEST(OsOpen, FileArguments) {
 TEST(OsOpen, PercentDecode) {
   const struct {
     std::string in, out;
-  } cases[] = {{"a%2", "a%2"}, {"%e2%82%ac", "\u20ac"}, {"%ff", "\ufffd"}, {"a+b%20c", "a+b c"}, {"%zz%4", "%zz%4"},
-               {"%41%4a%4A", "AJJ"}};
+  } cases[] = {{"a%2", "a%2"},       {"%e2%82%ac", "\u20ac"}, {"%ff", "\ufffd"},
+               {"a+b%20c", "a+b c"}, {"%zz%4", "%zz%4"},      {"%41%4a%4A", "AJJ"}};
   for (const auto& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
 }
 

@@ -54,10 +54,12 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
   const std::string& display = screen.display;
 
-  const std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")), "DISPLAY=" + display,
+  const std::vector<std::string> env = {"PATH=" + std::string(std::getenv("PATH")),
+                                        "DISPLAY=" + display,
                                         "HOME=" + home.path().string(),
                                         "ZORV_HISTORY_DIR=" + settings.path().string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.path().string(), "LIBGL_ALWAYS_SOFTWARE=1"};
+                                        "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                                        "LIBGL_ALWAYS_SOFTWARE=1"};
   Child first({kProgram.string()}, env, docs / "first.log");
   ASSERT_GT(first.pid(), 0);
   const fs::path socket_dir = runtime / "tessaline";
@@ -78,9 +80,9 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   Child second({kProgram.string(), pdf.string()}, env, docs / "second.log");
   EXPECT_EQ(second.wait_for(20s), 0) << slurp(docs / "second.log");
   EXPECT_NE(slurp(docs / "second.log").find("[os_open] handed over to the window already running"), std::string::npos);
-  EXPECT_TRUE(eventually([&] { return slurp(docs / "first.log").find("[os_open] asked to open " + pdf.string()) !=
-                                      std::string::npos; },
-                         10s))
+  EXPECT_TRUE(eventually(
+      [&] { return slurp(docs / "first.log").find("[os_open] asked to open " + pdf.string()) != std::string::npos; },
+      10s))
       << slurp(docs / "first.log");
 
   // The window's frame takes the file from its queue and opens it: the title follows, and the

@@ -50,7 +50,10 @@ TEST(PdfBlankColor, HexTextAndCounts) {
 }
 
 TEST(PdfBlank, ErrorsInTheirOrder) {
-  struct Case { BlankPdfSpec spec; const char* text; };
+  struct Case {
+    BlankPdfSpec spec;
+    const char* text;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
       {{0, 612, 792, {}}, "Ask for at least one page."},
@@ -99,8 +102,8 @@ TEST(PdfBlank, DocumentIdsDiffer) {
   // The first eight bytes are the time in nanoseconds, big-endian: close to now.
   uint64_t t = 0;
   for (int i = 0; i < 8; ++i) t = t << 8 | a[i];
-  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_LT(std::llabs(static_cast<long long>(now) - static_cast<long long>(t)), 60'000'000'000LL);
   const std::string p1 = as_text(blank(1, 612, 792, {})), p2 = as_text(blank(1, 612, 792, {}));
   EXPECT_NE(p1.substr(p1.find("/ID")), p2.substr(p2.find("/ID")));

@@ -24,9 +24,12 @@ base::Result<std::unique_ptr<PdfDocument>> open(const std::vector<uint8_t>& byte
 }  // namespace
 
 TEST(PdfEngine, OpensEngravedFixturesWithTheirShownSizes) {
-  struct Case { const char* file; float w, h; };
-  for (auto c : {Case{"etude.pdf", 612, 792}, Case{"etude-rotated.pdf", 792, 612},
-                 Case{"etude-cropped.pdf", 540, 360}, Case{"etude-encrypted.pdf", 612, 792}}) {
+  struct Case {
+    const char* file;
+    float w, h;
+  };
+  for (auto c : {Case{"etude.pdf", 612, 792}, Case{"etude-rotated.pdf", 792, 612}, Case{"etude-cropped.pdf", 540, 360},
+                 Case{"etude-encrypted.pdf", 612, 792}}) {
     auto doc = open(read_file(fixture(c.file)));
     ASSERT_TRUE(doc) << c.file << ": " << doc.error();
     ASSERT_EQ((*doc)->page_count(), 1u) << c.file;
@@ -123,11 +126,11 @@ TEST(PdfEngine, SkipSwitchAcceptsOnlyValidText) {
   EXPECT_FALSE(skip_pdfium_value(nullptr));
   EXPECT_TRUE(skip_pdfium_value(""));
   EXPECT_TRUE(skip_pdfium_value("1"));
-  EXPECT_TRUE(skip_pdfium_value("ja \xC3\xA4"));       // UTF-8 ä
-  EXPECT_FALSE(skip_pdfium_value("\xFF"));             // not UTF-8
-  EXPECT_FALSE(skip_pdfium_value("\xC3"));             // cut short
-  EXPECT_FALSE(skip_pdfium_value("\xED\xA0\x80"));     // a surrogate
-  EXPECT_FALSE(skip_pdfium_value("\xC0\xAF"));         // overlong
+  EXPECT_TRUE(skip_pdfium_value("ja \xC3\xA4"));    // UTF-8 ä
+  EXPECT_FALSE(skip_pdfium_value("\xFF"));          // not UTF-8
+  EXPECT_FALSE(skip_pdfium_value("\xC3"));          // cut short
+  EXPECT_FALSE(skip_pdfium_value("\xED\xA0\x80"));  // a surrogate
+  EXPECT_FALSE(skip_pdfium_value("\xC0\xAF"));      // overlong
 }
 
 TEST(PdfEngine, ADocumentClosedOnAnotherThreadReleasesTheBinder) {
@@ -148,8 +151,10 @@ TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   pdf_test::TempDir dir;
   auto out = (dir / "locked.pdf").string();
-  ASSERT_EQ(test_support::run_tool({"qpdf", "--encrypt", "secret", "owner", "256", "--",
-                           fixture("etude.pdf").string(), out}).status, 0);
+  ASSERT_EQ(
+      test_support::run_tool({"qpdf", "--encrypt", "secret", "owner", "256", "--", fixture("etude.pdf").string(), out})
+          .status,
+      0);
   auto doc = open(read_file(out));
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error(), "The PDF is protected by a password.");
@@ -159,8 +164,8 @@ TEST(PdfEngine, APdfThatNeedsAPasswordIsRefused) {
 // The render gives up with a sentence within two seconds (or finishes, should the engine ever
 // learn to draw it fast).
 TEST(PdfEngineBounds, AHostilePageGivesUpInTime) {
-  auto doc = open(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) /
-                            "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
+  auto doc = open(
+      read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
   ASSERT_TRUE(doc) << doc.error();
   const auto start = std::chrono::steady_clock::now();
   auto r = (*doc)->render_page(0, 612, 792);
@@ -174,8 +179,8 @@ TEST(PdfEngineBounds, AHostilePageGivesUpInTime) {
 // A render whose page nobody wants any more (the document closed, the zoom changed) stops soon
 // after it is told, with its own sentence; a render told nothing draws the page.
 TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
-  auto hostile = open(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) /
-                                "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
+  auto hostile = open(
+      read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
   ASSERT_TRUE(hostile) << hostile.error();
   std::atomic<bool> closed{false};
   std::thread closer([&] {

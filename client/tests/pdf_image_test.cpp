@@ -68,13 +68,11 @@ bool write_rgb_tiff(const std::string& path, uint32_t w, uint32_t h, Row row, in
   return ok;
 }
 
-
 // The TIFF-structured EXIF data with one orientation tag.
 Bytes orientation_block(uint16_t orientation) {
-  return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
-               1, 0,                         // one entry
-               0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0,
-               0, 0, 0, 0};  // no next IFD
+  return Bytes{'I',  'I',  42, 0, 8, 0, 0, 0,  // little-endian header, IFD at 8
+               1,    0,                        // one entry
+               0x12, 0x01, 3,  0, 1, 0, 0, 0, static_cast<uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};  // no next IFD
 }
 
 // An EXIF block (APP1) with one orientation tag, placed right after the JPEG's SOI marker.
@@ -142,11 +140,13 @@ std::string media_box(const Bytes& pdf) {
 }  // namespace
 
 TEST(PdfImageNames, PictureExtensions) {
-  struct Case { const char* name; bool picture; };
-  for (auto c : {Case{"Photo.JPG", true}, Case{"scan.tiff", true}, Case{"a.b.webp", true},
-                 Case{"x.gif", true}, Case{"x.BMP", true}, Case{"x.jpeg", true},
-                 Case{"scan.tif", false}, Case{"archive.png.zip", false}, Case{"noext", false},
-                 Case{"score.pdf", false}, Case{"trailing.", false}})
+  struct Case {
+    const char* name;
+    bool picture;
+  };
+  for (auto c : {Case{"Photo.JPG", true}, Case{"scan.tiff", true}, Case{"a.b.webp", true}, Case{"x.gif", true},
+                 Case{"x.BMP", true}, Case{"x.jpeg", true}, Case{"scan.tif", false}, Case{"archive.png.zip", false},
+                 Case{"noext", false}, Case{"score.pdf", false}, Case{"trailing.", false}})
     EXPECT_EQ(is_image_file(c.name), c.picture) << c.name;
   EXPECT_TRUE(is_supported_image("png "));
   EXPECT_TRUE(is_supported_image("..PNG"));
@@ -156,10 +156,12 @@ TEST(PdfImageNames, PictureExtensions) {
 }
 
 TEST(PdfImage, PageSizesFollowThePixelsUpTo1224Points) {
-  struct Case { int w, h; const char* box; };
-  for (auto c : {Case{300, 200, "0 0 300 200"}, Case{1000, 2000, "0 0 612 1224"},
-                 Case{2, 5000, "0 0 1 1224"}, Case{1224, 10, "0 0 1224 10"},
-                 Case{1225, 1225, "0 0 1224 1224"}}) {
+  struct Case {
+    int w, h;
+    const char* box;
+  };
+  for (auto c : {Case{300, 200, "0 0 300 200"}, Case{1000, 2000, "0 0 612 1224"}, Case{2, 5000, "0 0 1 1224"},
+                 Case{1224, 10, "0 0 1224 10"}, Case{1225, 1225, "0 0 1224 1224"}}) {
     const Bytes pdf = convert(png(c.w, c.h, 3, std::vector<uint8_t>(std::size_t(c.w) * c.h * 3, 200)));
     EXPECT_EQ(media_box(pdf), c.box) << c.w << "x" << c.h;
     auto img = picture_object(pdf);
@@ -205,11 +207,13 @@ TEST(PdfImage, ExifTurnIsAppliedToThePixels) {
   EXPECT_GT(rgb[(58 * 32 + 16) * 3], 215);  // bottom half white
 
   // Orientation 8 (turned the other way): the left half ends at the bottom.
-  const Bytes ccw = inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 8))).data, 32 * 64 * 3);
+  const Bytes ccw =
+      inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 8))).data, 32 * 64 * 3);
   EXPECT_GT(ccw[(5 * 32 + 16) * 3], 215);
   EXPECT_LT(ccw[(58 * 32 + 16) * 3], 40);
   // Orientation 3 (upside down): the left half ends on the right.
-  const Bytes flip = inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 3))).data, 64 * 32 * 3);
+  const Bytes flip =
+      inflate(picture_object(convert(with_orientation(jpeg(64, 32, 3, halves(64, 32, 3)), 3))).data, 64 * 32 * 3);
   EXPECT_GT(flip[(16 * 64 + 5) * 3], 215);
   EXPECT_LT(flip[(16 * 64 + 58) * 3], 40);
 }
@@ -227,14 +231,15 @@ TEST(PdfImage, PngAndTiffOrientationTagsTurnThePixelsToo) {
   EXPECT_NE(pimg.dict.find("/Width 32 /Height 64"), std::string::npos) << pimg.dict;
   const Bytes prgb = inflate(pimg.data, 32 * 64 * 3);
   ASSERT_EQ(prgb.size(), 32u * 64 * 3);
-  EXPECT_EQ(prgb[(5 * 32 + 16) * 3], 0);      // the black left half is now on top
+  EXPECT_EQ(prgb[(5 * 32 + 16) * 3], 0);  // the black left half is now on top
   EXPECT_EQ(prgb[(58 * 32 + 16) * 3], 255);
 
   // TIFF: the orientation tag 6 on an 8 × 4 picture whose left half is black.
   pdf_test::TempDir dir;
   auto path = (dir / "turned.tiff").string();
   const std::vector<uint8_t> row = halves(8, 1, 3);
-  ASSERT_TRUE(write_rgb_tiff(path, 8, 4, [&](uint32_t) { return row; }, ORIENTATION_RIGHTTOP));
+  ASSERT_TRUE(write_rgb_tiff(
+      path, 8, 4, [&](uint32_t) { return row; }, ORIENTATION_RIGHTTOP));
   auto timg = picture_object(convert(read_file(path)));
   EXPECT_NE(timg.dict.find("/Width 4 /Height 8"), std::string::npos) << timg.dict;
   Bytes trgb = timg.dict.find("/FlateDecode") != std::string::npos ? inflate(timg.data, 96) : timg.data;
@@ -269,7 +274,12 @@ TEST(PdfImage, AlphaOverWhite) {
 TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   // WebP (lossless, with alpha) through libwebp.
   std::vector<uint8_t> rgba(30 * 20 * 4, 0);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) { rgba[i] = 10; rgba[i + 1] = 200; rgba[i + 2] = 30; rgba[i + 3] = 255; }
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = 10;
+    rgba[i + 1] = 200;
+    rgba[i + 2] = 30;
+    rgba[i + 3] = 255;
+  }
   uint8_t* webp = nullptr;
   std::size_t n = WebPEncodeLosslessRGBA(rgba.data(), 30, 20, 30 * 4, &webp);
   ASSERT_GT(n, 0u);
@@ -287,16 +297,15 @@ TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   // TIFF written by libtiff.
   pdf_test::TempDir dir;
   auto tif_path = (dir / "p.tiff").string();
-  ASSERT_TRUE(write_rgb_tiff(tif_path, 8, 4, [](uint32_t y) {
-    return std::vector<uint8_t>(8 * 3, static_cast<uint8_t>(y * 60));
-  }));
+  ASSERT_TRUE(write_rgb_tiff(tif_path, 8, 4,
+                             [](uint32_t y) { return std::vector<uint8_t>(8 * 3, static_cast<uint8_t>(y * 60)); }));
   Bytes tpdf = convert(read_file(tif_path));
   EXPECT_EQ(media_box(tpdf), "0 0 8 4");
   auto ti = picture_object(tpdf);
   Bytes trgb = ti.dict.find("/FlateDecode") != std::string::npos ? inflate(ti.data, 96) : ti.data;
   ASSERT_EQ(trgb.size(), 96u);
-  EXPECT_EQ(trgb[0], 0);                // top row first
-  EXPECT_EQ(trgb[3 * 8 * 3], 180);      // bottom row
+  EXPECT_EQ(trgb[0], 0);            // top row first
+  EXPECT_EQ(trgb[3 * 8 * 3], 180);  // bottom row
 
   // BMP through stb_image.
   Bytes bmp;

@@ -42,10 +42,13 @@ CurrentPage page_cell(uint32_t v) { return std::make_shared<std::atomic<uint32_t
 }  // namespace
 
 TEST(PdfLoaderSize, ScaleCapAndGuards) {
-  struct Case { PageSize page; float scale; uint32_t w, h; };
-  for (auto c : {Case{{612, 792}, 2, 1224, 1584}, Case{{612, 792}, 6, 3165, 4096},
-                 Case{{792, 612}, 6, 4096, 3165}, Case{{0.2f, 300}, 1, 1, 1500},
-                 Case{{100, 0.1f}, 1, 100, 1}}) {
+  struct Case {
+    PageSize page;
+    float scale;
+    uint32_t w, h;
+  };
+  for (auto c : {Case{{612, 792}, 2, 1224, 1584}, Case{{612, 792}, 6, 3165, 4096}, Case{{792, 612}, 6, 4096, 3165},
+                 Case{{0.2f, 300}, 1, 1, 1500}, Case{{100, 0.1f}, 1, 100, 1}}) {
     auto s = render_size(c.page, c.scale);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->first, c.w) << c.page.width << "x" << c.page.height << " @" << c.scale;
@@ -74,8 +77,7 @@ TEST(PdfLoaderOrder, NearestFirstLowerOnTies) {
 }
 
 TEST(PdfLoader, MessagesInOrderForAWholeScore) {
-  auto rx = start_pdf_load(read_file(fixture("score-20.pdf")), nullptr, true, page_cell(7), 0.25f,
-                           LoadKind::Document);
+  auto rx = start_pdf_load(read_file(fixture("score-20.pdf")), nullptr, true, page_cell(7), 0.25f, LoadKind::Document);
   auto msgs = drain_until_end(rx);
   ASSERT_FALSE(msgs.empty());
   ASSERT_TRUE(std::holds_alternative<PageSizes>(msgs.front()));
@@ -84,8 +86,8 @@ TEST(PdfLoader, MessagesInOrderForAWholeScore) {
   EXPECT_NEAR(sizes[0].width, 612, 0.01);
   EXPECT_NEAR(sizes[0].height, 792, 0.01);
   ASSERT_TRUE(std::holds_alternative<Done>(msgs.back()));
-  EXPECT_EQ(image_order(msgs), (std::vector<uint16_t>{7, 6, 8, 5, 9, 4, 10, 3, 11, 2, 12, 1, 13, 0,
-                                                      14, 15, 16, 17, 18, 19}));
+  EXPECT_EQ(image_order(msgs),
+            (std::vector<uint16_t>{7, 6, 8, 5, 9, 4, 10, 3, 11, 2, 12, 1, 13, 0, 14, 15, 16, 17, 18, 19}));
   // Each image is preceded by its content bounds; every image has its exact size.
   for (std::size_t i = 1; i + 1 < msgs.size(); ++i) {
     if (auto* im = std::get_if<PageImage>(&msgs[i])) {
@@ -165,8 +167,7 @@ TEST(PdfLoader, DroppedReceiverEndsTheJob) {
 }
 
 TEST(PdfLoader, EmptyDocumentSendsEmptySizesThenDone) {
-  auto rx = start_pdf_load(read_file(fixture("no-pages.pdf")), nullptr, true, page_cell(0), 2,
-                           LoadKind::Document);
+  auto rx = start_pdf_load(read_file(fixture("no-pages.pdf")), nullptr, true, page_cell(0), 2, LoadKind::Document);
   auto msgs = drain_until_end(rx);
   ASSERT_EQ(msgs.size(), 2u);
   ASSERT_TRUE(std::holds_alternative<PageSizes>(msgs[0]));
@@ -177,14 +178,19 @@ TEST(PdfLoader, EmptyDocumentSendsEmptySizesThenDone) {
 TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
   std::vector<uint8_t> zip = {'P', 'K', 3, 4};
   zip.resize(1000, 0);
-  struct Case { std::vector<uint8_t> bytes; LoadKind kind; const char* prefix; };
+  struct Case {
+    std::vector<uint8_t> bytes;
+    LoadKind kind;
+    const char* prefix;
+  };
   std::vector<Case> cases;
   cases.push_back({{}, LoadKind::Document, "Pdfium Error: "});
   cases.push_back({zip, LoadKind::ZoomRerender, "Pdfium Error: "});
   cases.push_back({zip, LoadKind::MergePreview, ""});
   for (auto& c : cases) {
     std::atomic<int> repaints{0};
-    auto rx = start_pdf_load(c.bytes, [&] { ++repaints; }, true, page_cell(0), 2, c.kind);
+    auto rx = start_pdf_load(
+        c.bytes, [&] { ++repaints; }, true, page_cell(0), 2, c.kind);
     auto msgs = drain_until_end(rx);
     ASSERT_EQ(msgs.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<Error>(msgs[0]));
@@ -239,7 +245,8 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
       if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
     ASSERT_TRUE(img) << name;
     auto out = (dir / "ref.ppm").string();
-    ASSERT_EQ(test_support::run_tool({"mutool", "draw", "-q", "-r", "72", "-o", out, fixture(name).string(), "1"}).status, 0);
+    ASSERT_EQ(
+        test_support::run_tool({"mutool", "draw", "-q", "-r", "72", "-o", out, fixture(name).string(), "1"}).status, 0);
     auto ref = pdf_test::read_pnm(out);
     ASSERT_TRUE(ref);
     EXPECT_NEAR(double(ref->width), double(img->image.width), 1) << name;
@@ -295,8 +302,8 @@ TEST(PdfLoaderReference, ContentBoundsMatchGhostscriptBbox) {
 TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
   // The file cut at a third: the engine repairs what it can. Either way the job ends with Done or
   // with one Error, and never sends an image of a page it did not size.
-  auto rx = start_pdf_load(read_file(fixture("etude-truncated.pdf")), nullptr, true, page_cell(0),
-                           1, LoadKind::Document);
+  auto rx =
+      start_pdf_load(read_file(fixture("etude-truncated.pdf")), nullptr, true, page_cell(0), 1, LoadKind::Document);
   auto msgs = drain_until_end(rx);
   ASSERT_FALSE(msgs.empty());
   const bool ended = std::holds_alternative<Done>(msgs.back()) || std::holds_alternative<Error>(msgs.back());
@@ -321,7 +328,7 @@ TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
     if (auto* im = std::get_if<PageImage>(&*m)) img = std::move(*im);
   ASSERT_TRUE(img);
   EXPECT_EQ(img->image.width, 1u);
-  EXPECT_EQ(img->image.height, 200u);  // page height × width / page width
+  EXPECT_EQ(img->image.height, 200u);         // page height × width / page width
   EXPECT_LT(img->image.pixels[100 * 4], 60);  // the black page, stretched to its one column
 }
 
@@ -364,8 +371,7 @@ TEST(PdfLoaderMemory, NoMoreImagesWaitThanTheBound) {
 // A job held back by a drain that does not come still gives the engine up to another thread
 // that asks for it (as the interface thread does when it merges pages): no deadlock.
 TEST(PdfLoaderMemory, AHeldBackJobYieldsTheEngine) {
-  auto rx = start_pdf_load(read_file(fixture("score-20.pdf")), nullptr, true, page_cell(0), 0.1f,
-                           LoadKind::Document);
+  auto rx = start_pdf_load(read_file(fixture("score-20.pdf")), nullptr, true, page_cell(0), 0.1f, LoadKind::Document);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!engine_lock_held() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   auto bound = std::async(std::launch::async, [] { return bool(bind_pdfium()); });

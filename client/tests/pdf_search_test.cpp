@@ -175,7 +175,9 @@ TEST(PdfSearch, HitsOnLaterPagesCarryTheirPage) {
   pdf_test::TempDir dir;
   auto out = (dir / "two.pdf").string();
   ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", fixture("score-20.pdf").string(), "1",
-                           fixture("etude.pdf").string(), "--", out}).status, 0);
+                                    fixture("etude.pdf").string(), "--", out})
+                .status,
+            0);
   auto r = perform_search(read_file(out), "etude");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 1u);

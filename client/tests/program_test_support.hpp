@@ -95,7 +95,7 @@ struct VirtualScreen {
   explicit VirtualScreen(const std::filesystem::path& log) {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    std::vector<std::string> xargs = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+    std::vector<std::string> xargs = {"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
                                       "-nolisten", "tcp"};
     server.emplace(xargs, std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH"))}, log);
     ::close(fds[1]);

@@ -10,8 +10,13 @@ using List = std::vector<std::string>;
 TEST(RoomSearch, FoldedQueries) {
   const List composers = {"Dvořák"};
   const List members = {"Zelda"};
-  SearchFields card{.room_code = "ABC123", .title = "Étude", .notes = "", .room_name = std::nullopt,
-                    .owner_name = std::nullopt, .key_signature = std::nullopt, .composers = &composers};
+  SearchFields card{.room_code = "ABC123",
+                    .title = "Étude",
+                    .notes = "",
+                    .room_name = std::nullopt,
+                    .owner_name = std::nullopt,
+                    .key_signature = std::nullopt,
+                    .composers = &composers};
   struct Case {
     const char* query;
     bool hit;

@@ -78,8 +78,10 @@ TEST(SidecarLayouts, EveryPastLayoutFixtureOpensWithEachOfItsFields) {
 
 TEST(SidecarLayouts, FingerboardsKeepTheirInstrumentFromV26OnAndBecomeViolinsBefore) {
   using shared::violin_fingerboard::BowedInstrument;
-  for (auto [n, instrument] : {std::pair{25u, BowedInstrument::Violin}, {26u, BowedInstrument::Viola},
-                               {27u, BowedInstrument::Viola}, {12u, BowedInstrument::Violin}}) {
+  for (auto [n, instrument] : {std::pair{25u, BowedInstrument::Violin},
+                               {26u, BowedInstrument::Viola},
+                               {27u, BowedInstrument::Viola},
+                               {12u, BowedInstrument::Violin}}) {
     auto s = sc::decode_sidecar(layout_fixture(n));
     ASSERT_TRUE(s.has_value());
     ASSERT_EQ(s->violin_fingerboards.size(), 1u);
@@ -99,13 +101,17 @@ TEST(SidecarLayouts, TheCurrentLayoutSavesAndReopensByteForByte) {
   EXPECT_EQ(sc::sidecar_size(*s), bytes.size());
   // Every kind is there, so the fixture covers every record.
   auto tie = base::field_tie(*s);
-  const int filled = std::apply([](const auto&... f) {
-    auto nonempty = [](const auto& v) {
-      if constexpr (requires { v.has_value(); }) return v.has_value();
-      else return !v.empty();
-    };
-    return (int{nonempty(f)} + ...);
-  }, tie);
+  const int filled = std::apply(
+      [](const auto&... f) {
+        auto nonempty = [](const auto& v) {
+          if constexpr (requires { v.has_value(); })
+            return v.has_value();
+          else
+            return !v.empty();
+        };
+        return (int{nonempty(f)} + ...);
+      },
+      tie);
   EXPECT_EQ(filled, 37);
 }
 
@@ -377,7 +383,8 @@ TEST_F(SidecarSave, AnOldFileWhoseFirstMapLooksLikeAPdfStillLoads) {
   base::encode_append(s.strokes, v0);
   for (int i = 0; i < 4; ++i) base::encode_append(s.texts, v0);  // four more empty maps
   const fs::path p = dir_ / "old.zorv";
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(v0.data()), static_cast<std::streamsize>(v0.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(v0.data()), static_cast<std::streamsize>(v0.size()));
   auto loaded = sc::load_sidecar(p);
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   EXPECT_TRUE(*loaded == s);

@@ -24,14 +24,14 @@ TEST(Graphemes, BackspaceAndDeleteTable) {
     std::size_t out_cursor;
   };
   const Case cases[] = {
-      {"a🇩🇪", 3, false, "a", 1},          // flag: both regional indicators go
-      {"e\u0301", 2, false, "", 0},         // letter with combining accent
-      {"ab", 0, false, "ab", 0},            // start of text: nothing
-      {"ab", 2, true, "ab", 2},             // end of text: nothing
+      {"a🇩🇪", 3, false, "a", 1},     // flag: both regional indicators go
+      {"e\u0301", 2, false, "", 0},  // letter with combining accent
+      {"ab", 0, false, "ab", 0},     // start of text: nothing
+      {"ab", 2, true, "ab", 2},      // end of text: nothing
       {"a🇩🇪b", 1, true, "ab", 1},
       {"xe\u0301y", 2, false, "e\u0301y", 0},  // cursor inside a cluster: the cluster before it goes
       {"xe\u0301y", 2, true, "xy", 1},
-      {"بَب", 2, false, "ب", 0},            // Arabic letter with its vowel mark
+      {"بَب", 2, false, "ب", 0},  // Arabic letter with its vowel mark
   };
   for (const auto& c : cases) {
     Edit e = c.forward ? delete_forward(c.text, c.cursor) : backspace(c.text, c.cursor);

@@ -28,9 +28,15 @@ struct FieldRig {
                                 theme::style_fields, 400, 44, 12);
     id = r.id;
   }
-  void frame() { h.frame([this] { body(); }); }
-  void click(ImVec2 p) { h.click(p, [this] { body(); }); }
-  void tap(ImGuiKey k) { h.tap(k, [this] { body(); }); }
+  void frame() {
+    h.frame([this] { body(); });
+  }
+  void click(ImVec2 p) {
+    h.click(p, [this] { body(); });
+  }
+  void tap(ImGuiKey k) {
+    h.tap(k, [this] { body(); });
+  }
   CursorRange cursor() { return *editor_state(id).cursor; }
 };
 

@@ -17,9 +17,15 @@ TEST(ThemeFonts, LocaleOrder) {
   };
   const std::vector<uint8_t> han = {1, 2, 0, 3, 4};
   const Case cases[] = {
-      {"zh_TW", {2, 1, 0, 3, 4}}, {"zh-Hant-HK", {2, 1, 0, 3, 4}}, {"ZH_mo", {2, 1, 0, 3, 4}},
-      {"zh_CN", han},             {"zh", han},                     {"ja_JP", {0, 1, 2, 3, 4}},
-      {"ko-KR", {3, 1, 2, 0, 4}}, {std::nullopt, han},             {"j", han},
+      {"zh_TW", {2, 1, 0, 3, 4}},
+      {"zh-Hant-HK", {2, 1, 0, 3, 4}},
+      {"ZH_mo", {2, 1, 0, 3, 4}},
+      {"zh_CN", han},
+      {"zh", han},
+      {"ja_JP", {0, 1, 2, 3, 4}},
+      {"ko-KR", {3, 1, 2, 0, 4}},
+      {std::nullopt, han},
+      {"j", han},
       {"en_US", han},
   };
   for (const auto& c : cases) EXPECT_EQ(slot_order(han_first(c.locale)), c.order) << c.locale.value_or("none");
@@ -50,10 +56,12 @@ TEST(ThemeFonts, NotoCjkCollectionFillsFourSlots) {
 
 TEST(ThemeFonts, MissingFilesAndRepeatedFacesAddNothing) {
   std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::vector<Candidate> list = {
-      {"/nonexistent/a.ttc", 0, 1}, {"/etc/hostname", 0, 1},  // missing, then not a font
-      {dejavu, 0, 1}, {dejavu, 0, 2}, {dejavu, 0, 0},         // the same face for three slots
-      {"/nonexistent/b.ttf", 0, 3}};
+  std::vector<Candidate> list = {{"/nonexistent/a.ttc", 0, 1},
+                                 {"/etc/hostname", 0, 1},  // missing, then not a font
+                                 {dejavu, 0, 1},
+                                 {dejavu, 0, 2},
+                                 {dejavu, 0, 0},  // the same face for three slots
+                                 {"/nonexistent/b.ttf", 0, 3}};
   auto faces = load_from(list, slot_order(1));
   std::vector<std::string> names;
   for (const auto& f : faces) names.push_back(f.name);
@@ -75,7 +83,9 @@ TEST(ThemeFonts, FamiliesFallBackInOrder) {
   ASSERT_FALSE(f.serif.empty());
   EXPECT_EQ(f.serif.front(), "EBGaramond");
   EXPECT_TRUE(std::equal(f.proportional.begin(), f.proportional.end(), f.serif.begin() + 1));
-  auto pos = [&](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) - v.begin(); };
+  auto pos = [&](const std::vector<std::string>& v, const char* n) {
+    return std::find(v.begin(), v.end(), n) - v.begin();
+  };
   EXPECT_LT(pos(f.proportional, "Vazirmatn"), pos(f.proportional, "NotoSansArabic"));
   EXPECT_LT(pos(f.proportional, "NotoSansHebrew"), pos(f.proportional, "NotoMusic"));
   EXPECT_EQ(f.proportional.back(), "system:x.ttc#0");

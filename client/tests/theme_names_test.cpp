@@ -16,17 +16,28 @@ TEST(ThemeNames, EveryAcceptedNameReadsAsItsTheme) {
     AppTheme theme;
   };
   const Case cases[] = {
-      {"DarkRosewood", AppTheme::DarkRosewood}, {"IvoryWhite", AppTheme::IvoryWhite},
-      {"SonataGold", AppTheme::SonataGold},     {"Cantabile", AppTheme::SonataGold},
-      {"cantabile", AppTheme::SonataGold},      {"SmoothSpruce", AppTheme::SonataGold},
-      {"Sonata", AppTheme::SonataGold},         {"sonata", AppTheme::SonataGold},
-      {"SontaGold", AppTheme::SonataGold},      {"sonta_gold", AppTheme::SonataGold},
-      {"sonata_gold", AppTheme::SonataGold},    {"Soundboard", AppTheme::SonataGold},
-      {"Spruce", AppTheme::Spruce},             {"spruce", AppTheme::Spruce},
-      {"TexturedSpruce", AppTheme::Spruce},     {"spruce_textured", AppTheme::Spruce},
-      {"Nocturn", AppTheme::Nocturn},           {"nocturn", AppTheme::Nocturn},
-      {"Nocturne", AppTheme::Nocturn},          {"nocturne", AppTheme::Nocturn},
-      {"azure", AppTheme::Nocturn},             {"cyanotype", AppTheme::Nocturn},
+      {"DarkRosewood", AppTheme::DarkRosewood},
+      {"IvoryWhite", AppTheme::IvoryWhite},
+      {"SonataGold", AppTheme::SonataGold},
+      {"Cantabile", AppTheme::SonataGold},
+      {"cantabile", AppTheme::SonataGold},
+      {"SmoothSpruce", AppTheme::SonataGold},
+      {"Sonata", AppTheme::SonataGold},
+      {"sonata", AppTheme::SonataGold},
+      {"SontaGold", AppTheme::SonataGold},
+      {"sonta_gold", AppTheme::SonataGold},
+      {"sonata_gold", AppTheme::SonataGold},
+      {"Soundboard", AppTheme::SonataGold},
+      {"Spruce", AppTheme::Spruce},
+      {"spruce", AppTheme::Spruce},
+      {"TexturedSpruce", AppTheme::Spruce},
+      {"spruce_textured", AppTheme::Spruce},
+      {"Nocturn", AppTheme::Nocturn},
+      {"nocturn", AppTheme::Nocturn},
+      {"Nocturne", AppTheme::Nocturn},
+      {"nocturne", AppTheme::Nocturn},
+      {"azure", AppTheme::Nocturn},
+      {"cyanotype", AppTheme::Nocturn},
   };
   // The table covers every name the reader offers: the list in its own refusal, no more, no less.
   auto refusal = parse_app_theme("?");
@@ -54,14 +65,12 @@ TEST(ThemeNames, UnknownNameListsTheTwentyTwoNamesInOrder) {
   for (const char* bad : {"ivorywhite", "", "Dark Rosewood", "SPRUCE"}) {
     auto r = parse_app_theme(bad);
     ASSERT_FALSE(r.has_value()) << bad;
-    EXPECT_EQ(r.error(),
-              fmt::format(
-                  "unknown variant `{}`, expected one of `DarkRosewood`, `IvoryWhite`, "
-                  "`SonataGold`, `Spruce`, `Nocturn`, `Cantabile`, `SmoothSpruce`, `Sonata`, "
-                  "`SontaGold`, `Soundboard`, `cantabile`, `sonata`, `sonata_gold`, `sonta_gold`, "
-                  "`TexturedSpruce`, `spruce`, `spruce_textured`, `Nocturne`, `azure`, "
-                  "`cyanotype`, `nocturn`, `nocturne`",
-                  bad));
+    EXPECT_EQ(r.error(), fmt::format("unknown variant `{}`, expected one of `DarkRosewood`, `IvoryWhite`, "
+                                     "`SonataGold`, `Spruce`, `Nocturn`, `Cantabile`, `SmoothSpruce`, `Sonata`, "
+                                     "`SontaGold`, `Soundboard`, `cantabile`, `sonata`, `sonata_gold`, `sonta_gold`, "
+                                     "`TexturedSpruce`, `spruce`, `spruce_textured`, `Nocturne`, `azure`, "
+                                     "`cyanotype`, `nocturn`, `nocturne`",
+                                     bad));
   }
 }
 

@@ -27,7 +27,7 @@ TEST(ThemeGradient, RowsInsetsAndColours) {
   EXPECT_EQ(flat.indices.size(), 3u * 6);
   // A radius above half the height: no body rows, insets reaching the middle of the side.
   auto pill = std::get<MeshShape>(gradient_shapes({{0, 0}, {100, 20}}, kWhite, kWhite, 50)[0]);
-  EXPECT_EQ(pill.vertices.size(), 2u * 41);  // the two 21-row bands share the middle row
+  EXPECT_EQ(pill.vertices.size(), 2u * 41);     // the two 21-row bands share the middle row
   EXPECT_FLOAT_EQ(pill.vertices[0].pos.x, 10);  // r = 10 at the very top
   EXPECT_FLOAT_EQ(pill.vertices[40].pos.x, 0);
 }
@@ -71,8 +71,14 @@ TEST(ThemeOrnaments, InlaysRosettesInitials) {
     const char* name;
     const char* initials;
   };
-  const Case cases[] = {{"", "?"}, {"   ", "?"}, {"-._@", "?"}, {"élodie", "É"}, {"ada byron lovelace", "AB"},
-                        {"jean-luc", "JL"}, {"max.power@example.com", "MP"}, {"straße ßig", "SSS"}};
+  const Case cases[] = {{"", "?"},
+                        {"   ", "?"},
+                        {"-._@", "?"},
+                        {"élodie", "É"},
+                        {"ada byron lovelace", "AB"},
+                        {"jean-luc", "JL"},
+                        {"max.power@example.com", "MP"},
+                        {"straße ßig", "SSS"}};
   for (const auto& c : cases) EXPECT_EQ(monogram_initials(c.name), c.initials) << c.name;
   Tokens p = tokens_for(AppTheme::SonataGold);
   auto one = paint_monogram({0, 0}, 19, "A", p.text, false, p), two = paint_monogram({0, 0}, 19, "AB", p.text, true, p);
@@ -90,9 +96,9 @@ TEST(ThemeWood, GrainLimitsAndDeterminism) {
   EXPECT_EQ(count<LineShape>(a), 2u * 10);  // ten rays with their highlights
   EXPECT_EQ(count<RectShape>(a), 3u);       // the bevel
   auto h = vertical_grain(tall, {2.2f, true, false, false}, 0, 0);
-  EXPECT_EQ(count<LineShape>(h), 0u);       // horizontal grain has no rays
+  EXPECT_EQ(count<LineShape>(h), 0u);  // horizontal grain has no rays
   auto dark = vertical_grain(tall, {3.0f, false, false, true}, 0, 0);
-  EXPECT_EQ(count<LineShape>(dark), 10u);   // dark wood: rays without highlights
+  EXPECT_EQ(count<LineShape>(dark), 10u);  // dark wood: rays without highlights
   // transposing swaps every coordinate
   auto g = grain_shapes({LineShape{{1, 2}, {3, 4}, {1, kBlack}}});
   EXPECT_EQ(std::get<LineShape>(g[0]).a, (Vec2{2, 1}));

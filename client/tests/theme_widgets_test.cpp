@@ -95,7 +95,8 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
     int cls;
     float col, gap;
   };
-  for (Col c : {Col{699, 0, 560, 69.5f}, Col{700, 1, 644, 28}, Col{1040, 2, 968, 36}, Col{2000, 2, 1400, 300}, Col{200, 0, 240, 0}}) {
+  for (Col c : {Col{699, 0, 560, 69.5f}, Col{700, 1, 644, 28}, Col{1040, 2, 968, 36}, Col{2000, 2, 1400, 300},
+                Col{200, 0, 240, 0}}) {
     ContentColumn r = content_column_layout(c.w);
     EXPECT_EQ(r.size_class, c.cls) << c.w;
     EXPECT_FLOAT_EQ(r.column_width, c.col) << c.w;
@@ -105,7 +106,8 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
     float w, cw, ch;
     bool five;
   };
-  for (Card c : {Card{720, 137.6f, 80, true}, Card{632, 120, 80, true}, Card{631, 180, 50, false}, Card{150, 90, 50, false}}) {
+  for (Card c :
+       {Card{720, 137.6f, 80, true}, Card{632, 120, 80, true}, Card{631, 180, 50, false}, Card{150, 90, 50, false}}) {
     PickerCards p = theme_picker_cards(c.w, 8);
     EXPECT_NEAR(p.width, c.cw, 1e-3) << c.w;
     EXPECT_FLOAT_EQ(p.height, c.ch);
@@ -160,8 +162,8 @@ struct DropdownRig {
   Response trig_a;
   std::vector<DropdownItem<std::optional<uint8_t>>> items = {
       DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
-      DropdownItem<std::optional<uint8_t>>::Header("Stars"),
-      DropdownItem<std::optional<uint8_t>>::Choice("1", 1), DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
+      DropdownItem<std::optional<uint8_t>>::Header("Stars"), DropdownItem<std::optional<uint8_t>>::Choice("1", 1),
+      DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
   std::optional<uint32_t> id_a, id_b;
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
@@ -174,8 +176,12 @@ struct DropdownRig {
     int sort = 0;
     dropdown(*id_b, std::nullopt, sort, std::vector<DropdownItem<int>>{DropdownItem<int>::Choice("Title", 0)}, 0);
   }
-  void frame() { h.frame([this] { body(); }); }
-  void click(ImVec2 p) { h.click(p, [this] { body(); }); }
+  void frame() {
+    h.frame([this] { body(); });
+  }
+  void click(ImVec2 p) {
+    h.click(p, [this] { body(); });
+  }
 };
 
 TEST(ThemeDropdown, OpenChooseCloseStateMachine) {

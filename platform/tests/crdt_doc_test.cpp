@@ -56,7 +56,10 @@ TEST(CrdtDoc, MapInsertGetRemoveAndLiveIteration) {
   EXPECT_EQ(*m.get(*txn, "a"), Value("text"));
   EXPECT_EQ(m.get(*txn, "b"), nullptr);
   int seen = 0;
-  m.for_each(*txn, [&](std::string_view k, const Value&) { EXPECT_EQ(k, "a"); ++seen; });
+  m.for_each(*txn, [&](std::string_view k, const Value&) {
+    EXPECT_EQ(k, "a");
+    ++seen;
+  });
   EXPECT_EQ(seen, 1);
   EXPECT_FALSE(doc.get_map("absent").has_value());
 }
@@ -73,8 +76,18 @@ TEST(CrdtDoc, ByteBufferStaysDistinctFromListOfNumbers) {
 
 TEST(CrdtDoc, AnyValuesRoundTrip) {
   const std::vector<Value> values = {
-      Value::null(), Value::undefined(), Value(true), Value(false), Value(0), Value(-5), Value(int64_t{1} << 40),
-      Value(2.5), Value(1e300), Value(""), Value("héllo"), Value::bytes({}),
+      Value::null(),
+      Value::undefined(),
+      Value(true),
+      Value(false),
+      Value(0),
+      Value(-5),
+      Value(int64_t{1} << 40),
+      Value(2.5),
+      Value(1e300),
+      Value(""),
+      Value("héllo"),
+      Value::bytes({}),
       Value(crdt::ValueList{Value(1), Value("x"), Value(crdt::ValueList{})}),
       Value(crdt::ValueFields{{"z", Value(1)}, {"a", Value(crdt::ValueFields{{"n", Value::null()}})}}),
   };
@@ -96,7 +109,9 @@ TEST(CrdtDoc, InvalidUtf8DecodesAsReplacementCharacters) {
   const std::vector<Case> cases = {
       {{'h', 0xC3, 0xFF}, "h\xEF\xBF\xBD\xEF\xBF\xBD"},
       {{0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},  // a valid four-byte character stays
-      {{0xF0, 0x9F, 'a'}, "\xEF\xBF\xBD" "a"},          // a cut sequence is one replacement
+      {{0xF0, 0x9F, 'a'},
+       "\xEF\xBF\xBD"
+       "a"},                                                         // a cut sequence is one replacement
       {{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
   };
   for (const auto& c : cases) {
@@ -277,11 +292,12 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
   set(src, "m", "j", Value(crdt::ValueList{Value(1)}));
   auto good = src.encode_state_as_update_v1();
   std::vector<std::vector<uint8_t>> bad;
-  for (size_t n = 1; n < good.size(); ++n) bad.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t n = 1; n < good.size(); ++n)
+    bad.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
   bad.push_back(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));  // count beyond 2^53
-  bad.push_back(bytes({0x7F, 0x01}));                                              // 127 clients in two bytes
-  bad.push_back(bytes({1, 1, 1, 0, 0x1F}));                                        // unknown content ref 31
-  bad.push_back(bytes({1, 1, 1, 0xF0, 0xFF, 0xFF, 0xFF, 0x0F, 0, 1, 0}));          // clock past 32 bits
+  bad.push_back(bytes({0x7F, 0x01}));                                            // 127 clients in two bytes
+  bad.push_back(bytes({1, 1, 1, 0, 0x1F}));                                      // unknown content ref 31
+  bad.push_back(bytes({1, 1, 1, 0xF0, 0xFF, 0xFF, 0xFF, 0x0F, 0, 1, 0}));        // clock past 32 bits
   {
     // Arrays nested far deeper than any record.
     std::vector<uint8_t> deep = {1, 1, 1, 0, 8 | 0, 1, 1, 'm', 1};
@@ -359,9 +375,10 @@ TEST(CrdtDoc, NumbersAreWrittenAsAJavaScriptPeerWritesThem) {
   const Case cases[] = {
       {Value(int64_t{5}), "7d05", Value(int64_t{5})},
       {Value(int64_t{-2147483647}), "7dffffffff0f", Value(int64_t{-2147483647})},
-      {Value(int64_t{2147483648}), "7c4f000000", Value(int64_t{2147483648})},        // exact in 32-bit float
+      {Value(int64_t{2147483648}), "7c4f000000", Value(int64_t{2147483648})},                // exact in 32-bit float
       {Value(int64_t{1700000000000}), "7b4278bcfe56800000", Value(int64_t{1700000000000})},  // a time in ms
-      {Value(int64_t{9007199254740993}), "7c5a000000", Value(int64_t{9007199254740992})},  // past 2^53: the nearest double
+      {Value(int64_t{9007199254740993}), "7c5a000000",
+       Value(int64_t{9007199254740992})},  // past 2^53: the nearest double
       {Value(2.5), "7c40200000", Value(2.5)},
       {Value(0.1), "7b3fb999999999999a", Value(0.1)},
       {Value::big_int(7), "7a0000000000000007", Value(int64_t{7})},  // a peer's 64-bit integer stays one

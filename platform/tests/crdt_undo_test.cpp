@@ -16,7 +16,8 @@ struct FakeClock {
   }
 };
 
-void write(crdt::Doc& doc, std::string_view map, std::string_view key, Value v, std::optional<std::string> origin = {}) {
+void write(crdt::Doc& doc, std::string_view map, std::string_view key, Value v,
+           std::optional<std::string> origin = {}) {
   auto m = doc.get_or_insert_map(map);
   auto txn = origin ? doc.transact_mut(*origin) : doc.transact_mut();
   ASSERT_TRUE(txn.has_value());

@@ -22,8 +22,7 @@ class TempDir {
  public:
   TempDir() {
     path_ = fs::temp_directory_path() /
-            ("tessaline-shell-test-" + std::to_string(::getpid()) + "-" +
-             std::to_string(counter_++));
+            ("tessaline-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -42,9 +41,7 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 TEST(ShellStateFile, RoundTripsGeometryGuiMemoryAndStorage) {
   TempDir dir;
@@ -81,8 +78,7 @@ TEST(ShellStateFile, DamagedOrImplausibleContentGivesDefaults) {
       {"not an object", "[1, 2]", false},
       {"size too small", R"({"window": {"x": 0, "y": 0, "width": 3, "height": 600}})", false},
       {"size absurd", R"({"window": {"x": 0, "y": 0, "width": 99999999, "height": 600}})", false},
-      {"field of the wrong type", R"({"window": {"x": "0", "y": 0, "width": 800, "height": 600}})",
-       false},
+      {"field of the wrong type", R"({"window": {"x": "0", "y": 0, "width": 800, "height": 600}})", false},
       {"field missing", R"({"window": {"x": 0, "width": 800, "height": 600}})", false},
       {"good", R"({"window": {"x": -20, "y": 30, "width": 800, "height": 600}})", true},
   };
@@ -125,18 +121,15 @@ TEST(ShellStateFile, ARememberedPlaceIsUsedOnlyWhereTheWindowCanBeReached) {
     WindowGeometry window;
     bool reachable;
   } cases[] = {
-      {{100, 100, 800, 600}, true},
-      {{2500, 200, 800, 600}, true},      // on the second screen
-      {{-700, 100, 800, 600}, true},      // mostly off the left edge, 100 points still show
-      {{-780, 100, 800, 600}, false},     // only 20 points show
-      {{100, -30, 800, 600}, true},       // title bar a little above the top
-      {{100, -200, 800, 600}, false},
-      {{100, 1070, 800, 600}, false},     // below the bottom edge
-      {{3400, 100, 800, 600}, false},     // a third screen that is gone
+      {{100, 100, 800, 600}, true},   {{2500, 200, 800, 600}, true},  // on the second screen
+      {{-700, 100, 800, 600}, true},                                  // mostly off the left edge, 100 points still show
+      {{-780, 100, 800, 600}, false},                                 // only 20 points show
+      {{100, -30, 800, 600}, true},                                   // title bar a little above the top
+      {{100, -200, 800, 600}, false}, {{100, 1070, 800, 600}, false},  // below the bottom edge
+      {{3400, 100, 800, 600}, false},                                  // a third screen that is gone
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(reachable_on(c.window, screens), c.reachable)
-        << c.window.x << "," << c.window.y;
+    EXPECT_EQ(reachable_on(c.window, screens), c.reachable) << c.window.x << "," << c.window.y;
   }
   EXPECT_FALSE(reachable_on({0, 0, 800, 600}, {}));
 }
@@ -157,8 +150,7 @@ TEST(ShellEmbed, CompiledInBytesAreTheFileExactly) {
   // Data follows one alignment rule so readers may cast headers in place.
   EXPECT_EQ(reinterpret_cast<uintptr_t>(span.data()) % 16, 0u);
 
-  std::string icon =
-      read_file(fs::path(TESSALINE_SOURCE_DIR) / "platform/src/shell/assets/tessaline-icon.png");
+  std::string icon = read_file(fs::path(TESSALINE_SOURCE_DIR) / "platform/src/shell/assets/tessaline-icon.png");
   auto icon_span = embedded::app_icon_png();
   EXPECT_EQ(std::string(icon_span.begin(), icon_span.end()), icon);
 }
@@ -170,9 +162,9 @@ TEST(ShellIcon, TheAppIconIs512SquareRgba) {
   EXPECT_EQ(icon->height, 512u);
   ASSERT_EQ(icon->rgba.size(), 512u * 512u * 4u);
   auto px = [&](int x, int y) { return &icon->rgba[(static_cast<size_t>(y) * 512 + x) * 4]; };
-  EXPECT_EQ(px(0, 0)[3], 0);          // the rounded corner is transparent
-  EXPECT_EQ(px(256, 256)[3], 255);    // the page is opaque
-  EXPECT_GT(px(256, 420)[0], 200);    // and light
+  EXPECT_EQ(px(0, 0)[3], 0);        // the rounded corner is transparent
+  EXPECT_EQ(px(256, 256)[3], 255);  // the page is opaque
+  EXPECT_GT(px(256, 420)[0], 200);  // and light
 }
 
 TEST(ShellIcon, BytesThatAreNoImageGiveNoIcon) {
@@ -186,10 +178,11 @@ TEST(ShellIcon, BytesThatAreNoImageGiveNoIcon) {
 
 TEST(ShellIcon, DecodesByContentNotByName) {
   // A 2x1 BMP: the decoder recognises it from its bytes alone.
-  const uint8_t bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                         40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-                         8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 255, 255, 255, 0, 0, 0};  // blue-green-red: red, then cyan
+  const uint8_t bmp[] = {
+      'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+      40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0, 0, 0,   0,   0,   8, 0, 0, 0, 0,
+      0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 255, 255, 255, 0, 0, 0};  // blue-green-red: red, then
+                                                                                          // cyan
   auto icon = decode_icon(bmp);
   ASSERT_TRUE(icon.has_value());
   EXPECT_EQ(icon->width, 2u);
@@ -238,8 +231,7 @@ TEST_F(ShellFonts, AFallbackFaceFillsOnlyWhatTheFirstLacks) {
 
 TEST_F(ShellFonts, CallerFamiliesAndCollectionsFromSystemFiles) {
   // A face read at run time (the way system fallbacks are taken), from a collection.
-  static const std::string cjk =
-      read_file("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  static const std::string cjk = read_file("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
   ASSERT_FALSE(cjk.empty());
   FontDefinitions defs = FontDefinitions::defaults();
   defs.font_data.push_back({"system:NotoSansCJK-Regular.ttc#0",
@@ -261,10 +253,12 @@ TEST_F(ShellFonts, BadDefinitionsFailWithASentence) {
   } cases[] = {
       {"unknown face", [](FontDefinitions& d) { d.families[0].faces.push_back("Nope"); },
        "The font family \"proportional\" names an unknown face \"Nope\"."},
-      {"empty family", [](FontDefinitions& d) { d.families.push_back({"empty", {}}); },
+      {"empty family",
+       [](FontDefinitions& d) {
+         d.families.push_back({"empty", {}});
+       },
        "The font family \"empty\" has no faces."},
-      {"no bytes", [](FontDefinitions& d) { d.font_data[2].bytes = {}; },
-       "The font \"Hack\" has no data."},
+      {"no bytes", [](FontDefinitions& d) { d.font_data[2].bytes = {}; }, "The font \"Hack\" has no data."},
   };
   for (const auto& c : cases) {
     FontDefinitions defs = FontDefinitions::defaults();

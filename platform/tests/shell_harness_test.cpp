@@ -376,7 +376,7 @@ TEST(ShellHarness, RunUiReturnsWhatTheDrawReturned) {
   EXPECT_FALSE(h.run_ui(draw).second);
   h.run_ui(draw);
   h.click({30, 20});
-  EXPECT_FALSE(h.run_ui(draw).second);  // pressed
+  EXPECT_FALSE(h.run_ui(draw).second);     // pressed
   auto [frame, clicked] = h.run_ui(draw);  // released over the button
   EXPECT_TRUE(clicked);
   EXPECT_GT(frame.vertices, 0);

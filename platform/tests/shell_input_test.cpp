@@ -57,9 +57,7 @@ TEST_F(ShellInput, FastInputIsSpreadOverFramesWithoutLosingAnything) {
        {1, 2, 1}},
       {"key tap", {key(Key::A, true), key(Key::A, false)}, {1, 1}},
       {"two keys at once", {key(Key::A, true), key(Key::B, true)}, {2}},
-      {"text between keys",
-       {key(Key::A, true), TextEvent{"a"}, key(Key::A, false), TextEvent{"b"}},
-       {2, 2}},
+      {"text between keys", {key(Key::A, true), TextEvent{"a"}, key(Key::A, false), TextEvent{"b"}}, {2, 2}},
   };
   for (auto& c : cases) {
     state_ = {};
@@ -68,8 +66,7 @@ TEST_F(ShellInput, FastInputIsSpreadOverFramesWithoutLosingAnything) {
 }
 
 TEST_F(ShellInput, StateReachesImGui) {
-  std::deque<Event> q{PointerMoved{{12, 34}},
-                      PointerButtonEvent{{12, 34}, MouseButton::Secondary, true, {}},
+  std::deque<Event> q{PointerMoved{{12, 34}}, PointerButtonEvent{{12, 34}, MouseButton::Secondary, true, {}},
                       KeyEvent{Key::Enter, true, false, Modifiers{false, true, false, false, true}},
                       ScrollEvent{{0.5f, -2.0f}, {}}};
   io().MouseWheel = 0;
@@ -95,8 +92,7 @@ TEST_F(ShellInput, ModifiersFollowTheLatestEvent) {
 }
 
 TEST_F(ShellInput, LosingFocusReleasesEverythingHeld) {
-  std::deque<Event> q{button(true), key(Key::S, true),
-                      ModifiersChanged{Modifiers{false, false, true, false, false}}};
+  std::deque<Event> q{button(true), key(Key::S, true), ModifiersChanged{Modifiers{false, false, true, false, false}}};
   apply_events(io(), state_, q, dropped_);
   ASSERT_TRUE(state_.buttons[0]);
   q = {FocusChanged{false}};
@@ -138,13 +134,20 @@ TEST(ShellKeys, GlfwKeysMapToOurs) {
   struct Case {
     int glfw;
     std::optional<Key> key;
-  } cases[] = {{GLFW_KEY_A, Key::A},          {GLFW_KEY_Z, Key::Z},
-               {GLFW_KEY_0, Key::Num0},       {GLFW_KEY_KP_7, Key::Num7},
-               {GLFW_KEY_F12, Key::F12},      {GLFW_KEY_ENTER, Key::Enter},
-               {GLFW_KEY_KP_ENTER, Key::Enter}, {GLFW_KEY_ESCAPE, Key::Escape},
-               {GLFW_KEY_LEFT, Key::ArrowLeft}, {GLFW_KEY_EQUAL, Key::Equals},
-               {GLFW_KEY_KP_ADD, Key::Equals}, {GLFW_KEY_GRAVE_ACCENT, Key::Backtick},
-               {GLFW_KEY_LEFT_SHIFT, std::nullopt}, {GLFW_KEY_UNKNOWN, std::nullopt}};
+  } cases[] = {{GLFW_KEY_A, Key::A},
+               {GLFW_KEY_Z, Key::Z},
+               {GLFW_KEY_0, Key::Num0},
+               {GLFW_KEY_KP_7, Key::Num7},
+               {GLFW_KEY_F12, Key::F12},
+               {GLFW_KEY_ENTER, Key::Enter},
+               {GLFW_KEY_KP_ENTER, Key::Enter},
+               {GLFW_KEY_ESCAPE, Key::Escape},
+               {GLFW_KEY_LEFT, Key::ArrowLeft},
+               {GLFW_KEY_EQUAL, Key::Equals},
+               {GLFW_KEY_KP_ADD, Key::Equals},
+               {GLFW_KEY_GRAVE_ACCENT, Key::Backtick},
+               {GLFW_KEY_LEFT_SHIFT, std::nullopt},
+               {GLFW_KEY_UNKNOWN, std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(key_from_glfw(c.glfw), c.key) << c.glfw;
 }
 
@@ -166,11 +169,11 @@ TEST(ShellKeys, CharactersBecomeUtf8) {
     std::string utf8;
   } cases[] = {{'a', "a"},
                {0xE9, "\xC3\xA9"},
-               {0x266F, "\xE2\x99\xAF"},        // ♯
-               {0x1D11E, "\xF0\x9D\x84\x9E"},   // 𝄞
-               {0x09, ""},                      // tab arrives as a key
+               {0x266F, "\xE2\x99\xAF"},       // ♯
+               {0x1D11E, "\xF0\x9D\x84\x9E"},  // 𝄞
+               {0x09, ""},                     // tab arrives as a key
                {0x7F, ""},
-               {0xD834, ""},                    // a lone surrogate
+               {0xD834, ""},  // a lone surrogate
                {0x110000, ""}};
   for (const auto& c : cases) EXPECT_EQ(utf8_of(c.cp), c.utf8) << c.cp;
 }

@@ -46,9 +46,7 @@ struct Readback {
   std::vector<unsigned char> rgba;  // bottom row first, as OpenGL reads
   bool done = false;
   // Pixel at (x, y) in points from the top-left (pixels per point is 1 under Xvfb).
-  const unsigned char* at(int x, int y) const {
-    return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-  }
+  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4]; }
 };
 
 // Fills its clip rectangle with magenta through the scissor the shell sets up.
@@ -136,8 +134,7 @@ struct Multiply : shell::PaintCallback {
     auto* p = resources.get<MultiplyProgram>();
     if (!p) return;
     glUseProgram(p->program);
-    glUniform2f(glGetUniformLocation(p->program, "screen"), info.screen_size_points.x,
-                info.screen_size_points.y);
+    glUniform2f(glGetUniformLocation(p->program, "screen"), info.screen_size_points.x, info.screen_size_points.y);
     glBindVertexArray(p->vao);
     glBindBuffer(GL_ARRAY_BUFFER, p->vbo);
     glEnableVertexAttribArray(0);
@@ -154,8 +151,7 @@ struct SmokeApp : shell::App {
   int* prepared;
   std::vector<std::string>* calls;
   int frames = 0;
-  SmokeApp(Readback* r, int* p, int* q, std::vector<std::string>* c)
-      : readback(r), painted(p), prepared(q), calls(c) {}
+  SmokeApp(Readback* r, int* p, int* q, std::vector<std::string>* c) : readback(r), painted(p), prepared(q), calls(c) {}
 
   void update(shell::Frame& frame) override {
     ++frames;
@@ -203,15 +199,12 @@ struct FontApp : shell::App {
   void update(shell::Frame& frame) override {
     ++frames;
     if (frames == 1 && rebuild) {
-      auto built = shell::build_fonts(*ImGui::GetIO().Fonts, shell::FontDefinitions::defaults(),
-                                      40.0f);
+      auto built = shell::build_fonts(*ImGui::GetIO().Fonts, shell::FontDefinitions::defaults(), 40.0f);
       check(built.has_value(), "the fonts rebuild while the window runs");
     }
-    ImGui::GetForegroundDrawList()->AddText(ImVec2(10, 10), IM_COL32(255, 255, 255, 255),
-                                            "Tessaline ♩ 1234");
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(10, 10), IM_COL32(255, 255, 255, 255), "Tessaline ♩ 1234");
     if (frames >= 3) {
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(readback));
+      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0}, std::make_shared<Read>(readback));
       frame.close_window();
     } else {
       frame.request_repaint();
@@ -255,8 +248,7 @@ int run_inside(const std::filesystem::path& state_dir) {
   check(result.has_value(), result ? "the window ran" : "the window ran: " + result.error());
   if (!result) return 1;
   std::printf("       OpenGL %s\n", gl_version.c_str());
-  check(gl_version.rfind("3.", 0) == 0 || gl_version.rfind("4.", 0) == 0,
-        "an OpenGL 3.3 or later context");
+  check(gl_version.rfind("3.", 0) == 0 || gl_version.rfind("4.", 0) == 0, "an OpenGL 3.3 or later context");
   check(shell::app_icon() != nullptr, "the icon decodes");
   check(readback.done, "pixels were read back");
   if (readback.done) {
@@ -296,8 +288,7 @@ int run_inside(const std::filesystem::path& state_dir) {
   text << in.rdbuf();
   check(text.str().find("\"width\": 800") != std::string::npos, "the window size was stored");
   check(text.str().find("[Window][Smoke]") != std::string::npos, "the GUI memory was stored");
-  check(text.str().find("\"smoke\": \"saved\"") != std::string::npos,
-        "the application's storage was stored");
+  check(text.str().find("\"smoke\": \"saved\"") != std::string::npos, "the application's storage was stored");
 
   // Text drawn after a font rebuild at 40 pixels must look exactly like text drawn with fonts
   // built at 40 pixels from the start: the new atlas reached the GPU.
@@ -306,8 +297,7 @@ int run_inside(const std::filesystem::path& state_dir) {
   check(remembered == std::optional<std::string>("kept"),
         "a value kept in the GUI memory is there when the next run builds its app");
   Readback direct = run_font_app(state_dir, 40.0f, false);
-  if (rebuilt.done && direct.done && rebuilt.width == direct.width &&
-      rebuilt.height == direct.height) {
+  if (rebuilt.done && direct.done && rebuilt.width == direct.width && rebuilt.height == direct.height) {
     size_t differ = 0, lit = 0;
     for (int y = 0; y < 80; ++y) {
       for (int x = 0; x < 500; ++x) {
@@ -321,8 +311,8 @@ int run_inside(const std::filesystem::path& state_dir) {
     check(lit > 500, "the 40-pixel text was drawn");
     check(differ == 0, "a font rebuild while the window runs is uploaded to the GPU");
   } else {
-    std::printf("       read back: %d (%dx%d) and %d (%dx%d)\n", rebuilt.done, rebuilt.width,
-                rebuilt.height, direct.done, direct.width, direct.height);
+    std::printf("       read back: %d (%dx%d) and %d (%dx%d)\n", rebuilt.done, rebuilt.width, rebuilt.height,
+                direct.done, direct.width, direct.height);
     check(false, "both font windows read their pixels back");
   }
   return g_failures == 0 ? 0 : 1;
@@ -334,8 +324,8 @@ int run_inside(const std::filesystem::path& state_dir) {
 // runs on one machine raced for the same display number), the test program never ran: try again
 // from another display number. Returns the inner run's exit code.
 int run_under_xvfb(const char* self) {
-  auto marker = std::filesystem::temp_directory_path() /
-                ("tessaline-shell-smoke-started-" + std::to_string(::getpid()));
+  auto marker =
+      std::filesystem::temp_directory_path() / ("tessaline-shell-smoke-started-" + std::to_string(::getpid()));
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::filesystem::remove(marker);
     // xvfb-run -a takes the first free display number from -n on; numbers of our own keep runs
@@ -364,8 +354,7 @@ int main(int argc, char** argv) {
     return run_under_xvfb(argv[0]);
   }
   std::ofstream(argv[2]) << "started\n";
-  auto dir = std::filesystem::temp_directory_path() /
-             ("tessaline-shell-smoke-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() / ("tessaline-shell-smoke-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   int rc = run_inside(dir);
   std::filesystem::remove_all(dir);

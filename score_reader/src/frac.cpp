@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 namespace score_reader {
 
 namespace {
@@ -34,9 +33,7 @@ bool reduce_exact(u128 n, u128 d, Frac& out) {
 struct Wide {
   u128 high;
   uint64_t low;
-  friend bool operator<(const Wide& x, const Wide& y) {
-    return x.high != y.high ? x.high < y.high : x.low < y.low;
-  }
+  friend bool operator<(const Wide& x, const Wide& y) { return x.high != y.high ? x.high < y.high : x.low < y.low; }
 };
 
 Wide mul_wide(u128 a, uint64_t b) {
@@ -123,8 +120,7 @@ Frac operator*(Frac a, Frac b) { return nearest128(u128(a.num) * b.num, u128(a.d
 
 std::optional<Frac> Frac::checked_add(Frac a, Frac b) {
   Frac out;
-  if (!reduce_exact(u128(a.num) * b.den + u128(a.den) * b.num, u128(a.den) * b.den, out))
-    return std::nullopt;
+  if (!reduce_exact(u128(a.num) * b.den + u128(a.den) * b.num, u128(a.den) * b.den, out)) return std::nullopt;
   return out;
 }
 

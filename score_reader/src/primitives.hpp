@@ -29,8 +29,10 @@ struct Ink {
   }
   void set(int row, int col) {
     int k = row * 8 + col;
-    if (k < 64) lo |= uint64_t(1) << k;
-    else hi |= uint64_t(1) << (k - 64);
+    if (k < 64)
+      lo |= uint64_t(1) << k;
+    else
+      hi |= uint64_t(1) << (k - 64);
   }
   int count() const { return __builtin_popcountll(lo) + __builtin_popcountll(hi); }
   friend bool operator==(const Ink&, const Ink&) = default;
@@ -65,10 +67,10 @@ struct MusicGlyph {
   std::optional<std::string> name;
   uint32_t unicode = 0xFFFFFFFFu;  // all bits set: stands for no character
   uint32_t code = 0;
-  float advance = 0;  // glyph space, thousandths of the text size
-  float x = 0, y = 0; // origin on the baseline
-  float size = 0;     // text size / page height
-  float width = 0;    // advance on the page / page width
+  float advance = 0;   // glyph space, thousandths of the text size
+  float x = 0, y = 0;  // origin on the baseline
+  float size = 0;      // text size / page height
+  float width = 0;     // advance on the page / page width
   uint32_t string_index = 0;
   friend bool operator==(const MusicGlyph&, const MusicGlyph&) = default;
 };

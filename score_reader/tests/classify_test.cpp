@@ -49,20 +49,34 @@ TEST(FontFamily, NamesPickFamilies) {
     const char* font;
     FontFamily family;
   } cases[] = {
-      {"mscore", FontFamily::Mscore},           {"MScore-20", FontFamily::MscoreLegacy},
-      {"MScore1", FontFamily::MscoreText},      {"MScoreText", FontFamily::MscoreText},
-      {"Emmentaler-20", FontFamily::Feta},      {"feta20", FontFamily::Feta},
-      {"Emmentaler", FontFamily::Feta},         {"Emmental", FontFamily::NotMusic},
-      {"NWCV15", FontFamily::NoteWorthy},       {"TTKStava", FontFamily::TtkStava},
-      {"Type3 Mup", FontFamily::Mup},           {"texxsl10", FontFamily::MusixTexSlur},
-      {"TeX-musixspx", FontFamily::MusixTexSpecial}, {"texmusix20", FontFamily::MusixTex},
-      {"Capella3", FontFamily::Capella},        {"OpusSpecialStd", FontFamily::OpusSpecial},
-      {"OpusChordsStd", FontFamily::OpusChords}, {"OpusFiguredBassStd", FontFamily::FiguredBass},
-      {"OpusFiguredBassExtrasStd", FontFamily::NotMusic}, {"OpusNoteheadsStd", FontFamily::NotMusic},
-      {"Bravura", FontFamily::Smufl},           {"Finale Maestro", FontFamily::Smufl},
-      {"MuseJazz", FontFamily::Smufl},          {"Maestro", FontFamily::MaestroLayout},
-      {"OpusStd", FontFamily::MaestroLayout},   {"harp12", FontFamily::MaestroLayout},
-      {"harpsichord", FontFamily::NotMusic},    {"Times-Roman", FontFamily::NotMusic},
+      {"mscore", FontFamily::Mscore},
+      {"MScore-20", FontFamily::MscoreLegacy},
+      {"MScore1", FontFamily::MscoreText},
+      {"MScoreText", FontFamily::MscoreText},
+      {"Emmentaler-20", FontFamily::Feta},
+      {"feta20", FontFamily::Feta},
+      {"Emmentaler", FontFamily::Feta},
+      {"Emmental", FontFamily::NotMusic},
+      {"NWCV15", FontFamily::NoteWorthy},
+      {"TTKStava", FontFamily::TtkStava},
+      {"Type3 Mup", FontFamily::Mup},
+      {"texxsl10", FontFamily::MusixTexSlur},
+      {"TeX-musixspx", FontFamily::MusixTexSpecial},
+      {"texmusix20", FontFamily::MusixTex},
+      {"Capella3", FontFamily::Capella},
+      {"OpusSpecialStd", FontFamily::OpusSpecial},
+      {"OpusChordsStd", FontFamily::OpusChords},
+      {"OpusFiguredBassStd", FontFamily::FiguredBass},
+      {"OpusFiguredBassExtrasStd", FontFamily::NotMusic},
+      {"OpusNoteheadsStd", FontFamily::NotMusic},
+      {"Bravura", FontFamily::Smufl},
+      {"Finale Maestro", FontFamily::Smufl},
+      {"MuseJazz", FontFamily::Smufl},
+      {"Maestro", FontFamily::MaestroLayout},
+      {"OpusStd", FontFamily::MaestroLayout},
+      {"harp12", FontFamily::MaestroLayout},
+      {"harpsichord", FontFamily::NotMusic},
+      {"Times-Roman", FontFamily::NotMusic},
   };
   for (const auto& c : cases) EXPECT_EQ(family(c.font), c.family) << c.font;
 }
@@ -85,9 +99,9 @@ TEST(GlyphClassification, OverridesAndFamilyRules) {
       {glyph("Emmentaler-20", "noteheads.s2", 0x41), "Head(Black)"},
       {glyph("Emmentaler-20", std::nullopt, '7'), "Digit(7)"},
       {glyph("Emmentaler-20", std::nullopt, 'p'), "Ignored"},
-      {glyph("Bravura", "uniE062", kNoChar), "Clef(F)"},           // a name completes a missing Unicode
-      {glyph("Bravura", "gClef", 'A'), "Clef(G)"},                 // a SMuFL name under an ASCII code
-      {glyph("BravuraText", std::nullopt, 0xF4BE), "Unknown"},     // "text" fonts have no private points
+      {glyph("Bravura", "uniE062", kNoChar), "Clef(F)"},        // a name completes a missing Unicode
+      {glyph("Bravura", "gClef", 'A'), "Clef(G)"},              // a SMuFL name under an ASCII code
+      {glyph("BravuraText", std::nullopt, 0xF4BE), "Unknown"},  // "text" fonts have no private points
       {glyph("Bravura", std::nullopt, 0xF4BE), "Head(Black)"},
       {glyph("Petaluma", std::nullopt, 0xF4BC), "Head(Whole)"},
       {glyph("Leland", std::nullopt, 0xF414), "Flag { up: false, count: 2 }"},
@@ -95,7 +109,8 @@ TEST(GlyphClassification, OverridesAndFamilyRules) {
       {glyph("texxsl10", std::nullopt, 3), "SlurPiece"},
       {glyph("MScore1", std::nullopt, 3), "Ignored"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text(classify_glyph(c.g)), c.symbol) << c.g.font << " " << c.g.name.value_or("-");
+  for (const auto& c : cases)
+    EXPECT_EQ(text(classify_glyph(c.g)), c.symbol) << c.g.font << " " << c.g.name.value_or("-");
 }
 
 TEST(GlyphClassification, SmuflAndFetaTables) {
@@ -144,25 +159,48 @@ TEST(GlyphClassification, EveryEmmentalerNameClassifiesAsTheLilyPondTableSays) {
   const char* font = "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf";
   ASSERT_TRUE(std::ifstream(font).good()) << "Emmentaler is missing (Debian lilypond-fonts; run scripts/install-deps)";
   auto names = lines_of(std::string("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
-                                    "print('\\n'.join(TTFont('") + font + "').getGlyphOrder()))\"");
+                                    "print('\\n'.join(TTFont('") +
+                        font + "').getGlyphOrder()))\"");
   ASSERT_GT(names.size(), 500u) << "fontTools (Debian python3-fonttools) could not read Emmentaler";
   std::set<std::string> in_font(names.begin(), names.end());
   // The names the table states one by one that this font draws, with their symbols.
   std::map<std::string, std::string> stated = {
-      {"noteheads.s0", "Head(Whole)"}, {"noteheads.s1", "Head(Half)"}, {"noteheads.s2", "Head(Black)"},
-      {"noteheads.sM1", "Head(Breve)"}, {"rests.0", "Rest(Whole)"}, {"rests.1", "Rest(Half)"},
-      {"rests.2", "Rest(Quarter)"}, {"rests.3", "Rest(Eighth)"}, {"rests.4", "Rest(Sixteenth)"},
-      {"rests.5", "Rest(ThirtySecond)"}, {"rests.6", "Rest(SixtyFourth)"}, {"rests.M1", "BarRest"},
-      {"clefs.G", "Clef(G)"}, {"clefs.F_change", "Clef(F)"}, {"clefs.C", "Clef(C)"},
-      {"flags.u3", "Flag { up: true, count: 1 }"}, {"flags.d6", "Flag { up: false, count: 4 }"},
-      {"flags.ugrace", "GraceSlash"}, {"dots.dot", "Dot"}, {"timesig.C44", "CommonTime"},
-      {"timesig.C22", "CutTime"}, {"accidentals.sharp", "Accidental(Sharp)"},
-      {"accidentals.flat", "Accidental(Flat)"}, {"accidentals.natural", "Accidental(Natural)"},
-      {"accidentals.doublesharp", "Accidental(DoubleSharp)"}, {"accidentals.flatflat", "Accidental(DoubleFlat)"},
-      {"accidentals.leftparen", "Paren"}, {"scripts.trill", "Ornament(Trill)"},
-      {"scripts.turn", "Ornament(Turn)"}, {"scripts.reverseturn", "Ornament(ReverseTurn)"},
-      {"scripts.mordent", "Ornament(Mordent)"}, {"scripts.prall", "Ornament(Prall)"},
-      {"zero", "Digit(0)"}, {"nine", "Digit(9)"}, {"f", "Ignored"}, {"plus", "Ignored"},
+      {"noteheads.s0", "Head(Whole)"},
+      {"noteheads.s1", "Head(Half)"},
+      {"noteheads.s2", "Head(Black)"},
+      {"noteheads.sM1", "Head(Breve)"},
+      {"rests.0", "Rest(Whole)"},
+      {"rests.1", "Rest(Half)"},
+      {"rests.2", "Rest(Quarter)"},
+      {"rests.3", "Rest(Eighth)"},
+      {"rests.4", "Rest(Sixteenth)"},
+      {"rests.5", "Rest(ThirtySecond)"},
+      {"rests.6", "Rest(SixtyFourth)"},
+      {"rests.M1", "BarRest"},
+      {"clefs.G", "Clef(G)"},
+      {"clefs.F_change", "Clef(F)"},
+      {"clefs.C", "Clef(C)"},
+      {"flags.u3", "Flag { up: true, count: 1 }"},
+      {"flags.d6", "Flag { up: false, count: 4 }"},
+      {"flags.ugrace", "GraceSlash"},
+      {"dots.dot", "Dot"},
+      {"timesig.C44", "CommonTime"},
+      {"timesig.C22", "CutTime"},
+      {"accidentals.sharp", "Accidental(Sharp)"},
+      {"accidentals.flat", "Accidental(Flat)"},
+      {"accidentals.natural", "Accidental(Natural)"},
+      {"accidentals.doublesharp", "Accidental(DoubleSharp)"},
+      {"accidentals.flatflat", "Accidental(DoubleFlat)"},
+      {"accidentals.leftparen", "Paren"},
+      {"scripts.trill", "Ornament(Trill)"},
+      {"scripts.turn", "Ornament(Turn)"},
+      {"scripts.reverseturn", "Ornament(ReverseTurn)"},
+      {"scripts.mordent", "Ornament(Mordent)"},
+      {"scripts.prall", "Ornament(Prall)"},
+      {"zero", "Digit(0)"},
+      {"nine", "Digit(9)"},
+      {"f", "Ignored"},
+      {"plus", "Ignored"},
   };
   for (const auto& [name, symbol] : stated) {
     EXPECT_TRUE(in_font.count(name)) << name << " is not a glyph of Emmentaler";
@@ -186,8 +224,10 @@ TEST(GlyphClassification, EveryEmmentalerNameClassifiesAsTheLilyPondTableSays) {
 
 TEST(GlyphClassification, SmuflCodePointsAndNamesAreBravurasOwn) {
   std::string dir = std::string(TESSALINE_NODE_MODULES) + "/@vexflow-fonts/bravura/";
-  auto points = lines_of("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
-                         "print('\\n'.join(str(k) for k in TTFont('" + dir + "bravura.otf').getBestCmap()))\"");
+  auto points = lines_of(
+      "/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+      "print('\\n'.join(str(k) for k in TTFont('" +
+      dir + "bravura.otf').getBestCmap()))\"");
   ASSERT_GT(points.size(), 2000u) << "fontTools could not read Bravura (npm @vexflow-fonts/bravura)";
   std::set<uint32_t> in_font;
   for (const auto& p : points) in_font.insert(uint32_t(std::stoul(p)));
@@ -206,15 +246,53 @@ TEST(GlyphClassification, SmuflCodePointsAndNamesAreBravurasOwn) {
   ASSERT_TRUE(meta.good());
   auto json = nlohmann::json::parse(meta);
   const auto& names = json["glyphBBoxes"];
-  for (const char* n : {"gClef", "gClef8vb", "cClef", "fClef", "fClef8vb", "timeSig0", "timeSig9", "timeSigCommon",
-                        "timeSigCutCommon", "noteheadWhole", "noteheadHalf", "noteheadBlack", "augmentationDot",
-                        "flag8thUp", "flag64thDown", "accidentalFlat", "accidentalNatural", "accidentalSharp",
-                        "accidentalDoubleSharp", "accidentalDoubleFlat", "ottava", "ottavaAlta", "ottavaBassa",
-                        "ottavaBassaBa", "quindicesima", "quindicesimaAlta", "quindicesimaBassa", "ventiduesima",
-                        "ventiduesimaAlta", "ventiduesimaBassa", "ottavaBassaVb", "quindicesimaBassaMb",
-                        "ventiduesimaBassaMb", "restWhole", "restHalf", "restQuarter", "rest8th", "rest16th",
-                        "rest32nd", "rest64th", "tuplet0", "tuplet9", "ornamentTrill", "ornamentTurn",
-                        "ornamentTurnInverted", "ornamentShortTrill", "ornamentMordent"}) {
+  for (const char* n : {"gClef",
+                        "gClef8vb",
+                        "cClef",
+                        "fClef",
+                        "fClef8vb",
+                        "timeSig0",
+                        "timeSig9",
+                        "timeSigCommon",
+                        "timeSigCutCommon",
+                        "noteheadWhole",
+                        "noteheadHalf",
+                        "noteheadBlack",
+                        "augmentationDot",
+                        "flag8thUp",
+                        "flag64thDown",
+                        "accidentalFlat",
+                        "accidentalNatural",
+                        "accidentalSharp",
+                        "accidentalDoubleSharp",
+                        "accidentalDoubleFlat",
+                        "ottava",
+                        "ottavaAlta",
+                        "ottavaBassa",
+                        "ottavaBassaBa",
+                        "quindicesima",
+                        "quindicesimaAlta",
+                        "quindicesimaBassa",
+                        "ventiduesima",
+                        "ventiduesimaAlta",
+                        "ventiduesimaBassa",
+                        "ottavaBassaVb",
+                        "quindicesimaBassaMb",
+                        "ventiduesimaBassaMb",
+                        "restWhole",
+                        "restHalf",
+                        "restQuarter",
+                        "rest8th",
+                        "rest16th",
+                        "rest32nd",
+                        "rest64th",
+                        "tuplet0",
+                        "tuplet9",
+                        "ornamentTrill",
+                        "ornamentTurn",
+                        "ornamentTurnInverted",
+                        "ornamentShortTrill",
+                        "ornamentMordent"}) {
     EXPECT_TRUE(names.contains(n)) << n << " is not a SMuFL glyph name";
     EXPECT_FALSE(smufl_name(n).is(SymbolKind::Unknown)) << n;
   }

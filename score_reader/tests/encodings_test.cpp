@@ -12,10 +12,11 @@ namespace {
 
 // Python's cp1252 and mac_roman codecs: one line per code, "-" where the codec has no character.
 std::vector<std::string> python_table(const char* codec, bool& ran) {
-  const auto python = test_support::run_tool(
-      {"python3", "-c",
-       "import sys\nfor b in range(256):\n try: print(ord(bytes([b]).decode(sys.argv[1])))\n except Exception: print('-')",
-       codec});
+  const auto python =
+      test_support::run_tool({"python3", "-c",
+                              "import sys\nfor b in range(256):\n try: print(ord(bytes([b]).decode(sys.argv[1])))\n "
+                              "except Exception: print('-')",
+                              codec});
   std::vector<std::string> lines = python.out_lines();
   ran = python.status == 0 && lines.size() == 256;
   return lines;
@@ -47,7 +48,9 @@ void compare_with_python(BaseEncoding e, const char* codec, std::initializer_lis
 // names 0xA0 "space" and 0xAD "hyphen"; MacRoman names 0xCA "space" and its 0xDB is the currency
 // sign.
 TEST(Encodings, WinAnsiAgainstPythonCp1252) { compare_with_python(BaseEncoding::WinAnsi, "cp1252", {0xA0, 0xAD}); }
-TEST(Encodings, MacRomanAgainstPythonMacRoman) { compare_with_python(BaseEncoding::MacRoman, "mac_roman", {0xCA, 0xDB}); }
+TEST(Encodings, MacRomanAgainstPythonMacRoman) {
+  compare_with_python(BaseEncoding::MacRoman, "mac_roman", {0xCA, 0xDB});
+}
 
 TEST(Encodings, StandardAndGlyphNames) {
   EXPECT_EQ(base_char(BaseEncoding::Standard, 0x27), U'\u2019');
@@ -67,7 +70,11 @@ TEST(Encodings, StandardAndGlyphNames) {
   enc.base = "WinAnsiEncoding";
   enc.differences[0x41] = "Euro";
   enc.differences[0x42] = "noteheads.s2";
-  EXPECT_EQ(decode(enc, "A\x80" "BC"), U"\u20AC\u20AC" U"BC");  // an unknown name keeps the base
+  EXPECT_EQ(decode(enc,
+                   "A\x80"
+                   "BC"),
+            U"\u20AC\u20AC"
+            U"BC");  // an unknown name keeps the base
   Encoding none;
   EXPECT_EQ(decode(none, "\xE9"), U"\u00E9");  // no base: the character of the same number
 }

@@ -24,8 +24,8 @@ struct Counts {
 };
 
 std::ostream& operator<<(std::ostream& o, const Counts& c) {
-  return o << "staff lines " << c.staff_lines << ", bar lines " << c.bar_lines << ", stems " << c.stems
-           << ", beams " << c.beams << ", slurs " << c.slurs << ", hairpins " << c.hairpins;
+  return o << "staff lines " << c.staff_lines << ", bar lines " << c.bar_lines << ", stems " << c.stems << ", beams "
+           << c.beams << ", slurs " << c.slurs << ", hairpins " << c.hairpins;
 }
 
 // Distinct values: one per cluster of values closer than `tol` to the previous one.
@@ -52,8 +52,10 @@ Counts count(const PagePrimitives& p) {
   std::vector<float> bars, stems;
   for (const auto& v : p.vlines) {
     float y0 = std::min(v.y0, v.y1) * H, y1 = std::max(v.y0, v.y1) * H;
-    if (std::fabs(y0 - top) < 1 && std::fabs(y1 - bottom) < 1) bars.push_back(v.x * W);
-    else if (y1 - y0 > 5) stems.push_back(v.x * W);
+    if (std::fabs(y0 - top) < 1 && std::fabs(y1 - bottom) < 1)
+      bars.push_back(v.x * W);
+    else if (y1 - y0 > 5)
+      stems.push_back(v.x * W);
   }
   c.bar_lines = clusters(bars, 0.8f);
   c.stems = clusters(stems, 0.8f);

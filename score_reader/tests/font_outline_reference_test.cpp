@@ -83,8 +83,8 @@ struct RefGlyph {
 };
 
 std::vector<RefGlyph> reference(const std::string& kind, const std::string& path, int first, int count) {
-  std::string cmd = "/usr/bin/python3 " TESSALINE_SOURCE_DIR "/score_reader/tests/tools/outline_reference.py " +
-                    kind + " " + path + " " + std::to_string(first) + " " + std::to_string(count);
+  std::string cmd = "/usr/bin/python3 " TESSALINE_SOURCE_DIR "/score_reader/tests/tools/outline_reference.py " + kind +
+                    " " + path + " " + std::to_string(first) + " " + std::to_string(count);
   FILE* p = popen(cmd.c_str(), "r");
   std::vector<RefGlyph> out;
   if (!p) return out;

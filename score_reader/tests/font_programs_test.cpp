@@ -119,15 +119,15 @@ TEST(TrueTypeReader, TriangleBecomesOneCubicWithTwoThirdsControls) {
   ASSERT_TRUE(tt);
   auto o = tt->outline(1);
   ASSERT_TRUE(o);
-  std::vector<Seg> want{seg_move(0, 0), seg_curve(33.333336f, 66.66667f, 66.666664f, 66.66667f, 100, 0),
-                        seg_line(0, 0), seg_close()};
+  std::vector<Seg> want{seg_move(0, 0), seg_curve(33.333336f, 66.66667f, 66.666664f, 66.66667f, 100, 0), seg_line(0, 0),
+                        seg_close()};
   EXPECT_EQ(o->segs, want);
   EXPECT_EQ(o->matrix[0], 1.0f / 1000.0f);
 }
 
 TEST(TrueTypeReader, ContourOfOffCurvePointsStartsAtMidpointOfFirstAndLast) {
-  auto tt = TrueType::parse(
-      font({}, {simple_glyph({{{0, 0, false}, {100, 0, false}, {100, 100, false}, {0, 100, false}}})}));
+  auto tt =
+      TrueType::parse(font({}, {simple_glyph({{{0, 0, false}, {100, 0, false}, {100, 100, false}, {0, 100, false}}})}));
   ASSERT_TRUE(tt);
   auto o = tt->outline(0);
   ASSERT_TRUE(o && !o->segs.empty());
@@ -271,7 +271,9 @@ B index(const std::vector<B>& items) {
   return b;
 }
 
-B int5(int32_t v) { return {29, uint8_t(uint32_t(v) >> 24), uint8_t(uint32_t(v) >> 16), uint8_t(uint32_t(v) >> 8), uint8_t(v)}; }
+B int5(int32_t v) {
+  return {29, uint8_t(uint32_t(v) >> 24), uint8_t(uint32_t(v) >> 16), uint8_t(uint32_t(v) >> 8), uint8_t(v)};
+}
 
 // Type 2 operands for small integers.
 B n(int v) {
@@ -322,10 +324,10 @@ const B kRmoveto{21}, kRlineto{5}, kEndchar{14}, kCallsubr{10}, kReturn{11};
 TEST(CffReader, Type2Charstrings) {
   auto f = Cff::parse(cff(
       {
-          cs({n(0), n(0), kRmoveto, n(10), n(0), kRlineto}),                 // no endchar
-          cs({n(5), n(5), kRmoveto, n(10), n(10), kRmoveto, kEndchar}),      // two moves
-          cs({n(1), n(2), n(3), n(4), kEndchar}),                            // accented form
-          cs({n(50), n(10), n(20), kRmoveto, n(-107), kCallsubr, kEndchar}), // width, then subr 0
+          cs({n(0), n(0), kRmoveto, n(10), n(0), kRlineto}),                  // no endchar
+          cs({n(5), n(5), kRmoveto, n(10), n(10), kRmoveto, kEndchar}),       // two moves
+          cs({n(1), n(2), n(3), n(4), kEndchar}),                             // accented form
+          cs({n(50), n(10), n(20), kRmoveto, n(-107), kCallsubr, kEndchar}),  // width, then subr 0
       },
       {cs({n(0), n(7), kRlineto, kReturn})}));
   ASSERT_TRUE(f);
@@ -380,8 +382,7 @@ TEST(CffReader, RefusesDamagedHeadersAndCharsets) {
   ASSERT_TRUE(Cff::parse(good));
   EXPECT_FALSE(Cff::parse(B{1, 0}));
   EXPECT_FALSE(Cff::parse(B(good.begin(), good.begin() + 12)));
-  EXPECT_FALSE(Cff::parse(cff({cs({kEndchar}), cs({kEndchar})}, {}, B{0})))
-      << "a format 0 charset that runs out";
+  EXPECT_FALSE(Cff::parse(cff({cs({kEndchar}), cs({kEndchar})}, {}, B{0}))) << "a format 0 charset that runs out";
   EXPECT_FALSE(Cff::parse(B{'O', 'T', 'T', 'O', 0, 1, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -485,8 +486,8 @@ TEST(Type1Reader, FlexDrawsTwoCurvesAndNoMoves) {
   B g = t1({t1n(0), t1n(500), kHsbw, t1n(0), t1n(0), kT1Rmoveto, t1n(0), t1n(1), kOthersubr});
   const int moves[7][2] = {{10, 0}, {10, 5}, {10, 5}, {10, 0}, {10, -5}, {10, -5}, {0, 0}};
   for (const auto& m : moves) append(g, t1({t1n(m[0]), t1n(m[1]), kT1Rmoveto})), append(g, o2);
-  append(g, t1({t1n(50), t1n(60), t1n(0), t1n(3), t1n(0), kOthersubr, kPop, kPop, kSetcurrentpoint, t1n(5),
-                t1n(0), kT1Rlineto, kClosepath, kT1Endchar}));
+  append(g, t1({t1n(50), t1n(60), t1n(0), t1n(3), t1n(0), kOthersubr, kPop, kPop, kSetcurrentpoint, t1n(5), t1n(0),
+                kT1Rlineto, kClosepath, kT1Endchar}));
   T1Font f;
   f.glyphs = {{"flexed", g}};
   auto t = Type1::parse(f.bytes());

@@ -24,7 +24,9 @@ Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
 }  // namespace
 
 TEST(Frac, ReducesByTheGreatestCommonDivisor) {
-  struct Case { uint32_t n, d, rn, rd; };
+  struct Case {
+    uint32_t n, d, rn, rd;
+  };
   for (Case c : {Case{6, 8, 3, 4}, Case{0, 5, 0, 1}, Case{0, 0, 0, 0}, Case{7, 0, 1, 0}, Case{5, 0, 1, 0},
                  Case{4294967295u, 4294967295u, 1, 1}, Case{12, 4, 3, 1}}) {
     Frac f = F(c.n, c.d);
@@ -81,12 +83,14 @@ TEST(FracJson, WrittenAndReadAsARecord) {
   EXPECT_EQ(*read_json<Frac>(R"({"den":4,"num":3})"), F(3, 4));
   EXPECT_EQ(*read_json<Frac>(R"({"num":3,"den":4,"x":1})"), F(3, 4));
   EXPECT_EQ(*read_json<Frac>("[3,4]"), F(3, 4));
-  struct Bad { const char* text; const char* error; };
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
   for (Bad b : {Bad{R"({"num":3})", "missing field `den`"},
                 Bad{R"({"num":-1,"den":4})", "invalid value: integer `-1`, expected u32"},
                 Bad{R"({"num":1.5,"den":2})", "invalid type"},
-                Bad{R"({"num":1,"num":2,"den":2})", "duplicate field `num`"},
-                Bad{R"("3/4")", "struct Frac"}}) {
+                Bad{R"({"num":1,"num":2,"den":2})", "duplicate field `num`"}, Bad{R"("3/4")", "struct Frac"}}) {
     auto r = read_json<Frac>(b.text);
     ASSERT_FALSE(r.has_value()) << b.text;
     EXPECT_NE(r.error().find(b.error), std::string::npos) << r.error();
@@ -165,15 +169,12 @@ TEST(Frac, RoundedResultsAreTheClosestThatFit) {
     u128 n, d;
     Frac got;
     switch (i % 3) {
-      case 0:
-        n = u128(a.num) * b.den + u128(a.den) * b.num, d = u128(a.den) * b.den, got = a + b;
-        break;
+      case 0: n = u128(a.num) * b.den + u128(a.den) * b.num, d = u128(a.den) * b.den, got = a + b; break;
       case 1:
         if (Frac::compare(a, b) < 0) std::swap(a, b);
         n = u128(a.num) * b.den - u128(b.num) * a.den, d = u128(a.den) * b.den, got = a - b;
         break;
-      default:
-        n = u128(a.num) * b.num, d = u128(a.den) * b.den, got = a * b;
+      default: n = u128(a.num) * b.num, d = u128(a.den) * b.den, got = a * b;
     }
     out << decimal(n) << ' ' << decimal(d) << ' ' << got.num << ' ' << got.den << '\n';
     ++written;

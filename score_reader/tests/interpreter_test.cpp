@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
@@ -21,12 +20,13 @@ struct Recorder : Observer {
   std::vector<std::pair<std::string, std::vector<PlacedCode>>> shows;
   uint64_t operations = 0;
   void painted(const Path& p, bool s, bool f, const std::optional<Box>& c) override { paths.push_back({p, s, f, c}); }
-  void shown(const std::string& font, const std::vector<PlacedCode>& codes) override { shows.emplace_back(font, codes); }
+  void shown(const std::string& font, const std::vector<PlacedCode>& codes) override {
+    shows.emplace_back(font, codes);
+  }
   void finished(uint64_t ops) override { operations = ops; }
 };
 
-const std::string kFont =
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 65 /Widths [500 250 0] >>";
+const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 65 /Widths [500 250 0] >>";
 
 Recorder run(const std::string& content, const std::string& resources = "<< /Font << /F1 5 0 R >> >>",
              std::vector<std::string> extra = {}, score_reader::primitives::PagePrimitives* out = nullptr) {
@@ -48,7 +48,7 @@ TEST(Interpreter, TransformationMatrix) {
   EXPECT_EQ(r.paths[0].path.subpaths[0][0], (P{12, 12}));
   EXPECT_EQ(r.paths[1].path.subpaths[0][0], (P{10, 10}));  // five numbers: ignored
   EXPECT_EQ(r.paths[2].path.subpaths[0][0], (P{10, 10}));  // seven numbers: ignored
-  EXPECT_FLOAT_EQ(r.paths[0].path.line_width, 2.0f);        // 1 unit under a scale of 2
+  EXPECT_FLOAT_EQ(r.paths[0].path.line_width, 2.0f);       // 1 unit under a scale of 2
 }
 
 TEST(Interpreter, RectanglesCurvesAndClip) {
@@ -77,10 +77,13 @@ TEST(Interpreter, RectanglesCurvesAndClip) {
 }
 
 TEST(Interpreter, FillColoursAndPaintedOutAreas) {
-  struct Case { std::string colour; bool painted; };
-  for (const Case& c : {Case{"1 g", false}, Case{"0.98 g", true}, Case{"1 1 1 rg", false}, Case{"1 1 rg", true},
-                        Case{"0 0 0 0 k", false}, Case{"1 g /Cs cs 0.5 scn", false}, Case{"1 g 0 G", false},
-                        Case{"0 g", true}}) {
+  struct Case {
+    std::string colour;
+    bool painted;
+  };
+  for (const Case& c :
+       {Case{"1 g", false}, Case{"0.98 g", true}, Case{"1 1 1 rg", false}, Case{"1 1 rg", true},
+        Case{"0 0 0 0 k", false}, Case{"1 g /Cs cs 0.5 scn", false}, Case{"1 g 0 G", false}, Case{"0 g", true}}) {
     auto r = run(c.colour + " 0 0 10 10 re f");
     EXPECT_EQ(r.paths.size(), c.painted ? 1u : 0u) << c.colour;
   }
@@ -150,13 +153,14 @@ TEST(Interpreter, MarkedContentHidesOffGroups) {
   std::vector<std::string> extra = {"<< /Type /OCG /Name (Off) >>", "<< /Type /OCG /Name (On) >>",
                                     "<< /Type /OCMD /OCGs [6 0 R 7 0 R] /P /AllOn >>"};
   std::string res = "<< /Font << /F1 5 0 R >> /Properties << /Off 6 0 R /On 7 0 R /Md 8 0 R >> >>";
-  auto bytes = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>",
-                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + res + " >>",
-                                test_pdf::stream("/OC /Off BDC 0 0 m 1 1 l S EMC /OC /On BDC 0 0 m 2 2 l S EMC "
-                                                 "/Span BMC 0 0 m 3 3 l S EMC /OC /Md BDC 0 0 m 4 4 l S EMC "
-                                                 "/OC /Off BDC /Tx BMC 0 0 m 5 5 l S EMC 0 0 m 6 6 l S EMC 0 0 m 7 7 l S"),
-                                kFont, extra[0], extra[1], extra[2]});
+  auto bytes = test_pdf::build(
+      {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + res + " >>",
+       test_pdf::stream("/OC /Off BDC 0 0 m 1 1 l S EMC /OC /On BDC 0 0 m 2 2 l S EMC "
+                        "/Span BMC 0 0 m 3 3 l S EMC /OC /Md BDC 0 0 m 4 4 l S EMC "
+                        "/OC /Off BDC /Tx BMC 0 0 m 5 5 l S EMC 0 0 m 6 6 l S EMC 0 0 m 7 7 l S"),
+       kFont, extra[0], extra[1], extra[2]});
   auto pdf = ScorePdf::load(bytes);
   ASSERT_TRUE(pdf.has_value());
   ASSERT_EQ(pdf->off_groups().size(), 1u);
@@ -169,21 +173,22 @@ TEST(Interpreter, MarkedContentHidesOffGroups) {
 
 TEST(Interpreter, TextPlacementAndMatrixAdvance) {
   // Widths: A 500, B 250, C 0 (advances 0, placed as 0.5 em); other codes 0.5 em.
-  auto r = run("BT /F1 10 Tf 20 30 Td (AB) Tj (C) Tj (D) Tj ET "
-               "BT /F1 10 Tf 200 Tz 0 0 Td (AA) Tj ET "
-               "BT /F1 10 Tf 100 Tz 2 Tc 0 50 Td [(A) -1000 (B)] TJ ET "
-               "BT /F1 10 Tf 0 Tc 3 Tr 0 60 Td (A) Tj 0 Tr (B) Tj ET "
-               "BT /F1 10 Tf 1.0 Tr 0 70 Td (A) Tj ET");
+  auto r =
+      run("BT /F1 10 Tf 20 30 Td (AB) Tj (C) Tj (D) Tj ET "
+          "BT /F1 10 Tf 200 Tz 0 0 Td (AA) Tj ET "
+          "BT /F1 10 Tf 100 Tz 2 Tc 0 50 Td [(A) -1000 (B)] TJ ET "
+          "BT /F1 10 Tf 0 Tc 3 Tr 0 60 Td (A) Tj 0 Tr (B) Tj ET "
+          "BT /F1 10 Tf 1.0 Tr 0 70 Td (A) Tj ET");
   ASSERT_EQ(r.shows.size(), 7u);
   auto x_of = [&](std::size_t show, std::size_t code) { return r.shows[show].second[code].origin.x; };
   EXPECT_FLOAT_EQ(x_of(0, 0), 20);
   EXPECT_FLOAT_EQ(x_of(0, 1), 25);
   EXPECT_FLOAT_EQ(r.shows[0].second[1].origin.y, 30);
-  EXPECT_FLOAT_EQ(x_of(1, 0), 27.5f);               // after A and B
+  EXPECT_FLOAT_EQ(x_of(1, 0), 27.5f);  // after A and B
   EXPECT_FLOAT_EQ(r.shows[1].second[0].width, 0.5f);
-  EXPECT_FLOAT_EQ(x_of(2, 0), 27.5f);               // C advanced by 0
-  EXPECT_FLOAT_EQ(x_of(3, 1), 10);                  // horizontal scaling doubles the advance
-  EXPECT_FLOAT_EQ(x_of(4, 1), 5 + 2 + 10);          // A, char spacing, then the -1000 adjustment
+  EXPECT_FLOAT_EQ(x_of(2, 0), 27.5f);       // C advanced by 0
+  EXPECT_FLOAT_EQ(x_of(3, 1), 10);          // horizontal scaling doubles the advance
+  EXPECT_FLOAT_EQ(x_of(4, 1), 5 + 2 + 10);  // A, char spacing, then the -1000 adjustment
   // Render mode 3 records nothing but the text matrix still advances.
   EXPECT_EQ(r.shows[5].second.size(), 1u);
   EXPECT_FLOAT_EQ(x_of(5, 0), 5);
@@ -194,7 +199,8 @@ TEST(Interpreter, TextPlacementAndMatrixAdvance) {
 TEST(Interpreter, FormsRunWithTheirMatrixAndImagesCount) {
   std::vector<std::string> extra = {
       test_pdf::stream("0 0 m 1 0 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 50 50]"),
-      test_pdf::stream(std::string(1, '\xff'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray"),
+      test_pdf::stream(std::string(1, '\xff'),
+                       "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray"),
       test_pdf::stream(std::string(1, '\x00'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true"),
   };
   score_reader::primitives::PagePrimitives prims;
@@ -256,7 +262,8 @@ TEST(Interpreter, OneDotMask) {
 TEST(Interpreter, FormsNestEightLevelsAndHonourOptionalContent) {
   // A form that draws itself: eight runs (depths 1 to 8), one fill each.
   std::vector<std::string> extra = {
-      test_pdf::stream("0 0 1 1 re f /Self Do", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Self 6 0 R >> >>"),
+      test_pdf::stream("0 0 1 1 re f /Self Do",
+                       "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Self 6 0 R >> >>"),
       "<< /Type /OCG >>",
       test_pdf::stream("0 0 m 9 9 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /OC 7 0 R"),
       test_pdf::stream("0 0 m 8 8 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 /x 5]"),
@@ -265,14 +272,17 @@ TEST(Interpreter, FormsNestEightLevelsAndHonourOptionalContent) {
       "<< /Type /OCMD /OCGs [7 0 R 11 0 R] /P /AllOn >>",
       "<< /Type /OCMD /OCGs [] >>",
   };
-  std::string res = "<< /XObject << /Self 6 0 R /Hidden 8 0 R /Shifted 9 0 R >> /Properties << /Any 10 0 R /All 12 0 R /None 13 0 R >> >>";
-  auto bytes = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [7 0 R 11 0 R] /D << /OFF [7 0 R] >> >> >>",
-                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + res + " >>",
-                                test_pdf::stream("/Self Do /Hidden Do /Shifted Do "
-                                                 "/OC /Any BDC 0 0 m 1 0 l S EMC /OC /All BDC 0 0 m 2 0 l S EMC "
-                                                 "/OC /None BDC 0 0 m 3 0 l S EMC /OC << /OCGs [7 0 R] >> BDC 0 0 m 4 0 l S EMC"),
-                                kFont, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5], extra[6], extra[7]});
+  std::string res =
+      "<< /XObject << /Self 6 0 R /Hidden 8 0 R /Shifted 9 0 R >> /Properties << /Any 10 0 R /All 12 0 R /None 13 0 R "
+      ">> >>";
+  auto bytes = test_pdf::build(
+      {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [7 0 R 11 0 R] /D << /OFF [7 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + res + " >>",
+       test_pdf::stream("/Self Do /Hidden Do /Shifted Do "
+                        "/OC /Any BDC 0 0 m 1 0 l S EMC /OC /All BDC 0 0 m 2 0 l S EMC "
+                        "/OC /None BDC 0 0 m 3 0 l S EMC /OC << /OCGs [7 0 R] >> BDC 0 0 m 4 0 l S EMC"),
+       kFont, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5], extra[6], extra[7]});
   auto pdf = ScorePdf::load(bytes);
   ASSERT_TRUE(pdf.has_value());
   Recorder r;
@@ -342,8 +352,9 @@ TEST(Interpreter, ImagesAreCheckedBeforeDecoding) {
   std::string big(1 << 16, '\x7f');
   score_reader::primitives::PagePrimitives prims;
   run("/Im Do /Im Do /Dot Do", "<< /Font << /F1 5 0 R >> /XObject << /Im 6 0 R /Dot 7 0 R >> >>",
-      {test_pdf::stream(big, "/Type /XObject /Subtype /Image /Width 256 /Height 256 /BitsPerComponent 8 "
-                             "/ColorSpace /DeviceGray /Filter /FlateDecode"),
+      {test_pdf::stream(big,
+                        "/Type /XObject /Subtype /Image /Width 256 /Height 256 /BitsPerComponent 8 "
+                        "/ColorSpace /DeviceGray /Filter /FlateDecode"),
        test_pdf::stream(std::string(1, '\x00'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true")},
       &prims);
   EXPECT_EQ(prims.image_count, 2u);

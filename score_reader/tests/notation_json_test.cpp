@@ -19,10 +19,10 @@ namespace {
 std::vector<std::string> python_compact(const std::vector<std::string>& texts, bool& ran) {
   std::string input;
   for (const auto& t : texts) input += t + "\n";
-  const auto python = test_support::run_tool(
-      {"python3", "-c",
-       "import json,sys\nfor l in sys.stdin: print(json.dumps(json.loads(l), separators=(',',':'), ensure_ascii=False))"},
-      {.env = {"PYTHONIOENCODING=utf-8"}, .input = input});
+  const auto python = test_support::run_tool({"python3", "-c",
+                                              "import json,sys\nfor l in sys.stdin: print(json.dumps(json.loads(l), "
+                                              "separators=(',',':'), ensure_ascii=False))"},
+                                             {.env = {"PYTHONIOENCODING=utf-8"}, .input = input});
   ran = python.status == 0;
   return python.out_lines();
 }
@@ -88,8 +88,8 @@ TEST(NotationJson, AFullPageReadsBackEqual) {
   static_names::Name staccato;
   ASSERT_TRUE(static_names::intern("staccato", staccato));
   p.articulations.push_back(Articulation{0, {staccato}, 0.2f, 0.1f, NoteRef{0, 0}});
-  p.hairpins.push_back(Hairpin{0, Wedge::Diminuendo, 0.1f, 0.3f, 0.2f, std::nullopt, Stop{0, Frac::make(3, 4)},
-                               false, true, std::nullopt});
+  p.hairpins.push_back(Hairpin{0, Wedge::Diminuendo, 0.1f, 0.3f, 0.2f, std::nullopt, Stop{0, Frac::make(3, 4)}, false,
+                               true, std::nullopt});
   p.systems.push_back(SystemCues{std::string("I"), 1, 0, 0.05f, true});
   std::string text = to_json(p);
   EXPECT_NE(text.find(R"("jump":{"DaCapo":"Fine"})"), std::string::npos) << text;
@@ -112,35 +112,47 @@ TEST(NotationJson, OptionalFieldsAndDefaults) {
   ASSERT_TRUE(rest.has_value()) << rest.error();
   EXPECT_FALSE(rest->up.has_value());
   EXPECT_EQ(rest->marks, (Marks{1, 0, 1, false}));
-  EXPECT_EQ(write_json(*rest), R"({"midi":[],"dur":{"num":1,"den":4},"x":10.0,"up":null,"marks":{"flags":1,"beams":0,"dots":1,"numbered":false}})");
+  EXPECT_EQ(
+      write_json(*rest),
+      R"({"midi":[],"dur":{"num":1,"den":4},"x":10.0,"up":null,"marks":{"flags":1,"beams":0,"dots":1,"numbered":false}})");
   auto m = read_json<Measure>(R"({"staff":0,"x0":0.1,"x1":0.2,"music":{"Err":{"Empty":null}},"left_out":[],)"
                               R"("by_eye":[],"left_out_notes":[],"items":[],"readings":[]})");
   ASSERT_TRUE(m.has_value()) << m.error();
   EXPECT_TRUE(is_refusal(m->music, Unplayable::Empty));
   EXPECT_FALSE(m->clef || m->culprit_x || m->expected || m->partial);
-  EXPECT_NE(write_json(*m).find(R"("clef":null,"music":{"Err":"Empty"},"culprit_x":null,"expected":null,"partial":null)"),
-            std::string::npos);
+  EXPECT_NE(
+      write_json(*m).find(R"("clef":null,"music":{"Err":"Empty"},"culprit_x":null,"expected":null,"partial":null)"),
+      std::string::npos);
   auto meter = read_json<WrittenMeter>(R"({"len":{"num":1,"den":1},"cut":true})");
   ASSERT_TRUE(meter.has_value());
   EXPECT_FALSE(meter->in_threes.has_value());
 }
 
 TEST(NotationJson, RefusalsOfTheReader) {
-  struct Case { std::string text; std::string error; int type; };
+  struct Case {
+    std::string text;
+    std::string error;
+    int type;
+  };
   const std::string measure_tail = R"(,"by_eye":[],"left_out_notes":[],"items":[],"readings":[]})";
   std::vector<Case> cases = {
       {R"({"midi":60,"head":[0.5,0.25],"onset":{"num":1,"den":4}})", "missing field `dur`", 0},
       {R"({"staff":0,"x0":0.1,"x1":0.2,"music":{"Err":"Empty"})" + measure_tail, "missing field `left_out`", 1},
-      {R"({"staff":0,"x0":0.1,"x1":0.2,"music":{"Err":"Lost"},"left_out":[])" + measure_tail, "unknown variant `Lost`", 1},
+      {R"({"staff":0,"x0":0.1,"x1":0.2,"music":{"Err":"Lost"},"left_out":[])" + measure_tail, "unknown variant `Lost`",
+       1},
       {R"({"staff":0,"x0":0.1,"x1":0.2,"music":"Empty","left_out":[])" + measure_tail, "", 1},
       {R"({"staff":0,"x0":0.1,"x1":0.2,"music":{"Ok":{"length":{"num":1,"den":1},"notes":[],"held":[],"tied":[],)"
-       R"("tied_out":[],"ornaments":[],"heads":[],"held_heads":[],"graces":[]}},"left_out":[])" + measure_tail,
+       R"("tied_out":[],"ornaments":[],"heads":[],"held_heads":[],"graces":[]}},"left_out":[])" +
+           measure_tail,
        "missing field `written`", 1},
-      {R"({"staff":0,"x0":0.1,"x1":0.1,"x0":0.2,"music":{"Err":"Empty"},"left_out":[])" + measure_tail, "duplicate field `x0`", 1},
+      {R"({"staff":0,"x0":0.1,"x1":0.1,"x0":0.2,"music":{"Err":"Empty"},"left_out":[])" + measure_tail,
+       "duplicate field `x0`", 1},
       {R"({"midi":300,"onset":{"num":0,"den":1},"dur":{"num":1,"den":4},"voice":0})", "integer `300`, expected u8", 2},
       {R"({"staff":0,"x0":0.1,"x1":0.2,"shift":200})", "integer `200`, expected i8", 3},
-      {R"({"steps":[],"held_steps":[],"tied_steps":[],"clef_changes":[],"unbarred":false})", "missing field `complete`", 4},
-      {R"({"steps":[],"held_steps":[],"tied_steps":[],"key":[0,0,0],"clef_changes":[],"unbarred":false,"complete":true})", "", 4},
+      {R"({"steps":[],"held_steps":[],"tied_steps":[],"clef_changes":[],"unbarred":false})", "missing field `complete`",
+       4},
+      {R"({"steps":[],"held_steps":[],"tied_steps":[],"key":[0,0,0],"clef_changes":[],"unbarred":false,"complete":true})",
+       "", 4},
       {R"({"steps":[],"held_steps":[],"tied_steps":[],"clef":["g",2],"clef_changes":[],"unbarred":false,"complete":true})",
        "unknown variant `g`", 4},
       {R"({"staff":0,"x0":0.1,"x1":0.2,"music":{"Err":"Empty"},"left_out":[[null,0.5]])" + measure_tail, "", 1},
@@ -148,11 +160,36 @@ TEST(NotationJson, RefusalsOfTheReader) {
   for (const Case& c : cases) {
     std::string error;
     switch (c.type) {
-      case 0: { auto r = read_json<LeftOutNote>(c.text); ASSERT_FALSE(r) << c.text; error = r.error(); break; }
-      case 1: { auto r = read_json<Measure>(c.text); ASSERT_FALSE(r) << c.text; error = r.error(); break; }
-      case 2: { auto r = read_json<NoteEvent>(c.text); ASSERT_FALSE(r) << c.text; error = r.error(); break; }
-      case 3: { auto r = read_json<OttavaSpan>(c.text); ASSERT_FALSE(r) << c.text; error = r.error(); break; }
-      case 4: { auto r = read_json<Written>(c.text); ASSERT_FALSE(r) << c.text; error = r.error(); break; }
+      case 0: {
+        auto r = read_json<LeftOutNote>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        error = r.error();
+        break;
+      }
+      case 1: {
+        auto r = read_json<Measure>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        error = r.error();
+        break;
+      }
+      case 2: {
+        auto r = read_json<NoteEvent>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        error = r.error();
+        break;
+      }
+      case 3: {
+        auto r = read_json<OttavaSpan>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        error = r.error();
+        break;
+      }
+      case 4: {
+        auto r = read_json<Written>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        error = r.error();
+        break;
+      }
     }
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
   }
@@ -205,18 +242,36 @@ TEST(NotationJson, IndexesOfAStoredReadingAreChecked) {
   ASSERT_TRUE(page_from_json(to_json(base_page())).has_value());
   std::vector<std::pair<std::string, std::function<void(PageNotation&)>>> damage = {
       {"names staff 3", [](PageNotation& p) { p.measures[0].staff = 3; }},
-      {"staff group", [](PageNotation& p) { p.groups.push_back(IndexRange{0, 2}); }},
-      {"names note 1 of bar 0", [](PageNotation& p) { p.slurs.push_back(Slur{0, NoteRef{0, 1}, {}, true, {}}); }},
-      {"names bar 4", [](PageNotation& p) { p.dynamics.push_back(Dynamic{0, "p", 0, 0, NoteRef{4, 0}}); }},
-      {"continues as slur 5", [](PageNotation& p) { p.slurs.push_back(Slur{0, NoteRef{0, 0}, {}, true, 5}); }},
-      {"ornament of bar 0", [](PageNotation& p) {
+      {"staff group",
+       [](PageNotation& p) {
+         p.groups.push_back(IndexRange{0, 2});
+       }},
+      {"names note 1 of bar 0",
+       [](PageNotation& p) {
+         p.slurs.push_back(Slur{0, NoteRef{0, 1}, {}, true, {}});
+       }},
+      {"names bar 4",
+       [](PageNotation& p) {
+         p.dynamics.push_back(Dynamic{0, "p", 0, 0, NoteRef{4, 0}});
+       }},
+      {"continues as slur 5",
+       [](PageNotation& p) {
+         p.slurs.push_back(Slur{0, NoteRef{0, 0}, {}, true, 5});
+       }},
+      {"ornament of bar 0",
+       [](PageNotation& p) {
          std::get<Ok>(p.measures[0].music).music.ornaments.push_back({2, Ornamentation{}});
        }},
-      {"hairpin stops in bar 1", [](PageNotation& p) {
+      {"hairpin stops in bar 1",
+       [](PageNotation& p) {
          p.hairpins.push_back(Hairpin{0, Wedge::Crescendo, 0, 1, 0, {}, Stop{1, Frac::make(0, 1)}, false, false, {}});
        }},
-      {"an ottava line names staff 1", [](PageNotation& p) { p.ottavas.push_back(OttavaSpan{1, 0, 1, 1}); }},
-      {"note 0 of bar 0, which has 0", [](PageNotation& p) {
+      {"an ottava line names staff 1",
+       [](PageNotation& p) {
+         p.ottavas.push_back(OttavaSpan{1, 0, 1, 1});
+       }},
+      {"note 0 of bar 0, which has 0",
+       [](PageNotation& p) {
          p.measures[0].music = refusal(Unplayable::Empty);
          p.articulations.push_back(Articulation{0, {}, 0, 0, NoteRef{0, 0}});
        }},

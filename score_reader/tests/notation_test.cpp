@@ -38,12 +38,12 @@ TEST(PageNotation, NotABarTestsTheEmptyEdgesOfEachStaff) {
   PageNotation p = PageNotation::empty(612, 792);
   p.staves.push_back(Staff{0.1f, 0.2f, 0.1f, 0.9f, 0, {}});
   p.staves.push_back(Staff{0.3f, 0.4f, 0.1f, 0.9f, 0, {}});
-  p.measures.push_back(bar(0, 0.10005f, 0.3f, refusal(Unplayable::Empty)));       // 0: first, at the edge
-  p.measures.push_back(bar(1, 0.1f, 0.3f, refusal(Unplayable::DoesNotFill)));     // 1: first of staff 1, other reason
-  p.measures.push_back(bar(0, 0.3f, 0.6f, refusal(Unplayable::Empty)));           // 2: middle of staff 0
-  p.measures.push_back(bar(1, 0.3f, 0.9f, refusal(Unplayable::Empty)));           // 3: last of staff 1 at the edge
-  p.measures.push_back(bar(0, 0.6f, 0.899f, refusal(Unplayable::Empty)));         // 4: last, 0.001 short
-  p.measures.push_back(bar(7, 0.1f, 0.9f, refusal(Unplayable::Empty)));           // 5: staff past the end
+  p.measures.push_back(bar(0, 0.10005f, 0.3f, refusal(Unplayable::Empty)));    // 0: first, at the edge
+  p.measures.push_back(bar(1, 0.1f, 0.3f, refusal(Unplayable::DoesNotFill)));  // 1: first of staff 1, other reason
+  p.measures.push_back(bar(0, 0.3f, 0.6f, refusal(Unplayable::Empty)));        // 2: middle of staff 0
+  p.measures.push_back(bar(1, 0.3f, 0.9f, refusal(Unplayable::Empty)));        // 3: last of staff 1 at the edge
+  p.measures.push_back(bar(0, 0.6f, 0.899f, refusal(Unplayable::Empty)));      // 4: last, 0.001 short
+  p.measures.push_back(bar(7, 0.1f, 0.9f, refusal(Unplayable::Empty)));        // 5: staff past the end
   std::vector<bool> expected{true, false, false, true, false, false};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(p.not_a_bar(i), expected[i]) << i;
   EXPECT_FALSE(p.not_a_bar(99));
@@ -61,12 +61,11 @@ TEST(PageNotation, TextMeterAndOverriddenCharacters) {
   for (const char* yes : {"NWCV15", "Type3 Mup", "texmusix20", "Tex-Musix16"}) EXPECT_TRUE(text_meter_font(yes)) << yes;
   for (const char* no : {"texmusixspx20", "TeX-MusixSpx", "Type3 Mup2", "Emmentaler-20", "Bravura"})
     EXPECT_FALSE(text_meter_font(no)) << no;
-  std::vector<primitives::MusicGlyph> glyphs = {
-      glyph("Bravura", std::string("tessaline-override:sharp"), 0.1f),
-      glyph("Bravura", std::string("tessaline-override:trumpet"), 0.2f),
-      glyph("Bravura", std::string("tessaline-override:"), 0.3f),
-      glyph("Bravura", std::nullopt, 0.4f),
-      glyph("Bravura", std::string("tessaline-override:rest-16th"), 0.5f)};
+  std::vector<primitives::MusicGlyph> glyphs = {glyph("Bravura", std::string("tessaline-override:sharp"), 0.1f),
+                                                glyph("Bravura", std::string("tessaline-override:trumpet"), 0.2f),
+                                                glyph("Bravura", std::string("tessaline-override:"), 0.3f),
+                                                glyph("Bravura", std::nullopt, 0.4f),
+                                                glyph("Bravura", std::string("tessaline-override:rest-16th"), 0.5f)};
   EXPECT_EQ(overridden_of(glyphs), (std::vector<Point>{{0.1f, 0.5f}, {0.5f, 0.5f}}));
   EXPECT_FALSE(text_meter_of(glyphs));
   glyphs.push_back(glyph("NWCV15", std::nullopt, 0.6f));
@@ -165,17 +164,19 @@ TEST(Symbol, EqualityAndCanonicalText) {
   EXPECT_NE(Symbol::flag(false, 1), Symbol::flag(false, 2));
   EXPECT_NE(Symbol::ottava(1, true), Symbol::ottava(1, false));
   EXPECT_NE(Symbol::rest(symbols::Value::Eighth), Symbol::rest(symbols::Value::Quarter));
-  struct Case { Symbol s; const char* text; };
-  for (Case c : {Case{Symbol::unit(SymbolKind::Dot), "Dot"},
-                 Case{Symbol::rest(symbols::Value::Eighth), "Rest(Eighth)"},
-                 Case{Symbol::digit(3), "Digit(3)"},
-                 Case{Symbol::x_head({symbols::Notehead::X, symbols::Head::Black}), "XHead(DrumHead { shape: X, fill: Black })"},
-                 Case{Symbol::flag(false, 1), "Flag { up: false, count: 1 }"},
-                 Case{Symbol::note(symbols::Head::Black, true, 0), "Note { head: Black, up: true, flags: 0 }"},
-                 Case{Symbol::ottava(1, std::nullopt), "Ottava { octaves: 1, down: None }"},
-                 Case{Symbol::ottava(2, false), "Ottava { octaves: 2, down: Some(false) }"},
-                 Case{Symbol::clef(Clef::G8vb), "Clef(G8vb)"},
-                 Case{Symbol(), "Unknown"}}) {
+  struct Case {
+    Symbol s;
+    const char* text;
+  };
+  for (Case c :
+       {Case{Symbol::unit(SymbolKind::Dot), "Dot"}, Case{Symbol::rest(symbols::Value::Eighth), "Rest(Eighth)"},
+        Case{Symbol::digit(3), "Digit(3)"},
+        Case{Symbol::x_head({symbols::Notehead::X, symbols::Head::Black}), "XHead(DrumHead { shape: X, fill: Black })"},
+        Case{Symbol::flag(false, 1), "Flag { up: false, count: 1 }"},
+        Case{Symbol::note(symbols::Head::Black, true, 0), "Note { head: Black, up: true, flags: 0 }"},
+        Case{Symbol::ottava(1, std::nullopt), "Ottava { octaves: 1, down: None }"},
+        Case{Symbol::ottava(2, false), "Ottava { octaves: 2, down: Some(false) }"},
+        Case{Symbol::clef(Clef::G8vb), "Clef(G8vb)"}, Case{Symbol(), "Unknown"}}) {
     EXPECT_EQ(c.s.text(), c.text);
   }
 }
@@ -211,6 +212,6 @@ TEST(StaticNames, InternSharesStorageAndIsBounded) {
   EXPECT_FALSE(static_names::intern("one-more-name", n));
   EXPECT_TRUE(static_names::intern("staccato", n));  // built-in names never take a place
   EXPECT_EQ(n.data(), a.data());
-  EXPECT_TRUE(static_names::intern("bulk-0", n));    // nor do names already held
+  EXPECT_TRUE(static_names::intern("bulk-0", n));  // nor do names already held
   EXPECT_GE(static_names::count(), before);
 }

@@ -62,8 +62,8 @@ TEST(HatchedShapes, RulesMergeStacksOfHairlines) {
   EXPECT_FLOAT_EQ(merged[0].a.y, 100.2f);
   EXPECT_FLOAT_EQ(merged[0].b.x, 50);
   // Different extents never merge, stacked or not; slanted segments come back after the merged.
-  std::vector<Segment> mixed = {{{0, 100}, {50, 100}}, {{0, 100.1f}, {40, 100.1f}}, {{0, 100.2f}, {50, 100.2f}},
-                                {{0, 0}, {5, 5}}};
+  std::vector<Segment> mixed = {
+      {{0, 100}, {50, 100}}, {{0, 100.1f}, {40, 100.1f}}, {{0, 100.2f}, {50, 100.2f}}, {{0, 0}, {5, 5}}};
   EXPECT_EQ(hatched_rules(mixed), mixed);
 }
 
@@ -91,9 +91,7 @@ TEST(HatchedShapes, StacksOfParallelSegments) {
 }
 
 TEST(HatchedShapes, ArcBundlesSameSegmentsAndSignBars) {
-  auto chain = [](float dy) {
-    return std::vector<Cubic>{{P{0, dy}, P{10, 5 + dy}, P{20, 5 + dy}, P{30, dy}}};
-  };
+  auto chain = [](float dy) { return std::vector<Cubic>{{P{0, dy}, P{10, 5 + dy}, P{20, 5 + dy}, P{30, dy}}}; };
   std::vector<Cubic> four, three;
   for (int i = 0; i < 4; ++i) {
     auto c = chain(0.2f * float(i));
@@ -149,9 +147,7 @@ TEST(PathPainting, RulesAndRectangles) {
 }
 
 TEST(PathPainting, ShapeSizeLimitFollowsThePageWidth) {
-  auto triangle = [](float w) {
-    return "10 10 m " + std::to_string(10 + w) + " 10 l 10 30 l h f";
-  };
+  auto triangle = [](float w) { return "10 10 m " + std::to_string(10 + w) + " 10 l 10 30 l h f"; };
   EXPECT_EQ(page(triangle(59)).blobs.size(), 1u);
   EXPECT_EQ(page(triangle(60)).blobs.size(), 0u);
   EXPECT_EQ(page(triangle(119), "", 1224).blobs.size(), 1u);
@@ -174,8 +170,9 @@ TEST(PathPainting, ThinStrokesKeepRuleSegmentsUntilThePageEnds) {
   EXPECT_TRUE(p.hlines.empty());
   EXPECT_TRUE(p.vlines.empty());
   // Five hairlines 0.1 apart become one line.
-  p = page("0.1 w 10 100 m 90 100 l S 10 100.1 m 90 100.1 l S 10 100.2 m 90 100.2 l S 10 100.3 m 90 100.3 l S "
-           "10 100.4 m 90 100.4 l S");
+  p = page(
+      "0.1 w 10 100 m 90 100 l S 10 100.1 m 90 100.1 l S 10 100.2 m 90 100.2 l S 10 100.3 m 90 100.3 l S "
+      "10 100.4 m 90 100.4 l S");
   ASSERT_EQ(p.hlines.size(), 1u);
   EXPECT_NEAR(p.hlines[0].y, (792 - 100.2f) / 792, 1e-6);
 }
@@ -195,8 +192,9 @@ TEST(PathPainting, ClipsDropOrCutWhatTheyMiss) {
 
 TEST(PathPainting, CurvesCirclesAndArcs) {
   // A circle of four curves 10 across.
-  std::string circle = "105 100 m 105 102.8 102.8 105 100 105 c 97.2 105 95 102.8 95 100 c "
-                       "95 97.2 97.2 95 100 95 c 102.8 95 105 97.2 105 100 c f";
+  std::string circle =
+      "105 100 m 105 102.8 102.8 105 100 105 c 97.2 105 95 102.8 95 100 c "
+      "95 97.2 97.2 95 100 95 c 102.8 95 105 97.2 105 100 c f";
   auto p = page(circle);
   EXPECT_EQ(p.round_shapes.size(), 1u);
   EXPECT_EQ(p.enclosures.size(), 1u);
@@ -217,9 +215,10 @@ TEST(PathPainting, CurvesCirclesAndArcs) {
   EXPECT_TRUE(page(dash).arcs.empty());
   EXPECT_EQ(page(dash, "Dorico 4").arcs.size(), 1u);
   // Three dashes in a row make one flat arc at the end of the page.
-  p = page("10 100 m 10.6 101 11.2 101 11.8 100 c 11.2 100.5 10.6 100.5 10 100 c f "
-           "13.8 100 m 14.4 101 15 101 15.6 100 c 15 100.5 14.4 100.5 13.8 100 c f "
-           "17.6 100 m 18.2 101 18.8 101 19.4 100 c 18.8 100.5 18.2 100.5 17.6 100 c f");
+  p = page(
+      "10 100 m 10.6 101 11.2 101 11.8 100 c 11.2 100.5 10.6 100.5 10 100 c f "
+      "13.8 100 m 14.4 101 15 101 15.6 100 c 15 100.5 14.4 100.5 13.8 100 c f "
+      "17.6 100 m 18.2 101 18.8 101 19.4 100 c 18.8 100.5 18.2 100.5 17.6 100 c f");
   ASSERT_EQ(p.arcs.size(), 1u);
   EXPECT_TRUE(p.arc_bands[0].empty());
 }
@@ -322,8 +321,7 @@ TEST(PaintedOut, WhitePaintErasesWhatLiesBeneath) {
   // A line with one end outside the white box stays whole.
   EXPECT_EQ(page("0 g 10 100 80 0.8 re f 1 g 5 95 50 10 re f").hlines.size(), 1u);
   // Hidden white paint erases nothing and records nothing; a white curve is ordinary ink.
-  auto extra = std::vector<std::string>{"<< /Type /OCG /Name (off) >>",
-                                        "<< /Type /Catalog >>"};
+  auto extra = std::vector<std::string>{"<< /Type /OCG /Name (off) >>", "<< /Type /Catalog >>"};
   EXPECT_EQ(page("1 g 5 95 100 10 re f").painted_out.size(), 1u);
   EXPECT_TRUE(page("1 g 10 100 m 20 110 30 110 40 100 c f").painted_out.empty());
   // Two rectangles paint out; a rectangle and a triangle are painted as ink.
@@ -377,7 +375,7 @@ TEST(PaintedOut, ListsKeptInStepStayAligned) {
     p.glyph_prints.push_back(uint64_t(i));
   }
   p.glyph_blobs.resize(4);
-  p.glyph_blobs[1] = score_reader::primitives::Blob{0.28f, 0.48f, 0.33f, 0.52f, {}, 1, false};  // 0.2 pt past
+  p.glyph_blobs[1] = score_reader::primitives::Blob{0.28f, 0.48f, 0.33f, 0.52f, {}, 1, false};   // 0.2 pt past
   p.glyph_blobs[3] = score_reader::primitives::Blob{0.68f, 0.48f, 0.742f, 0.52f, {}, 1, false};  // 0.4 pt past
   std::vector<std::vector<bool>> cover;
   // White over glyphs 1 and 3 (x 28.2 to 73.8 points).

@@ -33,13 +33,11 @@ inline std::string stream(const std::string& data, const std::string& extra = ""
 
 // One page: page dictionary entries, its content, optional further objects from number 5 on.
 inline std::vector<uint8_t> one_page(const std::string& page_entries, const std::string& content,
-                                     const std::vector<std::string>& extra = {},
-                                     const std::string& pages_entries = "", const std::string& trailer_extra = "") {
+                                     const std::vector<std::string>& extra = {}, const std::string& pages_entries = "",
+                                     const std::string& trailer_extra = "") {
   std::vector<std::string> objs = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 " + pages_entries + " >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + page_entries + " >>",
-      stream(content)};
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 " + pages_entries + " >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + page_entries + " >>", stream(content)};
   objs.insert(objs.end(), extra.begin(), extra.end());
   return build(objs, trailer_extra);
 }

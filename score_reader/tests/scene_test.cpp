@@ -150,8 +150,8 @@ TEST(PlumbLines, JoinByMode) {
 }
 
 TEST(Systems, BarLinesJoinNeighbouringStaves) {
-  const std::vector<StaffPt> staves = {{100, 128, 100, 900, 7, 5}, {160, 188, 100, 900, 7, 5},
-                                       {260, 288, 100, 900, 7, 5}};
+  const std::vector<StaffPt> staves = {
+      {100, 128, 100, 900, 7, 5}, {160, 188, 100, 900, 7, 5}, {260, 288, 100, 900, 7, 5}};
   EXPECT_EQ(layout::systems_of(staves, {}), (std::vector<uint32_t>{0, 1, 2}));
   const std::vector<Plumb> bar = {{100, 100, 188}};
   EXPECT_EQ(layout::systems_of(staves, bar), (std::vector<uint32_t>{0, 0, 1}));
@@ -242,20 +242,21 @@ TEST(SceneTokens, LettersAndDigitsDrawnAsGlyphs) {
 
 TEST(SceneBeams, ShapeAndSizeLimits) {
   auto quad = [](float x0, float x1, float y, float thick, float skew = 0) {
-    return primitives::Quad{{{x0 / W, y / H}, {(x0 + skew) / W, (y + thick) / H}, {x1 / W, y / H}, {x1 / W, (y + thick) / H}}};
+    return primitives::Quad{
+        {{x0 / W, y / H}, {(x0 + skew) / W, (y + thick) / H}, {x1 / W, y / H}, {x1 / W, (y + thick) / H}}};
   };
   struct Case {
     primitives::Quad q;
     bool beam;
   };
   const std::vector<Case> cases = {
-      {quad(100, 130, 50, 2, 0.6f), false}, {quad(100, 130, 50, 2, 0.5f), true},
-      {quad(100, 130, 50, 0.8f), false},    {quad(100, 130, 50, 1.2f), true},
-      {quad(100, 102.5f, 50, 1.2f), true},  {quad(100, 101.9f, 50, 1.2f), false},
-      {quad(100, 102.5f, 50, 2.4f), false}, {quad(100, 130, 50, 6), true},
-      {quad(100, 130, 50, 9.7f), true},     {quad(100, 130, 50, 9.9f), false},
+      {quad(100, 130, 50, 2, 0.6f), false}, {quad(100, 130, 50, 2, 0.5f), true}, {quad(100, 130, 50, 0.8f), false},
+      {quad(100, 130, 50, 1.2f), true},     {quad(100, 102.5f, 50, 1.2f), true}, {quad(100, 101.9f, 50, 1.2f), false},
+      {quad(100, 102.5f, 50, 2.4f), false}, {quad(100, 130, 50, 6), true},       {quad(100, 130, 50, 9.7f), true},
+      {quad(100, 130, 50, 9.9f), false},
   };
-  for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(page::beam_of(cases[k].q, W, H).has_value(), cases[k].beam) << k;
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    EXPECT_EQ(page::beam_of(cases[k].q, W, H).has_value(), cases[k].beam) << k;
   // 12 points is the thickest beam of a 1224 x 1584 page.
   primitives::Quad thick = {{{0.1f, 0.1f}, {0.1f, 0.1f + 12 / 1584.f}, {0.2f, 0.1f}, {0.2f, 0.1f + 12 / 1584.f}}};
   EXPECT_TRUE(page::beam_of(thick, 1224, 1584));
@@ -267,7 +268,8 @@ TEST(SceneBeams, FlatDashesOnAStaffAreNotBeams) {
   staff(p, 100, 10);
   auto flat = [&](float x0, float len, float y) {
     const float t = 1.5f;
-    p.beams.push_back({{{x0 / W, y / H}, {x0 / W, (y + t) / H}, {(x0 + len) / W, y / H}, {(x0 + len) / W, (y + t) / H}}});
+    p.beams.push_back(
+        {{{x0 / W, y / H}, {x0 / W, (y + t) / H}, {(x0 + len) / W, y / H}, {(x0 + len) / W, (y + t) / H}}});
   };
   flat(300, 20, 120);  // 2 spaces, 0.15 thick: a dash
   flat(300, 35, 120);  // 3.5 spaces: a beam
@@ -305,7 +307,7 @@ TEST_F(Queries, StaffNearPrefersTheNearerBand) {
   auto s = scene();
   EXPECT_EQ(s.staff_near(500, 160, 6, 0, 0), 0u);
   EXPECT_EQ(s.staff_near(500, 185, 6, 0, 0), 1u);
-  EXPECT_EQ(s.staff_near(500, 170, 6, 0, 0), 0u);  // equal distance: the earlier staff
+  EXPECT_EQ(s.staff_near(500, 170, 6, 0, 0), 0u);      // equal distance: the earlier staff
   EXPECT_FALSE(s.staff_near(500, 100 - 60, 6, 0, 0));  // exactly on the margin
   EXPECT_FALSE(s.staff_near(950, 120, 1, 0, 2));
   EXPECT_EQ(s.staff_near(950, 120, 1, 0, 6), 0u);
@@ -454,10 +456,23 @@ namespace {
 TEST(VoltaLabels, Passes) {
   using P = std::vector<uint8_t>;
   const std::vector<std::pair<std::string, std::optional<P>>> cases = {
-      {"1.", P{1}},           {"2", P{2}},        {"1.-3.", P{1, 2, 3}}, {"1,2.", P{1, 2}},
-      {"1.\xE2\x80\x93" "3.", P{1, 2, 3}},           {"3,1,1", P{1, 3}},    {"1.,,2.", P{1, 2}},
-      {".1", std::nullopt},   {"0.", std::nullopt}, {"3-1", std::nullopt}, {"1-10", std::nullopt},
-      {"1a", std::nullopt},   {"", std::nullopt},   {"1,-", std::nullopt}, {"300", std::nullopt},
+      {"1.", P{1}},
+      {"2", P{2}},
+      {"1.-3.", P{1, 2, 3}},
+      {"1,2.", P{1, 2}},
+      {"1.\xE2\x80\x93"
+       "3.",
+       P{1, 2, 3}},
+      {"3,1,1", P{1, 3}},
+      {"1.,,2.", P{1, 2}},
+      {".1", std::nullopt},
+      {"0.", std::nullopt},
+      {"3-1", std::nullopt},
+      {"1-10", std::nullopt},
+      {"1a", std::nullopt},
+      {"", std::nullopt},
+      {"1,-", std::nullopt},
+      {"300", std::nullopt},
   };
   for (const auto& [label, want] : cases) EXPECT_EQ(form::volta_passes(label), want) << label;
 }
@@ -489,10 +504,9 @@ namespace {
 TEST(Ottavas, Words) {
   using page::Direction;
   const std::vector<std::pair<std::string, Direction>> cases = {
-      {"va", Direction::Up},          {"VA.", Direction::Up},     {"alta", Direction::Up},
-      {"va alta", Direction::Up},     {"ma)", Direction::Up},     {"vb", Direction::Down},
-      {"bassa", Direction::Down},     {"va bassa", Direction::Down}, {"mb.", Direction::Down},
-      {"", Direction::Unknown},       {"vva", Direction::Unknown}, {"loco", Direction::Unknown},
+      {"va", Direction::Up},    {"VA.", Direction::Up},   {"alta", Direction::Up},     {"va alta", Direction::Up},
+      {"ma)", Direction::Up},   {"vb", Direction::Down},  {"bassa", Direction::Down},  {"va bassa", Direction::Down},
+      {"mb.", Direction::Down}, {"", Direction::Unknown}, {"vva", Direction::Unknown}, {"loco", Direction::Unknown},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(page::ottava_word(text), want) << text;
 }
@@ -506,10 +520,10 @@ TEST(Ottavas, NumberLineAndHookPickTheStaffAndShift) {
   };
   // The line at y 160, between staff 0 (100..140) and staff 1 (200..240).
   const std::vector<Case> cases = {
-      {"8va", 0, 10, 1, 1},     // a known word: up, the staff below the line
-      {"15mb", 0, 10, -2, 0},   // down: the staff above the line
-      {"8", 0, 10, 1, 1},       // the hook hangs down: up
-      {"8", -10, 0, -1, 0},     // the hook rises: down
+      {"8va", 0, 10, 1, 1},    // a known word: up, the staff below the line
+      {"15mb", 0, 10, -2, 0},  // down: the staff above the line
+      {"8", 0, 10, 1, 1},      // the hook hangs down: up
+      {"8", -10, 0, -1, 0},    // the hook rises: down
   };
   for (const auto& c : cases) {
     auto p = blank();
@@ -533,12 +547,12 @@ namespace {
 TEST(Tuplets, Labels) {
   using page::tuplets::Label;
   const std::vector<std::pair<std::string, std::optional<Label>>> cases = {
-      {"3", Label{3, true, 2}},     {"5", Label{5, true, 4}},   {"6", Label{6, true, 4}},
-      {"7", Label{7, false, 0}},    {"2", Label{2, false, 0}},  {"3:2", Label{3, true, 2}},
-      {"+7:+4", Label{7, true, 4}}, {"255", Label{255, false, 0}},
-      {"1", std::nullopt},          {"03", std::nullopt},       {"3:0", std::nullopt},
-      {"3:", std::nullopt},         {":2", std::nullopt},       {"+", std::nullopt},
-      {"-3", std::nullopt},         {"256", std::nullopt},      {"3a", std::nullopt},
+      {"3", Label{3, true, 2}},     {"5", Label{5, true, 4}},      {"6", Label{6, true, 4}},
+      {"7", Label{7, false, 0}},    {"2", Label{2, false, 0}},     {"3:2", Label{3, true, 2}},
+      {"+7:+4", Label{7, true, 4}}, {"255", Label{255, false, 0}}, {"1", std::nullopt},
+      {"03", std::nullopt},         {"3:0", std::nullopt},         {"3:", std::nullopt},
+      {":2", std::nullopt},         {"+", std::nullopt},           {"-3", std::nullopt},
+      {"256", std::nullopt},        {"3a", std::nullopt},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(page::tuplets::tuplet_label(text), want) << text;
 }

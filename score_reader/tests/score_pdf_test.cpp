@@ -44,7 +44,12 @@ TEST(ScorePdfLoad, FailuresAndTheirWords) {
 }
 
 TEST(ScorePdfPage, ShownBoxAndRotation) {
-  struct Case { std::string entries; std::string pages_entries; float w, h; Matrix to_shown; };
+  struct Case {
+    std::string entries;
+    std::string pages_entries;
+    float w, h;
+    Matrix to_shown;
+  };
   std::vector<Case> cases = {
       {"", "", 612, 792, {1, 0, 0, 1, 0, 0}},
       {"/MediaBox [0 0 200 100]", "", 200, 100, {1, 0, 0, 1, 0, 0}},
@@ -91,7 +96,10 @@ TEST(ScorePdfPage, PageDriverRecordsSizeProducerAndEdits) {
 }
 
 TEST(ScorePdfProducer, CreatorAndProducerJoined) {
-  struct Case { std::string info; std::string expected; };
+  struct Case {
+    std::string info;
+    std::string expected;
+  };
   std::string long_a(200, 'a'), long_b(200, 'b');
   std::vector<Case> cases = {
       {"<< /Creator (C) /Producer (P) >>", "C \xC2\xB7 P"},
@@ -99,8 +107,7 @@ TEST(ScorePdfProducer, CreatorAndProducerJoined) {
       {"<< /Creator (   ) /Producer (P) >>", "P"},
       {"<< /Creator (Lily\tPond\n) >>", "LilyPond"},
       {"<< /Producer <FEFFFEFF00500044> >>", "PD"},
-      {"<< /Creator (" + long_a + ") /Producer (" + long_b + ") >>",
-       long_a + " \xC2\xB7 " + std::string(52, 'b')},
+      {"<< /Creator (" + long_a + ") /Producer (" + long_b + ") >>", long_a + " \xC2\xB7 " + std::string(52, 'b')},
       {"<< /Creator 12 /Producer (MuseScore 3) >>", "MuseScore 3"},
   };
   for (const Case& c : cases) {
@@ -114,9 +121,10 @@ TEST(ScorePdfProducer, CreatorAndProducerJoined) {
 
 TEST(ScorePdfFonts, FontNamesWithoutSubsetTags) {
   ScorePdf pdf = load(test_pdf::one_page(
-      "", "", {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Emmentaler-20 >>",
-               "<< /Type /Font /Subtype /Type1 /BaseFont /GHIJKL+Emmentaler-20 >>",
-               "<< /Type /Font /Subtype /Type1 /BaseFont /C059-Roman >>", "<< /Type /Font /Subtype /Type1 >>"}));
+      "", "",
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Emmentaler-20 >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /GHIJKL+Emmentaler-20 >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /C059-Roman >>", "<< /Type /Font /Subtype /Type1 >>"}));
   EXPECT_EQ(pdf.font_names(), (std::vector<std::string>{"C059-Roman", "Emmentaler-20"}));
   using score_reader::pdf::fonts::without_subset_tags;
   EXPECT_EQ(without_subset_tags("ABCDEF+Bravura"), "Bravura");

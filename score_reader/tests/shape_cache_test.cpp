@@ -51,8 +51,10 @@ TEST(Type3Glyphs, FilledPathsUnderTheProceduresTransforms) {
   };
   for (const Case& c : cases) {
     auto got = type3_glyph(c.procedure);
-    if (c.want.empty()) EXPECT_FALSE(got) << c.procedure;
-    else EXPECT_EQ(got, c.want) << c.procedure;
+    if (c.want.empty())
+      EXPECT_FALSE(got) << c.procedure;
+    else
+      EXPECT_EQ(got, c.want) << c.procedure;
   }
 }
 

@@ -30,13 +30,14 @@ TEST(StaffNames, Abbreviations) {
     bool matches;
   };
   const std::vector<Case> cases = {
-      {"Vc.", "Violoncello", true},     {"Vl.", "Violoncello", false},  {"Vc.", "Cello", true},
-      {"Vl.", "Violin", true},          {"Vln. II", "Violin 2", true},  {"Vln. 2", "Violin II", true},
-      {"Vln. 3", "Violin II", false},   {"2", "Violin 2", false},       {"Cl.", "Clarinet in B", true},
-      {"Fl.", "Clarinet", false},       {"Hn. 1", "Horn in F 1", true}, {"Tpt", "Trumpet", true},
-      {"Tbp", "Trumpet", false},        {"Ob.", "Oboe +1", true},       {"Ob. +1", "Oboe 1", true},
+      {"Vc.", "Violoncello", true},   {"Vl.", "Violoncello", false},  {"Vc.", "Cello", true},
+      {"Vl.", "Violin", true},        {"Vln. II", "Violin 2", true},  {"Vln. 2", "Violin II", true},
+      {"Vln. 3", "Violin II", false}, {"2", "Violin 2", false},       {"Cl.", "Clarinet in B", true},
+      {"Fl.", "Clarinet", false},     {"Hn. 1", "Horn in F 1", true}, {"Tpt", "Trumpet", true},
+      {"Tbp", "Trumpet", false},      {"Ob.", "Oboe +1", true},       {"Ob. +1", "Oboe 1", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(abbreviation_matches(c.shorter, c.full), c.matches) << c.shorter << " / " << c.full;
+  for (const auto& c : cases)
+    EXPECT_EQ(abbreviation_matches(c.shorter, c.full), c.matches) << c.shorter << " / " << c.full;
 }
 
 TEST(StaffGroups, BracesJoinStaves) {
@@ -63,7 +64,8 @@ TEST(StaffNames, FixtureNamesBeforeTheirStaves) {
   const auto& prims = loaded->prims;
   ASSERT_EQ(scene.staves.size(), 4u);
   std::vector<std::string> names;
-  for (const auto& s : scene.staves) names.push_back(staff_name(prims, s, scene.page_size.first, scene.page_size.second).value_or("-"));
+  for (const auto& s : scene.staves)
+    names.push_back(staff_name(prims, s, scene.page_size.first, scene.page_size.second).value_or("-"));
   EXPECT_EQ(names, (std::vector<std::string>{"Violin", "Violoncello", "Vl.", "Vc."}));
   EXPECT_TRUE(abbreviation_matches(names[2], names[0]));
   EXPECT_TRUE(abbreviation_matches(names[3], names[1]));

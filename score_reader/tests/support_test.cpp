@@ -11,8 +11,8 @@
 using namespace score_reader::pdf;
 
 TEST(SupportLists, MembershipFlagsAndReferences) {
-  auto bytes = test_pdf::one_page("", "", {"<< /Type /OCG >>", "<< /Type /OCG >>",
-                                           "[5 0 R << /Type /OCG >> 6 0 R /Name 3]"});
+  auto bytes =
+      test_pdf::one_page("", "", {"<< /Type /OCG >>", "<< /Type /OCG >>", "[5 0 R << /Type /OCG >> 6 0 R /Name 3]"});
   auto pdf = ScorePdf::load(bytes);
   ASSERT_TRUE(pdf.has_value());
   Handle arr = pdf->impl().qpdf->getObjectByID(7, 0);
@@ -74,7 +74,10 @@ TEST(SupportLists, LexerSurvivesDamage) {
 }
 
 TEST(SupportLists, MusicText) {
-  EXPECT_EQ(music_text(U"\uE262" U"4"), U"\u266F" U"4");
+  EXPECT_EQ(music_text(U"\uE262"
+                       U"4"),
+            U"\u266F"
+            U"4");
   EXPECT_EQ(music_text(U"a\uE050b"), U"ab");
   EXPECT_EQ(music_text(U"\uECA5=60"), U"\U0001D15F=60");
   EXPECT_EQ(music_text(U"x\u0007\u0085y"), U"xy");

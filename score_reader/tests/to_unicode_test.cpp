@@ -15,9 +15,8 @@ TEST(ToUnicode, HexTokens) {
     const char* token;
     std::optional<uint32_t> want;
   } cases[] = {
-      {"<0041>", 0x41},       {" <e0a4> ", 0xE0A4}, {"<+1F>", 0x1F},          {"<0000000041>", 0x41},
-      {"<100000000>", {}},    {"<+>", {}},          {"<>", {}},               {"<12g4>", {}},
-      {"0041", {}},           {"<FFFFFFFF>", 0xFFFFFFFFu},
+      {"<0041>", 0x41}, {" <e0a4> ", 0xE0A4}, {"<+1F>", 0x1F}, {"<0000000041>", 0x41}, {"<100000000>", {}},
+      {"<+>", {}},      {"<>", {}},           {"<12g4>", {}},  {"0041", {}},           {"<FFFFFFFF>", 0xFFFFFFFFu},
   };
   for (const auto& c : cases) EXPECT_EQ(hex_token(c.token), c.want) << c.token;
 }
@@ -30,7 +29,7 @@ TEST(ToUnicode, CharsAndRangesLaterEntriesWinning) {
       "3 beginbfrange\n<0010> <0012> <E050>\n<0020> <0022> [<E0A0> <zz> <E0A2>]\n<0002> <0002> <0041>\n"
       "endbfrange\nendcmap\n";
   auto m = cmap_unicode(text);
-  std::map<uint32_t, char32_t> want{{1, 0xE0A3}, {2, 'A'},       {0x10, 0xE050}, {0x11, 0xE051},
+  std::map<uint32_t, char32_t> want{{1, 0xE0A3},    {2, 'A'},       {0x10, 0xE050}, {0x11, 0xE051},
                                     {0x12, 0xE052}, {0x20, 0xE0A0}, {0x22, 0xE0A2}};
   EXPECT_EQ(m, want) << "surrogates and bfchar values beyond U+FFFF are not stored";
   auto chars = to_unicode_chars("<0001> <E0A3> <D800> <zz>");

@@ -32,20 +32,22 @@ std::string rect(const score_reader::Rect& r) {
 }
 
 void counts(const PagePrimitives& p) {
-  fmt::print("  hlines {}\n  vlines {}\n  thick_vlines {}\n  h_thickness {}\n  v_thickness {}\n  circles {}\n"
-             "  tall_curves {}\n  arcs {}\n  small_boxes {}\n  text_runs {}\n  named_boxes {}\n  beams {}\n"
-             "  painted_out {}\n  glyphs {}\n  shapes {}\n  hooks {}\n  wedge_triangles {}\n  wedge_pairs {}\n"
-             "  images {}\n",
-             p.hlines.size(), p.vlines.size(), p.vline_widths.size(), p.hline_sizes.size(), p.vline_sizes.size(),
-             p.round_shapes.size(), p.tall_curves.size(), p.arcs.size(), p.enclosures.size(), p.texts.size(),
-             p.string_boxes.size(), p.beams.size(), p.painted_out.size(), p.glyphs.size(), p.blobs.size(),
-             p.hooks.size(), p.filled_wedges.size(), p.wedges.size(), p.image_count);
+  fmt::print(
+      "  hlines {}\n  vlines {}\n  thick_vlines {}\n  h_thickness {}\n  v_thickness {}\n  circles {}\n"
+      "  tall_curves {}\n  arcs {}\n  small_boxes {}\n  text_runs {}\n  named_boxes {}\n  beams {}\n"
+      "  painted_out {}\n  glyphs {}\n  shapes {}\n  hooks {}\n  wedge_triangles {}\n  wedge_pairs {}\n"
+      "  images {}\n",
+      p.hlines.size(), p.vlines.size(), p.vline_widths.size(), p.hline_sizes.size(), p.vline_sizes.size(),
+      p.round_shapes.size(), p.tall_curves.size(), p.arcs.size(), p.enclosures.size(), p.texts.size(),
+      p.string_boxes.size(), p.beams.size(), p.painted_out.size(), p.glyphs.size(), p.blobs.size(), p.hooks.size(),
+      p.filled_wedges.size(), p.wedges.size(), p.image_count);
 }
 
 void entries(const PagePrimitives& p) {
   for (const auto& l : p.hlines) fmt::print("  hline y {:.4f} x {:.4f} {:.4f}\n", l.y, l.x0, l.x1);
   for (const auto& l : p.vlines) fmt::print("  vline x {:.4f} y {:.4f} {:.4f}\n", l.x, l.y0, l.y1);
-  for (const auto& [l, w] : p.vline_widths) fmt::print("  thick_vline x {:.4f} y {:.4f} {:.4f} width {:.3f}\n", l.x, l.y0, l.y1, w);
+  for (const auto& [l, w] : p.vline_widths)
+    fmt::print("  thick_vline x {:.4f} y {:.4f} {:.4f} width {:.3f}\n", l.x, l.y0, l.y1, w);
   for (const auto& r : p.round_shapes) fmt::print("  circle {}\n", rect(r));
   for (const auto& r : p.tall_curves) fmt::print("  tall_curve {}\n", rect(r));
   for (std::size_t i = 0; i < p.arcs.size(); ++i) {
@@ -89,18 +91,20 @@ void scene(const PagePrimitives& p) {
   auto sc = page::PageScene::build(p);
   auto systems = sc.systems();
   std::size_t system_count = systems.empty() ? 0 : systems.back() + 1;
-  fmt::print("  staves {}\n  systems {}\n  tab_sets {}\n  beams {}\n  tokens {}\n  tuplets {}\n  voltas {}\n"
-             "  ottavas {}\n",
-             sc.staves.size(), system_count, sc.tab_sets.size(), sc.beams.size(), sc.tokens.size(), sc.tuplets.size(),
-             sc.voltas.size(), sc.ottavas.size());
+  fmt::print(
+      "  staves {}\n  systems {}\n  tab_sets {}\n  beams {}\n  tokens {}\n  tuplets {}\n  voltas {}\n"
+      "  ottavas {}\n",
+      sc.staves.size(), system_count, sc.tab_sets.size(), sc.beams.size(), sc.tokens.size(), sc.tuplets.size(),
+      sc.voltas.size(), sc.ottavas.size());
   for (std::size_t k = 0; k < sc.staves.size(); ++k) {
     const auto& s = sc.staves[k];
     std::size_t marks = 0;
     for (const auto& m : sc.marks) marks += m.staff == k;
     auto name = staff_groups::staff_name(p, s, sc.page_size.first, sc.page_size.second);
-    fmt::print("  staff {} system {} lines {} top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f} marks {}{}\n",
-               k, systems[k], s.lines, s.top, s.bottom, s.left, s.right, s.space, marks,
-               name ? fmt::format(" name \"{}\"", *name) : "");
+    fmt::print(
+        "  staff {} system {} lines {} top {:.2f} bottom {:.2f} left {:.2f} right {:.2f} space {:.3f} marks {}{}\n", k,
+        systems[k], s.lines, s.top, s.bottom, s.left, s.right, s.space, marks,
+        name ? fmt::format(" name \"{}\"", *name) : "");
   }
   // Brace groups from LilyPond's brace glyphs, whose origin is the brace's middle; spans and
   // centres in points, with the first staff's space.
@@ -128,8 +132,8 @@ void scene(const PagePrimitives& p) {
     fmt::print("  ottava {} {:.2f}..{:.2f} staff {}\n", o.shift ? fmt::format("{:+}", *o.shift) : "?", o.x0, o.x1,
                o.staff);
   for (const auto& t : sc.tokens)
-    fmt::print("  token \"{}\" {:.2f} {:.2f} {:.2f} {:.2f} size {:.2f}{}\n", t.text, t.x0, t.top, t.x1, t.bottom, t.size,
-               t.glyph ? " glyph" : "");
+    fmt::print("  token \"{}\" {:.2f} {:.2f} {:.2f} {:.2f} size {:.2f}{}\n", t.text, t.x0, t.top, t.x1, t.bottom,
+               t.size, t.glyph ? " glyph" : "");
 }
 
 }  // namespace
@@ -140,10 +144,14 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> pages;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--counts") only_counts = true;
-    else if (a == "--scene") show_scene = true;
-    else if (file.empty()) file = a;
-    else pages.push_back(std::strtoul(a.c_str(), nullptr, 10));
+    if (a == "--counts")
+      only_counts = true;
+    else if (a == "--scene")
+      show_scene = true;
+    else if (file.empty())
+      file = a;
+    else
+      pages.push_back(std::strtoul(a.c_str(), nullptr, 10));
   }
   if (file.empty()) {
     std::fprintf(stderr, "Usage: tessaline_score_dump [--counts | --scene] file.pdf [page-number ...]\n");

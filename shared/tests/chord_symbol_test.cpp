@@ -24,11 +24,11 @@ TEST(ChordModel, AllowsFollowsTheIntervalSets) {
     bool allowed;
   };
   const Case cases[] = {
-      {K::Power5, A::Flat9, false},   {K::Major, A::Flat9, true},       {K::Diminished, A::Flat13, true},
-      {K::Major, A::Flat5, true},     {K::Minor7, A::Flat5, false},     {K::Diminished, A::Sharp5, false},
-      {K::Augmented, A::Flat5, false}, {K::Dominant7, A::Alt, true},    {K::Dominant9, A::Alt, false},
-      {K::Sus4, A::No3, false},       {K::Minor, A::No3, true},         {K::Dominant11, A::No3, false},
-      {K::Diminished, A::No5, false}, {K::Dominant7, A::No5, true},     {K::HalfDiminished7, A::No5, false},
+      {K::Power5, A::Flat9, false},    {K::Major, A::Flat9, true},   {K::Diminished, A::Flat13, true},
+      {K::Major, A::Flat5, true},      {K::Minor7, A::Flat5, false}, {K::Diminished, A::Sharp5, false},
+      {K::Augmented, A::Flat5, false}, {K::Dominant7, A::Alt, true}, {K::Dominant9, A::Alt, false},
+      {K::Sus4, A::No3, false},        {K::Minor, A::No3, true},     {K::Dominant11, A::No3, false},
+      {K::Diminished, A::No5, false},  {K::Dominant7, A::No5, true}, {K::HalfDiminished7, A::No5, false},
   };
   for (const auto& c : cases) EXPECT_EQ(allows(c.kind, c.alt), c.allowed) << int(c.kind) << " " << int(c.alt);
 }
@@ -76,9 +76,13 @@ TEST(ChordModel, CleanedToggledAndWithKind) {
 }
 
 TEST(ChordModel, QuickChords) {
-  for (auto [from, to] : {std::pair{K::Sus2, K::Dominant7}, {K::SixNine, K::Major7}, {K::Minor6, K::Minor7},
-                          {K::Add11, K::Major7}, {K::Dominant9, K::Dominant9},
-                          {K::HalfDiminished7, K::HalfDiminished7}, {K::Diminished7, K::Diminished7}})
+  for (auto [from, to] : {std::pair{K::Sus2, K::Dominant7},
+                          {K::SixNine, K::Major7},
+                          {K::Minor6, K::Minor7},
+                          {K::Add11, K::Major7},
+                          {K::Dominant9, K::Dominant9},
+                          {K::HalfDiminished7, K::HalfDiminished7},
+                          {K::Diminished7, K::Diminished7}})
     EXPECT_EQ(apply(QuickChord::AddSeventh, chord(from)).kind, to) << int(from);
   Chord c = chord(K::HalfDiminished7, {A::Flat9});
   c.mode = ChordMode::Phrygian;
@@ -97,8 +101,12 @@ TEST(ChordModel, QuickChords) {
 }
 
 TEST(ChordModel, TheNearestSizeTiesToTheSmaller) {
-  for (auto [size, want] : {std::pair{17.0f, ChordSize::Small}, {18.0f, ChordSize::Medium}, {25.0f, ChordSize::Medium},
-                            {26.0f, ChordSize::Large}, {0.0f, ChordSize::Small}, {100.0f, ChordSize::Large}})
+  for (auto [size, want] : {std::pair{17.0f, ChordSize::Small},
+                            {18.0f, ChordSize::Medium},
+                            {25.0f, ChordSize::Medium},
+                            {26.0f, ChordSize::Large},
+                            {0.0f, ChordSize::Small},
+                            {100.0f, ChordSize::Large}})
     EXPECT_EQ(nearest(size), want) << size;
 }
 

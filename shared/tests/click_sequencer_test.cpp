@@ -17,7 +17,6 @@ AudioTimeline four_beats(std::uint16_t bpm = 120) {
   return calculate_audio_timeline(cfg, bpm);
 }
 
-
 TEST(ClickSequencer, EmptyTimelineIsSilentForever) {
   ClickSequencer s(AudioTimeline{{}, 2000, 4}, 120, 48000);
   EXPECT_EQ(s.next_at(), std::numeric_limits<std::int64_t>::max());

@@ -100,7 +100,8 @@ void expect_rect(std::array<float, 4> got, std::array<float, 4> want) {
 }
 
 TEST(MaskingTape, Placement) {
-  expect_rect(tape::placement(tape::MaskShape::Box, {0.5f, 0.5f}, {0.505f, 0.505f}, 600, 800), {0.5f, 0.5f, 0.7f, 0.56f});
+  expect_rect(tape::placement(tape::MaskShape::Box, {0.5f, 0.5f}, {0.505f, 0.505f}, 600, 800),
+              {0.5f, 0.5f, 0.7f, 0.56f});
   expect_rect(tape::placement(tape::MaskShape::Box, {0.9f, 0.98f}, {0.9f, 0.98f}, 600, 800), {0.8f, 0.94f, 1.0f, 1.0f});
   expect_rect(tape::placement(tape::MaskShape::Strip, {0.1f, 0.5f}, {0.6f, 0.9f}, 600, 700),
               {0.1f, 0.49f, 0.6f, 0.51f});
@@ -109,8 +110,8 @@ TEST(MaskingTape, Placement) {
 }
 
 TEST(MaskingTape, PaintOrderAndHits) {
-  std::vector<tape::MaskingTapeData> tapes = {tp("b", 5, {0.1f, 0.1f}, {0.5f, 0.5f}), tp("a", 5, {0.2f, 0.2f}, {0.6f, 0.6f}),
-                                              tp("c", 1, {0, 0}, {1, 1})};
+  std::vector<tape::MaskingTapeData> tapes = {tp("b", 5, {0.1f, 0.1f}, {0.5f, 0.5f}),
+                                              tp("a", 5, {0.2f, 0.2f}, {0.6f, 0.6f}), tp("c", 1, {0, 0}, {1, 1})};
   tape::paint_order(tapes);
   EXPECT_EQ(tapes[0].id, "c");
   EXPECT_EQ(tapes[1].id, "a");

@@ -77,7 +77,9 @@ TEST(LibraryIdentity, KeysKindsAndIds) {
   EXPECT_FALSE(is_library_file("/a/README"));
   EXPECT_TRUE(is_library_file("/a/x.pdf"));
   EXPECT_TRUE(is_library_file("/a/x.ZORV"));
-  EXPECT_FALSE(is_score_file("/a/x.p\xFF" "df"));
+  EXPECT_FALSE(
+      is_score_file("/a/x.p\xFF"
+                    "df"));
 
   auto m = UserLibraryManifest::new_("k");
   std::string digest(64, 'a');
@@ -149,8 +151,8 @@ TEST(LibraryRecords, JsonReadingRules) {
       {required_record(), ""},
       {required_record(R"(,"root_id":null)"), ""},
       {required_record(R"(,"missing":null)"), "invalid type: null, expected a boolean"},
-      {required_record(R"(,"confidence":"High")").replace(required_record().find("\"confidence\":\"Uncertain\""),
-                                                           24, "\"confidence\":\"high\""),
+      {required_record(R"(,"confidence":"High")")
+           .replace(required_record().find("\"confidence\":\"Uncertain\""), 24, "\"confidence\":\"high\""),
        "unknown variant `high`, expected one of `High`, `Inferred`, `Uncertain`, `UserVerified`"},
       {required_record(R"(,"something_later":{"a":[1,2]})"), ""},
       {required_record(R"(,"blank_color":[1,2])"), "invalid length 2, expected an array of length 3"},
@@ -188,7 +190,8 @@ TEST(LibraryRecords, JsonReadingRules) {
 }
 
 TEST(LibraryRecords, PositionalForm) {
-  std::string values23 = R"(["score_1","/a.pdf",null,null,null,"","T",[],[],[],[],0,0,null,null,1,[],[],"","High",0,0,null)";
+  std::string values23 =
+      R"(["score_1","/a.pdf",null,null,null,"","T",[],[],[],[],0,0,null,null,1,[],[],"","High",0,0,null)";
   auto m = read_manifest_text(manifest_with(values23 + "]"));
   ASSERT_TRUE(m) << m.error();
   EXPECT_EQ(m->scores[0].confidence, MetadataConfidence::High);
@@ -217,7 +220,8 @@ TEST(LibraryManifest, DocumentRules) {
 
   EXPECT_FALSE(read_manifest_text(R"({"version":1,"libraries":[],"watched_roots":[],"scores":[],"setlists":[]})"));
   std::string twice = R"({"version":1,"user_key":"k","libraries":[],"watched_roots":[],"scores":[],)"
-                      R"("scores":[)" + required_record() + R"(],"setlists":[]})";
+                      R"("scores":[)" +
+                      required_record() + R"(],"setlists":[]})";
   auto strict = read_manifest_text(twice);
   ASSERT_FALSE(strict);
   EXPECT_NE(strict.error().find("duplicate field `scores`"), std::string::npos);
@@ -250,7 +254,8 @@ TEST(LibraryManifest, PrettyAndCompactReadBackEqual) {
   r.blank_color = std::array<uint8_t, 3>{1, 2, 3};
   r.duration_seconds = 95;
   m.scores.push_back(r);
-  m.setlists.push_back(SetlistRecord{"sl", "Gig", std::nullopt, {SetlistItem{"score_1", "bm_1_0", "Opener", {}, 0}}, 1, 2});
+  m.setlists.push_back(
+      SetlistRecord{"sl", "Gig", std::nullopt, {SetlistItem{"score_1", "bm_1_0", "Opener", {}, 0}}, 1, 2});
   m.add_virtual_folder("Baroque / Suites/");
   for (bool pretty : {true, false}) {
     auto text = write_manifest(m, pretty);

@@ -39,8 +39,9 @@ TEST(LibraryInstruments, ProfileRailsAndStarters) {
   ip::toggle(p, Instrument::Piano);
   EXPECT_EQ(p, ip::InstrumentProfile{Instrument::Guitar});
 
-  std::vector<ScoreRecord> scores = {sample("p", "Piano"), ScoreRecord::new_("mine1", "/a.pdf", ""), sample("g", "Guitar"),
-                                     sample("s", "Strings"), ScoreRecord::new_("mine2", "/b.pdf", "")};
+  std::vector<ScoreRecord> scores = {sample("p", "Piano"), ScoreRecord::new_("mine1", "/a.pdf", ""),
+                                     sample("g", "Guitar"), sample("s", "Strings"),
+                                     ScoreRecord::new_("mine2", "/b.pdf", "")};
   EXPECT_EQ(ids(ip::starter_order({Instrument::Guitar}, scores)), (std::vector<std::string>{"g", "mine1", "mine2"}));
   EXPECT_EQ(ids(ip::starter_order({Instrument::Voice}, scores)),
             (std::vector<std::string>{"p", "g", "s", "mine1", "mine2"}));

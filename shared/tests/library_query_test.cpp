@@ -53,14 +53,30 @@ TEST(LibraryQuery, CanonicalKeys) {
     const char* text;
     const char* key;  // nullptr: no key
   };
-  const Case cases[] = {{"C", "C major"},          {"c", "C minor"},          {"Dm", "D minor"},
-                        {"F#m", "F# minor"},       {"bb", "Bb minor"},        {"E\xE2\x99\xAD major", "Eb major"},
-                        {"C\xE2\x99\xAF minor", "C# minor"}, {"B flat minor", "Bb minor"}, {"A-flat major", "Ab major"},
-                        {"F sharp major", "F# major"}, {"Fis-Moll", "F# minor"}, {"Es-Dur", "Eb major"},
-                        {"As", "Ab major"},        {"Des dur", "Db major"},   {"Gis", "G# major"},
-                        {"Cmaj7", "C major"},      {"Cb", "Cb major"},        {"c sharp", "C# minor"},
-                        {"D mi", nullptr},         {"C mixolydian", nullptr}, {"H-Dur", nullptr},
-                        {"", nullptr},             {"CM", "C major"},         {"Cx", nullptr}};
+  const Case cases[] = {{"C", "C major"},
+                        {"c", "C minor"},
+                        {"Dm", "D minor"},
+                        {"F#m", "F# minor"},
+                        {"bb", "Bb minor"},
+                        {"E\xE2\x99\xAD major", "Eb major"},
+                        {"C\xE2\x99\xAF minor", "C# minor"},
+                        {"B flat minor", "Bb minor"},
+                        {"A-flat major", "Ab major"},
+                        {"F sharp major", "F# major"},
+                        {"Fis-Moll", "F# minor"},
+                        {"Es-Dur", "Eb major"},
+                        {"As", "Ab major"},
+                        {"Des dur", "Db major"},
+                        {"Gis", "G# major"},
+                        {"Cmaj7", "C major"},
+                        {"Cb", "Cb major"},
+                        {"c sharp", "C# minor"},
+                        {"D mi", nullptr},
+                        {"C mixolydian", nullptr},
+                        {"H-Dur", nullptr},
+                        {"", nullptr},
+                        {"CM", "C major"},
+                        {"Cx", nullptr}};
   for (const auto& c : cases) {
     auto k = canonical_key(c.text);
     if (c.key) {
@@ -73,7 +89,9 @@ TEST(LibraryQuery, CanonicalKeys) {
 }
 
 TEST(LibraryQuery, FoldingNaturalOrderAndTerms) {
-  EXPECT_EQ(fold("\xC3\x89tude \xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\x86"), "etude lodz \xC3\xA6");
+  EXPECT_EQ(fold("\xC3\x89tude \xC5\x81\xC3\xB3"
+                 "d\xC5\xBA \xC3\x86"),
+            "etude lodz \xC3\xA6");
   EXPECT_TRUE(same("  Baroque ", "BAROQUE"));
   EXPECT_TRUE(natural_cmp("\xC3\x89tude 9", "etude 10") < 0);
   EXPECT_TRUE(natural_cmp("Op. 2", "Op. 10") < 0);
@@ -260,9 +278,15 @@ TEST(LibraryCatalogue, TablesAsBuilt) {
     ++alias_counts[c.aliases.size()];
     for (auto a : c.aliases) EXPECT_EQ(normalize_words(a), a) << a;  // aliases are stored normalised
   }
-  EXPECT_EQ(eras, (std::map<std::string, int>{{"Renaissance", 3}, {"Baroque", 11}, {"Classical", 10}, {"Romantic", 34},
-                                              {"Impressionist", 3}, {"Modern", 12}, {"Contemporary", 2},
-                                              {"Ragtime", 1}, {"Tango", 1}}));
+  EXPECT_EQ(eras, (std::map<std::string, int>{{"Renaissance", 3},
+                                              {"Baroque", 11},
+                                              {"Classical", 10},
+                                              {"Romantic", 34},
+                                              {"Impressionist", 3},
+                                              {"Modern", 12},
+                                              {"Contemporary", 2},
+                                              {"Ragtime", 1},
+                                              {"Tango", 1}}));
   EXPECT_EQ(alias_counts, (std::map<size_t, int>{{1, 67}, {2, 7}, {3, 3}}));
   auto works = work_table();
   ASSERT_EQ(works.size(), 96u);
@@ -401,8 +425,10 @@ TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
   std::string fixtures = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
   std::string copy = ::testing::TempDir() + "library_meta.pdf";
   ASSERT_EQ(run("cp " + fixtures + "etude.pdf " + copy), "");
-  std::string exif = run("exiftool -q -overwrite_original '-Author=Fryderyk Chopin & George Sand' "
-                         "-Subject=Romantic '-Keywords=Piano; Nocturne, piano' " + copy);
+  std::string exif =
+      run("exiftool -q -overwrite_original '-Author=Fryderyk Chopin & George Sand' "
+          "-Subject=Romantic '-Keywords=Piano; Nocturne, piano' " +
+          copy);
   ASSERT_EQ(exif, "") << "exiftool is needed (run scripts/install-deps)";
   std::string bytes = read_file(copy);
   auto h = sniff_pdf_header(bytes_of(bytes));

@@ -18,8 +18,8 @@ namespace {
 // the hostile ones), and returns its bytes.
 std::vector<uint8_t> python_zip(const std::string& entries_py) {
   std::string path = ::testing::TempDir() + "lib_zip_" + std::to_string(::getpid()) + ".zip";
-  std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n" + entries_py +
-                       "z.close()\n";
+  std::string script =
+      "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n" + entries_py + "z.close()\n";
   std::string script_path = path + ".py";
   std::ofstream(script_path) << script;
   int rc = std::system(("python3 " + script_path + " " + path).c_str());
@@ -42,7 +42,8 @@ const char* kPdf = "'%PDF-1.4\\n1 0 obj << /Type /Page >> endobj\\n'";
 TEST(LibraryZip, ExtractsPdfsKeepingFoldersAndSkipsTheRest) {
   auto bytes = python_zip(std::string("for n in ['Scores/Op1.pdf','Scores/Op2/Sonata.PDF','__MACOSX/._Op1.pdf',"
                                       "'.hidden/x.pdf','notes.txt','../escape.pdf','/abs.pdf','a\\\\b.pdf']:\n"
-                                      "  z.writestr(n, ") + kPdf + "+n)\n");
+                                      "  z.writestr(n, ") +
+                          kPdf + "+n)\n");
   fs::path dest = fresh_dir("keep");
   auto list = extract_zip(bytes, dest.string());
   ASSERT_TRUE(list) << list.error();
@@ -108,7 +109,8 @@ TEST(LibraryZip, ExpansionIsBounded) {
 
 TEST(LibraryZip, EntryNamesAndSafePdfNames) {
   for (const char* ok : {"a.pdf", "dir/./b.pdf", "dir//c.pdf"}) EXPECT_TRUE(valid_entry_name(ok)) << ok;
-  for (const char* bad : {"", "/a.pdf", "a\\b.pdf", "C:x.pdf", "../a.pdf", "a/../../b.pdf", "a\x01.pdf", "a\xC2\x85.pdf"})
+  for (const char* bad :
+       {"", "/a.pdf", "a\\b.pdf", "C:x.pdf", "../a.pdf", "a/../../b.pdf", "a\x01.pdf", "a\xC2\x85.pdf"})
     EXPECT_FALSE(valid_entry_name(bad)) << bad;
   EXPECT_EQ(safe_pdf_name("a/b:c"), "a_b_c.pdf");
   EXPECT_EQ(safe_pdf_name("..hidden"), "hidden.pdf");

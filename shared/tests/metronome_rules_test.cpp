@@ -204,7 +204,7 @@ TEST(MetronomeRules, StepsBarsAndColours) {
 
 TEST(MetronomeGlow, FlashesAndFades) {
   MetronomeConfig c;
-  c.bpm = 60;  // a 4 s cycle of four beats
+  c.bpm = 60;                                // a 4 s cycle of four beats
   auto g = pulse_glow_at_phase(c, 0.1 / 4);  // 100 ms after the downbeat
   ASSERT_TRUE(g);
   EXPECT_FLOAT_EQ(g->strength, 0.75f * (1 - 100.0f / 180));

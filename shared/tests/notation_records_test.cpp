@@ -66,8 +66,8 @@ TEST(NotationSymbols, AStampTagOf99IsRefused) {
 
 TEST(StaffBar, TimeSignatures) {
   const std::pair<const char*, std::optional<TimeSig>> cases[] = {
-      {" 6 / 8 ", TimeSig{6, 8}}, {"+3/+4", TimeSig{3, 4}}, {"17/4", std::nullopt}, {"4/3", std::nullopt},
-      {"0/4", std::nullopt},      {"4/0", std::nullopt},    {"4/32", std::nullopt}, {"4", std::nullopt},
+      {" 6 / 8 ", TimeSig{6, 8}}, {"+3/+4", TimeSig{3, 4}}, {"17/4", std::nullopt},     {"4/3", std::nullopt},
+      {"0/4", std::nullopt},      {"4/0", std::nullopt},    {"4/32", std::nullopt},     {"4", std::nullopt},
       {"-3/4", std::nullopt},     {"3/4/4", std::nullopt},  {"16/16", TimeSig{16, 16}}, {"300/4", std::nullopt},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(TimeSig::parse(text), want) << text;

@@ -37,7 +37,8 @@ std::vector<rm::MessagePayload> one_of_each() {
       rm::RoomMarkups{"R", {1, 0}},
       rm::PageLayout{"R", "ann", true, false, true},
       rm::MarkupArrivalFlash{"R", "ann", 65535, rm::Point{0, 1}, "Pen stroke"},
-      rm::MetronomeState{"R", "ann", true, 96, 3, MetronomeSound::HighLow, true, MetronomeAudience::Everyone, uint64_t{1} << 40},
+      rm::MetronomeState{"R", "ann", true, 96, 3, MetronomeSound::HighLow, true, MetronomeAudience::Everyone,
+                         uint64_t{1} << 40},
       rm::MetronomeMute{"R", "bob", true},
       rm::PageLayoutBook{"R", "bob", true},
       rm::AuditionState{"R", "ann", R"({"playing":true})"},
@@ -65,8 +66,8 @@ Bytes str(std::string_view s) { return cat({le64(s.size()), Bytes(s.begin(), s.e
 }  // namespace
 
 TEST(RoomMessages, SyncUpdateExampleIsTwentyEightBytes) {
-  const Bytes expected = {3, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 'A', 'B', '1', '2', 'C', 'D',
-                          2, 0, 0, 0, 0, 0, 0, 0, 1, 2};
+  const Bytes expected = {3,   0,   0,   0,   6, 0, 0, 0, 0, 0, 0, 0, 'A', 'B',
+                          '1', '2', 'C', 'D', 2, 0, 0, 0, 0, 0, 0, 0, 1,   2};
   EXPECT_EQ(rm::encode_message(rm::SyncUpdate{"AB12CD", {1, 2}}), expected);
   auto back = rm::decode_message(expected);
   ASSERT_TRUE(back) << back.error();
@@ -97,17 +98,13 @@ TEST(RoomMessages, LayoutsWrittenByHand) {
       {"server error: the text follows the index", rm::ServerError{"no"}, cat({{5, 0, 0, 0}, str("no")})},
       {"read only: one bool byte", rm::ReadOnly{true}, {14, 0, 0, 0, 1}},
       {"host status", rm::HostStatus{false}, {15, 0, 0, 0, 0}},
-      {"viewport with every option absent",
-       rm::ViewportUpdate{"R", "u", 2, {}, {}, {}, {}, {}, {}},
+      {"viewport with every option absent", rm::ViewportUpdate{"R", "u", 2, {}, {}, {}, {}, {}, {}},
        cat({{4, 0, 0, 0}, str("R"), str("u"), le64(2), {0, 0, 0, 0, 0, 0}})},
-      {"arrival flash: a two-byte page",
-       rm::MarkupArrivalFlash{"", "", 0x0102, rm::Point{1.0f, 0.0f}, ""},
+      {"arrival flash: a two-byte page", rm::MarkupArrivalFlash{"", "", 0x0102, rm::Point{1.0f, 0.0f}, ""},
        cat({{19, 0, 0, 0}, le64(0), le64(0), {2, 1}, {0, 0, 0x80, 0x3f}, {0, 0, 0, 0}, le64(0)})},
-      {"join with a token and no version",
-       rm::JoinRoom{"AB", "t", std::nullopt},
+      {"join with a token and no version", rm::JoinRoom{"AB", "t", std::nullopt},
        cat({{1, 0, 0, 0}, str("AB"), {1}, str("t"), {0}})},
-      {"presence: a counted list of strings",
-       rm::Presence{"", {"a", "bc"}},
+      {"presence: a counted list of strings", rm::Presence{"", {"a", "bc"}},
        cat({{10, 0, 0, 0}, le64(0), le64(2), str("a"), str("bc")})},
   };
   for (const Case& c : cases) {

@@ -95,8 +95,10 @@ TEST(RulerAudio, PlainRulerPassesEveryMix) {
 }
 
 TEST(RulerAudio, RailRuleSkipsClosingAndKindlessPoints) {
-  const std::vector<RailTick> ticks = {{0, 8, true, RailKind::Bottom}, {3, 8, false, RailKind::Top},
-                                       {5, 8, true, RailKind::Top}, {8, 8, true, RailKind::Both}};
+  const std::vector<RailTick> ticks = {{0, 8, true, RailKind::Bottom},
+                                       {3, 8, false, RailKind::Top},
+                                       {5, 8, true, RailKind::Top},
+                                       {8, 8, true, RailKind::Both}};
   const auto ev = rail_events(ticks, 4, 120);
   ASSERT_EQ(ev.size(), 2u);
   EXPECT_EQ(ev[0], (AudioClickEvent{0, 0, 8, ClickPitch::LowTone}));
@@ -118,7 +120,8 @@ TEST(RulerAudio, ClickSoundShape) {
   }
   const auto wood = generate_click_pcm(ClickPitch::WoodTone, 48000);
   const double t = 10.0 / 48000;
-  const double want = (10.0 / 48.0) * 0.6 * (0.75 * std::sin(2 * M_PI * 660 * t) + 0.25 * std::sin(2 * M_PI * 2.76 * 660 * t));
+  const double want =
+      (10.0 / 48.0) * 0.6 * (0.75 * std::sin(2 * M_PI * 660 * t) + 0.25 * std::sin(2 * M_PI * 2.76 * 660 * t));
   EXPECT_NEAR(wood[10], want, 1e-7);
   EXPECT_TRUE(generate_click_pcm(ClickPitch::HighTone, 0).empty());
   EXPECT_EQ(generate_click_pcm(ClickPitch::HighTone, 8000).size(), 320u);
@@ -133,17 +136,22 @@ TEST(RulerAudio, SampleOffsetsMatchPythonIntegers) {
     std::uint32_t rate;
   };
   // Cycles far beyond a day of playing need more than 64 bits in the intermediate product.
-  const std::vector<Case> cases = {{0, 1, 3, 2, 60, 48000},          {7, 2, 3, 2, 97, 44100},
-                                   {1000003, 5, 7, 7, 233, 96000},    {123456789012ull, 6, 7, 12, 41, 192000},
-                                   {5, 13440 * 3, 13440 * 4, 4, 240, 48000}, {3, 0, 0, 1, 20, 48000}};
-  std::string script = "import sys\nfor line in sys.stdin:\n c,n,d,b,bpm,r=map(int,line.split())\n d=max(d,1)\n"
-                       " bpm=min(max(bpm,40),240)\n print((r*b*60*(c*d+n))//(d*bpm) % (1<<64))\n";
+  const std::vector<Case> cases = {{0, 1, 3, 2, 60, 48000},
+                                   {7, 2, 3, 2, 97, 44100},
+                                   {1000003, 5, 7, 7, 233, 96000},
+                                   {123456789012ull, 6, 7, 12, 41, 192000},
+                                   {5, 13440 * 3, 13440 * 4, 4, 240, 48000},
+                                   {3, 0, 0, 1, 20, 48000}};
+  std::string script =
+      "import sys\nfor line in sys.stdin:\n c,n,d,b,bpm,r=map(int,line.split())\n d=max(d,1)\n"
+      " bpm=min(max(bpm,40),240)\n print((r*b*60*(c*d+n))//(d*bpm) % (1<<64))\n";
   const auto dir = std::filesystem::temp_directory_path() / "tessaline_sample_offset";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "check.py") << script;
   {
     std::ofstream in(dir / "cases.txt");
-    for (const Case& c : cases) in << c.cycle << ' ' << c.num << ' ' << c.den << ' ' << c.beats << ' ' << c.bpm << ' ' << c.rate << '\n';
+    for (const Case& c : cases)
+      in << c.cycle << ' ' << c.num << ' ' << c.den << ' ' << c.beats << ' ' << c.bpm << ' ' << c.rate << '\n';
   }
   std::ifstream cases_in(dir / "cases.txt");
   const std::string out =
@@ -204,7 +212,8 @@ TEST(RulerAudio, RenderedClickTrackMeasuredBySox) {
     u16(16);
     f.write("data", 4);
     u32(frames * 2);
-    for (float s : mix) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
+    for (float s : mix)
+      u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
   }
   const std::string info = run_command({"sox", "--i", "-s", path.string()});
   ASSERT_FALSE(info.empty()) << "sox is needed for this check (scripts/install-deps installs it)";
@@ -258,7 +267,8 @@ TEST(RulerAudio, CustomRhythmSoundsBothRails) {
                                           {666, 3360, 10080, ClickPitch::HighTone},
                                           {1000, 5040, 10080, ClickPitch::LowTone}}));
 
-  r.notes = {RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet}, RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet},
+  r.notes = {RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet},
+             RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet},
              RhythmNote{NoteValue::Eighth, false, Tuplet::Triplet}};
   r.bottom = std::vector<RhythmNote>{RhythmNote{NoteValue::Half, false, Tuplet::None, true}};
   const AudioTimeline trip = calculate_custom_audio_timeline(cfg, r, 60);

@@ -28,8 +28,7 @@ void fail_while_holding(Mutex<T>& m, F change) {
       auto g = m.lock_or_recover();
       change(*g);
       throw std::runtime_error("holder failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   }).join();
 }
 
@@ -121,8 +120,7 @@ TEST_F(LockRecovery, GuardTakenDuringUnwindingDoesNotPoison) {
   try {
     LocksWhileUnwinding l{&m};
     throw std::runtime_error("unrelated failure");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_FALSE(m.is_poisoned());
   EXPECT_EQ(*m.lock_or_recover(), 1);
 }

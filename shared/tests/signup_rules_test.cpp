@@ -13,9 +13,16 @@ TEST(Usernames, NormalisingAndChecking) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"ab", false}, {"abc", true}, {"a234567890123456789012345678901b", true},
-      {"a2345678901234567890123456789012c", false}, {"_ann", false}, {"ann_", false},
-      {"a__n", true}, {"Ann", false}, {"an n", false}, {"élan", false},
+      {"ab", false},
+      {"abc", true},
+      {"a234567890123456789012345678901b", true},
+      {"a2345678901234567890123456789012c", false},
+      {"_ann", false},
+      {"ann_", false},
+      {"a__n", true},
+      {"Ann", false},
+      {"an n", false},
+      {"élan", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_username(c.name), c.valid) << c.name;
   EXPECT_FALSE(username_problem("  @Ann "));
@@ -40,7 +47,7 @@ TEST(Codes, NormalisingAndPlausibility) {
     const char* code;
     bool verification, reset;
   } cases[] = {
-      {"123456", true, true}, {" 123456", false, true}, {"12345a", false, false},
+      {"123456", true, true},    {" 123456", false, true}, {"12345a", false, false},
       {"1234567", false, false}, {"12345", false, false},
   };
   for (const auto& c : cases) {

@@ -112,7 +112,8 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
     p->app->room->server_url = server->url();
     p->app->start_join("ROOM77");
   }
-  ASSERT_TRUE(frames_until({&a, &b}, [&] { return a.app->room->link.seen_connects == 1 && b.app->room->link.seen_connects == 1; }));
+  ASSERT_TRUE(frames_until(
+      {&a, &b}, [&] { return a.app->room->link.seen_connects == 1 && b.app->room->link.seen_connects == 1; }));
   EXPECT_FALSE(a.has("local-only"));
 
   a.write("stroke-1");
@@ -148,7 +149,8 @@ TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {
     p->app->room->server_url = server.url();
     p->app->start_join("ROOM78");
   }
-  ASSERT_TRUE(frames_until({&a, &b}, [&] { return a.app->room->link.seen_connects == 1 && b.app->room->link.seen_connects == 1; }));
+  ASSERT_TRUE(frames_until(
+      {&a, &b}, [&] { return a.app->room->link.seen_connects == 1 && b.app->room->link.seen_connects == 1; }));
   ASSERT_TRUE(frames_until({}, [&] { return joined(server, 2) && server.received().size() >= 6; }));
   server.inject("ROOM78", rm::ServerError{"Room closed"}, "ann");
   b.write("after-error");

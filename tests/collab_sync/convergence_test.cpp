@@ -48,8 +48,7 @@ bool run_until(std::vector<Peer*> peers, Fn done) {
 
 bool all_equal(std::vector<Peer*> peers, std::size_t n) {
   for (Peer* p : peers)
-    if (p->keys().size() != n || p->keys() != peers[0]->keys() ||
-        p->doc.state_vector() != peers[0]->doc.state_vector())
+    if (p->keys().size() != n || p->keys() != peers[0]->keys() || p->doc.state_vector() != peers[0]->doc.state_vector())
       return false;
   return true;
 }
@@ -71,7 +70,10 @@ TEST(Convergence, TwoPeersThroughDropsAndShuffledRelays) {
     if (i == 20 || i == 40) server.drop_connections();
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(run_until({&a, &b}, [&] { return all_equal({&a, &b}, 91); }))
+  ASSERT_TRUE(run_until({&a, &b},
+                        [&] {
+                          return all_equal({&a, &b}, 91);
+                        }))
       << a.keys().size() << " and " << b.keys().size() << " strokes";
   ASSERT_TRUE(run_until({&a, &b}, [&] { return keys_of_update(*server.document("CONV01")).size() == 91; }));
 }
@@ -96,7 +98,10 @@ TEST(Convergence, ThreePeersLoseNothingWhenTheServerRestarts) {
     std::this_thread::sleep_for(2ms);
   }
   server = std::make_unique<RoomServer>(port);  // an empty server: the peers bring the room back
-  ASSERT_TRUE(run_until({&a, &b, &c}, [&] { return all_equal({&a, &b, &c}, 90); }))
+  ASSERT_TRUE(run_until({&a, &b, &c},
+                        [&] {
+                          return all_equal({&a, &b, &c}, 90);
+                        }))
       << a.keys().size() << ", " << b.keys().size() << " and " << c.keys().size() << " strokes";
   ASSERT_TRUE(run_until({&a, &b, &c}, [&] { return keys_of_update(*server->document("CONV02")).size() == 90; }));
 }
@@ -168,9 +173,8 @@ TEST(Convergence, AYjsPeerJoinsAndEndsWithTheSameBytes) {
   const auto out = std::filesystem::temp_directory_path() / ("tessaline-yjs-room-" + std::to_string(server.port()));
   std::filesystem::remove(out);
   const std::string command = "TESSALINE_NODE_MODULES='" TESSALINE_NODE_MODULES "' '" + node->string() +
-                              "' '" TESSALINE_SOURCE_DIR
-                              "/tests/collab_sync/yjs_room_peer.js' '" + server.url() + "' YJS001 yan 15 45 '" +
-                              out.string() + "'";
+                              "' '" TESSALINE_SOURCE_DIR "/tests/collab_sync/yjs_room_peer.js' '" + server.url() +
+                              "' YJS001 yan 15 45 '" + out.string() + "'";
   int status = -1;
   std::thread peer([&] { status = std::system(command.c_str()); });
   for (int i = 0; i < 20; ++i) {

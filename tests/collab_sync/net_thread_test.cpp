@@ -38,9 +38,12 @@ std::vector<T> of_kind(const std::vector<rm::MessagePayload>& all) {
 TEST(NetThread, QueuedMessagesFollowTheFirstMessageInOrder) {
   // Nothing listens yet: queue while unreachable, then start the server on that port.
   uint16_t port;
-  { RoomServer probe; port = probe.port(); }
-  auto net = spawn_network_thread("ws://127.0.0.1:" + std::to_string(port) + "/", rm::JoinRoom{"ROOM01", "tok", "0.1.87"},
-                                  nullptr);
+  {
+    RoomServer probe;
+    port = probe.port();
+  }
+  auto net = spawn_network_thread("ws://127.0.0.1:" + std::to_string(port) + "/",
+                                  rm::JoinRoom{"ROOM01", "tok", "0.1.87"}, nullptr);
   for (uint8_t i = 0; i < 3; ++i) net.tx.send(rm::SyncUpdate{"ROOM01", {i}});
   std::this_thread::sleep_for(100ms);
   RoomServer server(port);
@@ -60,7 +63,8 @@ TEST(NetThread, QueuedMessagesFollowTheFirstMessageInOrder) {
 
 TEST(NetThread, ReconnectsResendingTheFirstMessageAndKeepsWhatFailed) {
   RoomServer server;
-  auto net = spawn_network_thread(server.url(), rm::InitRoom{"HOST01", {1, 2}, {0, 0}, std::nullopt, "0.1.87"}, nullptr);
+  auto net =
+      spawn_network_thread(server.url(), rm::InitRoom{"HOST01", {1, 2}, {0, 0}, std::nullopt, "0.1.87"}, nullptr);
   ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 1; }));
   server.drop_connections();
   ASSERT_TRUE(eventually([&] { return !net.handle.connected->load(); }));
@@ -85,7 +89,10 @@ TEST(NetThread, EachConnectionThatComesUpResetsTheWait) {
 
 TEST(NetThread, ACrashReportMakesOneAttempt) {
   uint16_t port;
-  { RoomServer probe; port = probe.port(); }
+  {
+    RoomServer probe;
+    port = probe.port();
+  }
   auto net = spawn_network_thread("ws://127.0.0.1:" + std::to_string(port) + "/", rm::CrashReport{"ann", "macos", "bt"},
                                   nullptr);
   // The thread ends after its one failed attempt, dropping its sending end.
@@ -95,7 +102,8 @@ TEST(NetThread, ACrashReportMakesOneAttempt) {
 
 TEST(NetThread, GarbageFramesAreSkippedAndLaterOnesDelivered) {
   RoomServer server;
-  auto net = spawn_network_thread(server.url(), rm::InitRoom{"HOST02", {}, {0, 0}, std::nullopt, std::nullopt}, nullptr);
+  auto net =
+      spawn_network_thread(server.url(), rm::InitRoom{"HOST02", {}, {0, 0}, std::nullopt, std::nullopt}, nullptr);
   ASSERT_TRUE(eventually([&] { return net.handle.connected->load() && server.open_connections() == 1; }));
   server.inject_raw("HOST02", {0xff, 0xff, 0xff, 0xff, 1, 2});
   server.inject_raw("HOST02", {3, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0});  // a length past the end

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Something already waits: an entry of client 1 after a clock not received, and a deletion
   // of client 5's first clock.
-  static const uint8_t waiting_entry[] = {1, 1, 1, 1, 0x28, 1, 11, 's', 't', 'r', 'o', 'k', 'e', 's', '_', 'm', 'a', 'p', 2, 'k', '2', 1, 0x7d, 2, 0};
+  static const uint8_t waiting_entry[] = {1,   1,   1,   1,   0x28, 1, 11,  's', 't', 'r',  'o', 'k', 'e',
+                                          's', '_', 'm', 'a', 'p',  2, 'k', '2', 1,   0x7d, 2,   0};
   static const uint8_t waiting_delete[] = {0, 1, 5, 1, 0, 1};
   check(doc.apply_update_v1(waiting_entry).has_value() && doc.apply_update_v1(waiting_delete).has_value());
   auto before = doc.encode_state_as_update_v1();

@@ -58,7 +58,9 @@ class Interop : public ::testing::Test {
     std::ofstream f(dir_ / name, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-  void write_text(const std::string& name, const std::string& s) { write(name, std::vector<uint8_t>(s.begin(), s.end())); }
+  void write_text(const std::string& name, const std::string& s) {
+    write(name, std::vector<uint8_t>(s.begin(), s.end()));
+  }
 
   fs::path dir_;
 };
@@ -94,7 +96,8 @@ TEST_F(Interop, UpdatesMadeByYjsGiveYjsContents) {
   EXPECT_EQ(dump(in_order), expected);
   // Delivered backwards: everything waits until the first update arrives last.
   crdt::Doc reversed(78);
-  for (int i = n - 1; i >= 0; --i) ASSERT_TRUE(reversed.apply_update_v1(read(fmt::format("u{}.bin", i))).has_value()) << i;
+  for (int i = n - 1; i >= 0; --i)
+    ASSERT_TRUE(reversed.apply_update_v1(read(fmt::format("u{}.bin", i))).has_value()) << i;
   EXPECT_FALSE(reversed.has_pending());
   EXPECT_EQ(read_text("merged_pending.txt"), "false");
   EXPECT_EQ(dump(reversed), expected);
@@ -235,8 +238,10 @@ TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
       auto m = doc.get_or_insert_map(map);
       auto txn = origin ? doc.transact_mut(*origin) : doc.transact_mut();
       ASSERT_TRUE(txn.has_value());
-      if (op == "set") m.insert(*txn, key, Value(v));
-      else m.remove(*txn, key);
+      if (op == "set")
+        m.insert(*txn, key, Value(v));
+      else
+        m.remove(*txn, key);
     } else if (op == "undo") {
       ASSERT_TRUE(mgr.undo().has_value());
     } else if (op == "redo") {
@@ -246,7 +251,8 @@ TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
     } else if (op == "clear") {
       mgr.clear();
     }
-    out += "undo=" + std::to_string(mgr.undo_stack_len()) + " redo=" + std::to_string(mgr.redo_stack_len()) + " " + dump(doc) + "\n";
+    out += "undo=" + std::to_string(mgr.undo_stack_len()) + " redo=" + std::to_string(mgr.redo_stack_len()) + " " +
+           dump(doc) + "\n";
   }
   std::istringstream ours(out), theirs(read_text("undo_js.txt"));
   std::string a, b;
@@ -298,9 +304,10 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
                 to_hex(doc->encode_state_as_update_v1(sv_ref)) == delta && doc->has_pending() == (pending == 1);
     if (!same) {
       ++mismatches;
-      ADD_FAILURE() << "history " << history << " step " << step << "\n update " << update << "\n yjs  " << state << "\n ours "
-                    << to_hex(doc->encode_state_as_update_v1()) << "\n yjs delta  " << delta << "\n ours delta "
-                    << to_hex(doc->encode_state_as_update_v1(sv_ref)) << "\n pending yjs " << pending << " ours " << doc->has_pending();
+      ADD_FAILURE() << "history " << history << " step " << step << "\n update " << update << "\n yjs  " << state
+                    << "\n ours " << to_hex(doc->encode_state_as_update_v1()) << "\n yjs delta  " << delta
+                    << "\n ours delta " << to_hex(doc->encode_state_as_update_v1(sv_ref)) << "\n pending yjs "
+                    << pending << " ours " << doc->has_pending();
     }
     ++step;
     ++steps;

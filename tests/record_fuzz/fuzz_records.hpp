@@ -46,10 +46,8 @@ struct Item {
   std::set<char32_t> letters;
   std::pair<bool, std::string> pair;
   std::vector<Item> children;
-  TESSALINE_RECORD(Item, id, kind, small, big, page, color, marks, by_name, flags, numbered, letters, pair,
-                   children)
-  TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::omitted_when_absent("page"),
-                          base::renamed("kind", "type"))
+  TESSALINE_RECORD(Item, id, kind, small, big, page, color, marks, by_name, flags, numbered, letters, pair, children)
+  TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::omitted_when_absent("page"), base::renamed("kind", "type"))
 };
 
 }  // namespace record_fuzz

@@ -117,12 +117,14 @@ TEST_F(SidecarInterop, TheBridgeReadsADocumentYjsWrote) {
       auto m = ours.get_map(name);
       m->for_each(*txn, [&](std::string_view key, const crdt::Value& v) {
         const std::string k(key);
-        if (v.is_bytes()) items << name << ' ' << k << " bytes " << hex(v.as_bytes()) << '\n';
+        if (v.is_bytes())
+          items << name << ' ' << k << " bytes " << hex(v.as_bytes()) << '\n';
         else if (v.is_string()) {
           const auto s = v.as_string();
           items << name << ' ' << k << " text " << hex(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()))
                 << '\n';
-        } else if (v.as_bool()) items << name << ' ' << k << " true -\n";
+        } else if (v.as_bool())
+          items << name << ' ' << k << " true -\n";
       });
     }
   }

@@ -74,23 +74,20 @@ struct FakeAccountService::Impl {
     }
     auto chunks = std::make_shared<std::vector<std::string>>(a.chunks);
     auto next = std::make_shared<std::size_t>(0);
-    res.set_chunked_content_provider(a.content_type.c_str(),
-                                     [chunks, next](std::size_t, httplib::DataSink& sink) {
-                                       if (*next < chunks->size()) {
-                                         const std::string& c = (*chunks)[(*next)++];
-                                         sink.write(c.data(), c.size());
-                                       } else {
-                                         sink.done();
-                                       }
-                                       return true;
-                                     });
+    res.set_chunked_content_provider(a.content_type.c_str(), [chunks, next](std::size_t, httplib::DataSink& sink) {
+      if (*next < chunks->size()) {
+        const std::string& c = (*chunks)[(*next)++];
+        sink.write(c.data(), c.size());
+      } else {
+        sink.done();
+      }
+      return true;
+    });
   }
 };
 
 FakeAccountService::FakeAccountService() : impl_(std::make_unique<Impl>()) {
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    impl_->handle(req, res);
-  };
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   impl_->server.Get(".*", handler);
   impl_->server.Post(".*", handler);
   impl_->server.Put(".*", handler);
@@ -107,9 +104,7 @@ FakeAccountService::~FakeAccountService() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::string FakeAccountService::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string FakeAccountService::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 void FakeAccountService::answer(const std::string& method, const std::string& path, ScriptedAnswer a) {
   std::lock_guard lock(impl_->mutex);
@@ -129,8 +124,7 @@ std::vector<RecordedRequest> FakeAccountService::requests() const {
   return impl_->log;
 }
 
-std::vector<RecordedRequest> FakeAccountService::requests_to(const std::string& method,
-                                                             const std::string& path) const {
+std::vector<RecordedRequest> FakeAccountService::requests_to(const std::string& method, const std::string& path) const {
   std::lock_guard lock(impl_->mutex);
   std::vector<RecordedRequest> out;
   for (const auto& r : impl_->log)
@@ -149,8 +143,7 @@ bool FakeAccountService::wait_for(const std::string& method, const std::string& 
   });
 }
 
-std::optional<std::string> FakeAccountService::query_value(const std::string& url,
-                                                           const std::string& key) {
+std::optional<std::string> FakeAccountService::query_value(const std::string& url, const std::string& key) {
   auto q = url.find('?');
   if (q == std::string::npos) return std::nullopt;
   std::string query = url.substr(q + 1);
@@ -166,8 +159,9 @@ std::optional<std::string> FakeAccountService::query_value(const std::string& ur
   return std::nullopt;
 }
 
-std::optional<FakeAccountService::BrowserAnswer> FakeAccountService::visit_callback(
-    std::uint16_t port, const std::string& target, std::optional<std::string> host) {
+std::optional<FakeAccountService::BrowserAnswer> FakeAccountService::visit_callback(std::uint16_t port,
+                                                                                    const std::string& target,
+                                                                                    std::optional<std::string> host) {
   httplib::Client c("127.0.0.1", port);
   c.set_connection_timeout(5);
   c.set_read_timeout(10);

@@ -21,9 +21,9 @@ struct RoomPeer {
   }
   void host(const std::string& url) {
     namespace rm = shared::room_messages;
-    client::sync::attach(link, client::sync::spawn_network_thread(
-                                   url, rm::InitRoom{code, {}, doc.encode_state_as_update_v1(), std::nullopt, "0.1.87"},
-                                   nullptr));
+    client::sync::attach(
+        link, client::sync::spawn_network_thread(
+                  url, rm::InitRoom{code, {}, doc.encode_state_as_update_v1(), std::nullopt, "0.1.87"}, nullptr));
     link.last_sv = doc.state_vector();
   }
   void join(const std::string& url) {

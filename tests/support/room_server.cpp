@@ -267,8 +267,7 @@ RoomServer::~RoomServer() {
 uint16_t RoomServer::port() const { return impl_->port; }
 std::string RoomServer::url() const { return "ws://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 
-void RoomServer::inject(const std::string& room_code, const rm::MessagePayload& message,
-                        const std::string& only_user) {
+void RoomServer::inject(const std::string& room_code, const rm::MessagePayload& message, const std::string& only_user) {
   impl_->on_thread([&] {
     auto it = impl_->rooms.find(room_code);
     if (it != impl_->rooms.end())

@@ -160,7 +160,8 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
   }
   r.started = true;
   // A program that stops reading its input early must not end the test with SIGPIPE.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   const bool feeding = !options.input.empty();
   if (feeding) ::sigaction(SIGPIPE, &ignore, &previous);
@@ -188,7 +189,8 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
       fds[n] = {in[1], POLLOUT, 0};
       which[n++] = &in[1];
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       r.timed_out = true;
       break;
@@ -216,8 +218,7 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
   for (int* fd : {&in[1], &out[0], &err[0]}) detail::close_fd(*fd);
   if (r.timed_out) ::kill(pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (feeding) ::sigaction(SIGPIPE, &previous, nullptr);
   if (r.timed_out) {
     r.status = -1;

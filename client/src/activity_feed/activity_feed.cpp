@@ -31,8 +31,7 @@ std::optional<std::string> usable_name(const std::optional<std::string>& name) {
 }
 
 FeedCommentItem item_of(FeedSource src, const model::CommentData& c, int64_t fallback) {
-  return FeedCommentItem{std::move(src), c.id,     c.author,   c.text,
-                         c.timestamp.value_or(fallback), c.pos, c.page_index};
+  return FeedCommentItem{std::move(src), c.id, c.author, c.text, c.timestamp.value_or(fallback), c.pos, c.page_index};
 }
 
 void newest_first(std::vector<FeedCommentItem>& items) {
@@ -107,8 +106,7 @@ std::vector<FeedCommentItem> ActivityFeedManager::dedupe_by_id(std::vector<FeedC
     }
     FeedCommentItem& kept = out[it->second];
     const bool room = as_room(item) != nullptr, kept_room = as_room(kept) != nullptr;
-    const bool replace = item.timestamp > kept.timestamp ||
-                         (item.timestamp == kept.timestamp && room && !kept_room) ||
+    const bool replace = item.timestamp > kept.timestamp || (item.timestamp == kept.timestamp && room && !kept_room) ||
                          (item.timestamp == kept.timestamp && room == kept_room && source_key(item) < source_key(kept));
     if (replace) kept = std::move(item);
   }

@@ -20,8 +20,7 @@ std::string sign_in_sentence(const std::string& e) {
 }
 
 // The session rule of the e-mail calls: "session_id" read as a token, then the account.
-Result<Identity> session_from(const Client& c, const nlohmann::json& answer,
-                              std::string_view missing_sentence) {
+Result<Identity> session_from(const Client& c, const nlohmann::json& answer, std::string_view missing_sentence) {
   auto token = string_member(answer, "session_id");
   if (!token) return base::err(std::string(missing_sentence));
   auto id = fetch_identity(c, *token);
@@ -77,12 +76,11 @@ Result<Identity> fetch_identity(const Client& c, std::string_view token) {
 }
 
 Result<Identity> dev_persona_login(const Client& c, std::string_view persona) {
-  auto r = c.call("GET", "/api/auth/dev?persona=" + base::percent_encode_unreserved(persona),
-                  std::nullopt);
+  auto r = c.call("GET", "/api/auth/dev?persona=" + base::percent_encode_unreserved(persona), std::nullopt);
   if (!r) return base::err(fmt::format("Could not reach the dev login: {}", r.error()));
   if (!is_success(r->status))
-    return base::err(fmt::format("Dev login refused ({}). Is ALLOW_DEV_LOGIN set on auth_server?",
-                                 status_text(r->status)));
+    return base::err(
+        fmt::format("Dev login refused ({}). Is ALLOW_DEV_LOGIN set on auth_server?", status_text(r->status)));
   auto v = parse_json(r->body);
   if (!v) return base::err(v.error());
   auto id = identity_from_json(*v, std::nullopt);
@@ -91,8 +89,8 @@ Result<Identity> dev_persona_login(const Client& c, std::string_view persona) {
 }
 
 Result<Identity> exchange(const Client& c, std::string_view code, std::string_view verifier) {
-  auto r = post_sign_in(c, "/api/auth/desktop/exchange",
-                        {{"code", std::string(code)}, {"verifier", std::string(verifier)}});
+  auto r =
+      post_sign_in(c, "/api/auth/desktop/exchange", {{"code", std::string(code)}, {"verifier", std::string(verifier)}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err("Sign-in could not be completed.");
   auto v = parse_json(r->body);
@@ -103,8 +101,8 @@ Result<Identity> exchange(const Client& c, std::string_view code, std::string_vi
 }
 
 Result<EmailOutcome> email_login(const Client& c, std::string_view email, std::string_view password) {
-  auto r = post_sign_in(c, "/api/auth/email/login",
-                        {{"email", std::string(email)}, {"password", std::string(password)}});
+  auto r =
+      post_sign_in(c, "/api/auth/email/login", {{"email", std::string(email)}, {"password", std::string(password)}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) {
     if (r->body.find("email_not_verified") != std::string::npos)
@@ -131,23 +129,19 @@ Result<EmailOutcome> email_signup(const Client& c, std::string_view email, std::
   auto v = parse_json(r->body);
   if (!v) return base::err(v.error());
   if (bool_member(*v, "verification_required") == true)
-    return EmailOutcome(
-        VerificationRequired{string_member(*v, "email").value_or(std::string(email))});
+    return EmailOutcome(VerificationRequired{string_member(*v, "email").value_or(std::string(email))});
   auto id = session_from(c, *v, "Sign-up returned no session.");
   if (!id) return base::err(id.error());
   return EmailOutcome(std::move(*id));
 }
 
 Result<Identity> verify_email_code(const Client& c, std::string_view email, std::string_view code) {
-  auto r = post_sign_in(c, "/api/auth/email/verify",
-                        {{"code", std::string(code)}, {"email", std::string(email)}});
+  auto r = post_sign_in(c, "/api/auth/email/verify", {{"code", std::string(code)}, {"email", std::string(email)}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) {
     std::string_view body = trim_ascii(r->body);
-    if (body == "too_many_attempts")
-      return base::err("Too many attempts on that code. Send yourself a new one.");
-    if (body == "verification_expired")
-      return base::err("That code has expired. Send yourself a new one.");
+    if (body == "too_many_attempts") return base::err("Too many attempts on that code. Send yourself a new one.");
+    if (body == "verification_expired") return base::err("That code has expired. Send yourself a new one.");
     return base::err("That code is not right. Check the email and try again.");
   }
   auto v = parse_json(r->body);
@@ -183,9 +177,8 @@ std::string reset_refusal_message(std::string_view body) {
   return std::string(t);
 }
 
-Result<Identity> reset_password_with_code(const Client& c, std::string_view email,
-                                          std::string_view code, std::string_view new_password,
-                                          std::string_view confirmation) {
+Result<Identity> reset_password_with_code(const Client& c, std::string_view email, std::string_view code,
+                                          std::string_view new_password, std::string_view confirmation) {
   auto r = post_sign_in(c, "/api/auth/email/reset-password/code",
                         {{"code", std::string(code)},
                          {"email", std::string(email)},
@@ -242,8 +235,7 @@ std::vector<PendingInvitation> invitations_of(const nlohmann::json& answer) {
 Result<std::vector<PendingInvitation>> fetch_invitations(const Client& c, std::string_view token) {
   auto r = c.call("GET", "/api/invitations", token);
   if (!r) return base::err(r.error());
-  if (!is_success(r->status))
-    return base::err(fmt::format("invitations: HTTP {}", status_text(r->status)));
+  if (!is_success(r->status)) return base::err(fmt::format("invitations: HTTP {}", status_text(r->status)));
   auto v = parse_json(r->body);
   if (!v) return base::err(v.error());
   return invitations_of(*v);

@@ -58,9 +58,8 @@ Result<EmailOutcome> email_signup(const Client& c, std::string_view email, std::
 Result<Identity> verify_email_code(const Client& c, std::string_view email, std::string_view code);
 Result<void> resend_verification(const Client& c, std::string_view email);
 Result<void> request_forgot_password(const Client& c, std::string_view email);
-Result<Identity> reset_password_with_code(const Client& c, std::string_view email,
-                                          std::string_view code, std::string_view new_password,
-                                          std::string_view confirmation);
+Result<Identity> reset_password_with_code(const Client& c, std::string_view email, std::string_view code,
+                                          std::string_view new_password, std::string_view confirmation);
 std::string reset_refusal_message(std::string_view body);
 
 struct Providers {

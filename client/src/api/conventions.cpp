@@ -63,8 +63,7 @@ std::optional<Authority> authority_of(std::string_view url) {
   auto sep = url.find("://");
   if (sep == std::string_view::npos || sep == 0) return std::nullopt;
   for (char c : url.substr(0, sep))
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
-      return std::nullopt;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return std::nullopt;
   std::string_view rest = url.substr(sep + 3);
   std::string_view auth = rest.substr(0, rest.find_first_of("/?#"));
   if (auto at = auth.rfind('@'); at != std::string_view::npos) auth = auth.substr(at + 1);
@@ -106,22 +105,29 @@ std::string_view trim_ascii(std::string_view text) {
 
 std::string trim_unicode(std::string_view text) {
   // ASCII white space plus the Unicode spaces a user can type (no-break, ideographic, ...).
-  static const char* const kSpaces[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
-                                        "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
-                                        "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-                                        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
-                                        "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
-                                        "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  static const char* const kSpaces[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+                                        "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+                                        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+                                        "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
   std::string_view t = text;
   bool changed = true;
   while (changed) {
     changed = false;
     std::string_view a = trim_ascii(t);
-    if (a.size() != t.size()) { t = a; changed = true; }
+    if (a.size() != t.size()) {
+      t = a;
+      changed = true;
+    }
     for (const char* s : kSpaces) {
       std::string_view sp(s);
-      if (t.starts_with(sp)) { t.remove_prefix(sp.size()); changed = true; }
-      if (t.ends_with(sp)) { t.remove_suffix(sp.size()); changed = true; }
+      if (t.starts_with(sp)) {
+        t.remove_prefix(sp.size());
+        changed = true;
+      }
+      if (t.ends_with(sp)) {
+        t.remove_suffix(sp.size());
+        changed = true;
+      }
     }
   }
   return std::string(t);
@@ -168,8 +174,7 @@ bool is_test_safe_url(std::string_view url) {
                (inet_pton(AF_INET, a->host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
   }
   if (!loopback) return false;
-  return std::find(std::begin(kReservedPorts), std::end(kReservedPorts), value) ==
-         std::end(kReservedPorts);
+  return std::find(std::begin(kReservedPorts), std::end(kReservedPorts), value) == std::end(kReservedPorts);
 }
 
 bool is_loopback_url(std::string_view url) {
@@ -191,11 +196,8 @@ bool may_carry_token(std::string_view url) {
   return is_loopback_url(url);
 }
 
-Client::Client(std::shared_ptr<const HttpTransport> transport, std::string base_url,
-               HttpOptions options)
-    : transport_(transport ? std::move(transport) : curl_transport()),
-      base_(std::move(base_url)),
-      options_(options) {}
+Client::Client(std::shared_ptr<const HttpTransport> transport, std::string base_url, HttpOptions options)
+    : transport_(transport ? std::move(transport) : curl_transport()), base_(std::move(base_url)), options_(options) {}
 
 Result<HttpRequest> Client::request(std::string_view method, std::string url,
                                     std::optional<std::string_view> token) const {
@@ -204,9 +206,8 @@ Result<HttpRequest> Client::request(std::string_view method, std::string url,
   if (token) {
     if (!may_carry_token(url)) {
       auto a = authority_of(url);
-      return base::err(fmt::format(
-          "Refused to send your session to {} over an unencrypted connection.",
-          a && !a->host.empty() ? a->host : std::string("that address")));
+      return base::err(fmt::format("Refused to send your session to {} over an unencrypted connection.",
+                                   a && !a->host.empty() ? a->host : std::string("that address")));
     }
     req.headers.emplace_back("Authorization", fmt::format("Bearer {}", *token));
   }
@@ -214,8 +215,7 @@ Result<HttpRequest> Client::request(std::string_view method, std::string url,
   return req;
 }
 
-Result<HttpResponse> Client::send(std::string_view method, std::string url,
-                                  std::optional<std::string_view> token,
+Result<HttpResponse> Client::send(std::string_view method, std::string url, std::optional<std::string_view> token,
                                   std::optional<std::string> json_body,
                                   std::vector<std::pair<std::string, std::string>> headers) const {
   auto req = request(method, std::move(url), token);
@@ -228,8 +228,7 @@ Result<HttpResponse> Client::send(std::string_view method, std::string url,
   return transport_->send(*req, options_);
 }
 
-Result<void> Client::stream(std::string url, std::optional<std::string_view> token,
-                            const StreamSink& sink) const {
+Result<void> Client::stream(std::string url, std::optional<std::string_view> token, const StreamSink& sink) const {
   auto req = request("GET", std::move(url), token);
   if (!req) return base::err(req.error());
   return transport_->stream(*req, options_, sink);

@@ -55,22 +55,18 @@ class Client {
   // One request to `url` (absolute). With a token, "Authorization: Bearer <token>" is sent, but
   // only over https or to loopback: anywhere else the request is refused before it leaves.
   // A JSON body goes with "Content-Type: application/json".
-  Result<HttpResponse> send(std::string_view method, std::string url,
-                            std::optional<std::string_view> token,
+  Result<HttpResponse> send(std::string_view method, std::string url, std::optional<std::string_view> token,
                             std::optional<std::string> json_body = std::nullopt,
                             std::vector<std::pair<std::string, std::string>> headers = {}) const;
   // The same with the base URL followed by `path`.
-  Result<HttpResponse> call(std::string_view method, std::string_view path,
-                            std::optional<std::string_view> token,
+  Result<HttpResponse> call(std::string_view method, std::string_view path, std::optional<std::string_view> token,
                             std::optional<std::string> json_body = std::nullopt) const {
     return send(method, base_ + std::string(path), token, std::move(json_body));
   }
-  Result<void> stream(std::string url, std::optional<std::string_view> token,
-                      const StreamSink& sink) const;
+  Result<void> stream(std::string url, std::optional<std::string_view> token, const StreamSink& sink) const;
 
  private:
-  Result<HttpRequest> request(std::string_view method, std::string url,
-                              std::optional<std::string_view> token) const;
+  Result<HttpRequest> request(std::string_view method, std::string url, std::optional<std::string_view> token) const;
   std::shared_ptr<const HttpTransport> transport_;
   std::string base_;
   HttpOptions options_;

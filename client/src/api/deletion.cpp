@@ -52,8 +52,7 @@ Result<DeletionMethod> deletion_method_from_json(const nlohmann::json& answer) {
   if (method == std::optional<std::string>("code"))
     return DeletionMethod(DeletionByCode{string_member(answer, "email").value_or("")});
   if (method == std::optional<std::string>("typed_email")) return DeletionMethod(DeletionByTypedEmail{});
-  return base::err(
-      "This server is out of date and cannot manage accounts yet. Nothing was changed.");
+  return base::err("This server is out of date and cannot manage accounts yet. Nothing was changed.");
 }
 
 std::vector<DeletionSummaryRow> deletion_summary_from_json(const nlohmann::json& answer) {
@@ -62,8 +61,7 @@ std::vector<DeletionSummaryRow> deletion_summary_from_json(const nlohmann::json&
     for (const auto& e : *list) {
       auto label = string_member(e, "label");
       if (!label) continue;
-      rows.push_back({*label, string_member(e, "outcome").value_or("deleted"),
-                      i64_member(e, "count").value_or(0)});
+      rows.push_back({*label, string_member(e, "outcome").value_or("deleted"), i64_member(e, "count").value_or(0)});
     }
   if (rows.empty()) rows.push_back({"Account and profile", "deleted", 1});
   return rows;

@@ -45,8 +45,7 @@ Result<void> prepare(EasyHandle& h, const HttpRequest& request, const HttpOption
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-  if (options.total_timeout)
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+  if (options.total_timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
   if (options.no_proxy) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
   if (options.keepalive_idle) {
     curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -122,8 +121,7 @@ class CurlTransport final : public HttpTransport {
     return response;
   }
 
-  Result<void> stream(const HttpRequest& request, const HttpOptions& options,
-                      const StreamSink& sink) const override {
+  Result<void> stream(const HttpRequest& request, const HttpOptions& options, const StreamSink& sink) const override {
     EasyHandle h;
     auto prepared = prepare(h, request, options);
     if (!prepared) return base::err(prepared.error());

@@ -54,8 +54,7 @@ class HttpTransport {
   // The whole answer, or the transport's own description of why none arrived.
   virtual Result<HttpResponse> send(const HttpRequest& request, const HttpOptions& options) const = 0;
   // The answer piece by piece; a failure before or while receiving is the transport's text.
-  virtual Result<void> stream(const HttpRequest& request, const HttpOptions& options,
-                              const StreamSink& sink) const = 0;
+  virtual Result<void> stream(const HttpRequest& request, const HttpOptions& options, const StreamSink& sink) const = 0;
 };
 
 // The libcurl transport, shared by the whole process.

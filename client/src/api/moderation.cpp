@@ -4,9 +4,8 @@
 
 namespace client::api::moderation {
 
-Reply call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
-           std::string_view token, std::string_view method, std::string_view path,
-           const std::optional<nlohmann::json>& body) {
+Reply call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url, std::string_view token,
+           std::string_view method, std::string_view path, const std::optional<nlohmann::json>& body) {
   Client c = client_for(std::move(transport), base_url);
   auto r = c.call(method, path, token, body ? std::optional<std::string>(compact(*body)) : std::nullopt);
   if (!r) return std::nullopt;
@@ -28,10 +27,9 @@ Result<void> block_user(std::shared_ptr<const HttpTransport> transport, std::str
   return base::ok();
 }
 
-Result<std::vector<std::string>> list_blocks(std::shared_ptr<const HttpTransport> transport,
-                                             std::string_view base_url, std::string_view token) {
-  auto r = outcome(call(std::move(transport), base_url, token, "GET", "/api/moderation/blocks",
-                        std::nullopt));
+Result<std::vector<std::string>> list_blocks(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
+                                             std::string_view token) {
+  auto r = outcome(call(std::move(transport), base_url, token, "GET", "/api/moderation/blocks", std::nullopt));
   if (!r) return base::err(r.error());
   const auto* list = array_member(*r, "blocked");
   if (!list) return base::err(std::string(kUnreachable));
@@ -53,8 +51,7 @@ Result<void> unblock_user(std::shared_ptr<const HttpTransport> transport, std::s
   // These would address the block list itself (or its parent) instead of one entry of it.
   if (username.empty() || username == "." || username == "..")
     return base::err("That is not a user name anyone can have.");
-  auto r = outcome(call(std::move(transport), base_url, token, "DELETE", unblock_path(username),
-                        std::nullopt));
+  auto r = outcome(call(std::move(transport), base_url, token, "DELETE", unblock_path(username), std::nullopt));
   if (!r) return base::err(r.error());
   return base::ok();
 }

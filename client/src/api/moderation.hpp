@@ -14,21 +14,19 @@
 
 namespace client::api::moderation {
 
-inline constexpr std::string_view kUnreachable =
-    "Could not reach Tessaline. Check your connection and try again.";
+inline constexpr std::string_view kUnreachable = "Could not reach Tessaline. Check your connection and try again.";
 
 // The status and the body as JSON (null when it is not JSON); nothing when no answer arrived.
 using Reply = std::optional<std::pair<std::uint16_t, nlohmann::json>>;
 
-Reply call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
-           std::string_view token, std::string_view method, std::string_view path,
-           const std::optional<nlohmann::json>& body);
+Reply call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url, std::string_view token,
+           std::string_view method, std::string_view path, const std::optional<nlohmann::json>& body);
 Result<nlohmann::json> outcome(const Reply& reply);
 
 Result<void> block_user(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
                         std::string_view token, std::string_view username);
-Result<std::vector<std::string>> list_blocks(std::shared_ptr<const HttpTransport> transport,
-                                             std::string_view base_url, std::string_view token);
+Result<std::vector<std::string>> list_blocks(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
+                                             std::string_view token);
 std::string unblock_path(std::string_view username);
 Result<void> unblock_user(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
                           std::string_view token, std::string_view username);

@@ -28,8 +28,8 @@ struct RoomInfo {
   std::vector<std::string> tags;
   std::string notes;
   std::optional<std::string> score_sha256;
-  TESSALINE_RECORD(RoomInfo, title, title_from_score, difficulty, key_signature, composers,
-                   arrangers, genres, tags, notes, score_sha256)
+  TESSALINE_RECORD(RoomInfo, title, title_from_score, difficulty, key_signature, composers, arrangers, genres, tags,
+                   notes, score_sha256)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const RoomInfo&) const = default;
 };
@@ -43,8 +43,7 @@ struct ScoreFields {
   std::vector<std::string> genres;
   std::vector<std::string> tags;
   std::optional<std::string> sha256;
-  TESSALINE_RECORD(ScoreFields, title, difficulty, key_signature, composers, arrangers, genres,
-                   tags, sha256)
+  TESSALINE_RECORD(ScoreFields, title, difficulty, key_signature, composers, arrangers, genres, tags, sha256)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const ScoreFields&) const = default;
 };
@@ -59,8 +58,8 @@ struct RoomCard {
   std::int64_t last_joined_ms = 0;
   std::vector<std::string> members;
   RoomInfo info;
-  TESSALINE_RECORD(RoomCard, room_code, room_name, hosted, archived, owner_name, created_ms,
-                   last_joined_ms, members, info)
+  TESSALINE_RECORD(RoomCard, room_code, room_name, hosted, archived, owner_name, created_ms, last_joined_ms, members,
+                   info)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const RoomCard&) const = default;
 };

@@ -31,8 +31,8 @@ std::optional<std::string> trimmed_nonempty(const nlohmann::json& v, std::string
   return t;
 }
 
-Result<Rooms> rooms_call(const Client& c, std::string_view method, const std::string& path,
-                         std::string_view token, std::optional<std::string> body = std::nullopt) {
+Result<Rooms> rooms_call(const Client& c, std::string_view method, const std::string& path, std::string_view token,
+                         std::optional<std::string> body = std::nullopt) {
   auto r = c.call(method, path, token, std::move(body));
   if (!r) return base::err(r.error());
   return recent_rooms_from_response(*r);
@@ -52,8 +52,7 @@ std::optional<RemoteRecentRoom> recent_room_from_json(const nlohmann::json& v) {
   RemoteRecentRoom r;
   r.room_code = *code;
   r.joined_as = string_member(v, "joined_as").value_or("");
-  if (auto name = string_member(v, "room_name"); name && !trim_unicode(*name).empty())
-    r.room_name = *name;
+  if (auto name = string_member(v, "room_name"); name && !trim_unicode(*name).empty()) r.room_name = *name;
   r.owner_name = trimmed_nonempty(v, "owner_name");
   if (const auto* members = array_member(v, "members"))
     for (const auto& m : *members)
@@ -74,18 +73,14 @@ nlohmann::json recent_room_record_body(const RemoteRecentRoom& r) {
 }
 
 nlohmann::json recent_room_sync_body(const RemoteRecentRoom& r) {
-  return {{"archived", r.archived},
-          {"hosted", r.hosted},
-          {"joined_as", r.joined_as},
-          {"last_joined_ms", r.last_joined_ms},
-          {"room_code", r.room_code},
-          {"room_name", optional_text(r.room_name)}};
+  return {{"archived", r.archived},   {"hosted", r.hosted},
+          {"joined_as", r.joined_as}, {"last_joined_ms", r.last_joined_ms},
+          {"room_code", r.room_code}, {"room_name", optional_text(r.room_name)}};
 }
 
 Result<Rooms> recent_rooms_from_response(const HttpResponse& r) {
   if (r.status == 404) return base::err(std::string(kRoomsOutOfDate));
-  if (!is_success(r.status))
-    return base::err(fmt::format("recent rooms: HTTP {}", status_text(r.status)));
+  if (!is_success(r.status)) return base::err(fmt::format("recent rooms: HTTP {}", status_text(r.status)));
   auto v = parse_json(r.body);
   if (!v) return base::err(v.error());
   // An answer without a list says nothing about the rooms: taking it as an empty list would
@@ -113,15 +108,13 @@ Result<Rooms> sync_recent_rooms(const Client& c, std::string_view token, const R
 }
 
 Result<Rooms> archive_recent_room(const Client& c, std::string_view token, std::string_view code) {
-  return rooms_call(c, "POST",
-                    fmt::format("/api/rooms/recent/{}/archive", base::percent_encode_path_segment(code)),
+  return rooms_call(c, "POST", fmt::format("/api/rooms/recent/{}/archive", base::percent_encode_path_segment(code)),
                     token);
 }
 
 Result<Rooms> unarchive_recent_room(const Client& c, std::string_view token, std::string_view code) {
-  return rooms_call(
-      c, "POST", fmt::format("/api/rooms/recent/{}/unarchive", base::percent_encode_path_segment(code)),
-      token);
+  return rooms_call(c, "POST", fmt::format("/api/rooms/recent/{}/unarchive", base::percent_encode_path_segment(code)),
+                    token);
 }
 
 Result<Rooms> delete_room(const Client& c, std::string_view token, std::string_view code) {
@@ -136,8 +129,7 @@ std::string room_library_path(std::string_view query) {
   return "/api/rooms/library?q=" + base::percent_encode_unreserved(q);
 }
 
-Result<std::vector<RoomCard>> fetch_room_library(const Client& c, std::string_view token,
-                                                 std::string_view query) {
+Result<std::vector<RoomCard>> fetch_room_library(const Client& c, std::string_view token, std::string_view query) {
   auto r = c.call("GET", room_library_path(query), token);
   if (!r) return base::err(r.error());
   if (r->status == 404) return base::err(std::string(kRoomsOutOfDate));
@@ -163,21 +155,18 @@ Result<RoomInfo> room_info_answer(const Result<HttpResponse>& r, bool owner_sent
 
 }  // namespace
 
-Result<RoomInfo> save_room_info(const Client& c, std::string_view token, std::string_view code,
-                                const RoomInfo& info) {
+Result<RoomInfo> save_room_info(const Client& c, std::string_view token, std::string_view code, const RoomInfo& info) {
   return room_info_answer(c.call("PUT", room_path(code, "/info"), token, base::json::write(info)), true);
 }
 
-Result<RoomInfo> copy_room_info_from_score(const Client& c, std::string_view token,
-                                           std::string_view code, const ScoreFields& fields) {
-  return room_info_answer(
-      c.call("POST", room_path(code, "/info/from-score"), token, base::json::write(fields)), false);
+Result<RoomInfo> copy_room_info_from_score(const Client& c, std::string_view token, std::string_view code,
+                                           const ScoreFields& fields) {
+  return room_info_answer(c.call("POST", room_path(code, "/info/from-score"), token, base::json::write(fields)), false);
 }
 
 // --- statuses and workshops ------------------------------------------------------------------
 
-std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransport> transport,
-                                                std::string_view url,
+std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransport> transport, std::string_view url,
                                                 std::optional<std::string_view> token,
                                                 const std::vector<std::string>& codes) {
   if (token && !may_carry_token(url)) token.reset();
@@ -187,9 +176,9 @@ std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransp
   for (std::size_t start = 0; start < codes.size(); start += batch) {
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = start; i < std::min(codes.size(), start + batch); ++i) list.push_back(codes[i]);
-    auto r = c.send("POST", std::string(url), token, compact({{"room_codes", list}}),
-                    {{"X-Zorv-Platform", std::string(kPlatformHeader)},
-                     {"X-Zorv-Version", std::string(kVersionHeader)}});
+    auto r =
+        c.send("POST", std::string(url), token, compact({{"room_codes", list}}),
+               {{"X-Zorv-Platform", std::string(kPlatformHeader)}, {"X-Zorv-Version", std::string(kVersionHeader)}});
     if (!r) continue;
     auto v = parse_json(r->body);
     if (!v || !v->is_object()) continue;
@@ -210,8 +199,7 @@ std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransp
 Result<std::vector<HostingWorkshop>> fetch_hosting_workshops(const Client& c, std::string_view token) {
   auto r = c.call("GET", "/api/workshops/hosting-active", token);
   if (!r) return base::err(r.error());
-  if (!is_success(r->status))
-    return base::err(fmt::format("hosting workshops: {}", status_text(r->status)));
+  if (!is_success(r->status)) return base::err(fmt::format("hosting workshops: {}", status_text(r->status)));
   auto v = parse_json(r->body);
   if (!v) return base::err(v.error());
   std::vector<HostingWorkshop> out;
@@ -224,11 +212,10 @@ Result<std::vector<HostingWorkshop>> fetch_hosting_workshops(const Client& c, st
 // --- invitations -----------------------------------------------------------------------------
 
 Result<std::string> invite_user(const Client& c, std::string_view token, std::string_view code,
-                                const std::optional<std::string>& room_name,
-                                std::string_view username, bool read_only) {
-  nlohmann::json body = {{"read_only", read_only},
-                         {"room_name", optional_text(room_name)},
-                         {"username", std::string(username)}};
+                                const std::optional<std::string>& room_name, std::string_view username,
+                                bool read_only) {
+  nlohmann::json body = {
+      {"read_only", read_only}, {"room_name", optional_text(room_name)}, {"username", std::string(username)}};
   auto r = c.call("POST", room_path(code, "/invite"), token, compact(body));
   if (!r) return base::err(fmt::format("Could not reach the service: {}", r.error()));
   auto v = json_or_null(r->body);
@@ -236,8 +223,7 @@ Result<std::string> invite_user(const Client& c, std::string_view token, std::st
   return base::err(string_member(v, "message").value_or("Could not send that invitation."));
 }
 
-Result<std::vector<SentInvite>> fetch_room_invitations(const Client& c, std::string_view token,
-                                                       std::string_view code) {
+Result<std::vector<SentInvite>> fetch_room_invitations(const Client& c, std::string_view token, std::string_view code) {
   auto r = c.call("GET", room_path(code, "/invitations"), token);
   if (!r) return base::err(r.error());
   auto v = parse_json(r->body);
@@ -266,17 +252,14 @@ Result<void> revoke_invitation(const Client& c, std::string_view token, std::int
                          "Could not withdraw that invitation.");
 }
 
-Result<void> set_room_access(const Client& c, std::string_view token, std::string_view code,
-                             bool invite_only, bool read_only_code,
-                             const std::optional<std::string>& room_name) {
-  nlohmann::json body = {{"invite_only", invite_only},
-                         {"read_only_code", read_only_code},
-                         {"room_name", optional_text(room_name)}};
+Result<void> set_room_access(const Client& c, std::string_view token, std::string_view code, bool invite_only,
+                             bool read_only_code, const std::optional<std::string>& room_name) {
+  nlohmann::json body = {
+      {"invite_only", invite_only}, {"read_only_code", read_only_code}, {"room_name", optional_text(room_name)}};
   auto r = c.call("POST", room_path(code, "/access"), token, compact(body));
   if (!r) return base::err(fmt::format("Could not reach the service: {}", r.error()));
   if (is_success(r->status)) return base::ok();
-  return base::err(
-      string_member(json_or_null(r->body), "message").value_or("Could not set who may join this room."));
+  return base::err(string_member(json_or_null(r->body), "message").value_or("Could not set who may join this room."));
 }
 
 Result<std::string> accept_invitation(const Client& c, std::string_view token, std::int64_t id) {
@@ -359,8 +342,10 @@ StreamEnd stream_invitations(const Client& c, std::string_view token, const std:
   reader.stop_requested = [&] { return stop.load(); };
   StreamSink sink;
   sink.on_status = [&](std::uint16_t status) {
-    if (status == 404) end = StreamEnd{StreamEnd::Kind::NotOffered, ""};
-    else if (status == 401) end = StreamEnd{StreamEnd::Kind::Unauthorized, ""};
+    if (status == 404)
+      end = StreamEnd{StreamEnd::Kind::NotOffered, ""};
+    else if (status == 401)
+      end = StreamEnd{StreamEnd::Kind::Unauthorized, ""};
     else if (!is_success(status))
       end = StreamEnd{StreamEnd::Kind::Failed, fmt::format("stream: HTTP {}", status_text(status))};
     if (!end && stop.load()) end = StreamEnd{StreamEnd::Kind::Closed, ""};
@@ -394,9 +379,7 @@ std::chrono::milliseconds next_backoff(std::uint32_t attempt, std::mt19937_64& r
 Result<std::string> profile_url_from_handoff(const nlohmann::json& answer, std::string_view base_url) {
   auto url = string_member(answer, "profile_url");
   // A one-time login address is as good as a password: plain http only to a local service.
-  if (url && (url->starts_with("https://") ||
-              (url->starts_with("http://") && is_loopback_url(base_url))))
-    return *url;
+  if (url && (url->starts_with("https://") || (url->starts_with("http://") && is_loopback_url(base_url)))) return *url;
   return base::err("The server returned no profile address.");
 }
 
@@ -425,9 +408,9 @@ std::map<std::string, std::string> minted_urls(const nlohmann::json& answer) {
   return out;
 }
 
-Result<std::map<std::string, std::string>> mint_audio_qr_links_at(
-    std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
-    std::string_view token, const nlohmann::json& body) {
+Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
+                                                                  std::string_view base_url, std::string_view token,
+                                                                  const nlohmann::json& body) {
   HttpOptions options;
   options.total_timeout = std::chrono::seconds(120);
   options.no_proxy = is_loopback_url(base_url);
@@ -484,12 +467,8 @@ std::optional<SentInvite> sent_invite_from_json(const nlohmann::json& v) {
   return SentInvite{*id, *username, *status};
 }
 
-base::Result<RoomCard> room_card_from_json(const nlohmann::json& v) {
-  return base::json::read_value<RoomCard>(v);
-}
+base::Result<RoomCard> room_card_from_json(const nlohmann::json& v) { return base::json::read_value<RoomCard>(v); }
 
-base::Result<RoomInfo> room_info_from_text(std::string_view text) {
-  return base::json::read<RoomInfo>(text);
-}
+base::Result<RoomInfo> room_info_from_text(std::string_view text) { return base::json::read<RoomInfo>(text); }
 
 }  // namespace client::api

@@ -24,8 +24,7 @@ namespace client::api {
 
 using client::history::RemoteRecentRoom;
 
-inline constexpr std::string_view kRoomsOutOfDate =
-    "This server is out of date and does not sync rooms yet.";
+inline constexpr std::string_view kRoomsOutOfDate = "This server is out of date and does not sync rooms yet.";
 inline constexpr std::string_view kAccountsOutOfDate =
     "This server is out of date and cannot manage accounts yet. Nothing was changed.";
 
@@ -48,39 +47,32 @@ Result<std::vector<RemoteRecentRoom>> archive_recent_room(const Client& c, std::
                                                           std::string_view code);
 Result<std::vector<RemoteRecentRoom>> unarchive_recent_room(const Client& c, std::string_view token,
                                                             std::string_view code);
-Result<std::vector<RemoteRecentRoom>> delete_room(const Client& c, std::string_view token,
-                                                  std::string_view code);
+Result<std::vector<RemoteRecentRoom>> delete_room(const Client& c, std::string_view token, std::string_view code);
 
 // --- room library and information ---
 std::string room_library_path(std::string_view query);
-Result<std::vector<RoomCard>> fetch_room_library(const Client& c, std::string_view token,
-                                                 std::string_view query);
-Result<RoomInfo> save_room_info(const Client& c, std::string_view token, std::string_view code,
-                                const RoomInfo& info);
-Result<RoomInfo> copy_room_info_from_score(const Client& c, std::string_view token,
-                                           std::string_view code, const ScoreFields& fields);
+Result<std::vector<RoomCard>> fetch_room_library(const Client& c, std::string_view token, std::string_view query);
+Result<RoomInfo> save_room_info(const Client& c, std::string_view token, std::string_view code, const RoomInfo& info);
+Result<RoomInfo> copy_room_info_from_score(const Client& c, std::string_view token, std::string_view code,
+                                           const ScoreFields& fields);
 
 // --- statuses and workshops ---
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 // One POST per batch (50 codes with a token, 10 without) to `url`; nothing when no batch was
 // answered with a "statuses" object. A token goes only to https or loopback; elsewhere the codes
 // are asked for as without one.
-std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransport> transport,
-                                                std::string_view url,
+std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransport> transport, std::string_view url,
                                                 std::optional<std::string_view> token,
                                                 const std::vector<std::string>& codes);
 Result<std::vector<HostingWorkshop>> fetch_hosting_workshops(const Client& c, std::string_view token);
 
 // --- invitations ---
 Result<std::string> invite_user(const Client& c, std::string_view token, std::string_view code,
-                                const std::optional<std::string>& room_name,
-                                std::string_view username, bool read_only);
-Result<std::vector<SentInvite>> fetch_room_invitations(const Client& c, std::string_view token,
-                                                       std::string_view code);
+                                const std::optional<std::string>& room_name, std::string_view username, bool read_only);
+Result<std::vector<SentInvite>> fetch_room_invitations(const Client& c, std::string_view token, std::string_view code);
 Result<void> revoke_invitation(const Client& c, std::string_view token, std::int64_t id);
-Result<void> set_room_access(const Client& c, std::string_view token, std::string_view code,
-                             bool invite_only, bool read_only_code,
-                             const std::optional<std::string>& room_name);
+Result<void> set_room_access(const Client& c, std::string_view token, std::string_view code, bool invite_only,
+                             bool read_only_code, const std::optional<std::string>& room_name);
 Result<std::string> accept_invitation(const Client& c, std::string_view token, std::int64_t id);
 Result<void> decline_invitation(const Client& c, std::string_view token, std::int64_t id);
 
@@ -131,8 +123,8 @@ Result<std::string> create_profile_handoff_url(const Client& c, std::string_view
 // The "tokens" of a mint answer: audio note id to link.
 std::map<std::string, std::string> minted_urls(const nlohmann::json& answer);
 // POST /api/export/qr-tokens with a 120 s limit; a failure is the text the export shows.
-Result<std::map<std::string, std::string>> mint_audio_qr_links_at(
-    std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
-    std::string_view token, const nlohmann::json& body);
+Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
+                                                                  std::string_view base_url, std::string_view token,
+                                                                  const nlohmann::json& body);
 
 }  // namespace client::api

@@ -12,8 +12,8 @@ namespace {
 
 // Favourites, overrides and verdicts: the base without trailing "/", then the path.
 Result<HttpResponse> data_call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
-                               std::optional<std::string_view> token, std::string_view method,
-                               std::string_view path, std::optional<std::string> body) {
+                               std::optional<std::string_view> token, std::string_view method, std::string_view path,
+                               std::optional<std::string> body) {
   Client c = client_for(std::move(transport), base_url);
   return c.call(method, path, token, std::move(body));
 }
@@ -55,8 +55,7 @@ namespace favorites {
 Result<RemoteFavorites> call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
                              std::string_view token, std::string_view method,
                              const std::optional<nlohmann::json>& body) {
-  auto r = data_call(std::move(transport), base_url, token, method, "/api/user/favorite-tools",
-                     body_text(body));
+  auto r = data_call(std::move(transport), base_url, token, method, "/api/user/favorite-tools", body_text(body));
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err(fmt::format("status {}", r->status));
   auto v = base::json::read<RemoteFavorites>(r->body);
@@ -78,8 +77,7 @@ namespace score_overrides {
 Result<RemoteOverrides> call(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
                              std::string_view token, std::string_view method,
                              const std::optional<nlohmann::json>& body) {
-  auto r = data_call(std::move(transport), base_url, token, method, "/api/user/score-overrides",
-                     body_text(body));
+  auto r = data_call(std::move(transport), base_url, token, method, "/api/user/score-overrides", body_text(body));
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err(fmt::format("status {}", r->status));
   return read_remote_overrides(r->body);
@@ -89,11 +87,9 @@ Result<RemoteOverrides> call(std::shared_ptr<const HttpTransport> transport, std
 
 namespace verdicts {
 
-Result<void> submit_bar_verdict(std::shared_ptr<const HttpTransport> transport,
-                                std::string_view base_url, std::optional<std::string_view> token,
-                                std::string report_json) {
-  auto r = data_call(std::move(transport), base_url, token, "POST", "/api/reader/bar-verdict",
-                     std::move(report_json));
+Result<void> submit_bar_verdict(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
+                                std::optional<std::string_view> token, std::string report_json) {
+  auto r = data_call(std::move(transport), base_url, token, "POST", "/api/reader/bar-verdict", std::move(report_json));
   if (!r) return base::err(r.error());
   if (is_success(r->status)) return base::ok();
   if (auto e = string_member(json_or_null(r->body), "error")) return base::err(*e);

@@ -40,8 +40,7 @@ Result<RemoteFavorites> call(std::shared_ptr<const HttpTransport> transport, std
                              std::string_view token, std::string_view method,
                              const std::optional<nlohmann::json>& body);
 Result<RemoteFavorites> save(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
-                             std::string_view token, const std::vector<std::string>& tools,
-                             std::int64_t changed_at_ms);
+                             std::string_view token, const std::vector<std::string>& tools, std::int64_t changed_at_ms);
 }  // namespace favorites
 
 namespace score_overrides {
@@ -52,9 +51,8 @@ Result<RemoteOverrides> call(std::shared_ptr<const HttpTransport> transport, std
 
 namespace verdicts {
 // POST /api/reader/bar-verdict with the report text unchanged; the token only when given.
-Result<void> submit_bar_verdict(std::shared_ptr<const HttpTransport> transport,
-                                std::string_view base_url, std::optional<std::string_view> token,
-                                std::string report_json);
+Result<void> submit_bar_verdict(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
+                                std::optional<std::string_view> token, std::string report_json);
 }  // namespace verdicts
 
 }  // namespace client::api

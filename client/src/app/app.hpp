@@ -34,7 +34,7 @@ struct OsOpenState;
 namespace client::sync {
 struct AnnotationDocument;
 struct RoomSession;
-}
+}  // namespace client::sync
 namespace client::ui {
 struct RailState;
 }

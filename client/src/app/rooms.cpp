@@ -27,8 +27,8 @@ bool signed_in() {
 bool on_dashboard(const PdfViewerApp& app) { return std::holds_alternative<mode::Dashboard>(app.mode); }
 
 // Steps that belong to later features, each empty until that feature exists.
-void fetch_invitations(PdfViewerApp&, sh::Frame&) {}                 // the account client's invitation list
-void fetch_recent_rooms(PdfViewerApp&, sh::Frame&) {}                // the account client's recent rooms
+void fetch_invitations(PdfViewerApp&, sh::Frame&) {}                       // the account client's invitation list
+void fetch_recent_rooms(PdfViewerApp&, sh::Frame&) {}                      // the account client's recent rooms
 void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // the room service client
 
 }  // namespace

@@ -67,7 +67,8 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   if (!handed) std::fprintf(stderr, "[os_open] %s\n", handed.error().c_str());
   AppServices services = AppServices::desktop();
   auto listener = os_open::desktop::listen(socket, services.open_queue);
-  if (!listener) std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
+  if (!listener)
+    std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
 
   platform::shell::NativeOptions native;
   native.window = window;

@@ -68,11 +68,14 @@ void AuthController::open_profile_editor(Repaint repaint) {
 void AuthController::refresh_invitations(Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
-    auto list = api::fetch_invitations(c, token);
-    if (!list) return {};
-    return {event::InvitationsLoaded{std::move(*list)}};
-  }, false);
+  spawn(
+      repaint,
+      [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
+        auto list = api::fetch_invitations(c, token);
+        if (!list) return {};
+        return {event::InvitationsLoaded{std::move(*list)}};
+      },
+      false);
 }
 
 Result<std::string> AuthController::accept_invitation(std::int64_t id) {

@@ -21,9 +21,7 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // The stream thread looks at its stop flag after the sleep, so a plain sleep is enough.
-void plain_sleep(std::chrono::milliseconds d, const std::atomic<bool>&) {
-  std::this_thread::sleep_for(d);
-}
+void plain_sleep(std::chrono::milliseconds d, const std::atomic<bool>&) { std::this_thread::sleep_for(d); }
 
 }  // namespace
 
@@ -42,8 +40,8 @@ AuthController::AuthController(AuthServices services) : services_(std::move(serv
   if (!services_.now) services_.now = [] { return Clock::now(); };
   if (!services_.sleep) services_.sleep = plain_sleep;
   if (!services_.open_browser) services_.open_browser = open_in_browser;
-  profile_editor_opener = [http = services_.http, open = services_.open_browser](
-                              const std::string& token) -> AuthEvent {
+  profile_editor_opener = [http = services_.http,
+                           open = services_.open_browser](const std::string& token) -> AuthEvent {
     auto url = api::create_profile_handoff_url(api::client(http), token);
     if (!url) return event::ProfileEditorFailed{url.error()};
     auto opened = open(*url);
@@ -64,8 +62,7 @@ std::optional<std::string> AuthController::token() const {
   return std::nullopt;
 }
 
-void AuthController::spawn(Repaint repaint,
-                           std::function<std::vector<AuthEvent>(const api::Client&)> work,
+void AuthController::spawn(Repaint repaint, std::function<std::vector<AuthEvent>(const api::Client&)> work,
                            bool repaint_when_empty) {
   auto tx = events_tx_;
   auto http = services_.http;
@@ -102,98 +99,97 @@ void AuthController::apply_signed_out() {
 
 void AuthController::apply(AuthEvent ev, DrainResult& out) {
   const Instant now = services_.now();
-  std::visit(
-      Overloaded{
-          [&](event::SignedIn& e) {
-            state = state::SignedIn{std::move(e.identity)};
-            out.changed = true;
-          },
-          [&](event::SignInFailed& e) { state = state::Failed{std::move(e.sentence)}; },
-          [&](event::VerificationRequired& e) {
-            state = state::AwaitingVerification{std::move(e.email), 60};
-            verification_sent_at = now;
-          },
-          [&](event::VerificationResent&) { verification_sent_at = now; },
-          [&](event::ResetCodeSent& e) {
-            state = state::PasswordReset{std::move(e.email), std::nullopt, 60, false};
-            reset_code_sent_at = now;
-          },
-          [&](event::ResetCodeResent&) {
-            reset_code_sent_at = now;
-            if (auto* r = std::get_if<state::PasswordReset>(&state)) r->error.reset();
-          },
-          [&](event::ResetFailed& e) {
-            if (auto* r = std::get_if<state::PasswordReset>(&state)) {
-              r->error = std::move(e.sentence);
-              r->submitting = false;
-            }
-          },
-          [&](event::SignedOut&) { apply_signed_out(); },
-          [&](event::IdentityRefreshed& e) {
-            if (!std::holds_alternative<state::SignedIn>(state)) out.changed = true;
-            state = state::SignedIn{std::move(e.identity)};
-          },
-          [&](event::ProfileEditorOpened&) {
-            busy = false;
-            notice = "Your profile editor is open in your browser.";
-            notice_is_error = false;
-          },
-          [&](event::ProfileEditorFailed& e) {
-            busy = false;
-            notice = std::move(e.sentence);
-            notice_is_error = true;
-          },
-          [&](event::ProvidersLoaded& e) { providers = e.providers; },
-          [&](event::InvitationsLoaded& e) { invitations = std::move(e.invitations); },
-          [&](event::InvitationWatchEnded&) {
-            invitation_stream_supported = false;
-            stop_watch();
-          },
-          [&](event::InvitesSent& e) { out.frame_events.emplace_back(std::move(e)); },
-          [&](event::RoomInvitationsLoaded& e) { out.frame_events.emplace_back(std::move(e)); },
-          [&](event::RoomAccessFailed& e) { out.frame_events.emplace_back(std::move(e)); },
-          [&](event::WorkshopsLoaded& e) { hosting_workshops = std::move(e.workshops); },
-          [&](event::RecentRoomsLoaded& e) { recent_rooms = std::move(e.rooms); },
-          [&](event::RecentRoomsUnsupported&) { server_syncs_rooms = false; },
-          [&](event::DeletionCodeRequested& e) {
-            busy = false;
-            notice.reset();
-            if (std::holds_alternative<api::DeletionByCode>(e.method)) deletion_code_sent_at = now;
-            deletion_method = std::move(e.method);
-          },
-          [&](event::DeletionCodeVerified&) {
-            busy = false;
-            notice.reset();
-            deletion_verified = true;
-          },
-          [&](event::AccountDeleted& e) {
-            busy = false;
-            notice.reset();
-            deletion_summary = std::move(e.summary);
-            account_deleted = true;
-          },
-          [&](event::UsernameSet& e) {
-            username_busy = false;
-            username_error.reset();
-            if (auto* s = std::get_if<state::SignedIn>(&state)) {
-              s->identity.username = std::move(e.username);
-              s->identity.needs_username = false;
-            }
-            out.changed = true;
-          },
-          [&](event::UsernameFailed& e) {
-            username_busy = false;
-            username_error = std::move(e.sentence);
-          },
-          [&](event::AccountActionFailed& e) {
-            busy = false;
-            notice = std::move(e.sentence);
-            notice_is_error = true;
-          },
-          [&](event::RoomLibraryLoaded& e) { adopt_room_library(e.seq, std::move(e.outcome)); },
-          [&](event::RoomInfoSaved& e) { adopt_room_info(e.room_code, std::move(e.outcome)); },
-      },
-      ev);
+  std::visit(Overloaded{
+                 [&](event::SignedIn& e) {
+                   state = state::SignedIn{std::move(e.identity)};
+                   out.changed = true;
+                 },
+                 [&](event::SignInFailed& e) { state = state::Failed{std::move(e.sentence)}; },
+                 [&](event::VerificationRequired& e) {
+                   state = state::AwaitingVerification{std::move(e.email), 60};
+                   verification_sent_at = now;
+                 },
+                 [&](event::VerificationResent&) { verification_sent_at = now; },
+                 [&](event::ResetCodeSent& e) {
+                   state = state::PasswordReset{std::move(e.email), std::nullopt, 60, false};
+                   reset_code_sent_at = now;
+                 },
+                 [&](event::ResetCodeResent&) {
+                   reset_code_sent_at = now;
+                   if (auto* r = std::get_if<state::PasswordReset>(&state)) r->error.reset();
+                 },
+                 [&](event::ResetFailed& e) {
+                   if (auto* r = std::get_if<state::PasswordReset>(&state)) {
+                     r->error = std::move(e.sentence);
+                     r->submitting = false;
+                   }
+                 },
+                 [&](event::SignedOut&) { apply_signed_out(); },
+                 [&](event::IdentityRefreshed& e) {
+                   if (!std::holds_alternative<state::SignedIn>(state)) out.changed = true;
+                   state = state::SignedIn{std::move(e.identity)};
+                 },
+                 [&](event::ProfileEditorOpened&) {
+                   busy = false;
+                   notice = "Your profile editor is open in your browser.";
+                   notice_is_error = false;
+                 },
+                 [&](event::ProfileEditorFailed& e) {
+                   busy = false;
+                   notice = std::move(e.sentence);
+                   notice_is_error = true;
+                 },
+                 [&](event::ProvidersLoaded& e) { providers = e.providers; },
+                 [&](event::InvitationsLoaded& e) { invitations = std::move(e.invitations); },
+                 [&](event::InvitationWatchEnded&) {
+                   invitation_stream_supported = false;
+                   stop_watch();
+                 },
+                 [&](event::InvitesSent& e) { out.frame_events.emplace_back(std::move(e)); },
+                 [&](event::RoomInvitationsLoaded& e) { out.frame_events.emplace_back(std::move(e)); },
+                 [&](event::RoomAccessFailed& e) { out.frame_events.emplace_back(std::move(e)); },
+                 [&](event::WorkshopsLoaded& e) { hosting_workshops = std::move(e.workshops); },
+                 [&](event::RecentRoomsLoaded& e) { recent_rooms = std::move(e.rooms); },
+                 [&](event::RecentRoomsUnsupported&) { server_syncs_rooms = false; },
+                 [&](event::DeletionCodeRequested& e) {
+                   busy = false;
+                   notice.reset();
+                   if (std::holds_alternative<api::DeletionByCode>(e.method)) deletion_code_sent_at = now;
+                   deletion_method = std::move(e.method);
+                 },
+                 [&](event::DeletionCodeVerified&) {
+                   busy = false;
+                   notice.reset();
+                   deletion_verified = true;
+                 },
+                 [&](event::AccountDeleted& e) {
+                   busy = false;
+                   notice.reset();
+                   deletion_summary = std::move(e.summary);
+                   account_deleted = true;
+                 },
+                 [&](event::UsernameSet& e) {
+                   username_busy = false;
+                   username_error.reset();
+                   if (auto* s = std::get_if<state::SignedIn>(&state)) {
+                     s->identity.username = std::move(e.username);
+                     s->identity.needs_username = false;
+                   }
+                   out.changed = true;
+                 },
+                 [&](event::UsernameFailed& e) {
+                   username_busy = false;
+                   username_error = std::move(e.sentence);
+                 },
+                 [&](event::AccountActionFailed& e) {
+                   busy = false;
+                   notice = std::move(e.sentence);
+                   notice_is_error = true;
+                 },
+                 [&](event::RoomLibraryLoaded& e) { adopt_room_library(e.seq, std::move(e.outcome)); },
+                 [&](event::RoomInfoSaved& e) { adopt_room_info(e.room_code, std::move(e.outcome)); },
+             },
+             ev);
 }
 
 DrainResult AuthController::drain() {
@@ -213,12 +209,9 @@ std::vector<FrameEvent> AuthController::take_late_events(const Repaint& repaint)
     auto received = events_rx_.try_recv();
     if (!received) break;
     AuthEvent& e = *received;
-    if (std::holds_alternative<event::InvitationsLoaded>(e) ||
-        std::holds_alternative<event::WorkshopsLoaded>(e) ||
-        std::holds_alternative<event::RecentRoomsLoaded>(e) ||
-        std::holds_alternative<event::InvitesSent>(e) ||
-        std::holds_alternative<event::RoomInvitationsLoaded>(e) ||
-        std::holds_alternative<event::RoomAccessFailed>(e)) {
+    if (std::holds_alternative<event::InvitationsLoaded>(e) || std::holds_alternative<event::WorkshopsLoaded>(e) ||
+        std::holds_alternative<event::RecentRoomsLoaded>(e) || std::holds_alternative<event::InvitesSent>(e) ||
+        std::holds_alternative<event::RoomInvitationsLoaded>(e) || std::holds_alternative<event::RoomAccessFailed>(e)) {
       apply(std::move(e), applied);
     } else {
       back.push_back(std::move(e));
@@ -251,8 +244,8 @@ void AuthController::tick() {
 
 // --- session ---------------------------------------------------------------------------------
 
-void AuthController::restore_session(std::unique_ptr<credentials::CredentialStore>& store,
-                                     const Repaint& repaint, bool dev_persona_allowed) {
+void AuthController::restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint,
+                                     bool dev_persona_allowed) {
   fetch_providers(repaint);
   if (dev_persona_allowed) {
     if (const char* raw = std::getenv("ZORV_DEV_PERSONA")) {
@@ -281,12 +274,15 @@ void AuthController::restore_session(std::unique_ptr<credentials::CredentialStor
 void AuthController::refresh(Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
-    auto id = api::fetch_identity(c, token);
-    if (id) return {event::IdentityRefreshed{std::move(*id)}};
-    if (id.error() == api::kSignedOut) return {event::SignedOut{}};
-    return {};
-  }, false);
+  spawn(
+      repaint,
+      [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
+        auto id = api::fetch_identity(c, token);
+        if (id) return {event::IdentityRefreshed{std::move(*id)}};
+        if (id.error() == api::kSignedOut) return {event::SignedOut{}};
+        return {};
+      },
+      false);
 }
 
 Result<void> AuthController::sign_out(credentials::CredentialStore& store, Repaint repaint) {
@@ -308,8 +304,10 @@ Result<void> AuthController::sign_out(credentials::CredentialStore& store, Repai
   events_tx_.send(event::SignedOut{});
   repaint.request_repaint();
   if (!cleared) {
-    notice = fmt::format("You are signed out, but the saved session could not be removed from "
-                         "this computer ({}).", cleared.error());
+    notice = fmt::format(
+        "You are signed out, but the saved session could not be removed from "
+        "this computer ({}).",
+        cleared.error());
     notice_is_error = true;
     return base::err(*notice);
   }

@@ -73,47 +73,89 @@ struct InviteBatchResult {
 };
 
 namespace event {
-struct SignedIn { Identity identity; };
-struct SignInFailed { std::string sentence; };
-struct VerificationRequired { std::string email; };
+struct SignedIn {
+  Identity identity;
+};
+struct SignInFailed {
+  std::string sentence;
+};
+struct VerificationRequired {
+  std::string email;
+};
 struct VerificationResent {};
-struct ResetCodeSent { std::string email; };
+struct ResetCodeSent {
+  std::string email;
+};
 struct ResetCodeResent {};
-struct ResetFailed { std::string sentence; };
+struct ResetFailed {
+  std::string sentence;
+};
 struct SignedOut {};
-struct IdentityRefreshed { Identity identity; };
+struct IdentityRefreshed {
+  Identity identity;
+};
 struct ProfileEditorOpened {};
-struct ProfileEditorFailed { std::string sentence; };
-struct ProvidersLoaded { api::Providers providers; };
-struct InvitationsLoaded { std::vector<PendingInvitation> invitations; };
+struct ProfileEditorFailed {
+  std::string sentence;
+};
+struct ProvidersLoaded {
+  api::Providers providers;
+};
+struct InvitationsLoaded {
+  std::vector<PendingInvitation> invitations;
+};
 struct InvitationWatchEnded {};
-struct InvitesSent { InviteBatchResult result; };
-struct RoomInvitationsLoaded { std::vector<api::SentInvite> invites; };
-struct WorkshopsLoaded { std::vector<api::HostingWorkshop> workshops; };
-struct RecentRoomsLoaded { std::vector<api::RemoteRecentRoom> rooms; };
+struct InvitesSent {
+  InviteBatchResult result;
+};
+struct RoomInvitationsLoaded {
+  std::vector<api::SentInvite> invites;
+};
+struct WorkshopsLoaded {
+  std::vector<api::HostingWorkshop> workshops;
+};
+struct RecentRoomsLoaded {
+  std::vector<api::RemoteRecentRoom> rooms;
+};
 struct RecentRoomsUnsupported {};
-struct RoomAccessFailed { std::string sentence; };
-struct DeletionCodeRequested { api::DeletionMethod method; };
+struct RoomAccessFailed {
+  std::string sentence;
+};
+struct DeletionCodeRequested {
+  api::DeletionMethod method;
+};
 struct DeletionCodeVerified {};
-struct AccountDeleted { std::vector<api::DeletionSummaryRow> summary; };
-struct UsernameSet { std::string username; };
-struct UsernameFailed { std::string sentence; };
-struct AccountActionFailed { std::string sentence; };
-struct RoomLibraryLoaded { Result<std::vector<api::RoomCard>> outcome; std::uint64_t seq; };
-struct RoomInfoSaved { std::string room_code; Result<api::RoomInfo> outcome; };
+struct AccountDeleted {
+  std::vector<api::DeletionSummaryRow> summary;
+};
+struct UsernameSet {
+  std::string username;
+};
+struct UsernameFailed {
+  std::string sentence;
+};
+struct AccountActionFailed {
+  std::string sentence;
+};
+struct RoomLibraryLoaded {
+  Result<std::vector<api::RoomCard>> outcome;
+  std::uint64_t seq;
+};
+struct RoomInfoSaved {
+  std::string room_code;
+  Result<api::RoomInfo> outcome;
+};
 }  // namespace event
 
 using AuthEvent =
-    std::variant<event::SignedIn, event::SignInFailed, event::VerificationRequired,
-                 event::VerificationResent, event::ResetCodeSent, event::ResetCodeResent,
-                 event::ResetFailed, event::SignedOut, event::IdentityRefreshed,
-                 event::ProfileEditorOpened, event::ProfileEditorFailed, event::ProvidersLoaded,
-                 event::InvitationsLoaded, event::InvitationWatchEnded, event::InvitesSent,
+    std::variant<event::SignedIn, event::SignInFailed, event::VerificationRequired, event::VerificationResent,
+                 event::ResetCodeSent, event::ResetCodeResent, event::ResetFailed, event::SignedOut,
+                 event::IdentityRefreshed, event::ProfileEditorOpened, event::ProfileEditorFailed,
+                 event::ProvidersLoaded, event::InvitationsLoaded, event::InvitationWatchEnded, event::InvitesSent,
                  event::RoomInvitationsLoaded, event::WorkshopsLoaded, event::RecentRoomsLoaded,
-                 event::RecentRoomsUnsupported, event::RoomAccessFailed,
-                 event::DeletionCodeRequested, event::DeletionCodeVerified, event::AccountDeleted,
-                 event::UsernameSet, event::UsernameFailed, event::AccountActionFailed,
-                 event::RoomLibraryLoaded, event::RoomInfoSaved>;
+                 event::RecentRoomsUnsupported, event::RoomAccessFailed, event::DeletionCodeRequested,
+                 event::DeletionCodeVerified, event::AccountDeleted, event::UsernameSet, event::UsernameFailed,
+                 event::AccountActionFailed, event::RoomLibraryLoaded, event::RoomInfoSaved>;
 
 // The events that belong to the frame (the room-share window), handed over by `drain`.
 using FrameEvent = std::variant<event::InvitesSent, event::RoomInvitationsLoaded, event::RoomAccessFailed>;
@@ -200,14 +242,14 @@ class AuthController {
   void fetch_providers(Repaint repaint);
   void begin_dev_sign_in(std::string persona, Repaint repaint);
   void begin_email_sign_in(std::string email, std::string password, Repaint repaint);
-  void begin_email_sign_up(std::string email, std::string username, std::string password,
-                           std::string confirmation, Repaint repaint);
+  void begin_email_sign_up(std::string email, std::string username, std::string password, std::string confirmation,
+                           Repaint repaint);
   void begin_email_verification(std::string email, std::string code, Repaint repaint);
   void begin_resend_verification(std::string email, Repaint repaint);
   void begin_forgot_password(std::string email, Repaint repaint);
   void begin_resend_password_reset(std::string email, Repaint repaint);
-  void begin_reset_password(std::string email, std::string code, std::string new_password,
-                            std::string confirmation, Repaint repaint);
+  void begin_reset_password(std::string email, std::string code, std::string new_password, std::string confirmation,
+                            Repaint repaint);
   void cancel_password_reset();
   void refresh(Repaint repaint);
   // Clears the stored session first; gives the store's failure so the caller can tell the user
@@ -236,13 +278,12 @@ class AuthController {
   void refresh_hosting_workshops(Repaint repaint);
 
   // --- invitations ---
-  void invite_many(std::string code, std::optional<std::string> room_name,
-                   std::vector<std::string> annotators, std::vector<std::string> viewers,
-                   Repaint repaint);
+  void invite_many(std::string code, std::optional<std::string> room_name, std::vector<std::string> annotators,
+                   std::vector<std::string> viewers, Repaint repaint);
   void refresh_room_invitations(std::string code, Repaint repaint);
   void revoke_invitation(std::string code, std::int64_t id, Repaint repaint);
-  void set_room_access(std::string code, bool invite_only, bool read_only_code,
-                       std::optional<std::string> room_name, Repaint repaint);
+  void set_room_access(std::string code, bool invite_only, bool read_only_code, std::optional<std::string> room_name,
+                       Repaint repaint);
   void refresh_invitations(Repaint repaint);
   // On the UI thread, with the signed-in token: the room code to join, or a sentence.
   Result<std::string> accept_invitation(std::int64_t id);
@@ -260,9 +301,9 @@ class AuthController {
   void spawn(Repaint repaint, std::function<std::vector<AuthEvent>(const api::Client&)> work,
              bool repaint_when_empty = true);
   // The worker body of every recent-room request (signed in, and only while the service syncs).
-  void recent_rooms_call(Repaint repaint,
-                         std::function<Result<std::vector<api::RemoteRecentRoom>>(
-                             const api::Client&, const std::string& token)> call);
+  void recent_rooms_call(
+      Repaint repaint,
+      std::function<Result<std::vector<api::RemoteRecentRoom>>(const api::Client&, const std::string& token)> call);
   void apply(AuthEvent ev, DrainResult& out);
   void apply_signed_out();
   void stop_watch();

@@ -8,8 +8,7 @@
 namespace client::auth {
 
 WatchExit run_invitation_watch(const std::atomic<bool>& stop, const std::function<api::StreamEnd()>& connect,
-                               const std::function<void(std::chrono::milliseconds)>& sleep,
-                               std::mt19937_64& rng) {
+                               const std::function<void(std::chrono::milliseconds)>& sleep, std::mt19937_64& rng) {
   std::uint32_t attempt = 0;
   while (!stop.load()) {
     api::StreamEnd end = connect();

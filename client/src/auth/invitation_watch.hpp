@@ -15,7 +15,6 @@ enum class WatchExit { Stopped, Unauthorized, NotOffered };
 
 // Runs connections through `connect` until the watch ends; `sleep` waits out each back-off.
 WatchExit run_invitation_watch(const std::atomic<bool>& stop, const std::function<api::StreamEnd()>& connect,
-                               const std::function<void(std::chrono::milliseconds)>& sleep,
-                               std::mt19937_64& rng);
+                               const std::function<void(std::chrono::milliseconds)>& sleep, std::mt19937_64& rng);
 
 }  // namespace client::auth

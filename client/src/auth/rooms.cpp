@@ -25,9 +25,10 @@ void AuthController::recent_rooms_call(
     std::function<Result<std::vector<api::RemoteRecentRoom>>(const api::Client&, const std::string&)> call) {
   auto t = token();
   if (!t || !server_syncs_rooms) return;
-  spawn(repaint, [token = *t, call = std::move(call)](const api::Client& c) {
-    return recent_rooms_events(call(c, token));
-  }, false);
+  spawn(
+      repaint,
+      [token = *t, call = std::move(call)](const api::Client& c) { return recent_rooms_events(call(c, token)); },
+      false);
 }
 
 void AuthController::record_recent_room(api::RemoteRecentRoom room, Repaint repaint) {
@@ -37,9 +38,8 @@ void AuthController::record_recent_room(api::RemoteRecentRoom room, Repaint repa
 }
 
 void AuthController::refresh_recent_rooms(Repaint repaint) {
-  recent_rooms_call(repaint, [](const api::Client& c, const std::string& token) {
-    return api::fetch_recent_rooms(c, token);
-  });
+  recent_rooms_call(repaint,
+                    [](const api::Client& c, const std::string& token) { return api::fetch_recent_rooms(c, token); });
 }
 
 void AuthController::backfill_recent_rooms(std::vector<api::RemoteRecentRoom> rooms, Repaint repaint) {
@@ -82,19 +82,23 @@ void AuthController::search_rooms(std::string query, Repaint repaint) {
 void AuthController::save_room_info(std::string code, api::RoomInfo info, Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t, code = std::move(code), info = std::move(info)](const api::Client& c) -> std::vector<AuthEvent> {
-    return {event::RoomInfoSaved{code, api::save_room_info(c, token, code, info)}};
-  });
+  spawn(repaint,
+        [token = *t, code = std::move(code), info = std::move(info)](const api::Client& c) -> std::vector<AuthEvent> {
+          return {event::RoomInfoSaved{code, api::save_room_info(c, token, code, info)}};
+        });
 }
 
 void AuthController::copy_room_info_from_score(std::string code, api::ScoreFields fields, Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t, code = std::move(code), fields = std::move(fields)](const api::Client& c) -> std::vector<AuthEvent> {
-    auto info = api::copy_room_info_from_score(c, token, code, fields);
-    if (!info) return {};
-    return {event::RoomInfoSaved{code, std::move(*info)}};
-  }, false);
+  spawn(
+      repaint,
+      [token = *t, code = std::move(code), fields = std::move(fields)](const api::Client& c) -> std::vector<AuthEvent> {
+        auto info = api::copy_room_info_from_score(c, token, code, fields);
+        if (!info) return {};
+        return {event::RoomInfoSaved{code, std::move(*info)}};
+      },
+      false);
 }
 
 void AuthController::adopt_room_library(std::uint64_t seq, Result<std::vector<api::RoomCard>> outcome) {
@@ -124,11 +128,14 @@ void AuthController::adopt_room_info(const std::string& code, Result<api::RoomIn
 void AuthController::refresh_hosting_workshops(Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
-    auto list = api::fetch_hosting_workshops(c, token);
-    if (!list) return {};
-    return {event::WorkshopsLoaded{std::move(*list)}};
-  }, false);
+  spawn(
+      repaint,
+      [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
+        auto list = api::fetch_hosting_workshops(c, token);
+        if (!list) return {};
+        return {event::WorkshopsLoaded{std::move(*list)}};
+      },
+      false);
 }
 
 void AuthController::invite_many(std::string code, std::optional<std::string> room_name,
@@ -141,8 +148,10 @@ void AuthController::invite_many(std::string code, std::optional<std::string> ro
     InviteBatchResult result;
     auto invite = [&](const std::string& name, bool read_only) {
       auto r = api::invite_user(c, token, code, room_name, name, read_only);
-      if (r) ++result.sent;
-      else result.failures.emplace_back(name, r.error());
+      if (r)
+        ++result.sent;
+      else
+        result.failures.emplace_back(name, r.error());
     };
     for (const auto& n : annotators) invite(n, false);
     for (const auto& n : viewers) invite(n, true);
@@ -156,11 +165,14 @@ void AuthController::invite_many(std::string code, std::optional<std::string> ro
 void AuthController::refresh_room_invitations(std::string code, Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t, code = std::move(code)](const api::Client& c) -> std::vector<AuthEvent> {
-    auto list = api::fetch_room_invitations(c, token, code);
-    if (!list) return {};
-    return {event::RoomInvitationsLoaded{std::move(*list)}};
-  }, false);
+  spawn(
+      repaint,
+      [token = *t, code = std::move(code)](const api::Client& c) -> std::vector<AuthEvent> {
+        auto list = api::fetch_room_invitations(c, token, code);
+        if (!list) return {};
+        return {event::RoomInvitationsLoaded{std::move(*list)}};
+      },
+      false);
 }
 
 void AuthController::revoke_invitation(std::string code, std::int64_t id, Repaint repaint) {
@@ -179,12 +191,15 @@ void AuthController::set_room_access(std::string code, bool invite_only, bool re
                                      std::optional<std::string> room_name, Repaint repaint) {
   auto t = token();
   if (!t) return;
-  spawn(repaint, [token = *t, code = std::move(code), invite_only, read_only_code,
-                  room_name = std::move(room_name)](const api::Client& c) -> std::vector<AuthEvent> {
-    auto r = api::set_room_access(c, token, code, invite_only, read_only_code, room_name);
-    if (r) return {};
-    return {event::RoomAccessFailed{r.error()}};
-  }, false);
+  spawn(
+      repaint,
+      [token = *t, code = std::move(code), invite_only, read_only_code,
+       room_name = std::move(room_name)](const api::Client& c) -> std::vector<AuthEvent> {
+        auto r = api::set_room_access(c, token, code, invite_only, read_only_code, room_name);
+        if (r) return {};
+        return {event::RoomAccessFailed{r.error()}};
+      },
+      false);
 }
 
 }  // namespace client::auth

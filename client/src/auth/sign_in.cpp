@@ -25,8 +25,7 @@ namespace client::auth {
 
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 
 std::string random_text(std::size_t n) {
   // Bytes at or above 198 (3 * 66) are drawn again, so every character is equally likely.
@@ -113,8 +112,8 @@ std::string challenge_for(std::string_view verifier) {
 std::string start_url(std::string_view base_url, std::string_view provider, std::uint16_t port,
                       std::string_view challenge, std::string_view state) {
   return fmt::format("{}/api/auth/desktop/start?provider={}&port={}&challenge={}&state={}", base_url,
-                     base::percent_encode_unreserved(provider), port,
-                     base::percent_encode_unreserved(challenge), base::percent_encode_unreserved(state));
+                     base::percent_encode_unreserved(provider), port, base::percent_encode_unreserved(challenge),
+                     base::percent_encode_unreserved(state));
 }
 
 std::string urldecode(std::string_view text) {
@@ -125,8 +124,7 @@ std::string urldecode(std::string_view text) {
       bytes.push_back(' ');
     } else if (c == '%' && i + 2 < text.size() && base::hex_digit_value(text[i + 1]) >= 0 &&
                base::hex_digit_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(base::hex_digit_value(text[i + 1]) * 16 +
-                                        base::hex_digit_value(text[i + 2])));
+      bytes.push_back(static_cast<char>(base::hex_digit_value(text[i + 1]) * 16 + base::hex_digit_value(text[i + 2])));
       i += 2;
     } else {
       bytes.push_back(c);
@@ -146,8 +144,10 @@ std::optional<CallbackValues> parse_callback_target(std::string_view target) {
     std::string_view piece = query.substr(0, amp);
     if (auto eq = piece.find('='); eq != std::string_view::npos) {
       std::string_view key = piece.substr(0, eq);
-      if (key == "code") code = urldecode(piece.substr(eq + 1));
-      else if (key == "state") state = urldecode(piece.substr(eq + 1));
+      if (key == "code")
+        code = urldecode(piece.substr(eq + 1));
+      else if (key == "state")
+        state = urldecode(piece.substr(eq + 1));
     }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
@@ -276,22 +276,23 @@ void AuthController::begin_sign_in(std::string provider, Repaint repaint) {
   if (std::holds_alternative<state::SigningIn>(state)) return;
   state = state::SigningIn{services_.now()};
   last_provider = provider;
-  spawn(repaint, [provider = std::move(provider), open = services_.open_browser,
-                  timeout = services_.browser_timeout](const api::Client& c) -> std::vector<AuthEvent> {
-    std::string verifier = new_verifier();
-    std::string challenge = challenge_for(verifier);
-    std::string st = new_state();
-    auto listener = LoopbackListener::bind(st);
-    if (!listener)
-      return {event::SignInFailed{fmt::format("Could not open a local port for sign-in: {}", listener.error())}};
-    auto opened = open(start_url(c.base_url(), provider, listener->port(), challenge, st));
-    if (!opened) return {event::SignInFailed{fmt::format("Could not open your browser: {}", opened.error())}};
-    auto code = std::move(*listener).wait_for_code(timeout);
-    if (!code) return {event::SignInFailed{code.error()}};
-    auto id = api::exchange(c, *code, verifier);
-    if (!id) return {event::SignInFailed{id.error()}};
-    return {event::SignedIn{std::move(*id)}};
-  });
+  spawn(repaint,
+        [provider = std::move(provider), open = services_.open_browser,
+         timeout = services_.browser_timeout](const api::Client& c) -> std::vector<AuthEvent> {
+          std::string verifier = new_verifier();
+          std::string challenge = challenge_for(verifier);
+          std::string st = new_state();
+          auto listener = LoopbackListener::bind(st);
+          if (!listener)
+            return {event::SignInFailed{fmt::format("Could not open a local port for sign-in: {}", listener.error())}};
+          auto opened = open(start_url(c.base_url(), provider, listener->port(), challenge, st));
+          if (!opened) return {event::SignInFailed{fmt::format("Could not open your browser: {}", opened.error())}};
+          auto code = std::move(*listener).wait_for_code(timeout);
+          if (!code) return {event::SignInFailed{code.error()}};
+          auto id = api::exchange(c, *code, verifier);
+          if (!id) return {event::SignInFailed{id.error()}};
+          return {event::SignedIn{std::move(*id)}};
+        });
 }
 
 void AuthController::reopen_sign_in(Repaint repaint) {
@@ -383,12 +384,13 @@ void AuthController::begin_reset_password(std::string email, std::string code, s
     r->error.reset();
     r->submitting = true;
   }
-  spawn(repaint, [email = std::move(email), code = std::move(code), pw = std::move(new_password),
-                  confirmation = std::move(confirmation)](const api::Client& c) -> std::vector<AuthEvent> {
-    auto id = api::reset_password_with_code(c, email, code, pw, confirmation);
-    if (!id) return {event::ResetFailed{id.error()}};
-    return {event::SignedIn{std::move(*id)}};
-  });
+  spawn(repaint,
+        [email = std::move(email), code = std::move(code), pw = std::move(new_password),
+         confirmation = std::move(confirmation)](const api::Client& c) -> std::vector<AuthEvent> {
+          auto id = api::reset_password_with_code(c, email, code, pw, confirmation);
+          if (!id) return {event::ResetFailed{id.error()}};
+          return {event::SignedIn{std::move(*id)}};
+        });
 }
 
 void AuthController::cancel_password_reset() {

@@ -51,8 +51,7 @@ class LoopbackListener {
   base::Result<std::string> wait_for_code(std::chrono::milliseconds timeout) &&;
 
  private:
-  LoopbackListener(std::string state, int fd, std::uint16_t port)
-      : state_(std::move(state)), fd_(fd), port_(port) {}
+  LoopbackListener(std::string state, int fd, std::uint16_t port) : state_(std::move(state)), fd_(fd), port_(port) {}
   std::string state_;
   int fd_ = -1;
   std::uint16_t port_ = 0;

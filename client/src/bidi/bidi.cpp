@@ -5,12 +5,10 @@
 namespace client::bidi {
 
 bool is_rtl(char32_t c) {
-  return (c >= 0x0591 && c <= 0x05C7) || (c >= 0x05D0 && c <= 0x05EA) ||
-         (c >= 0x05EF && c <= 0x05F4) || (c >= 0xFB1D && c <= 0xFB4F) ||
-         (c >= 0x0600 && c <= 0x065F) || (c >= 0x066A && c <= 0x06EF) ||
-         (c >= 0x06FA && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
-         (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
-         (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10EC0 && c <= 0x10EFF);
+  return (c >= 0x0591 && c <= 0x05C7) || (c >= 0x05D0 && c <= 0x05EA) || (c >= 0x05EF && c <= 0x05F4) ||
+         (c >= 0xFB1D && c <= 0xFB4F) || (c >= 0x0600 && c <= 0x065F) || (c >= 0x066A && c <= 0x06EF) ||
+         (c >= 0x06FA && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10EC0 && c <= 0x10EFF);
 }
 
 bool holds_rtl(std::u32string_view text) {
@@ -41,8 +39,7 @@ Dir dir_of(char32_t c) {
 Dir base_direction(std::u32string_view chars) {
   for (char32_t c : chars) {
     if (is_rtl(c)) return Dir::Rtl;
-    bool alpha = c < 0x80 ? ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-                          : (c >= 0xAA && is_alphabetic(c));
+    bool alpha = c < 0x80 ? ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) : (c >= 0xAA && is_alphabetic(c));
     if (alpha) return Dir::Ltr;
   }
   return Dir::Ltr;

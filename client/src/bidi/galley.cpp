@@ -96,7 +96,8 @@ Galley bidi_galley(std::string_view text, const Advance& advance, float row_heig
   const float sp = advance(U' ');
   while (true) {
     std::size_t nl = all.find(U'\n', start);
-    std::u32string_view piece = std::u32string_view(all).substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
+    std::u32string_view piece =
+        std::u32string_view(all).substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
     if (holds_rtl(piece)) {
       std::u32string s = shape_line(piece);
       Dir base = base_direction(s);
@@ -128,7 +129,8 @@ Galley bidi_galley(std::string_view text, const Advance& advance, float row_heig
       }
       for (std::size_t k = 0; k < rows.size(); ++k) {
         if (k > 0) display.push_back(U'\n');
-        display += reorder_bidi_visual_with_base(std::u32string_view(s).substr(rows[k].first, rows[k].second - rows[k].first), base);
+        display += reorder_bidi_visual_with_base(
+            std::u32string_view(s).substr(rows[k].first, rows[k].second - rows[k].first), base);
       }
     } else {
       display += piece;
@@ -221,8 +223,10 @@ std::vector<Span> selection_spans(const Row& row, std::size_t a, std::size_t b) 
   std::stable_sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) { return p.x0 < q.x0; });
   std::vector<Span> merged;
   for (const Span& s : spans) {
-    if (!merged.empty() && s.x0 <= merged.back().x1 + 0.5f) merged.back().x1 = std::max(merged.back().x1, s.x1);
-    else merged.push_back(s);
+    if (!merged.empty() && s.x0 <= merged.back().x1 + 0.5f)
+      merged.back().x1 = std::max(merged.back().x1, s.x1);
+    else
+      merged.push_back(s);
   }
   return merged;
 }

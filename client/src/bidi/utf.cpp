@@ -77,7 +77,8 @@ std::u32string to_upper_full(char32_t c) {
     case 0xFB02: return U"FL";
     case 0xFB03: return U"FFI";
     case 0xFB04: return U"FFL";
-    case 0xFB05: case 0xFB06: return U"ST";
+    case 0xFB05:
+    case 0xFB06: return U"ST";
     default: break;
   }
   return std::u32string(1, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));

@@ -15,9 +15,9 @@ std::size_t char_count(std::string_view s);
 // Byte offset of the character index (an index past the end gives the length).
 std::size_t byte_offset(std::string_view s, std::size_t char_index);
 
-bool is_white_space(char32_t c);   // the Unicode White_Space property
-bool is_alphabetic(char32_t c);    // the Alphabetic property (letters, Nl, Other_Alphabetic)
-bool is_numeric(char32_t c);       // Nd, Nl, No
+bool is_white_space(char32_t c);  // the Unicode White_Space property
+bool is_alphabetic(char32_t c);   // the Alphabetic property (letters, Nl, Other_Alphabetic)
+bool is_numeric(char32_t c);      // Nd, Nl, No
 // Full upper-case mapping (one character may become several).
 std::u32string to_upper_full(char32_t c);
 

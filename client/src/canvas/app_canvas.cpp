@@ -36,7 +36,7 @@ base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
   document->path = file->path;
   mode = mode::LocalDocument{file->path};
   history->track_item_with_name(base::utf8_lossy(file->path.string()), history::ItemType::LocalPdf,
-                               document->zoom_factor, std::nullopt, std::nullopt);
+                                document->zoom_factor, std::nullopt, std::nullopt);
   // Streaming the pages to the board, and reading the annotations beside the PDF, come with the
   // page canvas and the sidecar.
   return base::ok();
@@ -63,10 +63,10 @@ void PdfViewerApp::save(platform::shell::Storage&) {
   // The annotations' autosave comes with the sidecar.
   if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
     history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
-                                 document->zoom_factor, std::nullopt, std::nullopt);
+                                  document->zoom_factor, std::nullopt, std::nullopt);
   } else if (const auto* room = std::get_if<mode::Room>(&mode)) {
     history->track_item_with_name(room->code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt,
-                                 room->name);
+                                  room->name);
   }
 }
 

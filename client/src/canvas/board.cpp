@@ -6,8 +6,7 @@
 namespace client::canvas {
 
 bool is_full_page(const DocumentCrop& crop) {
-  return crop.left == 0 && crop.top == 0 && crop.right == 1 && crop.bottom == 1 &&
-         crop.rotation_degrees == 0;
+  return crop.left == 0 && crop.top == 0 && crop.right == 1 && crop.bottom == 1 && crop.rotation_degrees == 0;
 }
 
 static bool quarter_turned(const DocumentCrop& crop) {
@@ -90,8 +89,7 @@ BoardLayout layout_board(const BoardLayoutInput& in) {
       const float width = left.x + kSpreadGap + right.x;
       const Vec2 at = cursor.place(width, std::max(left.y, right.y));
       out.page_rects[pair.first] = Rect::from_size(at, left);
-      if (pair.second)
-        out.page_rects[*pair.second] = Rect::from_size({at.x + left.x + kSpreadGap, at.y}, right);
+      if (pair.second) out.page_rects[*pair.second] = Rect::from_size({at.x + left.x + kSpreadGap, at.y}, right);
       items.push_back({pair.first, (pair.second ? *pair.second : pair.first) + 1, width});
     }
   } else {
@@ -149,8 +147,7 @@ std::vector<std::size_t> visible_pages(std::span<const Rect> page_rects, const R
   return out;
 }
 
-BestVisible best_visible_page(std::span<const Rect> page_rects, const Rect& visible,
-                              std::size_t current) {
+BestVisible best_visible_page(std::span<const Rect> page_rects, const Rect& visible, std::size_t current) {
   BestVisible best{current, 0.0f};
   for (std::size_t p = 0; p < page_rects.size(); ++p) best.offer(p, page_rects[p], visible);
   return best;
@@ -161,15 +158,13 @@ std::size_t next_current_page(std::size_t current, bool request_pending, const B
   return best.page;
 }
 
-std::optional<std::size_t> view_change_scroll_request(const BoardView& last, const BoardView& now,
-                                                      std::size_t current,
+std::optional<std::size_t> view_change_scroll_request(const BoardView& last, const BoardView& now, std::size_t current,
                                                       bool presenter_viewport_pending) {
   if (last == now || presenter_viewport_pending) return std::nullopt;
   return current;
 }
 
-ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float visible_top,
-                                     bool best_visible_so_far,
+ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float visible_top, bool best_visible_so_far,
                                      const std::optional<SettleMemory>& memory) {
   ScrollToPageStep step;
   step.scroll_by = page_top - visible_top;
@@ -191,8 +186,7 @@ BoardFrameOutcome settle_board_frame(const BoardFrameInput& in) {
     out.best.offer(p, r, in.visible);
     if (meets(r, in.visible)) out.visible_pages.push_back(p);
     if (out.scroll_request != p) continue;
-    const ScrollToPageStep step =
-        scroll_to_page_step(p, r.min.y, in.visible.min.y, out.best.page == p, out.memory);
+    const ScrollToPageStep step = scroll_to_page_step(p, r.min.y, in.visible.min.y, out.best.page == p, out.memory);
     out.scroll_by = step.scroll_by;
     out.memory = step.memory;
     if (step.settled) out.scroll_request.reset();
@@ -228,24 +222,20 @@ float ViewfinderPad::update(float pad) {
   return by;
 }
 
-BoardMargins board_margins(float pad, float top_clearance) {
-  return BoardMargins{pad + top_clearance, pad};
-}
+BoardMargins board_margins(float pad, float top_clearance) { return BoardMargins{pad + top_clearance, pad}; }
 
 float max_scroll_offset(float content_height, float viewport_height) {
   return std::max(content_height - viewport_height, 0.0f);
 }
 
-std::optional<float> clearance_shift(std::optional<float> previous, float next, float offset,
-                                     float content_height, float viewport_height) {
+std::optional<float> clearance_shift(std::optional<float> previous, float next, float offset, float content_height,
+                                     float viewport_height) {
   const float old = previous.value_or(0.0f);
   if (!(std::fabs(next - old) > 0.5f)) return std::nullopt;
   return std::clamp(offset + (next - old), 0.0f, max_scroll_offset(content_height, viewport_height));
 }
 
-float line_step(float viewport_height) {
-  return std::clamp(0.12f * viewport_height, 48.0f, 120.0f);
-}
+float line_step(float viewport_height) { return std::clamp(0.12f * viewport_height, 48.0f, 120.0f); }
 
 float page_step(float viewport_height) { return 0.85f * viewport_height; }
 
@@ -269,17 +259,14 @@ float key_scroll_delta(std::span<const platform::shell::KeyEvent> keys, float vi
          page_step(viewport_height) * static_cast<float>(pages);
 }
 
-std::optional<float> scrolled_offset(float offset, float delta, float content_height,
-                                     float viewport_height) {
+std::optional<float> scrolled_offset(float offset, float delta, float content_height, float viewport_height) {
   if (delta == 0 || !std::isfinite(delta)) return std::nullopt;
-  const float next =
-      std::clamp(offset + delta, 0.0f, max_scroll_offset(content_height, viewport_height));
+  const float next = std::clamp(offset + delta, 0.0f, max_scroll_offset(content_height, viewport_height));
   if (next == offset) return std::nullopt;
   return next;
 }
 
-std::vector<float> content_page_tops(std::span<const Rect> page_rects, float visible_top,
-                                     float offset) {
+std::vector<float> content_page_tops(std::span<const Rect> page_rects, float visible_top, float offset) {
   std::vector<float> tops;
   for (const Rect& r : page_rects) {
     const float top = r.min.y - visible_top + offset;

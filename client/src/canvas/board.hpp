@@ -88,8 +88,7 @@ struct BestVisible {
 // The pages whose rectangles meet the visible area, in layout order.
 std::vector<std::size_t> visible_pages(std::span<const Rect> page_rects, const Rect& visible);
 // The best-visible page of this frame, starting from the current page with no area.
-BestVisible best_visible_page(std::span<const Rect> page_rects, const Rect& visible,
-                              std::size_t current);
+BestVisible best_visible_page(std::span<const Rect> page_rects, const Rect& visible, std::size_t current);
 
 // The current page after the frame: a pending scroll-to-page request keeps it, and so does a
 // frame in which no page is visible at all.
@@ -97,8 +96,7 @@ std::size_t next_current_page(std::size_t current, bool request_pending, const B
 
 // A change of the effective view: the current page must stay in view after the re-layout, so a
 // request to scroll to it is due (unless a presenter's viewport is about to place the board).
-std::optional<std::size_t> view_change_scroll_request(const BoardView& last, const BoardView& now,
-                                                      std::size_t current,
+std::optional<std::size_t> view_change_scroll_request(const BoardView& last, const BoardView& now, std::size_t current,
                                                       bool presenter_viewport_pending);
 
 // ---- the scroll-to-page request -------------------------------------------------------------
@@ -116,8 +114,7 @@ struct ScrollToPageStep {
 };
 
 // One frame of a pending request to scroll page `page` to the top of the visible area.
-ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float visible_top,
-                                     bool best_visible_so_far,
+ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float visible_top, bool best_visible_so_far,
                                      const std::optional<SettleMemory>& memory);
 
 // What the pages of one laid-out frame decide: the visible pages, the best-visible page, the
@@ -180,8 +177,8 @@ float top_clearance(const ClearanceInput& in);
 
 // The offset after the clearance changed from `previous` to `next`, so that the pages do not move
 // on screen; nothing when the change is too small to act on.
-std::optional<float> clearance_shift(std::optional<float> previous, float next, float offset,
-                                     float content_height, float viewport_height);
+std::optional<float> clearance_shift(std::optional<float> previous, float next, float offset, float content_height,
+                                     float viewport_height);
 
 // ---- scrolling by keys and page-turn inputs ------------------------------------------------
 
@@ -197,13 +194,11 @@ float key_scroll_delta(std::span<const platform::shell::KeyEvent> keys, float vi
                        bool widget_wants_keyboard);
 
 // The offset after scrolling by `delta`, within the content; nothing when it does not move.
-std::optional<float> scrolled_offset(float offset, float delta, float content_height,
-                                     float viewport_height);
+std::optional<float> scrolled_offset(float offset, float delta, float content_height, float viewport_height);
 
 // The content-space top of every page, in page order, with the tops of a spread's second page
 // dropped (a value within 0.5 points of the one kept before it).
-std::vector<float> content_page_tops(std::span<const Rect> page_rects, float visible_top,
-                                     float offset);
+std::vector<float> content_page_tops(std::span<const Rect> page_rects, float visible_top, float offset);
 
 // The board position the chrome follows: the visible corner minus the first page's corner.
 Vec2 board_position(const Vec2& visible_min, std::span<const Rect> page_rects);

@@ -47,14 +47,15 @@ std::vector<Spread> spread_pairs(std::size_t n, bool cover) {
     j = 1;
   }
   for (; j < n; j += 2) {
-    if (j + 1 < n) out.push_back(Spread{j, j + 1});
-    else out.push_back(Spread{j, std::nullopt});
+    if (j + 1 < n)
+      out.push_back(Spread{j, j + 1});
+    else
+      out.push_back(Spread{j, std::nullopt});
   }
   return out;
 }
 
-std::size_t spread_step(std::size_t current, bool forward, std::size_t n, PageViewMode mode,
-                        bool cover) {
+std::size_t spread_step(std::size_t current, bool forward, std::size_t n, PageViewMode mode, bool cover) {
   if (n == 0) return current;
   current = std::min(current, n - 1);
   if (mode == PageViewMode::TwoPage) {
@@ -123,8 +124,7 @@ TwoPageGate RoomPageLayouts::gate(std::string_view own_name, uint64_t now_ms) co
       continue;
     }
     auto seen = first_seen_.find(key);
-    if (seen != first_seen_.end() && now_ms >= seen->second &&
-        now_ms - seen->second >= kReportWaitMs)
+    if (seen != first_seen_.end() && now_ms >= seen->second && now_ms - seen->second >= kReportWaitMs)
       blockers.push_back(name);
     else
       wait = true;
@@ -142,16 +142,13 @@ void RoomPageLayouts::clear() {
 
 uint64_t monotonic_ms() {
   static const auto origin = std::chrono::steady_clock::now();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - origin)
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());
 }
 
 std::string SelectionError::text() const {
   struct V {
-    std::string operator()(const SelectionEmpty&) const {
-      return "Enter pages to add, e.g. all, 3, 1-14, 1,3,5-7";
-    }
+    std::string operator()(const SelectionEmpty&) const { return "Enter pages to add, e.g. all, 3, 1-14, 1,3,5-7"; }
     std::string operator()(const SelectionNotANumber& e) const {
       return fmt::format("\"{}\" is not a page number", e.entry);
     }
@@ -186,8 +183,7 @@ std::variant<std::size_t, SelectionError> parse_one(std::string_view text, std::
   return static_cast<std::size_t>(value - 1);
 }
 
-std::variant<std::vector<std::size_t>, SelectionError> parse_page_selection(std::string_view text,
-                                                                            std::size_t n) {
+std::variant<std::vector<std::size_t>, SelectionError> parse_page_selection(std::string_view text, std::size_t n) {
   std::string_view t = trim(text);
   std::vector<std::size_t> pages;
   if (t.size() == 3 && ascii_lower(t) == "all") {

@@ -28,8 +28,7 @@ struct Spread {
 };
 
 std::vector<Spread> spread_pairs(std::size_t page_count, bool cover);
-std::size_t spread_step(std::size_t current, bool forward, std::size_t page_count,
-                        PageViewMode mode, bool cover);
+std::size_t spread_step(std::size_t current, bool forward, std::size_t page_count, PageViewMode mode, bool cover);
 
 std::string two_page_downgrade_notice(std::string_view name);
 
@@ -93,9 +92,7 @@ struct SelectionBackwards {
   uint64_t last = 0;
 };
 struct SelectionError {
-  std::variant<SelectionEmpty, SelectionNotANumber, SelectionZero, SelectionPastEnd,
-               SelectionBackwards>
-      kind;
+  std::variant<SelectionEmpty, SelectionNotANumber, SelectionZero, SelectionPastEnd, SelectionBackwards> kind;
   std::string text() const;  // the sentence shown under the input field
 };
 

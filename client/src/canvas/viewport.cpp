@@ -77,9 +77,7 @@ RerenderPlan rerender_plan(float zoom, bool page_sizes_known) {
   return RerenderPlan{kRenderScalePerZoom * zoom, !page_sizes_known};
 }
 
-std::string rerender_error_text(std::string_view loader_error) {
-  return fmt::format("Pdfium Error: {}", loader_error);
-}
+std::string rerender_error_text(std::string_view loader_error) { return fmt::format("Pdfium Error: {}", loader_error); }
 
 std::string rerender_read_error_text(std::string_view path, std::string_view reason) {
   return fmt::format("The score could not be read again at the new zoom ({}): {}", path, reason);
@@ -120,17 +118,15 @@ FollowFit follow_fit(const FollowFitInput& in, const PageSizes& pages) {
 }
 
 std::optional<float> user_zoom_span(bool following, std::optional<std::array<float, 2>> board_size,
-                                    std::optional<std::size_t> followed_page,
-                                    std::size_t current_page, float zoom, const PageSizes& pages) {
+                                    std::optional<std::size_t> followed_page, std::size_t current_page, float zoom,
+                                    const PageSizes& pages) {
   if (!following || !board_size || !((*board_size)[0] > 0)) return std::nullopt;
   const auto w = width_of(pages, followed_page.value_or(current_page));
   if (!w) return std::nullopt;
   return zoom_span((*board_size)[0], zoom, *w);
 }
 
-std::string viewer_zoom_span_key(std::string_view user_name) {
-  return fmt::format("viewer_zoom_span:{}", user_name);
-}
+std::string viewer_zoom_span_key(std::string_view user_name) { return fmt::format("viewer_zoom_span:{}", user_name); }
 
 std::optional<float> accept_stored_span(double stored) {
   // 2^-150: below the smallest 32-bit float, so anything above it is still positive as one.
@@ -142,17 +138,14 @@ std::optional<float> accept_stored_span(double stored) {
 }
 
 std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float visible_height,
-                                                      std::size_t current_page, float zoom,
-                                                      const PageSizes& pages) {
+                                                      std::size_t current_page, float zoom, const PageSizes& pages) {
   auto size = reported_size(pages.sizes, current_page);
   if (!size) size = reported_size(pages.sizes, 0);
   if (!size) return std::nullopt;
   const PageSize shown = displayed_page_size(size, pages.crop);
-  if (!(shown.width > 0) || !(shown.height > 0) || !(zoom > 0) || !(visible_width > 0) ||
-      !(visible_height > 0))
+  if (!(shown.width > 0) || !(shown.height > 0) || !(zoom > 0) || !(visible_width > 0) || !(visible_height > 0))
     return std::nullopt;
-  return std::array<float, 2>{visible_width / (shown.width * zoom),
-                              visible_height / (shown.height * zoom)};
+  return std::array<float, 2>{visible_width / (shown.width * zoom), visible_height / (shown.height * zoom)};
 }
 
 }  // namespace client::canvas

@@ -138,7 +138,7 @@ struct FollowFitInput {
 };
 
 struct FollowFit {
-  std::optional<float> zoom;  // the fitted zoom, when it differs from the present one
+  std::optional<float> zoom;   // the fitted zoom, when it differs from the present one
   bool drop_viewport = false;  // the viewport names a page past the end
 };
 
@@ -149,8 +149,8 @@ FollowFit follow_fit(const FollowFitInput& in, const PageSizes& pages);
 // The viewer zoom span after a user zoom while following: the followed page's span at the new
 // zoom. Nothing when not following, the board width is unknown or the page has no width.
 std::optional<float> user_zoom_span(bool following, std::optional<std::array<float, 2>> board_size,
-                                    std::optional<std::size_t> followed_page,
-                                    std::size_t current_page, float zoom, const PageSizes& pages);
+                                    std::optional<std::size_t> followed_page, std::size_t current_page, float zoom,
+                                    const PageSizes& pages);
 
 // The room metadata key under which a user's span is stored.
 std::string viewer_zoom_span_key(std::string_view user_name);
@@ -161,7 +161,6 @@ std::optional<float> accept_stored_span(double stored);
 // The share of the current page's displayed width and height that a visible area of this size
 // shows at the zoom (the first page's size stands in when the current one is not reported).
 std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float visible_height,
-                                                      std::size_t current_page, float zoom,
-                                                      const PageSizes& pages);
+                                                      std::size_t current_page, float zoom, const PageSizes& pages);
 
 }  // namespace client::canvas

@@ -64,9 +64,7 @@ std::string keychain_account(std::string_view profile) {
   return p.empty() ? std::string("session") : fmt::format("session_{}", p);
 }
 
-std::string session_file_name(std::string_view profile) {
-  return keychain_account(profile) + ".json";
-}
+std::string session_file_name(std::string_view profile) { return keychain_account(profile) + ".json"; }
 
 std::string profile_from_env() { return env_utf8("ZORV_PROFILE").value_or(std::string()); }
 
@@ -85,8 +83,7 @@ std::optional<StoredCredential> KeyringStore::load() const {
 }
 
 Result<void> KeyringStore::store(const StoredCredential& credential) {
-  return platform::os::keychain_write(service_, account_, "Tessaline session",
-                                      credential_json(credential));
+  return platform::os::keychain_write(service_, account_, "Tessaline session", credential_json(credential));
 }
 
 Result<void> KeyringStore::clear() {
@@ -102,8 +99,7 @@ Result<fs::path> session_folder() {
   if (auto dir = env_utf8("ZORV_CREDENTIAL_DIR"); dir && !dir->empty()) return fs::path(*dir);
   const char* home = std::getenv("HOME");
   if (!home) {
-    return base::err(
-        "There is no home folder to keep the session file in: set HOME or ZORV_CREDENTIAL_DIR.");
+    return base::err("There is no home folder to keep the session file in: set HOME or ZORV_CREDENTIAL_DIR.");
   }
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) return fs::path(xdg) / "brimwold";
   return fs::path(home) / ".config" / "brimwold";
@@ -184,8 +180,7 @@ Result<std::unique_ptr<CredentialStore>> choose_store(std::optional<std::string_
     if (!store) return base::err(store.error());
     return std::unique_ptr<CredentialStore>(std::make_unique<FileStore>(std::move(*store)));
   }
-  return base::err(fmt::format(
-      "ZORV_CREDENTIAL_STORE={} is not a credential store: use keychain, file or memory.", v));
+  return base::err(fmt::format("ZORV_CREDENTIAL_STORE={} is not a credential store: use keychain, file or memory.", v));
 }
 
 std::unique_ptr<CredentialStore> default_store() {
@@ -217,8 +212,8 @@ bool has_stable_signing_identity() {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, pipefd[0]);
   std::string exe_text = exe.string();
-  char* argv[] = {const_cast<char*>(kCodesign), const_cast<char*>("-dv"),
-                  const_cast<char*>("--verbose=2"), exe_text.data(), nullptr};
+  char* argv[] = {const_cast<char*>(kCodesign), const_cast<char*>("-dv"), const_cast<char*>("--verbose=2"),
+                  exe_text.data(), nullptr};
   pid_t pid = 0;
   int rc = posix_spawn(&pid, kCodesign, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -62,8 +62,7 @@ class KeyringStore final : public CredentialStore {
   const std::string& account() const { return account_; }
 
  private:
-  KeyringStore(std::string service, std::string account)
-      : service_(std::move(service)), account_(std::move(account)) {}
+  KeyringStore(std::string service, std::string account) : service_(std::move(service)), account_(std::move(account)) {}
   std::string service_;
   std::string account_;
 };

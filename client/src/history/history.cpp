@@ -81,13 +81,17 @@ HistoryLocation locate_history(const EnvLookup& env) {
   fs::path folder = ".";
   if (auto home = env("HOME")) {
     fs::path base;
-    if (auto xdg = env("XDG_CONFIG_HOME")) base = *xdg;  // an empty value is taken literally
-    else base = fs::path(*home) / ".config";
+    if (auto xdg = env("XDG_CONFIG_HOME"))
+      base = *xdg;  // an empty value is taken literally
+    else
+      base = fs::path(*home) / ".config";
     folder = base / "brimwold";
     loc.default_folder = folder;
   }
-  if (auto dir = env("ZORV_HISTORY_DIR"); dir && !dir->empty()) loc.path = fs::path(*dir) / file_name;
-  else loc.path = folder / file_name;
+  if (auto dir = env("ZORV_HISTORY_DIR"); dir && !dir->empty())
+    loc.path = fs::path(*dir) / file_name;
+  else
+    loc.path = folder / file_name;
   return loc;
 }
 
@@ -218,8 +222,10 @@ void HistoryManager::materialise_remote_rooms(const std::vector<RemoteRecentRoom
   std::vector<HistoryItem> old_rooms;
   std::vector<HistoryItem> next;
   for (auto& item : config.items) {
-    if (item.item_type == ItemType::RemoteRoom) old_rooms.push_back(item);
-    else next.push_back(item);
+    if (item.item_type == ItemType::RemoteRoom)
+      old_rooms.push_back(item);
+    else
+      next.push_back(item);
   }
   for (const auto& room : rooms) {
     HistoryItem item = room.to_item();
@@ -355,7 +361,8 @@ void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std:
 
 void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol symbol) {
   namespace np = shared::notation_palette;
-  config.notation_recent = np::recent_to_string(np::recent_push(np::recent_from_string(config.notation_recent), symbol));
+  config.notation_recent =
+      np::recent_to_string(np::recent_push(np::recent_from_string(config.notation_recent), symbol));
   save();
 }
 
@@ -380,9 +387,9 @@ void HistoryManager::record_user_interaction(std::string_view username, std::str
   });
   if (it != users.end()) {
     it->last_connected = now;
-    if (!room_code.empty() &&
-        std::none_of(it->shared_rooms.begin(), it->shared_rooms.end(),
-                     [&](const std::string& r) { return equal_ignoring_ascii_case(r, room_code); }))
+    if (!room_code.empty() && std::none_of(it->shared_rooms.begin(), it->shared_rooms.end(), [&](const std::string& r) {
+          return equal_ignoring_ascii_case(r, room_code);
+        }))
       it->shared_rooms.emplace_back(room_code);
   } else {
     activity_feed::ConnectedUserRecord rec;

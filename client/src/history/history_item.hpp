@@ -27,13 +27,12 @@ struct HistoryItem {
   std::optional<std::array<std::uint8_t, 3>> blank_color;
   std::optional<std::string> owner_name;
   std::int64_t created_ms = 0;
-  TESSALINE_RECORD(HistoryItem, id, item_type, last_accessed, tags, zoom_factor, owner, name, hosted, archived,
-                   members, blank_color, owner_name, created_ms)
+  TESSALINE_RECORD(HistoryItem, id, item_type, last_accessed, tags, zoom_factor, owner, name, hosted, archived, members,
+                   blank_color, owner_name, created_ms)
   TESSALINE_FIELD_OPTIONS(base::defaulted("hosted"), base::defaulted("archived"), base::defaulted("members"),
                           base::defaulted("created_ms"))
   bool operator==(const HistoryItem&) const = default;
 };
-
 
 // One room of the server's list of recent rooms; kept in memory only.
 struct RemoteRecentRoom {
@@ -46,8 +45,8 @@ struct RemoteRecentRoom {
   std::int64_t created_ms = 0;
   bool hosted = false;
   bool archived = false;
-  TESSALINE_RECORD(RemoteRecentRoom, room_code, joined_as, members, room_name, owner_name, last_joined_ms,
-                   created_ms, hosted, archived)
+  TESSALINE_RECORD(RemoteRecentRoom, room_code, joined_as, members, room_name, owner_name, last_joined_ms, created_ms,
+                   hosted, archived)
   bool operator==(const RemoteRecentRoom&) const = default;
 
   HistoryItem to_item() const;

@@ -60,8 +60,10 @@ void make_finite(T& v, const T& fallback) {
       if (v && !std::isfinite(*v)) v.reset();
     } else {
       if (v) {
-        if (fallback) make_finite(*v, *fallback);
-        else make_finite_default(*v);
+        if (fallback)
+          make_finite(*v, *fallback);
+        else
+          make_finite_default(*v);
       }
     }
   } else if constexpr (is_vector<T>::value) {

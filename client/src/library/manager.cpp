@@ -143,8 +143,10 @@ PollReport LibraryManager::poll() {
       lib::ScoreRecord r = std::move(*fa->record);
       r.file_path = fa->path;
       auto ins = lib::insert_prepared(manifest_, std::move(r), fa->virtual_folder);
-      if (ins.duplicate) ++report.duplicates;
-      else report.added.push_back(ins.score_id);
+      if (ins.duplicate)
+        ++report.duplicates;
+      else
+        report.added.push_back(ins.score_id);
     } else if (auto* rs = std::get_if<Resynced>(&*result)) {
       if (!rs->result) {
         report.errors.push_back(rs->result.error());
@@ -169,8 +171,10 @@ PollReport LibraryManager::poll() {
         std::optional<std::string> vf;
         if (!folder.empty()) vf = folder;
         auto ins = lib::insert_prepared(manifest_, std::move(record), vf);
-        if (ins.duplicate) ++report.duplicates;
-        else report.added.push_back(ins.score_id);
+        if (ins.duplicate)
+          ++report.duplicates;
+        else
+          report.added.push_back(ins.score_id);
       }
     }
   }
@@ -249,7 +253,8 @@ std::optional<std::string> LibraryManager::create_library(std::string_view name)
   if (trimmed.empty()) return std::nullopt;
   std::string base_id = "lib_" + lib::slug(trimmed);
   auto taken = [&](const std::string& id) {
-    return std::any_of(manifest_.libraries.begin(), manifest_.libraries.end(), [&](const auto& l) { return l.id == id; });
+    return std::any_of(manifest_.libraries.begin(), manifest_.libraries.end(),
+                       [&](const auto& l) { return l.id == id; });
   };
   std::string id = base_id;
   for (uint64_t k = 2; taken(id); ++k) id = fmt::format("{}_{}", base_id, k);

@@ -49,9 +49,9 @@ uint64_t seed_sample_scores(lib::UserLibraryManifest& m, const std::vector<Place
 struct ManagerServices {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   Clock now = [] { return std::chrono::steady_clock::now(); };
-  std::function<void()> wake;           // asks the window for a frame (from the worker thread)
+  std::function<void()> wake;                       // asks the window for a frame (from the worker thread)
   lib::FirstPageText first_page = first_page_text;  // first-page text of a PDF, for metadata inference
-  std::vector<EmbeddedSample> samples;  // the built-in sample scores
+  std::vector<EmbeddedSample> samples;              // the built-in sample scores
 };
 
 class LibraryManager {
@@ -93,7 +93,9 @@ class LibraryManager {
  private:
   LibraryManager(LibraryStorage storage, lib::UserLibraryManifest m, std::optional<std::string> profile,
                  ManagerServices services)
-      : storage_(std::move(storage)), manifest_(std::move(m)), profile_(std::move(profile)),
+      : storage_(std::move(storage)),
+        manifest_(std::move(m)),
+        profile_(std::move(profile)),
         services_(std::move(services)) {}
   void submit(Job job, PollReport* errors_to = nullptr);
   base::Result<std::vector<PlacedSample>> write_samples() const;
@@ -106,7 +108,7 @@ class LibraryManager {
   std::optional<std::chrono::steady_clock::time_point> last_save_;
   ManagerServices services_;
   bool dirty_ = false;
-  bool keep_file_ = false;  // an unreadable library.json that could not be moved aside
+  bool keep_file_ = false;                   // an unreadable library.json that could not be moved aside
   std::vector<std::string> pending_errors_;  // reported by the next poll
 };
 

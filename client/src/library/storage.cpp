@@ -64,9 +64,10 @@ LoadedManifest LibraryStorage::load(const std::string& user_key) const {
   std::string line = fmt::format("library {} unreadable ({}); kept as {}", path.string(), reason, kept.string());
   std::fprintf(stderr, "%s\n", line.c_str());
   std::string problem =
-      ec ? fmt::format("Your library file {} could not be read ({}) and could not be set aside: {}. Tessaline "
-                       "started an empty library and will not save over that file until it is moved.",
-                       path.string(), reason, ec.message())
+      ec ? fmt::format(
+               "Your library file {} could not be read ({}) and could not be set aside: {}. Tessaline "
+               "started an empty library and will not save over that file until it is moved.",
+               path.string(), reason, ec.message())
          : fmt::format("Your library file could not be read ({}). It was kept as {} and an empty library was started.",
                        reason, kept.string());
   return {lib::UserLibraryManifest::new_(user_key), problem, bool(ec)};

@@ -38,7 +38,8 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
     auto bytes = read_whole(zip->zip_path);
     if (!bytes) return ZipImported{zip->zip_path, base::err(bytes.error())};
     auto extracted = lib::extract_zip(*bytes, zip->target_dir);
-    if (!extracted) return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
+    if (!extracted)
+      return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
     return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, *extracted, name)};
   }
   auto& re = std::get<ResyncJob>(job);

@@ -25,9 +25,12 @@ std::vector<Block> parse(std::string_view text) {
       out.emplace_back(Blank{});
     } else {
       SplitLine s = split_marker(line);
-      if (std::holds_alternative<NoMarker>(s.marker)) out.emplace_back(Paragraph{parse_spans(line)});
-      else if (std::holds_alternative<BulletMarker>(s.marker)) out.emplace_back(Bullet{parse_spans(s.rest)});
-      else out.emplace_back(Numbered{parse_spans(s.rest), std::get<NumberMarker>(s.marker).value});
+      if (std::holds_alternative<NoMarker>(s.marker))
+        out.emplace_back(Paragraph{parse_spans(line)});
+      else if (std::holds_alternative<BulletMarker>(s.marker))
+        out.emplace_back(Bullet{parse_spans(s.rest)});
+      else
+        out.emplace_back(Numbered{parse_spans(s.rest), std::get<NumberMarker>(s.marker).value});
     }
     if (nl == std::string_view::npos) break;
     start = nl + 1;
@@ -186,8 +189,8 @@ MarkupResult apply_markup(std::string_view text, std::size_t a, std::size_t b, M
   std::u32string_view v(c);
   switch (action) {
     case MarkupAction::Bold: {
-      std::u32string out = std::u32string(v.substr(0, lo)) + U"**" + std::u32string(v.substr(lo, hi - lo)) +
-                           U"**" + std::u32string(v.substr(hi));
+      std::u32string out = std::u32string(v.substr(0, lo)) + U"**" + std::u32string(v.substr(lo, hi - lo)) + U"**" +
+                           std::u32string(v.substr(hi));
       std::size_t at = lo == hi ? lo + 2 : hi + 4;
       return {to_utf8(out), at, at};
     }

@@ -12,24 +12,48 @@
 
 namespace client::markdown {
 
-struct Plain { std::string text; bool operator==(const Plain&) const = default; };
-struct Bold { std::string text; bool operator==(const Bold&) const = default; };
-struct Link { std::string text, url; bool operator==(const Link&) const = default; };
+struct Plain {
+  std::string text;
+  bool operator==(const Plain&) const = default;
+};
+struct Bold {
+  std::string text;
+  bool operator==(const Bold&) const = default;
+};
+struct Link {
+  std::string text, url;
+  bool operator==(const Link&) const = default;
+};
 using Span = std::variant<Plain, Bold, Link>;
 
-struct Paragraph { std::vector<Span> spans; bool operator==(const Paragraph&) const = default; };
-struct Bullet { std::vector<Span> spans; bool operator==(const Bullet&) const = default; };
+struct Paragraph {
+  std::vector<Span> spans;
+  bool operator==(const Paragraph&) const = default;
+};
+struct Bullet {
+  std::vector<Span> spans;
+  bool operator==(const Bullet&) const = default;
+};
 struct Numbered {
   std::vector<Span> spans;
   uint32_t number;
   bool operator==(const Numbered&) const = default;
 };
-struct Blank { bool operator==(const Blank&) const = default; };
+struct Blank {
+  bool operator==(const Blank&) const = default;
+};
 using Block = std::variant<Paragraph, Bullet, Numbered, Blank>;
 
-struct NoMarker { bool operator==(const NoMarker&) const = default; };
-struct BulletMarker { bool operator==(const BulletMarker&) const = default; };
-struct NumberMarker { uint32_t value; bool operator==(const NumberMarker&) const = default; };
+struct NoMarker {
+  bool operator==(const NoMarker&) const = default;
+};
+struct BulletMarker {
+  bool operator==(const BulletMarker&) const = default;
+};
+struct NumberMarker {
+  uint32_t value;
+  bool operator==(const NumberMarker&) const = default;
+};
 using LineMarker = std::variant<NoMarker, BulletMarker, NumberMarker>;
 
 enum class MarkupAction : uint8_t { Bold = 0, BulletList = 1, NumberedList = 2, Link = 3 };

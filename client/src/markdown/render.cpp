@@ -88,7 +88,8 @@ void render(std::string_view text) {
           if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
           if (r.hovered && ImGui::IsMouseClicked(0)) opener()(l->url);
         } else {
-          label({std::string(span_text(s)), body, t.text, Family::Proportional, false, std::holds_alternative<Bold>(s)});
+          label(
+              {std::string(span_text(s)), body, t.text, Family::Proportional, false, std::holds_alternative<Bold>(s)});
         }
       }
       if (first) ImGui::Dummy(ImVec2(0, 0));
@@ -113,7 +114,8 @@ void render(std::string_view text) {
       float x0 = right - g.width;
       for (const auto& row : g.rows) {
         std::string shown = bidi::to_utf8(row.display);
-        dl()->AddText(font, body, ImVec2(x0 + row.paint_x, y + row.top), to_toolkit(link ? t.accent : t.text), shown.c_str());
+        dl()->AddText(font, body, ImVec2(x0 + row.paint_x, y + row.top), to_toolkit(link ? t.accent : t.text),
+                      shown.c_str());
       }
       if (link) {
         ImRect r(ImVec2(x0, y), ImVec2(right, y + g.height));
@@ -222,7 +224,8 @@ bool sign_picker(CommentSignDraft& d) {
       std::string pill = dwell_text(d.dwell_ms);
       Vec2 ps = measure_text(pill, 11.5f);
       Vec2 size{ps.x + 16, ps.y + 6};
-      Rect pr{{p.x + avail - 8 - size.x, ImGui::GetItemRectMin().y}, {p.x + avail - 8, ImGui::GetItemRectMin().y + size.y}};
+      Rect pr{{p.x + avail - 8 - size.x, ImGui::GetItemRectMin().y},
+              {p.x + avail - 8, ImGui::GetItemRectMin().y + size.y}};
       paint(dl(), RectShape{pr, size.y / 2, k, {1, edge}});
       draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
       ImGui::Dummy(ImVec2(0, 4));
@@ -239,7 +242,8 @@ bool sign_picker(CommentSignDraft& d) {
       }
       ImGui::PopStyleColor(5);
       Response sr;
-      sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+      sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                 {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
       sr.hovered = ImGui::IsItemHovered();
       sr.compact_tooltip("How long the reader must stay on this page");
       ImVec2 q = ImGui::GetCursorScreenPos();

@@ -75,7 +75,7 @@ struct LigadoData {
   std::uint16_t page_index = 0;
   Point start = {0, 0};
   Point end = {0, 0};
-  float bow = 0;  // signed bend as a fraction of the page height; positive bends down
+  float bow = 0;             // signed bend as a fraction of the page height; positive bends down
   std::string articulation;  // empty, "H", "P" or "S"
   Color color = {0, 0, 0, 255};
   float thickness = 2.0f;
@@ -116,10 +116,10 @@ struct FretboardDiagramData {
   Point pos = {0, 0};  // top-left corner of the diagram's box
   std::uint8_t starting_fret = 1;
   std::uint8_t num_frets = 4;
-  std::vector<Triple> dots;                  // (string 1..6, fret row, finger 0..5)
+  std::vector<Triple> dots;                    // (string 1..6, fret row, finger 0..5)
   std::array<std::uint8_t, 6> open_mute = {};  // per string: 0 nothing, 1 open, 2 muted
-  std::optional<Triple> barre;               // (fret row, lowest string, highest string)
-  std::vector<std::string> tuning;           // string 1 first
+  std::optional<Triple> barre;                 // (fret row, lowest string, highest string)
+  std::vector<std::string> tuning;             // string 1 first
   float size = 60.0f;
   Color color = {0, 0, 0, 255};
   TESSALINE_RECORD(FretboardDiagramData, id, author, page_index, pos, starting_fret, num_frets, dots, open_mute, barre,
@@ -137,7 +137,7 @@ inline constexpr std::uint8_t kOpenMuteRow = 255;
 
 // One chord diagram while the user edits it (never stored).
 struct FretboardEditor {
-  FretboardDiagramData diagram;       // in the view frame
+  FretboardDiagramData diagram;           // in the view frame
   std::optional<std::string> editing_id;  // the stored diagram being re-edited
   std::uint16_t page = 0;
   std::optional<std::pair<std::uint8_t, std::uint8_t>> drag_start;  // (fret row, string)

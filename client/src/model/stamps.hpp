@@ -45,22 +45,22 @@ std::string_view label(Accidental a);
 
 // The four stamps share one shape: the common fields, the symbol, a colour and a size, the last
 // two defaulted when a JSON form leaves them out.
-#define TESSALINE_STAMP_RECORD(Name, Symbol, field)                              \
-  struct Name {                                                                 \
-    std::string id;                                                             \
-    std::string author;                                                         \
-    std::uint16_t page_index = 0;                                               \
-    std::array<float, 2> pos = {0, 0};                                          \
-    Symbol field{};                                                             \
-    std::array<std::uint8_t, 4> color = {0, 0, 0, 255};                         \
-    float size = 20.0f;                                                         \
-    TESSALINE_RECORD(Name, id, author, page_index, pos, field, color, size)     \
-    TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"))  \
-    bool operator==(const Name&) const = default;                               \
-    template <class F>                                                          \
-    void map_points(F&& f) {                                                    \
-      ::shared::mark_point::map_point(pos, f);                                  \
-    }                                                                           \
+#define TESSALINE_STAMP_RECORD(Name, Symbol, field)                            \
+  struct Name {                                                                \
+    std::string id;                                                            \
+    std::string author;                                                        \
+    std::uint16_t page_index = 0;                                              \
+    std::array<float, 2> pos = {0, 0};                                         \
+    Symbol field{};                                                            \
+    std::array<std::uint8_t, 4> color = {0, 0, 0, 255};                        \
+    float size = 20.0f;                                                        \
+    TESSALINE_RECORD(Name, id, author, page_index, pos, field, color, size)    \
+    TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size")) \
+    bool operator==(const Name&) const = default;                              \
+    template <class F>                                                         \
+    void map_points(F&& f) {                                                   \
+      ::shared::mark_point::map_point(pos, f);                                 \
+    }                                                                          \
   };
 
 TESSALINE_STAMP_RECORD(ZorvStampData, ZorvFinger, finger)

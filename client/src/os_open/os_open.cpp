@@ -75,7 +75,8 @@ std::vector<std::string> file_args(const std::vector<std::string>& args) {
     std::string text = base::utf8_lossy(arg);
     if (text.size() > 4 && text.rfind("-psn_", 0) == 0) continue;
     std::string candidate = arg;
-    if (base::utf8_valid(arg) && arg.size() > 6 && arg.rfind("file://", 0) == 0) candidate = percent_decode(arg.substr(7));
+    if (base::utf8_valid(arg) && arg.size() > 6 && arg.rfind("file://", 0) == 0)
+      candidate = percent_decode(arg.substr(7));
     if (is_regular_file(candidate)) out.push_back(candidate);
   }
   return out;

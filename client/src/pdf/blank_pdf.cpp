@@ -39,16 +39,13 @@ std::optional<PageColor> parse_hex(std::string_view t) {
   return PageColor{v[0], v[1], v[2]};
 }
 
-uint32_t clamp_page_count(uint32_t count) {
-  return count == 0 ? 1 : count > kMaxBlankPages ? kMaxBlankPages : count;
-}
+uint32_t clamp_page_count(uint32_t count) { return count == 0 ? 1 : count > kMaxBlankPages ? kMaxBlankPages : count; }
 
 std::string BlankPdfError::text() const {
   struct V {
     std::string operator()(const BlankZeroPages&) const { return "Ask for at least one page."; }
     std::string operator()(const BlankTooManyPages& e) const {
-      return fmt::format("That is {} pages; {} at a time is the most this can add.", e.requested,
-                         kMaxBlankPages);
+      return fmt::format("That is {} pages; {} at a time is the most this can add.", e.requested, kMaxBlankPages);
     }
     std::string operator()(const BlankBadPageSize& e) const {
       return fmt::format("A page cannot be {} by {} points.", e.width, e.height);
@@ -77,9 +74,7 @@ canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> sizes)
   return canvas::PageSize{612, 792};
 }
 
-std::string added_pages_toast(uint32_t pages) {
-  return fmt::format("Added {} page{}", pages, pages == 1 ? "" : "s");
-}
+std::string added_pages_toast(uint32_t pages) { return fmt::format("Added {} page{}", pages, pages == 1 ? "" : "s"); }
 
 std::string new_blank_score_toast(uint32_t pages) {
   return fmt::format("New blank score \u2014 {} page{}", pages, pages == 1 ? "" : "s");
@@ -112,12 +107,10 @@ std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const Blank
   if (n == 0) return BlankPdfError{BlankZeroPages{}};
   if (n > kMaxBlankPages) return BlankPdfError{BlankTooManyPages{n}};
   const float w = spec.page_width, h = spec.page_height;
-  if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0))
-    return BlankPdfError{BlankBadPageSize{w, h}};
+  if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return BlankPdfError{BlankBadPageSize{w, h}};
 
-  const std::string content =
-      fmt::format("{:.4f} {:.4f} {:.4f} rg 0 0 {} {} re f\n", spec.color.r / 255.0,
-                  spec.color.g / 255.0, spec.color.b / 255.0, pdf_number(w), pdf_number(h));
+  const std::string content = fmt::format("{:.4f} {:.4f} {:.4f} rg 0 0 {} {} re f\n", spec.color.r / 255.0,
+                                          spec.color.g / 255.0, spec.color.b / 255.0, pdf_number(w), pdf_number(h));
   PdfWriter pdf("1.5");
   const uint32_t pages = pdf.reserve();  // 1
   std::string kids;

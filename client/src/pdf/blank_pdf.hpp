@@ -30,14 +30,14 @@ struct PageColor {
 };
 
 inline constexpr PageColor kDefaultBlankColor{26, 22, 19};
-inline constexpr std::array<PageColor, 6> kBlankSwatches{
-    PageColor{18, 15, 12},    PageColor{26, 22, 19},    PageColor{244, 236, 216},
-    PageColor{250, 245, 238}, PageColor{253, 250, 247}, PageColor{255, 255, 255}};
+inline constexpr std::array<PageColor, 6> kBlankSwatches{PageColor{18, 15, 12},    PageColor{26, 22, 19},
+                                                         PageColor{244, 236, 216}, PageColor{250, 245, 238},
+                                                         PageColor{253, 250, 247}, PageColor{255, 255, 255}};
 inline constexpr uint32_t kMaxBlankPages = 100;
 
-std::string to_hex(PageColor c);                         // "#1A1613"
+std::string to_hex(PageColor c);                            // "#1A1613"
 std::optional<PageColor> parse_hex(std::string_view text);  // "#f4ecd8", "##F4ECD8", "f4ecd8"
-uint32_t clamp_page_count(uint32_t count);               // into 1..100
+uint32_t clamp_page_count(uint32_t count);                  // into 1..100
 
 struct BlankPdfSpec {
   uint32_t page_count = 1;

@@ -92,8 +92,7 @@ int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
   return failed;
 }
 
-int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst,
-           fz_cookie* cookie) {
+int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst, fz_cookie* cookie) {
   fz_page* volatile page = nullptr;
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
@@ -122,8 +121,8 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
 
 // Searches one page; fills up to max quads and marks. Returns -1 on failure, else the number of
 // quads found (which may equal max: the caller retries with more room).
-int search(fz_context* ctx, fz_document* doc, int number, const char* needle, int* marks,
-           fz_quad* quads, int max, fz_rect* bounds) {
+int search(fz_context* ctx, fz_document* doc, int number, const char* needle, int* marks, fz_quad* quads, int max,
+           fz_rect* bounds) {
   fz_page* volatile page = nullptr;
   fz_stext_page* volatile text = nullptr;
   volatile int n = -1;
@@ -165,9 +164,7 @@ fz_buffer* page_text(fz_context* ctx, fz_document* doc, int number) {
 
 int authenticate(fz_context* ctx, fz_document* doc) {
   volatile int ok = 0;
-  fz_try(ctx) {
-    ok = !fz_needs_password(ctx, doc) || fz_authenticate_password(ctx, doc, "");
-  }
+  fz_try(ctx) { ok = !fz_needs_password(ctx, doc) || fz_authenticate_password(ctx, doc, ""); }
   fz_catch(ctx) { ok = 0; }
   return ok;
 }
@@ -243,8 +240,10 @@ class Watchdog {
       wake_.wait_for(lock, std::chrono::milliseconds(10));
       if (!cookie_ || verdict_ != Verdict::Finished) continue;
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-      if (seconds > kRenderSeconds || cookie_->progress > kRenderWork) verdict_ = Verdict::TooLong;
-      else if (stop_ && stop_()) verdict_ = Verdict::Stopped;
+      if (seconds > kRenderSeconds || cookie_->progress > kRenderWork)
+        verdict_ = Verdict::TooLong;
+      else if (stop_ && stop_())
+        verdict_ = Verdict::Stopped;
       if (verdict_ != Verdict::Finished) cookie_->abort = 1;
     }
   }
@@ -279,8 +278,8 @@ class MuDocument final : public PdfDocument {
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
-  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
-                                      std::vector<uint8_t> buffer, std::function<bool()> stop) override {
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t> buffer,
+                                      std::function<bool()> stop) override {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
@@ -297,8 +296,8 @@ class MuDocument final : public PdfDocument {
     img.pixels.assign(bytes, 255);  // within the capacity: no new memory
     fz_cookie cookie{};
     watchdog().begin(&cookie, std::move(stop));
-    const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width),
-                              static_cast<int>(height), img.pixels.data(), &cookie);
+    const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width), static_cast<int>(height),
+                              img.pixels.data(), &cookie);
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
     switch (watchdog().end()) {
@@ -310,8 +309,7 @@ class MuDocument final : public PdfDocument {
     return img;
   }
 
-  base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page,
-                                                              std::string_view needle) override {
+  base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page, std::string_view needle) override {
     TESSALINE_TRY_VOID(check(page));
     std::vector<std::vector<PointRect>> hits;
     if (needle.empty()) return hits;
@@ -324,8 +322,7 @@ class MuDocument final : public PdfDocument {
     for (;;) {
       marks.assign(max, 0);
       quads.assign(max, fz_quad{});
-      n = search(c_->ctx, doc_, static_cast<int>(page), q.c_str(), marks.data(), quads.data(), max,
-                 &b);
+      n = search(c_->ctx, doc_, static_cast<int>(page), q.c_str(), marks.data(), quads.data(), max, &b);
       if (n < 0) return base::err(caught(c_->ctx));
       if (n < max || max >= (1 << 20)) break;
       max *= 4;
@@ -396,8 +393,7 @@ class MuEngine final : public PdfEngine {
       return base::err("The PDF is damaged and no page could be recovered.");
     }
     pages = std::clamp(pages, 0, 65535);
-    return std::unique_ptr<PdfDocument>(
-        std::make_unique<MuDocument>(c_, doc, std::move(own), pages));
+    return std::unique_ptr<PdfDocument>(std::make_unique<MuDocument>(c_, doc, std::move(own), pages));
   }
 
  private:
@@ -453,8 +449,10 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   fz_catch(c->ctx) { failed = 1; }
   if (failed) return base::err(caught(c->ctx));
   // MuPDF prints warnings about damaged files to stderr by default; the callers report errors.
-  fz_set_warning_callback(c->ctx, [](void*, const char*) {}, nullptr);
-  fz_set_error_callback(c->ctx, [](void*, const char*) {}, nullptr);
+  fz_set_warning_callback(
+      c->ctx, [](void*, const char*) {}, nullptr);
+  fz_set_error_callback(
+      c->ctx, [](void*, const char*) {}, nullptr);
   return std::unique_ptr<PdfEngine>(std::make_unique<MuEngine>(std::move(c)));
 }
 

@@ -55,8 +55,7 @@ class PdfDocument {
   }
   // Every case-insensitive hit of the needle on the page, in reading order; each hit lists its
   // rectangles (one per line it covers).
-  virtual base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page,
-                                                                      std::string_view needle) = 0;
+  virtual base::Result<std::vector<std::vector<PointRect>>> find_text(std::size_t page, std::string_view needle) = 0;
 };
 
 class PdfEngine {
@@ -72,8 +71,7 @@ class PdfEngine {
 inline constexpr double kRenderSeconds = 1.5;
 inline constexpr int kRenderWork = 20000000;
 // The errors of a render that gave up.
-inline constexpr const char* kRenderTooLong =
-    "The page is too complex to draw: drawing it was stopped after too long.";
+inline constexpr const char* kRenderTooLong = "The page is too complex to draw: drawing it was stopped after too long.";
 inline constexpr const char* kRenderStopped = "Drawing the page was stopped: it is no longer shown.";
 
 // The fixed prefixes the callers put in front of the engine's description: a document load or a

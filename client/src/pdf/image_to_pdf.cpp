@@ -93,14 +93,11 @@ std::unique_ptr<TIFF, TiffCloser> open_tiff(TiffMemory& mem) {
   }();
   (void)handlers;
   t_tiff_error.clear();
-  return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpen("picture", "rm", &mem, tiff_read, tiff_write,
-                                                          tiff_seek, tiff_close, tiff_size, tiff_map,
-                                                          tiff_unmap));
+  return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpen("picture", "rm", &mem, tiff_read, tiff_write, tiff_seek,
+                                                          tiff_close, tiff_size, tiff_map, tiff_unmap));
 }
 
-std::string tiff_reason(const char* fallback) {
-  return t_tiff_error.empty() ? std::string(fallback) : t_tiff_error;
-}
+std::string tiff_reason(const char* fallback) { return t_tiff_error.empty() ? std::string(fallback) : t_tiff_error; }
 
 // ---- header, orientation, decoding --------------------------------------------------------------
 
@@ -143,8 +140,14 @@ base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const 
       while (i + 4 <= b.size()) {
         if (b[i] != 0xFF) return base::err("the JPEG markers are damaged");
         const uint8_t m = b[i + 1];
-        if (m == 0xFF) { ++i; continue; }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) { i += 2; continue; }
+        if (m == 0xFF) {
+          ++i;
+          continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+          i += 2;
+          continue;
+        }
         const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (sof) {
           if (i + 9 > b.size()) break;
@@ -222,8 +225,8 @@ base::Result<Pixels> decode(Format f, std::span<const uint8_t> b, int tiff_orien
     WebPBitstreamFeatures feat;
     if (WebPGetFeatures(b.data(), b.size(), &feat) != VP8_STATUS_OK) return base::err("not a valid WebP file");
     int w = 0, h = 0;
-    uint8_t* d = feat.has_alpha ? WebPDecodeRGBA(b.data(), b.size(), &w, &h)
-                                : WebPDecodeRGB(b.data(), b.size(), &w, &h);
+    uint8_t* d =
+        feat.has_alpha ? WebPDecodeRGBA(b.data(), b.size(), &w, &h) : WebPDecodeRGB(b.data(), b.size(), &w, &h);
     if (!d) return base::err("the WebP data could not be decoded");
     p.width = static_cast<uint32_t>(w);
     p.height = static_cast<uint32_t>(h);
@@ -285,13 +288,34 @@ Pixels orient(const Pixels& in, int o) {
     for (uint32_t x = 0; x < out.width; ++x) {
       uint32_t sx = 0, sy = 0;  // where the output pixel comes from
       switch (o) {
-        case 2: sx = W - 1 - x; sy = y; break;          // mirrored
-        case 3: sx = W - 1 - x; sy = H - 1 - y; break;  // turned 180°
-        case 4: sx = x; sy = H - 1 - y; break;          // mirrored vertically
-        case 5: sx = y; sy = x; break;                  // transposed
-        case 6: sx = y; sy = H - 1 - x; break;          // turned 90° clockwise to view
-        case 7: sx = W - 1 - y; sy = H - 1 - x; break;  // transversed
-        case 8: sx = W - 1 - y; sy = x; break;          // turned 90° counter-clockwise to view
+        case 2:
+          sx = W - 1 - x;
+          sy = y;
+          break;  // mirrored
+        case 3:
+          sx = W - 1 - x;
+          sy = H - 1 - y;
+          break;  // turned 180°
+        case 4:
+          sx = x;
+          sy = H - 1 - y;
+          break;  // mirrored vertically
+        case 5:
+          sx = y;
+          sy = x;
+          break;  // transposed
+        case 6:
+          sx = y;
+          sy = H - 1 - x;
+          break;  // turned 90° clockwise to view
+        case 7:
+          sx = W - 1 - y;
+          sy = H - 1 - x;
+          break;  // transversed
+        case 8:
+          sx = W - 1 - y;
+          sy = x;
+          break;  // turned 90° counter-clockwise to view
       }
       std::memcpy(&out.data[(std::size_t{y} * out.width + x) * c], &in.data[(std::size_t{sy} * W + sx) * c], c);
     }
@@ -318,8 +342,14 @@ int jpeg_components(std::span<const uint8_t> b) {
   while (i + 4 <= b.size()) {
     if (b[i] != 0xFF) return 0;
     const uint8_t marker = b[i + 1];
-    if (marker == 0xFF) { ++i; continue; }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { i += 2; continue; }
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      i += 2;
+      continue;
+    }
     const std::size_t len = std::size_t{b[i + 2]} << 8 | b[i + 3];
     const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (sof) return i + 9 < b.size() ? b[i + 9] : 0;
@@ -337,9 +367,7 @@ struct Embedded {
   bool dct = false;
 };
 
-Embedded embed_rgb(const Pixels& p) {
-  return Embedded{p.width, p.height, "/DeviceRGB", to_rgb_over_white(p), false};
-}
+Embedded embed_rgb(const Pixels& p) { return Embedded{p.width, p.height, "/DeviceRGB", to_rgb_over_white(p), false}; }
 
 }  // namespace
 
@@ -399,8 +427,8 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
     if (!px) return unreadable(px.error());
     const int comps = jpeg_components(bytes);
     if (comps == 1 || comps == 3) {
-      img = Embedded{w, h, comps == 1 ? "/DeviceGray" : "/DeviceRGB",
-                     std::vector<uint8_t>(bytes.begin(), bytes.end()), true};
+      img = Embedded{w, h, comps == 1 ? "/DeviceGray" : "/DeviceRGB", std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                     true};
     } else {
       img = embed_rgb(*px);  // CMYK and the like: as RGB, with no orientation change
     }
@@ -435,9 +463,10 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   }
 
   PdfWriter pdf("1.5");
-  pdf.set_stream(1, fmt::format("/Type /XObject /Subtype /Image /Width {} /Height {} /ColorSpace {} "
-                                "/BitsPerComponent 8{}",
-                                img.width, img.height, img.color_space, filter),
+  pdf.set_stream(1,
+                 fmt::format("/Type /XObject /Subtype /Image /Width {} /Height {} /ColorSpace {} "
+                             "/BitsPerComponent 8{}",
+                             img.width, img.height, img.color_space, filter),
                  std::move(img.data));
   pdf.set_object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
   const std::string content = fmt::format("q {} 0 0 {} 0 0 cm /Im0 Do Q", pdf_number(pw), pdf_number(ph));

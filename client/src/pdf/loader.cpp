@@ -118,8 +118,8 @@ std::size_t kept_page_buffers() { return buffers().count(); }
 std::optional<std::pair<uint32_t, uint32_t>> render_size(canvas::PageSize page, float scale) {
   // A page without a positive, finite size (or a bad scale) cannot be rendered: the division by
   // the page width below would give nonsense.
-  if (!(page.width > 0) || !(page.height > 0) || !std::isfinite(page.width) ||
-      !std::isfinite(page.height) || !(scale > 0) || !std::isfinite(scale))
+  if (!(page.width > 0) || !(page.height > 0) || !std::isfinite(page.width) || !std::isfinite(page.height) ||
+      !(scale > 0) || !std::isfinite(scale))
     return std::nullopt;
   float w = scale * page.width;
   float h = scale * page.height;
@@ -146,9 +146,8 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
   return best;
 }
 
-base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender,
-                                      const RepaintFn& repaint, bool send_sizes,
-                                      const CurrentPage& current_page, float scale,
+base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender, const RepaintFn& repaint,
+                                      bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight) {
   auto ask_repaint = [&] {
     if (repaint) repaint();
@@ -209,13 +208,12 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
   return base::ok();
 }
 
-LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes,
-                            CurrentPage current_page, float scale, LoadKind kind) {
+LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
+                            float scale, LoadKind kind) {
   auto [sender, receiver] = make_load_channel();
-  std::thread([bytes = std::move(bytes), sender = std::move(sender), repaint = std::move(repaint),
-               send_sizes, current_page = std::move(current_page), scale, kind]() mutable {
-    auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale,
-                                kImagesInFlight);
+  std::thread([bytes = std::move(bytes), sender = std::move(sender), repaint = std::move(repaint), send_sizes,
+               current_page = std::move(current_page), scale, kind]() mutable {
+    auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
       sender.send(Error{std::move(text)});

@@ -173,9 +173,8 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // failed, having sent nothing; it never sends Error itself. With `images_in_flight` above 0 it
 // waits before each page while that many of its images are queued (a caller that drains only
 // after the call returns passes 0).
-base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender,
-                                      const RepaintFn& repaint, bool send_sizes,
-                                      const CurrentPage& current_page, float scale,
+base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender, const RepaintFn& repaint,
+                                      bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight = 0);
 
 // How many pixel buffers are kept for reuse now (for tests).
@@ -185,10 +184,10 @@ std::size_t kept_page_buffers();
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 
 // Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain, and
-// returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread sends one Error ("Pdfium Error: "
-// and the description for a document load or a re-render, the description alone for a preview)
-// and asks for a repaint.
-LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes,
-                            CurrentPage current_page, float scale, LoadKind kind);
+// returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread
+// sends one Error ("Pdfium Error: " and the description for a document load or a re-render, the description alone for a
+// preview) and asks for a repaint.
+LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
+                            float scale, LoadKind kind);
 
 }  // namespace client::pdf

@@ -8,15 +8,13 @@ namespace client::pdf {
 namespace {
 
 bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
 }
 
 }  // namespace
 
-base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes,
-                                                      std::string_view query) {
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query) {
   std::vector<SearchMatch> out;
   if (blank(query)) return out;
   if (skip_pdfium()) return out;
@@ -36,8 +34,7 @@ base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> b
       for (const PointRect& r : hit) {
         // Engine rectangles are already measured from the top: no flip.
         float x0 = r.left / w, x1 = r.right / w, y0 = r.top / h, y1 = r.bottom / h;
-        m.rects.push_back(canvas::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                                           std::max(y0, y1)});
+        m.rects.push_back(canvas::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
       }
       if (!m.rects.empty()) out.push_back(std::move(m));
     }

@@ -18,7 +18,6 @@ struct SearchMatch {
 
 // Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.
 // Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …".
-base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes,
-                                                      std::string_view query);
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query);
 
 }  // namespace client::pdf

@@ -19,14 +19,43 @@ constexpr std::size_t kFieldCount = base::field_count<SidecarState>();
 
 // The root map of each field of the state, in field order; empty for the fields the document
 // does not hold (the path and the PDF) or keeps in maps of their own kind (crop, score map).
-constexpr std::array<std::string_view, kFieldCount> kRootMaps = {
-    "", "", "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map",
-    "lh_stamps_map", "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map",
-    "fretboard_diagrams_map", "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map",
-    "violin_fingerboards_map", "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map",
-    "piano_keyboards_map", "", "masks_map", "metric_ruler_rhythms_map", "private_comments_map", "",
-    "metric_ruler_beams_map", "comment_signs_map", "audio_takes_map", "audio_take_notes_map", "hairpin_guides_map",
-    "score_patches_map", "chord_stamps_map", "staff_bars_map"};
+constexpr std::array<std::string_view, kFieldCount> kRootMaps = {"",
+                                                                 "",
+                                                                 "strokes_map",
+                                                                 "texts_map",
+                                                                 "barres_map",
+                                                                 "comments_map",
+                                                                 "audios_map",
+                                                                 "zorv_stamps_map",
+                                                                 "lh_stamps_map",
+                                                                 "string_stamps_map",
+                                                                 "ligados_map",
+                                                                 "accidental_stamps_map",
+                                                                 "voice_highlights_map",
+                                                                 "fretboard_diagrams_map",
+                                                                 "notation_stamps_map",
+                                                                 "metric_rulers_map",
+                                                                 "violin_stamps_map",
+                                                                 "violin_guides_map",
+                                                                 "violin_fingerboards_map",
+                                                                 "violin_harmonics_map",
+                                                                 "piano_stamps_map",
+                                                                 "piano_guides_map",
+                                                                 "piano_marks_map",
+                                                                 "piano_keyboards_map",
+                                                                 "",
+                                                                 "masks_map",
+                                                                 "metric_ruler_rhythms_map",
+                                                                 "private_comments_map",
+                                                                 "",
+                                                                 "metric_ruler_beams_map",
+                                                                 "comment_signs_map",
+                                                                 "audio_takes_map",
+                                                                 "audio_take_notes_map",
+                                                                 "hairpin_guides_map",
+                                                                 "score_patches_map",
+                                                                 "chord_stamps_map",
+                                                                 "staff_bars_map"};
 
 constexpr std::string_view kCropMap = "document_crop_map";
 constexpr std::string_view kCropKey = "crop";
@@ -150,9 +179,9 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
   if (auto crop = stored_document_crop(doc, *txn); crop && !is_full_page(*crop)) state.document_crop = crop;
   if (auto text = score_map::read_json(doc, *txn)) state.score_map = std::move(*text);
   if (local.skipped > 0)
-    base::diag("sidecar", fmt::format("{} annotation item{} could not be read; the document keeps {} unchanged",
-                                      local.skipped, local.skipped == 1 ? "" : "s",
-                                      local.skipped == 1 ? "it" : "them"));
+    base::diag("sidecar",
+               fmt::format("{} annotation item{} could not be read; the document keeps {} unchanged", local.skipped,
+                           local.skipped == 1 ? "" : "s", local.skipped == 1 ? "it" : "them"));
   if (report) *report = local;
   return state;
 }
@@ -184,19 +213,19 @@ void sync_to_doc(const SidecarState& state, crdt::Doc& doc) {
 
 namespace hairpin {
 ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                        BridgeReport* report) {
+                                                       BridgeReport* report) {
   return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map", report);
 }
 ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                           BridgeReport* report) {
+                                                          BridgeReport* report) {
   return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map", report);
 }
 ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                   BridgeReport* report) {
+                                                  BridgeReport* report) {
   return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
 }
 ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                    BridgeReport* report) {
+                                                   BridgeReport* report) {
   return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
 }
 void write_chords(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::chord_symbol::ChordStampData>& v) {

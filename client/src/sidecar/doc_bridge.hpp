@@ -33,13 +33,13 @@ void sync_to_doc(const SidecarState& state, crdt::Doc& doc);
 // The four kinds kept by their own readers and writers.
 namespace hairpin {
 ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                        BridgeReport* report = nullptr);
+                                                       BridgeReport* report = nullptr);
 ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                           BridgeReport* report = nullptr);
+                                                          BridgeReport* report = nullptr);
 ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                   BridgeReport* report = nullptr);
+                                                  BridgeReport* report = nullptr);
 ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                    BridgeReport* report = nullptr);
+                                                   BridgeReport* report = nullptr);
 void write_chords(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::chord_symbol::ChordStampData>& v);
 void write_guides(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::hairpin_guide::HairpinGuideData>& v);
 void write_staves(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::staff_bar::StaffBarData>& v);

@@ -45,21 +45,16 @@ constexpr std::size_t kFingerboards = 18;  // index of `violin_fingerboards`
 constexpr std::size_t kEmbeddedPdf = 1;
 
 constexpr std::array<SidecarLayout, 29> kLayouts = {{
-    {"SidecarState", 37, false, false},   {"SidecarStateV27", 36, false, false},
-    {"SidecarStateV26", 35, false, false}, {"SidecarStateV25", 35, true, false},
-    {"SidecarStateV24", 34, true, false},  {"SidecarStateV23", 33, true, false},
-    {"SidecarStateV22", 31, true, false},  {"SidecarStateV21", 30, true, false},
-    {"SidecarStateV20", 29, true, false},  {"SidecarStateV19", 28, true, false},
-    {"SidecarStateV18", 27, true, false},  {"SidecarStateV17", 26, true, false},
-    {"SidecarStateV16", 25, true, false},  {"SidecarStateV15", 24, true, false},
-    {"SidecarStateV14", 22, true, false},  {"SidecarStateV13", 21, true, false},
-    {"SidecarStateV12", 20, true, false},  {"SidecarStateV11", 18, false, false},
-    {"SidecarStateV10", 17, false, false}, {"SidecarStateV9", 16, false, false},
-    {"SidecarStateV8", 15, false, false},  {"SidecarStateV7", 14, false, false},
-    {"SidecarStateV6", 13, false, false},  {"SidecarStateV5", 12, false, false},
-    {"SidecarStateV4", 11, false, false},  {"SidecarStateV3", 10, false, false},
-    {"SidecarStateV2", 8, false, false},   {"SidecarStateV1", 7, false, false},
-    {"SidecarStateV0", 6, false, true},
+    {"SidecarState", 37, false, false},    {"SidecarStateV27", 36, false, false}, {"SidecarStateV26", 35, false, false},
+    {"SidecarStateV25", 35, true, false},  {"SidecarStateV24", 34, true, false},  {"SidecarStateV23", 33, true, false},
+    {"SidecarStateV22", 31, true, false},  {"SidecarStateV21", 30, true, false},  {"SidecarStateV20", 29, true, false},
+    {"SidecarStateV19", 28, true, false},  {"SidecarStateV18", 27, true, false},  {"SidecarStateV17", 26, true, false},
+    {"SidecarStateV16", 25, true, false},  {"SidecarStateV15", 24, true, false},  {"SidecarStateV14", 22, true, false},
+    {"SidecarStateV13", 21, true, false},  {"SidecarStateV12", 20, true, false},  {"SidecarStateV11", 18, false, false},
+    {"SidecarStateV10", 17, false, false}, {"SidecarStateV9", 16, false, false},  {"SidecarStateV8", 15, false, false},
+    {"SidecarStateV7", 14, false, false},  {"SidecarStateV6", 13, false, false},  {"SidecarStateV5", 12, false, false},
+    {"SidecarStateV4", 11, false, false},  {"SidecarStateV3", 10, false, false},  {"SidecarStateV2", 8, false, false},
+    {"SidecarStateV1", 7, false, false},   {"SidecarStateV0", 6, false, true},
 }};
 
 // The first 11 fields, which every layout from V4 on begins with.
@@ -111,8 +106,8 @@ base::Result<SidecarState> read_fields(const SidecarLayout& layout, std::span<co
   (one(std::integral_constant<std::size_t, I>{}), ...);
   if (!ok) return base::err(reader.error);
   if (strict && reader.at != bytes.size())
-    return base::err(base::codec_detail::failure_text(base::DecodeFailure::trailing_bytes, 0,
-                                                      bytes.size() - reader.at));
+    return base::err(
+        base::codec_detail::failure_text(base::DecodeFailure::trailing_bytes, 0, bytes.size() - reader.at));
   return state;
 }
 
@@ -126,7 +121,8 @@ std::span<const SidecarLayout> sidecar_layouts() { return kLayouts; }
 
 namespace zorv_layout {
 base::Result<SidecarState> read(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict) {
-  if (layout.fields == 37) return strict ? base::decode_strict<SidecarState>(bytes) : base::decode_lenient<SidecarState>(bytes);
+  if (layout.fields == 37)
+    return strict ? base::decode_strict<SidecarState>(bytes) : base::decode_lenient<SidecarState>(bytes);
   return read_fields(layout, bytes, strict, std::make_index_sequence<base::field_count<SidecarState>()>{});
 }
 }  // namespace zorv_layout
@@ -254,7 +250,8 @@ class Fd {
 
 base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
   Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return base::err("The annotations file " + file.string() + " could not be opened: " + std::strerror(errno) + ".");
+  if (fd.get() < 0)
+    return base::err("The annotations file " + file.string() + " could not be opened: " + std::strerror(errno) + ".");
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return base::err("The annotations file " + file.string() + " could not be read.");
   const uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -265,8 +262,10 @@ base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
   // Where the embedded PDF lies, when the file starts like a layout that carries one.
   std::optional<std::pair<uint64_t, uint64_t>> pdf;  // offset of the tag byte, length
   uint64_t at = 0;
-  if (!head.empty() && head[0] == 0) at = 1;
-  else if (head.size() >= 9 && head[0] == 1 && read_u64(&head[1]) <= head.size()) at = 9 + read_u64(&head[1]);
+  if (!head.empty() && head[0] == 0)
+    at = 1;
+  else if (head.size() >= 9 && head[0] == 1 && read_u64(&head[1]) <= head.size())
+    at = 9 + read_u64(&head[1]);
   if (at > 0 && at + 9 <= head.size() && head[at] == 1) {
     const uint64_t len = read_u64(&head[at + 1]);
     if (len <= size - (at + 9)) pdf = std::pair{at, len};

@@ -68,35 +68,32 @@ struct SidecarState {
   std::set<std::string> private_comments;                         // ids of private comments
   std::string score_map;                                          // JSON text; empty: none
   ById<shared::metric_ruler::BeamOverrides> metric_ruler_beams;   // keyed by ruler id
-  ById<Bytes> comment_signs;     // opaque encodings, keyed by comment id
-  ById<Bytes> audio_takes;       // opaque encodings, keyed by take id
-  ById<Bytes> audio_take_notes;  // opaque encodings, keyed by take id
+  ById<Bytes> comment_signs;                                      // opaque encodings, keyed by comment id
+  ById<Bytes> audio_takes;                                        // opaque encodings, keyed by take id
+  ById<Bytes> audio_take_notes;                                   // opaque encodings, keyed by take id
   ById<shared::hairpin_guide::HairpinGuideData> hairpin_guides;
   ById<shared::score_patch::ScorePatch> score_patches;
   ById<shared::chord_symbol::ChordStampData> chord_stamps;
   ById<shared::staff_bar::StaffBarData> staff_bars;
   TESSALINE_RECORD(SidecarState, pdf_path, embedded_pdf, strokes, texts, barres, comments, audios, zorv_stamps,
                    lh_stamps, string_stamps, ligados, accidental_stamps, voice_highlights, fretboard_diagrams,
-                   notation_stamps, metric_rulers, violin_stamps, violin_guides, violin_fingerboards,
-                   violin_harmonics, piano_stamps, piano_guides, piano_marks, piano_keyboards, document_crop, masks,
-                   metric_ruler_rhythms, private_comments, score_map, metric_ruler_beams, comment_signs, audio_takes,
-                   audio_take_notes, hairpin_guides, score_patches, chord_stamps, staff_bars)
+                   notation_stamps, metric_rulers, violin_stamps, violin_guides, violin_fingerboards, violin_harmonics,
+                   piano_stamps, piano_guides, piano_marks, piano_keyboards, document_crop, masks, metric_ruler_rhythms,
+                   private_comments, score_map, metric_ruler_beams, comment_signs, audio_takes, audio_take_notes,
+                   hairpin_guides, score_patches, chord_stamps, staff_bars)
   // The JSON form requires the first six maps; everything else may be missing.
-  TESSALINE_FIELD_OPTIONS(base::defaulted("pdf_path"), base::defaulted("embedded_pdf"), base::defaulted("lh_stamps"),
-                          base::defaulted("string_stamps"), base::defaulted("ligados"),
-                          base::defaulted("accidental_stamps"), base::defaulted("voice_highlights"),
-                          base::defaulted("fretboard_diagrams"), base::defaulted("notation_stamps"),
-                          base::defaulted("metric_rulers"), base::defaulted("violin_stamps"),
-                          base::defaulted("violin_guides"), base::defaulted("violin_fingerboards"),
-                          base::defaulted("violin_harmonics"), base::defaulted("piano_stamps"),
-                          base::defaulted("piano_guides"), base::defaulted("piano_marks"),
-                          base::defaulted("piano_keyboards"), base::defaulted("document_crop"),
-                          base::defaulted("masks"), base::defaulted("metric_ruler_rhythms"),
-                          base::defaulted("private_comments"), base::defaulted("score_map"),
-                          base::defaulted("metric_ruler_beams"), base::defaulted("comment_signs"),
-                          base::defaulted("audio_takes"), base::defaulted("audio_take_notes"),
-                          base::defaulted("hairpin_guides"), base::defaulted("score_patches"),
-                          base::defaulted("chord_stamps"), base::defaulted("staff_bars"))
+  TESSALINE_FIELD_OPTIONS(
+      base::defaulted("pdf_path"), base::defaulted("embedded_pdf"), base::defaulted("lh_stamps"),
+      base::defaulted("string_stamps"), base::defaulted("ligados"), base::defaulted("accidental_stamps"),
+      base::defaulted("voice_highlights"), base::defaulted("fretboard_diagrams"), base::defaulted("notation_stamps"),
+      base::defaulted("metric_rulers"), base::defaulted("violin_stamps"), base::defaulted("violin_guides"),
+      base::defaulted("violin_fingerboards"), base::defaulted("violin_harmonics"), base::defaulted("piano_stamps"),
+      base::defaulted("piano_guides"), base::defaulted("piano_marks"), base::defaulted("piano_keyboards"),
+      base::defaulted("document_crop"), base::defaulted("masks"), base::defaulted("metric_ruler_rhythms"),
+      base::defaulted("private_comments"), base::defaulted("score_map"), base::defaulted("metric_ruler_beams"),
+      base::defaulted("comment_signs"), base::defaulted("audio_takes"), base::defaulted("audio_take_notes"),
+      base::defaulted("hairpin_guides"), base::defaulted("score_patches"), base::defaulted("chord_stamps"),
+      base::defaulted("staff_bars"))
   bool operator==(const SidecarState&) const = default;
 };
 

@@ -136,32 +136,36 @@ void PdfViewerApp::start_join(const std::string& code) {
   // never reach the room.
   sync::seed_annotations(*this, services);
   session.watch = sync::watch_local_changes(session.link, *annotations->doc);
-  const std::string url =
-      session.server_url
-          ? shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion)
-          : sync::crdt_server_url([](const char* k) -> std::optional<std::string> {
-              const char* v = std::getenv(k);
-              return v ? std::optional<std::string>(v) : std::nullopt;
-            }, test_session != nullptr);
+  const std::string url = session.server_url
+                              ? shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion)
+                              : sync::crdt_server_url(
+                                    [](const char* k) -> std::optional<std::string> {
+                                      const char* v = std::getenv(k);
+                                      return v ? std::optional<std::string>(v) : std::nullopt;
+                                    },
+                                    test_session != nullptr);
   platform::shell::RepaintHandle wake = repaint;
   sync::attach(session.link,
-               sync::spawn_network_thread(url, rm::JoinRoom{code, std::nullopt, std::string(shared::platform::kClientVersion)},
-                                          [wake] {
-                                            if (wake) wake.request_repaint();
-                                          }));
+               sync::spawn_network_thread(
+                   url, rm::JoinRoom{code, std::nullopt, std::string(shared::platform::kClientVersion)}, [wake] {
+                     if (wake) wake.request_repaint();
+                   }));
   mode = mode::Room{code, std::nullopt, false};
 }
 
 void PdfViewerApp::broadcast_crdt_update() {
-  if (const auto* r = std::get_if<mode::Room>(&mode)) sync::broadcast_crdt_update(room->link, *annotations->doc, r->code);
+  if (const auto* r = std::get_if<mode::Room>(&mode))
+    sync::broadcast_crdt_update(room->link, *annotations->doc, r->code);
 }
 
 void PdfViewerApp::leave_room() {
   sync::detach(room->link);
   room->arrival_flash.clear();
   room->arrival_watch.reset();
-  if (document->path) mode = mode::LocalDocument{*document->path};
-  else mode = mode::Dashboard{};
+  if (document->path)
+    mode = mode::LocalDocument{*document->path};
+  else
+    mode = mode::Dashboard{};
 }
 
 }  // namespace client::app

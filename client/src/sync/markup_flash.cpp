@@ -58,7 +58,7 @@ std::string sanitize_kind(std::string_view kind) {
 }
 
 std::optional<MarkupArrivalEvent> MarkupArrivalEvent::from_wire(std::string user, uint16_t page_index,
-                                                               std::string_view kind, float x, float y) {
+                                                                std::string_view kind, float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
   return MarkupArrivalEvent{std::move(user), sanitize_kind(kind), Point{clamp01(x), clamp01(y)}, page_index};
 }

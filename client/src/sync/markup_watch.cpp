@@ -68,7 +68,8 @@ std::optional<std::string> mark_author(std::span<const uint8_t> record) {
 
 uint64_t unix_now_ms() {
   const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return ms > 0 ? static_cast<uint64_t>(ms) : 0;
 }
 

@@ -36,8 +36,8 @@ struct LocalMark {
 };
 
 // Where a mark sits: its page and page-normalised position, from its map and record bytes.
-using MarkAnchor = std::function<std::optional<std::pair<uint16_t, Point>>(std::string_view map,
-                                                                           std::span<const uint8_t> record)>;
+using MarkAnchor =
+    std::function<std::optional<std::pair<uint16_t, Point>>(std::string_view map, std::span<const uint8_t> record)>;
 
 struct UnseenMark {
   std::string id;

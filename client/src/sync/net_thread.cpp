@@ -64,8 +64,10 @@ std::optional<WsTarget> parse_ws_address(std::string_view address) {
   for (char c : port)
     if (c < '0' || c > '9') return std::nullopt;
   t.port = port.empty() ? (t.tls ? "443" : "80") : std::string(port);
-  if (rest.empty() || rest.front() == '?') t.target = "/" + std::string(rest);
-  else t.target = std::string(rest);
+  if (rest.empty() || rest.front() == '?')
+    t.target = "/" + std::string(rest);
+  else
+    t.target = std::string(rest);
   return t;
 }
 
@@ -135,8 +137,8 @@ class Exchange {
       if (ec) co_return;
       if (ws_.got_binary()) {
         const auto data = buffer.cdata();
-        auto decoded = rm::decode_message(
-            std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
+        auto decoded =
+            rm::decode_message(std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
         if (decoded) {
           if (!s_.in_tx.send(std::move(*decoded))) co_return;  // the UI has gone
           repaint(s_);
@@ -195,16 +197,15 @@ void configure(Ws& ws) {
 }
 
 // Connects, sends the first message and runs the exchange; false when the connection failed.
-asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::Bytes& first,
-                                      asio::steady_timer& wake, std::deque<rm::MessagePayload>& unsent,
-                                      asio::ssl::context* tls) {
+asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::Bytes& first, asio::steady_timer& wake,
+                                      std::deque<rm::MessagePayload>& unsent, asio::ssl::context* tls) {
   auto ex = co_await asio::this_coro::executor;
   error_code ec;
   tcp::resolver resolver(ex);
   auto endpoints = co_await resolver.async_resolve(t.host, t.port, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return false;
-  const std::string host_header = t.host.find(':') != std::string::npos ? "[" + t.host + "]:" + t.port
-                                                                         : t.host + ":" + t.port;
+  const std::string host_header =
+      t.host.find(':') != std::string::npos ? "[" + t.host + "]:" + t.port : t.host + ":" + t.port;
   auto after_connect = [&](auto& ws) -> asio::awaitable<bool> {
     error_code ec2;
     beast::get_lowest_layer(ws).expires_never();

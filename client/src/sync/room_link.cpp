@@ -36,8 +36,7 @@ void detach(RoomLink& link) {
 void poll_connection(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {
   if (!link.net) return;
   const uint64_t connects = link.net->connects->load();
-  if (connects != link.seen_connects && announce_and_resync(link, doc, room_code, user))
-    link.seen_connects = connects;
+  if (connects != link.seen_connects && announce_and_resync(link, doc, room_code, user)) link.seen_connects = connects;
 }
 
 bool announce_and_resync(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {
@@ -99,8 +98,10 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
   const uint64_t own = doc.client_id();
   const uint64_t sent_own = link.last_sv.get(own);
   crdt::StateVector sv = doc.state_vector();
-  if (sent_own == 0) sv.clocks.erase(own);
-  else sv.clocks[own] = sent_own;
+  if (sent_own == 0)
+    sv.clocks.erase(own);
+  else
+    sv.clocks[own] = sent_own;
   link.last_sv = std::move(sv);
   return applied;
 }
@@ -112,8 +113,10 @@ bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayloa
     return true;
   }
   if (auto* state = std::get_if<rm::RoomState>(&message)) {
-    if (state->initial_crdt_state.empty()) link.awaiting_deferred_markups = true;
-    else (void)apply_remote_update(link, doc, state->initial_crdt_state);
+    if (state->initial_crdt_state.empty())
+      link.awaiting_deferred_markups = true;
+    else
+      (void)apply_remote_update(link, doc, state->initial_crdt_state);
     return true;
   }
   if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {

@@ -50,8 +50,7 @@ void detach(RoomLink& link);
 
 // Once a frame: when the thread reports a connection not yet announced, sends Resync with the
 // document's state vector and a SyncUpdate with the whole document.
-void poll_connection(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code,
-                     const std::string& user);
+void poll_connection(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code, const std::string& user);
 bool announce_and_resync(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code,
                          const std::string& user);
 

@@ -22,7 +22,7 @@ struct StatusText {
 
 struct RoomSession {
   RoomLink link;
-  std::optional<uint64_t> watch;  // the subscription on the annotation document
+  std::optional<uint64_t> watch;          // the subscription on the annotation document
   std::optional<std::string> server_url;  // a test session's own server, used instead of the default
   std::optional<StatusText> status_text;
   std::optional<shared::room_messages::UpdateRequired> update_required;

@@ -63,7 +63,10 @@ void finish_bidi_field(const EditorOutput& out, const std::string& text, theme::
     theme::Color32 half = theme::scale_linear(selection, 0.5f);
     for (const Span& s : selection_spans(row, lo, hi))
       theme::paint(dl, theme::RectShape{{{out.galley_pos.x + s.x0, out.galley_pos.y + row.top},
-                                         {out.galley_pos.x + s.x1, out.galley_pos.y + row.bottom}}, 0, half, {}});
+                                         {out.galley_pos.x + s.x1, out.galley_pos.y + row.bottom}},
+                                        0,
+                                        half,
+                                        {}});
     dl->PopClipRect();
   }
 }

@@ -24,8 +24,10 @@ std::string Editor::selected_text() const {
 }
 
 void Editor::snapshot(EditKind kind) {
-  bool join = kind == EditKind::Typing && st_.last_kind == EditKind::Typing && now_ - st_.last_edit_time < kUndoGroupSeconds;
-  join = join || (kind == EditKind::Deleting && st_.last_kind == EditKind::Deleting && now_ - st_.last_edit_time < kUndoGroupSeconds);
+  bool join =
+      kind == EditKind::Typing && st_.last_kind == EditKind::Typing && now_ - st_.last_edit_time < kUndoGroupSeconds;
+  join = join || (kind == EditKind::Deleting && st_.last_kind == EditKind::Deleting &&
+                  now_ - st_.last_edit_time < kUndoGroupSeconds);
   if (!join) {
     st_.undo.push_back({text_, cursor()});
     if (st_.undo.size() > kUndoLimit) st_.undo.erase(st_.undo.begin());

@@ -57,7 +57,7 @@ class Editor {
   void delete_word_back();
   void delete_word_forward();
 
-  void move_left(bool extend);   // one grapheme cluster, logical order
+  void move_left(bool extend);  // one grapheme cluster, logical order
   void move_right(bool extend);
   void move_word_left(bool extend);
   void move_word_right(bool extend);

@@ -101,7 +101,8 @@ std::size_t hit_index(const bidi::Galley& g, Vec2 p) {
   if (g.rows.empty()) return 0;
   auto starts = row_starts(g);
   std::size_t ri = 0;
-  if (g.row_height > 0) ri = static_cast<std::size_t>(std::clamp(std::floor(p.y / g.row_height), 0.0f, float(g.rows.size() - 1)));
+  if (g.row_height > 0)
+    ri = static_cast<std::size_t>(std::clamp(std::floor(p.y / g.row_height), 0.0f, float(g.rows.size() - 1)));
   const auto& row = g.rows[ri];
   std::size_t n = row.glyphs.size(), best = 0;
   float best_d = INFINITY;
@@ -150,7 +151,8 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   if (!ImGui::ItemAdd(bb, id)) return out;
   out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
   bool held = false;
-  bool clicked_btn = ImGui::ButtonBehavior(bb, id, &out.hovered, &held, ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_NoKeyModifiers);
+  bool clicked_btn = ImGui::ButtonBehavior(bb, id, &out.hovered, &held,
+                                           ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_NoKeyModifiers);
   if (out.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
   auto& c = ce();
@@ -222,13 +224,17 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
       edited = true;
     }
     if (pressed(ImGuiKey_Backspace)) {
-      if (ctrl || alt) ed.delete_word_back();
-      else ed.backspace();
+      if (ctrl || alt)
+        ed.delete_word_back();
+      else
+        ed.backspace();
       edited = true;
     }
     if (pressed(ImGuiKey_Delete)) {
-      if (ctrl || alt) ed.delete_word_forward();
-      else ed.delete_forward();
+      if (ctrl || alt)
+        ed.delete_word_forward();
+      else
+        ed.delete_forward();
       edited = true;
     }
     if (pressed(ImGuiKey_LeftArrow)) (ctrl || alt) ? ed.move_word_left(shift) : ed.move_left(shift), edited = true;
@@ -239,8 +245,10 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
       bool down = ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_DownArrow));
       CaretPos cp = caret_position(g, ed.cursor().primary);
       float y = (float(cp.row) + (down ? 1.5f : -0.5f)) * row_h;
-      if (y >= 0 && y < g.height) ed.move_to(hit_index(g, {cp.x, y}), shift);
-      else ed.move_to(down ? ed.length() : 0, shift);
+      if (y >= 0 && y < g.height)
+        ed.move_to(hit_index(g, {cp.x, y}), shift);
+      else
+        ed.move_to(down ? ed.length() : 0, shift);
       edited = true;
     }
     if (ctrl && pressed(ImGuiKey_A, false)) ed.select_all(), edited = true;
@@ -319,11 +327,16 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
       if (cr.hi() <= s || cr.lo() >= s + n) continue;
       std::size_t a = std::max(cr.lo(), s) - s, b = std::min(cr.hi(), s + n) - s;
       for (const auto& sp : bidi::selection_spans(g.rows[r], a, b))
-        theme::paint(dl, theme::RectShape{{{gpos.x + sp.x0, gpos.y + g.rows[r].top}, {gpos.x + sp.x1, gpos.y + g.rows[r].bottom}}, 0, o.selection, {}});
+        theme::paint(dl, theme::RectShape{
+                             {{gpos.x + sp.x0, gpos.y + g.rows[r].top}, {gpos.x + sp.x1, gpos.y + g.rows[r].bottom}},
+                             0,
+                             o.selection,
+                             {}});
     }
   }
   if (text.empty() && !o.hint.empty()) {
-    float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, o.font_size, o.family).x : bb.Min.x + o.margin.x;
+    float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, o.font_size, o.family).x
+                             : bb.Min.x + o.margin.x;
     dl->AddText(font, o.font_size, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
   }
   const uint32_t col = theme::to_toolkit(o.text_color);
@@ -331,7 +344,8 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   for (const auto& row : g.rows) {
     if (row.display.empty()) continue;
     row_text = bidi::to_utf8(row.display);
-    dl->AddText(font, o.font_size, {gpos.x + row.paint_x, gpos.y + row.top}, col, row_text.data(), row_text.data() + row_text.size());
+    dl->AddText(font, o.font_size, {gpos.x + row.paint_x, gpos.y + row.top}, col, row_text.data(),
+                row_text.data() + row_text.size());
   }
   if (out.focused) {
     double blink = std::fmod(now - st.caret_blink_origin, 1.0);

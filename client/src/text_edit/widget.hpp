@@ -31,18 +31,18 @@ struct EditorOptions {
   float font_size = 14;
   Family family = Family::Proportional;
   Color32 text_color;
-  Color32 selection;       // the fill behind selected text (transparent: none)
+  Color32 selection;  // the fill behind selected text (transparent: none)
   Color32 caret_color;
   bool multiline = false;
-  int rows = 1;            // visible rows of a multi-line editor
+  int rows = 1;  // visible rows of a multi-line editor
   float width = 200;
-  float height = 0;        // 0: from the rows
+  float height = 0;  // 0: from the rows
   Vec2 margin{4, 2};
   bool align_right = false;
   bool enter_submits = true;  // single-line: Enter ends editing
   FieldLook look;
   bool frame = true;
-  Layouter layouter;       // empty: the caret layout of the text in the font
+  Layouter layouter;  // empty: the caret layout of the text in the font
 };
 
 struct EditorOutput {
@@ -51,7 +51,7 @@ struct EditorOutput {
   bool hovered = false, clicked = false, focused = false, changed = false, submitted = false, lost_focus = false;
   bool dragged = false;
   int click_count = 0;
-  Vec2 pointer;            // where the pointer pressed, clicked or dragged this frame
+  Vec2 pointer;  // where the pointer pressed, clicked or dragged this frame
   bool has_pointer = false;
   bidi::Galley galley;
   Vec2 galley_pos;

@@ -18,8 +18,7 @@ TESSALINE_ENUM(AppTheme, DarkRosewood, IvoryWhite, SonataGold, Spruce, Nocturn)
 inline constexpr std::size_t kThemeCount = 5;
 inline constexpr AppTheme kDefaultTheme = AppTheme::SonataGold;
 inline constexpr std::array<AppTheme, kThemeCount> kAllThemes = {
-    AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
-    AppTheme::Nocturn};
+    AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce, AppTheme::Nocturn};
 
 inline constexpr std::size_t theme_index(AppTheme t) { return static_cast<std::size_t>(t); }
 

@@ -9,7 +9,7 @@
 namespace client::theme {
 
 uint8_t round_channel(double v) {
-  if (!(v > 0)) return 0;  // NaN and negatives
+  if (!(v > 0)) return 0;    // NaN and negatives
   double r = std::round(v);  // std::round rounds half away from zero
   return r >= 255 ? 255 : static_cast<uint8_t>(r);
 }

@@ -83,8 +83,10 @@ void paint_shadow(ImDrawList* dl, const ShadowShape& s, uint32_t (*conv)(Color32
   Color32 c = s.color;
   float k = 1.0f / float(steps + 1);
   Rect g = r.shrink(s.blur * 0.25f);
-  dl->AddRectFilled(iv(g.min), iv(g.max), conv({round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)}),
-                    std::max(0.0f, s.rounding - s.blur * 0.25f));
+  dl->AddRectFilled(
+      iv(g.min), iv(g.max),
+      conv({round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)}),
+      std::max(0.0f, s.rounding - s.blur * 0.25f));
 }
 
 void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
@@ -120,10 +122,12 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
             pts.push_back({v.center.x + v.radius.x * std::cos(a), v.center.y + v.radius.y * std::sin(a)});
           }
           if (v.fill.a > 0) dl->AddConvexPolyFilled(pts.data(), 24, conv(v.fill));
-          if (v.stroke.visible()) dl->AddPolyline(pts.data(), 24, conv(v.stroke.color), ImDrawFlags_Closed, v.stroke.width);
+          if (v.stroke.visible())
+            dl->AddPolyline(pts.data(), 24, conv(v.stroke.color), ImDrawFlags_Closed, v.stroke.width);
         } else if constexpr (std::is_same_v<T, RectShape>) {
           if (v.fill.a > 0) dl->AddRectFilled(iv(v.rect.min), iv(v.rect.max), conv(v.fill), v.rounding);
-          if (v.stroke.visible()) dl->AddRect(iv(v.rect.min), iv(v.rect.max), conv(v.stroke.color), v.rounding, 0, v.stroke.width);
+          if (v.stroke.visible())
+            dl->AddRect(iv(v.rect.min), iv(v.rect.max), conv(v.stroke.color), v.rounding, 0, v.stroke.width);
         } else if constexpr (std::is_same_v<T, ShadowShape>) {
           if (v.color.a > 0) paint_shadow(dl, v, conv);
         } else if constexpr (std::is_same_v<T, TextShape>) {
@@ -144,7 +148,8 @@ void paint(ImDrawList* dl, const Shape& shape) {
   // colour but no alpha would add light where nothing should be).
   ImDrawListFlags flags = dl->Flags;
   dl->AddCallback(premultiplied_blend, nullptr);
-  dl->Flags &= ~(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex);
+  dl->Flags &=
+      ~(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex);
   paint_one(dl, shape, raw);
   dl->Flags = flags;
   dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
@@ -159,7 +164,9 @@ ImFont* font_for(Family family, float size) {
   ImFont* f = nullptr;
   if (fs) {
     switch (family) {
-      case Family::Proportional: f = size > 24 && fs->proportional_large ? fs->proportional_large : fs->proportional; break;
+      case Family::Proportional:
+        f = size > 24 && fs->proportional_large ? fs->proportional_large : fs->proportional;
+        break;
       case Family::Monospace: f = fs->monospace; break;
       case Family::Serif: f = fs->serif; break;
       case Family::Smufl: f = fs->smufl; break;

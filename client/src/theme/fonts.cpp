@@ -135,7 +135,8 @@ std::optional<std::span<const uint8_t>> mapped(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
       void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) result = std::span<const uint8_t>(static_cast<const uint8_t*>(p), static_cast<size_t>(st.st_size));
+      if (p != MAP_FAILED)
+        result = std::span<const uint8_t>(static_cast<const uint8_t*>(p), static_cast<size_t>(st.st_size));
     }
     ::close(fd);
   }
@@ -158,7 +159,8 @@ bool parses(std::span<const uint8_t> bytes, uint32_t index) {
   std::lock_guard<std::mutex> lock(g_ft_mutex);
   if (!ft_library()) return false;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index), &face) != 0)
+  if (FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index),
+                         &face) != 0)
     return false;
   FT_Done_Face(face);
   return true;
@@ -231,10 +233,7 @@ const std::vector<FontData>& system_fallbacks() {
 // ---------------------------------------------------------------------------------------------
 // Compiled-in faces
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::span<const uint8_t> compiled_font(std::string_view name) {
 #define TESSALINE_FONT(label, sym) \
@@ -273,9 +272,9 @@ FamilyLists font_families(const std::vector<FontData>& system_faces) {
 
 namespace {
 
-const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0, 0x20CF,
-                          0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF,
-                          0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0,
+                          0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF,
+                          0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
 const ImWchar kPunctuation[] = {0x2000, 0x206F, 0};
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
@@ -285,7 +284,7 @@ const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2500, 0x259F, 0};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
-                                                {0x1F900, 0x1F9FF}, {0x2600, 0x26FF}, {0x2700, 0x27BF},
+                                                {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},
                                                 {0x1F1E6, 0x1F1FF}};
 
 struct PendingEmoji {
@@ -337,15 +336,15 @@ ImFont* add(ImFontAtlas* atlas, std::span<const uint8_t> bytes, uint32_t index, 
   return atlas->AddFont(&cfg);
 }
 
-bool face_has_glyphs(std::span<const uint8_t> bytes, uint32_t index) {
-  return !bytes.empty() && parses(bytes, index);
-}
+bool face_has_glyphs(std::span<const uint8_t> bytes, uint32_t index) { return !bytes.empty() && parses(bytes, index); }
 
 void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, std::span<const uint8_t> bytes, int px) {
   if (pending.empty()) return;
   std::lock_guard<std::mutex> lock(g_ft_mutex);
   FT_Face face = nullptr;
-  if (!ft_library() || FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) return;
+  if (!ft_library() ||
+      FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+    return;
   if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
   unsigned char* pixels = nullptr;
   int tw = 0, th = 0;
@@ -369,7 +368,10 @@ void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, st
             ++n;
             if (sx < 0 || sy < 0 || sx >= int(bm.width) || sy >= int(bm.rows)) continue;
             const uint8_t* p = bm.buffer + sy * bm.pitch + sx * 4;
-            acc[0] += p[2]; acc[1] += p[1]; acc[2] += p[0]; acc[3] += p[3];
+            acc[0] += p[2];
+            acc[1] += p[1];
+            acc[2] += p[0];
+            acc[3] += p[3];
           }
         }
         unsigned char* d = pixels + ((r->Y + y) * tw + (r->X + x)) * 4;
@@ -382,7 +384,8 @@ void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, st
         d[3] = static_cast<unsigned char>(std::min(255.0f, acc[3] / n));
       }
     }
-    if (ImFontGlyph* g = const_cast<ImFontGlyph*>(e.font->FindGlyphNoFallback(static_cast<ImWchar>(e.cp)))) g->Colored = 1;
+    if (ImFontGlyph* g = const_cast<ImFontGlyph*>(e.font->FindGlyphNoFallback(static_cast<ImWchar>(e.cp))))
+      g->Colored = 1;
   }
   FT_Done_Face(face);
 }
@@ -463,11 +466,13 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
     // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
     add(atlas, compiled_font("EBGaramond"), 0, px, kPunctuation, true);
     if (with_system)
-      for (std::size_t i = 0; i < system.size(); ++i) add(atlas, system[i].bytes, system[i].index, px, ranges_for_system(system[i], atlas, i), true);
+      for (std::size_t i = 0; i < system.size(); ++i)
+        add(atlas, system[i].bytes, system[i].index, px, ranges_for_system(system[i], atlas, i), true);
     if (with_emoji && have_emoji) {
       std::lock_guard<std::mutex> lock(g_ft_mutex);
       FT_Face face = nullptr;
-      if (FT_New_Memory_Face(ft_library(), emoji_bytes.data(), static_cast<FT_Long>(emoji_bytes.size()), 0, &face) == 0) {
+      if (FT_New_Memory_Face(ft_library(), emoji_bytes.data(), static_cast<FT_Long>(emoji_bytes.size()), 0, &face) ==
+          0) {
         int size = static_cast<int>(std::lround(px));
         for (auto [a, b] : kEmoji)
           for (char32_t cp = a; cp <= b; ++cp) {

@@ -26,8 +26,8 @@ struct Candidate {
 enum class Platform : uint8_t { MacOS, Windows, Other };
 
 struct FontData {
-  std::string name;                 // "system:<file name>#<index>" for system faces
-  std::span<const uint8_t> bytes;   // static or memory-mapped, never freed
+  std::string name;                // "system:<file name>#<index>" for system faces
+  std::span<const uint8_t> bytes;  // static or memory-mapped, never freed
   uint32_t index = 0;
 };
 
@@ -51,8 +51,8 @@ struct FontSet {
   ImFont* proportional = nullptr;        // body sizes
   ImFont* proportional_large = nullptr;  // headings
   ImFont* monospace = nullptr;
-  ImFont* serif = nullptr;               // "Serif"
-  ImFont* smufl = nullptr;               // "smufl"
+  ImFont* serif = nullptr;  // "Serif"
+  ImFont* smufl = nullptr;  // "smufl"
   std::vector<std::string> proportional_faces, monospace_faces, serif_faces, smufl_faces;
 };
 

@@ -16,19 +16,30 @@ struct Box {
   Rect r;
   Vec2 at(float x, float y) const { return {r.min.x + x * r.width(), r.min.y + y * r.height()}; }
   float W() const { return r.width(); }
-  Box inset(float k) const { float d = k * r.width(); return {r.shrink(d)}; }
+  Box inset(float k) const {
+    float d = k * r.width();
+    return {r.shrink(d)};
+  }
 };
 
 Color32 ink_at(Color32 ink, float k) { return scale_linear(opaque(ink), k / 255.0f); }
 
 void line(Shapes& o, Vec2 a, Vec2 b, float w, Color32 c) { o.emplace_back(LineShape{a, b, {w, c}}); }
-void open(Shapes& o, std::vector<Vec2> pts, float w, Color32 c) { o.push_back(PathShape{std::move(pts), false, kTransparent, {w, c}}); }
-void closed(Shapes& o, std::vector<Vec2> pts, float w, Color32 c) { o.push_back(PathShape{std::move(pts), true, kTransparent, {w, c}}); }
+void open(Shapes& o, std::vector<Vec2> pts, float w, Color32 c) {
+  o.push_back(PathShape{std::move(pts), false, kTransparent, {w, c}});
+}
+void closed(Shapes& o, std::vector<Vec2> pts, float w, Color32 c) {
+  o.push_back(PathShape{std::move(pts), true, kTransparent, {w, c}});
+}
 void filled(Shapes& o, std::vector<Vec2> pts, Color32 c) { o.push_back(PathShape{std::move(pts), true, c, {}}); }
 void ring(Shapes& o, Vec2 c, float r, float w, Color32 col) { o.push_back(CircleShape{c, r, kTransparent, {w, col}}); }
 void dot(Shapes& o, Vec2 c, float r, Color32 col) { o.push_back(CircleShape{c, r, col, {}}); }
-void rect(Shapes& o, Vec2 a, Vec2 b, float rounding, float w, Color32 c) { o.push_back(RectShape{{a, b}, rounding, kTransparent, {w, c}}); }
-void rect_filled(Shapes& o, Vec2 a, Vec2 b, float rounding, Color32 c) { o.push_back(RectShape{{a, b}, rounding, c, {}}); }
+void rect(Shapes& o, Vec2 a, Vec2 b, float rounding, float w, Color32 c) {
+  o.push_back(RectShape{{a, b}, rounding, kTransparent, {w, c}});
+}
+void rect_filled(Shapes& o, Vec2 a, Vec2 b, float rounding, Color32 c) {
+  o.push_back(RectShape{{a, b}, rounding, c, {}});
+}
 
 }  // namespace
 
@@ -153,7 +164,8 @@ void icon_gear(Shapes& o, Rect r, Color32 ink) {
   const float off[4] = {-0.27f, -0.17f, 0.17f, 0.27f}, rad[4] = {0.66f, 0.95f, 0.95f, 0.66f};
   for (int k = 0; k < 8; ++k) {
     float a = 2 * kPi * float(k) / 8.0f;
-    for (int j = 0; j < 4; ++j) pts.push_back({c.x + rad[j] * R * std::cos(a + off[j]), c.y + rad[j] * R * std::sin(a + off[j])});
+    for (int j = 0; j < 4; ++j)
+      pts.push_back({c.x + rad[j] * R * std::cos(a + off[j]), c.y + rad[j] * R * std::sin(a + off[j])});
   }
   closed(o, std::move(pts), w, ink);
   ring(o, c, 0.27f * R, w, ink);
@@ -200,7 +212,10 @@ void icon_room(Shapes& o, Rect r, Color32 ink) {
 void icon_audio(Shapes& o, Rect r, Color32 ink) {
   float w = icon_stroke_width(r), W = r.width();
   Box b{r};
-  closed(o, {b.at(0.12f, 0.4f), b.at(0.28f, 0.4f), b.at(0.48f, 0.22f), b.at(0.48f, 0.78f), b.at(0.28f, 0.6f), b.at(0.12f, 0.6f)}, w, ink);
+  closed(o,
+         {b.at(0.12f, 0.4f), b.at(0.28f, 0.4f), b.at(0.48f, 0.22f), b.at(0.48f, 0.78f), b.at(0.28f, 0.6f),
+          b.at(0.12f, 0.6f)},
+         w, ink);
   for (float k : {0.18f, 0.34f}) open(o, arc(b.at(0.48f, 0.5f), k * W, -kPi / 4, kPi / 4), w, ink);
 }
 
@@ -218,7 +233,9 @@ void icon_plus(Shapes& o, Rect r, Color32 ink) {
 
 void icon_mover(Shapes& o, Rect r, Color32 ink) {
   Box b{r};
-  closed(o, {b.at(0.24f, 0.1f), b.at(0.24f, 0.76f), b.at(0.4f, 0.62f), b.at(0.52f, 0.9f), b.at(0.64f, 0.84f), b.at(0.52f, 0.58f), b.at(0.74f, 0.56f)},
+  closed(o,
+         {b.at(0.24f, 0.1f), b.at(0.24f, 0.76f), b.at(0.4f, 0.62f), b.at(0.52f, 0.9f), b.at(0.64f, 0.84f),
+          b.at(0.52f, 0.58f), b.at(0.74f, 0.56f)},
          icon_stroke_width(r), ink);
 }
 
@@ -379,7 +396,9 @@ void sheet(Shapes& o, Rect r, Stroke s, float x0, float x1, float y0, float y1) 
   float f = 0.36f * std::min(x1 - x0, y1 - y0);
   o.push_back(PathShape{{b.at(x1 - f, y0), b.at(x0, y0), b.at(x0, y1), b.at(x1, y1), b.at(x1, y0 + f), b.at(x1 - f, y0),
                          b.at(x1 - f, y0 + f), b.at(x1, y0 + f)},
-                        false, kTransparent, s});
+                        false,
+                        kTransparent,
+                        s});
 }
 
 void icon_page_facing(Shapes& o, Rect r, Color32 ink) {
@@ -443,18 +462,52 @@ void paint_chevron(Shapes& o, bool up, Color32 ink, float x, float y) {
 
 const std::vector<NamedIcon>& all_icons() {
   static const std::vector<NamedIcon> icons = {
-      {"close", icon_close}, {"trash", icon_trash}, {"folder", icon_folder}, {"person", icon_person},
-      {"speech", icon_speech}, {"audition", icon_audition}, {"fretboard", icon_fretboard},
-      {"metronome", icon_metronome}, {"music_room", icon_music_room}, {"masking_tape", icon_masking_tape},
-      {"metric_ruler", icon_metric_ruler}, {"gear", icon_gear}, {"jump", icon_jump}, {"lens", icon_lens},
-      {"list", icon_list}, {"page", icon_page}, {"room", icon_room}, {"audio", icon_audio}, {"minus", icon_minus},
-      {"plus", icon_plus}, {"mover", icon_mover}, {"pause", icon_pause}, {"play", icon_play}, {"share", icon_share},
-      {"staff", icon_staff}, {"voice", icon_voice}, {"undo", icon_undo}, {"redo", icon_redo}, {"eraser", icon_eraser},
-      {"pencil", icon_pencil}, {"to_end", icon_to_end}, {"to_start", icon_to_start}, {"next", icon_next},
-      {"previous", icon_previous}, {"hairpin", icon_hairpin}, {"history", icon_history},
-      {"caret_down", icon_caret_down}, {"bar_fixer", icon_bar_fixer}, {"barre_key", icon_barre_key},
-      {"magic_pen", icon_magic_pen}, {"highlighter", icon_highlighter}, {"page_facing", icon_page_facing},
-      {"page_single", icon_page_single}, {"hand", icon_hand}, {"lock", icon_lock}, {"slur", icon_slur},
+      {"close", icon_close},
+      {"trash", icon_trash},
+      {"folder", icon_folder},
+      {"person", icon_person},
+      {"speech", icon_speech},
+      {"audition", icon_audition},
+      {"fretboard", icon_fretboard},
+      {"metronome", icon_metronome},
+      {"music_room", icon_music_room},
+      {"masking_tape", icon_masking_tape},
+      {"metric_ruler", icon_metric_ruler},
+      {"gear", icon_gear},
+      {"jump", icon_jump},
+      {"lens", icon_lens},
+      {"list", icon_list},
+      {"page", icon_page},
+      {"room", icon_room},
+      {"audio", icon_audio},
+      {"minus", icon_minus},
+      {"plus", icon_plus},
+      {"mover", icon_mover},
+      {"pause", icon_pause},
+      {"play", icon_play},
+      {"share", icon_share},
+      {"staff", icon_staff},
+      {"voice", icon_voice},
+      {"undo", icon_undo},
+      {"redo", icon_redo},
+      {"eraser", icon_eraser},
+      {"pencil", icon_pencil},
+      {"to_end", icon_to_end},
+      {"to_start", icon_to_start},
+      {"next", icon_next},
+      {"previous", icon_previous},
+      {"hairpin", icon_hairpin},
+      {"history", icon_history},
+      {"caret_down", icon_caret_down},
+      {"bar_fixer", icon_bar_fixer},
+      {"barre_key", icon_barre_key},
+      {"magic_pen", icon_magic_pen},
+      {"highlighter", icon_highlighter},
+      {"page_facing", icon_page_facing},
+      {"page_single", icon_page_single},
+      {"hand", icon_hand},
+      {"lock", icon_lock},
+      {"slur", icon_slur},
       {"text", icon_text},
   };
   return icons;

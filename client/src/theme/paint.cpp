@@ -66,7 +66,8 @@ struct CardColors {
 
 CardColors card_colors(AppTheme t) {
   switch (t) {
-    case AppTheme::DarkRosewood: return {rgb(36, 31, 26), rgb(28, 24, 21), rgba(71, 71, 71, 16), rgb(90, 74, 56), rgb(210, 160, 92), 50, 90};
+    case AppTheme::DarkRosewood:
+      return {rgb(36, 31, 26), rgb(28, 24, 21), rgba(71, 71, 71, 16), rgb(90, 74, 56), rgb(210, 160, 92), 50, 90};
     case AppTheme::IvoryWhite: return {rgb(255, 255, 255), rgb(248, 248, 250), rgba(99, 99, 99, 32), {}, {}, 20, 25};
     case AppTheme::SonataGold: return {rgb(252, 248, 241), rgb(246, 240, 230), rgba(99, 99, 99, 32), {}, {}, 20, 30};
     case AppTheme::Spruce: return {rgb(251, 246, 238), rgb(244, 237, 226), rgba(110, 110, 110, 40), {}, {}, 20, 30};
@@ -115,11 +116,16 @@ Shapes fret_inlay(std::size_t index, Vec2 c, AppTheme theme) {
 
 Shapes rosette_for(AppTheme theme, Vec2 c, float r, float o) {
   const std::size_t i = theme_index(theme);
-  static const Color32 outer[] = {rgb(210, 160, 92), rgb(18, 18, 20), rgb(28, 21, 13), rgb(28, 21, 13), rgb(14, 26, 42)};
-  static const Color32 middle[] = {rgb(232, 182, 101), rgb(86, 86, 90), rgb(148, 85, 23), rgb(148, 85, 23), rgb(28, 105, 196)};
-  static const Color32 inner[] = {rgb(180, 118, 58), rgb(88, 88, 93), rgb(99, 85, 70), rgb(99, 85, 70), rgb(74, 94, 118)};
-  static const Color32 spokes[] = {rgb(232, 182, 101), rgb(116, 116, 122), rgb(125, 109, 92), rgb(125, 109, 92), rgb(110, 130, 156)};
-  static const Color32 strings[] = {rgb(237, 228, 214), rgb(46, 46, 50), rgb(60, 48, 36), rgb(60, 48, 36), rgb(36, 54, 78)};
+  static const Color32 outer[] = {rgb(210, 160, 92), rgb(18, 18, 20), rgb(28, 21, 13), rgb(28, 21, 13),
+                                  rgb(14, 26, 42)};
+  static const Color32 middle[] = {rgb(232, 182, 101), rgb(86, 86, 90), rgb(148, 85, 23), rgb(148, 85, 23),
+                                   rgb(28, 105, 196)};
+  static const Color32 inner[] = {rgb(180, 118, 58), rgb(88, 88, 93), rgb(99, 85, 70), rgb(99, 85, 70),
+                                  rgb(74, 94, 118)};
+  static const Color32 spokes[] = {rgb(232, 182, 101), rgb(116, 116, 122), rgb(125, 109, 92), rgb(125, 109, 92),
+                                   rgb(110, 130, 156)};
+  static const Color32 strings[] = {rgb(237, 228, 214), rgb(46, 46, 50), rgb(60, 48, 36), rgb(60, 48, 36),
+                                    rgb(36, 54, 78)};
   auto col = [o](Color32 base, float f) {
     return from_unmultiplied(base.r, base.g, base.b, round_channel(std::min(255.0, std::round(double(o) * 255.0 * f))));
   };
@@ -130,12 +136,14 @@ Shapes rosette_for(AppTheme theme, Vec2 c, float r, float o) {
   for (int k = 0; k < 24; ++k) {
     float a = 2.0f * 3.14159265f * float(k) / 24.0f;
     Vec2 d{std::cos(a), std::sin(a)};
-    out.emplace_back(LineShape{c + d * (0.56f * r), c + d * (0.78f * r), {std::min(0.02f * r, 2.0f), col(spokes[i], 0.55f)}});
+    out.emplace_back(
+        LineShape{c + d * (0.56f * r), c + d * (0.78f * r), {std::min(0.02f * r, 2.0f), col(spokes[i], 0.55f)}});
   }
   if (r >= 22) {
     for (int s = 0; s < 6; ++s) {
       float x = c.x + r * (-0.55f + 0.22f * float(s));
-      out.push_back(LineShape{{x, c.y - 1.05f * r}, {x, c.y + 1.05f * r},
+      out.push_back(LineShape{{x, c.y - 1.05f * r},
+                              {x, c.y + 1.05f * r},
                               {std::min(r * (0.03f - 0.004f * float(s)), 2.2f), col(strings[i], 0.3f)}});
     }
   }
@@ -192,10 +200,17 @@ Shapes paint_score_sheet(Rect rect, const Tokens& p) {
   Vec2 c = rect.center();
   float cx = c.x, cy = c.y;
   Shapes out;
-  out.push_back(PathShape{{{cx - 8.5f, cy - 11}, {cx + 5.5f, cy - 11}, {cx + 11.5f, cy - 5}, {cx + 11.5f, cy + 15}, {cx - 8.5f, cy + 15}},
-                          true, rgba(0, 0, 0, 60), {}});
+  out.push_back(PathShape{
+      {{cx - 8.5f, cy - 11}, {cx + 5.5f, cy - 11}, {cx + 11.5f, cy - 5}, {cx + 11.5f, cy + 15}, {cx - 8.5f, cy + 15}},
+      true,
+      rgba(0, 0, 0, 60),
+      {}});
   Stroke edge{0.75f, rgba(17, 15, 13, 110)};
-  out.push_back(PathShape{{{cx - 10, cy - 13}, {cx + 4, cy - 13}, {cx + 10, cy - 7}, {cx + 10, cy + 13}, {cx - 10, cy + 13}}, true, kWhite, edge});
+  out.push_back(
+      PathShape{{{cx - 10, cy - 13}, {cx + 4, cy - 13}, {cx + 10, cy - 7}, {cx + 10, cy + 13}, {cx - 10, cy + 13}},
+                true,
+                kWhite,
+                edge});
   out.push_back(PathShape{{{cx + 4, cy - 13}, {cx + 4, cy - 7}, {cx + 10, cy - 7}}, true, rgba(8, 6, 5, 45), edge});
   for (int k = 0; k < 5; ++k) {
     float y = cy - 3 + 2.2f * float(k);

@@ -91,8 +91,8 @@ struct ShadowShape {
 };
 enum class Family : uint8_t { Proportional, Monospace, Serif, Smufl };
 struct TextShape {
-  Vec2 pos;          // where the anchor lies
-  Vec2 anchor;       // 0..1 of the text's size: (0.5, 0.5) centres it
+  Vec2 pos;     // where the anchor lies
+  Vec2 anchor;  // 0..1 of the text's size: (0.5, 0.5) centres it
   std::string text;
   float size = 13;
   Family family = Family::Proportional;
@@ -100,7 +100,8 @@ struct TextShape {
   bool operator==(const TextShape&) const = default;
 };
 
-using Shape = std::variant<MeshShape, LineShape, PathShape, CircleShape, EllipseShape, RectShape, ShadowShape, TextShape>;
+using Shape =
+    std::variant<MeshShape, LineShape, PathShape, CircleShape, EllipseShape, RectShape, ShadowShape, TextShape>;
 using Shapes = std::vector<Shape>;
 
 // Dashes along a segment: dash and gap lengths in points.

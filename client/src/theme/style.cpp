@@ -23,8 +23,8 @@ struct Anim {
 };
 
 struct Memory {
-  std::optional<AppTheme> theme;          // stored in this run
-  bool restore_failed = false;            // the saved value could not be read: none
+  std::optional<AppTheme> theme;  // stored in this run
+  bool restore_failed = false;    // the saved value could not be read: none
   std::unordered_map<uint32_t, Anim> anims;
   std::unordered_map<uint32_t, double> temp;
   double last_move = 0;
@@ -106,8 +106,10 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   ImGui::GetIO().FontDefault = fonts.proportional;
 
   ImGuiStyle style;
-  if (is_dark(theme)) ImGui::StyleColorsDark(&style);
-  else ImGui::StyleColorsLight(&style);
+  if (is_dark(theme))
+    ImGui::StyleColorsDark(&style);
+  else
+    ImGui::StyleColorsLight(&style);
   const Tokens& t = tokens_for(theme);
   const bool spruce = theme == AppTheme::Spruce, nocturn = theme == AppTheme::Nocturn;
   style.FramePadding = ImVec2(10, 8);  // button padding

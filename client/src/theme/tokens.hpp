@@ -6,8 +6,8 @@
 namespace client::theme {
 
 struct Tokens {
-  Color32 background, surface, surface_alt, field, accent, accent_bright, accent_wash, on_accent,
-      text_strong, text, text_muted, text_faint, border, track, success, danger, inset;
+  Color32 background, surface, surface_alt, field, accent, accent_bright, accent_wash, on_accent, text_strong, text,
+      text_muted, text_faint, border, track, success, danger, inset;
   bool operator==(const Tokens&) const = default;
 };
 

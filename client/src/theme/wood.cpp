@@ -48,8 +48,10 @@ Shapes vertical_grain(Rect rect, GrainOptions o, float R, float t) {
     if (x - half - a < I.min.x + 1 || x + half + a > I.max.x - 1) return;
     const float e = half + a;
     float d = 0;
-    if (x - e < I.min.x + r) d = (I.min.x + r) - (x - e);
-    else if (x + e > I.max.x - r) d = (x + e) - (I.max.x - r);
+    if (x - e < I.min.x + r)
+      d = (I.min.x + r) - (x - e);
+    else if (x + e > I.max.x - r)
+      d = (x + e) - (I.max.x - r);
     d = std::min(d, r);
     const float inset = r - std::sqrt(std::max(r * r - d * d, 0.0f));
     const float y0 = I.min.y + inset + 0.5f + half, y1 = I.max.y - inset - 0.5f - half;
@@ -59,7 +61,9 @@ Shapes vertical_grain(Rect rect, GrainOptions o, float R, float t) {
     for (int k = 0; k <= 14; ++k) {
       float y = y0 + (y1 - y0) * float(k) / 14.0f;
       float dy = y - I.min.y;
-      p.points.push_back({x + scale * (1.6f * std::sin(0.21f * float(i) + dy / 58.0f) + 0.4f * std::sin(1.7f * float(i) + dy / 21.0f)), y});
+      p.points.push_back(
+          {x + scale * (1.6f * std::sin(0.21f * float(i) + dy / 58.0f) + 0.4f * std::sin(1.7f * float(i) + dy / 21.0f)),
+           y});
     }
     p.stroke = {s, c};
     out.push_back(std::move(p));
@@ -95,15 +99,21 @@ Shapes vertical_grain(Rect rect, GrainOptions o, float R, float t) {
       float x0 = xs0 + frac(0.754878f * fk + 0.13f) * (xe - xs0), x1 = x0 + L;
       out.push_back(LineShape{{x0, y}, {x1, y}, {2.2f * scale, with_alpha(wc.ray, alpha_of(9 * o.strength))}});
       if (!o.dark)
-        out.push_back(LineShape{{x0 + 2 * scale, y - 1.2f * scale}, {x1 - 2 * scale, y - 1.2f * scale},
+        out.push_back(LineShape{{x0 + 2 * scale, y - 1.2f * scale},
+                                {x1 - 2 * scale, y - 1.2f * scale},
                                 {0.6f, with_alpha(kWhite, alpha_of(110 * o.strength))}});
     }
   }
   if (o.bevel) {
     const Color32 bev = rgb(150, 90, 30);
-    out.push_back(RectShape{I.shrink(0.75f), std::max(r - 0.75f, 0.0f), kTransparent, {1.5f, with_alpha(bev, alpha_of((22 + 10 * t) * o.strength))}});
-    out.push_back(RectShape{I.shrink(3), std::max(r - 3, 0.0f), kTransparent, {3, with_alpha(bev, alpha_of((8 + 4 * t) * o.strength))}});
-    out.push_back(RectShape{I.shrink(6.5f), std::max(r - 6.5f, 0.0f), kTransparent, {4, with_alpha(bev, alpha_of(4 * o.strength))}});
+    out.push_back(RectShape{I.shrink(0.75f),
+                            std::max(r - 0.75f, 0.0f),
+                            kTransparent,
+                            {1.5f, with_alpha(bev, alpha_of((22 + 10 * t) * o.strength))}});
+    out.push_back(RectShape{
+        I.shrink(3), std::max(r - 3, 0.0f), kTransparent, {3, with_alpha(bev, alpha_of((8 + 4 * t) * o.strength))}});
+    out.push_back(RectShape{
+        I.shrink(6.5f), std::max(r - 6.5f, 0.0f), kTransparent, {4, with_alpha(bev, alpha_of(4 * o.strength))}});
   }
   return out;
 }
@@ -160,7 +170,8 @@ std::optional<Shapes> wood_key_shapes(const RectShape& s) {
 std::optional<Shapes> wood_sheet_shapes(const RectShape& s) {
   if (!(s.fill == kSheet1 || s.fill == kSheet2)) return std::nullopt;
   Shapes out{s};
-  for (auto& g : vertical_grain(s.rect, GrainOptions{1.0f, false, true, false}, s.rounding, 0)) out.push_back(std::move(g));
+  for (auto& g : vertical_grain(s.rect, GrainOptions{1.0f, false, true, false}, s.rounding, 0))
+    out.push_back(std::move(g));
   return out;
 }
 

@@ -44,10 +44,11 @@ void woodwork(ImGuiContext* ctx) {
   if (!ctx || active_theme(ctx) != AppTheme::Spruce) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
-  const std::vector<Fill> fills = {
-      {rgb(234, 219, 192), to_toolkit(rgb(234, 219, 192)), false}, {rgb(240, 227, 203), to_toolkit(rgb(240, 227, 203)), false},
-      {rgb(222, 204, 172), to_toolkit(rgb(222, 204, 172)), false}, {rgb(250, 245, 236), to_toolkit(rgb(250, 245, 236)), true},
-      {rgba(248, 243, 234, 250), to_toolkit(rgba(248, 243, 234, 250)), true}};
+  const std::vector<Fill> fills = {{rgb(234, 219, 192), to_toolkit(rgb(234, 219, 192)), false},
+                                   {rgb(240, 227, 203), to_toolkit(rgb(240, 227, 203)), false},
+                                   {rgb(222, 204, 172), to_toolkit(rgb(222, 204, 172)), false},
+                                   {rgb(250, 245, 236), to_toolkit(rgb(250, 245, 236)), true},
+                                   {rgba(248, 243, 234, 250), to_toolkit(rgba(248, 243, 234, 250)), true}};
   auto fill_of = [&](uint32_t col) -> const Fill* {
     for (const Fill& f : fills)
       if (col == f.packed || col == (f.packed & ~IM_COL32_A_MASK)) return &f;
@@ -122,13 +123,15 @@ void woodwork(ImGuiContext* ctx) {
     scratch->PushTextureID(ctx->IO.Fonts->TexID);
     for (const Run& run : runs) {
       Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
-      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color, {1, kWhite}};
+      RectShape shape{
+          r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color, {1, kWhite}};
       auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
       if (!wood || wood->size() < 2) continue;
       wood->erase(wood->begin());  // the toolkit's own rectangle stays where it is
       int first = scratch->IdxBuffer.Size;
       paint(scratch, *wood);
-      if (scratch->IdxBuffer.Size > first) inserts.push_back({static_cast<int>(run.idx_end), first, scratch->IdxBuffer.Size - first});
+      if (scratch->IdxBuffer.Size > first)
+        inserts.push_back({static_cast<int>(run.idx_end), first, scratch->IdxBuffer.Size - first});
     }
     if (inserts.empty()) continue;
     const unsigned base = static_cast<unsigned>(dl->VtxBuffer.Size);
@@ -144,7 +147,8 @@ void woodwork(ImGuiContext* ctx) {
       std::memcpy(rebuilt.Data + dst, dl->IdxBuffer.Data + src, sizeof(ImDrawIdx) * (in.pos - src));
       dst += in.pos - src;
       src = in.pos;
-      for (int k = 0; k < in.count; ++k) rebuilt.Data[dst++] = static_cast<ImDrawIdx>(scratch->IdxBuffer.Data[in.first + k] + base);
+      for (int k = 0; k < in.count; ++k)
+        rebuilt.Data[dst++] = static_cast<ImDrawIdx>(scratch->IdxBuffer.Data[in.first + k] + base);
     }
     std::memcpy(rebuilt.Data + dst, dl->IdxBuffer.Data + src, sizeof(ImDrawIdx) * (dl->IdxBuffer.Size - src));
     // Commands: each grows by the insertions inside it, and moves by those before it.
@@ -152,8 +156,10 @@ void woodwork(ImGuiContext* ctx) {
       const int off = static_cast<int>(cmd.IdxOffset), end = off + static_cast<int>(cmd.ElemCount);
       int before = 0, inside = 0;
       for (const Insert& in : inserts) {
-        if (in.pos <= off) before += in.count;
-        else if (in.pos <= end) inside += in.count;
+        if (in.pos <= off)
+          before += in.count;
+        else if (in.pos <= end)
+          inside += in.count;
       }
       cmd.IdxOffset += static_cast<unsigned>(before);
       cmd.ElemCount += static_cast<unsigned>(inside);
@@ -207,9 +213,13 @@ const GrainMesh& grain_mesh(const GrainKey& key, GrainOptions o) {
   Rect at_origin{{0, 0}, {key.w, key.h}};
   paint(scratch, o.horizontal ? horizontal_grain(at_origin, o, key.radius, key.hover)
                               : vertical_grain(at_origin, o, key.radius, key.hover));
-  GrainMesh m{key, {scratch->VtxBuffer.begin(), scratch->VtxBuffer.end()}, {scratch->IdxBuffer.begin(), scratch->IdxBuffer.end()}, clock};
+  GrainMesh m{key,
+              {scratch->VtxBuffer.begin(), scratch->VtxBuffer.end()},
+              {scratch->IdxBuffer.begin(), scratch->IdxBuffer.end()},
+              clock};
   if (cache.size() >= 16) {
-    auto oldest = std::min_element(cache.begin(), cache.end(), [](const GrainMesh& a, const GrainMesh& b) { return a.used < b.used; });
+    auto oldest = std::min_element(cache.begin(), cache.end(),
+                                   [](const GrainMesh& a, const GrainMesh& b) { return a.used < b.used; });
     *oldest = std::move(m);
     return *oldest;
   }
@@ -220,13 +230,15 @@ const GrainMesh& grain_mesh(const GrainKey& key, GrainOptions o) {
 }  // namespace
 
 void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float hover) {
-  GrainKey key{rect.width(), rect.height(), o.strength, radius, hover, o.horizontal, o.bevel, o.dark,
-               dl->_Data->TexUvWhitePixel};
+  GrainKey key{rect.width(), rect.height(), o.strength,
+               radius,       hover,         o.horizontal,
+               o.bevel,      o.dark,        dl->_Data->TexUvWhitePixel};
   const GrainMesh& m = grain_mesh(key, o);
   if (m.idx.empty()) return;
   auto& ranges = grain_ranges();
   const int frame = ImGui::GetFrameCount();
-  ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [frame](const GrainRange& g) { return g.frame != frame; }), ranges.end());
+  ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [frame](const GrainRange& g) { return g.frame != frame; }),
+               ranges.end());
   const int first = dl->IdxBuffer.Size;
   ranges.push_back({dl, frame, first, first + static_cast<int>(m.idx.size())});
   dl->PrimReserve(static_cast<int>(m.idx.size()), static_cast<int>(m.vtx.size()));

@@ -13,9 +13,7 @@ uint32_t Store::intern_client(uint64_t id) {
   return idx;
 }
 
-std::optional<uint32_t> Store::find_client(uint64_t id) const {
-  return client_index.find(id);
-}
+std::optional<uint32_t> Store::find_client(uint64_t id) const { return client_index.find(id); }
 
 uint32_t Store::get_state(uint32_t client) const {
   const auto& s = clients[client].structs;
@@ -133,8 +131,10 @@ bool Store::is_parent_of(uint32_t type, uint32_t item) const {
 void Store::keep_item(uint32_t item, bool keep) {
   while (item != NONE && items[item].keep() != keep) {
     Item& it = items[item];
-    if (keep) it.flags |= F_KEEP;
-    else it.flags &= static_cast<uint8_t>(~F_KEEP);
+    if (keep)
+      it.flags |= F_KEEP;
+    else
+      it.flags &= static_cast<uint8_t>(~F_KEEP);
     if (it.parent == NONE) break;
     item = types[it.parent]->item;
   }
@@ -146,7 +146,8 @@ void Store::iterate_structs(uint32_t client, uint32_t clock, uint32_t len, const
   size_t index = find_index_clean_start(client, clock);
   while (true) {
     uint32_t idx = clients[client].structs[index++];
-    if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length) find_index_clean_start(client, static_cast<uint32_t>(end));
+    if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
+      find_index_clean_start(client, static_cast<uint32_t>(end));
     f(idx);
     const auto& s = clients[client].structs;
     if (!(index < s.size() && items[s[index]].id.clock < end)) break;

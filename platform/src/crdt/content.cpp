@@ -40,8 +40,6 @@ size_t utf8_cut(std::string_view s, uint32_t units, bool& mid, size_t& char_star
   return std::min(i, s.size());
 }
 
-
-
 }  // namespace
 
 void splice_content(CKind kind, Value& lvalue, std::unique_ptr<Extra>& lextra, uint32_t diff, Value& rvalue,
@@ -50,14 +48,25 @@ void splice_content(CKind kind, Value& lvalue, std::unique_ptr<Extra>& lextra, u
     case CKind::Deleted: break;
     case CKind::Any: {
       std::vector<Value> all;
-      if (lextra) all = std::move(lextra->anys);
-      else all.push_back(std::move(lvalue));
+      if (lextra)
+        all = std::move(lextra->anys);
+      else
+        all.push_back(std::move(lvalue));
       std::vector<Value> right(std::make_move_iterator(all.begin() + diff), std::make_move_iterator(all.end()));
       all.resize(diff);
-      if (all.size() == 1) { lvalue = std::move(all[0]); lextra.reset(); }
-      else { if (!lextra) lextra = std::make_unique<Extra>(); lextra->anys = std::move(all); }
-      if (right.size() == 1) rvalue = std::move(right[0]);
-      else { rextra = std::make_unique<Extra>(); rextra->anys = std::move(right); }
+      if (all.size() == 1) {
+        lvalue = std::move(all[0]);
+        lextra.reset();
+      } else {
+        if (!lextra) lextra = std::make_unique<Extra>();
+        lextra->anys = std::move(all);
+      }
+      if (right.size() == 1)
+        rvalue = std::move(right[0]);
+      else {
+        rextra = std::make_unique<Extra>();
+        rextra->anys = std::move(right);
+      }
       break;
     }
     case CKind::Json: {
@@ -95,8 +104,10 @@ bool merge_content(Item& l, Item& r) {
         l.extra->anys.push_back(std::move(l.value));
         l.value = Value();
       }
-      if (r.extra) for (auto& v : r.extra->anys) l.extra->anys.push_back(std::move(v));
-      else l.extra->anys.push_back(std::move(r.value));
+      if (r.extra)
+        for (auto& v : r.extra->anys) l.extra->anys.push_back(std::move(v));
+      else
+        l.extra->anys.push_back(std::move(r.value));
       return true;
     }
     case CKind::Json:
@@ -112,7 +123,8 @@ bool merge_content(Item& l, Item& r) {
   }
 }
 
-bool mergeable_kind(CKind k) { return k == CKind::Deleted || k == CKind::Any || k == CKind::Json || k == CKind::String; }
-
+bool mergeable_kind(CKind k) {
+  return k == CKind::Deleted || k == CKind::Any || k == CKind::Json || k == CKind::String;
+}
 
 }  // namespace platform::crdt::detail

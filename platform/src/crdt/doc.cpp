@@ -49,7 +49,9 @@ base::Result<void> TransactionMut::apply_update_v1(std::span<const uint8_t> upda
   return s_->apply_update(update);
 }
 
-Map TransactionMut::get_or_insert_map(std::string_view name) { return Map(s_->shared_from_this(), s_->root_type(name)); }
+Map TransactionMut::get_or_insert_map(std::string_view name) {
+  return Map(s_->shared_from_this(), s_->root_type(name));
+}
 
 ChangeSummary TransactionMut::changes() const {
   if (!s_ || !s_->txn.open) return {};

@@ -43,7 +43,7 @@ base::Result<StateVector> decode_state_vector(std::span<const uint8_t> bytes);
 // Which root maps and which of their keys one write transaction changed.
 struct ChangeSummary {
   std::map<std::string, std::set<std::string>> maps;  // root map name -> keys
-  bool nested = false;                                 // a nested shared type changed
+  bool nested = false;                                // a nested shared type changed
   bool empty() const { return maps.empty() && !nested; }
   bool changed(std::string_view map) const { return maps.find(std::string(map)) != maps.end(); }
 };

@@ -16,7 +16,8 @@ bool DeleteSet::contains(Id id) const {
   const auto* found = find(id.client);
   if (!found) return false;
   const auto& dels = *found;
-  auto pos = std::upper_bound(dels.begin(), dels.end(), id.clock, [](uint32_t c, const Range& r) { return c < r.clock; });
+  auto pos =
+      std::upper_bound(dels.begin(), dels.end(), id.clock, [](uint32_t c, const Range& r) { return c < r.clock; });
   if (pos == dels.begin()) return false;
   --pos;
   return id.clock < static_cast<uint64_t>(pos->clock) + pos->len;
@@ -75,9 +76,12 @@ void Store::integrate(uint32_t idx, uint32_t offset) {
     // Walk the items between the two origins, from left to right. `left` ends as the last item
     // this one must follow.
     uint32_t o;
-    if (left != NONE) o = items[left].right;
-    else if (self->parent_sub) o = leftmost_of_key(self->parent_sub);
-    else o = parent.start;
+    if (left != NONE)
+      o = items[left].right;
+    else if (self->parent_sub)
+      o = leftmost_of_key(self->parent_sub);
+    else
+      o = parent.start;
     // `before_origin`: every item walked so far, all of which lie left of this item's possible
     // places. `conflicting`: the items walked since `left` last moved; one of them may still
     // turn out to precede this item.
@@ -165,8 +169,10 @@ void Store::delete_item(uint32_t idx) {
   if (it.kind == CKind::Type && it.extra && it.extra->type != NONE) {
     uint32_t t = it.extra->type;
     auto visit = [&](uint32_t x) {
-      if (!items[x].deleted()) delete_item(x);
-      else if (items[x].id.clock < txn.before(items[x].id.client)) txn.merge_structs.push_back(items[x].id);
+      if (!items[x].deleted())
+        delete_item(x);
+      else if (items[x].id.clock < txn.before(items[x].id.client))
+        txn.merge_structs.push_back(items[x].id);
     };
     for (uint32_t x = types[t]->start; x != NONE; x = items[x].right) visit(x);
     std::vector<uint32_t> latest;

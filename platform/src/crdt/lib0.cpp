@@ -75,8 +75,14 @@ void Writer::any(const Value& v) {
       }
       break;
     }
-    case Value::Kind::String: byte(119); var_string(v.as_string()); break;
-    case Value::Kind::Bytes: byte(116); var_bytes(v.as_bytes()); break;
+    case Value::Kind::String:
+      byte(119);
+      var_string(v.as_string());
+      break;
+    case Value::Kind::Bytes:
+      byte(116);
+      var_bytes(v.as_bytes());
+      break;
     case Value::Kind::Array:
       byte(117);
       var_uint(v.as_list().size());
@@ -98,11 +104,17 @@ uint64_t Reader::var_uint() {
   int shift = 0;
   while (p_ < end_) {
     uint8_t r = *p_++;
-    if (shift >= 56) { fail("A number in the data is too large."); return 0; }
+    if (shift >= 56) {
+      fail("A number in the data is too large.");
+      return 0;
+    }
     num |= static_cast<uint64_t>(r & 0x7F) << shift;
     shift += 7;
     if (r < 0x80) {
-      if (num > kMaxSafe) { fail("A number in the data is too large."); return 0; }
+      if (num > kMaxSafe) {
+        fail("A number in the data is too large.");
+        return 0;
+      }
       return num;
     }
   }
@@ -111,7 +123,10 @@ uint64_t Reader::var_uint() {
 }
 
 int64_t Reader::var_int(bool* negative) {
-  if (p_ == end_) { fail("The data ends too early."); return 0; }
+  if (p_ == end_) {
+    fail("The data ends too early.");
+    return 0;
+  }
   uint8_t r = *p_++;
   uint64_t num = r & 0x3F;
   int shift = 6;
@@ -119,15 +134,24 @@ int64_t Reader::var_int(bool* negative) {
   if (negative) *negative = neg;
   if (r & 0x80) {
     while (true) {
-      if (p_ == end_) { fail("The data ends too early."); return 0; }
+      if (p_ == end_) {
+        fail("The data ends too early.");
+        return 0;
+      }
       r = *p_++;
-      if (shift >= 55) { fail("A number in the data is too large."); return 0; }
+      if (shift >= 55) {
+        fail("A number in the data is too large.");
+        return 0;
+      }
       num |= static_cast<uint64_t>(r & 0x7F) << shift;
       shift += 7;
       if (r < 0x80) break;
     }
   }
-  if (num > kMaxSafe) { fail("A number in the data is too large."); return 0; }
+  if (num > kMaxSafe) {
+    fail("A number in the data is too large.");
+    return 0;
+  }
   return neg ? -static_cast<int64_t>(num) : static_cast<int64_t>(num);
 }
 
@@ -149,14 +173,25 @@ std::string lossy_utf8(std::span<const uint8_t> b) {
     }
     int need = 0;
     uint8_t lower = 0x80, upper = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c == 0xE0) { need = 2; lower = 0xA0; }
-    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) need = 2;
-    else if (c == 0xED) { need = 2; upper = 0x9F; }
-    else if (c == 0xF0) { need = 3; lower = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) need = 3;
-    else if (c == 0xF4) { need = 3; upper = 0x8F; }
-    else {
+    if (c >= 0xC2 && c <= 0xDF)
+      need = 1;
+    else if (c == 0xE0) {
+      need = 2;
+      lower = 0xA0;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+      need = 2;
+    else if (c == 0xED) {
+      need = 2;
+      upper = 0x9F;
+    } else if (c == 0xF0) {
+      need = 3;
+      lower = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3)
+      need = 3;
+    else if (c == 0xF4) {
+      need = 3;
+      upper = 0x8F;
+    } else {
       out += kReplacement;
       ++i;
       continue;
@@ -171,8 +206,10 @@ std::string lossy_utf8(std::span<const uint8_t> b) {
       lower = 0x80;
       upper = 0xBF;
     }
-    if (ok) out.append(reinterpret_cast<const char*>(b.data() + i), j - i);
-    else out += kReplacement;
+    if (ok)
+      out.append(reinterpret_cast<const char*>(b.data() + i), j - i);
+    else
+      out += kReplacement;
     i = j;
   }
   return out;
@@ -184,18 +221,27 @@ std::string Reader::var_string() { return lossy_utf8(var_bytes()); }
 std::span<const uint8_t> Reader::var_bytes() {
   uint64_t n = var_uint();
   if (!ok()) return {};
-  if (n > remaining()) { fail("A length in the data is larger than the data."); return {}; }
+  if (n > remaining()) {
+    fail("A length in the data is larger than the data.");
+    return {};
+  }
   std::span<const uint8_t> s(p_, static_cast<size_t>(n));
   p_ += n;
   return s;
 }
 
 Value Reader::any(int depth) {
-  if (depth > kMaxDepth) { fail("The data nests values too deeply."); return {}; }
+  if (depth > kMaxDepth) {
+    fail("The data nests values too deeply.");
+    return {};
+  }
   uint8_t tag = byte();
   if (!ok()) return {};
   auto be = [&](int bytes) -> uint64_t {
-    if (remaining() < static_cast<size_t>(bytes)) { fail("The data ends too early."); return 0; }
+    if (remaining() < static_cast<size_t>(bytes)) {
+      fail("The data ends too early.");
+      return 0;
+    }
     uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) v = (v << 8) | *p_++;
     return v;

@@ -49,7 +49,10 @@ class Reader {
   bool at_end() const { return p_ == end_; }
 
   uint8_t byte() {
-    if (p_ == end_) { fail("The data ends too early."); return 0; }
+    if (p_ == end_) {
+      fail("The data ends too early.");
+      return 0;
+    }
     return *p_++;
   }
   // Up to 2^53 - 1, the largest integer the peers can represent exactly.

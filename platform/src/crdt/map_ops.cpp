@@ -40,15 +40,17 @@ bool Store::map_delete(uint32_t type, std::string_view key) {
   return live;
 }
 
-uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& redo_items, const DeleteSet& items_to_delete,
-                          const void* manager, const std::function<bool(Id)>& deleted_by_stacks) {
+uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& redo_items,
+                          const DeleteSet& items_to_delete, const void* manager,
+                          const std::function<bool(Id)>& deleted_by_stacks) {
   (void)manager;
   if (items[item].has_redone()) return get_item_clean_start(items[item].redone);
   uint32_t parent_type = items[item].parent;
   uint32_t parent_item = types[parent_type]->item;
   if (parent_item != NONE && items[parent_item].deleted()) {
     if (!items[parent_item].has_redone() &&
-        (!redo_items.count(parent_item) || redo_item(parent_item, redo_items, items_to_delete, manager, deleted_by_stacks) == NONE))
+        (!redo_items.count(parent_item) ||
+         redo_item(parent_item, redo_items, items_to_delete, manager, deleted_by_stacks) == NONE))
       return NONE;
     while (items[parent_item].has_redone()) parent_item = get_item_clean_start(items[parent_item].redone);
   }
@@ -113,7 +115,8 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   if (src.kind == CKind::Type) {
     // A copy of a shared type starts empty, as a fresh type of the same kind.
     it.extra = std::make_unique<Extra>();
-    it.extra->type_ref = src.extra ? (src.extra->type != NONE ? types[src.extra->type]->type_ref : src.extra->type_ref) : 1;
+    it.extra->type_ref =
+        src.extra ? (src.extra->type != NONE ? types[src.extra->type]->type_ref : src.extra->type_ref) : 1;
     if (src.extra && !src.extra->strs.empty()) it.extra->strs = src.extra->strs;
   } else {
     it.value = src.value;

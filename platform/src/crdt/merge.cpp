@@ -63,10 +63,14 @@ void write_dec_content(lib0::Writer& w, const DecStruct& s) {
     case CKind::Binary: w.var_bytes(s.value.as_bytes()); break;
     case CKind::String:
     case CKind::Embed: w.var_string(s.value.as_string()); break;
-    case CKind::Format: w.var_string(s.extra->strs[0]); w.var_string(s.extra->strs[1]); break;
+    case CKind::Format:
+      w.var_string(s.extra->strs[0]);
+      w.var_string(s.extra->strs[1]);
+      break;
     case CKind::Type:
       w.var_uint(s.extra->type_ref);
-      if (s.extra->type_ref == 3 || s.extra->type_ref == 5) w.var_string(s.extra->strs.empty() ? std::string() : s.extra->strs[0]);
+      if (s.extra->type_ref == 3 || s.extra->type_ref == 5)
+        w.var_string(s.extra->strs.empty() ? std::string() : s.extra->strs[0]);
       break;
     case CKind::Any:
       if (s.extra) {
@@ -77,7 +81,10 @@ void write_dec_content(lib0::Writer& w, const DecStruct& s) {
         w.any(s.value);
       }
       break;
-    case CKind::Doc: w.var_string(s.extra->strs[0]); w.any(s.extra->doc_opts); break;
+    case CKind::Doc:
+      w.var_string(s.extra->strs[0]);
+      w.any(s.extra->doc_opts);
+      break;
     default: break;
   }
 }
@@ -88,8 +95,8 @@ void write_dec(lib0::Writer& w, const DecStruct& s) {
     w.var_uint(s.length);
     return;
   }
-  w.byte(static_cast<uint8_t>((static_cast<uint8_t>(s.kind) & 31) | (s.has_origin ? 0x80 : 0) | (s.has_right_origin ? 0x40 : 0) |
-                              (s.has_sub ? 0x20 : 0)));
+  w.byte(static_cast<uint8_t>((static_cast<uint8_t>(s.kind) & 31) | (s.has_origin ? 0x80 : 0) |
+                              (s.has_right_origin ? 0x40 : 0) | (s.has_sub ? 0x20 : 0)));
   if (s.has_origin) {
     w.var_uint(s.origin.client);
     w.var_uint(s.origin.clock);
@@ -229,8 +236,10 @@ FlatUpdate merge_updates(std::vector<FlatUpdate> updates) {
         uint64_t diff = end_of(*cw) - curr->clock;
         std::optional<DecStruct> sliced;
         if (diff > 0) {
-          if (cw->kind == CKind::Skip) cw->length -= diff;  // keep the struct that holds content
-          else sliced = curr->slice(diff);
+          if (cw->kind == CKind::Skip)
+            cw->length -= diff;  // keep the struct that holds content
+          else
+            sliced = curr->slice(diff);
         }
         DecStruct& c = sliced ? *sliced : *curr;
         if (!merge_into(*cw, c)) {
@@ -243,8 +252,8 @@ FlatUpdate merge_updates(std::vector<FlatUpdate> updates) {
       cw = std::move(*rd.curr());
       rd.next();
     }
-    for (DecStruct* nx = rd.curr(); nx && nx->client == first_client && nx->clock == end_of(*cw) && nx->kind != CKind::Skip;
-         nx = rd.next()) {
+    for (DecStruct* nx = rd.curr();
+         nx && nx->client == first_client && nx->clock == end_of(*cw) && nx->kind != CKind::Skip; nx = rd.next()) {
       flush();
       cw = std::move(*nx);
     }

@@ -33,7 +33,19 @@ struct Id {
   bool operator==(const Id&) const = default;
 };
 
-enum class CKind : uint8_t { GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9, Skip = 10 };
+enum class CKind : uint8_t {
+  GC = 0,
+  Deleted = 1,
+  Json = 2,
+  Binary = 3,
+  String = 4,
+  Embed = 5,
+  Format = 6,
+  Type = 7,
+  Any = 8,
+  Doc = 9,
+  Skip = 10
+};
 
 // Content that does not fit the item's single value: several values, texts, a nested type.
 struct Extra {
@@ -41,7 +53,7 @@ struct Extra {
   std::vector<std::string> strs;  // Json (one per unit), Format (key, value), Doc (guid), Type node name
   uint32_t type = NONE;           // Type: index into Store::types (decoded form: the type ref)
   uint8_t type_ref = 0;
-  Value doc_opts;                 // Doc
+  Value doc_opts;  // Doc
 };
 
 using MapSlot = std::pair<const std::string, uint32_t>;
@@ -61,7 +73,7 @@ struct Item {
   uint32_t length = 0;
   uint32_t left = NONE, right = NONE;
   Id origin, right_origin, redone;
-  uint32_t parent = NONE;                 // type index
+  uint32_t parent = NONE;  // type index
   // The entry of the parent's map for this item's key (node-stable): its key, and the latest
   // item under it.
   MapSlot* parent_sub = nullptr;
@@ -81,12 +93,12 @@ struct Item {
 };
 
 struct TypeData {
-  uint32_t item = NONE;   // the item holding this type, NONE for a root
-  uint32_t start = NONE;  // first item of the sequence part
+  uint32_t item = NONE;                           // the item holding this type, NONE for a root
+  uint32_t start = NONE;                          // first item of the sequence part
   std::unordered_map<std::string, uint32_t> map;  // key -> latest item
-  std::string name;       // root name
-  uint8_t type_ref = 1;   // 1 = map
-  uint16_t depth = 0;     // nesting below a root
+  std::string name;                               // root name
+  uint8_t type_ref = 1;                           // 1 = map
+  uint16_t depth = 0;                             // nesting below a root
 };
 
 // Shared types nested deeper than this arrive as tombstones: no record nests them, and the
@@ -107,8 +119,11 @@ void sort_and_join(std::vector<R>& v, C R::*clock, L R::*len) {
     R& left = v[j - 1];
     const R& right = v[i];
     uint64_t left_end = static_cast<uint64_t>(left.*clock) + left.*len;
-    if (left_end >= right.*clock) left.*len = static_cast<L>(std::max<uint64_t>(left_end, static_cast<uint64_t>(right.*clock) + right.*len) - left.*clock);
-    else v[j++] = right;
+    if (left_end >= right.*clock)
+      left.*len =
+          static_cast<L>(std::max<uint64_t>(left_end, static_cast<uint64_t>(right.*clock) + right.*len) - left.*clock);
+    else
+      v[j++] = right;
   }
   if (!v.empty()) v.resize(j);
 }

@@ -59,9 +59,11 @@ size_t Store::try_merge_with_lefts(uint32_t client, size_t pos) {
   size_t merged = pos - i;
   if (merged) {
     for (size_t k = pos + 1 - merged; k <= pos; ++k) free_item(structs[k]);
-    structs.erase(structs.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged), structs.begin() + static_cast<std::ptrdiff_t>(pos + 1));
+    structs.erase(structs.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged),
+                  structs.begin() + static_cast<std::ptrdiff_t>(pos + 1));
     auto& clocks = clients[client].clocks;
-    clocks.erase(clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged), clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1));
+    clocks.erase(clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged),
+                 clocks.begin() + static_cast<std::ptrdiff_t>(pos + 1));
   }
   return merged;
 }
@@ -167,7 +169,8 @@ ChangeSummary Store::commit(bool want_summary) {
   // one moves to a fresh id before its next edit.
   if (txn.remote) {
     auto own = find_client(client_id);
-    if (own && view.after_state.size() > *own && view.after_state[*own] != txn.before(*own)) client_id = random_client_id();
+    if (own && view.after_state.size() > *own && view.after_state[*own] != txn.before(*own))
+      client_id = random_client_id();
   }
   std::optional<std::string> origin = txn.origin.text;
   txn = TxnState{};

@@ -30,7 +30,8 @@ struct UndoManager::Impl {
   uint64_t now() const {
     if (options.clock) return options.clock();
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
   }
 
   bool in_scope(uint32_t item) const {
@@ -80,14 +81,17 @@ struct UndoManager::Impl {
 
   void after_transaction(detail::TxnView& view) {
     const detail::TxnState& txn = *view.txn;
-    bool touches = std::any_of(scope.begin(), scope.end(), [&](uint32_t t) { return view.changed_parent_types.count(t) > 0; });
+    bool touches =
+        std::any_of(scope.begin(), scope.end(), [&](uint32_t t) { return view.changed_parent_types.count(t) > 0; });
     if (!touches) return;
     bool tracked = txn.origin.manager == this ||
                    (txn.origin.manager == nullptr && options.tracked_origins.count(txn.origin.text) > 0);
     if (!tracked) return;
     std::vector<StackItem>& stack = undoing ? redo_stack : undo_stack;
-    if (undoing) last_change = 0;
-    else if (!redoing) clear_stacks(false, true);
+    if (undoing)
+      last_change = 0;
+    else if (!redoing)
+      clear_stacks(false, true);
     DeleteSet insertions;
     for (uint32_t c = 0; c < view.after_state.size(); ++c) {
       uint32_t start = txn.before(c);
@@ -136,13 +140,15 @@ struct UndoManager::Impl {
         if (s->items[st].is_gc()) return;
         if (s->items[st].has_redone()) {
           auto [target, diff] = follow_redone(s->items[st].id);
-          if (diff > 0) target = s->get_item_clean_start(Id{s->items[target].id.client, s->items[target].id.clock + diff});
+          if (diff > 0)
+            target = s->get_item_clean_start(Id{s->items[target].id.client, s->items[target].id.clock + diff});
           st = target;
         }
         if (!s->items[st].is_gc() && !s->items[st].deleted() && in_scope(st)) to_delete.push_back(s->items[st].id);
       });
       s->iterate_deleted_structs(item.deletions, [&](uint32_t st) {
-        if (!s->items[st].is_gc() && in_scope(st) && !item.insertions.contains(s->items[st].id) && to_redo_set.insert(st).second)
+        if (!s->items[st].is_gc() && in_scope(st) && !item.insertions.contains(s->items[st].id) &&
+            to_redo_set.insert(st).second)
           to_redo.push_back(st);
       });
       bool performed = false;
@@ -169,7 +175,8 @@ UndoManager::UndoManager(Doc& doc, const Map& scope, UndoOptions options) : impl
   expand_scope(scope);
   Impl* impl = impl_.get();
   impl->hook = impl->s->next_hook++;
-  impl->s->hooks.push_back(Store::Hook{impl->hook, [impl](detail::TxnView& v) { impl->after_transaction(v); }, nullptr});
+  impl->s->hooks.push_back(
+      Store::Hook{impl->hook, [impl](detail::TxnView& v) { impl->after_transaction(v); }, nullptr});
 }
 
 UndoManager::UndoManager(UndoManager&&) noexcept = default;
@@ -198,11 +205,16 @@ void unregister(UndoManager::Impl* impl) {
 }  // namespace
 
 void UndoManager::expand_scope(const Map& map) {
-  if (std::find(impl_->scope.begin(), impl_->scope.end(), map.type_) == impl_->scope.end()) impl_->scope.push_back(map.type_);
+  if (std::find(impl_->scope.begin(), impl_->scope.end(), map.type_) == impl_->scope.end())
+    impl_->scope.push_back(map.type_);
 }
 
-void UndoManager::include_origin(std::optional<std::string> origin) { impl_->options.tracked_origins.insert(std::move(origin)); }
-void UndoManager::exclude_origin(const std::optional<std::string>& origin) { impl_->options.tracked_origins.erase(origin); }
+void UndoManager::include_origin(std::optional<std::string> origin) {
+  impl_->options.tracked_origins.insert(std::move(origin));
+}
+void UndoManager::exclude_origin(const std::optional<std::string>& origin) {
+  impl_->options.tracked_origins.erase(origin);
+}
 
 base::Result<bool> UndoManager::undo() {
   impl_->undoing = true;

@@ -66,7 +66,10 @@ void write_content(lib0::Writer& w, const Store& s, const Item& it, uint32_t off
       break;
     }
     case CKind::Embed: w.var_string(it.value.as_string()); break;
-    case CKind::Format: w.var_string(it.extra->strs[0]); w.var_string(it.extra->strs[1]); break;
+    case CKind::Format:
+      w.var_string(it.extra->strs[0]);
+      w.var_string(it.extra->strs[1]);
+      break;
     case CKind::Type: {
       uint8_t ref = it.extra->type != NONE ? s.types[it.extra->type]->type_ref : it.extra->type_ref;
       w.var_uint(ref);
@@ -84,7 +87,10 @@ void write_content(lib0::Writer& w, const Store& s, const Item& it, uint32_t off
       }
       break;
     }
-    case CKind::Doc: w.var_string(it.extra->strs[0]); w.any(it.extra->doc_opts); break;
+    case CKind::Doc:
+      w.var_string(it.extra->strs[0]);
+      w.any(it.extra->doc_opts);
+      break;
     default: break;
   }
 }
@@ -98,8 +104,8 @@ void write_struct(lib0::Writer& w, const Store& s, const Item& it, uint32_t offs
   bool has_origin = offset > 0 || it.has_origin();
   Id origin = offset > 0 ? Id{it.id.client, it.id.clock + offset - 1} : it.origin;
   bool has_ro = it.has_right_origin();
-  uint8_t info = static_cast<uint8_t>((static_cast<uint8_t>(it.kind) & 31) | (has_origin ? 0x80 : 0) | (has_ro ? 0x40 : 0) |
-                                      (it.parent_sub ? 0x20 : 0));
+  uint8_t info = static_cast<uint8_t>((static_cast<uint8_t>(it.kind) & 31) | (has_origin ? 0x80 : 0) |
+                                      (has_ro ? 0x40 : 0) | (it.parent_sub ? 0x20 : 0));
   w.byte(info);
   if (has_origin) {
     w.var_uint(s.clients[origin.client].id);
@@ -158,7 +164,10 @@ class StructReader {
       s.kind = static_cast<CKind>(ref);
       s.length = r_.var_uint();
     } else {
-      if (ref > 9) { r_.fail("The update holds content of an unknown kind."); return false; }
+      if (ref > 9) {
+        r_.fail("The update holds content of an unknown kind.");
+        return false;
+      }
       s.kind = static_cast<CKind>(ref);
       if (info & 0x80) {
         s.has_origin = true;
@@ -187,7 +196,10 @@ class StructReader {
       read_content(s);
     }
     if (!r_.ok()) return false;
-    if (s.length == 0) { r_.fail("The update holds an empty struct."); return false; }
+    if (s.length == 0) {
+      r_.fail("The update holds an empty struct.");
+      return false;
+    }
     if (s.origin.client > kMaxClient || s.right_origin.client > kMaxClient || s.parent_id.client > kMaxClient) {
       r_.fail("A client id in the update is too large.");
       return false;
@@ -197,7 +209,10 @@ class StructReader {
       return false;
     }
     clock_ += s.length;
-    if (clock_ > kMaxClock) { r_.fail("A clock in the update is too large."); return false; }
+    if (clock_ > kMaxClock) {
+      r_.fail("A clock in the update is too large.");
+      return false;
+    }
     return true;
   }
 
@@ -211,7 +226,8 @@ class StructReader {
       for (uint64_t k = 0; k < n && r_.ok(); ++k) {
         uint64_t clock = r_.var_uint();
         uint64_t len = r_.var_uint();
-        if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock)) r_.fail("A deleted range in the update is too large.");
+        if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock))
+          r_.fail("A deleted range in the update is too large.");
         if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
       }
       if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
@@ -230,14 +246,20 @@ class StructReader {
         s.length = n;
         break;
       }
-      case CKind::Binary: s.value = Value::bytes(r_.var_bytes()); s.length = 1; break;
+      case CKind::Binary:
+        s.value = Value::bytes(r_.var_bytes());
+        s.length = 1;
+        break;
       case CKind::String: {
         std::string text = r_.var_string();
         s.length = utf16_length(text);
         s.value = Value(std::string_view(text));
         break;
       }
-      case CKind::Embed: s.value = Value(std::string_view(r_.var_string())); s.length = 1; break;
+      case CKind::Embed:
+        s.value = Value(std::string_view(r_.var_string()));
+        s.length = 1;
+        break;
       case CKind::Format:
         s.extra = std::make_unique<Extra>();
         s.extra->strs.push_back(r_.var_string());
@@ -247,7 +269,10 @@ class StructReader {
       case CKind::Type: {
         s.extra = std::make_unique<Extra>();
         uint64_t tr = r_.var_uint();
-        if (r_.ok() && tr > 6) { r_.fail("The update holds a shared type of an unknown kind."); break; }
+        if (r_.ok() && tr > 6) {
+          r_.fail("The update holds a shared type of an unknown kind.");
+          break;
+        }
         s.extra->type_ref = static_cast<uint8_t>(tr);
         if (tr == 3 || tr == 5) s.extra->strs.push_back(r_.var_string());
         s.length = 1;
@@ -257,8 +282,12 @@ class StructReader {
         uint64_t n = r_.count(1);
         std::vector<Value> vals;
         for (uint64_t k = 0; k < n && r_.ok(); ++k) vals.push_back(r_.any());
-        if (vals.size() == 1) s.value = std::move(vals[0]);
-        else { s.extra = std::make_unique<Extra>(); s.extra->anys = std::move(vals); }
+        if (vals.size() == 1)
+          s.value = std::move(vals[0]);
+        else {
+          s.extra = std::make_unique<Extra>();
+          s.extra->anys = std::move(vals);
+        }
         s.length = n;
         break;
       }
@@ -283,7 +312,8 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   DecodedUpdate u;
   while (sr.next_group()) {
     auto& list = u.clients[sr.client()];
-    list.reserve(list.size() + static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
+    list.reserve(list.size() +
+                 static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
     while (sr.structs_left() > 0) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
@@ -293,7 +323,8 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   sr.read_deletes(u.deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
   // Empty client groups carry nothing.
-  for (auto it = u.clients.begin(); it != u.clients.end();) it = it->second.empty() ? u.clients.erase(it) : std::next(it);
+  for (auto it = u.clients.begin(); it != u.clients.end();)
+    it = it->second.empty() ? u.clients.erase(it) : std::next(it);
   return u;
 }
 
@@ -427,8 +458,11 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   uint32_t left = NONE, right = NONE, parent = NONE;
   MapSlot* sub = nullptr;
   if (valid) {
-    if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
-    if (s.has_right_origin) right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
+    if (s.has_origin)
+      left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+    if (s.has_right_origin)
+      right =
+          get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
     bool gc_neighbour = (left != NONE && items[left].is_gc()) || (right != NONE && items[right].is_gc());
     if (gc_neighbour) {
       parent = NONE;
@@ -459,7 +493,8 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   return true;
 }
 
-FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in, std::map<uint64_t, uint64_t>& missing_sv) {
+FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in,
+                                    std::map<uint64_t, uint64_t>& missing_sv) {
   // One reader per client of the update. `gone` marks a client whose remaining structs were
   // moved to the rest; its structs stay alive, since the stack may still point at them.
   struct Target {
@@ -624,7 +659,8 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   DecodedUpdate& u = *decoded;
   size_t incoming = 0;
   for (const auto& [client, list] : u.clients) incoming += list.size();
-  if (items.capacity() < items.size() + incoming) items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
+  if (items.capacity() < items.size() + incoming)
+    items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
   if (incoming > 1000) {
     // A large update (a whole state) brings many keys at once: size the root maps for them
     // beforehand instead of growing each map step by step.
@@ -644,7 +680,10 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   bool retry = false;
   if (!pending_structs.empty()) {
     for (const auto& [client, clock] : pending_missing)
-      if (clock < get_state_raw(client)) { retry = true; break; }
+      if (clock < get_state_raw(client)) {
+        retry = true;
+        break;
+      }
     if (!rest.structs.empty()) {
       for (const auto& [client, clock] : missing) {
         auto it = pending_missing.find(client);

@@ -13,8 +13,14 @@ uint8_t* copy_buf(const uint8_t* p, size_t n) {
   std::memcpy(b, p, n);
   return b;
 }
-const ValueList& empty_list() { static const ValueList l; return l; }
-const ValueFields& empty_fields() { static const ValueFields f; return f; }
+const ValueList& empty_list() {
+  static const ValueList l;
+  return l;
+}
+const ValueFields& empty_fields() {
+  static const ValueFields f;
+  return f;
+}
 }  // namespace
 
 Value::Value(std::string_view s) : kind_(Kind::String), size_(static_cast<uint32_t>(s.size())) {

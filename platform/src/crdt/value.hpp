@@ -24,15 +24,26 @@ class Value {
   enum class Kind : uint8_t { Undefined, Null, Bool, Int, Float, String, Bytes, Array, Object };
 
   Value() : kind_(Kind::Null) { u_.i = 0; }
-  static Value undefined() { Value v; v.kind_ = Kind::Undefined; return v; }
+  static Value undefined() {
+    Value v;
+    v.kind_ = Kind::Undefined;
+    return v;
+  }
   static Value null() { return Value(); }
-  Value(bool b) : kind_(Kind::Bool) { u_.i = 0; u_.b = b; }
+  Value(bool b) : kind_(Kind::Bool) {
+    u_.i = 0;
+    u_.b = b;
+  }
   Value(int v) : Value(static_cast<int64_t>(v)) {}
   Value(int64_t v) : kind_(Kind::Int) { u_.i = v; }
   Value(double v) : kind_(Kind::Float) { u_.f = v; }
   // A 64-bit integer as a peer wrote it in its own 8-byte form; written back in that form, so
   // that re-encoding what a peer sent gives its bytes again.
-  static Value big_int(int64_t v) { Value x(v); x.size_ = 1; return x; }
+  static Value big_int(int64_t v) {
+    Value x(v);
+    x.size_ = 1;
+    return x;
+  }
   Value(std::string_view s);
   Value(const char* s) : Value(std::string_view(s)) {}
   Value(const std::string& s) : Value(std::string_view(s)) {}
@@ -41,7 +52,11 @@ class Value {
   Value(ValueFields fields);
 
   Value(const Value& o);
-  Value(Value&& o) noexcept : kind_(o.kind_), size_(o.size_), u_(o.u_) { o.kind_ = Kind::Null; o.u_.i = 0; o.size_ = 0; }
+  Value(Value&& o) noexcept : kind_(o.kind_), size_(o.size_), u_(o.u_) {
+    o.kind_ = Kind::Null;
+    o.u_.i = 0;
+    o.size_ = 0;
+  }
   Value& operator=(const Value& o);
   Value& operator=(Value&& o) noexcept;
   ~Value() { release(); }

@@ -12,11 +12,10 @@ namespace platform::os {
 
 // The item's secret; nothing when no such item exists. Fails when the service cannot be reached
 // or the item cannot be addressed (an empty service or account).
-base::Result<std::optional<std::string>> keychain_read(std::string_view service,
-                                                       std::string_view account);
+base::Result<std::optional<std::string>> keychain_read(std::string_view service, std::string_view account);
 // Creates the item or replaces its secret.
-base::Result<void> keychain_write(std::string_view service, std::string_view account,
-                                  std::string_view label, std::string_view secret);
+base::Result<void> keychain_write(std::string_view service, std::string_view account, std::string_view label,
+                                  std::string_view secret);
 // Removes the item; an item that does not exist counts as removed.
 base::Result<void> keychain_delete(std::string_view service, std::string_view account);
 

@@ -41,7 +41,8 @@ std::optional<std::filesystem::path> executable_path() {
   return p;
 }
 
-std::string notification_identity(const std::optional<std::filesystem::path>& executable, NotificationService& service) {
+std::string notification_identity(const std::optional<std::filesystem::path>& executable,
+                                  NotificationService& service) {
   if (!executable) return service.default_identity();
   for (std::filesystem::path p = *executable; !p.empty(); p = p.parent_path()) {
     if (p.extension() == ".app") return service.bundle_identifier().value_or(service.default_identity());
@@ -54,7 +55,9 @@ void Notifier::claim_notification_identity() {
   std::call_once(claimed_, [this] {
     const std::string identity = notification_identity(executable_, *service_);
     auto r = service_->claim_identity(identity);
-    if (!r) std::fprintf(stderr, "could not set the notification application to %s: %s\n", identity.c_str(), r.error().c_str());
+    if (!r)
+      std::fprintf(stderr, "could not set the notification application to %s: %s\n", identity.c_str(),
+                   r.error().c_str());
   });
 }
 

@@ -40,8 +40,8 @@ class Notifier {
  public:
   Notifier(std::shared_ptr<NotificationService> service, std::optional<std::filesystem::path> executable)
       : service_(std::move(service)), executable_(std::move(executable)) {}
-  // Chooses the identity and registers it, the first time only (the program makes one notifier). On failure one line on standard
-  // error, and the program goes on.
+  // Chooses the identity and registers it, the first time only (the program makes one notifier). On failure one line on
+  // standard error, and the program goes on.
   void claim_notification_identity();
   // Claims the identity, then shows the notification.
   base::Result<void> show(const std::string& title, const std::string& body, const std::string& app_name);

@@ -62,16 +62,17 @@ void RepaintHandle::request_repaint_after(std::chrono::milliseconds ms) const {
 
 namespace {
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
-    "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp",
-    "Escape", "Tab", "Backspace", "Enter", "Space", "Insert", "Delete", "Home", "End", "PageUp",
-    "PageDown",
-    "Minus", "Equals", "Comma", "Period", "Slash", "Semicolon", "Quote", "LeftBracket",
-    "RightBracket", "Backslash", "Backtick",
-    "Num0", "Num1", "Num2", "Num3", "Num4", "Num5", "Num6", "Num7", "Num8", "Num9",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14",
-    "F15", "F16", "F17", "F18", "F19", "F20"};
+    "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp", "Escape",    "Tab",    "Backspace",   "Enter",
+    "Space",     "Insert",    "Delete",     "Home",    "End",       "PageUp", "PageDown",    "Minus",
+    "Equals",    "Comma",     "Period",     "Slash",   "Semicolon", "Quote",  "LeftBracket", "RightBracket",
+    "Backslash", "Backtick",  "Num0",       "Num1",    "Num2",      "Num3",   "Num4",        "Num5",
+    "Num6",      "Num7",      "Num8",       "Num9",    "A",         "B",      "C",           "D",
+    "E",         "F",         "G",          "H",       "I",         "J",      "K",           "L",
+    "M",         "N",         "O",          "P",       "Q",         "R",      "S",           "T",
+    "U",         "V",         "W",          "X",       "Y",         "Z",      "F1",          "F2",
+    "F3",        "F4",        "F5",         "F6",      "F7",        "F8",     "F9",          "F10",
+    "F11",       "F12",       "F13",        "F14",     "F15",       "F16",    "F17",         "F18",
+    "F19",       "F20"};
 }  // namespace
 
 std::string_view key_name(Key key) {

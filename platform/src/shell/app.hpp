@@ -91,8 +91,7 @@ class Frame {
  public:
   Frame(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start, Instant now,
         std::span<const FileDropped> dropped, FrameRequests& requests)
-      : imgui_(imgui), signal_(std::move(signal)), start_(start), now_(now), dropped_(dropped),
-        requests_(requests) {}
+      : imgui_(imgui), signal_(std::move(signal)), start_(start), now_(now), dropped_(dropped), requests_(requests) {}
 
   // The GUI context this frame draws into (already current).
   ImGuiContext* imgui() const { return imgui_; }
@@ -106,9 +105,7 @@ class Frame {
   void set_fullscreen(bool on) { requests_.fullscreen = on; }
   bool fullscreen() const { return requests_.fullscreen.value_or(requests_.is_fullscreen); }
   void request_repaint() const { signal_->request_repaint(); }
-  void request_repaint_after(std::chrono::milliseconds ms) const {
-    signal_->request_repaint_after(ms);
-  }
+  void request_repaint_after(std::chrono::milliseconds ms) const { signal_->request_repaint_after(ms); }
   RepaintHandle repaint_handle() const { return RepaintHandle(signal_); }
   // The time of this frame, and in seconds since the shell started.
   Instant now() const { return now_; }
@@ -163,8 +160,8 @@ struct GpuInfo {
 struct CreationContext {
   ImGuiContext* imgui = nullptr;
   RepaintHandle repaint;
-  const Storage* storage = nullptr;     // what the previous run stored (App::save)
-  std::optional<GpuInfo> gpu;           // absent in the headless harness
+  const Storage* storage = nullptr;  // what the previous run stored (App::save)
+  std::optional<GpuInfo> gpu;        // absent in the headless harness
 };
 
 using AppCreator = std::function<std::unique_ptr<App>(CreationContext&)>;

@@ -17,18 +17,36 @@ FontDefinitions FontDefinitions::defaults() {
   FontDefinitions defs;
   // Ubuntu ships as two subsets (Latin, and the Latin Extended blocks); together they are one
   // face. General punctuation, arrows and a few symbols live in the Latin subset.
-  defs.font_data.push_back({"Ubuntu-Light", embedded::font_ubuntu_light_latin(), 0,
-                            {{0x0020, 0x00FF}, {0x0131, 0x0131}, {0x0152, 0x0153},
-                             {0x02BB, 0x02DC}, {0x2000, 0x206F}, {0x20AC, 0x20AC},
-                             {0x2122, 0x2122}, {0x2190, 0x2193}, {0x2212, 0x2215},
+  defs.font_data.push_back({"Ubuntu-Light",
+                            embedded::font_ubuntu_light_latin(),
+                            0,
+                            {{0x0020, 0x00FF},
+                             {0x0131, 0x0131},
+                             {0x0152, 0x0153},
+                             {0x02BB, 0x02DC},
+                             {0x2000, 0x206F},
+                             {0x20AC, 0x20AC},
+                             {0x2122, 0x2122},
+                             {0x2190, 0x2193},
+                             {0x2212, 0x2215},
                              {0xFFFD, 0xFFFD}}});
-  defs.font_data.push_back({"Ubuntu-Light-Ext", embedded::font_ubuntu_light_latin_ext(), 0,
-                            {{0x0100, 0x02FF}, {0x1E00, 0x1EFF}, {0x20A0, 0x20C0},
-                             {0x2C60, 0x2C7F}, {0xA720, 0xA7FF}}});
-  defs.font_data.push_back({"Hack", embedded::font_hack_regular(), 0,
-                            {{0x0020, 0x02FF}, {0x0370, 0x03FF}, {0x0400, 0x04FF},
-                             {0x2000, 0x206F}, {0x20A0, 0x20CF}, {0x2100, 0x21FF},
-                             {0x2200, 0x22FF}, {0x2500, 0x25FF}, {0xFFFD, 0xFFFD}}});
+  defs.font_data.push_back(
+      {"Ubuntu-Light-Ext",
+       embedded::font_ubuntu_light_latin_ext(),
+       0,
+       {{0x0100, 0x02FF}, {0x1E00, 0x1EFF}, {0x20A0, 0x20C0}, {0x2C60, 0x2C7F}, {0xA720, 0xA7FF}}});
+  defs.font_data.push_back({"Hack",
+                            embedded::font_hack_regular(),
+                            0,
+                            {{0x0020, 0x02FF},
+                             {0x0370, 0x03FF},
+                             {0x0400, 0x04FF},
+                             {0x2000, 0x206F},
+                             {0x20A0, 0x20CF},
+                             {0x2100, 0x21FF},
+                             {0x2200, 0x22FF},
+                             {0x2500, 0x25FF},
+                             {0xFFFD, 0xFFFD}}});
   defs.families.push_back({kProportional, {"Ubuntu-Light", "Ubuntu-Light-Ext"}});
   defs.families.push_back({kMonospace, {"Hack"}});
   return defs;
@@ -62,8 +80,7 @@ const std::vector<GlyphRange>& default_ranges() {
 
 }  // namespace
 
-base::Result<void> build_fonts(ImFontAtlas& atlas, const FontDefinitions& defs,
-                               float size_pixels) {
+base::Result<void> build_fonts(ImFontAtlas& atlas, const FontDefinitions& defs, float size_pixels) {
   if (!(size_pixels > 0.0f)) return base::err("The font size must be greater than zero.");
   for (const auto& family : defs.families) {
     if (family.faces.empty()) {
@@ -72,8 +89,7 @@ base::Result<void> build_fonts(ImFontAtlas& atlas, const FontDefinitions& defs,
     for (const auto& face : family.faces) {
       const FontData* data = defs.find_data(face);
       if (!data) {
-        return base::err(fmt::format("The font family \"{}\" names an unknown face \"{}\".",
-                                     family.name, face));
+        return base::err(fmt::format("The font family \"{}\" names an unknown face \"{}\".", family.name, face));
       }
       if (data->bytes.empty()) {
         return base::err(fmt::format("The font \"{}\" has no data.", face));
@@ -107,8 +123,7 @@ base::Result<void> build_fonts(ImFontAtlas& atlas, const FontDefinitions& defs,
       // The family name travels with the font (ImFontConfig::Name) so family_font can find it.
       std::snprintf(cfg.Name, sizeof(cfg.Name), "%s", family.name.c_str());
       ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<uint8_t*>(data.bytes.data()),
-                                                static_cast<int>(data.bytes.size()),
-                                                size_pixels * data.scale, &cfg);
+                                                static_cast<int>(data.bytes.size()), size_pixels * data.scale, &cfg);
       if (!font) return base::err(fmt::format("The font \"{}\" could not be added.", face));
       first = false;
     }

@@ -58,8 +58,7 @@ struct FontDefinitions {
 
 // Clears `atlas` and builds one font per family in order (the first becomes ImGui's default
 // font) at `size_pixels`. Fails with a sentence when a face is unknown or cannot be read.
-base::Result<void> build_fonts(ImFontAtlas& atlas, const FontDefinitions& defs,
-                               float size_pixels);
+base::Result<void> build_fonts(ImFontAtlas& atlas, const FontDefinitions& defs, float size_pixels);
 
 // The font built for a family by the last build_fonts on that atlas, or null.
 ImFont* family_font(ImFontAtlas& atlas, const std::string& family);

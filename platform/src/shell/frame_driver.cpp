@@ -6,10 +6,9 @@
 
 namespace platform::shell {
 
-FrameDriver::FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal,
-                         Instant start, Duration autosave_interval)
-    : imgui_(imgui), signal_(std::move(signal)), start_(start),
-      scheduler_(start, autosave_interval) {}
+FrameDriver::FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start,
+                         Duration autosave_interval)
+    : imgui_(imgui), signal_(std::move(signal)), start_(start), scheduler_(start, autosave_interval) {}
 
 void FrameDriver::push(Event event) {
   arrived_.push_back(std::move(event));
@@ -28,8 +27,7 @@ Duration FrameDriver::wait_time(Instant now) {
   return scheduler_.wait_time(now);
 }
 
-FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size,
-                                    float pixels_per_point) {
+FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, float pixels_per_point) {
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
   // Requests made before this frame are answered by it.

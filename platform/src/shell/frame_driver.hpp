@@ -24,8 +24,7 @@ struct FrameOutcome {
 
 class FrameDriver {
  public:
-  FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start,
-              Duration autosave_interval);
+  FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start, Duration autosave_interval);
 
   // New events from the window (or a test script) for the next frame's raw input.
   void push(Event event);
@@ -55,8 +54,8 @@ class FrameDriver {
   Instant start_;
   FrameScheduler scheduler_;
   InputState input_;
-  std::vector<Event> arrived_;   // not yet seen by the raw input hook
-  std::deque<Event> pending_;    // filtered by the hook, waiting to reach ImGui
+  std::vector<Event> arrived_;  // not yet seen by the raw input hook
+  std::deque<Event> pending_;   // filtered by the hook, waiting to reach ImGui
   std::vector<FileDropped> dropped_;
   bool fullscreen_ = false;
 };

@@ -26,9 +26,7 @@ Values* values_of(ImGuiContext* ctx) {
   return it == g_memory.end() ? nullptr : it->second.get();
 }
 
-bool valid_key(std::string_view key) {
-  return !key.empty() && key.find_first_of("=[]\r\n") == std::string_view::npos;
-}
+bool valid_key(std::string_view key) { return !key.empty() && key.find_first_of("=[]\r\n") == std::string_view::npos; }
 
 // One value a line: line breaks and backslashes escaped.
 std::string escape(std::string_view v) {

@@ -14,8 +14,7 @@ constexpr int64_t kStartNs = 1'000'000'000'000;
 }  // namespace
 
 Harness::Harness(HarnessOptions options)
-    : options_(std::move(options)),
-      clock_ns_(std::make_shared<std::atomic<int64_t>>(kStartNs)) {
+    : options_(std::move(options)), clock_ns_(std::make_shared<std::atomic<int64_t>>(kStartNs)) {
   start_ = Instant(std::chrono::nanoseconds(kStartNs));
   IMGUI_CHECKVERSION();
   ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -46,11 +45,10 @@ Harness::Harness(HarnessOptions options)
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
 
   auto clock = clock_ns_;
-  signal_ = std::make_shared<RepaintSignal>(
-      [clock] { return Instant(std::chrono::nanoseconds(clock->load())); }, nullptr);
+  signal_ =
+      std::make_shared<RepaintSignal>([clock] { return Instant(std::chrono::nanoseconds(clock->load())); }, nullptr);
   driver_ = std::make_unique<FrameDriver>(imgui_, signal_, start_,
-                                          options_.auto_save_interval.value_or(
-                                              std::chrono::seconds(30)));
+                                          options_.auto_save_interval.value_or(std::chrono::seconds(30)));
   ImGui::SetCurrentContext(previous ? previous : imgui_);
 }
 
@@ -192,9 +190,7 @@ void Harness::move_pointer(Vec2 pos) {
   push(PointerMoved{pos});
 }
 
-void Harness::press(MouseButton button, Modifiers mods) {
-  push(PointerButtonEvent{last_pointer_, button, true, mods});
-}
+void Harness::press(MouseButton button, Modifiers mods) { push(PointerButtonEvent{last_pointer_, button, true, mods}); }
 
 void Harness::release(MouseButton button, Modifiers mods) {
   push(PointerButtonEvent{last_pointer_, button, false, mods});
@@ -221,8 +217,7 @@ bool Harness::click_item(std::string_view label, MouseButton button) {
   last.items = last_items_;
   const DrawnItem* item = last.find(label);
   if (!item) return false;
-  click({(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2},
-        button);
+  click({(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2}, button);
   return true;
 }
 
@@ -239,9 +234,7 @@ void Harness::drag(Vec2 from, Vec2 to, MouseButton button) {
 
 void Harness::scroll(Vec2 delta, Modifiers mods) { push(ScrollEvent{delta, mods}); }
 
-void Harness::key(Key k, bool pressed, Modifiers mods) {
-  push(KeyEvent{k, pressed, false, mods});
-}
+void Harness::key(Key k, bool pressed, Modifiers mods) { push(KeyEvent{k, pressed, false, mods}); }
 
 void Harness::tap_key(Key k, Modifiers mods) {
   key(k, true, mods);

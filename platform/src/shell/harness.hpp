@@ -43,22 +43,22 @@ struct FrameResult {
   int draw_lists = 0;
   int vertices = 0;
   int indices = 0;
-  int commands = 0;            // draw commands, callbacks included
-  int callbacks = 0;           // user paint callbacks among them
-  std::optional<std::string> title;  // set during this frame
-  bool repaint_requested = false;    // an immediate repaint is pending after the frame
+  int commands = 0;                       // draw commands, callbacks included
+  int callbacks = 0;                      // user paint callbacks among them
+  std::optional<std::string> title;       // set during this frame
+  bool repaint_requested = false;         // an immediate repaint is pending after the frame
   std::optional<Duration> repaint_after;  // the earliest pending repaint-after, from frame time
-  bool saved_before = false;   // App::save ran (autosave) just before this frame
-  bool wants_keyboard = false; // ImGui's io.WantCaptureKeyboard after the frame
+  bool saved_before = false;              // App::save ran (autosave) just before this frame
+  bool wants_keyboard = false;            // ImGui's io.WantCaptureKeyboard after the frame
   bool wants_mouse = false;
   bool wants_text_input = false;
-  bool input_left_over = false;  // scripted input continues in the next frame
+  bool input_left_over = false;      // scripted input continues in the next frame
   std::vector<FileDropped> dropped;  // what the app was handed as dropped this frame
   bool close_requested = false;
   bool focus_requested = false;
   std::optional<bool> fullscreen_requested;
   std::vector<std::shared_ptr<PaintCallback>> paint_callbacks;  // in draw order
-  std::vector<DrawnItem> items;  // every widget laid out, in layout order
+  std::vector<DrawnItem> items;                                 // every widget laid out, in layout order
 
   // The first widget whose visible label is `label` (or, when none, whose full label is), or
   // null.

@@ -44,8 +44,7 @@ void set_modifiers(ImGuiIO& io, InputState& state, const Modifiers& m) {
 
 }  // namespace
 
-bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue,
-                  std::vector<FileDropped>& dropped) {
+bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped) {
   std::bitset<kMouseButtonCount> buttons_changed;
   std::bitset<kKeyCount> keys_changed;
   bool moved = false;

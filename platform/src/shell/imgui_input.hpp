@@ -28,8 +28,7 @@ void install_key_map(ImGuiIO& io);
 // that would change twice in one frame (a click whose press and release arrive together) is not
 // lost: the event that would undo this frame's change and everything after it stay in `queue` for
 // the next frame. Dropped files are moved to `dropped`. Returns true when events were left over.
-bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue,
-                  std::vector<FileDropped>& dropped);
+bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped);
 
 // Convenience for application code: the state of one of our keys in the current GUI context.
 bool key_down(Key key);

@@ -34,13 +34,88 @@ inline constexpr int kMouseButtonCount = 5;
 // Keys the shell reports by name. The value is also the key's index in ImGui's KeysDown[] array,
 // so `ImGui::IsKeyPressed(static_cast<int>(Key::S))` works (see key_pressed in imgui_input.hpp).
 enum class Key : uint16_t {
-  ArrowDown, ArrowLeft, ArrowRight, ArrowUp,
-  Escape, Tab, Backspace, Enter, Space, Insert, Delete, Home, End, PageUp, PageDown,
-  Minus, Equals, Comma, Period, Slash, Semicolon, Quote, LeftBracket, RightBracket, Backslash,
+  ArrowDown,
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  Escape,
+  Tab,
+  Backspace,
+  Enter,
+  Space,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Minus,
+  Equals,
+  Comma,
+  Period,
+  Slash,
+  Semicolon,
+  Quote,
+  LeftBracket,
+  RightBracket,
+  Backslash,
   Backtick,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  F13,
+  F14,
+  F15,
+  F16,
+  F17,
+  F18,
+  F19,
+  F20,
   Count
 };
 inline constexpr int kKeyCount = static_cast<int>(Key::Count);
@@ -97,15 +172,14 @@ struct FocusChanged {
   bool focused = false;
 };
 
-using Event = std::variant<PointerMoved, PointerButtonEvent, PointerGone, ScrollEvent, KeyEvent,
-                           ModifiersChanged, TextEvent, ImeStarted, ImePreedit, ImeCommitted,
-                           FileDropped, FocusChanged>;
+using Event = std::variant<PointerMoved, PointerButtonEvent, PointerGone, ScrollEvent, KeyEvent, ModifiersChanged,
+                           TextEvent, ImeStarted, ImePreedit, ImeCommitted, FileDropped, FocusChanged>;
 
 struct RawInput {
   std::vector<Event> events;
-  Vec2 screen_size;            // inner size of the window in points
+  Vec2 screen_size;  // inner size of the window in points
   float pixels_per_point = 1.0f;
-  double time = 0.0;           // seconds since the shell started
+  double time = 0.0;  // seconds since the shell started
   bool focused = true;
 };
 

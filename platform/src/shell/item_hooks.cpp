@@ -60,4 +60,3 @@ void record_items(ImGuiContext* imgui, ItemRecorder* recorder) {
 }
 
 }  // namespace platform::shell
-

@@ -14,9 +14,9 @@ namespace platform::shell {
 
 struct DrawnItem {
   uint32_t id = 0;
-  std::string label;      // the visible label (the part before "##"), empty for unlabelled items
-  std::string full_label; // as passed to ImGui
-  PaintRect rect;         // in points
+  std::string label;       // the visible label (the part before "##"), empty for unlabelled items
+  std::string full_label;  // as passed to ImGui
+  PaintRect rect;          // in points
   bool checkable = false;
   bool checked = false;
   bool openable = false;

@@ -6,7 +6,6 @@
 struct ImRect;
 
 struct TessalineItemSink {
-  void (*add)(TessalineItemSink* self, float min_x, float min_y, float max_x, float max_y,
-              ImGuiID id);
+  void (*add)(TessalineItemSink* self, float min_x, float min_y, float max_x, float max_y, ImGuiID id);
   void (*info)(TessalineItemSink* self, ImGuiID id, const char* label, int status_flags);
 };

@@ -30,11 +30,10 @@ std::unordered_map<ImGuiContext*, ContextCallbacks> g_callbacks;
 PaintInfo info_for(const Entry& e, const ImDrawCmd& cmd, const ImDrawData& dd) {
   PaintInfo info;
   info.rect = e.rect;
-  info.clip = {cmd.ClipRect.x - dd.DisplayPos.x, cmd.ClipRect.y - dd.DisplayPos.y,
-               cmd.ClipRect.z - dd.DisplayPos.x, cmd.ClipRect.w - dd.DisplayPos.y};
+  info.clip = {cmd.ClipRect.x - dd.DisplayPos.x, cmd.ClipRect.y - dd.DisplayPos.y, cmd.ClipRect.z - dd.DisplayPos.x,
+               cmd.ClipRect.w - dd.DisplayPos.y};
   info.screen_size_points = {dd.DisplaySize.x, dd.DisplaySize.y};
-  info.framebuffer_pixels = {dd.DisplaySize.x * dd.FramebufferScale.x,
-                             dd.DisplaySize.y * dd.FramebufferScale.y};
+  info.framebuffer_pixels = {dd.DisplaySize.x * dd.FramebufferScale.x, dd.DisplaySize.y * dd.FramebufferScale.y};
   info.pixels_per_point = dd.FramebufferScale.x > 0 ? dd.FramebufferScale.x : 1.0f;
   return info;
 }
@@ -53,8 +52,7 @@ void trampoline(const ImDrawList*, const ImDrawCmd* cmd) {
   if (!resources) return;
   PaintInfo info = info_for(*e, *cmd, *dd);
   float s = info.pixels_per_point;
-  glViewport(0, 0, static_cast<GLsizei>(info.framebuffer_pixels.x),
-             static_cast<GLsizei>(info.framebuffer_pixels.y));
+  glViewport(0, 0, static_cast<GLsizei>(info.framebuffer_pixels.x), static_cast<GLsizei>(info.framebuffer_pixels.y));
   // OpenGL's scissor counts from the bottom-left corner.
   auto x0 = static_cast<GLint>(std::floor(info.clip.min_x * s));
   auto y0 = static_cast<GLint>(std::floor(info.clip.min_y * s));

@@ -49,10 +49,10 @@ struct PaintRect {
 };
 
 struct PaintInfo {
-  PaintRect rect;            // the callback's rectangle, in points
-  PaintRect clip;            // the clip rectangle in points
-  Vec2 screen_size_points;   // the whole window
-  Vec2 framebuffer_pixels;   // the framebuffer it draws into
+  PaintRect rect;           // the callback's rectangle, in points
+  PaintRect clip;           // the clip rectangle in points
+  Vec2 screen_size_points;  // the whole window
+  Vec2 framebuffer_pixels;  // the framebuffer it draws into
   float pixels_per_point = 1.0f;
 };
 

@@ -5,8 +5,7 @@
 namespace platform::shell {
 
 FrameScheduler::FrameScheduler(Instant start, Duration autosave_interval)
-    : interval_(std::max(autosave_interval, Duration(std::chrono::milliseconds(1)))),
-      last_save_(start) {}
+    : interval_(std::max(autosave_interval, Duration(std::chrono::milliseconds(1)))), last_save_(start) {}
 
 void FrameScheduler::input_arrived() {
   now_requested_ = true;
@@ -24,15 +23,15 @@ void FrameScheduler::absorb(const RepaintSignal::Pending& pending) {
   if (pending.due) repaint_at(*pending.due);
 }
 
-bool FrameScheduler::frame_due(Instant now) const {
-  return now_requested_ || settle_ > 0 || (due_ && *due_ <= now);
-}
+bool FrameScheduler::frame_due(Instant now) const { return now_requested_ || settle_ > 0 || (due_ && *due_ <= now); }
 
 void FrameScheduler::frame_started(Instant now) {
   (void)now;
   // A settle frame is only owed when nothing else asked for this frame.
-  if (!now_requested_ && settle_ > 0) --settle_;
-  else if (now_requested_) now_requested_ = false;
+  if (!now_requested_ && settle_ > 0)
+    --settle_;
+  else if (now_requested_)
+    now_requested_ = false;
   due_.reset();
 }
 

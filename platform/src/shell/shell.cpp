@@ -37,8 +37,7 @@ std::string_view renderer_name(Renderer renderer) {
 
 std::filesystem::path default_state_dir(const char* xdg_config_home, const char* home) {
   // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-  if (xdg_config_home && *xdg_config_home &&
-      std::filesystem::path(xdg_config_home).is_absolute()) {
+  if (xdg_config_home && *xdg_config_home && std::filesystem::path(xdg_config_home).is_absolute()) {
     return std::filesystem::path(xdg_config_home) / "tessaline";
   }
   if (home && *home) return std::filesystem::path(home) / ".config" / "tessaline";
@@ -126,7 +125,7 @@ class QuitSignals {
   static constexpr int kSignals[2] = {SIGINT, SIGTERM};
   bool ready_ = false;
   bool installed_[2] = {false, false};
-  struct sigaction previous_[2] {};
+  struct sigaction previous_[2]{};
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
@@ -154,7 +153,8 @@ void on_mouse_button(GLFWwindow* w, int button, int action, int mods) {
   glfwGetCursorPos(w, &x, &y);
   win->modifiers = modifiers_from_glfw(mods);
   win->driver->push(PointerButtonEvent{{static_cast<float>(x), static_cast<float>(y)},
-                                       static_cast<MouseButton>(button), action == GLFW_PRESS,
+                                       static_cast<MouseButton>(button),
+                                       action == GLFW_PRESS,
                                        win->modifiers});
 }
 
@@ -188,15 +188,11 @@ void on_drop(GLFWwindow* w, int count, const char** paths) {
   }
 }
 
-void on_focus(GLFWwindow* w, int focused) {
-  window_of(w)->driver->push(FocusChanged{focused != 0});
-}
+void on_focus(GLFWwindow* w, int focused) { window_of(w)->driver->push(FocusChanged{focused != 0}); }
 
 void on_refresh(GLFWwindow* w) { window_of(w)->driver->scheduler().repaint_now(); }
 
-void on_framebuffer_size(GLFWwindow* w, int, int) {
-  window_of(w)->driver->scheduler().repaint_now();
-}
+void on_framebuffer_size(GLFWwindow* w, int, int) { window_of(w)->driver->scheduler().repaint_now(); }
 
 bool on_some_monitor(const WindowGeometry& g) {
   int count = 0;
@@ -248,8 +244,8 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   }
   Session session;
 
-  std::filesystem::path state_dir = options.state_dir.value_or(
-      default_state_dir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  std::filesystem::path state_dir =
+      options.state_dir.value_or(default_state_dir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
   std::filesystem::path state_path = state_dir / kStateFileName;
   ShellState state = load_state(state_path);
 
@@ -269,16 +265,14 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   std::string title = options.window.title.value_or(app_name);
   session.window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
   if (!session.window) {
-    return base::err(fmt::format("Could not open the window with OpenGL 3.3: {}.",
-                                 last_glfw_error()));
+    return base::err(fmt::format("Could not open the window with OpenGL 3.3: {}.", last_glfw_error()));
   }
   GLFWwindow* window = session.window;
   if (options.persist_window && state.window && on_some_monitor(*state.window)) {
     glfwSetWindowPos(window, state.window->x, state.window->y);
   }
-  if (const auto& icon = options.window.icon; icon && icon->width > 0 && icon->height > 0 &&
-                                              icon->rgba.size() ==
-                                                  size_t{icon->width} * icon->height * 4) {
+  if (const auto& icon = options.window.icon;
+      icon && icon->width > 0 && icon->height > 0 && icon->rgba.size() == size_t{icon->width} * icon->height * 4) {
     GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height),
                     const_cast<unsigned char*>(icon->rgba.data())};
     glfwSetWindowIcon(window, 1, &image);
@@ -314,8 +308,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   session.gl_backend = true;
 
   auto waker = session.waker;
-  auto signal = std::make_shared<RepaintSignal>([] { return Clock::now(); },
-                                                [waker] { waker->wake(); });
+  auto signal = std::make_shared<RepaintSignal>([] { return Clock::now(); }, [waker] { waker->wake(); });
   Instant start = Clock::now();
   FrameDriver driver(session.imgui, signal, start, std::chrono::seconds(30));
   Window win{window, &driver, {}};
@@ -333,8 +326,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
 
   GpuResources resources;
   set_paint_resources(session.imgui, &resources);
-  GpuInfo gpu{&resources, gl_string(GL_VENDOR), gl_string(GL_RENDERER), gl_string(GL_VERSION),
-              kGlslVersion};
+  GpuInfo gpu{&resources, gl_string(GL_VENDOR), gl_string(GL_RENDERER), gl_string(GL_VERSION), kGlslVersion};
 
   CreationContext cc;
   cc.imgui = session.imgui;
@@ -401,8 +393,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     }
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
-    FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w),
-                                                    static_cast<float>(win_h)}, ppp);
+    FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w), static_cast<float>(win_h)}, ppp);
     if (out.title && *out.title != title) {
       title = *out.title;
       glfwSetWindowTitle(window, title.c_str());
@@ -425,14 +416,12 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
         GLFWmonitor* monitor = glfwGetPrimaryMonitor();
         const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
         if (mode) {
-          glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height,
-                               mode->refreshRate);
+          glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
         } else {
           fullscreen = false;
         }
       } else {
-        glfwSetWindowMonitor(window, nullptr, windowed[0], windowed[1], windowed[2],
-                             windowed[3], 0);
+        glfwSetWindowMonitor(window, nullptr, windowed[0], windowed[1], windowed[2], windowed[3], 0);
       }
       driver.set_fullscreen(fullscreen);
     }

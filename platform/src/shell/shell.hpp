@@ -17,9 +17,9 @@ namespace platform::shell {
 
 // Options of the window itself. Unset options take the shell's defaults.
 struct WindowOptions {
-  std::optional<std::string> title;     // unset: the application name given to run
-  std::optional<Vec2> inner_size;       // points; unset: 800 by 600
-  std::shared_ptr<const IconData> icon; // none: the system's default icon
+  std::optional<std::string> title;      // unset: the application name given to run
+  std::optional<Vec2> inner_size;        // points; unset: 800 by 600
+  std::shared_ptr<const IconData> icon;  // none: the system's default icon
 };
 
 enum class Renderer : uint8_t { OpenGl3 };

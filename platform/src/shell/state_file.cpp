@@ -38,8 +38,8 @@ ShellState load_state(const std::filesystem::path& file) {
   if (auto w = doc.find("window"); w != doc.end() && w->is_object()) {
     WindowGeometry g;
     bool complete = true;
-    for (auto [key, field] : {std::pair{"x", &g.x}, std::pair{"y", &g.y},
-                              std::pair{"width", &g.width}, std::pair{"height", &g.height}}) {
+    for (auto [key, field] :
+         {std::pair{"x", &g.x}, std::pair{"y", &g.y}, std::pair{"width", &g.width}, std::pair{"height", &g.height}}) {
       auto v = w->find(key);
       if (v == w->end() || !v->is_number_integer()) {
         complete = false;
@@ -78,15 +78,13 @@ base::Result<void> save_state(const std::filesystem::path& file, const ShellStat
   for (const auto& [key, value] : state.storage.entries()) storage[key] = value;
   doc["storage"] = std::move(storage);
   // Invalid UTF-8 in a stored value is replaced rather than failing the whole save.
-  std::string text =
-      doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
   std::error_code ec;
   if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-      return base::err(fmt::format("Could not create the folder {}: {}.",
-                                   file.parent_path().string(), ec.message()));
+      return base::err(fmt::format("Could not create the folder {}: {}.", file.parent_path().string(), ec.message()));
     }
   }
   return base::write_file_atomic(file, text);

@@ -63,8 +63,8 @@ base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text) {
   return pages;
 }
 
-#define TESSALINE_NOTATION_JSON(T)                      \
-  template std::string write_json<T>(const T&);         \
+#define TESSALINE_NOTATION_JSON(T)              \
+  template std::string write_json<T>(const T&); \
   template base::Result<T> read_json<T>(std::string_view);
 
 TESSALINE_NOTATION_JSON(Frac)

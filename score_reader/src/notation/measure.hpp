@@ -53,17 +53,27 @@ struct MeasureMusic {
   std::vector<Point> held_heads;
   std::vector<Grace> graces;
   Written written;
-  TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads,
-                   graces, written)
+  TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads, graces, written)
   friend bool operator==(const MeasureMusic&, const MeasureMusic&) = default;
 };
 
 enum class Unplayable : uint8_t {
-  UnknownGlyph, GraceOrCue, Harmonic, NoClef, StrayAccidental, UnreadNote, Tuplet, Ottava,
-  DoesNotFill, Ambiguous, Empty, TabDisagrees, Unpitched,
+  UnknownGlyph,
+  GraceOrCue,
+  Harmonic,
+  NoClef,
+  StrayAccidental,
+  UnreadNote,
+  Tuplet,
+  Ottava,
+  DoesNotFill,
+  Ambiguous,
+  Empty,
+  TabDisagrees,
+  Unpitched,
 };
-TESSALINE_ENUM(Unplayable, UnknownGlyph, GraceOrCue, Harmonic, NoClef, StrayAccidental, UnreadNote,
-               Tuplet, Ottava, DoesNotFill, Ambiguous, Empty, TabDisagrees, Unpitched)
+TESSALINE_ENUM(Unplayable, UnknownGlyph, GraceOrCue, Harmonic, NoClef, StrayAccidental, UnreadNote, Tuplet, Ottava,
+               DoesNotFill, Ambiguous, Empty, TabDisagrees, Unpitched)
 
 // The two sides of a bar's music: {"Ok": reading} or {"Err": reason}.
 struct Ok {
@@ -79,12 +89,8 @@ struct Err {
 using Music = std::variant<Ok, Err>;
 
 inline Music refusal(Unplayable why) { return Err{why}; }
-inline bool is_refusal(const Music& m, Unplayable why) {
-  return m.index() == 1 && std::get<1>(m).reason == why;
-}
-inline const MeasureMusic* reading_of(const Music& m) {
-  return m.index() == 0 ? &std::get<0>(m).music : nullptr;
-}
+inline bool is_refusal(const Music& m, Unplayable why) { return m.index() == 1 && std::get<1>(m).reason == why; }
+inline const MeasureMusic* reading_of(const Music& m) { return m.index() == 0 ? &std::get<0>(m).music : nullptr; }
 
 struct Measure {
   uint64_t staff = 0;
@@ -100,16 +106,16 @@ struct Measure {
   std::vector<LeftOutNote> left_out_notes;
   std::vector<ReadItem> items;
   std::vector<MeasureMusic> readings;
-  TESSALINE_RECORD(Measure, staff, x0, x1, clef, music, culprit_x, expected, partial, left_out,
-                   by_eye, left_out_notes, items, readings)
+  TESSALINE_RECORD(Measure, staff, x0, x1, clef, music, culprit_x, expected, partial, left_out, by_eye, left_out_notes,
+                   items, readings)
   friend bool operator==(const Measure&, const Measure&) = default;
 };
 
 // One glyph group of a staff, in page points.
 struct G {
-  float x = 0;       // left x
+  float x = 0;  // left x
   float width = 0;
-  float y = 0;       // vertical centre
+  float y = 0;  // vertical centre
   float height = 0;
   float width2 = 0;  // when > 0, x + width2 is a second right edge
   symbols::Symbol symbol;

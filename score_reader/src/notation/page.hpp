@@ -44,9 +44,9 @@ struct PageNotation {
   std::vector<OttavaSpan> ottavas;
   std::vector<SystemCues> systems;
   std::vector<Point> overridden;
-  TESSALINE_RECORD(PageNotation, staves, measures, tabs, size_pts, drawn_as_paths, text_meter,
-                   fingerings, form, groups, slurs, slur_skips, edge_slurs, slur_engraver, lyrics,
-                   tempos, articulations, dynamics, chords, hairpins, ottavas, systems, overridden)
+  TESSALINE_RECORD(PageNotation, staves, measures, tabs, size_pts, drawn_as_paths, text_meter, fingerings, form, groups,
+                   slurs, slur_skips, edge_slurs, slur_engraver, lyrics, tempos, articulations, dynamics, chords,
+                   hairpins, ottavas, systems, overridden)
   friend bool operator==(const PageNotation&, const PageNotation&) = default;
 
   // The reading of a page without staves: every list empty, `size_pts` the page size.

@@ -194,10 +194,18 @@ enum class Until : uint8_t { End, Fine, Coda };
 TESSALINE_ENUM(Until, End, Fine, Coda)
 
 // The jump signs; unit variants are empty records, D.C. and D.S. carry how far they play.
-struct Segno { TESSALINE_RECORD(Segno) friend bool operator==(const Segno&, const Segno&) = default; };
-struct Coda { TESSALINE_RECORD(Coda) friend bool operator==(const Coda&, const Coda&) = default; };
-struct ToCoda { TESSALINE_RECORD(ToCoda) friend bool operator==(const ToCoda&, const ToCoda&) = default; };
-struct Fine { TESSALINE_RECORD(Fine) friend bool operator==(const Fine&, const Fine&) = default; };
+struct Segno {
+  TESSALINE_RECORD(Segno) friend bool operator==(const Segno&, const Segno&) = default;
+};
+struct Coda {
+  TESSALINE_RECORD(Coda) friend bool operator==(const Coda&, const Coda&) = default;
+};
+struct ToCoda {
+  TESSALINE_RECORD(ToCoda) friend bool operator==(const ToCoda&, const ToCoda&) = default;
+};
+struct Fine {
+  TESSALINE_RECORD(Fine) friend bool operator==(const Fine&, const Fine&) = default;
+};
 struct DaCapo {
   Until until = Until::End;
   TESSALINE_NEWTYPE(DaCapo, until)
@@ -238,11 +246,22 @@ struct Slur {
 };
 
 enum class Why : uint8_t {
-  Tie, Tuplet, OneNote, Rest, Grace, Between, Nowhere, RefusedBar, NotANote, RefusedStaff,
-  TwoStaves, Unpaired, PageTurn,
+  Tie,
+  Tuplet,
+  OneNote,
+  Rest,
+  Grace,
+  Between,
+  Nowhere,
+  RefusedBar,
+  NotANote,
+  RefusedStaff,
+  TwoStaves,
+  Unpaired,
+  PageTurn,
 };
-TESSALINE_ENUM(Why, Tie, Tuplet, OneNote, Rest, Grace, Between, Nowhere, RefusedBar, NotANote,
-               RefusedStaff, TwoStaves, Unpaired, PageTurn)
+TESSALINE_ENUM(Why, Tie, Tuplet, OneNote, Rest, Grace, Between, Nowhere, RefusedBar, NotANote, RefusedStaff, TwoStaves,
+               Unpaired, PageTurn)
 
 struct SlurSkip {
   uint64_t staff = 0;

@@ -25,8 +25,8 @@ base::Result<void> PageNotation::validate() const {
   const std::size_t staff_count = staves.size();
   auto staff_ok = [&](uint64_t s, const char* what) -> base::Result<void> {
     if (s >= staff_count)
-      return base::err(fmt::format("The stored reading is damaged: {} names staff {} of a page with {} staves.",
-                                   what, s, staff_count));
+      return base::err(fmt::format("The stored reading is damaged: {} names staff {} of a page with {} staves.", what,
+                                   s, staff_count));
     return base::ok();
   };
   auto note_ok = [&](const NoteRef& r, const char* what) -> base::Result<void> {
@@ -58,16 +58,16 @@ base::Result<void> PageNotation::validate() const {
   for (const JumpMark& j : form.jumps) TESSALINE_TRY_VOID(staff_ok(j.staff, "a jump mark"));
   for (const IndexRange& g : groups)
     if (g.start > g.end || g.end > staff_count)
-      return base::err(fmt::format("The stored reading is damaged: a staff group spans staves {} to {} of {}.",
-                                   g.start, g.end, staff_count));
+      return base::err(fmt::format("The stored reading is damaged: a staff group spans staves {} to {} of {}.", g.start,
+                                   g.end, staff_count));
   for (const auto* list : {&slurs, &edge_slurs}) {
     for (const Slur& s : *list) {
       TESSALINE_TRY_VOID(staff_ok(s.staff, "a slur"));
       if (s.from) TESSALINE_TRY_VOID(note_ok(*s.from, "a slur"));
       if (s.to) TESSALINE_TRY_VOID(note_ok(*s.to, "a slur"));
       if (s.joined && *s.joined >= list->size())
-        return base::err(fmt::format("The stored reading is damaged: a slur continues as slur {} of {}.", *s.joined,
-                                     list->size()));
+        return base::err(
+            fmt::format("The stored reading is damaged: a slur continues as slur {} of {}.", *s.joined, list->size()));
     }
   }
   for (const SlurSkip& s : slur_skips) TESSALINE_TRY_VOID(staff_ok(s.staff, "a skipped slur"));
@@ -95,8 +95,8 @@ base::Result<void> PageNotation::validate() const {
       return base::err(fmt::format("The stored reading is damaged: a hairpin stops in bar {} of {}.", h.stop->measure,
                                    measures.size()));
     if (h.joined && *h.joined >= hairpins.size())
-      return base::err(fmt::format("The stored reading is damaged: a hairpin continues as hairpin {} of {}.",
-                                   *h.joined, hairpins.size()));
+      return base::err(fmt::format("The stored reading is damaged: a hairpin continues as hairpin {} of {}.", *h.joined,
+                                   hairpins.size()));
   }
   for (const OttavaSpan& o : ottavas) TESSALINE_TRY_VOID(staff_ok(o.staff, "an ottava line"));
   for (const SystemCues& s : systems) TESSALINE_TRY_VOID(staff_ok(s.top_staff, "a system"));

@@ -43,29 +43,21 @@ int32_t top_line_step(Clef c) {
   switch (c) {
     case Clef::F:
     case Clef::F8vb:
-    case Clef::F8va:
-      return 26;
-    case Clef::C:
-      return 32;
-    case Clef::PercussionOneLine:
-      return 34;
-    default:
-      return 38;
+    case Clef::F8va: return 26;
+    case Clef::C: return 32;
+    case Clef::PercussionOneLine: return 34;
+    default: return 38;
   }
 }
 
 int32_t clef_shift(Clef c) {
   switch (c) {
     case Clef::G8vb:
-    case Clef::F8vb:
-      return -12;
+    case Clef::F8vb: return -12;
     case Clef::G8va:
-    case Clef::F8va:
-      return 12;
-    case Clef::G15ma:
-      return 24;
-    default:
-      return 0;
+    case Clef::F8va: return 12;
+    case Clef::G15ma: return 24;
+    default: return 0;
   }
 }
 

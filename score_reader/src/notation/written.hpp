@@ -40,8 +40,7 @@ struct Written {
   bool unbarred = false;
   bool complete = false;
   std::optional<std::vector<std::tuple<float, float, Notehead>>> drums;
-  TESSALINE_RECORD(Written, steps, held_steps, tied_steps, key, meter, clef, clef_changes, unbarred,
-                   complete, drums)
+  TESSALINE_RECORD(Written, steps, held_steps, tied_steps, key, meter, clef, clef_changes, unbarred, complete, drums)
   friend bool operator==(const Written&, const Written&) = default;
 };
 

@@ -9,8 +9,8 @@ namespace {
 
 bool is_space(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 bool is_delim(unsigned char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-         c == '/' || c == '%';
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+         c == '%';
 }
 bool is_regular(unsigned char c) { return !is_space(c) && !is_delim(c); }
 int hexval(unsigned char c) {
@@ -140,7 +140,8 @@ bool ContentLexer::read_object(Obj& out, int depth) {
     while (i_ < s_.size() && s_[i_] != '>') {
       int v = hexval(s_[i_++]);
       if (v < 0) continue;
-      if (hi < 0) hi = v;
+      if (hi < 0)
+        hi = v;
       else {
         out.bytes.push_back(char(hi * 16 + v));
         hi = -1;
@@ -178,7 +179,7 @@ bool ContentLexer::read_object(Obj& out, int depth) {
   if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
     std::size_t b = i_;
     ++i_;
-    while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.' )) ++i_;
+    while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.')) ++i_;
     std::string_view t = s_.substr(b, i_ - b);
     bool real = t.find('.') != std::string_view::npos;
     std::size_t off = (t[0] == '+') ? 1 : 0;
@@ -239,8 +240,7 @@ bool ContentLexer::read_inline_image(Operation& out) {
   while (true) {
     skip_space();
     if (i_ >= s_.size()) break;
-    if (s_[i_] == 'I' && i_ + 1 < s_.size() && s_[i_ + 1] == 'D' &&
-        (i_ + 2 >= s_.size() || !is_regular(s_[i_ + 2]))) {
+    if (s_[i_] == 'I' && i_ + 1 < s_.size() && s_[i_ + 1] == 'D' && (i_ + 2 >= s_.size() || !is_regular(s_[i_ + 2]))) {
       i_ += 2;
       if (i_ < s_.size() && is_space(s_[i_])) ++i_;
       std::size_t b = i_;

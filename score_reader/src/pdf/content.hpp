@@ -17,10 +17,10 @@ struct Obj {
   bool boolean = false;
   int64_t integer = 0;
   double real = 0;
-  std::string bytes;                               // Name (without '/'), String, InlineImage data
-  std::vector<Obj> items;                          // Array
-  std::vector<std::string> keys;                   // Dict, InlineImage dictionary: keys ...
-  std::vector<Obj> values;                         // ... and their values, in order
+  std::string bytes;              // Name (without '/'), String, InlineImage data
+  std::vector<Obj> items;         // Array
+  std::vector<std::string> keys;  // Dict, InlineImage dictionary: keys ...
+  std::vector<Obj> values;        // ... and their values, in order
 
   bool is_number() const { return kind == Kind::Int || kind == Kind::Real; }
   // An integer converted, a real as it is, anything else 0.

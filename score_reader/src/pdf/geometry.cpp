@@ -3,9 +3,8 @@
 namespace score_reader::pdf {
 
 Matrix mul(const Matrix& m, const Matrix& n) {
-  return Matrix{m.a * n.a + m.b * n.c,       m.a * n.b + m.b * n.d,
-                m.c * n.a + m.d * n.c,       m.c * n.b + m.d * n.d,
-                m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
+  return Matrix{m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d,       m.c * n.a + m.d * n.c,
+                m.c * n.b + m.d * n.d, m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
 }
 
 ShownPage shown_of_box(float x0, float y0, float x1, float y1, int q) {

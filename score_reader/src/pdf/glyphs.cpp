@@ -91,8 +91,8 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
     if (outline) {
       print = fonts::glyph_print(*outline);
       const float pen = c.pen;
-      blob = fonts::glyph_blob(
-          *outline, [&](P q) { return f.at((pen + q.x) * s, q.y * s); }, {in.origin.x, in.origin.y, in.scale.x, in.scale.y});
+      blob = fonts::glyph_blob(*outline, [&](P q) { return f.at((pen + q.x) * s, q.y * s); },
+                               {in.origin.x, in.origin.y, in.scale.x, in.scale.y});
     }
     if (font.by_prints) {
       g.unicode = 0x0000FFFF;
@@ -100,7 +100,8 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
       g.name.reset();
     }
     if (print && !in.overrides.glyphs.empty())
-      if (auto target = in.overrides.glyph(g.font, *print); target && symbols::classify_glyph(g).is(SymbolKind::Unknown)) {
+      if (auto target = in.overrides.glyph(g.font, *print);
+          target && symbols::classify_glyph(g).is(SymbolKind::Unknown)) {
         g.name = std::string(symbols::kOverridePrefix) + std::string(tag(*target));
         g.unicode = g.code = 0xFFFFFFFFu;
       }
@@ -108,10 +109,14 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
     float w = c.width, xo = 0, yo = 0;
     switch (symbols::family(g.font)) {
       case FontFamily::MusixTex:
-        if (g.code == 7 || g.code == 8) w = 0.3f;
-        else if (g.code == 9) w = 0.4f;
-        else if (g.code == 0) xo = 0.44f;
-        else if (g.code >= 40 && g.code <= 42) yo = 0.875f;
+        if (g.code == 7 || g.code == 8)
+          w = 0.3f;
+        else if (g.code == 9)
+          w = 0.4f;
+        else if (g.code == 0)
+          xo = 0.44f;
+        else if (g.code >= 40 && g.code <= 42)
+          yo = 0.875f;
         break;
       case FontFamily::Mup: xo = -g.advance / 2000.0f; break;
       case FontFamily::Capella:
@@ -119,8 +124,10 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
         break;
       case FontFamily::NoteWorthy: {
         Symbol sym = symbols::classify_glyph(g);
-        if (sym == Symbol::flag(true, 1)) yo = 0.5f;
-        else if (sym.is(SymbolKind::CommonTime) || sym.is(SymbolKind::CutTime)) yo = 0.2f;
+        if (sym == Symbol::flag(true, 1))
+          yo = 0.5f;
+        else if (sym.is(SymbolKind::CommonTime) || sym.is(SymbolKind::CutTime))
+          yo = 0.2f;
         break;
       }
       default: break;

@@ -18,9 +18,9 @@ struct GlyphCandidate {
   std::optional<std::string> name;
   uint32_t unicode = 0xFFFFFFFFu;
   uint32_t code = 0;
-  float pen = 0;    // em position of the origin along the baseline
-  float width = 0;  // em width used for placing
-  uint32_t raw = 0; // the byte or two-byte code as shown
+  float pen = 0;     // em position of the origin along the baseline
+  float width = 0;   // em width used for placing
+  uint32_t raw = 0;  // the byte or two-byte code as shown
 };
 
 // The text rendering matrix of a showing: rows R0 and R1 and origin O on the page frame.

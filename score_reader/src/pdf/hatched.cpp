@@ -41,8 +41,8 @@ std::vector<Segment> hatched_rules(const std::vector<Segment>& segments) {
   while (g < rules.size()) {
     const Rule& first = rules[g];
     std::size_t end = g + 1;
-    while (end < rules.size() && rules[end].vertical == first.vertical &&
-           std::fabs(rules[end].lo - first.lo) < 0.02f && std::fabs(rules[end].hi - first.hi) < 0.02f)
+    while (end < rules.size() && rules[end].vertical == first.vertical && std::fabs(rules[end].lo - first.lo) < 0.02f &&
+           std::fabs(rules[end].hi - first.hi) < 0.02f)
       ++end;
     std::vector<Rule> group(rules.begin() + std::ptrdiff_t(g), rules.begin() + std::ptrdiff_t(end));
     std::stable_sort(group.begin(), group.end(), [](const Rule& a, const Rule& b) { return less(a.at, b.at); });
@@ -60,8 +60,10 @@ std::vector<Segment> hatched_rules(const std::vector<Segment>& segments) {
       if (merge) {
         float mid = (group[r].at + group[e - 1].at) / 2.0f;
         const Rule& f = group[r];
-        if (f.vertical) merged.push_back({{mid, f.lo}, {mid, f.hi}});
-        else merged.push_back({{f.lo, mid}, {f.hi, mid}});
+        if (f.vertical)
+          merged.push_back({{mid, f.lo}, {mid, f.hi}});
+        else
+          merged.push_back({{f.lo, mid}, {f.hi, mid}});
         for (std::size_t k = r; k < e; ++k) used[group[k].index] = true;
       }
       r = e;

@@ -14,11 +14,11 @@ namespace score_reader::pdf {
 
 // One code of a showing, placed on the page frame (points, y up).
 struct PlacedCode {
-  uint32_t raw = 0;      // the byte or two-byte code as shown
+  uint32_t raw = 0;  // the byte or two-byte code as shown
   uint32_t unicode = 0xFFFFFFFFu;
-  float pen = 0;         // em position of the code's origin along the baseline
-  float width = 0;       // em width used for placing
-  P origin;              // the code's origin on the page frame
+  float pen = 0;    // em position of the code's origin along the baseline
+  float width = 0;  // em width used for placing
+  P origin;         // the code's origin on the page frame
 };
 
 class Observer {

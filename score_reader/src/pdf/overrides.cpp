@@ -6,10 +6,10 @@ namespace score_reader::pdf {
 
 namespace {
 constexpr std::array<std::string_view, kTargetCount> kTags = {
-    "head-black", "head-half", "head-whole", "rest-whole", "rest-half", "rest-quarter",
-    "rest-eighth", "rest-16th", "rest-32nd", "flag-up-1", "flag-up-2", "flag-up-3",
-    "flag-down-1", "flag-down-2", "flag-down-3", "sharp", "flat", "natural", "double-sharp",
-    "double-flat", "clef-g", "clef-f", "clef-c", "dot", "paren", "ignore", "text"};
+    "head-black",  "head-half", "head-whole", "rest-whole", "rest-half",    "rest-quarter", "rest-eighth",
+    "rest-16th",   "rest-32nd", "flag-up-1",  "flag-up-2",  "flag-up-3",    "flag-down-1",  "flag-down-2",
+    "flag-down-3", "sharp",     "flat",       "natural",    "double-sharp", "double-flat",  "clef-g",
+    "clef-f",      "clef-c",    "dot",        "paren",      "ignore",       "text"};
 }  // namespace
 
 std::string_view tag(Target t) { return kTags[static_cast<std::size_t>(t)]; }

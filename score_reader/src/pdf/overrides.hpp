@@ -13,9 +13,33 @@
 namespace score_reader::pdf {
 
 enum class Target : uint8_t {
-  HeadBlack, HeadHalf, HeadWhole, RestWhole, RestHalf, RestQuarter, RestEighth, Rest16th, Rest32nd,
-  FlagUp1, FlagUp2, FlagUp3, FlagDown1, FlagDown2, FlagDown3, Sharp, Flat, Natural, DoubleSharp,
-  DoubleFlat, ClefG, ClefF, ClefC, Dot, Paren, Ignore, Text,
+  HeadBlack,
+  HeadHalf,
+  HeadWhole,
+  RestWhole,
+  RestHalf,
+  RestQuarter,
+  RestEighth,
+  Rest16th,
+  Rest32nd,
+  FlagUp1,
+  FlagUp2,
+  FlagUp3,
+  FlagDown1,
+  FlagDown2,
+  FlagDown3,
+  Sharp,
+  Flat,
+  Natural,
+  DoubleSharp,
+  DoubleFlat,
+  ClefG,
+  ClefF,
+  ClefC,
+  Dot,
+  Paren,
+  Ignore,
+  Text,
 };
 inline constexpr std::size_t kTargetCount = 27;
 

@@ -85,8 +85,8 @@ void crescent_test(Interpreter& in, const Path& path, bool stroked, float w, flo
   for (const Segment& s : path.segments) add(s.a, s.b);
   add(path.segments.back().b, path.segments.front().a);
   float a = float(std::fabs(area) / 2);
-  bool ok = w <= 2 * h ? (w > 1.6f * h && n >= 16 && !long_seg && w > 2 && h < 4)
-                       : (n >= 16 && !long_seg && w > 2 && h < 25);
+  bool ok =
+      w <= 2 * h ? (w > 1.6f * h && n >= 16 && !long_seg && w > 2 && h < 4) : (n >= 16 && !long_seg && w > 2 && h < 25);
   if (ok && a < w * h / 2) record_arc(in, path, true, stroked);
 }
 
@@ -260,13 +260,17 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
     for (const auto& poly : path.subpaths) {
       if (poly.size() <= 7) continue;
       Box b{poly[0].x, poly[0].y, poly[0].x, poly[0].y};
-      for (const P& p : poly) b = Box{std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+      for (const P& p : poly)
+        b = Box{std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
       float bw = b.x1 - b.x0, bh = b.y1 - b.y0;
-      if (bw >= 4 && bw <= 20 && bh >= 4 && bh <= 20 && std::fabs(bw / bh - 1) < 0.3f) pr.round_shapes.push_back(n.box(b));
+      if (bw >= 4 && bw <= 20 && bh >= 4 && bh <= 20 && std::fabs(bw / bh - 1) < 0.3f)
+        pr.round_shapes.push_back(n.box(b));
     }
     if (path.bbox) {
-      if (h > 15 && w < 0.5f * h) pr.tall_curves.push_back(n.box(*path.bbox));
-      else if (w >= 5 && w <= 40 && h >= 5 && h <= 40) pr.enclosures.push_back(n.box(*path.bbox));
+      if (h > 15 && w < 0.5f * h)
+        pr.tall_curves.push_back(n.box(*path.bbox));
+      else if (w >= 5 && w <= 40 && h >= 5 && h <= 40)
+        pr.enclosures.push_back(n.box(*path.bbox));
       curved_arc_test(in, path, filled, stroked, w, h);
       if (filled && single && w >= 0.8f && w <= 4 && h < 2.5f && w > 1.2f * h) in.dashes.push_back(*path.bbox);
     }
@@ -298,8 +302,8 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
     float limit = std::max(in.scale.x / 612.0f, 1.0f) * 60.0f;
     if (!one_piece && w < limit && h > 0.5f && w > 0.5f && h < limit) {
       Rect b = n.box(*path.bbox);
-      pr.blobs.push_back(Blob{b.left, b.top, b.right, b.bottom, path.shape(*path.bbox),
-                              int32_t(path.subpath_count), curved});
+      pr.blobs.push_back(
+          Blob{b.left, b.top, b.right, b.bottom, path.shape(*path.bbox), int32_t(path.subpath_count), curved});
     }
   }
 
@@ -333,8 +337,10 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
   if (path.thin) {
     for (const Segment& s : path.segments) {
       float dx = dx_of(s), dy = dy_of(s);
-      if (dx > 0.25f && dy < 0.25f) pr.hline_sizes.emplace_back(dx / in.scale.x, path.line_width);
-      else if (dx < 0.25f && dy > 0.25f) pr.vline_sizes.emplace_back(dy / in.scale.y, path.line_width);
+      if (dx > 0.25f && dy < 0.25f)
+        pr.hline_sizes.emplace_back(dx / in.scale.x, path.line_width);
+      else if (dx < 0.25f && dy > 0.25f)
+        pr.vline_sizes.emplace_back(dy / in.scale.y, path.line_width);
     }
     in.rule_segments.insert(in.rule_segments.end(), path.segments.begin(), path.segments.end());
     if (!filled && path.segments.size() <= 5)

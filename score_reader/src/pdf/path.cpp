@@ -145,8 +145,7 @@ primitives::Ink Path::shape(Box box) const {
 }
 
 bool Path::cut_to(Box clip) {
-  if (bbox && (bbox->x0 > clip.x1 || bbox->y0 > clip.y1 || clip.x0 > bbox->x1 || clip.y0 > bbox->y1))
-    return false;
+  if (bbox && (bbox->x0 > clip.x1 || bbox->y0 > clip.y1 || clip.x0 > bbox->x1 || clip.y0 > bbox->y1)) return false;
   {
     std::vector<Box> kept;
     for (Box r : rects) {
@@ -159,9 +158,7 @@ bool Path::cut_to(Box clip) {
     std::vector<std::array<P, 4>> kept;
     for (const auto& q : quads) {
       std::array<int, 4> ord{0, 1, 2, 3};
-      std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) {
-        return std::strong_order(q[a].x, q[b].x) < 0;
-      });
+      std::stable_sort(ord.begin(), ord.end(), [&](int a, int b) { return std::strong_order(q[a].x, q[b].x) < 0; });
       float lx = q[ord[0]].x, rx = q[ord[3]].x;
       if (lx > clip.x1 || rx < clip.x0) continue;
       if (std::fabs(q[ord[1]].x - lx) > 0.5f || rx - lx < 0.5f || std::fabs(q[ord[2]].x - rx) > 0.5f) {
@@ -172,8 +169,13 @@ bool Path::cut_to(Box clip) {
       if (nr <= nl) continue;
       // Upper and lower corner on each side: strictly greater y is upper; on equal y, the second.
       auto split = [&](int i0, int i1, int& upper, int& lower) {
-        if (q[i0].y > q[i1].y) { upper = i0; lower = i1; }
-        else { upper = i1; lower = i0; }
+        if (q[i0].y > q[i1].y) {
+          upper = i0;
+          lower = i1;
+        } else {
+          upper = i1;
+          lower = i0;
+        }
       };
       int lu, ll, ru, rl;
       split(ord[0], ord[1], lu, ll);
@@ -259,10 +261,14 @@ std::vector<std::tuple<float, float, float>> Path::arc_band(bool closed, bool st
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
       P a = pts[i], b = pts[i + 1];
       if (probe < std::min(a.x, b.x) || probe > std::max(a.x, b.x)) continue;
-      float y = std::fabs(b.x - a.x) < 0.000001f ? (a.y + b.y) / 2.0f
-                                                 : a.y + (b.y - a.y) * (probe - a.x) / (b.x - a.x);
-      if (!any) { lo = hi = y; any = true; }
-      else { lo = std::min(lo, y); hi = std::max(hi, y); }
+      float y = std::fabs(b.x - a.x) < 0.000001f ? (a.y + b.y) / 2.0f : a.y + (b.y - a.y) * (probe - a.x) / (b.x - a.x);
+      if (!any) {
+        lo = hi = y;
+        any = true;
+      } else {
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
     }
     if (any) out.emplace_back(sx, lo - half, hi + half);
   }
@@ -281,16 +287,23 @@ std::optional<float> Path::lens_ink_height_capped(float tol) const {
   int pos = 0, neg = 0;
   for (P q : {c1[1], c1[2], c2[1], c2[2]}) {
     float cr = (q.y - s.y) * dx - (q.x - s.x) * dy;
-    if (cr > 0) ++pos;
-    else if (cr < 0) ++neg;
+    if (cr > 0)
+      ++pos;
+    else if (cr < 0)
+      ++neg;
   }
   if (pos != 4 && neg != 4) return std::nullopt;
   bool any = false;
   float lo = 0, hi = 0;
   for (const auto& poly : subpaths)
     for (const P& p : poly) {
-      if (!any) { lo = hi = p.y; any = true; }
-      else { lo = std::min(lo, p.y); hi = std::max(hi, p.y); }
+      if (!any) {
+        lo = hi = p.y;
+        any = true;
+      } else {
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+      }
     }
   if (!any) return std::nullopt;
   return hi - lo;

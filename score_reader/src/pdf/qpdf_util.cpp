@@ -58,21 +58,32 @@ Handle entry(Handle dict, const std::string& key) {
 Handle raw_entry(Handle dict, const std::string& key) { return entry(dict, key); }
 
 bool is_dict(Handle h) {
-  try { return h.isDictionary(); } catch (...) { return false; }
+  try {
+    return h.isDictionary();
+  } catch (...) {
+    return false;
+  }
 }
 bool is_array(Handle h) {
-  try { return h.isArray(); } catch (...) { return false; }
+  try {
+    return h.isArray();
+  } catch (...) {
+    return false;
+  }
 }
 bool is_number(Handle h) {
-  try { return h.isInteger() || h.isReal(); } catch (...) { return false; }
+  try {
+    return h.isInteger() || h.isReal();
+  } catch (...) {
+    return false;
+  }
 }
 
 float num(Handle h) {
   try {
     if (h.isInteger()) return static_cast<float>(h.getIntValue());
     if (h.isReal()) return static_cast<float>(h.getNumericValue());
-  } catch (...) {
-  }
+  } catch (...) {}
   return 0.0f;
 }
 
@@ -118,8 +129,7 @@ std::optional<std::string> page_content(Handle page, std::size_t limit) {
       return all;
     }
     if (contents.isNull()) return std::string();
-  } catch (...) {
-  }
+  } catch (...) {}
   return std::nullopt;
 }
 
@@ -149,16 +159,14 @@ std::vector<float> numbers_of(Handle array) {
       if (item.isIndirect()) continue;  // references inside the array are not followed
       if (item.isInteger() || item.isReal()) out.push_back(num(item));
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   return out;
 }
 
 std::optional<std::array<float, 4>> rect_of(Handle h) {
   std::vector<float> v = numbers_of(h);
   if (v.size() != 4) return std::nullopt;
-  return std::array<float, 4>{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-                              std::max(v[1], v[3])};
+  return std::array<float, 4>{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
 }
 
 std::vector<ObjRef> listed_references(Handle array) {
@@ -168,8 +176,7 @@ std::vector<ObjRef> listed_references(Handle array) {
     int n = array.getArrayNItems();
     for (int i = 0; i < n; ++i)
       if (auto r = ref_of(array.getArrayItem(i))) out.push_back(*r);
-  } catch (...) {
-  }
+  } catch (...) {}
   return out;
 }
 
@@ -199,8 +206,7 @@ Handle get(const Resources& resources, const std::string& category, const std::s
       Handle cat = entry(r, category);
       if (!cat.isDictionary()) continue;
       if (cat.hasKey(name)) return cat.getKey(name);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return Handle();
 }
@@ -270,8 +276,7 @@ ShownPage shown_page_of(Handle page) {
       }
     }
     if (have && v % 90 == 0) q = static_cast<int>((((v % 360) + 360) % 360) / 90);
-  } catch (...) {
-  }
+  } catch (...) {}
   return shown_of_box(box[0], box[1], box[2], box[3], q);
 }
 

@@ -51,8 +51,7 @@ std::vector<ObjRef> read_off_groups(QPDF& q) {
     }
     for (ObjRef r : listed_references(entry(d, "/OFF"))) off.insert(r);
     out.assign(off.begin(), off.end());
-  } catch (...) {
-  }
+  } catch (...) {}
   return out;
 }
 
@@ -155,8 +154,7 @@ std::string clip_producer(std::string_view text) {
   }
   auto white = [](uint32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
   };
   std::size_t b = 0, e = chars.size();
   while (b < e && white(chars[b].first)) ++b;
@@ -180,8 +178,7 @@ std::string ScorePdf::producer() const {
       std::string part = clip_producer(v);
       if (!part.empty() && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   std::string joined;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i) joined += " \xC2\xB7 ";
@@ -200,11 +197,9 @@ std::vector<std::string> ScorePdf::font_names() const {
         Handle base = o.getKey("/BaseFont");
         if (type.isName() && type.getName() == "/Font" && base.isName())
           names.insert(fonts::without_subset_tags(utf8_lossy(std::string_view(base.getName()).substr(1))));
-      } catch (...) {
-      }
+      } catch (...) {}
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   return {names.begin(), names.end()};
 }
 

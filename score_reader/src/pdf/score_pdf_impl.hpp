@@ -19,7 +19,7 @@ struct ScorePdf::Impl {
   GlyphOverrides overrides;
   std::vector<SystemOverride> system_overrides;
   std::map<ObjRef, fonts::FontInfo> fonts;  // read once for all pages (see Interpreter)
-  fonts::ShapeCache shapes;  // shared by every page of the document
+  fonts::ShapeCache shapes;                 // shared by every page of the document
 };
 
 }  // namespace score_reader::pdf

@@ -16,8 +16,7 @@ std::vector<bool> hidden_flags(Handle groups, const std::vector<ObjRef>& hidden)
       auto r = ref_of(groups.getArrayItem(i));
       out.push_back(r && std::find(hidden.begin(), hidden.end(), *r) != hidden.end());
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   return out;
 }
 
@@ -32,26 +31,48 @@ std::vector<uint32_t> pages_to_drop(uint32_t page_count, const std::vector<uint3
 std::vector<TjItem> tj_items(const Obj& array) {
   std::vector<TjItem> out;
   for (const Obj& o : array.items) {
-    if (o.kind == Obj::Kind::String) out.push_back(TjItem{true, o.bytes, 0});
-    else if (o.is_number()) out.push_back(TjItem{false, {}, o.num()});
+    if (o.kind == Obj::Kind::String)
+      out.push_back(TjItem{true, o.bytes, 0});
+    else if (o.is_number())
+      out.push_back(TjItem{false, {}, o.num()});
   }
   return out;
 }
 
 char32_t smufl_to_unicode(char32_t c) {
   switch (c) {
-    case 0xE1D0: case 0xECA0: return 0x1D15C;
-    case 0xE1D2: case 0xECA2: return 0x1D15D;
-    case 0xE1D3: case 0xE1D4: case 0xECA3: case 0xECA4: return 0x1D15E;
-    case 0xE1D5: case 0xE1D6: case 0xECA5: case 0xECA6: return 0x1D15F;
-    case 0xE1D7: case 0xE1D8: case 0xECA7: case 0xECA8: return 0x1D160;
-    case 0xE1D9: case 0xE1DA: case 0xECA9: case 0xECAA: return 0x1D161;
-    case 0xE1E7: case 0xECB7: return 0x1D16D;
-    case 0xE260: case 0xED60: return 0x266D;
-    case 0xE261: case 0xED61: return 0x266E;
-    case 0xE262: case 0xED62: return 0x266F;
-    case 0xE263: case 0xED63: return 0x1D12A;
-    case 0xE264: case 0xED64: return 0x1D12B;
+    case 0xE1D0:
+    case 0xECA0: return 0x1D15C;
+    case 0xE1D2:
+    case 0xECA2: return 0x1D15D;
+    case 0xE1D3:
+    case 0xE1D4:
+    case 0xECA3:
+    case 0xECA4: return 0x1D15E;
+    case 0xE1D5:
+    case 0xE1D6:
+    case 0xECA5:
+    case 0xECA6: return 0x1D15F;
+    case 0xE1D7:
+    case 0xE1D8:
+    case 0xECA7:
+    case 0xECA8: return 0x1D160;
+    case 0xE1D9:
+    case 0xE1DA:
+    case 0xECA9:
+    case 0xECAA: return 0x1D161;
+    case 0xE1E7:
+    case 0xECB7: return 0x1D16D;
+    case 0xE260:
+    case 0xED60: return 0x266D;
+    case 0xE261:
+    case 0xED61: return 0x266E;
+    case 0xE262:
+    case 0xED62: return 0x266F;
+    case 0xE263:
+    case 0xED63: return 0x1D12A;
+    case 0xE264:
+    case 0xED64: return 0x1D12B;
     case 0xE870: return 0x00B0;
     case 0xE871: return 0x00F8;
     case 0xE872: return 0x002B;

@@ -16,14 +16,12 @@ namespace {
 
 bool is_white(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
 
-void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
-                       const std::vector<TjItem>& items) {
+void Interpreter::show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items) {
   if (!gs.font) return;
   if (gs.fill_red && prims.producer.rfind("iText", 0) == 0) return;
 
@@ -99,8 +97,10 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
         auto w = font.cid_widths.find(code);
         width = advance = (w != font.cid_widths.end() ? w->second : font.default_width) / 1000.0f;
         if (auto u = font.unicode.find(code); u != font.unicode.end()) uni = u->second;
-        if (uni == 0xFFFFFFFFu) all_mapped = false;
-        else decoded.push_back(char32_t(uni));
+        if (uni == 0xFFFFFFFFu)
+          all_mapped = false;
+        else
+          decoded.push_back(char32_t(uni));
         space = uni != 0xFFFFFFFFu && is_white(uni);
         table_code = code;
       } else {
@@ -113,8 +113,10 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
         } else {
           width = advance = 0.5f;
         }
-        if (auto u = font.byte_unicode.find(uint8_t(code)); u != font.byte_unicode.end()) uni = u->second;
-        else if (font.encoding) uni = fonts::decode_code(*font.encoding, uint8_t(code)).value_or(code);
+        if (auto u = font.byte_unicode.find(uint8_t(code)); u != font.byte_unicode.end())
+          uni = u->second;
+        else if (font.encoding)
+          uni = fonts::decode_code(*font.encoding, uint8_t(code)).value_or(code);
         space = code == 0x20 || (uni != 0xFFFFFFFFu && is_white(uni));
         if (auto d = font.differences.find(uint8_t(code)); d != font.differences.end()) name = d->second;
         auto gc = font.glyph_codes.find(uint8_t(code));
@@ -136,8 +138,10 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
       if (space) {
         close_span();
       } else {
-        if (!open) open = std::make_pair(p, p + advance);
-        else open->second = p + advance;
+        if (!open)
+          open = std::make_pair(p, p + advance);
+        else
+          open->second = p + advance;
       }
       p += tc + advance;
       if (!font.two_byte && code == 0x20 && std::fabs(s) > 0.000001f) p += tw;

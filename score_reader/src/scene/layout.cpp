@@ -50,7 +50,8 @@ bool narrow_gap_font(const primitives::PagePrimitives& page) {
 }
 
 float ink_of(std::vector<std::pair<float, float>> spans, bool union_length) {
-  std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+  std::stable_sort(spans.begin(), spans.end(),
+                   [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
   float ink = 0;
   if (!union_length) {
     for (const auto& [a, b] : spans) ink += b - a;
@@ -104,8 +105,8 @@ std::vector<StaffPt> find_line_sets(const primitives::PagePrimitives& page, int 
   for (std::size_t a = 0; a < long_rows.size(); ++a) {
     bool dominated = false;
     for (std::size_t b = 0; b < long_rows.size() && !dominated; ++b)
-      dominated = b != a && std::fabs(long_rows[b].y - long_rows[a].y) < 25.0f &&
-                  long_rows[b].ink > 3.0f * long_rows[a].ink;
+      dominated =
+          b != a && std::fabs(long_rows[b].y - long_rows[a].y) < 25.0f && long_rows[b].ink > 3.0f * long_rows[a].ink;
     if (!dominated) rows.push_back(long_rows[a]);
   }
 
@@ -215,7 +216,8 @@ void one_line_staves(const primitives::PagePrimitives& page, float width, float 
     if (m.x1 - m.x0 < 0.15f * width) continue;
     const Clef* clef = nullptr;
     for (const auto& c : clefs)
-      if (c.space >= 1.0f && m.x0 - c.space < c.x && c.x < m.x0 + 6.0f * c.space && std::fabs(c.y - m.y) < 0.3f * c.space) {
+      if (c.space >= 1.0f && m.x0 - c.space < c.x && c.x < m.x0 + 6.0f * c.space &&
+          std::fabs(c.y - m.y) < 0.3f * c.space) {
         clef = &c;
         break;
       }
@@ -231,7 +233,8 @@ void one_line_staves(const primitives::PagePrimitives& page, float width, float 
   }
   if (added.empty()) return;
   staves.insert(staves.end(), added.begin(), added.end());
-  std::stable_sort(staves.begin(), staves.end(), [](const StaffPt& a, const StaffPt& b) { return total_less(a.top, b.top); });
+  std::stable_sort(staves.begin(), staves.end(),
+                   [](const StaffPt& a, const StaffPt& b) { return total_less(a.top, b.top); });
 }
 
 std::vector<Plumb> join_plumb_lines(std::vector<Plumb> rules, bool overlapping, bool tight) {

@@ -11,12 +11,12 @@ namespace score_reader::layout {
 
 // One staff as found from its lines.
 struct StaffPt {
-  float top = 0;     // y of the top line
-  float bottom = 0;  // y of the bottom line
-  float left = 0;    // x where all its lines have begun
-  float right = 0;   // x where the first of its lines ends
-  float space = 0;   // distance between neighbouring lines (a one-line staff: its clef's space)
-  uint8_t lines = 0; // 5, 6 (tablature) or 1 (one-line percussion staff)
+  float top = 0;      // y of the top line
+  float bottom = 0;   // y of the bottom line
+  float left = 0;     // x where all its lines have begun
+  float right = 0;    // x where the first of its lines ends
+  float space = 0;    // distance between neighbouring lines (a one-line staff: its clef's space)
+  uint8_t lines = 0;  // 5, 6 (tablature) or 1 (one-line percussion staff)
   friend bool operator==(const StaffPt&, const StaffPt&) = default;
 };
 

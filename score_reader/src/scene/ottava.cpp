@@ -109,10 +109,12 @@ std::vector<Ottava> PageScene::read_ottavas() const {
     const auto& g = prims->glyphs[m.glyph];
     const float S = h * g.size, x = w * g.x;
     Direction dir = m.symbol.down() == true ? Direction::Down : Direction::Up;
-    if (beside(g, SymbolKind::OttavaBassa, true, S)) dir = Direction::Down;
-    else if (beside(g, SymbolKind::Paren, false, S) && beside(g, SymbolKind::Paren, true, S)) dir = Direction::Unknown;
-    candidates.push_back({std::nullopt, m.glyph, x, x + w * g.width, h * g.y - 0.45f * S, h * g.y, true, dir,
-                          m.symbol.octaves()});
+    if (beside(g, SymbolKind::OttavaBassa, true, S))
+      dir = Direction::Down;
+    else if (beside(g, SymbolKind::Paren, false, S) && beside(g, SymbolKind::Paren, true, S))
+      dir = Direction::Unknown;
+    candidates.push_back(
+        {std::nullopt, m.glyph, x, x + w * g.width, h * g.y - 0.45f * S, h * g.y, true, dir, m.symbol.octaves()});
   }
 
   struct Piece {
@@ -161,9 +163,12 @@ std::vector<Ottava> PageScene::read_ottavas() const {
         const Rule u = rule_at(k);
         const float len = u.bottom - u.top;
         if (!(std::fabs(u.x - R) < 0.5f * sp && len > 0.3f * sp && len < 2.5f * sp)) continue;
-        if (std::fabs(u.top - line_y) < 0.3f * sp) hook_dir = Direction::Up;
-        else if (std::fabs(u.bottom - line_y) < 0.3f * sp) hook_dir = Direction::Down;
-        else continue;
+        if (std::fabs(u.top - line_y) < 0.3f * sp)
+          hook_dir = Direction::Up;
+        else if (std::fabs(u.bottom - line_y) < 0.3f * sp)
+          hook_dir = Direction::Down;
+        else
+          continue;
         hook_x = u.x;
         break;
       }
@@ -177,8 +182,10 @@ std::vector<Ottava> PageScene::read_ottavas() const {
           continue;
         if (line) {
           const float S2 = (c.bottom - c.top) / 0.45f;
-          if (std::fabs(c.bottom - line_y) < 0.1f * S2) marked = Direction::Down;
-          else if (std::fabs(c.bottom - line_y - 0.44f * S2) < 0.1f * S2) marked = Direction::Up;
+          if (std::fabs(c.bottom - line_y) < 0.1f * S2)
+            marked = Direction::Down;
+          else if (std::fabs(c.bottom - line_y - 0.44f * S2) < 0.1f * S2)
+            marked = Direction::Up;
         }
         break;
       }
@@ -202,14 +209,19 @@ std::vector<Ottava> PageScene::read_ottavas() const {
       if (auto t = staff_for(dir)) chosen.push_back({*t, dir});
     } else {
       auto U = staff_for(Direction::Up), D = staff_for(Direction::Down);
-      if (U && !D) chosen.push_back({*U, Direction::Up});
-      else if (D && !U) chosen.push_back({*D, Direction::Down});
+      if (U && !D)
+        chosen.push_back({*U, Direction::Up});
+      else if (D && !U)
+        chosen.push_back({*D, Direction::Down});
       else if (U && D) {
         const float end = line ? R : c.right;
         const float gu = gap_to_notes(*U, line_y, c.left, end), gd = gap_to_notes(*D, line_y, c.left, end);
-        if (2 * gu <= gd) chosen.push_back({*U, Direction::Up});
-        else if (2 * gd <= gu) chosen.push_back({*D, Direction::Down});
-        else chosen = {{*U, Direction::Unknown}, {*D, Direction::Unknown}};
+        if (2 * gu <= gd)
+          chosen.push_back({*U, Direction::Up});
+        else if (2 * gd <= gu)
+          chosen.push_back({*D, Direction::Down});
+        else
+          chosen = {{*U, Direction::Unknown}, {*D, Direction::Unknown}};
       }
     }
     for (const auto& chosen_one : chosen) {

@@ -31,7 +31,8 @@ float band_distance(const StaffPt& s, float y) {
 std::optional<Beam> beam_of(const primitives::Quad& quad, float w, float h) {
   std::array<primitives::Pt, 4> p;
   for (int k = 0; k < 4; ++k) p[k] = {quad[k].first * w, quad[k].second * h};
-  std::stable_sort(p.begin(), p.end(), [](const auto& a, const auto& b) { return layout::total_less(a.first, b.first); });
+  std::stable_sort(p.begin(), p.end(),
+                   [](const auto& a, const auto& b) { return layout::total_less(a.first, b.first); });
   if (std::fabs(p[0].first - p[1].first) > 0.5f) return std::nullopt;
   const float thickness = (std::fabs(p[0].second - p[1].second) + std::fabs(p[2].second - p[3].second)) / 2;
   const float min_length = std::clamp(1.5f * thickness, 2.0f, 3.0f);
@@ -70,9 +71,8 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
       std::size_t start = chars[a].second, end = b < chars.size() ? chars[b].second : run.text.size();
       return run.text.substr(start, end - start);
     };
-    const bool inner_space =
-        std::any_of(chars.begin() + std::ptrdiff_t(from), chars.begin() + std::ptrdiff_t(to),
-                    [](const auto& c) { return is_white_space(c.first); });
+    const bool inner_space = std::any_of(chars.begin() + std::ptrdiff_t(from), chars.begin() + std::ptrdiff_t(to),
+                                         [](const auto& c) { return is_white_space(c.first); });
     if (!inner_space) {
       scene.tokens.push_back(Token{std::nullopt, bytes(from, to), X0, T, X1, B, S, B - 0.2f * S, true, italic});
       continue;
@@ -209,9 +209,7 @@ std::function<bool(std::size_t)> PageScene::accept_listed(const std::vector<bool
 std::function<bool(std::size_t)> PageScene::accept_same_side(std::size_t k, float y) const {
   const float bottom = k < staves.size() ? staves[k].bottom : 0;
   const bool point_below = y > bottom;
-  return [this, k, bottom, point_below](std::size_t j) {
-    return j != k && (staves[j].top > bottom) == point_below;
-  };
+  return [this, k, bottom, point_below](std::size_t j) { return j != k && (staves[j].top > bottom) == point_below; };
 }
 
 std::vector<layout::Plumb> PageScene::plumb_rules() const {

@@ -44,18 +44,18 @@ struct Token {
 };
 
 struct Tuplet {
-  std::optional<std::size_t> beam;   // the beam the number stands on or under
+  std::optional<std::size_t> beam;  // the beam the number stands on or under
   std::optional<std::size_t> token;
   std::vector<std::size_t> glyphs;
-  std::size_t staff = 0;             // the staff whose notes the tuplet covers
-  float from = 0, to = 0;            // the x range it covers
-  Rect bbox;                         // the number's box in points
+  std::size_t staff = 0;   // the staff whose notes the tuplet covers
+  float from = 0, to = 0;  // the x range it covers
+  Rect bbox;               // the number's box in points
   std::pair<float, float> at{0, 0};
-  bool known = false;                // `normal` holds the other count
+  bool known = false;  // `normal` holds the other count
   uint8_t normal = 0;
-  bool above = false;                // stands above the notes it covers
-  bool engraver_rule = false;        // a bracket without a beam from an engraver with its own rule
-  uint8_t actual = 0;                // the number shown
+  bool above = false;          // stands above the notes it covers
+  bool engraver_rule = false;  // a bracket without a beam from an engraver with its own rule
+  uint8_t actual = 0;          // the number shown
 };
 
 namespace tuplets {
@@ -85,7 +85,7 @@ struct Ottava {
   std::optional<std::size_t> glyph;  // the number, when it was a music glyph
   std::size_t staff = 0;             // the staff the transposition applies to
   float x0 = 0, x1 = 0;
-  std::optional<int8_t> shift;       // octaves added; absent when the direction was not read
+  std::optional<int8_t> shift;  // octaves added; absent when the direction was not read
 };
 
 enum class Direction : uint8_t { Up, Down, Unknown };

@@ -69,8 +69,8 @@ bool word_matches(const std::string& shorter, const std::string& full) {
 
 }  // namespace
 
-std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff,
-                                      float width, float height) {
+std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
+                                      float height) {
   std::vector<const primitives::TextRun*> runs;
   for (const auto& t : page.texts) {
     const float mid = (t.top + t.bottom) / 2 * height;
@@ -167,8 +167,8 @@ bool braced(const std::vector<Rect>& boxes, float top, float bottom, float space
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> brace_groups(const std::vector<std::pair<float, float>>& spans,
-                                                               const std::vector<Rect>& boxes, float space,
-                                                               const std::vector<float>& centres) {
+                                                              const std::vector<Rect>& boxes, float space,
+                                                              const std::vector<float>& centres) {
   auto joins = [&](float top, float bottom) {
     if (!boxes.empty() && braced(boxes, top, bottom, space)) return true;
     return std::any_of(centres.begin(), centres.end(),
@@ -178,8 +178,10 @@ std::vector<std::pair<std::size_t, std::size_t>> brace_groups(const std::vector<
   const std::size_t n = spans.size();
   for (std::size_t i = 0; i < n;) {
     std::size_t size = 1;
-    if (i + 2 < n && joins(spans[i].first, spans[i + 2].second)) size = 3;
-    else if (i + 1 < n && joins(spans[i].first, spans[i + 1].second)) size = 2;
+    if (i + 2 < n && joins(spans[i].first, spans[i + 2].second))
+      size = 3;
+    else if (i + 1 < n && joins(spans[i].first, spans[i + 1].second))
+      size = 2;
     groups.push_back({i, i + size});
     i += size;
   }

@@ -15,8 +15,8 @@
 namespace score_reader::staff_groups {
 
 // The name printed left of a staff; none when no text with a letter stands there.
-std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff,
-                                      float width, float height);
+std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
+                                      float height);
 
 std::vector<std::string> tokens(std::string_view name);
 bool same_name(std::string_view a, std::string_view b);
@@ -28,7 +28,7 @@ std::vector<Rect> halved_braces(const std::vector<Rect>& boxes, float x, float s
 bool braced(const std::vector<Rect>& boxes, float top, float bottom, float space);
 // Half-open ranges of staff indices covering all staves in order.
 std::vector<std::pair<std::size_t, std::size_t>> brace_groups(const std::vector<std::pair<float, float>>& spans,
-                                                               const std::vector<Rect>& boxes, float space,
-                                                               const std::vector<float>& centres);
+                                                              const std::vector<Rect>& boxes, float space,
+                                                              const std::vector<float>& centres);
 
 }  // namespace score_reader::staff_groups

@@ -106,8 +106,10 @@ void PageScene::join_stemmed_flags() {
     bool same = true;
     for (std::size_t j : heads) {
       if (!marks[j].staff) continue;
-      if (!first) first = marks[j].staff;
-      else if (*marks[j].staff != *first) same = false;
+      if (!first)
+        first = marks[j].staff;
+      else if (*marks[j].staff != *first)
+        same = false;
     }
     if (!first || marks[i].staff == first || !same) continue;
     changes.push_back({i, *first});

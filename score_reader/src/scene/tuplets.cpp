@@ -61,8 +61,10 @@ std::vector<Tuplet> PageScene::read_tuplets() const {
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    const bool digits = !t.text.empty() && std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool qualifies = (digits && t.text != "1" && t.text != "2" && t.text != "4") || t.text.find(':') != std::string::npos;
+    const bool digits =
+        !t.text.empty() && std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool qualifies =
+        (digits && t.text != "1" && t.text != "2" && t.text != "4") || t.text.find(':') != std::string::npos;
     if (!qualifies) continue;
     auto label = tuplets::tuplet_label(t.text);
     if (!label) continue;
@@ -80,8 +82,9 @@ std::vector<Tuplet> PageScene::read_tuplets() const {
   std::vector<std::size_t> digits;
   for (const Mark& m : marks)
     if (m.symbol.is(SymbolKind::TupletDigit) || m.symbol.is(SymbolKind::TupletColon)) digits.push_back(m.glyph);
-  std::stable_sort(digits.begin(), digits.end(),
-                   [&](std::size_t a, std::size_t b) { return layout::total_less(prims->glyphs[a].x, prims->glyphs[b].x); });
+  std::stable_sort(digits.begin(), digits.end(), [&](std::size_t a, std::size_t b) {
+    return layout::total_less(prims->glyphs[a].x, prims->glyphs[b].x);
+  });
   std::vector<bool> grouped(digits.size(), false);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     if (grouped[k]) continue;
@@ -148,8 +151,10 @@ std::optional<std::size_t> PageScene::heads_staff(const Beam& beam, float y, flo
       staff = staff_near(x, note_end, 6, 1, 1);
       break;
     }
-    if (!common) common = staff;
-    else if (*common != staff) same = false;
+    if (!common)
+      common = staff;
+    else if (*common != staff)
+      same = false;
   }
   if (common && same && *common) return *common;
   const float mx = (beam.x0 + beam.x1) / 2;
@@ -165,7 +170,8 @@ std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp
     const Beam& b = beams[k];
     const float len = b.x1 - b.x0;
     if (!(len >= 3 * sp && std::fabs(ax - (b.x0 + b.x1) / 2) <= 0.2f * len)) continue;
-    if (!(std::fabs(yb(b, ax) - ay) <= 2.5f * sp) && !clear_of_staff(b.x0, b.y0, b.x1, b.y1, ax, ay, sp).first) continue;
+    if (!(std::fabs(yb(b, ax) - ay) <= 2.5f * sp) && !clear_of_staff(b.x0, b.y0, b.x1, b.y1, ax, ay, sp).first)
+      continue;
     auto stems = stems_under(b, c.actual % 3 == 0 ? std::optional<float>(ax) : std::nullopt, ay, sp);
     if (!second_form) {
       if (stems.size() != c.actual) continue;
@@ -209,8 +215,10 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
   auto s0 = staff_near(ax, ay, 6, 1, 1);
   const bool near = s0.has_value();
   if (!near) {
-    if (c.actual >= 7) s0 = staff_near(ax, ay, solo ? 11.f : 9.f, 1, 1);
-    else if (solo) s0 = staff_near(ax, ay, 11, 1, 1);
+    if (c.actual >= 7)
+      s0 = staff_near(ax, ay, solo ? 11.f : 9.f, 1, 1);
+    else if (solo)
+      s0 = staff_near(ax, ay, 11, 1, 1);
   }
   if (!s0) return std::nullopt;
   const float sp = staves[*s0].space;
@@ -283,8 +291,8 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
     t.from = br.from;
     t.to = br.to;
     t.above = br.down;
-    t.engraver_rule = prims->producer.find("LilyPond") != std::string::npos ||
-                      prims->producer.find("MuseScore") != std::string::npos;
+    t.engraver_rule =
+        prims->producer.find("LilyPond") != std::string::npos || prims->producer.find("MuseScore") != std::string::npos;
     return copy(t);
   };
   auto attach = [&](std::size_t beam) -> std::optional<Tuplet> {

@@ -77,7 +77,7 @@ std::vector<Volta> PageScene::read_voltas() const {
   std::vector<Rule> rules;
   for (std::size_t k = 0; k < prims->vlines.size(); ++k) rules.push_back(rule_at(k));
   std::vector<std::pair<std::size_t, float>> candidates;  // staff and hook x of every volta found
-  std::vector<float> label_x;                              // beside `voltas`
+  std::vector<float> label_x;                             // beside `voltas`
 
   for (const Rule& r : rules) {
     std::optional<std::size_t> staff;
@@ -129,7 +129,8 @@ std::vector<Volta> PageScene::read_voltas() const {
     float R = 0;
     for (const auto& l : prims->hlines) {
       const float y = h * l.y, left = w * std::min(l.x0, l.x1), rr = w * std::max(l.x0, l.x1);
-      if (std::fabs(y - r.top) < 0.3f * sp && std::fabs(left - r.x) < 0.6f * sp) R = right ? std::max(R, rr) : rr, right = R;
+      if (std::fabs(y - r.top) < 0.3f * sp && std::fabs(left - r.x) < 0.6f * sp)
+        R = right ? std::max(R, rr) : rr, right = R;
     }
     if (right) {
       // A dashed bracket: follow its pieces to the right.
@@ -177,9 +178,8 @@ std::vector<Volta> PageScene::read_voltas() const {
     label_x.push_back(lx);
   }
 
-  std::stable_sort(voltas.begin(), voltas.end(), [](const Volta& a, const Volta& b) {
-    return a.staff != b.staff ? a.staff < b.staff : a.x0 < b.x0;
-  });
+  std::stable_sort(voltas.begin(), voltas.end(),
+                   [](const Volta& a, const Volta& b) { return a.staff != b.staff ? a.staff < b.staff : a.x0 < b.x0; });
   for (std::size_t k = 0; k < voltas.size(); ++k) {
     Volta& v = voltas[k];
     const float sp = v.space;

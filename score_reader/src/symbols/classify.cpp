@@ -28,7 +28,10 @@ std::optional<char32_t> uni_name(std::string_view name) {
   if (name.size() != 7 || !starts(name, "uni")) return std::nullopt;
   uint32_t v = 0;
   for (char c : name.substr(3)) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                   : -1;
     if (d < 0) return std::nullopt;
     v = v * 16 + uint32_t(d);
   }
@@ -66,7 +69,8 @@ Symbol target_symbol(pdf::Target t) {
     case T::ClefC: return Symbol::clef(Clef::C);
     case T::Dot: return Symbol::unit(K::Dot);
     case T::Paren: return Symbol::unit(K::Paren);
-    case T::Ignore: case T::Text: return Symbol::unit(K::Ignored);
+    case T::Ignore:
+    case T::Text: return Symbol::unit(K::Ignored);
   }
   return {};
 }
@@ -108,13 +112,14 @@ FontFamily family(std::string_view font) {
     return FontFamily::FiguredBass;
   if (starts(l, "opusnoteheads") || starts(l, "opuspercussion") || starts(l, "opusfiguredbass"))
     return FontFamily::NotMusic;
-  for (std::string_view k : {"bravura", "leland", "petaluma", "finale maestro", "finalemaestro", "finale broadway",
-                             "finalebroadway", "finale jazz", "finalejazz", "finale ash", "finaleash", "sebastian",
-                             "gootville", "abc2svg", "musejazz", "finale engraver", "finaleengraver",
-                             "finale legacy", "finalelegacy", "november", "leipzig"})
+  for (std::string_view k :
+       {"bravura",        "leland",      "petaluma",   "finale maestro",  "finalemaestro",  "finale broadway",
+        "finalebroadway", "finale jazz", "finalejazz", "finale ash",      "finaleash",      "sebastian",
+        "gootville",      "abc2svg",     "musejazz",   "finale engraver", "finaleengraver", "finale legacy",
+        "finalelegacy",   "november",    "leipzig"})
     if (has(l, k)) return FontFamily::Smufl;
-  for (std::string_view k : {"maestro", "petrucci", "opus", "helsinki", "engraver", "jazz", "broadway", "sonata",
-                             "betvnfin", "stemsfin"})
+  for (std::string_view k :
+       {"maestro", "petrucci", "opus", "helsinki", "engraver", "jazz", "broadway", "sonata", "betvnfin", "stemsfin"})
     if (has(l, k)) return FontFamily::MaestroLayout;
   if (is_harp(font)) return FontFamily::MaestroLayout;
   return FontFamily::NotMusic;
@@ -153,8 +158,10 @@ Symbol classify_glyph(const primitives::MusicGlyph& g) {
       bool ok = !digits.empty() && digits.size() <= 5;
       uint32_t v = 0;
       for (char c : digits) {
-        if (c < '0' || c > '9') ok = false;
-        else v = v * 10 + uint32_t(c - '0');
+        if (c < '0' || c > '9')
+          ok = false;
+        else
+          v = v * 10 + uint32_t(c - '0');
       }
       if (ok && v <= 0xFFFF) {
         if (auto u = legacy::opus_glyph_number(uint16_t(v), g.advance)) return classify_named("Opus", g.code, *u, {});
@@ -227,7 +234,8 @@ Symbol classify_named(std::string_view font, uint32_t code, uint32_t u, const st
     case FontFamily::TtkStava:
     case FontFamily::AloisenNew:
     case FontFamily::ExtraSymbols:
-    case FontFamily::Mup: return legacy::family_table(base::enum_names<FontFamily>()[std::size_t(family(font))], code, u);
+    case FontFamily::Mup:
+      return legacy::family_table(base::enum_names<FontFamily>()[std::size_t(family(font))], code, u);
     case FontFamily::MusixTex: return legacy::musixtex(code);
     case FontFamily::MusixTexSlur: return Symbol::unit(K::SlurPiece);
     case FontFamily::NotMusic: return {};
@@ -342,7 +350,8 @@ bool fuzzy(const OutlineSummary& a, const OutlineSummary& b) {
 }  // namespace
 
 std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSummary& s,
-                                          const std::vector<OutlineRow>& exact, const std::vector<OutlineRow>& fuzzy_rows,
+                                          const std::vector<OutlineRow>& exact,
+                                          const std::vector<OutlineRow>& fuzzy_rows,
                                           const std::vector<OutlineRow>& bravura) {
   for (const auto& r : exact)
     if (r.font == font && r.summary == s) return r.character;

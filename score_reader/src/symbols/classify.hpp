@@ -14,13 +14,29 @@
 namespace score_reader::symbols {
 
 enum class FontFamily : uint8_t {
-  Smufl, MaestroLayout, OpusSpecial, Feta, MscoreLegacy, Mscore, MscoreText, OpusChords, Capella,
-  NoteWorthy, TtkStava, AloisenNew, ExtraSymbols, Mup, MusixTex, MusixTexSpecial, MusixTexSlur,
-  FiguredBass, NotMusic,
+  Smufl,
+  MaestroLayout,
+  OpusSpecial,
+  Feta,
+  MscoreLegacy,
+  Mscore,
+  MscoreText,
+  OpusChords,
+  Capella,
+  NoteWorthy,
+  TtkStava,
+  AloisenNew,
+  ExtraSymbols,
+  Mup,
+  MusixTex,
+  MusixTexSpecial,
+  MusixTexSlur,
+  FiguredBass,
+  NotMusic,
 };
-TESSALINE_ENUM(FontFamily, Smufl, MaestroLayout, OpusSpecial, Feta, MscoreLegacy, Mscore, MscoreText,
-               OpusChords, Capella, NoteWorthy, TtkStava, AloisenNew, ExtraSymbols, Mup, MusixTex,
-               MusixTexSpecial, MusixTexSlur, FiguredBass, NotMusic)
+TESSALINE_ENUM(FontFamily, Smufl, MaestroLayout, OpusSpecial, Feta, MscoreLegacy, Mscore, MscoreText, OpusChords,
+               Capella, NoteWorthy, TtkStava, AloisenNew, ExtraSymbols, Mup, MusixTex, MusixTexSpecial, MusixTexSlur,
+               FiguredBass, NotMusic)
 
 // Glyph names written from the user's corrections begin with this prefix.
 inline constexpr std::string_view kOverridePrefix = "tessaline-override:";

@@ -36,15 +36,42 @@ struct DrumHead {
 };
 
 enum class SymbolKind : uint8_t {
-  Head, Rest, Flag, Accidental, Clef, Digit, TupletDigit, TupletColon, CommonTime, CutTime,
-  ClefOctave, Dot, StringNumber, Ottava, OttavaBassa, Paren, Ornament, GraceSlash, GraceHead,
-  Note, BreveRest, BarRest, BarRepeat, PercussionClef, XHead, SlashHead, RepeatDot, SlurPiece,
-  Ignored, Unknown, LostHead,
+  Head,
+  Rest,
+  Flag,
+  Accidental,
+  Clef,
+  Digit,
+  TupletDigit,
+  TupletColon,
+  CommonTime,
+  CutTime,
+  ClefOctave,
+  Dot,
+  StringNumber,
+  Ottava,
+  OttavaBassa,
+  Paren,
+  Ornament,
+  GraceSlash,
+  GraceHead,
+  Note,
+  BreveRest,
+  BarRest,
+  BarRepeat,
+  PercussionClef,
+  XHead,
+  SlashHead,
+  RepeatDot,
+  SlurPiece,
+  Ignored,
+  Unknown,
+  LostHead,
 };
-TESSALINE_ENUM(SymbolKind, Head, Rest, Flag, Accidental, Clef, Digit, TupletDigit, TupletColon,
-               CommonTime, CutTime, ClefOctave, Dot, StringNumber, Ottava, OttavaBassa, Paren,
-               Ornament, GraceSlash, GraceHead, Note, BreveRest, BarRest, BarRepeat, PercussionClef,
-               XHead, SlashHead, RepeatDot, SlurPiece, Ignored, Unknown, LostHead)
+TESSALINE_ENUM(SymbolKind, Head, Rest, Flag, Accidental, Clef, Digit, TupletDigit, TupletColon, CommonTime, CutTime,
+               ClefOctave, Dot, StringNumber, Ottava, OttavaBassa, Paren, Ornament, GraceSlash, GraceHead, Note,
+               BreveRest, BarRest, BarRepeat, PercussionClef, XHead, SlashHead, RepeatDot, SlurPiece, Ignored, Unknown,
+               LostHead)
 
 class Symbol {
  public:
@@ -77,21 +104,21 @@ class Symbol {
   bool is(SymbolKind k) const { return kind_ == k; }
 
   // Payload accessors; each is meaningful only for the kinds named.
-  Head head_kind() const { return Head(a_); }             // Head, Note, SlashHead
-  Value value() const { return Value(a_); }               // Rest
-  bool flag_up() const { return a_ != 0; }                // Flag
-  uint8_t flag_count() const { return b_; }               // Flag
+  Head head_kind() const { return Head(a_); }  // Head, Note, SlashHead
+  Value value() const { return Value(a_); }    // Rest
+  bool flag_up() const { return a_ != 0; }     // Flag
+  uint8_t flag_count() const { return b_; }    // Flag
   Accidental accidental_kind() const { return Accidental(a_); }
   Clef clef_kind() const { return Clef(a_); }
-  uint8_t digit_value() const { return a_; }              // Digit, TupletDigit, StringNumber
-  uint8_t octaves() const { return a_; }                  // Ottava
-  std::optional<bool> down() const {                      // Ottava
+  uint8_t digit_value() const { return a_; }  // Digit, TupletDigit, StringNumber
+  uint8_t octaves() const { return a_; }      // Ottava
+  std::optional<bool> down() const {          // Ottava
     if (b_ == 0) return std::nullopt;
     return b_ == 2;
   }
   Ornament ornament_kind() const { return Ornament(a_); }
-  bool note_up() const { return (b_ & 1) != 0; }          // Note
-  uint8_t note_flags() const { return uint8_t(b_ >> 1); } // Note
+  bool note_up() const { return (b_ & 1) != 0; }                           // Note
+  uint8_t note_flags() const { return uint8_t(b_ >> 1); }                  // Note
   DrumHead drum_head() const { return DrumHead{Notehead(a_), Head(b_)}; }  // XHead
 
   // A note-head symbol for the head-group filter: a stemless Head or a stemmed Note.

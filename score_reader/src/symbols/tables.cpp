@@ -42,7 +42,8 @@ Symbol smufl(uint32_t u) {
   if (in(u, {{0xE000, 0xE000}, {0xE003, 0xE006}, {0xE040, 0xE042}, {0xE045, 0xE04F}})) return ignored();
   if (in(u, {{0xE043, 0xE044}})) return unit(K::RepeatDot);
   switch (u) {
-    case 0xE050: case 0xE057: return Symbol::clef(Clef::G);
+    case 0xE050:
+    case 0xE057: return Symbol::clef(Clef::G);
     case 0xE052: return Symbol::clef(Clef::G8vb);
     case 0xE053: return Symbol::clef(Clef::G8va);
     case 0xE054: return Symbol::clef(Clef::G15ma);
@@ -50,24 +51,36 @@ Symbol smufl(uint32_t u) {
     case 0xE062: return Symbol::clef(Clef::F);
     case 0xE064: return Symbol::clef(Clef::F8vb);
     case 0xE065: return Symbol::clef(Clef::F8va);
-    case 0xE069: case 0xE06A: return unit(K::PercussionClef);
+    case 0xE069:
+    case 0xE06A: return unit(K::PercussionClef);
     case 0xE08A: return unit(K::CommonTime);
     case 0xE08B: return unit(K::CutTime);
-    case 0xE0A0: case 0xE0A1: return Symbol::head(Head::Breve);
+    case 0xE0A0:
+    case 0xE0A1: return Symbol::head(Head::Breve);
     case 0xE0A2: return Symbol::head(Head::Whole);
     case 0xE0A3: return Symbol::head(Head::Half);
     case 0xE0A4: return Symbol::head(Head::Black);
     case 0xE0A7: return xhead(Notehead::X, Head::Whole);
     case 0xE0A8: return xhead(Notehead::X, Head::Half);
-    case 0xE0A9: case 0xE0AA: return xhead(Notehead::X, Head::Black);
+    case 0xE0A9:
+    case 0xE0AA: return xhead(Notehead::X, Head::Black);
     case 0xE0B3: return xhead(Notehead::CircleX, Head::Black);
-    case 0xE0BE: case 0xE0C0: case 0xE0C2: case 0xE0C9: case 0xE0CB: return xhead(Notehead::Triangle, Head::Black);
-    case 0xE0BF: case 0xE0C1: case 0xE0C8: case 0xE0CA: return xhead(Notehead::Triangle, Head::Hollow);
-    case 0xE0C3: case 0xE0C4: return xhead(Notehead::InvertedTriangle, Head::Whole);
+    case 0xE0BE:
+    case 0xE0C0:
+    case 0xE0C2:
+    case 0xE0C9:
+    case 0xE0CB: return xhead(Notehead::Triangle, Head::Black);
+    case 0xE0BF:
+    case 0xE0C1:
+    case 0xE0C8:
+    case 0xE0CA: return xhead(Notehead::Triangle, Head::Hollow);
+    case 0xE0C3:
+    case 0xE0C4: return xhead(Notehead::InvertedTriangle, Head::Whole);
     case 0xE0C5: return xhead(Notehead::InvertedTriangle, Head::Half);
     case 0xE0C6: return xhead(Notehead::InvertedTriangle, Head::Hollow);
     case 0xE0C7: return xhead(Notehead::InvertedTriangle, Head::Black);
-    case 0xE100: case 0xE101: return Symbol::slash_head(Head::Black);
+    case 0xE100:
+    case 0xE101: return Symbol::slash_head(Head::Black);
     case 0xE102: return Symbol::slash_head(Head::Whole);
     case 0xE103: return Symbol::slash_head(Head::Half);
     case 0xE1B8: return Symbol::head(Head::HollowDiamond);
@@ -84,19 +97,24 @@ Symbol smufl(uint32_t u) {
     case 0xE500: return unit(K::BarRepeat);
     case 0xE510: return Symbol::ottava(1, std::nullopt);
     case 0xE511: return Symbol::ottava(1, false);
-    case 0xE512: case 0xE513: return Symbol::ottava(1, true);
+    case 0xE512:
+    case 0xE513: return Symbol::ottava(1, true);
     case 0xE514: return Symbol::ottava(2, std::nullopt);
     case 0xE515: return Symbol::ottava(2, false);
     case 0xE516: return Symbol::ottava(2, true);
     case 0xE517: return Symbol::ottava(3, std::nullopt);
     case 0xE518: return Symbol::ottava(3, false);
     case 0xE519: return Symbol::ottava(3, true);
-    case 0xE51A: case 0xE51B: return ignored();
+    case 0xE51A:
+    case 0xE51B: return ignored();
     case 0xE51C: return Symbol::ottava(1, true);
     case 0xE51D: return Symbol::ottava(2, true);
     case 0xE51E: return Symbol::ottava(3, true);
-    case 0xE566: case 0xE56E: return Symbol::ornament(Ornament::Trill);
-    case 0xE567: case 0xE569: case 0xE56F: return Symbol::ornament(Ornament::Turn);
+    case 0xE566:
+    case 0xE56E: return Symbol::ornament(Ornament::Trill);
+    case 0xE567:
+    case 0xE569:
+    case 0xE56F: return Symbol::ornament(Ornament::Turn);
     case 0xE568: return Symbol::ornament(Ornament::ReverseTurn);
     case 0xE56C: return Symbol::ornament(Ornament::Prall);
     case 0xE56D: return Symbol::ornament(Ornament::Mordent);
@@ -118,9 +136,21 @@ Symbol smufl(uint32_t u) {
   if (u >= 0xE26A && u <= 0xE26D) return unit(K::Paren);
   if (u >= 0xE4E3 && u <= 0xE4E9) return Symbol::rest(Value(u - 0xE4E3));
   if (u >= 0xE560 && u <= 0xE565) return unit(K::GraceSlash);
-  if (in(u, {{0xE220, 0xE224}, {0xE4A0, 0xE4DF}, {0xE520, 0xE54F}, {0xE5D0, 0xE5E3}, {0xE5E5, 0xE5E6},
-             {0xE5E8, 0xE5EE}, {0xE610, 0xE613}, {0xE650, 0xE67F}, {0xE843, 0xE844}, {0xE8F8, 0xE8F8},
-             {0xEA50, 0xEA6F}, {0xEAA0, 0xEAA4}, {0xEAA9, 0xEAAA}, {0xEAAD, 0xEAAF}, {0xED40, 0xED41}}))
+  if (in(u, {{0xE220, 0xE224},
+             {0xE4A0, 0xE4DF},
+             {0xE520, 0xE54F},
+             {0xE5D0, 0xE5E3},
+             {0xE5E5, 0xE5E6},
+             {0xE5E8, 0xE5EE},
+             {0xE610, 0xE613},
+             {0xE650, 0xE67F},
+             {0xE843, 0xE844},
+             {0xE8F8, 0xE8F8},
+             {0xEA50, 0xEA6F},
+             {0xEAA0, 0xEAA4},
+             {0xEAA9, 0xEAAA},
+             {0xEAAD, 0xEAAF},
+             {0xED40, 0xED41}}))
     return ignored();
   return {};
 }
@@ -166,25 +196,75 @@ Symbol smufl_name(std::string_view name) {
   if (auto dot = name.find('.'); dot != std::string_view::npos) name = name.substr(0, dot);
   if (name.size() > 5 && ends(name, "Legacy")) name = name.substr(0, name.size() - 6);
   static constexpr std::pair<std::string_view, uint32_t> kNames[] = {
-      {"gClef", 0xE050}, {"gClef8vb", 0xE052}, {"cClef", 0xE05C}, {"fClef", 0xE062}, {"fClef8vb", 0xE064},
-      {"timeSig0", 0xE080}, {"timeSig1", 0xE081}, {"timeSig2", 0xE082}, {"timeSig3", 0xE083},
-      {"timeSig4", 0xE084}, {"timeSig5", 0xE085}, {"timeSig6", 0xE086}, {"timeSig7", 0xE087},
-      {"timeSig8", 0xE088}, {"timeSig9", 0xE089}, {"timeSigCommon", 0xE08A}, {"timeSigCutCommon", 0xE08B},
-      {"noteheadWhole", 0xE0A2}, {"noteheadHalf", 0xE0A3}, {"noteheadBlack", 0xE0A4},
-      {"augmentationDot", 0xE1E7}, {"flag8thUp", 0xE240}, {"flag8thDown", 0xE241}, {"flag16thUp", 0xE242},
-      {"flag16thDown", 0xE243}, {"flag32ndUp", 0xE244}, {"flag32ndDown", 0xE245}, {"flag64thUp", 0xE246},
-      {"flag64thDown", 0xE247}, {"accidentalFlat", 0xE260}, {"accidentalNatural", 0xE261},
-      {"accidentalSharp", 0xE262}, {"accidentalDoubleSharp", 0xE263}, {"accidentalDoubleFlat", 0xE264},
-      {"ottava", 0xE510}, {"ottavaAlta", 0xE511}, {"ottavaBassa", 0xE512}, {"ottavaBassaBa", 0xE513},
-      {"quindicesima", 0xE514}, {"quindicesimaAlta", 0xE515}, {"quindicesimaBassa", 0xE516},
-      {"ventiduesima", 0xE517}, {"ventiduesimaAlta", 0xE518}, {"ventiduesimaBassa", 0xE519},
-      {"ottavaBassaVb", 0xE51C}, {"quindicesimaBassaMb", 0xE51D}, {"ventiduesimaBassaMb", 0xE51E},
-      {"restWhole", 0xE4E3}, {"restHalf", 0xE4E4}, {"restQuarter", 0xE4E5}, {"rest8th", 0xE4E6},
-      {"rest16th", 0xE4E7}, {"rest32nd", 0xE4E8}, {"rest64th", 0xE4E9}, {"tuplet0", 0xE880},
-      {"tuplet1", 0xE881}, {"tuplet2", 0xE882}, {"tuplet3", 0xE883}, {"tuplet4", 0xE884}, {"tuplet5", 0xE885},
-      {"tuplet6", 0xE886}, {"tuplet7", 0xE887}, {"tuplet8", 0xE888}, {"tuplet9", 0xE889},
-      {"ornamentTrill", 0xE566}, {"ornamentTurn", 0xE567}, {"ornamentTurnInverted", 0xE568},
-      {"ornamentShortTrill", 0xE56C}, {"ornamentMordent", 0xE56D},
+      {"gClef", 0xE050},
+      {"gClef8vb", 0xE052},
+      {"cClef", 0xE05C},
+      {"fClef", 0xE062},
+      {"fClef8vb", 0xE064},
+      {"timeSig0", 0xE080},
+      {"timeSig1", 0xE081},
+      {"timeSig2", 0xE082},
+      {"timeSig3", 0xE083},
+      {"timeSig4", 0xE084},
+      {"timeSig5", 0xE085},
+      {"timeSig6", 0xE086},
+      {"timeSig7", 0xE087},
+      {"timeSig8", 0xE088},
+      {"timeSig9", 0xE089},
+      {"timeSigCommon", 0xE08A},
+      {"timeSigCutCommon", 0xE08B},
+      {"noteheadWhole", 0xE0A2},
+      {"noteheadHalf", 0xE0A3},
+      {"noteheadBlack", 0xE0A4},
+      {"augmentationDot", 0xE1E7},
+      {"flag8thUp", 0xE240},
+      {"flag8thDown", 0xE241},
+      {"flag16thUp", 0xE242},
+      {"flag16thDown", 0xE243},
+      {"flag32ndUp", 0xE244},
+      {"flag32ndDown", 0xE245},
+      {"flag64thUp", 0xE246},
+      {"flag64thDown", 0xE247},
+      {"accidentalFlat", 0xE260},
+      {"accidentalNatural", 0xE261},
+      {"accidentalSharp", 0xE262},
+      {"accidentalDoubleSharp", 0xE263},
+      {"accidentalDoubleFlat", 0xE264},
+      {"ottava", 0xE510},
+      {"ottavaAlta", 0xE511},
+      {"ottavaBassa", 0xE512},
+      {"ottavaBassaBa", 0xE513},
+      {"quindicesima", 0xE514},
+      {"quindicesimaAlta", 0xE515},
+      {"quindicesimaBassa", 0xE516},
+      {"ventiduesima", 0xE517},
+      {"ventiduesimaAlta", 0xE518},
+      {"ventiduesimaBassa", 0xE519},
+      {"ottavaBassaVb", 0xE51C},
+      {"quindicesimaBassaMb", 0xE51D},
+      {"ventiduesimaBassaMb", 0xE51E},
+      {"restWhole", 0xE4E3},
+      {"restHalf", 0xE4E4},
+      {"restQuarter", 0xE4E5},
+      {"rest8th", 0xE4E6},
+      {"rest16th", 0xE4E7},
+      {"rest32nd", 0xE4E8},
+      {"rest64th", 0xE4E9},
+      {"tuplet0", 0xE880},
+      {"tuplet1", 0xE881},
+      {"tuplet2", 0xE882},
+      {"tuplet3", 0xE883},
+      {"tuplet4", 0xE884},
+      {"tuplet5", 0xE885},
+      {"tuplet6", 0xE886},
+      {"tuplet7", 0xE887},
+      {"tuplet8", 0xE888},
+      {"tuplet9", 0xE889},
+      {"ornamentTrill", 0xE566},
+      {"ornamentTurn", 0xE567},
+      {"ornamentTurnInverted", 0xE568},
+      {"ornamentShortTrill", 0xE56C},
+      {"ornamentMordent", 0xE56D},
   };
   static_assert(std::size(kNames) == 69);
   for (const auto& [n, u] : kNames)
@@ -199,7 +279,7 @@ Symbol smufl_name(std::string_view name) {
 }
 
 Symbol feta(std::string_view n) {
-  static constexpr std::string_view kWords[] = {"zero", "one", "two", "three", "four",
+  static constexpr std::string_view kWords[] = {"zero", "one", "two",   "three", "four",
                                                 "five", "six", "seven", "eight", "nine"};
   {
     std::string_view w = n;
@@ -248,18 +328,19 @@ Symbol feta(std::string_view n) {
   if (n == "scripts.trill") return Symbol::ornament(Ornament::Trill);
   if (n == "scripts.prall") return Symbol::ornament(Ornament::Prall);
   if (n == "scripts.mordent") return Symbol::ornament(Ornament::Mordent);
-  if (n == "scripts.turn" || n == "scripts.haydnturn" || n == "scripts.slashturn") return Symbol::ornament(Ornament::Turn);
+  if (n == "scripts.turn" || n == "scripts.haydnturn" || n == "scripts.slashturn")
+    return Symbol::ornament(Ornament::Turn);
   if (n == "scripts.reverseturn") return Symbol::ornament(Ornament::ReverseTurn);
-  for (std::string_view t : {"scripts.upprall", "scripts.downprall", "scripts.prallprall", "scripts.prallmordent",
-                             "scripts.upmordent", "scripts.downmordent", "scripts.lineprall", "scripts.pralldown",
-                             "scripts.prallup"})
+  for (std::string_view t :
+       {"scripts.upprall", "scripts.downprall", "scripts.prallprall", "scripts.prallmordent", "scripts.upmordent",
+        "scripts.downmordent", "scripts.lineprall", "scripts.pralldown", "scripts.prallup"})
     if (n == t) return Symbol::ornament(Ornament::Trill);
   if (starts(n, "scripts.")) return ignored();
   for (std::string_view p : {"pedal.", "ties.", "brackettips.", "figbass.", "brace", "fattened.fixedwidth."})
     if (starts(n, p)) return ignored();
   if (starts(n, "accidentals.") && ends(n, ".figbass")) return ignored();
-  for (std::string_view t : {"arpeggio", "space", "comma", "period", "hyphen", "endash", "plus", "f", "m", "p", "r",
-                             "s", "z"})
+  for (std::string_view t :
+       {"arpeggio", "space", "comma", "period", "hyphen", "endash", "plus", "f", "m", "p", "r", "s", "z"})
     if (n == t) return ignored();
   return {};
 }

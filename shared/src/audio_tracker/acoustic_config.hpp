@@ -25,9 +25,11 @@ struct AcousticPageTurnConfig {
 
   AcousticPageTurnConfig sanitized() const {
     AcousticPageTurnConfig out = *this;
-    out.anticipation_beats = std::isfinite(anticipation_beats) ? std::fmin(std::fmax(anticipation_beats, 0.0f), 4.0f) : 1.0f;
+    out.anticipation_beats =
+        std::isfinite(anticipation_beats) ? std::fmin(std::fmax(anticipation_beats, 0.0f), 4.0f) : 1.0f;
     out.min_confidence = std::isfinite(min_confidence) ? std::fmin(std::fmax(min_confidence, 0.5f), 0.99f) : 0.82f;
-    if (out.instrument_pitch_range.low_midi >= out.instrument_pitch_range.high_midi) out.instrument_pitch_range = PitchRange{};
+    if (out.instrument_pitch_range.low_midi >= out.instrument_pitch_range.high_midi)
+      out.instrument_pitch_range = PitchRange{};
     return out;
   }
 };

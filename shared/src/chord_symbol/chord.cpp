@@ -99,13 +99,11 @@ std::uint8_t Pitch::pitch_class() const {
 
 const KindFacts& facts(ChordKind kind) { return kind_table()[static_cast<std::size_t>(kind)]; }
 std::string_view chip_label(ChordKind kind) { return facts(kind).chip_label; }
-ChordKind with_seventh(ChordKind kind) {
-  return (holds(kind, 10) || holds(kind, 11)) ? kind : facts(kind).seventh;
-}
+ChordKind with_seventh(ChordKind kind) { return (holds(kind, 10) || holds(kind, 11)) ? kind : facts(kind).seventh; }
 
 std::string_view alteration_text(Alteration a) {
-  static constexpr std::array<std::string_view, 9> kText = {"\u266d5", "\u266f5", "\u266d9", "\u266f9", "\u266f11",
-                                                            "\u266d13", "alt", "no3", "no5"};
+  static constexpr std::array<std::string_view, 9> kText = {"\u266d5",  "\u266f5", "\u266d9", "\u266f9", "\u266f11",
+                                                            "\u266d13", "alt",     "no3",     "no5"};
   return kText[static_cast<std::size_t>(a)];
 }
 
@@ -154,8 +152,10 @@ Chord Chord::cleaned() const {
 std::optional<Chord> Chord::toggled(Alteration a) const {
   Chord out = *this;
   auto it = std::find(out.alterations.begin(), out.alterations.end(), a);
-  if (it != out.alterations.end()) out.alterations.erase(it);
-  else out.alterations.push_back(a);
+  if (it != out.alterations.end())
+    out.alterations.erase(it);
+  else
+    out.alterations.push_back(a);
   out = out.cleaned();
   if (validate(out)) return std::nullopt;
   return out;

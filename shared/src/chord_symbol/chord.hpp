@@ -35,9 +35,35 @@ struct Pitch {
 };
 
 enum class ChordKind {
-  Major, Minor, Diminished, Augmented, Sus2, Sus4, Power5, Major6, Minor6, SixNine, Dominant7, Major7, Minor7,
-  MinorMajor7, Diminished7, HalfDiminished7, Augmented7, Dominant7Sus4, Dominant9, Major9, Minor9, Dominant11,
-  Minor11, Dominant13, Major13, Minor13, Add9, MinorAdd9, Add11
+  Major,
+  Minor,
+  Diminished,
+  Augmented,
+  Sus2,
+  Sus4,
+  Power5,
+  Major6,
+  Minor6,
+  SixNine,
+  Dominant7,
+  Major7,
+  Minor7,
+  MinorMajor7,
+  Diminished7,
+  HalfDiminished7,
+  Augmented7,
+  Dominant7Sus4,
+  Dominant9,
+  Major9,
+  Minor9,
+  Dominant11,
+  Minor11,
+  Dominant13,
+  Major13,
+  Minor13,
+  Add9,
+  MinorAdd9,
+  Add11
 };
 TESSALINE_ENUM(ChordKind, Major, Minor, Diminished, Augmented, Sus2, Sus4, Power5, Major6, Minor6, SixNine, Dominant7,
                Major7, Minor7, MinorMajor7, Diminished7, HalfDiminished7, Augmented7, Dominant7Sus4, Dominant9, Major9,
@@ -100,7 +126,15 @@ struct Chord {
 // Success, or a `Clash` when alterations repeat, are not allowed on the kind, or clash.
 std::optional<ChordError> validate(const Chord& chord);
 
-enum class QuickChord { MajorTriad, MinorTriad, PlainTriad, DiminishedTriad, DominantSeventh, AddSeventh, PhrygianMinor };
+enum class QuickChord {
+  MajorTriad,
+  MinorTriad,
+  PlainTriad,
+  DiminishedTriad,
+  DominantSeventh,
+  AddSeventh,
+  PhrygianMinor
+};
 TESSALINE_ENUM(QuickChord, MajorTriad, MinorTriad, PlainTriad, DiminishedTriad, DominantSeventh, AddSeventh,
                PhrygianMinor)
 Chord apply(QuickChord button, const Chord& chord);

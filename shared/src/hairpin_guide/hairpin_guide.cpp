@@ -85,7 +85,8 @@ std::optional<HairpinPart> hit(const HairpinGuideData& g, float sx, float sy, Ve
   };
   consider(HairpinPart::Start, dist(p, f.s));
   consider(HairpinPart::End, dist(p, f.e));
-  if (auto h = aperture_handles(g, sx, sy)) consider(HairpinPart::Aperture, std::min(dist(p, (*h)[0]), dist(p, (*h)[1])));
+  if (auto h = aperture_handles(g, sx, sy))
+    consider(HairpinPart::Aperture, std::min(dist(p, (*h)[0]), dist(p, (*h)[1])));
   if (taken) return taken;
   for (const auto& s : layout(g, sx, sy).strokes)
     for (std::size_t i = 0; i + 1 < s.points.size(); ++i)

@@ -74,8 +74,7 @@ bool valid_entry_name(std::string_view name) {
     if (c == 0xC2 && i + 1 < valid.size() && uint8_t(valid[i + 1]) >= 0x80 && uint8_t(valid[i + 1]) <= 0x9F)
       return false;
   }
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
+  if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
     return false;
   size_t start = 0;
   for (size_t i = 0; i <= name.size(); ++i)
@@ -113,7 +112,8 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
     if (!valid_entry_name(name)) continue;
     auto parts = plain_components(name);
     if (parts.empty()) continue;
-    if (std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.starts_with('.') || p == "__MACOSX"; }))
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const std::string& p) { return p.starts_with('.') || p == "__MACOSX"; }))
       continue;
     fs::path enclosed;
     for (const auto& p : parts) enclosed /= p;
@@ -159,8 +159,10 @@ bool single_top_folder(const std::vector<std::string>& extracted) {
   for (const auto& p : extracted) {
     auto parts = plain_components(p);
     if (parts.size() < 2) return false;
-    if (first.empty()) first = parts[0];
-    else if (parts[0] != first) return false;
+    if (first.empty())
+      first = parts[0];
+    else if (parts[0] != first)
+      return false;
   }
   return true;
 }
@@ -211,8 +213,10 @@ std::string safe_pdf_name(std::string_view title) {
       ++i;
       continue;
     }
-    if (control || std::string_view("\"*/:<>?\\|").find(char(c)) != std::string_view::npos) s.push_back('_');
-    else s.push_back(char(c));
+    if (control || std::string_view("\"*/:<>?\\|").find(char(c)) != std::string_view::npos)
+      s.push_back('_');
+    else
+      s.push_back(char(c));
   }
   std::string_view t = base::trim_unicode_space(s);
   while (!t.empty() && t.front() == '.') t.remove_prefix(1);

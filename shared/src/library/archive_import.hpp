@@ -18,10 +18,10 @@
 namespace shared::library {
 
 struct ZipLimits {
-  uint64_t max_entry_bytes = 262'144'000;      // 250 MiB for one entry
-  uint64_t max_total_bytes = 2'147'483'648;    // 2 GiB for the whole archive
-  uint64_t max_ratio = 100;                    // output bytes per compressed byte
-  uint64_t ratio_floor = 65'536;               // entries up to this size are not ratio-tested
+  uint64_t max_entry_bytes = 262'144'000;    // 250 MiB for one entry
+  uint64_t max_total_bytes = 2'147'483'648;  // 2 GiB for the whole archive
+  uint64_t max_ratio = 100;                  // output bytes per compressed byte
+  uint64_t ratio_floor = 65'536;             // entries up to this size are not ratio-tested
 };
 
 // Writes the archive's PDFs under the destination; returns their paths relative to it, sorted.

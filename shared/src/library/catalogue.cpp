@@ -87,7 +87,8 @@ const ComposerEntry* composer_named(std::string_view text) {
 }
 
 std::vector<std::string> extract_catalog_refs(std::string_view text) {
-  static const RE2 pattern(R"((?i)\b(bwv|kv|k|rv|hwv|woo|hob|d|op|opus)\.?\s*(\d+[a-z]?)(?:\s*,?\s*(?:no|nr|n)\.?\s*(\d+))?)");
+  static const RE2 pattern(
+      R"((?i)\b(bwv|kv|k|rv|hwv|woo|hob|d|op|opus)\.?\s*(\d+[a-z]?)(?:\s*,?\s*(?:no|nr|n)\.?\s*(\d+))?)");
   std::vector<std::string> out;
   re2::StringPiece input(text.data(), text.size());
   re2::StringPiece prefix, number, sub;

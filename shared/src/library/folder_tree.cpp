@@ -14,7 +14,7 @@ namespace shared::library {
 namespace {
 
 struct Draft {
-  std::map<std::string, Draft> children;  // ordered by the bytes of the name
+  std::map<std::string, Draft> children;                    // ordered by the bytes of the name
   std::vector<std::pair<std::string, std::string>> scores;  // (file name, score id)
 };
 
@@ -36,7 +36,8 @@ std::string file_name_text(std::string_view path) {
 std::vector<std::pair<const std::string*, const Draft*>> sorted_children(const Draft& d) {
   std::vector<std::pair<const std::string*, const Draft*>> out;
   for (const auto& [name, child] : d.children) out.emplace_back(&name, &child);
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return natural_cmp(*a.first, *b.first) < 0; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto& a, const auto& b) { return natural_cmp(*a.first, *b.first) < 0; });
   return out;
 }
 
@@ -44,13 +45,14 @@ FolderTreeNode finish(const Draft& d, std::string id, std::string name, std::str
                       std::optional<std::string> abs_path, std::optional<std::string> root_id, bool is_virtual) {
   FolderTreeNode n;
   auto files = d.scores;
-  std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return natural_cmp(a.first, b.first) < 0; });
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return natural_cmp(a.first, b.first) < 0; });
   for (auto& f : files) n.score_ids.push_back(f.second);
   for (const auto& [child_name, child] : sorted_children(d)) {
     std::optional<std::string> child_abs;
     if (abs_path) child_abs = (std::filesystem::path(*abs_path) / *child_name).string();
-    n.children.push_back(finish(*child, id + "/" + *child_name, *child_name, path + "/" + *child_name, child_abs,
-                                root_id, is_virtual));
+    n.children.push_back(
+        finish(*child, id + "/" + *child_name, *child_name, path + "/" + *child_name, child_abs, root_id, is_virtual));
   }
   n.score_count = n.score_ids.size();
   for (const auto& c : n.children) n.score_count += c.score_count;

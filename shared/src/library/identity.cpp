@@ -116,8 +116,8 @@ bool is_annotation_file(std::string_view path) { return has_extension(path, "zor
 bool is_library_file(std::string_view path) { return is_score_file(path) || is_annotation_file(path); }
 
 std::string unique_id(const UserLibraryManifest& manifest, std::string_view digest) {
-  std::string base_id = digest.empty() ? fmt::format("score_{}", manifest.scores.size())
-                                       : "score_" + std::string(digest.substr(0, 16));
+  std::string base_id =
+      digest.empty() ? fmt::format("score_{}", manifest.scores.size()) : "score_" + std::string(digest.substr(0, 16));
   auto taken = [&](const std::string& id) {
     for (const auto& s : manifest.scores)
       if (s.id == id) return true;
@@ -129,7 +129,8 @@ std::string unique_id(const UserLibraryManifest& manifest, std::string_view dige
 }
 
 uint64_t unix_now() {
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return s < 0 ? 0 : uint64_t(s);
 }
 

@@ -78,8 +78,8 @@ struct UserLibraryManifest {
   std::vector<SetlistRecord> setlists;
   std::vector<std::string> virtual_folders;
   bool samples_seeded = false;
-  TESSALINE_RECORD(UserLibraryManifest, version, user_key, libraries, watched_roots, scores, setlists,
-                   virtual_folders, samples_seeded)
+  TESSALINE_RECORD(UserLibraryManifest, version, user_key, libraries, watched_roots, scores, setlists, virtual_folders,
+                   samples_seeded)
   TESSALINE_FIELD_OPTIONS(base::defaulted("virtual_folders"), base::defaulted("samples_seeded"))
   bool operator==(const UserLibraryManifest&) const = default;
 

@@ -20,10 +20,10 @@ namespace shared::library {
 namespace {
 
 constexpr std::array<std::string_view, 18> kGenreFolders = {
-    "Renaissance", "Baroque", "Classical", "Romantic", "Impressionist", "Modern", "Contemporary", "Flamenco", "Jazz",
-    "Tango",       "Folk",    "Ragtime",   "Bossa Nova", "Blues",       "Pop",    "Rock",         "Sacred",   "Film"};
-constexpr std::array<std::string_view, 9> kToolWords = {"sibelius", "finale",    "musescore", "dorico",       "lilypond",
-                                                        "microsoft", "adobe",    "scanner",   "administrator"};
+    "Renaissance", "Baroque", "Classical", "Romantic",   "Impressionist", "Modern", "Contemporary", "Flamenco", "Jazz",
+    "Tango",       "Folk",    "Ragtime",   "Bossa Nova", "Blues",         "Pop",    "Rock",         "Sacred",   "Film"};
+constexpr std::array<std::string_view, 9> kToolWords = {"sibelius",  "finale", "musescore", "dorico",       "lilypond",
+                                                        "microsoft", "adobe",  "scanner",   "administrator"};
 constexpr std::array<std::string_view, 8> kTitleSuffixes = {".docx", ".doc",  ".mus", ".sib",
                                                             ".mscz", ".musx", ".pdf", ".dorico"};
 
@@ -76,8 +76,8 @@ std::optional<std::tuple<std::string, size_t, size_t>> find_key(std::string_view
   re2::StringPiece input(text.data(), text.size());
   re2::StringPiece whole, tonic, mode;
   if (!RE2::PartialMatch(input, "(" + pattern.pattern() + ")", &whole, &tonic, &mode)) return std::nullopt;
-  auto key = canonical_key(fmt::format("{} {}", std::string_view(tonic.data(), tonic.size()),
-                                       std::string_view(mode.data(), mode.size())));
+  auto key = canonical_key(
+      fmt::format("{} {}", std::string_view(tonic.data(), tonic.size()), std::string_view(mode.data(), mode.size())));
   if (!key) return std::nullopt;
   size_t start = size_t(whole.data() - text.data());
   return std::make_tuple(*key, start, start + whole.size());
@@ -113,7 +113,8 @@ std::vector<std::string> split_people(std::string_view text) {
     size_t start = 0;
     for (;;) {
       size_t at = piece.find(" and ", start);
-      std::string_view part = std::string_view(piece).substr(start, at == std::string::npos ? std::string::npos : at - start);
+      std::string_view part =
+          std::string_view(piece).substr(start, at == std::string::npos ? std::string::npos : at - start);
       std::string_view trimmed = base::trim_unicode_space(part);
       if (!trimmed.empty()) out.emplace_back(trimmed);
       if (at == std::string::npos) break;
@@ -214,10 +215,15 @@ std::optional<std::string> pdf_info_string(std::span<const uint8_t> bytes, std::
       int pending = -1;
       for (size_t k = i + 1; k < end; ++k) {
         char c = text[k];
-        int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int v = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (v < 0) continue;
-        if (pending < 0) pending = v;
-        else out.push_back(uint8_t(pending * 16 + v)), pending = -1;
+        if (pending < 0)
+          pending = v;
+        else
+          out.push_back(uint8_t(pending * 16 + v)), pending = -1;
       }
       if (pending >= 0) out.push_back(uint8_t(pending * 16));
       return decode_text(out);
@@ -365,8 +371,10 @@ std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes
       piece.clear();
     };
     for (char ch : *keywords) {
-      if (ch == ';' || ch == ',') flush();
-      else piece.push_back(ch);
+      if (ch == ';' || ch == ',')
+        flush();
+      else
+        piece.push_back(ch);
     }
     flush();
   }
@@ -449,14 +457,17 @@ MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::spa
       c.key_signature = w->key;
       raised = true;
     }
-    if (std::none_of(c.genres.begin(), c.genres.end(), [&](const std::string& g) { return ascii_iequals(g, w->era); })) {
+    if (std::none_of(c.genres.begin(), c.genres.end(),
+                     [&](const std::string& g) { return ascii_iequals(g, w->era); })) {
       c.genres.push_back(w->era);
       raised = true;
     }
   } else {
     const ComposerEntry* row = nullptr;
-    if (!c.composers.empty()) row = composer_named(c.composers.front());
-    else row = find_composer(c.title);
+    if (!c.composers.empty())
+      row = composer_named(c.composers.front());
+    else
+      row = find_composer(c.title);
     if (row) {
       c.composers = {std::string(row->name)};
       if (std::find(c.genres.begin(), c.genres.end(), row->era) == c.genres.end()) c.genres.emplace_back(row->era);

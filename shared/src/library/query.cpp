@@ -26,19 +26,54 @@ std::string_view strip_hashes(std::string_view s) {
 
 char32_t fold_char(char32_t c) {
   switch (c) {
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0x101: return U'a';
-    case 0xE7: case 0x107: case 0x10D: return U'c';
-    case 0x10F: case 0x111: return U'd';
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0x113: case 0x11B: return U'e';
-    case 0xEC: case 0xED: case 0xEE: case 0xEF: case 0x12B: return U'i';
+    case 0xE0:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+    case 0xE4:
+    case 0xE5:
+    case 0x101: return U'a';
+    case 0xE7:
+    case 0x107:
+    case 0x10D: return U'c';
+    case 0x10F:
+    case 0x111: return U'd';
+    case 0xE8:
+    case 0xE9:
+    case 0xEA:
+    case 0xEB:
+    case 0x113:
+    case 0x11B: return U'e';
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+    case 0x12B: return U'i';
     case 0x142: return U'l';
-    case 0xF1: case 0x144: case 0x148: return U'n';
-    case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF8: case 0x14D: return U'o';
+    case 0xF1:
+    case 0x144:
+    case 0x148: return U'n';
+    case 0xF2:
+    case 0xF3:
+    case 0xF4:
+    case 0xF5:
+    case 0xF6:
+    case 0xF8:
+    case 0x14D: return U'o';
     case 0x159: return U'r';
-    case 0x15B: case 0x161: return U's';
-    case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0x16B: case 0x16F: return U'u';
-    case 0xFD: case 0xFF: return U'y';
-    case 0x17A: case 0x17C: case 0x17E: return U'z';
+    case 0x15B:
+    case 0x161: return U's';
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+    case 0x16B:
+    case 0x16F: return U'u';
+    case 0xFD:
+    case 0xFF: return U'y';
+    case 0x17A:
+    case 0x17C:
+    case 0x17E: return U'z';
     default: return c;
   }
 }
@@ -49,9 +84,20 @@ char32_t lower_latin(char32_t c) { return c < 0x80 ? ((c >= U'A' && c <= U'Z') ?
 char32_t next_char(std::string_view s, size_t& i) {
   auto b = [&](size_t k) { return char32_t(uint8_t(s[k])); };
   char32_t c = b(i);
-  if (c < 0x80) { ++i; return c; }
-  if (c < 0xE0) { char32_t r = ((c & 0x1F) << 6) | (b(i + 1) & 0x3F); i += 2; return r; }
-  if (c < 0xF0) { char32_t r = ((c & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F); i += 3; return r; }
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  if (c < 0xE0) {
+    char32_t r = ((c & 0x1F) << 6) | (b(i + 1) & 0x3F);
+    i += 2;
+    return r;
+  }
+  if (c < 0xF0) {
+    char32_t r = ((c & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+    i += 3;
+    return r;
+  }
   char32_t r = ((c & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
   i += 4;
   return r;
@@ -172,7 +218,8 @@ std::strong_ordering natural_cmp_folded(std::string_view a, std::string_view b) 
       std::string_view ra(a.data() + i, ie - i), rb(b.data() + j, je - j);
       while (!ra.empty() && ra.front() == '0') ra.remove_prefix(1);
       while (!rb.empty() && rb.front() == '0') rb.remove_prefix(1);
-      if (ra.size() != rb.size()) return ra.size() < rb.size() ? std::strong_ordering::less : std::strong_ordering::greater;
+      if (ra.size() != rb.size())
+        return ra.size() < rb.size() ? std::strong_ordering::less : std::strong_ordering::greater;
       if (auto c = ra.compare(rb); c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
       i = ie;
       j = je;
@@ -232,7 +279,9 @@ std::strong_ordering compare_keys(const SortKeys& a, const SortKeys& b, SortDire
 
 }  // namespace
 
-std::strong_ordering natural_cmp(std::string_view a, std::string_view b) { return natural_cmp_folded(fold(a), fold(b)); }
+std::strong_ordering natural_cmp(std::string_view a, std::string_view b) {
+  return natural_cmp_folded(fold(a), fold(b));
+}
 
 std::strong_ordering prefix_first(std::string_view a, std::string_view b, std::string_view phrase) {
   bool pa = starts_with(fold(a), phrase), pb = starts_with(fold(b), phrase);
@@ -281,13 +330,20 @@ std::optional<std::string> canonical_key(std::string_view text_in) {
   };
   skip_dash_space();
   std::string accidental;
-  if (starts_with(r, "flat")) accidental = "b", r.remove_prefix(4);
-  else if (starts_with(r, "sharp")) accidental = "#", r.remove_prefix(5);
-  else if (starts_with(r, "is")) accidental = "#", r.remove_prefix(2);
-  else if (starts_with(r, "es")) accidental = "b", r.remove_prefix(2);
-  else if (starts_with(r, "s") && (tonic == U'A' || tonic == U'E')) accidental = "b", r.remove_prefix(1);
-  else if (starts_with(r, "#")) accidental = "#", r.remove_prefix(1);
-  else if (starts_with(r, "b")) accidental = "b", r.remove_prefix(1);
+  if (starts_with(r, "flat"))
+    accidental = "b", r.remove_prefix(4);
+  else if (starts_with(r, "sharp"))
+    accidental = "#", r.remove_prefix(5);
+  else if (starts_with(r, "is"))
+    accidental = "#", r.remove_prefix(2);
+  else if (starts_with(r, "es"))
+    accidental = "b", r.remove_prefix(2);
+  else if (starts_with(r, "s") && (tonic == U'A' || tonic == U'E'))
+    accidental = "b", r.remove_prefix(1);
+  else if (starts_with(r, "#"))
+    accidental = "#", r.remove_prefix(1);
+  else if (starts_with(r, "b"))
+    accidental = "b", r.remove_prefix(1);
   skip_dash_space();
   r = base::trim_unicode_space(r);
   bool minor;
@@ -301,9 +357,12 @@ std::optional<std::string> canonical_key(std::string_view text_in) {
       // Find the same character in the original text: it is the last non-space one there.
       std::string_view orig = base::trim_unicode_space(t);
       char m = orig.back();
-      if (m == 'M') minor = false;
-      else if (m == 'm') minor = true;
-      else return std::nullopt;
+      if (m == 'M')
+        minor = false;
+      else if (m == 'm')
+        minor = true;
+      else
+        return std::nullopt;
     } else if (count == 2) {
       return std::nullopt;
     } else if (starts_with(r, "min") || starts_with(r, "moll")) {
@@ -425,8 +484,8 @@ std::vector<const ScoreRecord*> LibraryQueryEngine::query(const std::vector<Scor
   return out;
 }
 
-std::vector<SearchResultItem> LibraryQueryEngine::unified_search_in(const UserLibraryManifest& m,
-                                                                    std::string_view text, SearchScope scope,
+std::vector<SearchResultItem> LibraryQueryEngine::unified_search_in(const UserLibraryManifest& m, std::string_view text,
+                                                                    SearchScope scope,
                                                                     const std::optional<std::string>& library) {
   std::vector<SearchResultItem> out;
   std::vector<std::string> terms = terms_of(text);

@@ -90,10 +90,8 @@ struct LibraryQueryEngine {
   static std::vector<const ScoreRecord*> query(const std::vector<ScoreRecord>& scores, const LibraryFilter& filter,
                                                const LibrarySort& sort);
   static std::vector<SearchResultItem> unified_search_in(const UserLibraryManifest& manifest, std::string_view text,
-                                                         SearchScope scope,
-                                                         const std::optional<std::string>& library);
-  static LibraryFacets facet_counts(const std::vector<ScoreRecord>& scores,
-                                    const std::optional<std::string>& library);
+                                                         SearchScope scope, const std::optional<std::string>& library);
+  static LibraryFacets facet_counts(const std::vector<ScoreRecord>& scores, const std::optional<std::string>& library);
   static bool matches(const ScoreRecord& score, const LibraryFilter& filter, const std::vector<std::string>& terms,
                       const std::optional<std::string>& key);
   static std::strong_ordering compare(const ScoreRecord& a, const ScoreRecord& b, SortDirection direction,

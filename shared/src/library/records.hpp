@@ -64,9 +64,9 @@ struct ScoreRecord {
   bool annotated = false;
   bool is_sample = false;
   TESSALINE_RECORD(ScoreRecord, id, file_path, root_id, relative_path, virtual_folder_path, sha256_hash, title,
-                   composers, arrangers, genres, tags, rating, difficulty, key_signature, duration_seconds,
-                   page_count, library_ids, bookmarks, notes, confidence, date_added, last_opened, blank_color,
-                   file_size, file_mtime, missing, annotated, is_sample)
+                   composers, arrangers, genres, tags, rating, difficulty, key_signature, duration_seconds, page_count,
+                   library_ids, bookmarks, notes, confidence, date_added, last_opened, blank_color, file_size,
+                   file_mtime, missing, annotated, is_sample)
   TESSALINE_FIELD_OPTIONS(base::defaulted("file_size"), base::defaulted("file_mtime"), base::defaulted("missing"),
                           base::defaulted("annotated"), base::defaulted("is_sample"))
 

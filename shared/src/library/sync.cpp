@@ -152,8 +152,9 @@ base::Result<std::vector<ScannedFile>> DirectorySyncEngine::list_files(const std
     files.push_back(std::move(f));
   }
   files = fold_annotations(std::move(files));
-  std::stable_sort(files.begin(), files.end(),
-                   [](const ScannedFile& a, const ScannedFile& b) { return path_less(a.relative_path, b.relative_path); });
+  std::stable_sort(files.begin(), files.end(), [](const ScannedFile& a, const ScannedFile& b) {
+    return path_less(a.relative_path, b.relative_path);
+  });
   return files;
 }
 
@@ -253,8 +254,8 @@ void apply_prepared(UserLibraryManifest& m, std::vector<SyncChange> changes, std
     if (std::holds_alternative<SyncNew>(change)) {
       if (next >= prepared.size()) continue;
       ScoreRecord r = std::move(prepared[next++]);
-      if (!r.sha256_hash.empty() &&
-          std::any_of(m.scores.begin(), m.scores.end(), [&](const ScoreRecord& s) { return s.sha256_hash == r.sha256_hash; }))
+      if (!r.sha256_hash.empty() && std::any_of(m.scores.begin(), m.scores.end(),
+                                                [&](const ScoreRecord& s) { return s.sha256_hash == r.sha256_hash; }))
         continue;
       r.id = unique_id(m, r.sha256_hash);
       r.date_added = now;
@@ -286,9 +287,8 @@ void apply_prepared(UserLibraryManifest& m, std::vector<SyncChange> changes, std
     }
   }
   for (auto& root : m.watched_roots)
-    root.score_count = uint64_t(std::count_if(m.scores.begin(), m.scores.end(), [&](const ScoreRecord& s) {
-      return s.root_id == root.id && !s.missing;
-    }));
+    root.score_count = uint64_t(std::count_if(
+        m.scores.begin(), m.scores.end(), [&](const ScoreRecord& s) { return s.root_id == root.id && !s.missing; }));
 }
 
 }  // namespace shared::library

@@ -9,9 +9,7 @@ namespace {
 
 float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 bool legal_flash(std::uint32_t ms) { return ms == 1000 || ms == 2000 || ms == 3000; }
-std::uint8_t alpha_of(float a) {
-  return static_cast<std::uint8_t>(std::min(255.0f, std::floor(a * 255.0f + 0.5f)));
-}
+std::uint8_t alpha_of(float a) { return static_cast<std::uint8_t>(std::min(255.0f, std::floor(a * 255.0f + 0.5f))); }
 std::array<std::uint8_t, 4> rgba(Rgb c, std::uint8_t a) { return {c[0], c[1], c[2], a}; }
 bool later(const MaskingTapeData& a, const MaskingTapeData& b) {
   // true when a sorts after b by (created_at, id)
@@ -108,8 +106,10 @@ std::vector<TapePrimitive> layout_unveiling(TapeStyle look, std::array<float, 4>
   const TapeColors& c = colors(look);
   const float x0 = rect[0], y0 = rect[1], w = std::max(rect[2], 0.0f), h = std::max(rect[3], 0.0f);
   u = std::isfinite(u) ? std::clamp(u, 0.0f, 1.0f) : 0.0f;
-  if (u >= 1) a = 0;
-  else a = std::isfinite(a) ? std::clamp(a, 0.0f, 1.0f) : 1.0f;
+  if (u >= 1)
+    a = 0;
+  else
+    a = std::isfinite(a) ? std::clamp(a, 0.0f, 1.0f) : 1.0f;
   const std::uint8_t alpha = alpha_of(a);
   const float cx = x0 + u * w, rw = (1 - u) * w;
   const float r = std::min({rw / 2, 2.0f, h / 2});
@@ -129,8 +129,8 @@ std::vector<TapePrimitive> layout_unveiling(TapeStyle look, std::array<float, 4>
     out.push_back({{cx, y0, rw, h}, r, 0.75f, rgba(c.edge, alpha), PrimitiveKind::Outline});
   }
   if (u > 0 || a < 1)
-    out.push_back({{x0, y0, w, h}, std::min({w / 2, 2.0f, h / 2}), 0.75f, rgba(c.edge, 255),
-                   PrimitiveKind::DashedOutline});
+    out.push_back(
+        {{x0, y0, w, h}, std::min({w / 2, 2.0f, h / 2}), 0.75f, rgba(c.edge, 255), PrimitiveKind::DashedOutline});
   return out;
 }
 
@@ -168,8 +168,10 @@ MaskStateData MaskStateData::flashed(std::uint32_t length) const {
 bool FlashTracker::start(const std::string& id, const MaskStateData& s, std::uint64_t now) {
   seen_[id] = s.flash_seq;
   std::uint32_t length = 0;
-  if (s.state == MaskState::Open && s.flash_ms == kUnveilMs) length = kUnveilMs;
-  else if (legal_flash(s.flash_ms)) length = s.flash_ms;
+  if (s.state == MaskState::Open && s.flash_ms == kUnveilMs)
+    length = kUnveilMs;
+  else if (legal_flash(s.flash_ms))
+    length = s.flash_ms;
   if (length == 0) {
     running_.erase(id);
     return false;
@@ -213,8 +215,10 @@ bool FlashTracker::is_animating(std::uint64_t now) {
   for (auto it = running_.begin(); it != running_.end();) {
     const std::uint64_t t = now > it->second.started ? now - it->second.started : 0;
     const std::uint64_t end = it->second.length == kUnveilMs ? kUnveilMs : std::uint64_t{it->second.length} + kFadeMs;
-    if (t >= end) it = running_.erase(it);
-    else ++it;
+    if (t >= end)
+      it = running_.erase(it);
+    else
+      ++it;
   }
   return !running_.empty();
 }

@@ -43,8 +43,8 @@ std::string RhythmNote::glyph() const {
 
 std::string RhythmNote::describe() const {
   static constexpr std::array<const char*, 7> kValue = {"whole", "half", "quarter", "eighth", "16th", "32nd", "64th"};
-  static constexpr std::array<const char*, 7> kTuplet = {"", "triplet", "quintuplet", "sextuplet",
-                                                         "septuplet", "duplet", "quadruplet"};
+  static constexpr std::array<const char*, 7> kTuplet = {"",          "triplet", "quintuplet", "sextuplet",
+                                                         "septuplet", "duplet",  "quadruplet"};
   std::string out;
   if (dotted) out.append("dotted ");
   if (tuplet != Tuplet::None) out.append(kTuplet[static_cast<std::size_t>(tuplet)]).append(" ");

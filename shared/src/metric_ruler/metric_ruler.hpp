@@ -36,8 +36,8 @@ struct MetricRulerData {
   }
 };
 
-float clamp_size(float size);               // 6..36, 12 when not finite
-std::uint8_t clamp_beats(std::uint8_t n);   // 1..12
+float clamp_size(float size);              // 6..36, 12 when not finite
+std::uint8_t clamp_beats(std::uint8_t n);  // 1..12
 
 enum class Tuplet { None, Triplet, Quintuplet, Sextuplet, Septuplet, Duplet, Quadruplet };
 TESSALINE_ENUM(Tuplet, None, Triplet, Quintuplet, Sextuplet, Septuplet, Duplet, Quadruplet)
@@ -58,7 +58,7 @@ struct RhythmNote {
 };
 
 struct CustomRhythm {
-  std::vector<RhythmNote> notes;                 // the top rail
+  std::vector<RhythmNote> notes;                  // the top rail
   std::optional<std::vector<RhythmNote>> bottom;  // absent: the beat
   TESSALINE_RECORD(CustomRhythm, notes, bottom)
   bool operator==(const CustomRhythm&) const = default;

@@ -8,7 +8,17 @@
 
 namespace shared::metric_ruler {
 
-enum class RulerSubdivision { Quarter, Eighth, Sixteenth, ThirtySecond, Triplet, Sextuplet, Quintuplet, Septuplet, Compound };
+enum class RulerSubdivision {
+  Quarter,
+  Eighth,
+  Sixteenth,
+  ThirtySecond,
+  Triplet,
+  Sextuplet,
+  Quintuplet,
+  Septuplet,
+  Compound
+};
 TESSALINE_ENUM(RulerSubdivision, Quarter, Eighth, Sixteenth, ThirtySecond, Triplet, Sextuplet, Quintuplet, Septuplet,
                Compound)
 

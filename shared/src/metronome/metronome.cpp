@@ -9,8 +9,8 @@ namespace shared::metronome {
 
 using ruler_audio::AudioClickEvent;
 using ruler_audio::AudioTimeline;
-using ruler_audio::ClickPitch;
 using ruler_audio::clamp_bpm;
+using ruler_audio::ClickPitch;
 namespace mp = metronome_pulse;
 
 MetronomeConfig MetronomeConfig::sanitized() const {
@@ -46,8 +46,12 @@ std::uint32_t bar_at(std::uint32_t b, double phase) {
   return std::min<std::uint32_t>(b - 1, static_cast<std::uint32_t>(x));
 }
 
-ClickPitch accent_pitch(MetronomeSound s) { return s == MetronomeSound::HighLow ? ClickPitch::HighTone : ClickPitch::WoodAccent; }
-ClickPitch other_pitch(MetronomeSound s) { return s == MetronomeSound::HighLow ? ClickPitch::LowTone : ClickPitch::WoodTone; }
+ClickPitch accent_pitch(MetronomeSound s) {
+  return s == MetronomeSound::HighLow ? ClickPitch::HighTone : ClickPitch::WoodAccent;
+}
+ClickPitch other_pitch(MetronomeSound s) {
+  return s == MetronomeSound::HighLow ? ClickPitch::LowTone : ClickPitch::WoodTone;
+}
 
 std::uint16_t every_count(const RampEvery& e) {
   return std::visit([](const auto& v) { return std::max<std::uint16_t>(v.n, 1); }, e);
@@ -68,11 +72,13 @@ std::uint16_t ramp_bpm_at(std::uint16_t base_bpm, std::uint16_t step, const Temp
   const std::uint16_t tempo = clamp_bpm(base_bpm);
   if (!ramp.enabled) return tempo;
   const std::uint64_t n = every_count(ramp.every);
-  const std::uint64_t steps = std::holds_alternative<ramp_every::Seconds>(ramp.every) ? elapsed_ms / (n * 1000) : bars / n;
+  const std::uint64_t steps =
+      std::holds_alternative<ramp_every::Seconds>(ramp.every) ? elapsed_ms / (n * 1000) : bars / n;
   const std::uint64_t delta = std::min<std::uint64_t>(steps * clamp_step(step), 65535);
   const std::uint16_t stop = clamp_bpm(ramp.stop_bpm);
   if (ramp.direction == RampDirection::Up) {
-    if (std::max<std::uint16_t>(base_bpm, 40) < stop) return static_cast<std::uint16_t>(std::min<std::uint64_t>(tempo + delta, stop));
+    if (std::max<std::uint16_t>(base_bpm, 40) < stop)
+      return static_cast<std::uint16_t>(std::min<std::uint64_t>(tempo + delta, stop));
     return tempo;
   }
   if (std::max<std::uint16_t>(ramp.stop_bpm, 40) < tempo) {
@@ -107,7 +113,8 @@ AudioTimeline metronome_timeline(const MetronomeConfig& raw) {
     const std::uint32_t t = offbeats ? 2 * i + 1 : i;
     const std::uint64_t ms = std::uint64_t{total} * 60000 * t / (std::uint64_t{den} * c.bpm);
     const bool accent = in_bar == 0 && c.accent && !offbeats;
-    tl.events.push_back({static_cast<std::uint32_t>(ms), t, den, accent ? accent_pitch(c.sound) : other_pitch(c.sound)});
+    tl.events.push_back(
+        {static_cast<std::uint32_t>(ms), t, den, accent ? accent_pitch(c.sound) : other_pitch(c.sound)});
   }
   tl.cycle_ms = ruler_audio::cycle_ms_of(total, c.bpm);
   tl.beats = total;

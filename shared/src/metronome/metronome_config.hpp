@@ -57,8 +57,8 @@ struct MetronomeConfig {
   bool head_invert = false;
   std::optional<std::array<std::uint8_t, 3>> glow_color;
   metronome_pulse::PulseStrengtheningConfig pulse;
-  TESSALINE_RECORD(MetronomeConfig, bpm, beats, sound, accent, step, ramp, head_tempo, head_sensitivity,
-                   head_invert, glow_color, pulse)
+  TESSALINE_RECORD(MetronomeConfig, bpm, beats, sound, accent, step, ramp, head_tempo, head_sensitivity, head_invert,
+                   glow_color, pulse)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted(), base::hooked("pulse"))
   // "pulse" is read key by key: a key whose value cannot be read takes its default, and a value
   // that is not an object takes all three (metronome_json.cpp).

@@ -15,8 +15,8 @@ namespace shared::metronome {
 enum class MetronomeAudience : std::uint8_t { JustMe = 0, Viewers = 1, Everyone = 2 };
 
 struct RoomMetronome {
-  std::string user;             // the sender, as the server attests it
-  std::uint64_t beat_index = 0; // the host's beat at which its current bar began
+  std::string user;              // the sender, as the server attests it
+  std::uint64_t beat_index = 0;  // the host's beat at which its current bar began
   std::uint16_t bpm = 80;
   bool running = false;
   MetronomeSound sound = MetronomeSound::Woodblock;
@@ -41,7 +41,9 @@ class RoomMetronomeTracker {
   void clear();
 
   const std::optional<RoomMetronome>& room() const { return room_; }
-  const std::optional<std::pair<std::string, metronome_pulse::PulseStrengtheningConfig>>& pulse() const { return pulse_; }
+  const std::optional<std::pair<std::string, metronome_pulse::PulseStrengtheningConfig>>& pulse() const {
+    return pulse_;
+  }
   bool self_muted() const { return self_muted_; }
   void set_self_muted(bool m) { self_muted_ = m; }
 

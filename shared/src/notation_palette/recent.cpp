@@ -21,7 +21,8 @@ std::vector<NotationSymbol> recent_from_string(std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size() && out.size() < kRecentLimit) {
     std::size_t comma = text.find(',', start);
-    std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view piece =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (equal_ignoring_ascii_case(piece, names[i])) {
         auto s = static_cast<NotationSymbol>(i);

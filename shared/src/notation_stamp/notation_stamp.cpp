@@ -38,21 +38,34 @@ const std::array<SymbolInfo, kSymbolCount>& table() {
       {"HalfNoteDown", "\U0000E1D4", "Half note, stem down", "1/2", 1.0f, NotationGroup(2), SymbolFont::Music},
       {"QuarterNoteDown", "\U0000E1D6", "Quarter note, stem down", "1/4", 1.0f, NotationGroup(2), SymbolFont::Music},
       {"EighthNoteDown", "\U0000E1D8", "Eighth note, stem down", "1/8", 1.0f, NotationGroup(2), SymbolFont::Music},
-      {"SixteenthNoteDown", "\U0000E1DA", "Sixteenth note, stem down", "1/16", 1.0f, NotationGroup(2), SymbolFont::Music},
+      {"SixteenthNoteDown", "\U0000E1DA", "Sixteenth note, stem down", "1/16", 1.0f, NotationGroup(2),
+       SymbolFont::Music},
       {"ThirtySecondNoteDown", "\U0000E1DC", "32nd note, stem down", "1/32", 1.0f, NotationGroup(2), SymbolFont::Music},
       {"SixtyFourthNoteDown", "\U0000E1DE", "64th note, stem down", "1/64", 1.0f, NotationGroup(2), SymbolFont::Music},
-      {"DottedWholeNote", "\U0000E1D2 \U0000E1E7", "Dotted whole note", "1/1.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedHalfNoteUp", "\U0000E1D3 \U0000E1E7", "Dotted half note, stem up", "1/2.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedHalfNoteDown", "\U0000E1D4 \U0000E1E7", "Dotted half note, stem down", "1/2.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedQuarterNoteUp", "\U0000E1D5 \U0000E1E7", "Dotted quarter note, stem up", "1/4.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedQuarterNoteDown", "\U0000E1D6 \U0000E1E7", "Dotted quarter note, stem down", "1/4.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedEighthNoteUp", "\U0000E1D7 \U0000E1E7", "Dotted eighth note, stem up", "1/8.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedEighthNoteDown", "\U0000E1D8 \U0000E1E7", "Dotted eighth note, stem down", "1/8.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedSixteenthNoteUp", "\U0000E1D9 \U0000E1E7", "Dotted sixteenth note, stem up", "1/16.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedSixteenthNoteDown", "\U0000E1DA \U0000E1E7", "Dotted sixteenth note, stem down", "1/16.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedHalfRest", "\U0000E4E4 \U0000E1E7", "Dotted half rest", "R1/2.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedQuarterRest", "\U0000E4E5 \U0000E1E7", "Dotted quarter rest", "R1/4.", 1.0f, NotationGroup(3), SymbolFont::Music},
-      {"DottedEighthRest", "\U0000E4E6 \U0000E1E7", "Dotted eighth rest", "R1/8.", 1.0f, NotationGroup(3), SymbolFont::Music},
+      {"DottedWholeNote", "\U0000E1D2 \U0000E1E7", "Dotted whole note", "1/1.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedHalfNoteUp", "\U0000E1D3 \U0000E1E7", "Dotted half note, stem up", "1/2.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedHalfNoteDown", "\U0000E1D4 \U0000E1E7", "Dotted half note, stem down", "1/2.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedQuarterNoteUp", "\U0000E1D5 \U0000E1E7", "Dotted quarter note, stem up", "1/4.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedQuarterNoteDown", "\U0000E1D6 \U0000E1E7", "Dotted quarter note, stem down", "1/4.", 1.0f,
+       NotationGroup(3), SymbolFont::Music},
+      {"DottedEighthNoteUp", "\U0000E1D7 \U0000E1E7", "Dotted eighth note, stem up", "1/8.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedEighthNoteDown", "\U0000E1D8 \U0000E1E7", "Dotted eighth note, stem down", "1/8.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedSixteenthNoteUp", "\U0000E1D9 \U0000E1E7", "Dotted sixteenth note, stem up", "1/16.", 1.0f,
+       NotationGroup(3), SymbolFont::Music},
+      {"DottedSixteenthNoteDown", "\U0000E1DA \U0000E1E7", "Dotted sixteenth note, stem down", "1/16.", 1.0f,
+       NotationGroup(3), SymbolFont::Music},
+      {"DottedHalfRest", "\U0000E4E4 \U0000E1E7", "Dotted half rest", "R1/2.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedQuarterRest", "\U0000E4E5 \U0000E1E7", "Dotted quarter rest", "R1/4.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
+      {"DottedEighthRest", "\U0000E4E6 \U0000E1E7", "Dotted eighth rest", "R1/8.", 1.0f, NotationGroup(3),
+       SymbolFont::Music},
       {"WholeRest", "\U0000E4E3", "Whole rest", "R1/1", 1.0f, NotationGroup(4), SymbolFont::Music},
       {"HalfRest", "\U0000E4E4", "Half rest", "R1/2", 1.0f, NotationGroup(4), SymbolFont::Music},
       {"QuarterRest", "\U0000E4E5", "Quarter rest", "R1/4", 1.0f, NotationGroup(4), SymbolFont::Music},
@@ -105,7 +118,8 @@ const std::array<SymbolInfo, kSymbolCount>& table() {
       {"OttavaAlta", "8va", "8va \u2013 octave up", "8va", 0.6f, NotationGroup(12), SymbolFont::Italic},
       {"OttavaBassa", "8vb", "8vb \u2013 octave down", "8vb", 0.6f, NotationGroup(12), SymbolFont::Italic},
       {"QuindicesimaAlta", "15ma", "15ma \u2013 two octaves up", "15ma", 0.6f, NotationGroup(12), SymbolFont::Italic},
-      {"QuindicesimaBassa", "15mb", "15mb \u2013 two octaves down", "15mb", 0.6f, NotationGroup(12), SymbolFont::Italic},
+      {"QuindicesimaBassa", "15mb", "15mb \u2013 two octaves down", "15mb", 0.6f, NotationGroup(12),
+       SymbolFont::Italic},
       {"Loco", "loco", "loco", "loco", 0.6f, NotationGroup(12), SymbolFont::Italic},
   }};
   return t;
@@ -124,10 +138,10 @@ const std::array<std::vector<NotationSymbol>, kGroupCount>& group_members() {
       return v;
     };
     out[0] = {S::Sharp, S::Flat, S::Natural, S::DoubleSharp, S::DoubleFlat};
-    out[1] = {S::WholeNote, S::HalfNoteUp, S::QuarterNoteUp, S::EighthNoteUp, S::SixteenthNoteUp,
-              S::ThirtySecondNoteUp, S::SixtyFourthNoteUp};
-    out[2] = {S::HalfNoteDown, S::QuarterNoteDown, S::EighthNoteDown, S::SixteenthNoteDown, S::ThirtySecondNoteDown,
-              S::SixtyFourthNoteDown};
+    out[1] = {S::WholeNote,       S::HalfNoteUp,         S::QuarterNoteUp,    S::EighthNoteUp,
+              S::SixteenthNoteUp, S::ThirtySecondNoteUp, S::SixtyFourthNoteUp};
+    out[2] = {S::HalfNoteDown,      S::QuarterNoteDown,      S::EighthNoteDown,
+              S::SixteenthNoteDown, S::ThirtySecondNoteDown, S::SixtyFourthNoteDown};
     out[3] = range(33, 44);
     out[4] = range(45, 51);
     out[5] = range(52, 67);
@@ -135,7 +149,7 @@ const std::array<std::vector<NotationSymbol>, kGroupCount>& group_members() {
     out[7] = {S::Accent, S::Marcato, S::Tenuto, S::Staccato, S::Staccatissimo, S::Fermata, S::Harmonic};
     out[8] = {S::Trill, S::Mordent, S::LowerMordent, S::Turn, S::Arpeggio};
     out[9] = {S::Caesura, S::BreathMark};
-    out[10] = {S::RepeatStart, S::RepeatEnd, S::Segno,        S::Coda, S::DaCapo,
+    out[10] = {S::RepeatStart, S::RepeatEnd,    S::Segno,          S::Coda, S::DaCapo,
                S::DalSegno,    S::DaCapoAlFine, S::DalSegnoAlCoda, S::Fine, S::ToCoda};
     out[11] = {S::TrebleClef, S::BassClef, S::AltoClef, S::CommonTime, S::CutTime};
     out[12] = {S::OttavaAlta, S::OttavaBassa, S::QuindicesimaAlta, S::QuindicesimaBassa, S::Loco};
@@ -160,10 +174,19 @@ std::optional<NotationSymbol> from_name(std::string_view text) {
 }
 
 std::string_view title(NotationGroup g) {
-  static constexpr std::array<std::string_view, kGroupCount> kTitles = {
-      "Accidentals", "Notes \u2013 stem up", "Notes \u2013 stem down", "Dotted notes & rests", "Rests",
-      "Dynamics", "Tempo & expression", "Articulations", "Ornaments", "Breaths & pauses",
-      "Repeats & navigation", "Clefs & time", "Octave"};
+  static constexpr std::array<std::string_view, kGroupCount> kTitles = {"Accidentals",
+                                                                        "Notes \u2013 stem up",
+                                                                        "Notes \u2013 stem down",
+                                                                        "Dotted notes & rests",
+                                                                        "Rests",
+                                                                        "Dynamics",
+                                                                        "Tempo & expression",
+                                                                        "Articulations",
+                                                                        "Ornaments",
+                                                                        "Breaths & pauses",
+                                                                        "Repeats & navigation",
+                                                                        "Clefs & time",
+                                                                        "Octave"};
   return kTitles[static_cast<std::size_t>(g)];
 }
 

@@ -19,8 +19,19 @@ enum class SymbolFont { Plain, Music, Italic };
 TESSALINE_ENUM(SymbolFont, Plain, Music, Italic)
 
 enum class NotationGroup {
-  Accidentals, NotesStemUp, NotesStemDown, DottedNotesAndRests, Rests, Dynamics, TempoAndExpression, Articulations,
-  Ornaments, BreathsAndPauses, RepeatsAndNavigation, ClefsAndTime, Octave
+  Accidentals,
+  NotesStemUp,
+  NotesStemDown,
+  DottedNotesAndRests,
+  Rests,
+  Dynamics,
+  TempoAndExpression,
+  Articulations,
+  Ornaments,
+  BreathsAndPauses,
+  RepeatsAndNavigation,
+  ClefsAndTime,
+  Octave
 };
 TESSALINE_ENUM(NotationGroup, Accidentals, NotesStemUp, NotesStemDown, DottedNotesAndRests, Rests, Dynamics,
                TempoAndExpression, Articulations, Ornaments, BreathsAndPauses, RepeatsAndNavigation, ClefsAndTime,

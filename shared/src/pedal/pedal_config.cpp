@@ -6,9 +6,9 @@ namespace shared::pedal {
 
 PedalConfig PedalConfig::desktop_default() {
   PedalConfig c;
-  c.key_bindings = {{key::PageDown{}, PedalAction::NextPage},      {key::ArrowRight{}, PedalAction::NextPage},
-                    {key::Enter{}, PedalAction::NextPage},         {key::Space{}, PedalAction::NextPage},
-                    {key::PageUp{}, PedalAction::PreviousPage},    {key::ArrowLeft{}, PedalAction::PreviousPage},
+  c.key_bindings = {{key::PageDown{}, PedalAction::NextPage},     {key::ArrowRight{}, PedalAction::NextPage},
+                    {key::Enter{}, PedalAction::NextPage},        {key::Space{}, PedalAction::NextPage},
+                    {key::PageUp{}, PedalAction::PreviousPage},   {key::ArrowLeft{}, PedalAction::PreviousPage},
                     {key::Backspace{}, PedalAction::PreviousPage}};
   return c;
 }

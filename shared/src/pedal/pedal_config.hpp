@@ -10,10 +10,10 @@
 namespace shared::pedal {
 
 namespace key {
-#define TESSALINE_PEDAL_UNIT_KEY(Name)                 \
-  struct Name {                                        \
-    TESSALINE_RECORD(Name)                             \
-    bool operator==(const Name&) const = default;      \
+#define TESSALINE_PEDAL_UNIT_KEY(Name)            \
+  struct Name {                                   \
+    TESSALINE_RECORD(Name)                        \
+    bool operator==(const Name&) const = default; \
   };
 TESSALINE_PEDAL_UNIT_KEY(PageDown)
 TESSALINE_PEDAL_UNIT_KEY(PageUp)
@@ -38,11 +38,20 @@ struct RawKeyCode {
 };
 }  // namespace key
 
-using StandardPedalKey = std::variant<key::PageDown, key::PageUp, key::ArrowDown, key::ArrowUp, key::ArrowRight,
-                                      key::ArrowLeft, key::Space, key::Enter, key::Backspace, key::Char,
-                                      key::RawKeyCode>;
+using StandardPedalKey =
+    std::variant<key::PageDown, key::PageUp, key::ArrowDown, key::ArrowUp, key::ArrowRight, key::ArrowLeft, key::Space,
+                 key::Enter, key::Backspace, key::Char, key::RawKeyCode>;
 
-enum class PedalAction { NextPage, PreviousPage, NextHalfPage, PreviousHalfPage, FirstPage, LastPage, ToggleMetronome, None };
+enum class PedalAction {
+  NextPage,
+  PreviousPage,
+  NextHalfPage,
+  PreviousHalfPage,
+  FirstPage,
+  LastPage,
+  ToggleMetronome,
+  None
+};
 TESSALINE_ENUM(PedalAction, NextPage, PreviousPage, NextHalfPage, PreviousHalfPage, FirstPage, LastPage,
                ToggleMetronome, None)
 
@@ -56,12 +65,13 @@ struct PedalConfig {
   bool haptic_feedback = true;
   // The first binding of a key wins.
   std::vector<PedalBinding> key_bindings = {
-      {key::PageDown{}, PedalAction::NextPage},    {key::ArrowRight{}, PedalAction::NextPage},
-      {key::ArrowDown{}, PedalAction::NextPage},   {key::Enter{}, PedalAction::NextPage},
-      {key::Space{}, PedalAction::NextPage},       {key::PageUp{}, PedalAction::PreviousPage},
+      {key::PageDown{}, PedalAction::NextPage},      {key::ArrowRight{}, PedalAction::NextPage},
+      {key::ArrowDown{}, PedalAction::NextPage},     {key::Enter{}, PedalAction::NextPage},
+      {key::Space{}, PedalAction::NextPage},         {key::PageUp{}, PedalAction::PreviousPage},
       {key::ArrowLeft{}, PedalAction::PreviousPage}, {key::ArrowUp{}, PedalAction::PreviousPage},
       {key::Backspace{}, PedalAction::PreviousPage}};
-  TESSALINE_RECORD(PedalConfig, enabled, debounce_ms, suppress_key_repeat, visual_feedback, haptic_feedback, key_bindings)
+  TESSALINE_RECORD(PedalConfig, enabled, debounce_ms, suppress_key_repeat, visual_feedback, haptic_feedback,
+                   key_bindings)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const PedalConfig&) const = default;
 

@@ -10,7 +10,18 @@
 
 namespace shared::piano_stamp {
 
-enum class PianoSymbol { Finger1, Finger2, Finger3, Finger4, Finger5, PedalDown, PedalUp, UnaCorda, TreCorde, Sostenuto };
+enum class PianoSymbol {
+  Finger1,
+  Finger2,
+  Finger3,
+  Finger4,
+  Finger5,
+  PedalDown,
+  PedalUp,
+  UnaCorda,
+  TreCorde,
+  Sostenuto
+};
 TESSALINE_ENUM(PianoSymbol, Finger1, Finger2, Finger3, Finger4, Finger5, PedalDown, PedalUp, UnaCorda, TreCorde,
                Sostenuto)
 

@@ -213,9 +213,9 @@ struct ChordAudition {
 
 using MessagePayload =
     std::variant<InitRoom, JoinRoom, RoomState, SyncUpdate, ViewportUpdate, ServerError, UpdateRequired, CrashReport,
-                 RequestToPresent, Resync, Presence, ReplaceDocument, ReadOnly, HostStatus, PresenterFlash,
-                 RoomMarkups, PageLayout, MarkupArrivalFlash, MetronomeState, MetronomeMute, PageLayoutBook,
-                 AuditionState, AuditionNoteTap, AuditionMute, MetronomePulse, ChordAudition>;
+                 RequestToPresent, Resync, Presence, ReplaceDocument, ReadOnly, HostStatus, PresenterFlash, RoomMarkups,
+                 PageLayout, MarkupArrivalFlash, MetronomeState, MetronomeMute, PageLayoutBook, AuditionState,
+                 AuditionNoteTap, AuditionMute, MetronomePulse, ChordAudition>;
 
 // The wire index of each alternative, in the variant's order.
 inline constexpr std::array<uint32_t, std::variant_size_v<MessagePayload>> kWireIndex = {

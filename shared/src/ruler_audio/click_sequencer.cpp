@@ -25,7 +25,8 @@ double ClickSequencer::position() const {
 }
 
 std::int64_t ClickSequencer::event_at(std::uint64_t cycle_from_anchor, std::size_t index) const {
-  return anchor_ + static_cast<std::int64_t>(sample_offset(cycle_from_anchor, timeline_.events[index], timeline_, bpm_, sample_rate_));
+  return anchor_ + static_cast<std::int64_t>(
+                       sample_offset(cycle_from_anchor, timeline_.events[index], timeline_, bpm_, sample_rate_));
 }
 
 float ClickSequencer::phase() const {
@@ -64,7 +65,8 @@ float ClickSequencer::next_sample() {
 
 void ClickSequencer::set_timeline(AudioTimeline t, std::uint16_t bpm) {
   bpm = clamp_bpm(bpm);
-  if (t.cycle_ms == timeline_.cycle_ms && t.beats == timeline_.beats && t.events == timeline_.events && bpm == bpm_) return;
+  if (t.cycle_ms == timeline_.cycle_ms && t.beats == timeline_.beats && t.events == timeline_.events && bpm == bpm_)
+    return;
   const bool same_beats = t.beats == timeline_.beats;
   const double x = position();
   const std::uint64_t g = static_cast<std::uint64_t>(std::max(std::floor(x), 0.0));

@@ -9,7 +9,8 @@ namespace shared::ruler_audio {
 std::uint16_t clamp_bpm(std::uint16_t bpm) { return std::clamp<std::uint16_t>(bpm, 40, 240); }
 
 std::uint16_t step_bpm(std::uint16_t bpm, std::int8_t direction) {
-  if (direction >= 0) return static_cast<std::uint16_t>(std::min<std::uint16_t>(std::max<std::uint16_t>(bpm, 40), 235) + 5);
+  if (direction >= 0)
+    return static_cast<std::uint16_t>(std::min<std::uint16_t>(std::max<std::uint16_t>(bpm, 40), 235) + 5);
   int slower = std::min<std::uint16_t>(std::max<std::uint16_t>(bpm, 40), 240) - 5;
   return static_cast<std::uint16_t>(std::max(slower, 40));
 }
@@ -45,7 +46,8 @@ std::vector<float> generate_click_pcm(ClickPitch pitch, std::uint32_t sample_rat
     const double t = n / sr;
     const double env = n < attack ? n / attack : std::exp(-(t - attack / sr) / 0.006);
     // The second partial at 2.76 times the frequency gives the wooden colour.
-    const double s = env * tone.amp * (0.75 * std::sin(two_pi * tone.freq * t) + 0.25 * std::sin(two_pi * 2.76 * tone.freq * t));
+    const double s =
+        env * tone.amp * (0.75 * std::sin(two_pi * tone.freq * t) + 0.25 * std::sin(two_pi * 2.76 * tone.freq * t));
     out[n] = static_cast<float>(s);
   }
   return out;
@@ -113,7 +115,8 @@ AudioTimeline calculate_audio_timeline(const metric_ruler::MetricRulerConfig& ra
     tl.beats = std::max<std::uint8_t>(config.num_beats, 1);
     for (std::uint32_t i = 0; i < tl.beats; ++i) {
       const std::uint64_t ms = std::uint64_t{i} * (std::uint64_t{tl.beats} * 60000) / (std::uint64_t{tl.beats} * bpm);
-      tl.events.push_back({static_cast<std::uint32_t>(ms), i, tl.beats, i == 0 ? ClickPitch::WoodAccent : ClickPitch::WoodTone});
+      tl.events.push_back(
+          {static_cast<std::uint32_t>(ms), i, tl.beats, i == 0 ? ClickPitch::WoodAccent : ClickPitch::WoodTone});
     }
   }
   tl.cycle_ms = cycle_ms_of(tl.beats, bpm);

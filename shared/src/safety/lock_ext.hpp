@@ -16,8 +16,7 @@
 namespace shared::safety {
 
 // The line written at the first recovery in the process.
-inline constexpr const char* kRecoveryLine =
-    "Recovering from a poisoned lock; a thread panicked while holding it";
+inline constexpr const char* kRecoveryLine = "Recovering from a poisoned lock; a thread panicked while holding it";
 
 namespace detail {
 // Sets the process-wide "recovery reported" flag; the call that sets it first writes the line.

@@ -25,10 +25,18 @@ struct RectF32 {
 };
 
 // The operations a patch makes; the variant index is stored.
-struct ReplaceAccidental { TESSALINE_RECORD(ReplaceAccidental) bool operator==(const ReplaceAccidental&) const = default; };
-struct ReplaceNotehead { TESSALINE_RECORD(ReplaceNotehead) bool operator==(const ReplaceNotehead&) const = default; };
-struct WhiteoutErase { TESSALINE_RECORD(WhiteoutErase) bool operator==(const WhiteoutErase&) const = default; };
-struct InsertFingering { TESSALINE_RECORD(InsertFingering) bool operator==(const InsertFingering&) const = default; };
+struct ReplaceAccidental {
+  TESSALINE_RECORD(ReplaceAccidental) bool operator==(const ReplaceAccidental&) const = default;
+};
+struct ReplaceNotehead {
+  TESSALINE_RECORD(ReplaceNotehead) bool operator==(const ReplaceNotehead&) const = default;
+};
+struct WhiteoutErase {
+  TESSALINE_RECORD(WhiteoutErase) bool operator==(const WhiteoutErase&) const = default;
+};
+struct InsertFingering {
+  TESSALINE_RECORD(InsertFingering) bool operator==(const InsertFingering&) const = default;
+};
 struct InsertNote {
   std::uint8_t midi = 60;
   Fraction onset = {0, 1};
@@ -42,7 +50,9 @@ struct InsertRest {
   TESSALINE_RECORD(InsertRest, onset, dur)
   bool operator==(const InsertRest&) const = default;
 };
-struct InsertSlur { TESSALINE_RECORD(InsertSlur) bool operator==(const InsertSlur&) const = default; };
+struct InsertSlur {
+  TESSALINE_RECORD(InsertSlur) bool operator==(const InsertSlur&) const = default;
+};
 struct SetLength {
   Fraction dur = {1, 4};
   TESSALINE_RECORD(SetLength, dur)
@@ -52,8 +62,10 @@ using PatchOperation = std::variant<ReplaceAccidental, ReplaceNotehead, Whiteout
                                     InsertRest, InsertSlur, SetLength>;
 
 // The glyphs a patch draws (or the kind of object it erases); the variant index is stored.
-#define TESSALINE_GLYPH(Name) \
-  struct Name { TESSALINE_RECORD(Name) bool operator==(const Name&) const = default; };
+#define TESSALINE_GLYPH(Name)                                            \
+  struct Name {                                                          \
+    TESSALINE_RECORD(Name) bool operator==(const Name&) const = default; \
+  };
 TESSALINE_GLYPH(Sharp)
 TESSALINE_GLYPH(Flat)
 TESSALINE_GLYPH(Natural)

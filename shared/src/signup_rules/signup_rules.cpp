@@ -20,8 +20,7 @@ char32_t next_scalar(std::string_view s, std::size_t& i) {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_unicode(std::string_view s) {
@@ -76,8 +75,7 @@ std::optional<std::string> username_problem(std::string_view typed) {
   return std::string(kUsernameProblem);
 }
 
-std::optional<PasswordProblem> signup_password_problem(std::string_view password,
-                                                       std::string_view confirmation) {
+std::optional<PasswordProblem> signup_password_problem(std::string_view password, std::string_view confirmation) {
   if (scalar_count(password) < 8) return PasswordProblem::TooShort;
   if (password != confirmation) return PasswordProblem::Mismatch;
   return std::nullopt;
@@ -90,8 +88,10 @@ std::string_view password_problem_sentence(PasswordProblem p) {
 std::string normalize_verification_code(std::string_view typed) {
   std::string out;
   for (char c : typed) {
-    if (c >= 'a' && c <= 'z') out.push_back(static_cast<char>(c - 'a' + 'A'));
-    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out.push_back(c);
+    if (c >= 'a' && c <= 'z')
+      out.push_back(static_cast<char>(c - 'a' + 'A'));
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      out.push_back(c);
   }
   return out;
 }

@@ -9,8 +9,7 @@ namespace shared::signup_rules {
 
 enum class PasswordProblem { TooShort, Mismatch };
 
-inline constexpr std::string_view kUsernameProblem =
-    "Use 3–32 lowercase letters, numbers or underscores.";
+inline constexpr std::string_view kUsernameProblem = "Use 3–32 lowercase letters, numbers or underscores.";
 inline constexpr std::string_view kTooShortSentence = "Password must be at least 8 characters.";
 inline constexpr std::string_view kMismatchSentence = "Passwords do not match.";
 
@@ -20,8 +19,7 @@ std::string normalize_username(std::string_view typed);
 bool is_valid_username(std::string_view name);
 std::optional<std::string> username_problem(std::string_view typed);
 // Fewer than 8 characters (Unicode scalar values) first, then a confirmation that differs.
-std::optional<PasswordProblem> signup_password_problem(std::string_view password,
-                                                       std::string_view confirmation);
+std::optional<PasswordProblem> signup_password_problem(std::string_view password, std::string_view confirmation);
 std::string_view password_problem_sentence(PasswordProblem p);
 // Only the ASCII letters and digits, in order, small letters made capital.
 std::string normalize_verification_code(std::string_view typed);

@@ -20,7 +20,9 @@ std::string lowered(std::string_view s) {
 std::size_t space_len_at(std::string_view s, std::size_t i) {
   auto c = static_cast<unsigned char>(s[i]);
   if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  if (c == 0xc2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) == 0x85 || static_cast<unsigned char>(s[i + 1]) == 0xa0)) return 2;
+  if (c == 0xc2 && i + 1 < s.size() &&
+      (static_cast<unsigned char>(s[i + 1]) == 0x85 || static_cast<unsigned char>(s[i + 1]) == 0xa0))
+    return 2;
   if (c == 0xe1 && s.substr(i, 3) == "\xe1\x9a\x80") return 3;
   if (c == 0xe2 && i + 2 < s.size()) {
     auto b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
@@ -79,8 +81,11 @@ std::optional<JoinTarget> from_host_and_path(std::string_view text) {
   std::string_view path = text.substr(slash);
   std::string host = lowered(authority.substr(0, authority.find(':')));
   if (host.empty()) return std::nullopt;
-  const std::array<std::string, 6> hosts = {"localhost", "127.0.0.1", std::string(kWebDomain),
-                                            "www." + std::string(kWebDomain), std::string(kSecondWebDomain),
+  const std::array<std::string, 6> hosts = {"localhost",
+                                            "127.0.0.1",
+                                            std::string(kWebDomain),
+                                            "www." + std::string(kWebDomain),
+                                            std::string(kSecondWebDomain),
                                             "www." + std::string(kSecondWebDomain)};
   bool known = false;
   for (const auto& h : hosts) known = known || h == host;

@@ -7,11 +7,11 @@
 namespace shared::unicode {
 
 std::string lower(std::string_view text);  // full lower-case mapping; invalid bytes become U+FFFD
-bool is_alphabetic(char32_t c);           // the Alphabetic property (letters, Nl, Other_Alphabetic)
-bool is_numeric(char32_t c);              // general categories Nd, Nl, No
-bool is_alphanumeric(char32_t c);         // either
-bool is_lowercase(char32_t c);            // the Lowercase property
-char32_t simple_lower(char32_t c);        // the one-to-one lower-case mapping
+bool is_alphabetic(char32_t c);            // the Alphabetic property (letters, Nl, Other_Alphabetic)
+bool is_numeric(char32_t c);               // general categories Nd, Nl, No
+bool is_alphanumeric(char32_t c);          // either
+bool is_lowercase(char32_t c);             // the Lowercase property
+char32_t simple_lower(char32_t c);         // the one-to-one lower-case mapping
 // The code points of a text; each invalid byte becomes one U+FFFD.
 std::u32string code_points(std::string_view text);
 

@@ -48,9 +48,8 @@ std::vector<HalfStepBracket> auto_brackets(const StringDots& dots) {
   return out;
 }
 
-ViolinFingerboardData ViolinFingerboardData::from_preset(std::string id, std::string author,
-                                                         std::uint16_t page_index, FingerboardPreset preset,
-                                                         std::array<std::uint8_t, 4> color,
+ViolinFingerboardData ViolinFingerboardData::from_preset(std::string id, std::string author, std::uint16_t page_index,
+                                                         FingerboardPreset preset, std::array<std::uint8_t, 4> color,
                                                          std::array<float, 2> pos, float scale) {
   ViolinFingerboardData d;
   d.id = std::move(id);
@@ -82,8 +81,10 @@ ViolinFingerboardData ViolinFingerboardData::sanitized() const {
     for (FingerboardDot d : dots) {
       if (d.slot > 7) continue;
       if (std::any_of(kept.begin(), kept.end(), [&](const FingerboardDot& k) { return k.slot == d.slot; })) continue;
-      if (d.slot == 0) d.finger = 0;
-      else d.finger = std::clamp<std::uint8_t>(d.finger, 1, 4);
+      if (d.slot == 0)
+        d.finger = 0;
+      else
+        d.finger = std::clamp<std::uint8_t>(d.finger, 1, 4);
       kept.push_back(d);
     }
     std::stable_sort(kept.begin(), kept.end(),

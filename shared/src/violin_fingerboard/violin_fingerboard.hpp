@@ -61,8 +61,8 @@ struct ViolinFingerboardData {
   float scale = 1.0f;                // 0.5..1.5
   std::array<std::uint8_t, 4> color = {0, 0, 0, 255};
   BowedInstrument instrument = BowedInstrument::Violin;
-  TESSALINE_RECORD(ViolinFingerboardData, id, author, page_index, pos, string_dots, half_step_brackets,
-                   position_window, scale, color, instrument)
+  TESSALINE_RECORD(ViolinFingerboardData, id, author, page_index, pos, string_dots, half_step_brackets, position_window,
+                   scale, color, instrument)
   TESSALINE_FIELD_OPTIONS(base::defaulted("instrument"))
   bool operator==(const ViolinFingerboardData&) const = default;
 

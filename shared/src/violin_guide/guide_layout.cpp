@@ -30,8 +30,8 @@ std::array<float, 4> GuideLayout::bounds() const {
     const float h = s.width / 2;
     for (const auto& p : s.points) add(p[0] - h, p[1] - h, p[0] + h, p[1] + h);
   }
-  for (const auto& d : dots) add(d.center[0] - d.radius, d.center[1] - d.radius, d.center[0] + d.radius,
-                                 d.center[1] + d.radius);
+  for (const auto& d : dots)
+    add(d.center[0] - d.radius, d.center[1] - d.radius, d.center[0] + d.radius, d.center[1] + d.radius);
   for (const auto& l : labels) {
     const float w = 0.6f * l.size * static_cast<float>(scalar_count(l.text));
     add(l.center[0] - w / 2, l.center[1] - l.size / 2, l.center[0] + w / 2, l.center[1] + l.size / 2);

@@ -7,8 +7,8 @@
 namespace shared::violin_harmonic {
 
 std::string Pitch::name(std::uint8_t p) {
-  static constexpr std::array<std::string_view, 12> kNames = {
-      "C", "C\u266f", "D", "D\u266f", "E", "F", "F\u266f", "G", "G\u266f", "A", "A\u266f", "B"};
+  static constexpr std::array<std::string_view, 12> kNames = {"C", "C\u266f", "D", "D\u266f", "E", "F", "F\u266f",
+                                                              "G", "G\u266f", "A", "A\u266f", "B"};
   return std::string(kNames[p % 12]) + std::to_string(p / 12 - 1);
 }
 

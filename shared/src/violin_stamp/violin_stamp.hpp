@@ -11,11 +11,36 @@
 namespace shared::violin_stamp {
 
 enum class ViolinSymbol {
-  DownBow, UpBow, Retake, Frog, Tip, HalfPosition, Pos1, Pos2, Pos3, Pos4, Pos5, Pos6, Pos7, StringI, StringII,
-  StringIII, StringIV, SulG, SulD, SulA, SulE, LeftHandPizz, SnapPizz, ColLegno, Ricochet, ConSord, SenzaSord
+  DownBow,
+  UpBow,
+  Retake,
+  Frog,
+  Tip,
+  HalfPosition,
+  Pos1,
+  Pos2,
+  Pos3,
+  Pos4,
+  Pos5,
+  Pos6,
+  Pos7,
+  StringI,
+  StringII,
+  StringIII,
+  StringIV,
+  SulG,
+  SulD,
+  SulA,
+  SulE,
+  LeftHandPizz,
+  SnapPizz,
+  ColLegno,
+  Ricochet,
+  ConSord,
+  SenzaSord
 };
-TESSALINE_ENUM(ViolinSymbol, DownBow, UpBow, Retake, Frog, Tip, HalfPosition, Pos1, Pos2, Pos3, Pos4, Pos5, Pos6,
-               Pos7, StringI, StringII, StringIII, StringIV, SulG, SulD, SulA, SulE, LeftHandPizz, SnapPizz, ColLegno,
+TESSALINE_ENUM(ViolinSymbol, DownBow, UpBow, Retake, Frog, Tip, HalfPosition, Pos1, Pos2, Pos3, Pos4, Pos5, Pos6, Pos7,
+               StringI, StringII, StringIII, StringIV, SulG, SulD, SulA, SulE, LeftHandPizz, SnapPizz, ColLegno,
                Ricochet, ConSord, SenzaSord)
 
 enum class ViolinStampFamily { Bow, Position, String, Articulation };

@@ -16,9 +16,7 @@ bool finite4(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-uint16_t snap_rotation(uint16_t degrees) {
-  return (degrees == 90 || degrees == 180 || degrees == 270) ? degrees : 0;
-}
+uint16_t snap_rotation(uint16_t degrees) { return (degrees == 90 || degrees == 180 || degrees == 270) ? degrees : 0; }
 
 float read_f32(const uint8_t* p) {
   uint32_t u = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -112,9 +110,8 @@ std::array<uint8_t, DocumentCrop::kStoredSize> DocumentCrop::encode() const {
 
 DocumentCrop DocumentCrop::rotated_cw() const {
   uint16_t rot = snap_rotation(rotation_degrees);
-  return DocumentCrop{std::min(1 - top, 1 - bottom), std::min(left, right),
-                      std::max(1 - top, 1 - bottom), std::max(left, right),
-                      static_cast<uint16_t>((rot + 90) % 360)};
+  return DocumentCrop{std::min(1 - top, 1 - bottom), std::min(left, right), std::max(1 - top, 1 - bottom),
+                      std::max(left, right), static_cast<uint16_t>((rot + 90) % 360)};
 }
 
 DocumentCrop DocumentCrop::rotated_ccw() const {
@@ -205,14 +202,12 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
     if (lo == words) continue;
     while (down[hi - 1] == 0) --hi;
     widen(static_cast<uint32_t>(lo * 64 + std::countr_zero(down[lo])),
-          static_cast<uint32_t>((hi - 1) * 64 + 64 - std::countl_zero(down[hi - 1])), y + 1 - m,
-          y + 1);
+          static_cast<uint32_t>((hi - 1) * 64 + 64 - std::countl_zero(down[hi - 1])), y + 1 - m, y + 1);
   }
   if (!found) return std::nullopt;
-  return NormRect{static_cast<float>(min_x) / static_cast<float>(width),
-                  static_cast<float>(min_y) / static_cast<float>(height),
-                  static_cast<float>(max_x) / static_cast<float>(width),
-                  static_cast<float>(max_y) / static_cast<float>(height)};
+  return NormRect{
+      static_cast<float>(min_x) / static_cast<float>(width), static_cast<float>(min_y) / static_cast<float>(height),
+      static_cast<float>(max_x) / static_cast<float>(width), static_cast<float>(max_y) / static_cast<float>(height)};
 }
 
 // Whether n RGBA pixels are all paper for certain: every colour byte at least 240 gives a grey of
@@ -272,8 +267,7 @@ uint64_t ink_bits(const uint8_t* p, uint32_t n) {
 
 }  // namespace
 
-std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width,
-                                              uint32_t height) {
+std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || grey.size() < std::size_t{width} * height) return std::nullopt;
   return ink_box(width, height, [&](uint32_t y, uint64_t* bits) {
     const uint8_t* row = grey.data() + std::size_t{y} * width;
@@ -289,8 +283,7 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
   });
 }
 
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width,
-                                                   uint32_t height) {
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
   if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
   return ink_box(width, height, [&](uint32_t y, uint64_t* bits) {
@@ -312,8 +305,7 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
   });
 }
 
-NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds,
-                        std::span<const PageSize> page_sizes) {
+NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes) {
   constexpr std::size_t kPagesLooked = 30;
   constexpr float kMargin = 10;
   std::optional<NormRect> u;

@@ -79,8 +79,10 @@ fs::path socket_path_for(const fs::path& settings_path, const history::EnvLookup
   fs::path absolute = fs::absolute(settings_path, ec);
   if (ec) absolute = settings_path;
   fs::path runtime;
-  if (auto xdg = env("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) runtime = fs::path(*xdg) / "tessaline";
-  else runtime = fs::path(fmt::format("/tmp/tessaline-{}", static_cast<unsigned>(::getuid())));
+  if (auto xdg = env("XDG_RUNTIME_DIR"); xdg && !xdg->empty())
+    runtime = fs::path(*xdg) / "tessaline";
+  else
+    runtime = fs::path(fmt::format("/tmp/tessaline-{}", static_cast<unsigned>(::getuid())));
   return runtime / fmt::format("open-{:016x}.sock", base::fnv1a64(absolute.lexically_normal().string()));
 }
 
@@ -107,8 +109,10 @@ Handover decode(std::string_view bytes) {
     std::string_view rec = bytes.substr(0, end);
     bytes.remove_prefix(end + 1);
     if (rec.size() < 2) continue;
-    if (rec[0] == 'F') h.files.emplace_back(rec.substr(1));
-    else if (rec[0] == 'L') h.links.emplace_back(rec.substr(1));
+    if (rec[0] == 'F')
+      h.files.emplace_back(rec.substr(1));
+    else if (rec[0] == 'L')
+      h.links.emplace_back(rec.substr(1));
   }
   return h;
 }
@@ -127,8 +131,7 @@ base::Result<bool> hand_over(const fs::path& socket, const Handover& handover) {
   ::shutdown(fd, SHUT_WR);
   // Wait for the window to close its end, so that everything was read before this start ends.
   char c;
-  while (::recv(fd, &c, 1, 0) > 0) {
-  }
+  while (::recv(fd, &c, 1, 0) > 0) {}
   ::close(fd);
   if (!ok) return base::err("Could not hand the documents to the running window.");
   return true;

@@ -52,8 +52,8 @@ t::StyledText text(std::string s, float size, t::Color32 color, bool strong = fa
 
 bool text_button(std::string_view label, float size) {
   const t::Tokens k = t::tokens();
-  return t::add(t::ButtonSpec{text(std::string(label), size, k.text), t::kTransparent, t::kTransparent, 0, 0, {0, 0},
-                              {4, 4}})
+  return t::add(t::ButtonSpec{
+                    text(std::string(label), size, k.text), t::kTransparent, t::kTransparent, 0, 0, {0, 0}, {4, 4}})
       .clicked;
 }
 
@@ -66,15 +66,16 @@ void header(ActivityView& v, Slot& slot) {
     slot.set(action::ToggleMine{});
   ImGui::SameLine(0, 8);
   if (v.search)
-    t::field_with_icon_bidi("##activity_search", *v.search, text("Search comments or rooms", 13, t::tokens().text_faint),
-                            t::icon_lens, field_w);
+    t::field_with_icon_bidi("##activity_search", *v.search,
+                            text("Search comments or rooms", 13, t::tokens().text_faint), t::icon_lens, field_w);
 }
 
 void banner(const ActivityView& v) {
   const t::Tokens k = t::tokens();
   t::card("activity_banner", [&] {
-    t::paint_icon(t::icon_person, t::Rect{{ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y},
-                                          {ImGui::GetCursorScreenPos().x + 40, ImGui::GetCursorScreenPos().y + 40}},
+    t::paint_icon(t::icon_person,
+                  t::Rect{{ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y},
+                          {ImGui::GetCursorScreenPos().x + 40, ImGui::GetCursorScreenPos().y + 40}},
                   v.person ? k.accent_bright : k.accent);
     ImGui::Dummy(ImVec2(40, 40));
     ImGui::SameLine(0, 12);
@@ -129,8 +130,8 @@ void rooms_pane(const ActivityView& v, Slot& slot) {
     for (const auto& r : v.rooms) {
       ImGui::Dummy(ImVec2(0, 4));
       const bool selected = v.selected_room && equal_ascii_ci(*v.selected_room, r.code);
-      if (room_row(r.code, r.title, fmt::format("{} · {}", r.code, room_count_text(r.comment_count)), r.code,
-                   selected, slot))
+      if (room_row(r.code, r.title, fmt::format("{} · {}", r.code, room_count_text(r.comment_count)), r.code, selected,
+                   slot))
         slot.set_if_empty(action::SelectRoom{r.code});
     }
   });
@@ -144,7 +145,8 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
   auto [preview, truncated] = af::ActivityFeedManager::preview_text(item.text, 140);
   ImGui::Dummy(ImVec2(10, 22));
   ImGui::SameLine(0, 8);
-  if (!std::all_of(item.author.begin(), item.author.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
+  if (!std::all_of(item.author.begin(), item.author.end(),
+                   [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
     t::label(text(bidi::bidi_reshape(item.author), 13, k.text_strong, true));
     ImGui::SameLine(0, 4);
   }
@@ -223,7 +225,8 @@ void comments_column(const ActivityView& v, int first_index, Slot& slot) {
   }
   if (v.has_more) {
     ImGui::Dummy(ImVec2(0, 8));
-    if (t::add(t::skinned("Load More Comments", t::ChipStyle{t::tokens().surface, t::tokens().text, t::tokens().border, 15}))
+    if (t::add(t::skinned("Load More Comments",
+                          t::ChipStyle{t::tokens().surface, t::tokens().text, t::tokens().border, 15}))
             .clicked)
       slot.set(action::LoadMore{});
   }

@@ -31,8 +31,7 @@ DialogColors dialog_colors(t::AppTheme theme) {
               rgb(0xCC, 0xDA, 0xEA), rgb(0x1C, 0x69, 0xC4), rgb(0x2D, 0x82, 0xE6), rgb(0xDE, 0xE8, 0xF2),
               rgb(0xF8, 0xFB, 0xFF), rgb(0xCC, 0xDA, 0xEA)};
     case t::AppTheme::SonataGold:
-    case t::AppTheme::Spruce:
-      break;
+    case t::AppTheme::Spruce: break;
   }
   return {rgb(0x1C, 0x15, 0x0D), rgb(0x27, 0x1F, 0x17), rgb(0x63, 0x55, 0x46), rgb(0xB8, 0x2E, 0x1E),
           rgb(0xD8, 0xC8, 0xB0), rgb(0x94, 0x55, 0x17), rgb(0xBA, 0x77, 0x28), rgb(0xE5, 0xDA, 0xC8),
@@ -65,10 +64,10 @@ bool begin_dialog(const char* id) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, u32(t::opaque(f.fill)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(f.margin_left, f.margin_top));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, f.rounding);
-  const bool open = ImGui::Begin(id, nullptr,
-                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                                     ImGuiWindowFlags_NoSavedSettings);
+  const bool open =
+      ImGui::Begin(id, nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -120,7 +119,8 @@ uint8_t report_window(mod::ReportDialog& dialog) {
     for (uint8_t i = 0; i < 5; ++i) {
       const auto reason = static_cast<mod::ReportReason>(i);
       ImGui::PushStyleColor(ImGuiCol_Text, u32(c.body));
-      if (ImGui::RadioButton(std::string(reason_label(reason)).c_str(), dialog.reason == reason)) dialog.reason = reason;
+      if (ImGui::RadioButton(std::string(reason_label(reason)).c_str(), dialog.reason == reason))
+        dialog.reason = reason;
       ImGui::PopStyleColor();
     }
     ImGui::Dummy(ImVec2(0, 12));

@@ -19,8 +19,8 @@ void sample_screen(SampleState& s) {
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, to_toolkit(t.background));
   ImGui::Begin("sample", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_MenuBar);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_MenuBar);
   ImGui::PopStyleColor();
   wood_panel_here({{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, {1.4f, false, false, false});
   // Menu bar with the seven menus.
@@ -44,8 +44,12 @@ void sample_screen(SampleState& s) {
     caption("Caption: 12 points, muted");
     label(hint("A hint at 15 points"));
     label(library_hint("A library hint in the serif face"));
-    label({"Music \U0001D11E \U0001D15E \u266F  Emoji \U0001F3B5\U0001F600  \u4E2D\u6587 \u65E5\u672C\u8A9E \uD55C\uAD6D\uC5B4", 18, t.text});
-    paint_truncated({"A title far too long for the width it is given, so it ends with an ellipsis somewhere", 13, t.text});
+    label(
+        {"Music \U0001D11E \U0001D15E \u266F  Emoji \U0001F3B5\U0001F600  \u4E2D\u6587 \u65E5\u672C\u8A9E "
+         "\uD55C\uAD6D\uC5B4",
+         18, t.text});
+    paint_truncated(
+        {"A title far too long for the width it is given, so it ends with an ellipsis somewhere", 13, t.text});
   });
   ImGui::Dummy(ImVec2(0, 4));
   primary_large("Create room").fancy_tooltip("Starts a room from this score");
@@ -68,22 +72,26 @@ void sample_screen(SampleState& s) {
   fancy_checkbox(s.flag_a, {"Show printed fingerings", 13, t.text});
   fancy_checkbox(s.flag_b, {"Hidden bars", 13, t.text});
   field_with_icon_bidi("search", s.search, hint("Search rooms"), icon_lens, col_w - 10);
-  library_field_with_icon_bidi("lib_search", s.library_search, library_hint("Search the library"), icon_lens, col_w - 10);
+  library_field_with_icon_bidi("lib_search", s.library_search, library_hint("Search the library"), icon_lens,
+                               col_w - 10);
   sized_field("name", s.name, "Your name", 15, Family::Proportional, style_fields, col_w - 10, 40, 12);
   library_field_multiline("notes", s.notes, 3, col_w - 10);
   ImGui::EndChild();
   ImGui::SameLine();
   // Column 2: dropdowns, colour, cards, wells, ornaments, icons.
   ImGui::BeginChild("col2", ImVec2(col_w, 0), false, ImGuiWindowFlags_NoBackground);
-  std::vector<DropdownItem<std::optional<uint8_t>>> ratings = {DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
-                                                               DropdownItem<std::optional<uint8_t>>::Header("Stars")};
-  for (uint8_t k = 1; k <= 5; ++k) ratings.push_back(DropdownItem<std::optional<uint8_t>>::Choice(std::string(k, '*'), k));
+  std::vector<DropdownItem<std::optional<uint8_t>>> ratings = {
+      DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
+      DropdownItem<std::optional<uint8_t>>::Header("Stars")};
+  for (uint8_t k = 1; k <= 5; ++k)
+    ratings.push_back(DropdownItem<std::optional<uint8_t>>::Choice(std::string(k, '*'), k));
   uint32_t rid = dropdown_id("library_min_rating");
   if (s.open_dropdown) set_open_popup(rid);
   const ImVec2 dd_pos = ImGui::GetCursorScreenPos();
   dropdown(rid, std::optional<std::string_view>("Rating"), s.rating, ratings, 0);
   ImGui::SameLine();
-  std::vector<DropdownItem<int>> sorts = {DropdownItem<int>::Choice("Title", 0), DropdownItem<int>::Choice("Recently opened", 1)};
+  std::vector<DropdownItem<int>> sorts = {DropdownItem<int>::Choice("Title", 0),
+                                          DropdownItem<int>::Choice("Recently opened", 1)};
   dropdown(dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), s.sort, sorts, 0);
   ImGui::SameLine();
   color_picker_button("any_colour", s.colour, AlphaMode::Editable);
@@ -127,7 +135,9 @@ void sample_screen(SampleState& s) {
   if (auto pick = theme_picker_row(th)) apply_style(ImGui::GetCurrentContext(), *pick);
   card("comment", [&] {
     markdown::render(s.comment);
-    markdown::render("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD **\u05D7\u05D6\u05E7**\n1. \u0633\u0644\u0627\u0645 \u0628\u0644\u0627");
+    markdown::render(
+        "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD **\u05D7\u05D6\u05E7**\n1. \u0633\u0644\u0627\u0645 "
+        "\u0628\u0644\u0627");
   });
   markdown::render_comment_composer_with_sign("composer", s.comment, &s.sign, &s.private_note, "Add a comment...",
                                               col_w - 30);

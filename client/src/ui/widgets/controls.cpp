@@ -61,8 +61,10 @@ Vec2 text_size(const StyledText& t, float wrap = 0) {
 
 void show_tooltip_for(const Response& r, float width, const std::function<void()>& content, bool above = false) {
   Rect g = r.rect.expand(2, 4);
-  if (above) ImGui::SetNextWindowPos(iv(g.min), ImGuiCond_Always, ImVec2(0, 1));
-  else ImGui::SetNextWindowPos(ImVec2(g.min.x, g.max.y));
+  if (above)
+    ImGui::SetNextWindowPos(iv(g.min), ImGuiCond_Always, ImVec2(0, 1));
+  else
+    ImGui::SetNextWindowPos(ImVec2(g.min.x, g.max.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width + 12, FLT_MAX));
   ImGui::BeginTooltip();
   content();
@@ -157,9 +159,13 @@ Response title(std::string_view text, float size) { return label({std::string(te
 Response caption(std::string_view text) { return label({std::string(text), 12, tokens().text_muted}); }
 Response eyebrow(std::string_view text) { return label({tracked(text), 11, tokens().accent}); }
 StyledText hint(std::string_view text) { return {std::string(text), 15, tokens().text_muted}; }
-StyledText library_hint(std::string_view text) { return {std::string(text), 12.5f, tokens().text_muted, serif_font(12.5f), true}; }
+StyledText library_hint(std::string_view text) {
+  return {std::string(text), 12.5f, tokens().text_muted, serif_font(12.5f), true};
+}
 StyledText tooltip_text(std::string_view text) { return {std::string(text), 12, tokens().text_strong, serif_font(12)}; }
-StyledText compact_tooltip_text(std::string_view text) { return {std::string(text), 10.5f, tokens().text_strong, serif_font(10.5f)}; }
+StyledText compact_tooltip_text(std::string_view text) {
+  return {std::string(text), 10.5f, tokens().text_strong, serif_font(10.5f)};
+}
 
 Response section_eyebrow(std::string_view text) {
   ImDrawListSplitter sp;
@@ -185,7 +191,9 @@ Truncated paint_truncated(const StyledText& t) {
     std::u32string c = bidi::to_u32(t.text);
     float ell = text_size({"\u2026", t.size, t.color, t.family}).x;
     std::size_t n = c.size();
-    while (n > 0 && text_size({bidi::to_utf8(std::u32string_view(c).substr(0, n)), t.size, t.color, t.family}).x + ell > avail) --n;
+    while (n > 0 &&
+           text_size({bidi::to_utf8(std::u32string_view(c).substr(0, n)), t.size, t.color, t.family}).x + ell > avail)
+      --n;
     shown.text = bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
   }
   Vec2 pos = vv(ImGui::GetCursorScreenPos());
@@ -217,7 +225,8 @@ ButtonSpec chip(std::string_view l, const ChipStyle& s) {
 Response toggle_chip_sized(std::string_view l, bool on, float min_width) {
   Tokens t = tokens();
   ChipStyle s = on ? ChipStyle{t.accent, t.on_accent, t.accent_bright, 13}
-                   : ChipStyle{active_theme() == AppTheme::DarkRosewood ? rgb(20, 17, 16) : t.surface, t.text_muted, t.border, 13};
+                   : ChipStyle{active_theme() == AppTheme::DarkRosewood ? rgb(20, 17, 16) : t.surface, t.text_muted,
+                               t.border, 13};
   ButtonSpec b = chip(l, s);
   b.min_size = {min_width, 34};
   return add(b);
@@ -245,7 +254,9 @@ std::pair<Color32, Color32> primary_fill_stops(AppTheme theme, float hover) {
   };
   Stops s;
   switch (theme) {
-    case AppTheme::DarkRosewood: s = {rgb(232, 182, 101), rgb(255, 201, 120), rgb(180, 118, 58), rgb(210, 160, 92)}; break;
+    case AppTheme::DarkRosewood:
+      s = {rgb(232, 182, 101), rgb(255, 201, 120), rgb(180, 118, 58), rgb(210, 160, 92)};
+      break;
     case AppTheme::IvoryWhite: s = {rgb(118, 118, 124), rgb(150, 150, 156), rgb(86, 86, 90), rgb(118, 118, 124)}; break;
     case AppTheme::Nocturn: s = {rgb(45, 130, 230), rgb(70, 150, 240), rgb(28, 105, 196), rgb(45, 130, 230)}; break;
     default: s = {rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)}; break;
@@ -308,7 +319,8 @@ Response fancy_checkbox(bool& flag, const StyledText& lab) {
   if (lt.size <= 0) lt.size = 13;
   Vec2 ts = lt.text.empty() ? Vec2{0, 0} : text_size(lt, std::max(avail - 26, 1.0f));
   Vec2 pos = vv(ImGui::GetCursorScreenPos());
-  Response r = allocate(ImGui::GetID(lt.text.empty() ? "##checkbox" : lt.text.c_str()), {ts.x + 26, std::max(ts.y, 18.0f)});
+  Response r =
+      allocate(ImGui::GetID(lt.text.empty() ? "##checkbox" : lt.text.c_str()), {ts.x + 26, std::max(ts.y, 18.0f)});
   if (r.clicked) {
     flag = !flag;
     r.changed = true;
@@ -332,10 +344,18 @@ Response icon_button_sized(IconPainter icon, Color32 ink, float size) {
   };
   Look l;
   switch (active_theme()) {
-    case AppTheme::DarkRosewood: l = {rgb(20, 17, 16), rgb(20, 17, 16), rgb(46, 39, 33), rgb(90, 74, 56), rgb(232, 182, 101)}; break;
-    case AppTheme::IvoryWhite: l = {rgb(255, 255, 255), rgb(234, 234, 237), rgb(210, 210, 215), rgb(86, 86, 90), rgb(86, 86, 90)}; break;
-    case AppTheme::Nocturn: l = {rgb(248, 251, 255), rgb(232, 240, 248), rgb(204, 218, 234), rgb(28, 105, 196), rgb(28, 105, 196)}; break;
-    default: l = {rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23), rgb(148, 85, 23)}; break;
+    case AppTheme::DarkRosewood:
+      l = {rgb(20, 17, 16), rgb(20, 17, 16), rgb(46, 39, 33), rgb(90, 74, 56), rgb(232, 182, 101)};
+      break;
+    case AppTheme::IvoryWhite:
+      l = {rgb(255, 255, 255), rgb(234, 234, 237), rgb(210, 210, 215), rgb(86, 86, 90), rgb(86, 86, 90)};
+      break;
+    case AppTheme::Nocturn:
+      l = {rgb(248, 251, 255), rgb(232, 240, 248), rgb(204, 218, 234), rgb(28, 105, 196), rgb(28, 105, 196)};
+      break;
+    default:
+      l = {rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23), rgb(148, 85, 23)};
+      break;
   }
   paint(dl(), RectShape{r.rect, size / 2, r.hovered ? l.fill_h : l.fill, {}});
   paint(dl(), RectShape{r.rect, size / 2, kTransparent, {1, r.hovered ? l.out_h : l.out}});
@@ -350,13 +370,25 @@ Response icon_button_sized(IconPainter icon, Color32 ink, float size) {
 // Frames
 
 WindowFrame modal_frame_for(AppTheme theme) {
-  WindowFrame f{24, 24, 20, 20, 12, {1, rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, rgba(0, 0, 0, 50), rgba(248, 243, 235, 250)};
+  WindowFrame f{
+      24, 24, 20, 20, 12, {1, rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, rgba(0, 0, 0, 50), rgba(248, 243, 235, 250)};
   switch (theme) {
-    case AppTheme::DarkRosewood: f.outline.color = rgba(110, 89, 24, 60); f.shadow_blur = 24; f.shadow_color = rgba(0, 0, 0, 150); f.fill = rgba(25, 23, 21, 245); break;
-    case AppTheme::IvoryWhite: f.outline.color = rgba(41, 41, 43, 60); f.fill = rgba(253, 253, 253, 250); break;
+    case AppTheme::DarkRosewood:
+      f.outline.color = rgba(110, 89, 24, 60);
+      f.shadow_blur = 24;
+      f.shadow_color = rgba(0, 0, 0, 150);
+      f.fill = rgba(25, 23, 21, 245);
+      break;
+    case AppTheme::IvoryWhite:
+      f.outline.color = rgba(41, 41, 43, 60);
+      f.fill = rgba(253, 253, 253, 250);
+      break;
     case AppTheme::SonataGold: break;
     case AppTheme::Spruce: f.fill = rgba(248, 243, 234, 250); break;
-    case AppTheme::Nocturn: f.outline.color = rgba(9, 51, 101, 60); f.fill = rgba(246, 249, 253, 250); break;
+    case AppTheme::Nocturn:
+      f.outline.color = rgba(9, 51, 101, 60);
+      f.fill = rgba(246, 249, 253, 250);
+      break;
   }
   return f;
 }
@@ -390,7 +422,8 @@ bool begin_modal(const char* name, Vec2 size) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(f.margin_left, f.margin_top));
-  bool open = ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+  bool open = ImGui::Begin(name, nullptr,
+                           ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -501,8 +534,8 @@ Response from_editor(const text_edit::EditorOutput& e) {
 
 }  // namespace
 
-Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, Family family, StyleFn style,
-                     float width, float height, float margin, bool multiline) {
+Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, Family family,
+                     StyleFn style, float width, float height, float margin, bool multiline) {
   auto o = field_options(style(), font_size, family, width, height, margin);
   o.hint = std::string(h);
   o.multiline = multiline;
@@ -542,7 +575,8 @@ Response field_with_icon_bidi(const char* id, std::string& text, const StyledTex
   return r;
 }
 
-Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, IconPainter icon, float width) {
+Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, IconPainter icon,
+                                      float width) {
   Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), style_library_fields, width, 28, 24);
   Vec2 c{r.rect.min.x + 13, r.rect.center().y};
   paint_icon(icon, {{c.x - 6, c.y - 6}, {c.x + 6, c.y + 6}}, tokens().text_muted);
@@ -578,7 +612,8 @@ Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_
   Rect R{vv(p), {p.x + avail, bottom}};
   ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
   ImGui::Dummy(ImVec2(avail, 0));
-  bool hovered = ImGui::IsMouseHoveringRect(iv(R.min), iv(R.max)) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  bool hovered = ImGui::IsMouseHoveringRect(iv(R.min), iv(R.max)) &&
+                 ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   float t = animate_bool(id, hovered, kHoverAnimationTime);
   sp.SetCurrentChannel(dl(), 0);
   paint(dl(), shapes(R, t));
@@ -595,7 +630,8 @@ Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_
 
 Response card(std::string_view id_source, const std::function<void()>& content) {
   AppTheme th = active_theme();
-  return container(id_source, {18, 18}, {16, 16}, content, [th](Rect R, float t) { return card_shapes_rounded(R, th, t, 24); });
+  return container(id_source, {18, 18}, {16, 16}, content,
+                   [th](Rect R, float t) { return card_shapes_rounded(R, th, t, 24); });
 }
 
 Response well_row_grained(std::string_view id_source, bool grained, const std::function<void()>& content) {
@@ -661,18 +697,21 @@ std::optional<AppTheme> theme_picker_row(AppTheme current) {
     Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
     paint(dl(), RectShape{r.rect, 12, fill, {}});
     if (th == AppTheme::Spruce) paint_grain(dl(), r.rect, {1.0f, false, true, false}, 12, r.hovered ? 1.0f : 0.0f);
-    paint(dl(), RectShape{r.rect, 12, kTransparent, sel ? Stroke{2, t.accent} : Stroke{1, r.hovered ? t.accent_bright : t.border}});
+    paint(dl(), RectShape{r.rect, 12, kTransparent,
+                          sel ? Stroke{2, t.accent} : Stroke{1, r.hovered ? t.accent_bright : t.border}});
     text_at(r.rect.min + Vec2{8, 9}, {std::string(picker_title(th)), 13, sel ? t.text_strong : t.text});
     text_at(r.rect.min + Vec2{8, 30}, {std::string(picker_subtitle(th)), 10, t.text_muted});
     if (sel) {
       StyledText badge{th == AppTheme::SonataGold ? "Default" : "Active", 9, t.accent};
       Vec2 bs = text_size(badge);
       float bw = bs.x + 19, bh = bs.y + 4;
-      Vec2 at = pc.five_across ? Vec2{r.rect.min.x + 8, r.rect.min.y + 48} : Vec2{r.rect.max.x - 8 - bw, r.rect.min.y + 9};
+      Vec2 at =
+          pc.five_across ? Vec2{r.rect.min.x + 8, r.rect.min.y + 48} : Vec2{r.rect.max.x - 8 - bw, r.rect.min.y + 9};
       Rect b = Rect::from_size(at, {bw, bh});
       paint(dl(), RectShape{b, 4, lerp(fill, t.accent, 35.0 / 255.0), {}});
       float m = b.center().y, x = b.min.x;
-      paint(dl(), PathShape{{{x + 4, m}, {x + 6.8f, m + 2.8f}, {x + 12, m - 3.2f}}, false, kTransparent, {1.4f, t.accent}});
+      paint(dl(),
+            PathShape{{{x + 4, m}, {x + 6.8f, m + 2.8f}, {x + 12, m - 3.2f}}, false, kTransparent, {1.4f, t.accent}});
       text_at({x + 15, b.min.y + 2}, badge);
     }
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -28,8 +28,10 @@ Response sense(uint32_t id, Vec2 size, bool click) {
   r.rect = {vv(bb.Min), vv(bb.Max)};
   r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
   if (!ImGui::ItemAdd(bb, id)) return r;
-  if (click) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
-  else r.hovered = ImGui::ItemHoverable(bb, id);
+  if (click)
+    r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
+  else
+    r.hovered = ImGui::ItemHoverable(bb, id);
   return r;
 }
 
@@ -64,8 +66,10 @@ std::optional<uint32_t> open_popup() {
 }
 
 void set_open_popup(std::optional<uint32_t> id) {
-  if (id) temp_set(kOpenPopupKey, *id);
-  else temp_remove(kOpenPopupKey);
+  if (id)
+    temp_set(kOpenPopupKey, *id);
+  else
+    temp_remove(kOpenPopupKey);
 }
 
 Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width) {
@@ -102,8 +106,10 @@ Response choice_row(std::string_view label, bool selected) {
   Response r = sense(ImGui::GetID("##row"), {w, 28}, true);
   ImGui::PopID();
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  if (selected) paint(dl(), RectShape{r.rect, 6, t.accent_wash, {1, t.accent}});
-  else if (r.hovered) paint(dl(), RectShape{r.rect, 6, t.surface_alt, {1, t.border}});
+  if (selected)
+    paint(dl(), RectShape{r.rect, 6, t.accent_wash, {1, t.accent}});
+  else if (r.hovered)
+    paint(dl(), RectShape{r.rect, 6, t.surface_alt, {1, t.border}});
   Color32 col = selected ? t.accent : r.hovered ? t.text_strong : t.text;
   draw_text_anchored(dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, label, 12.5f, col);
   if (selected) {
@@ -123,8 +129,8 @@ void header_row(std::string_view label) {
 
 namespace dropdown_detail {
 
-std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label, float min_width,
-                               const std::vector<RowSpec>& rows, bool keep_open) {
+std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label,
+                               float min_width, const std::vector<RowSpec>& rows, bool keep_open) {
   ImGui::PushID(static_cast<int>(id));
   bool open = open_popup() == id;
   Response trig = trigger(prefix, label, open, min_width);
@@ -137,7 +143,8 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     // The popup opens below the trigger, above everything else, and is kept in the window.
     float col_w = std::max(trig.rect.width(), 160.0f);
     float content_h = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) content_h += (rows[i].header ? 26 : 28) + (i + 1 < rows.size() ? 2 : 0);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      content_h += (rows[i].header ? 26 : 28) + (i + 1 < rows.size() ? 2 : 0);
     float list_h = std::min(content_h, 320.0f);
     ImGui::SetNextWindowPos(ImVec2(trig.rect.min.x, trig.rect.max.y));
     ImGui::SetNextWindowSize(ImVec2(col_w + 12, list_h + 12));
@@ -156,8 +163,10 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     ImGui::BeginChild("##rows", ImVec2(col_w, list_h), false, content_h > 320 ? 0 : ImGuiWindowFlags_NoScrollbar);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (rows[i].header) header_row(rows[i].label);
-      else if (choice_row(rows[i].label, rows[i].selected).clicked) chosen = i;
+      if (rows[i].header)
+        header_row(rows[i].label);
+      else if (choice_row(rows[i].label, rows[i].selected).clicked)
+        chosen = i;
       ImGui::PopID();
     }
     ImGui::EndChild();
@@ -248,10 +257,16 @@ Response add_menu_item(const MenuItem& m) {
   if (!m.enabled) ImGui::EndDisabled();
   if (!ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) return r;
   bool hot = r.hovered && m.enabled;
-  Color32 col = m.danger ? t.danger : m.selected ? t.accent : m.label_color ? *m.label_color : hot ? t.text_strong : t.text;
+  Color32 col = m.danger        ? t.danger
+                : m.selected    ? t.accent
+                : m.label_color ? *m.label_color
+                : hot           ? t.text_strong
+                                : t.text;
   if (!m.enabled) col = t.text_faint;
-  if (m.selected) paint(dl(), RectShape{r.rect, 6, t.accent_wash, {}});
-  else if (hot) paint(dl(), RectShape{r.rect, 6, t.surface_alt, {}});
+  if (m.selected)
+    paint(dl(), RectShape{r.rect, 6, t.accent_wash, {}});
+  else if (hot)
+    paint(dl(), RectShape{r.rect, 6, t.surface_alt, {}});
   Vec2 slot{r.rect.min.x + 14, r.rect.center().y};
   Color32 lead_ink = m.selected ? t.accent : t.text_muted;
   if (m.leading == MenuItem::Leading::Glyph) {
@@ -265,7 +280,8 @@ Response add_menu_item(const MenuItem& m) {
     paint(dl(), LineShape{{slot.x - 1.5f, slot.y + 3}, {slot.x + 4.5f, slot.y - 3.5f}, {1.6f, t.accent}});
   }
   draw_text_anchored(dl(), {r.rect.min.x + 28, slot.y}, {0, 0.5f}, m.label, 13, col);
-  if (!m.shortcut.empty()) draw_text_anchored(dl(), {r.rect.max.x - 10, slot.y}, {1, 0.5f}, m.shortcut, 11.5f, t.text_muted);
+  if (!m.shortcut.empty())
+    draw_text_anchored(dl(), {r.rect.max.x - 10, slot.y}, {1, 0.5f}, m.shortcut, 11.5f, t.text_muted);
   if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
@@ -330,7 +346,8 @@ bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha) {
   bool open = open_popup() == popup;
   Response r = sense(ImGui::GetID("##swatch"), {26, 18}, true);
   paint(dl(), RectShape{r.rect.shrink(2), 3, opaque(color), {}});
-  paint(dl(), RectShape{r.rect.shrink(1), 4, kTransparent, (open || r.hovered) ? Stroke{2, t.accent} : Stroke{1, t.border}});
+  paint(dl(),
+        RectShape{r.rect.shrink(1), 4, kTransparent, (open || r.hovered) ? Stroke{2, t.accent} : Stroke{1, t.border}});
   r.fancy_tooltip("Any colour");
   if (r.clicked) set_open_popup(open ? std::nullopt : std::optional<uint32_t>(popup));
   bool changed = false;
@@ -355,8 +372,9 @@ bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha) {
     auto un = [&](uint8_t v) { return a > 0 ? std::min(1.0f, v / 255.0f / a) : 0.0f; };
     float f[4] = {un(color.r), un(color.g), un(color.b), a};
     ImGui::SetNextItemWidth(210);
-    ImGuiColorEditFlags flags = ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoSmallPreview |
-                                (alpha == AlphaMode::Opaque ? ImGuiColorEditFlags_NoAlpha : ImGuiColorEditFlags_AlphaBar);
+    ImGuiColorEditFlags flags =
+        ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoSmallPreview |
+        (alpha == AlphaMode::Opaque ? ImGuiColorEditFlags_NoAlpha : ImGuiColorEditFlags_AlphaBar);
     if (ImGui::ColorPicker4("##picker", f, flags)) {
       auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       uint8_t na = alpha == AlphaMode::Opaque ? 255 : b(f[3]);

@@ -48,14 +48,14 @@ struct RowSpec {
   bool selected;
 };
 // Runs the shared flow: trigger, slot, popup with rows; returns the index of the clicked row.
-std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label, float min_width,
-                               const std::vector<RowSpec>& rows, bool keep_open);
+std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label,
+                               float min_width, const std::vector<RowSpec>& rows, bool keep_open);
 
 }  // namespace dropdown_detail
 
 template <class T>
-bool dropdown(uint32_t id, std::optional<std::string_view> prefix, T& current, const std::vector<DropdownItem<T>>& items,
-              float min_width) {
+bool dropdown(uint32_t id, std::optional<std::string_view> prefix, T& current,
+              const std::vector<DropdownItem<T>>& items, float min_width) {
   std::string_view label;
   for (const auto& it : items)
     if (!it.is_header() && *it.value == current) {

@@ -75,12 +75,18 @@ float real_operand(Bytes b, size_t& p) {
     uint8_t byte = b.u8(p++);
     for (int half = 0; half < 2 && !done; ++half) {
       uint8_t n = half ? byte & 0xF : byte >> 4;
-      if (n <= 9) s += char('0' + n);
-      else if (n == 0xA) s += '.';
-      else if (n == 0xB) s += 'E';
-      else if (n == 0xC) s += "E-";
-      else if (n == 0xE) s += '-';
-      else if (n == 0xF) done = true;
+      if (n <= 9)
+        s += char('0' + n);
+      else if (n == 0xA)
+        s += '.';
+      else if (n == 0xB)
+        s += 'E';
+      else if (n == 0xC)
+        s += "E-";
+      else if (n == 0xE)
+        s += '-';
+      else if (n == 0xF)
+        done = true;
     }
   }
   char* end = nullptr;
@@ -401,12 +407,16 @@ struct CffRun : RelativePen {
       }
       size_t n = st.size();
       switch (b0) {
-        case 1: case 3: case 18: case 23:  // stems
+        case 1:
+        case 3:
+        case 18:
+        case 23:  // stems
           take_width(n % 2 == 1);
           stems += uint32_t(st.size() / 2);
           st.clear();
           break;
-        case 19: case 20: {  // hintmask, cntrmask
+        case 19:
+        case 20: {  // hintmask, cntrmask
           take_width(n % 2 == 1);
           stems += uint32_t(st.size() / 2);
           st.clear();
@@ -421,18 +431,22 @@ struct CffRun : RelativePen {
           move(st[0], st[1]);
           st.clear();
           break;
-        case 22: case 4:
+        case 22:
+        case 4:
           take_width(n > 1);
           if (st.empty()) return Fail;
-          if (b0 == 22) move(st[0], 0);
-          else move(0, st[0]);
+          if (b0 == 22)
+            move(st[0], 0);
+          else
+            move(0, st[0]);
           st.clear();
           break;
         case 5:
           for (size_t i = 0; i + 1 < n; i += 2) line(st[i], st[i + 1]);
           st.clear();
           break;
-        case 6: case 7: {
+        case 6:
+        case 7: {
           bool h = b0 == 6;
           for (size_t i = 0; i < n; ++i, h = !h) h ? line(st[i], 0) : line(0, st[i]);
           st.clear();
@@ -458,29 +472,36 @@ struct CffRun : RelativePen {
           st.clear();
           break;
         }
-        case 26: case 27: {  // vvcurveto, hhcurveto
+        case 26:
+        case 27: {  // vvcurveto, hhcurveto
           size_t i = 0;
           float lead = 0;
           if (n % 4 == 1) lead = st[i++];
           for (; i + 3 < n; i += 4) {
-            if (b0 == 26) curve(lead, st[i], st[i + 1], st[i + 2], 0, st[i + 3]);
-            else curve(st[i], lead, st[i + 1], st[i + 2], st[i + 3], 0);
+            if (b0 == 26)
+              curve(lead, st[i], st[i + 1], st[i + 2], 0, st[i + 3]);
+            else
+              curve(st[i], lead, st[i + 1], st[i + 2], st[i + 3], 0);
             lead = 0;
           }
           st.clear();
           break;
         }
-        case 30: case 31: {  // vhcurveto, hvcurveto
+        case 30:
+        case 31: {  // vhcurveto, hvcurveto
           bool h = b0 == 31;
           for (size_t i = 0; i + 3 < n; i += 4, h = !h) {
             float last = (n - i == 5) ? st[i + 4] : 0;
-            if (h) curve(st[i], 0, st[i + 1], st[i + 2], last, st[i + 3]);
-            else curve(0, st[i], st[i + 1], st[i + 2], st[i + 3], last);
+            if (h)
+              curve(st[i], 0, st[i + 1], st[i + 2], last, st[i + 3]);
+            else
+              curve(0, st[i], st[i + 1], st[i + 2], st[i + 3], last);
           }
           st.clear();
           break;
         }
-        case 10: case 29: {
+        case 10:
+        case 29: {
           if (st.empty()) return Fail;
           const auto& subrs = b0 == 10 ? local : f.gsubrs_;
           double idx = std::trunc(double(st.back())) + bias(subrs.size());
@@ -517,25 +538,46 @@ struct CffRun : RelativePen {
     const std::vector<float>& s = st;
     switch (e) {
       case 0: st.clear(); return true;
-      case 9: if (!need(1)) return false; st.back() = std::fabs(st.back()); return true;
-      case 10: case 11: case 12: case 24: {
+      case 9:
+        if (!need(1)) return false;
+        st.back() = std::fabs(st.back());
+        return true;
+      case 10:
+      case 11:
+      case 12:
+      case 24: {
         if (!need(2)) return false;
         float b = st.back();
         st.pop_back();
         float& a = st.back();
-        if (e == 10) a = a + b;
-        else if (e == 11) a = a - b;
-        else if (e == 24) a = a * b;
+        if (e == 10)
+          a = a + b;
+        else if (e == 11)
+          a = a - b;
+        else if (e == 24)
+          a = a * b;
         else {
           if (b == 0) return false;
           a = a / b;
         }
         return true;
       }
-      case 14: if (!need(1)) return false; st.back() = -st.back(); return true;
-      case 18: if (!need(1)) return false; st.pop_back(); return true;
-      case 27: if (!need(1)) return false; st.push_back(st.back()); return true;
-      case 28: if (!need(2)) return false; std::swap(st[st.size() - 1], st[st.size() - 2]); return true;
+      case 14:
+        if (!need(1)) return false;
+        st.back() = -st.back();
+        return true;
+      case 18:
+        if (!need(1)) return false;
+        st.pop_back();
+        return true;
+      case 27:
+        if (!need(1)) return false;
+        st.push_back(st.back());
+        return true;
+      case 28:
+        if (!need(2)) return false;
+        std::swap(st[st.size() - 1], st[st.size() - 2]);
+        return true;
       case 34:  // hflex
         if (!need(7)) return false;
         curve(s[0], 0, s[1], s[2], s[3], 0);
@@ -559,8 +601,10 @@ struct CffRun : RelativePen {
         float dx = s[0] + s[2] + s[4] + s[6] + s[8];
         float dy = s[1] + s[3] + s[5] + s[7] + s[9];
         curve(s[0], s[1], s[2], s[3], s[4], s[5]);
-        if (std::fabs(dx) > std::fabs(dy)) curve(s[6], s[7], s[8], s[9], s[10], -dy);
-        else curve(s[6], s[7], s[8], s[9], -dx, s[10]);
+        if (std::fabs(dx) > std::fabs(dy))
+          curve(s[6], s[7], s[8], s[9], s[10], -dy);
+        else
+          curve(s[6], s[7], s[8], s[9], -dx, s[10]);
         st.clear();
         return true;
       }

@@ -25,11 +25,12 @@ bool music_font(std::string_view subtype, std::string_view name) {
   for (char& c : l)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   static constexpr std::string_view kWords[] = {
-      "bravura", "petaluma", "leland", "emmentaler", "feta", "opus", "helsinki", "maestro", "sonata",
-      "petrucci", "engraver", "mscore", "gonville", "gootville", "abc2svg", "aruvarb", "leipzig", "finale",
-      "jazz", "november", "sebastian", "musisync", "musical", "fiati", "toccata", "broadway", "reprise",
-      "ashmusic", "golden age", "kousaku", "metdemo", "capella", "tef", "nwcv", "texmusix", "tex-musix",
-      "texxsl", "tex-xsl", "ttkstava", "aloisennew", "betvnfin", "stemsfin", "extrasymbols"};
+      "bravura",  "petaluma", "leland",      "emmentaler", "feta",       "opus",      "helsinki", "maestro",
+      "sonata",   "petrucci", "engraver",    "mscore",     "gonville",   "gootville", "abc2svg",  "aruvarb",
+      "leipzig",  "finale",   "jazz",        "november",   "sebastian",  "musisync",  "musical",  "fiati",
+      "toccata",  "broadway", "reprise",     "ashmusic",   "golden age", "kousaku",   "metdemo",  "capella",
+      "tef",      "nwcv",     "texmusix",    "tex-musix",  "texxsl",     "tex-xsl",   "ttkstava", "aloisennew",
+      "betvnfin", "stemsfin", "extrasymbols"};
   static_assert(std::size(kWords) == 43);
   bool candidate = false;
   for (std::string_view w : kWords)
@@ -47,8 +48,7 @@ namespace {
 std::string name_text(Handle h) {
   try {
     if (h.isName()) return utf8_lossy(std::string_view(h.getName()).substr(1));
-  } catch (...) {
-  }
+  } catch (...) {}
   return {};
 }
 
@@ -94,8 +94,7 @@ void read_w(Handle w, std::map<uint32_t, float>& out) {
         return;
       }
     }
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace
@@ -182,8 +181,7 @@ FontInfo font_info(Handle font) {
       std::string n = raw_enc.getName();
       f.identity_unmapped = n.size() >= 9 && n.compare(1, 8, "Identity") == 0 && f.unicode.empty();
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   return f;
 }
 

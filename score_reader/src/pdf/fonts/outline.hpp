@@ -69,7 +69,9 @@ struct Bytes {
   uint8_t u8(size_t o) const { return p[o]; }
   uint16_t u16(size_t o) const { return uint16_t(p[o] << 8 | p[o + 1]); }
   int16_t s16(size_t o) const { return int16_t(u16(o)); }
-  uint32_t u32(size_t o) const { return uint32_t(p[o]) << 24 | uint32_t(p[o + 1]) << 16 | uint32_t(p[o + 2]) << 8 | p[o + 3]; }
+  uint32_t u32(size_t o) const {
+    return uint32_t(p[o]) << 24 | uint32_t(p[o + 1]) << 16 | uint32_t(p[o + 2]) << 8 | p[o + 3];
+  }
   Bytes sub(size_t off, size_t len) const { return {p + off, len}; }
 };
 

@@ -13,8 +13,7 @@ std::vector<uint8_t> stream_bytes(Handle stream) {
       auto raw = stream.getRawStreamData();
       if (raw->getSize() <= kContentLimit)
         return std::vector<uint8_t>(raw->getBuffer(), raw->getBuffer() + raw->getSize());
-    } catch (...) {
-    }
+    } catch (...) {}
     return {};
   }
   return std::vector<uint8_t>(d->begin(), d->end());
@@ -111,8 +110,7 @@ std::optional<Program> Program::load(Handle font) {
       if (!t1) return std::nullopt;
       return Program{std::move(*t1)};
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   return std::nullopt;
 }
 
@@ -133,9 +131,9 @@ std::optional<GlyphOutline> program_glyph(const Program& program, uint32_t code,
     return tt->font.outline(*gid);
   }
   if (const auto* cff = std::get_if<Cff>(&program.kind)) {
-    std::optional<uint16_t> gid = cff->cid_keyed()
-                                      ? cff->gid_for_cid(code)
-                                      : cff->gid_for(code, name ? std::optional<std::string_view>(*name) : std::nullopt);
+    std::optional<uint16_t> gid =
+        cff->cid_keyed() ? cff->gid_for_cid(code)
+                         : cff->gid_for(code, name ? std::optional<std::string_view>(*name) : std::nullopt);
     if (!gid) return std::nullopt;
     return cff->glyph(*gid);
   }
@@ -180,7 +178,8 @@ ShapeCache::Outline ShapeCache::glyph(Handle font_dict, uint32_t code, const std
   }
   Outline result;
   if (program)
-    if (auto o = program_glyph(*program, code, name, unicode)) result = std::make_shared<const GlyphOutline>(std::move(*o));
+    if (auto o = program_glyph(*program, code, name, unicode))
+      result = std::make_shared<const GlyphOutline>(std::move(*o));
   std::lock_guard<std::mutex> lock(glyphs_mu_);
   glyphs_[{key, code}] = result;
   return result;

@@ -17,7 +17,8 @@ std::string_view trim(std::string_view s) {
     auto u = [&](size_t i) { return i < t.size() ? uint8_t(t[i]) : 0; };
     if (u(0) == 0xC2 && (u(1) == 0x85 || u(1) == 0xA0)) return 2;
     if (u(0) == 0xE1 && u(1) == 0x9A && u(2) == 0x80) return 3;
-    if (u(0) == 0xE2 && u(1) == 0x80 && ((u(2) >= 0x80 && u(2) <= 0x8A) || u(2) == 0xA8 || u(2) == 0xA9 || u(2) == 0xAF))
+    if (u(0) == 0xE2 && u(1) == 0x80 &&
+        ((u(2) >= 0x80 && u(2) <= 0x8A) || u(2) == 0xA8 || u(2) == 0xA9 || u(2) == 0xAF))
       return 3;
     if (u(0) == 0xE2 && u(1) == 0x81 && u(2) == 0x9F) return 3;
     if (u(0) == 0xE3 && u(1) == 0x80 && u(2) == 0x80) return 3;
@@ -48,7 +49,10 @@ std::optional<uint32_t> hex_number(std::string_view in) {
   if (in.empty()) return std::nullopt;
   uint64_t v = 0;
   for (char c : in) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) return std::nullopt;
     v = v * 16 + uint64_t(d);
     if (v > 0xFFFFFFFFull) return std::nullopt;
@@ -101,10 +105,14 @@ std::map<uint32_t, char32_t> cmap_unicode(std::string_view text) {
   for (std::string_view body : sections(text, "beginbfrange", "endbfrange")) {
     std::string spaced;
     for (char c : body) {
-      if (c == '[') spaced += " [ ";
-      else if (c == ']') spaced += " ] ";
-      else if (c == '>') spaced += "> ";
-      else spaced += c;
+      if (c == '[')
+        spaced += " [ ";
+      else if (c == ']')
+        spaced += " ] ";
+      else if (c == '>')
+        spaced += "> ";
+      else
+        spaced += c;
     }
     std::vector<std::string_view> toks;
     std::string_view sv = spaced;
@@ -152,7 +160,8 @@ std::vector<char32_t> to_unicode_chars(std::string_view text) {
   size_t at = text.find('<');
   while (at != std::string_view::npos) {
     size_t next = text.find('<', at + 1);
-    std::string_view part = text.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
+    std::string_view part =
+        text.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
     if (size_t gt = part.find('>'); gt != std::string_view::npos)
       if (auto v = hex_number(part.substr(0, gt)); v && usable(*v)) out.push_back(char32_t(*v));
     at = next;

@@ -184,9 +184,12 @@ std::optional<uint16_t> TrueType::post_gid(std::string_view name) const {
   for (uint32_t g = 0; g < n; ++g) {
     uint16_t idx = post->u16(34 + 2 * size_t(g));
     std::string_view gname;
-    if (idx < 258) gname = mac_glyph_name(idx);
-    else if (size_t(idx - 258) < strings.size()) gname = strings[idx - 258];
-    else continue;
+    if (idx < 258)
+      gname = mac_glyph_name(idx);
+    else if (size_t(idx - 258) < strings.size())
+      gname = strings[idx - 258];
+    else
+      continue;
     if (gname == name) return uint16_t(g);  // the first glyph bearing the name keeps it
   }
   return std::nullopt;
@@ -390,8 +393,8 @@ bool TrueType::draw_in(uint16_t gid, const Matrix6& t, int depth, std::vector<Se
         q = pt;
       } else {
         float mx = (q->x + pt.x) * 0.5f, my = (q->y + pt.y) * 0.5f;
-        out.push_back(seg_curve(cx + (q->x - cx) * k, cy + (q->y - cy) * k, mx + (q->x - mx) * k,
-                                my + (q->y - my) * k, mx, my));
+        out.push_back(
+            seg_curve(cx + (q->x - cx) * k, cy + (q->y - cy) * k, mx + (q->x - mx) * k, my + (q->y - my) * k, mx, my));
         cx = mx, cy = my;
         q = pt;
       }

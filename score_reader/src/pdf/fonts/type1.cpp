@@ -18,8 +18,8 @@ constexpr size_t kMaxSubrs = 65536;
 
 bool space(uint8_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool delim(uint8_t c) {
-  return space(c) || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' ||
-         c == '{' || c == '}';
+  return space(c) || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+         c == '}';
 }
 int hexval(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -109,8 +109,10 @@ std::optional<Type1> Type1::parse(const std::vector<uint8_t>& input) {
     for (size_t k = p; k < all.size(); ++k) {
       int v = hexval(uint8_t(all[k]));
       if (v < 0) continue;
-      if (hi < 0) hi = v;
-      else cipher.push_back(uint8_t(hi << 4 | v)), hi = -1;
+      if (hi < 0)
+        hi = v;
+      else
+        cipher.push_back(uint8_t(hi << 4 | v)), hi = -1;
     }
   } else {
     cipher.assign(bytes->begin() + long(p), bytes->end());
@@ -122,8 +124,7 @@ std::optional<Type1> Type1::parse(const std::vector<uint8_t>& input) {
 
   Type1 t;
   long len_iv = 4;
-  if (size_t at = s.find("/lenIV"); at != std::string_view::npos)
-    len_iv = number_after(s, at + 6).value_or(4);
+  if (size_t at = s.find("/lenIV"); at != std::string_view::npos) len_iv = number_after(s, at + 6).value_or(4);
   size_t cs = s.find("/CharStrings");
   if (size_t at = s.find("/Subrs"); at != std::string_view::npos) {
     auto size = number_after(s, at + 6);
@@ -253,10 +254,10 @@ struct T1Run : RelativePen {
         if (!flex || flex->size() < 7 || !open) return false;
         const auto& f = *flex;
         size_t k = f.size() - 6;
-        segs.push_back(seg_curve(f[k].first, f[k].second, f[k + 1].first, f[k + 1].second, f[k + 2].first,
-                                 f[k + 2].second));
-        segs.push_back(seg_curve(f[k + 3].first, f[k + 3].second, f[k + 4].first, f[k + 4].second,
-                                 f[k + 5].first, f[k + 5].second));
+        segs.push_back(
+            seg_curve(f[k].first, f[k].second, f[k + 1].first, f[k + 1].second, f[k + 2].first, f[k + 2].second));
+        segs.push_back(seg_curve(f[k + 3].first, f[k + 3].second, f[k + 4].first, f[k + 4].second, f[k + 5].first,
+                                 f[k + 5].second));
         x = f.back().first, y = f.back().second;
         flex.reset();
         ps = {y, x};  // popped x first, then y
@@ -286,8 +287,8 @@ struct T1Run : RelativePen {
           st.push_back(float(-(b0 - 251) * 256 - cs[p++] - 108));
         } else {
           if (end - p < 4) return Fail;
-          st.push_back(float(int32_t(uint32_t(cs[p]) << 24 | uint32_t(cs[p + 1]) << 16 | uint32_t(cs[p + 2]) << 8 |
-                                     cs[p + 3])));
+          st.push_back(
+              float(int32_t(uint32_t(cs[p]) << 24 | uint32_t(cs[p + 1]) << 16 | uint32_t(cs[p + 2]) << 8 | cs[p + 3])));
           p += 4;
         }
         continue;
@@ -299,18 +300,49 @@ struct T1Run : RelativePen {
           if (!need(2)) return Fail;
           x = st[0], y = 0;
           break;
-        case 21: if (!need(2)) return Fail; move_by(st[0], st[1]); break;
-        case 22: if (!need(1)) return Fail; move_by(st[0], 0); break;
-        case 4: if (!need(1)) return Fail; move_by(0, st[0]); break;
-        case 5: if (!need(2)) return Fail; line(st[0], st[1]); break;
-        case 6: if (!need(1)) return Fail; line(st[0], 0); break;
-        case 7: if (!need(1)) return Fail; line(0, st[0]); break;
-        case 8: if (!need(6)) return Fail; curve(st[0], st[1], st[2], st[3], st[4], st[5]); break;
-        case 30: if (!need(4)) return Fail; curve(0, st[0], st[1], st[2], st[3], 0); break;
-        case 31: if (!need(4)) return Fail; curve(st[0], 0, st[1], st[2], 0, st[3]); break;
+        case 21:
+          if (!need(2)) return Fail;
+          move_by(st[0], st[1]);
+          break;
+        case 22:
+          if (!need(1)) return Fail;
+          move_by(st[0], 0);
+          break;
+        case 4:
+          if (!need(1)) return Fail;
+          move_by(0, st[0]);
+          break;
+        case 5:
+          if (!need(2)) return Fail;
+          line(st[0], st[1]);
+          break;
+        case 6:
+          if (!need(1)) return Fail;
+          line(st[0], 0);
+          break;
+        case 7:
+          if (!need(1)) return Fail;
+          line(0, st[0]);
+          break;
+        case 8:
+          if (!need(6)) return Fail;
+          curve(st[0], st[1], st[2], st[3], st[4], st[5]);
+          break;
+        case 30:
+          if (!need(4)) return Fail;
+          curve(0, st[0], st[1], st[2], st[3], 0);
+          break;
+        case 31:
+          if (!need(4)) return Fail;
+          curve(st[0], 0, st[1], st[2], 0, st[3]);
+          break;
         case 9: close(); break;
-        case 14: close(); st.clear(); return End;
-        case 1: case 3: break;
+        case 14:
+          close();
+          st.clear();
+          return End;
+        case 1:
+        case 3: break;
         case 10: {
           if (st.empty()) return Fail;
           double idx = std::trunc(double(st.back()));
@@ -325,7 +357,10 @@ struct T1Run : RelativePen {
           if (p >= end) return Fail;
           uint8_t e = cs[p++];
           switch (e) {
-            case 0: case 1: case 2: case 33: break;
+            case 0:
+            case 1:
+            case 2:
+            case 33: break;
             case 7:  // sbw
               if (!need(4)) return Fail;
               x = st[0], y = st[1];
@@ -360,7 +395,8 @@ struct T1Run : RelativePen {
 
 }  // namespace
 
-std::optional<std::vector<Seg>> Type1::run(const std::vector<uint8_t>& cs, const std::vector<std::vector<uint8_t>>& subrs) {
+std::optional<std::vector<Seg>> Type1::run(const std::vector<uint8_t>& cs,
+                                           const std::vector<std::vector<uint8_t>>& subrs) {
   T1Run r{{}, subrs};
   if (r.exec(cs, 0) == T1Run::Fail) return std::nullopt;
   if (r.open) r.segs.push_back(seg_close());
