@@ -10,11 +10,6 @@ option(TESSALINE_WERROR "Treat warnings in Tessaline's own code as errors" ON)
 set(TESSALINE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(TESSALINE_WERROR)
   list(APPEND TESSALINE_WARNINGS -Werror)
-  # GCC 12 gives false positives of these on code that is fine: variants of strings moved into
-  # vectors, string concatenation, and the test macros inside an unbraced if. They stay warnings.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND TESSALINE_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=dangling-else)
-  endif()
 endif()
 
 # A sanitizer build of the unit tests: "address" (AddressSanitizer with UndefinedBehaviorSanitizer)
@@ -48,6 +43,9 @@ endif()
 # Header-only until a source file joins it there.
 if(NOT TARGET tessaline_test_support)
   file(GLOB tessaline_test_support_srcs CONFIGURE_DEPENDS ${TESSALINE_ROOT}/tests/support/*.cpp)
+  # The fake room server is a library of its own (tests/collab_sync): only the room tests and the
+  # collaboration benchmark need it, and it is the costliest file of the support folder to compile.
+  list(FILTER tessaline_test_support_srcs EXCLUDE REGEX "/room_server\\.cpp$")
   if(tessaline_test_support_srcs)
     add_library(tessaline_test_support STATIC ${tessaline_test_support_srcs})
     target_include_directories(tessaline_test_support PUBLIC ${TESSALINE_ROOT})

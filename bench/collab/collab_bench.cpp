@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <fmt/format.h>
 
 #include "client/src/sync/room_link.hpp"
 #include "tests/support/room_peer.hpp"
@@ -78,7 +79,7 @@ void latency() {
   auto next = Clock::now();
   for (int s = 0; s < kStrokes; ++s) {
     for (int i = 0; i < kPeers; ++i) {
-      const std::string key = "p" + std::to_string(i) + "-" + std::to_string(s);
+      const std::string key = fmt::format("p{}-{}", i, s);
       written[key] = Clock::now();
       peers[i]->write(key);
       peers[i]->tick();

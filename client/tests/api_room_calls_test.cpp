@@ -2,6 +2,8 @@
 // each reads its answers and refusals.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "client/src/api/deletion.hpp"
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"
@@ -53,12 +55,12 @@ TEST(RecentRooms, ReadsRecordsLeniently) {
 TEST(RecentRooms, StatusesAndEmptyAnswers) {
   struct Case {
     HttpResponse r;
-    std::optional<std::string> error;
+    const char* error;  // null: the answer is a list of `count` rooms
     std::size_t count;
   } cases[] = {
-      {{404, "not even json"}, std::string(kRoomsOutOfDate), 0},
+      {{404, "not even json"}, kRoomsOutOfDate.data(), 0},
       {{502, ""}, "recent rooms: HTTP 502 Bad Gateway", 0},
-      {{200, R"({"rooms":[]})"}, std::nullopt, 0},
+      {{200, R"({"rooms":[]})"}, nullptr, 0},
       // Without a list the answer changes nothing (it must not wipe the history's rooms).
       {{200, "{}"}, "recent rooms: the answer held no room list", 0},
       {{200, R"({"rooms":{}})"}, "recent rooms: the answer held no room list", 0},
@@ -67,7 +69,7 @@ TEST(RecentRooms, StatusesAndEmptyAnswers) {
     auto r = recent_rooms_from_response(c.r);
     if (c.error) {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), *c.error);
+      EXPECT_EQ(r.error(), c.error);
     } else {
       ASSERT_TRUE(r);
       EXPECT_EQ(r->size(), c.count);
@@ -151,7 +153,7 @@ TEST(RoomStatuses, BatchesOfFiftyWithATokenAndTenWithout) {
   const std::string url = f.service.base_url() + "/status";
   auto codes = [](int n) {
     std::vector<std::string> v;
-    for (int i = 0; i < n; ++i) v.push_back("R" + std::to_string(i));
+    for (int i = 0; i < n; ++i) v.push_back(fmt::format("R{}", i));
     return v;
   };
   auto map = fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(51));

@@ -38,7 +38,9 @@ TEST(BidiUtf, CountsAndOffsetsAgreeWithDecodingOnDamagedText) {
       size_t off = byte_offset(s, k);
       ASSERT_LE(off, s.size());
       ASSERT_GE(off, last);
-      if (k < u.size()) ASSERT_EQ(to_u32(s.substr(off))[0], u[k]) << "char " << k;
+      if (k < u.size()) {
+        ASSERT_EQ(to_u32(s.substr(off))[0], u[k]) << "char " << k;
+      }
       last = off;
     }
     EXPECT_EQ(byte_offset(s, u.size()), s.size());

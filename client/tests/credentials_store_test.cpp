@@ -156,7 +156,9 @@ TEST(SigningIdentity, ReportNamesATeamOnlyWhenOneIsSet) {
   EXPECT_FALSE(report_names_team("Identifier=app\nTeamIdentifier=not set\n"));
   EXPECT_FALSE(report_names_team("code object is not signed at all"));
   // Without the command (as here), the answer is no.
-  if (::access("/usr/bin/codesign", X_OK) != 0) EXPECT_FALSE(has_stable_signing_identity());
+  if (::access("/usr/bin/codesign", X_OK) != 0) {
+    EXPECT_FALSE(has_stable_signing_identity());
+  }
 }
 
 }  // namespace

@@ -118,12 +118,12 @@ TEST(HistoryManager, TrackingKeepsTenDocumentsAndTenUnhostedRooms) {
   std::uint64_t now = 1000;
   HistoryManager m = fresh(dir, &now);
   for (int i = 0; i < 12; ++i) {
-    HistoryItem hosted{.id = "H" + std::to_string(i), .item_type = ItemType::RemoteRoom, .last_accessed = 1};
+    HistoryItem hosted{.id = fmt::format("H{}", i), .item_type = ItemType::RemoteRoom, .last_accessed = 1};
     hosted.hosted = true;
     m.config.items.push_back(hosted);
   }
   for (int i = 0; i < 10; ++i)
-    m.config.items.push_back(HistoryItem{.id = "R" + std::to_string(i),
+    m.config.items.push_back(HistoryItem{.id = fmt::format("R{}", i),
                                          .item_type = ItemType::RemoteRoom,
                                          .last_accessed = static_cast<std::uint64_t>(10 + i)});
   for (int i = 0; i < 10; ++i)

@@ -33,10 +33,10 @@ MusicGlyph glyph(std::string font, std::optional<std::string> name, uint32_t uni
 
 std::string text(Symbol s) { return s.text(); }
 
-// Lines printed by a command (the system Python, which has fontTools from Debian).
-std::vector<std::string> lines_of(const std::string& cmd) {
+// Lines printed by a program (the system Python, which has fontTools from Debian).
+std::vector<std::string> lines_of(const std::vector<std::string>& argv) {
   std::vector<std::string> out;
-  std::istringstream in(test_tools::command_output(cmd));
+  std::istringstream in(test_tools::command_output(argv));
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
   return out;
@@ -158,9 +158,10 @@ TEST(GlyphClassification, SmuflAndFetaTables) {
 TEST(GlyphClassification, EveryEmmentalerNameClassifiesAsTheLilyPondTableSays) {
   const char* font = "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf";
   ASSERT_TRUE(std::ifstream(font).good()) << "Emmentaler is missing (Debian lilypond-fonts; run scripts/install-deps)";
-  auto names = lines_of(std::string("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
-                                    "print('\\n'.join(TTFont('") +
-                        font + "').getGlyphOrder()))\"");
+  auto names = lines_of({"/usr/bin/python3", "-c",
+                         "import sys\nfrom fontTools.ttLib import TTFont\n"
+                         "print('\\n'.join(TTFont(sys.argv[1]).getGlyphOrder()))",
+                         font});
   ASSERT_GT(names.size(), 500u) << "fontTools (Debian python3-fonttools) could not read Emmentaler";
   std::set<std::string> in_font(names.begin(), names.end());
   // The names the table states one by one that this font draws, with their symbols.
@@ -212,22 +213,25 @@ TEST(GlyphClassification, EveryEmmentalerNameClassifiesAsTheLilyPondTableSays) {
     Symbol s = feta(n);
     if (!s.is(SymbolKind::Unknown)) ++known;
     auto starts = [&](const char* p) { return n.rfind(p, 0) == 0; };
-    if (starts("scripts.") || starts("pedal.") || starts("ties.") || starts("brackettips.") || starts("brace"))
+    if (starts("scripts.") || starts("pedal.") || starts("ties.") || starts("brackettips.") || starts("brace")) {
       EXPECT_FALSE(s.is(SymbolKind::Unknown)) << n;
-    if (starts("rests.") && !s.is(SymbolKind::Unknown))
+    }
+    if (starts("rests.") && !s.is(SymbolKind::Unknown)) {
       EXPECT_TRUE(s.is(SymbolKind::Rest) || s.is(SymbolKind::BarRest)) << n;
-    if (starts("accidentals.") && !s.is(SymbolKind::Unknown))
+    }
+    if (starts("accidentals.") && !s.is(SymbolKind::Unknown)) {
       EXPECT_TRUE(s.is(SymbolKind::Accidental) || s.is(SymbolKind::Paren) || s.is(SymbolKind::Ignored)) << n;
+    }
   }
   EXPECT_GT(known, 150u);
 }
 
 TEST(GlyphClassification, SmuflCodePointsAndNamesAreBravurasOwn) {
   std::string dir = std::string(TESSALINE_NODE_MODULES) + "/@vexflow-fonts/bravura/";
-  auto points = lines_of(
-      "/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
-      "print('\\n'.join(str(k) for k in TTFont('" +
-      dir + "bravura.otf').getBestCmap()))\"");
+  auto points = lines_of({"/usr/bin/python3", "-c",
+                          "import sys\nfrom fontTools.ttLib import TTFont\n"
+                          "print('\\n'.join(str(k) for k in TTFont(sys.argv[1]).getBestCmap()))",
+                          dir + "bravura.otf"});
   ASSERT_GT(points.size(), 2000u) << "fontTools could not read Bravura (npm @vexflow-fonts/bravura)";
   std::set<uint32_t> in_font;
   for (const auto& p : points) in_font.insert(uint32_t(std::stoul(p)));

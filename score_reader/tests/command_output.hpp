@@ -1,19 +1,20 @@
 #pragma once
-// What an outside program prints on its standard output, for tests that compare with it.
-#include <cstdio>
+// What an outside program prints on its standard output, for tests that compare with it. The
+// program is started from its argument list, without a shell; a program that fails or cannot be
+// started fails the calling test.
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
+
+#include "tests/support/run_tool.hpp"
 
 namespace test_tools {
 
-inline std::string command_output(const std::string& cmd) {
-  std::string all;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return all;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  pclose(p);
-  return all;
+inline std::string command_output(const std::vector<std::string>& argv) {
+  const auto r = test_support::run_tool(argv);
+  EXPECT_TRUE(r.ok()) << argv.front() << " ended with " << r.status << ": " << r.err;
+  return r.out;
 }
 
 }  // namespace test_tools

@@ -114,7 +114,7 @@ struct Word {
 // The word boxes pdftotext (poppler) finds on the first page.
 std::vector<Word> poppler_words(const std::string& path) {
   std::vector<Word> out;
-  std::string all = test_tools::command_output("pdftotext -f 1 -l 1 -bbox-layout '" + path + "' - 2>/dev/null");
+  std::string all = test_tools::command_output({"pdftotext", "-f", "1", "-l", "1", "-bbox-layout", path, "-"});
   auto attr = [](const std::string& s, const std::string& key) {
     auto at = s.find(key + "=\"");
     return at == std::string::npos ? 0.0f : std::stof(s.substr(at + key.size() + 2));
@@ -132,7 +132,7 @@ std::vector<Word> poppler_words(const std::string& path) {
 }  // namespace
 
 TEST(FixtureCounts, TextRunWordsMatchPopplersWordBoxes) {
-  ASSERT_EQ(std::system("command -v pdftotext >/dev/null 2>&1"), 0) << "pdftotext is missing (poppler-utils)";
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
   std::size_t matched = 0;
   for (const char* fixture : {"lilypond-tune.pdf", "lilypond-marks.pdf", "abcm2ps-marks.pdf"}) {
     auto words = poppler_words(test_pdf::fixture(fixture));

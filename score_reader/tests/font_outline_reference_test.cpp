@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_tool.hpp"
 #include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/truetype.hpp"
 #include "score_reader/src/pdf/fonts/type1.hpp"
@@ -83,17 +84,12 @@ struct RefGlyph {
 };
 
 std::vector<RefGlyph> reference(const std::string& kind, const std::string& path, int first, int count) {
-  std::string cmd = "/usr/bin/python3 " TESSALINE_SOURCE_DIR "/score_reader/tests/tools/outline_reference.py " + kind +
-                    " " + path + " " + std::to_string(first) + " " + std::to_string(count);
-  FILE* p = popen(cmd.c_str(), "r");
+  const auto r =
+      test_support::run_tool({"/usr/bin/python3", TESSALINE_SOURCE_DIR "/score_reader/tests/tools/outline_reference.py",
+                              kind, path, std::to_string(first), std::to_string(count)});
   std::vector<RefGlyph> out;
-  if (!p) return out;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  if (pclose(p) != 0) return {};
-  std::istringstream in(text);
+  if (!r.ok()) return out;
+  std::istringstream in(r.out);
   std::string line;
   Builder b;
   auto flush = [&] {
@@ -197,11 +193,14 @@ TEST(FontOutlineReference, CffGlyphsMatchFontTools) {
     for (size_t g = 0; g < ref.size(); ++g) {
       auto segs = cff->outline(uint16_t(g));
       ASSERT_EQ(segs.has_value(), !ref[g].error) << path << " " << ref[g].name;
-      if (segs) EXPECT_EQ(compare(ours(*segs), ref[g].contours), "") << path << " " << ref[g].name;
+      if (segs) {
+        EXPECT_EQ(compare(ours(*segs), ref[g].contours), "") << path << " " << ref[g].name;
+      }
       // Names among the expert standard strings (SIDs 229 to 390) are not looked up by name.
       uint16_t sid = cff->charset(uint16_t(g));
-      if (ref[g].name != ".notdef" && !cff->cid_keyed() && (sid < 229 || sid >= 391))
+      if (ref[g].name != ".notdef" && !cff->cid_keyed() && (sid < 229 || sid >= 391)) {
         EXPECT_EQ(cff->gid_for(0, ref[g].name), g) << ref[g].name;
+      }
     }
   }
 }

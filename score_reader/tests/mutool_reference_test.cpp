@@ -167,7 +167,9 @@ void glyphs_match_mutool(const std::string& name, const std::string& music_font_
     }
   }
   EXPECT_GT(compared, 0u) << name;
-  if (music_font_prefix == "Emmentaler") EXPECT_GT(named, 0u) << name;
+  if (music_font_prefix == "Emmentaler") {
+    EXPECT_GT(named, 0u) << name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/text_clean.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace shared::library;
 
@@ -109,12 +110,9 @@ TEST(LibraryIdentity, FileDigestMatchesSha256sum) {
     }
     auto ours = sha256_file(path);
     ASSERT_TRUE(ours) << ours.error();
-    FILE* p = popen(("sha256sum " + path).c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[65] = {};
-    ASSERT_EQ(fread(buf, 1, 64, p), 64u);
-    ASSERT_EQ(pclose(p), 0);
-    EXPECT_EQ(*ours, std::string(buf, 64)) << size;
+    const auto sum = test_support::run_tool({"sha256sum", path});
+    ASSERT_TRUE(sum.ok()) << sum.err;
+    EXPECT_EQ(*ours, sum.out.substr(0, 64)) << size;
   }
   auto missing = sha256_file(dir + "no such file");
   ASSERT_FALSE(missing);

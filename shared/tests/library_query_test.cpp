@@ -11,6 +11,7 @@
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace shared::library;
 
@@ -32,13 +33,10 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-std::string run(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {};
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  return pclose(p) == 0 ? out : "failed: " + out;
+// What a program prints; a failure gives a text that no check accepts.
+std::string run(const std::vector<std::string>& argv) {
+  const auto r = test_support::run_tool(argv);
+  return r.ok() ? r.out : "failed (" + std::to_string(r.status) + "): " + r.out + r.err;
 }
 
 std::string read_file(const std::string& path) {
@@ -301,7 +299,9 @@ TEST(LibraryCatalogue, TablesAsBuilt) {
       ++keyed;
       EXPECT_EQ(canonical_key(*w.key), std::string(*w.key));
     }
-    if (w.catalogue_number) EXPECT_EQ(extract_catalog_refs(*w.catalogue_number).front(), *w.catalogue_number);
+    if (w.catalogue_number) {
+      EXPECT_EQ(extract_catalog_refs(*w.catalogue_number).front(), *w.catalogue_number);
+    }
     ++work_aliases[w.aliases.size()];
   }
   EXPECT_EQ(work_composers.size(), 27u);
@@ -424,11 +424,10 @@ TEST(LibraryMetadata, InformationStringsAndPageCounts) {
 TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
   std::string fixtures = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
   std::string copy = ::testing::TempDir() + "library_meta.pdf";
-  ASSERT_EQ(run("cp " + fixtures + "etude.pdf " + copy), "");
+  ASSERT_EQ(run({"cp", fixtures + "etude.pdf", copy}), "");
   std::string exif =
-      run("exiftool -q -overwrite_original '-Author=Fryderyk Chopin & George Sand' "
-          "-Subject=Romantic '-Keywords=Piano; Nocturne, piano' " +
-          copy);
+      run({"exiftool", "-q", "-overwrite_original", "-Author=Fryderyk Chopin & George Sand", "-Subject=Romantic",
+           "-Keywords=Piano; Nocturne, piano", copy});
   ASSERT_EQ(exif, "") << "exiftool is needed (run scripts/install-deps)";
   std::string bytes = read_file(copy);
   auto h = sniff_pdf_header(bytes_of(bytes));
@@ -441,12 +440,12 @@ TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
   // The byte scan cannot see page objects inside compressed object streams, so each file is
   // also rewritten by qpdf without them; that form must count exactly.
   for (const char* name : {"etude.pdf", "score-20.pdf", "wrap.pdf"}) {
-    std::string info = run("pdfinfo " + fixtures + name);
+    std::string info = run({"pdfinfo", fixtures + name});
     size_t at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
     uint64_t expected = std::stoull(info.substr(at + 6));
     std::string plain = ::testing::TempDir() + "plain_" + name;
-    ASSERT_EQ(run("qpdf --object-streams=disable " + fixtures + name + " " + plain), "");
+    ASSERT_EQ(run({"qpdf", "--object-streams=disable", fixtures + name, plain}), "");
     EXPECT_EQ(count_pages(bytes_of(read_file(plain))), expected) << name;
     EXPECT_LE(count_pages(bytes_of(read_file(fixtures + name))), expected) << name;
   }

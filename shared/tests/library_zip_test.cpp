@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "shared/src/library/archive_import.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace shared::library;
 namespace fs = std::filesystem;
@@ -22,8 +23,8 @@ std::vector<uint8_t> python_zip(const std::string& entries_py) {
       "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n" + entries_py + "z.close()\n";
   std::string script_path = path + ".py";
   std::ofstream(script_path) << script;
-  int rc = std::system(("python3 " + script_path + " " + path).c_str());
-  EXPECT_EQ(rc, 0) << "python3 is needed (run scripts/install-deps)";
+  const auto r = test_support::run_tool({"python3", script_path, path});
+  EXPECT_TRUE(r.ok()) << "python3 is needed (run scripts/install-deps): " << r.err;
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -72,8 +73,8 @@ TEST(LibraryZip, ArchivesFromTheZipToolAndDamagedOnes) {
   fs::path src = fresh_dir("tool_src");
   std::ofstream(src / "Solo.pdf") << "%PDF-1.4 solo";
   std::string zip_path = (src / "Solo.zip").string();
-  ASSERT_EQ(std::system(("cd " + src.string() + " && zip -q Solo.zip Solo.pdf").c_str()), 0)
-      << "zip is needed (run scripts/install-deps)";
+  const auto zip = test_support::run_tool({"zip", "-q", "Solo.zip", "Solo.pdf"}, {.cwd = src});
+  ASSERT_TRUE(zip.ok()) << "zip is needed (run scripts/install-deps): " << zip.err;
   std::ifstream in(zip_path, std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   fs::path dest = fresh_dir("tool_dest");

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <fmt/format.h>
 
 #include "client/src/sync/room_link.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace rm = shared::room_messages;
 namespace crdt = platform::crdt;
@@ -63,8 +65,8 @@ TEST(Convergence, TwoPeersThroughDropsAndShuffledRelays) {
   a.host(server.url());
   b.join(server.url());
   for (int i = 0; i < 60; ++i) {
-    a.write("a" + std::to_string(i));
-    if (i % 2 == 0) b.write("b" + std::to_string(i));
+    a.write(fmt::format("a{}", i));
+    if (i % 2 == 0) b.write(fmt::format("b{}", i));
     a.tick();
     b.tick();
     if (i == 20 || i == 40) server.drop_connections();
@@ -87,9 +89,9 @@ TEST(Convergence, ThreePeersLoseNothingWhenTheServerRestarts) {
   b.join(url);
   c.join(url);
   for (int i = 0; i < 30; ++i) {
-    a.write("a" + std::to_string(i));
-    b.write("b" + std::to_string(i));
-    c.write("c" + std::to_string(i));
+    a.write(fmt::format("a{}", i));
+    b.write(fmt::format("b{}", i));
+    c.write(fmt::format("c{}", i));
     for (Peer* p : {&a, &b, &c}) p->tick();
     if (i == 15) server.reset();  // edits go on while nothing listens
   }
@@ -167,25 +169,26 @@ TEST(Convergence, AYjsPeerJoinsAndEndsWithTheSameBytes) {
   ASSERT_TRUE(node) << "node is not installed (run scripts/install-deps)";
   RoomServer server;
   Peer a(41, "YJS001", "ann"), b(42, "YJS001", "bob");
-  for (int i = 0; i < 10; ++i) a.write("a" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) a.write(fmt::format("a{}", i));
   a.host(server.url());
   b.join(server.url());
   const auto out = std::filesystem::temp_directory_path() / ("tessaline-yjs-room-" + std::to_string(server.port()));
   std::filesystem::remove(out);
-  const std::string command = "TESSALINE_NODE_MODULES='" TESSALINE_NODE_MODULES "' '" + node->string() +
-                              "' '" TESSALINE_SOURCE_DIR "/tests/collab_sync/yjs_room_peer.js' '" + server.url() +
-                              "' YJS001 yan 15 45 '" + out.string() + "'";
-  int status = -1;
-  std::thread peer([&] { status = std::system(command.c_str()); });
+  test_support::ToolResult result;
+  std::thread peer([&] {
+    result = test_support::run_tool({node->string(), TESSALINE_SOURCE_DIR "/tests/collab_sync/yjs_room_peer.js",
+                                     server.url(), "YJS001", "yan", "15", "45", out.string()},
+                                    {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
+  });
   for (int i = 0; i < 20; ++i) {
-    b.write("b" + std::to_string(i));
+    b.write(fmt::format("b{}", i));
     a.tick();
     b.tick();
     std::this_thread::sleep_for(2ms);
   }
   const bool converged = run_until({&a, &b}, [&] { return all_equal({&a, &b}, 45); });
   peer.join();
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(converged) << a.keys().size() << " and " << b.keys().size() << " strokes";
   const std::vector<uint8_t> theirs = read_file(out);
   std::filesystem::remove(out);

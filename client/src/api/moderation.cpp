@@ -42,7 +42,10 @@ Result<std::vector<std::string>> list_blocks(std::shared_ptr<const HttpTransport
 std::string unblock_path(std::string_view username) {
   std::string path = "/api/moderation/blocks";
   // "." and ".." are path steps, not segments: they add nothing.
-  if (username != "." && username != "..") path += "/" + base::percent_encode_path_segment(username);
+  if (username != "." && username != "..") {
+    path += '/';
+    path += base::percent_encode_path_segment(username);
+  }
   return path;
 }
 

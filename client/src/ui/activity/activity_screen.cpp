@@ -40,9 +40,14 @@ using af::equal_ascii_ci;
 
 struct Slot {
   std::optional<ActivityAction> action;
-  void set(ActivityAction a) { action = std::move(a); }
-  void set_if_empty(ActivityAction a) {
-    if (!action) action = std::move(a);
+  // Each action is built straight inside the slot: no variant is moved from a temporary.
+  template <class A>
+  void set(A&& a) {
+    action.emplace(std::forward<A>(a));
+  }
+  template <class A>
+  void set_if_empty(A&& a) {
+    if (!action) action.emplace(std::forward<A>(a));
   }
 };
 
