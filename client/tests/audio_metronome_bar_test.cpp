@@ -2,6 +2,7 @@
 // clicked like a user would.
 #include <gtest/gtest.h>
 
+#include "client/src/audio/glow.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/tests/audio_scripted_app.hpp"
 #include "client/tests/audio_test_support.hpp"
@@ -141,4 +142,30 @@ TEST(MetronomeBar, AParticipantSeesTheHostsMetronomeAndCanStopItForThemselves) {
   s.click("Rejoin");
   s.m.metronome_frame();
   EXPECT_EQ(s.m.mode(), MetronomeMode::Following);
+}
+
+TEST(MetronomeBar, TheRailKeyTogglesTheBarAndTheGlowIsPainted) {
+  BarScene s;
+  auto body = [&] {
+    ImGui::SetCursorPos({10, 10});
+    (void)render_metronome_key(s.m);
+    paint_glow(ImGui::GetBackgroundDrawList(),
+               glow_mesh(GlowRect{0, 0, 1800, 400}, shared::metronome::MetronomeGlow{0.75f, true, true, true, true},
+                         {200, 100, 50}));
+  };
+  auto key = [&] { s.h.frame(body); };
+  key();
+  const ImDrawData* d = ImGui::GetDrawData();
+  ASSERT_NE(d, nullptr);
+  // The glow's outer corners are drawn in its colour at alpha 191.
+  int glow_vertices = 0;
+  for (int i = 0; i < d->CmdListsCount; ++i)
+    for (const ImDrawVert& v : d->CmdLists[i]->VtxBuffer)
+      if (v.col == IM_COL32(200, 100, 50, 191) && (v.pos.x == 0 || v.pos.x == 1800) && (v.pos.y == 0 || v.pos.y == 400))
+        ++glow_vertices;
+  EXPECT_EQ(glow_vertices, 8);
+  s.h.click({30, 20}, body);
+  EXPECT_TRUE(s.m.bar_open);
+  s.h.click({30, 20}, body);
+  EXPECT_FALSE(s.m.bar_open);
 }

@@ -102,6 +102,35 @@ TEST(Resample, DownAndUpFollowTheBoxAndLinearRules) {
   for (float v : odd) ASSERT_FLOAT_EQ(v, 1.0f);
 }
 
+TEST(Resample, WholeRatiosMatchTheGeneralBoxRule) {
+  // The general rule written out plainly, for rates whose ratio is whole.
+  auto plain = [](const std::vector<float>& in, std::uint32_t f, std::uint32_t t) {
+    const std::size_t n = in.size();
+    const auto m = static_cast<std::size_t>(static_cast<double>(t) / f * static_cast<double>(n));
+    const double r = static_cast<double>(f) / t;
+    std::vector<float> out(m);
+    for (std::size_t i = 0; i < m; ++i) {
+      auto a = static_cast<std::size_t>(std::floor(r * static_cast<double>(i)));
+      auto b = static_cast<std::size_t>(std::floor(r * static_cast<double>(i + 1)));
+      b = std::min(std::max(b, a + 1), n);
+      a = std::min(a, n - 1);
+      float sum = 0;
+      for (std::size_t k = a; k < b; ++k) sum += in[k];
+      out[i] = sum / static_cast<float>(b - a);
+    }
+    return out;
+  };
+  std::vector<float> in(1001);
+  std::uint32_t seed = 7;
+  for (float& x : in) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+  for (auto [f, t] : {std::pair{48000u, 16000u}, std::pair{96000u, 16000u}, std::pair{44100u, 22050u},
+                      std::pair{48000u, 44100u}})
+    EXPECT_EQ(ae::resample(in, f, t), plain(in, f, t)) << f << " -> " << t;
+}
+
 TEST(Resample, EqualOrZeroRatesCopyAndEmptyStaysEmpty) {
   const std::vector<float> in{0.1f, -0.2f, 0.3f};
   EXPECT_EQ(ae::resample(in, 16000, 16000), in);

@@ -30,3 +30,12 @@ GlowMesh glow_mesh(const GlowRect& rect, const shared::metronome::MetronomeGlow&
                    const shared::metronome::Rgb& rgb);
 
 }  // namespace client::audio
+
+struct ImDrawList;
+
+namespace client::audio {
+
+// Paints the mesh into a draw list (the background layer of the frame).
+void paint_glow(ImDrawList* list, const GlowMesh& mesh);
+
+}  // namespace client::audio

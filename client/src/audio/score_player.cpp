@@ -61,6 +61,9 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
     const std::optional<std::uint64_t> pending = std::exchange(c->pending_seek, std::nullopt);
     c->position = pending ? std::max(t, *pending) : t;
     c->samples = std::move(w);
+    // Room for the whole bounded span at once: appending never reallocates under the lock the
+    // output callback waits on.
+    c->samples->reserve(static_cast<std::size_t>((kAheadSecs + kBehindSecs) * r) + 2 * w8);
     c->base = t;
     c->finished = false;
     if (last < w1) {

@@ -11,12 +11,25 @@ std::vector<float> resample(std::span<const float> input, std::uint32_t from_rat
   if (from_rate == 0 || to_rate == 0 || from_rate == to_rate) return {input.begin(), input.end()};
   const auto m = static_cast<std::size_t>(static_cast<double>(to_rate) / from_rate * static_cast<double>(n));
   std::vector<float> out(m);
-  if (to_rate < from_rate) {
-    const double r = static_cast<double>(from_rate) / to_rate;
+  if (to_rate < from_rate && from_rate % to_rate == 0) {
+    // A whole ratio: every window holds exactly q inputs (the general rule gives the same
+    // windows, since r x i is exact then), except a short last one.
+    const std::size_t q = from_rate / to_rate;
     for (std::size_t i = 0; i < m; ++i) {
-      auto a = static_cast<std::size_t>(std::floor(r * static_cast<double>(i)));
-      auto b = static_cast<std::size_t>(std::floor(r * static_cast<double>(i + 1)));
-      b = std::min(std::max(b, a + 1), n);
+      const std::size_t a = std::min(i * q, n - 1);
+      const std::size_t b = std::min(std::max(i * q + q, a + 1), n);
+      float sum = 0;
+      for (std::size_t k = a; k < b; ++k) sum += input[k];
+      out[i] = sum / static_cast<float>(b - a);
+    }
+  } else if (to_rate < from_rate) {
+    const double r = static_cast<double>(from_rate) / to_rate;
+    // The end of one window is the start of the next: one floor per output.
+    auto next_edge = static_cast<std::size_t>(0);
+    for (std::size_t i = 0; i < m; ++i) {
+      auto a = next_edge;
+      next_edge = static_cast<std::size_t>(r * static_cast<double>(i + 1));
+      std::size_t b = std::min(std::max(next_edge, a + 1), n);
       a = std::min(a, n - 1);
       float sum = 0;
       for (std::size_t k = a; k < b; ++k) sum += input[k];
