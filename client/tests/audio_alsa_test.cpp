@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "client/src/audio/clip_player.hpp"
 #include "client/src/audio/recorder.hpp"
@@ -18,13 +20,25 @@ using namespace client::audio;
 
 namespace {
 
-// Points ALSA's per-user configuration at a null device before PortAudio first starts.
-void use_null_alsa_device() {
-  const auto home = std::filesystem::temp_directory_path() / ("tessaline-alsa-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-  ::setenv("HOME", home.c_str(), 1);
-}
+// ALSA reads only a test configuration whose default device is a null device, set before
+// PortAudio first starts; the variable is put back when the test ends.
+struct NullAlsaDevice {
+  NullAlsaDevice() {
+    const auto dir = std::filesystem::temp_directory_path() / ("tessaline-alsa-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto conf = dir / "asound.conf";
+    std::ofstream(conf) << "pcm.!default { type null }\nctl.!default { type null }\n";
+    if (const char* old = std::getenv("ALSA_CONFIG_PATH")) saved = old;
+    ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+  }
+  ~NullAlsaDevice() {
+    if (saved)
+      ::setenv("ALSA_CONFIG_PATH", saved->c_str(), 1);
+    else
+      ::unsetenv("ALSA_CONFIG_PATH");
+  }
+  std::optional<std::string> saved;
+};
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -34,7 +48,7 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(AlsaNullDevice, MetronomeRampsAndATakeIsRecordedAndPlayedBack) {
-  use_null_alsa_device();
+  NullAlsaDevice null_device;
   using namespace shared::metronome;
   MetronomeConfig config;
   config.bpm = 100;
