@@ -6,10 +6,13 @@
 //   - rendering ten minutes of a score's playback in the player's windows (half a second, then
 //     8 seconds at a time), against one render of the whole passage, alternated run by run;
 //   - resampling a ten-minute 48 kHz clip to 16 kHz in a fresh process (this program started
-//     with --resample), against sox doing the same conversion in a fresh process, alternated.
+//     with --resample, the whole clip in memory as the player holds it, or --resample-stream, a
+//     second at a time as sox works), against sox doing the same conversion in a fresh process,
+//     alternated run by run.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <cmath>
 #include <vector>
@@ -123,10 +126,29 @@ int resample_file(const char* in, const char* out) {
   return 0;
 }
 
+// The same conversion streamed a second at a time, as sox streams: 48000 inputs give exactly
+// 16000 outputs, so the result equals that of the whole clip at once.
+int resample_stream(const char* in, const char* out) {
+  std::FILE* src = std::fopen(in, "rb");
+  std::FILE* dst = std::fopen(out, "wb");
+  if (src == nullptr || dst == nullptr) return 1;
+  std::vector<float> chunk(48000);
+  while (true) {
+    const std::size_t got = std::fread(chunk.data(), sizeof(float), chunk.size(), src);
+    if (got == 0) break;
+    const auto r = shared::audio_engine::resample(std::span<const float>(chunk.data(), got), 48000, 16000);
+    std::fwrite(r.data(), sizeof(float), r.size(), dst);
+  }
+  std::fclose(src);
+  std::fclose(dst);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "--resample") return resample_file(argv[2], argv[3]);
+  if (argc == 4 && std::string_view(argv[1]) == "--resample-stream") return resample_stream(argv[2], argv[3]);
   bench::Spawner spawner;
   spawner.start();
   std::vector<float> a(kFrames), b(kFrames);
@@ -204,7 +226,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    bench::Paired quick, best;
+    bench::Paired quick, best, streamed;
     for (int run = 0; run < 7; ++run) {
       const auto o = spawner.run({self, "--resample", in, ours_out});
       const auto q = spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q",
@@ -212,18 +234,25 @@ int main(int argc, char** argv) {
       const auto o2 = spawner.run({self, "--resample", in, ours_out});
       const auto h = spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate",
                                   "16000"});
-      if (!o.ok || !q.ok || !o2.ok || !h.ok) {
+      const auto st = spawner.run({self, "--resample-stream", in, ours_out});
+      const auto q2 = spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q",
+                                   "16000"});
+      if (!o.ok || !q.ok || !o2.ok || !h.ok || !st.ok || !q2.ok) {
         fmt::print("resample: a process failed\n");
         break;
       }
       quick.add(o.ms, q.ms);
       best.add(o2.ms, h.ms);
+      streamed.add(st.ms, q2.ms);
     }
     fmt::print("resample 10 min of 48 kHz mono to 16 kHz, fresh processes, 7 runs alternated, wall ms median [min-max]\n");
     fmt::print("  ours (box average)        {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
                bench::show(bench::spread(quick.ours)), bench::show(bench::spread(quick.ref)), bench::show(quick.ratio()));
     fmt::print("  ours (box average)        {}\n  sox rate (high quality)   {}\n  ratio                     {}\n",
                bench::show(bench::spread(best.ours)), bench::show(bench::spread(best.ref)), bench::show(best.ratio()));
+    fmt::print("  ours streamed by 1 s      {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
+               bench::show(bench::spread(streamed.ours)), bench::show(bench::spread(streamed.ref)),
+               bench::show(streamed.ratio()));
     const auto a = bench::read_file(ours_out), b = bench::read_file(sox_out);
     fmt::print("  output sizes: ours {} samples, sox {} samples\n", a.size() / 4, b.size() / 4);
     std::filesystem::remove_all(dir);

@@ -193,7 +193,8 @@ TEST(AudioRecorder, DeviceInputIsMixedAppendedAndBounded) {
   std::vector<std::int16_t> minute(2 * 1000 * 60, 100);
   for (std::uint32_t m = 0; m < kMaxTakeSecs / 60 + 1; ++m) s.feed(minute);
   EXPECT_EQ(rec.sample_count(), std::size_t{1000} * kMaxTakeSecs);
-  EXPECT_EQ(rec.limit_message(), std::string(kTakeLimitText));
+  EXPECT_EQ(rec.limit_message(), "The recording reached its 20-minute limit and stopped; what was recorded is kept.");
+  EXPECT_EQ(take_limit_text(1000 * 90, 1000), "The recording reached its 90-second limit and stopped; what was recorded is kept.");
   auto wav = AudioRecorder::stop(std::move(*r));
   ASSERT_TRUE(wav);
   EXPECT_EQ(wav->size(), 44u + 2u * 16u * 1000u * kMaxTakeSecs);

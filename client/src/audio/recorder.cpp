@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
+
+#include <fmt/format.h>
 
 #include "shared/src/audio_engine/resample.hpp"
 #include "shared/src/audio_engine/wav.hpp"
@@ -12,8 +15,16 @@ namespace client::audio {
 void AudioRecorder::reserve_for(std::uint32_t rate) {
   auto b = samples_->lock_or_recover();
   b->limit = static_cast<std::size_t>(rate) * kMaxTakeSecs;
-  // Reserved address space; pages are only touched as the take grows.
-  b->samples.reserve(b->limit);
+  // Reserved address space; pages are only touched as the take grows. A system that will not
+  // reserve that much gets a shorter bound rather than a callback that allocates.
+  while (b->limit > 0) {
+    try {
+      b->samples.reserve(b->limit);
+      return;
+    } catch (const std::bad_alloc&) {
+      b->limit /= 2;
+    }
+  }
 }
 
 void AudioRecorder::append(Buffer& b, std::span<const float> mono) {
@@ -73,9 +84,16 @@ void AudioRecorder::pump_synthetic() {
   }
 }
 
+std::string take_limit_text(std::size_t limit, std::uint32_t rate) {
+  const std::size_t secs = limit / std::max<std::uint32_t>(rate, 1);
+  const std::string span = secs % 60 == 0 ? fmt::format("{}-minute", secs / 60) : fmt::format("{}-second", secs);
+  return fmt::format("The recording reached its {} limit and stopped; what was recorded is kept.", span);
+}
+
 std::optional<std::string> AudioRecorder::limit_message() {
   pump_synthetic();
-  if (samples_->lock_or_recover()->full) return std::string(kTakeLimitText);
+  auto b = samples_->lock_or_recover();
+  if (b->full) return take_limit_text(b->limit, sample_rate_);
   return std::nullopt;
 }
 

@@ -17,8 +17,8 @@ namespace client::audio {
 // The longest take, in seconds. The buffer is reserved for it when recording starts, so the
 // input callback never allocates; at the bound the take stops growing and says so.
 inline constexpr std::uint32_t kMaxTakeSecs = 20 * 60;
-inline constexpr const char* kTakeLimitText =
-    "The recording reached its 20-minute limit and stopped; what was recorded is kept.";
+// "The recording reached its 20-minute limit and stopped; what was recorded is kept."
+std::string take_limit_text(std::size_t limit_samples, std::uint32_t sample_rate);
 
 class AudioRecorder {
  public:
