@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
       p.add(o, r);
     }
     fmt::print("render 10 min of score playback at 48 kHz, 5 runs alternated, wall ms median [min-max]\n");
-    fmt::print("  player windows   {}\n  whole passage    {}\n  ratio            {}\n", bench::show(bench::spread(p.ours)),
-               bench::show(bench::spread(p.ref)), bench::show(p.ratio()));
+    fmt::print("  player windows   {}\n  whole passage    {}\n  ratio            {}\n",
+               bench::show(bench::spread(p.ours)), bench::show(bench::spread(p.ref)), bench::show(p.ratio()));
     fmt::print("  outputs agree: {}\n", std::fabs(a_sum - b_sum) < 1e-6 * b_sum ? "yes" : "NO");
   }
 
@@ -229,14 +229,14 @@ int main(int argc, char** argv) {
     bench::Paired quick, best, streamed;
     for (int run = 0; run < 7; ++run) {
       const auto o = spawner.run({self, "--resample", in, ours_out});
-      const auto q = spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q",
-                                  "16000"});
+      const auto q =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q", "16000"});
       const auto o2 = spawner.run({self, "--resample", in, ours_out});
-      const auto h = spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate",
-                                  "16000"});
+      const auto h =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "16000"});
       const auto st = spawner.run({self, "--resample-stream", in, ours_out});
-      const auto q2 = spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q",
-                                   "16000"});
+      const auto q2 =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q", "16000"});
       if (!o.ok || !q.ok || !o2.ok || !h.ok || !st.ok || !q2.ok) {
         fmt::print("resample: a process failed\n");
         break;
@@ -245,9 +245,11 @@ int main(int argc, char** argv) {
       best.add(o2.ms, h.ms);
       streamed.add(st.ms, q2.ms);
     }
-    fmt::print("resample 10 min of 48 kHz mono to 16 kHz, fresh processes, 7 runs alternated, wall ms median [min-max]\n");
+    fmt::print(
+        "resample 10 min of 48 kHz mono to 16 kHz, fresh processes, 7 runs alternated, wall ms median [min-max]\n");
     fmt::print("  ours (box average)        {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
-               bench::show(bench::spread(quick.ours)), bench::show(bench::spread(quick.ref)), bench::show(quick.ratio()));
+               bench::show(bench::spread(quick.ours)), bench::show(bench::spread(quick.ref)),
+               bench::show(quick.ratio()));
     fmt::print("  ours (box average)        {}\n  sox rate (high quality)   {}\n  ratio                     {}\n",
                bench::show(bench::spread(best.ours)), bench::show(bench::spread(best.ref)), bench::show(best.ratio()));
     fmt::print("  ours streamed by 1 s      {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",

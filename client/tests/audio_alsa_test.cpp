@@ -89,8 +89,8 @@ TEST(AlsaNullDevice, MetronomeRampsAndATakeIsRecordedAndPlayedBack) {
   ASSERT_TRUE(test_support::eventually([&] { return (*back)->finished(); }));
   EXPECT_EQ((*back)->position(), (*back)->total());
 
-  const auto clip = read_bytes(std::filesystem::path(TESSALINE_SOURCE_DIR) /
-                               "shared/tests/fixtures/audio/sine1000_stereo_48k.m4a");
+  const auto clip =
+      read_bytes(std::filesystem::path(TESSALINE_SOURCE_DIR) / "shared/tests/fixtures/audio/sine1000_stereo_48k.m4a");
   auto aac = AudioPlayer::start_with(AudioBackend::Device, clip, "clip");
   ASSERT_TRUE(aac) << aac.error();
   // Played at the device's rate for the clip's length (stereo mixed down, not played as twice as long).

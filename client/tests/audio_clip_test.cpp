@@ -27,7 +27,7 @@ std::vector<std::uint8_t> tone_wav(std::size_t n, std::uint32_t rate) {
 std::vector<std::uint8_t> stereo_wav(std::size_t frames, std::uint32_t rate, std::int16_t l, std::int16_t r) {
   std::vector<float> mono(frames * 2);
   auto b = ae::encode_wav_mono16(mono, rate);
-  b[22] = 2;                                          // channels
+  b[22] = 2;  // channels
   const std::uint32_t bps = rate * 4;
   for (int i = 0; i < 4; ++i) b[28 + i] = static_cast<std::uint8_t>(bps >> (8 * i));
   b[32] = 4;
@@ -194,7 +194,8 @@ TEST(AudioRecorder, DeviceInputIsMixedAppendedAndBounded) {
   for (std::uint32_t m = 0; m < kMaxTakeSecs / 60 + 1; ++m) s.feed(minute);
   EXPECT_EQ(rec.sample_count(), std::size_t{1000} * kMaxTakeSecs);
   EXPECT_EQ(rec.limit_message(), "The recording reached its 20-minute limit and stopped; what was recorded is kept.");
-  EXPECT_EQ(take_limit_text(1000 * 90, 1000), "The recording reached its 90-second limit and stopped; what was recorded is kept.");
+  EXPECT_EQ(take_limit_text(1000 * 90, 1000),
+            "The recording reached its 90-second limit and stopped; what was recorded is kept.");
   auto wav = AudioRecorder::stop(std::move(*r));
   ASSERT_TRUE(wav);
   EXPECT_EQ(wav->size(), 44u + 2u * 16u * 1000u * kMaxTakeSecs);
@@ -230,7 +231,8 @@ TEST(AudioRecorder, SignalCheckAndLevelLine) {
   EXPECT_TRUE(signal_in(std::vector<float>(2000, 0.0031f), 1000));
 
   std::vector<float> big(1000000, 0.0f);
-  for (std::size_t i = big.size() - 24000; i < big.size(); ++i) big[i] = (i - (big.size() - 24000)) / 200 == 7 ? 0.5f : 0.1f;
+  for (std::size_t i = big.size() - 24000; i < big.size(); ++i)
+    big[i] = (i - (big.size() - 24000)) / 200 == 7 ? 0.5f : 0.1f;
   const auto line = waveline_of(big, 48000, 120, 0);
   ASSERT_EQ(line.size(), 120u);
   EXPECT_FLOAT_EQ(line[7], 0.8f);  // bucket 7 is the loudest of 200-sample buckets

@@ -18,9 +18,9 @@ TEST(MetronomeBarRules, SteppersStayInTheirRanges) {
     int got, want;
   };
   const Case cases[] = {
-      {stepped_beats(1, -1), 1},       {stepped_beats(12, 1), 12},        {stepped_beats(4, 1), 5},
-      {stepped_step(1, -1), 1},        {stepped_step(20, 1), 20},         {stepped_every(1, -1), 1},
-      {stepped_every(600, 1), 600},    {stepped_stop_bpm(40, 5, -1), 40}, {stepped_stop_bpm(238, 5, 1), 240},
+      {stepped_beats(1, -1), 1},          {stepped_beats(12, 1), 12},        {stepped_beats(4, 1), 5},
+      {stepped_step(1, -1), 1},           {stepped_step(20, 1), 20},         {stepped_every(1, -1), 1},
+      {stepped_every(600, 1), 600},       {stepped_stop_bpm(40, 5, -1), 40}, {stepped_stop_bpm(238, 5, 1), 240},
       {stepped_stop_bpm(120, 7, 1), 127},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << i;

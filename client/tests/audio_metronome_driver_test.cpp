@@ -7,8 +7,8 @@
 #include "client/tests/audio_test_support.hpp"
 
 using namespace client::audio;
-using shared::metronome::MetronomeAudience;
 using audio_test::ScriptedApp;
+using shared::metronome::MetronomeAudience;
 namespace rm = shared::room_messages;
 
 namespace {

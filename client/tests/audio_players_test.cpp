@@ -200,8 +200,8 @@ TEST(MetronomeGlow, MeshAlphaThicknessAndCornerInsets) {
   ASSERT_EQ(m.indices.size(), 24u);
   EXPECT_EQ(m.vertices[0].rgba, (std::array<std::uint8_t, 4>{10, 20, 30, 191}));
   EXPECT_EQ(m.vertices[2].rgba[3], 0);
-  EXPECT_FLOAT_EQ(m.vertices[2].x, 24.0f);   // left band 24 points deep
-  EXPECT_FLOAT_EQ(m.vertices[3].y, 24.0f);   // inset at the corner: top is lit
+  EXPECT_FLOAT_EQ(m.vertices[2].x, 24.0f);  // left band 24 points deep
+  EXPECT_FLOAT_EQ(m.vertices[3].y, 24.0f);  // inset at the corner: top is lit
   EXPECT_EQ(std::vector<std::uint32_t>(m.indices.begin(), m.indices.begin() + 6),
             (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
 

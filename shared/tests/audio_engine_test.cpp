@@ -126,8 +126,8 @@ TEST(Resample, WholeRatiosMatchTheGeneralBoxRule) {
     seed = seed * 1664525u + 1013904223u;
     x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
   }
-  for (auto [f, t] : {std::pair{48000u, 16000u}, std::pair{96000u, 16000u}, std::pair{44100u, 22050u},
-                      std::pair{48000u, 44100u}})
+  for (auto [f, t] :
+       {std::pair{48000u, 16000u}, std::pair{96000u, 16000u}, std::pair{44100u, 22050u}, std::pair{48000u, 44100u}})
     EXPECT_EQ(ae::resample(in, f, t), plain(in, f, t)) << f << " -> " << t;
 }
 
@@ -172,9 +172,9 @@ TEST(WavTake, HeaderAndSamplesMatchTheFixedLayoutAndSoxAndPython) {
   std::vector<float> s{0.0f, 0.5f, -1.0f, 1.5f, -1.5f, 0.25f};
   const auto bytes = ae::encode_wav_mono16(s, 16000);
   ASSERT_EQ(bytes.size(), 44u + 12u);
-  const unsigned char head[] = {'R', 'I', 'F', 'F', 48, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0x3E, 0, 0, 0, 0x7D, 0, 0,
-                                2, 0, 16, 0, 'd', 'a', 't', 'a', 12, 0, 0, 0};
+  const unsigned char head[] = {'R', 'I', 'F', 'F', 48, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                                ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x80, 0x3E, 0,   0,   0,   0x7D,
+                                0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  12,   0,   0,   0};
   EXPECT_EQ(std::memcmp(bytes.data(), head, 44), 0);
   std::int16_t v[6];
   std::memcpy(v, bytes.data() + 44, 12);
@@ -229,9 +229,9 @@ TEST(DecodeWav, ReadsOurTakesAndTellsWhatItCannotRead) {
 TEST(DecodeWav, SoxMadeFilesReadAndOtherDepthsAreRefused) {
   ASSERT_TRUE(test_support::require_tool("sox"));
   const auto s16 = temp_file("sox16.wav"), s24 = temp_file("sox24.wav"), f32 = temp_file("soxf.wav");
-  for (auto [path, args] : {std::pair{s16, std::vector<std::string>{"-b", "16"}},
-                            std::pair{s24, std::vector<std::string>{"-b", "24"}},
-                            std::pair{f32, std::vector<std::string>{"-e", "floating-point", "-b", "32"}}}) {
+  for (auto [path, args] :
+       {std::pair{s16, std::vector<std::string>{"-b", "16"}}, std::pair{s24, std::vector<std::string>{"-b", "24"}},
+        std::pair{f32, std::vector<std::string>{"-e", "floating-point", "-b", "32"}}}) {
     std::vector<std::string> argv{"sox", "-n", "-r", "16000", "-c", "1"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(path.string());
@@ -256,8 +256,8 @@ TEST(DecodeMp4, AacClipsDecodeToTheirLengthAndPitch) {
     double secs;
     double freq;
   };
-  for (const Case& c : {Case{"sine440_mono_44k.m4a", 44100, 1, 1.0, 440.0},
-                        Case{"sine1000_stereo_48k.m4a", 48000, 2, 1.5, 1000.0}}) {
+  for (const Case& c :
+       {Case{"sine440_mono_44k.m4a", 44100, 1, 1.0, 440.0}, Case{"sine1000_stereo_48k.m4a", 48000, 2, 1.5, 1000.0}}) {
     const auto bytes = read_bytes(fixture(c.file));
     ASSERT_EQ(ae::detect_audio_format(bytes), ae::AudioFormat::Mp4) << c.file;
     auto d = ae::decode_audio_samples(bytes);

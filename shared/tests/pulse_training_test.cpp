@@ -31,12 +31,14 @@ TEST(PulseStatus, OffClickingAndSilentBars) {
 TEST(PulseJson, WritesTheTaggedFormAndReadsLeniently) {
   mp::PulseStrengtheningConfig p;
   p.gap_pattern = mp::gap::Periodic{2, 2};
-  EXPECT_EQ(mp::pulse_to_json(p),
-            R"({"gap_pattern":{"Periodic":{"on_bars":2,"silent_bars":2}},"sparse_anchor":"AllBeats","mute_glow_in_silence":false})");
+  EXPECT_EQ(
+      mp::pulse_to_json(p),
+      R"({"gap_pattern":{"Periodic":{"on_bars":2,"silent_bars":2}},"sparse_anchor":"AllBeats","mute_glow_in_silence":false})");
   p.gap_pattern = mp::gap::RandomDrop{25};
   p.sparse_anchor = mp::anchor::DownbeatEveryNBars{2};
-  EXPECT_EQ(mp::pulse_to_json(p),
-            R"({"gap_pattern":{"RandomDrop":{"probability_percent":25}},"sparse_anchor":{"DownbeatEveryNBars":2},"mute_glow_in_silence":false})");
+  EXPECT_EQ(
+      mp::pulse_to_json(p),
+      R"({"gap_pattern":{"RandomDrop":{"probability_percent":25}},"sparse_anchor":{"DownbeatEveryNBars":2},"mute_glow_in_silence":false})");
 
   struct Case {
     const char* text;
@@ -113,7 +115,8 @@ TEST(MetronomeConfigJson, PythonReadsTheSettingsAndAnUnreadablePulseFallsBack) {
        "d['pulse']['gap_pattern'],list(d.keys())[:3])"},
       o);
   ASSERT_TRUE(r.ok()) << r.err;
-  EXPECT_EQ(r.out, "132 {'Seconds': 30} [1, 2, 3] {'Periodic': {'on_bars': 3, 'silent_bars': 1}} ['bpm', 'beats', 'sound']\n");
+  EXPECT_EQ(r.out,
+            "132 {'Seconds': 30} [1, 2, 3] {'Periodic': {'on_bars': 3, 'silent_bars': 1}} ['bpm', 'beats', 'sound']\n");
 
   auto lenient = base::json::read<shared::metronome::MetronomeConfig>(R"({"bpm":90,"pulse":{"gap_pattern":"Nope"}})");
   ASSERT_TRUE(lenient) << lenient.error();

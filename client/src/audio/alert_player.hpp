@@ -14,8 +14,8 @@ namespace client::audio {
 class AlertPlayer {
  public:
   // `render` makes the mono sound at the output's rate; it is called only in Device mode.
-  static base::Result<std::unique_ptr<AlertPlayer>> play_with(AudioBackend backend,
-                                                              const std::function<std::vector<float>(std::uint32_t)>& render);
+  static base::Result<std::unique_ptr<AlertPlayer>> play_with(
+      AudioBackend backend, const std::function<std::vector<float>(std::uint32_t)>& render);
   bool has_stream() const { return stream_ != nullptr; }
 
  private:

@@ -10,8 +10,6 @@ Instant monotonic_now();
 // Replaces the clock (nullptr restores the real one).
 void set_clock_for_tests(Instant (*now)());
 
-inline double seconds_between(Instant from, Instant to) {
-  return std::chrono::duration<double>(to - from).count();
-}
+inline double seconds_between(Instant from, Instant to) { return std::chrono::duration<double>(to - from).count(); }
 
 }  // namespace client::audio

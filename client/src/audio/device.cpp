@@ -28,8 +28,9 @@ base::Result<OutputTarget> find_output(Host& host, const OutputTexts& texts) {
 
 base::Result<std::unique_ptr<Stream>> open_output(OutputTarget& target, const OutputTexts& texts, OutputCallback data) {
   const char* prefix = texts.runtime_error;
-  auto stream = target.device->build_output_stream(
-      target.config, std::move(data), [prefix](const std::string& e) { std::fprintf(stderr, "%s%s\n", prefix, e.c_str()); });
+  auto stream = target.device->build_output_stream(target.config, std::move(data), [prefix](const std::string& e) {
+    std::fprintf(stderr, "%s%s\n", prefix, e.c_str());
+  });
   if (!stream) return base::err(fmt::format("{}{}", texts.build_failure, stream.error()));
   std::unique_ptr<Stream> s = std::move(*stream);
   if (auto started = s->play(); !started) return base::err(fmt::format("{}{}", texts.start_failure, started.error()));

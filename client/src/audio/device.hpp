@@ -82,12 +82,12 @@ struct OutputTexts {
 };
 
 inline constexpr const char* kNoOutputDevice = "No audio output device found. Check your system sound settings.";
-inline constexpr OutputTexts kClipTexts{kNoOutputDevice, "Failed to start audio playback: ", "Failed to play audio: ",
-                                        "Audio playback error: "};
+inline constexpr OutputTexts kClipTexts{
+    kNoOutputDevice, "Failed to start audio playback: ", "Failed to play audio: ", "Audio playback error: "};
 inline constexpr OutputTexts kClickTexts{kNoOutputDevice, "Failed to start the click track: ",
                                          "Failed to play the click track: ", "Metric ruler playback error: "};
-inline constexpr OutputTexts kScoreTexts{kNoOutputDevice, "Failed to start playback: ", "Failed to play: ",
-                                         "Hidden bar playback error: "};
+inline constexpr OutputTexts kScoreTexts{
+    kNoOutputDevice, "Failed to start playback: ", "Failed to play: ", "Hidden bar playback error: "};
 inline constexpr OutputTexts kAlertTexts{"No audio output device found.", "Failed to start the alert: ",
                                          "Failed to play the alert: ", "Alert playback error: "};
 inline constexpr const char* kInputErrorLine = "An error occurred on input stream: ";

@@ -12,7 +12,7 @@
 namespace client::audio {
 
 struct FakeDeviceSpec {
-  std::optional<std::string> name = "Fake device";  // none: the name cannot be read
+  std::optional<std::string> name = "Fake device";      // none: the name cannot be read
   std::optional<StreamConfig> config = StreamConfig{};  // none: reading it fails with config_error
   std::string config_error = "config unreadable";
   std::optional<std::string> build_error;  // building a stream fails with this text
@@ -21,7 +21,8 @@ struct FakeDeviceSpec {
 
 class FakeStream final : public Stream {
  public:
-  FakeStream(StreamConfig c, OutputCallback out, InputCallback in, ErrorCallback err, std::optional<std::string> play_error)
+  FakeStream(StreamConfig c, OutputCallback out, InputCallback in, ErrorCallback err,
+             std::optional<std::string> play_error)
       : config(c), out_(std::move(out)), in_(std::move(in)), err_(std::move(err)), play_error_(std::move(play_error)) {}
   base::Result<void> play() override {
     if (play_error_) return base::err(*play_error_);

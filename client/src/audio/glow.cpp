@@ -10,8 +10,7 @@ float glow_thickness(const GlowRect& r) {
   return std::max(0.0f, std::min({w / 2, 24.0f, h / 2}));
 }
 
-GlowMesh glow_mesh(const GlowRect& r, const shared::metronome::MetronomeGlow& glow,
-                   const shared::metronome::Rgb& rgb) {
+GlowMesh glow_mesh(const GlowRect& r, const shared::metronome::MetronomeGlow& glow, const shared::metronome::Rgb& rgb) {
   GlowMesh m;
   const float s = std::isnan(glow.strength) ? 0.0f : std::clamp(glow.strength, 0.0f, 1.0f);
   const auto alpha = static_cast<std::uint8_t>(std::min(std::lround(s * 255.0f), 255L));

@@ -37,8 +37,12 @@ Color32 bar_value_color(AppTheme t) {
   return theme::rgb(242, 221, 184);
 }
 
-std::uint8_t stepped_beats(std::uint8_t beats, int d) { return static_cast<std::uint8_t>(std::clamp(beats + d, 1, 12)); }
-std::uint16_t stepped_step(std::uint16_t step, int d) { return static_cast<std::uint16_t>(std::clamp(step + d, 1, 20)); }
+std::uint8_t stepped_beats(std::uint8_t beats, int d) {
+  return static_cast<std::uint8_t>(std::clamp(beats + d, 1, 12));
+}
+std::uint16_t stepped_step(std::uint16_t step, int d) {
+  return static_cast<std::uint16_t>(std::clamp(step + d, 1, 20));
+}
 std::uint16_t stepped_every(std::uint16_t n, int d) { return static_cast<std::uint16_t>(std::clamp(n + d, 1, 600)); }
 std::uint16_t stepped_stop_bpm(std::uint16_t stop, std::uint16_t step, int d) {
   return static_cast<std::uint16_t>(std::clamp(static_cast<int>(stop) + d * static_cast<int>(step), 40, 240));
@@ -213,8 +217,8 @@ void render_metronome_bar(MetronomeDriver& m, MetronomeHost& host, AppTheme t, s
     if (chip("bars", bars, "")) edit.ramp.every = re::Bars{next};
     if (chip("seconds", !bars, "")) edit.ramp.every = re::Seconds{next};
     caption("until", t);
-    edit.ramp.stop_bpm = stepped_stop_bpm(
-        edit.ramp.stop_bpm, edit.step, stepper(fmt::format("{}", edit.ramp.stop_bpm), "stop tempo", t));
+    edit.ramp.stop_bpm = stepped_stop_bpm(edit.ramp.stop_bpm, edit.step,
+                                          stepper(fmt::format("{}", edit.ramp.stop_bpm), "stop tempo", t));
     caption("BPM", t);
   }
 

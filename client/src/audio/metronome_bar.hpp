@@ -17,9 +17,9 @@ namespace client::audio {
 theme::Color32 bar_caption_color(theme::AppTheme t);
 theme::Color32 bar_value_color(theme::AppTheme t);
 
-std::uint8_t stepped_beats(std::uint8_t beats, int direction);          // 1..12
-std::uint16_t stepped_step(std::uint16_t step, int direction);          // 1..20
-std::uint16_t stepped_every(std::uint16_t count, int direction);        // 1..600
+std::uint8_t stepped_beats(std::uint8_t beats, int direction);                          // 1..12
+std::uint16_t stepped_step(std::uint16_t step, int direction);                          // 1..20
+std::uint16_t stepped_every(std::uint16_t count, int direction);                        // 1..600
 std::uint16_t stepped_stop_bpm(std::uint16_t stop, std::uint16_t step, int direction);  // 40..240
 
 // The "Pulse" button: closes an open row and turns training off; with the row closed, turns

@@ -109,11 +109,10 @@ void MetronomeDriver::metronome_frame() {
     const std::uint32_t passed = shared::metronome::bars_passed(mp::cycle_bars(s.pulse), last_phase_, phase);
     last_phase_ = phase;
     const std::uint64_t elapsed =
-        ramp_started_ ? static_cast<std::uint64_t>(std::max<std::int64_t>(
-                            std::chrono::duration_cast<std::chrono::milliseconds>(monotonic_now() - *ramp_started_)
-                                .count(),
-                            0))
-                      : 0;
+        ramp_started_
+            ? static_cast<std::uint64_t>(std::max<std::int64_t>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(monotonic_now() - *ramp_started_).count(), 0))
+            : 0;
     for (std::uint32_t i = 0; i < passed; ++i) {
       ++ramp_bars_;
       ++bars_played_;

@@ -47,8 +47,8 @@ class MetronomeHost {
   virtual void request_frame_within_ms(std::uint32_t ms) = 0;
 };
 
-shared::room_messages::MetronomePulse metronome_pulse_payload(const std::string& room_code, const std::string& user,
-                                                              const shared::metronome_pulse::PulseStrengtheningConfig& p);
+shared::room_messages::MetronomePulse metronome_pulse_payload(
+    const std::string& room_code, const std::string& user, const shared::metronome_pulse::PulseStrengtheningConfig& p);
 
 class MetronomeDriver {
  public:

@@ -27,10 +27,10 @@ base::Result<std::unique_ptr<RulerPlayer>> RulerPlayer::start_with(AudioBackend 
   auto target = find_output(default_host(), kClickTexts);
   if (!target) return base::err(target.error());
   p->sequencer_ = std::make_shared<Sequencer>(std::in_place, std::move(timeline), bpm, target->config.sample_rate);
-  auto stream = open_output(*target, kClickTexts,
-                            [seq = p->sequencer_](float* out, std::size_t frames, std::uint16_t channels) {
-                              fill(*seq, out, frames, channels);
-                            });
+  auto stream =
+      open_output(*target, kClickTexts, [seq = p->sequencer_](float* out, std::size_t frames, std::uint16_t channels) {
+        fill(*seq, out, frames, channels);
+      });
   if (!stream) return base::err(stream.error());
   p->stream_ = std::move(*stream);
   return p;

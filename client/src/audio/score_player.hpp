@@ -39,8 +39,8 @@ class ScorePlayer {
   using Cursor = shared::safety::Mutex<PcmCursor>;
 
   static base::Result<std::unique_ptr<ScorePlayer>> start_at(std::uint8_t mode, std::vector<ScoreNote> notes,
-                                                             std::uint16_t bpm, std::uint8_t instrument,
-                                                             float end_secs, float start_secs);
+                                                             std::uint16_t bpm, std::uint8_t instrument, float end_secs,
+                                                             float start_secs);
   static base::Result<std::unique_ptr<ScorePlayer>> play_single_note(std::uint8_t mode, std::uint8_t midi,
                                                                      std::uint8_t instrument, float secs);
   ScorePlayer(const ScorePlayer&) = delete;

@@ -31,17 +31,10 @@ std::span<const float> MonoMixer::mix(const void* data, std::size_t count, Sampl
   scratch_.clear();
   if (data == nullptr) return {};
   switch (format) {
-    case SampleFormat::F32:
-      mix_into(scratch_, static_cast<const float*>(data), count, channels_);
-      break;
-    case SampleFormat::I16:
-      mix_into(scratch_, static_cast<const std::int16_t*>(data), count, channels_);
-      break;
-    case SampleFormat::U16:
-      mix_into(scratch_, static_cast<const std::uint16_t*>(data), count, channels_);
-      break;
-    case SampleFormat::Other:
-      break;
+    case SampleFormat::F32: mix_into(scratch_, static_cast<const float*>(data), count, channels_); break;
+    case SampleFormat::I16: mix_into(scratch_, static_cast<const std::int16_t*>(data), count, channels_); break;
+    case SampleFormat::U16: mix_into(scratch_, static_cast<const std::uint16_t*>(data), count, channels_); break;
+    case SampleFormat::Other: break;
   }
   return scratch_;
 }
