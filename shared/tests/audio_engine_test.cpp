@@ -278,6 +278,25 @@ TEST(DecodeMp4, AacClipsDecodeToTheirLengthAndPitch) {
   }
 }
 
+TEST(DecodeMp4, ADamagedStretchIsSkippedAndTheRestDecodes) {
+  auto bytes = read_bytes(fixture("sine440_mono_44k.m4a"));
+  const auto whole = ae::decode_audio_samples(bytes);
+  ASSERT_TRUE(whole);
+  // Scramble a stretch of the sound data in the middle of the file.
+  std::uint32_t seed = 3;
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 200; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    bytes[i] = static_cast<std::uint8_t>(seed >> 24);
+  }
+  testing::internal::CaptureStderr();
+  const auto damaged = ae::decode_audio_samples(bytes);
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(damaged) << damaged.error();
+  EXPECT_NE(warnings.find("AAC decode warning: "), std::string::npos) << warnings;
+  EXPECT_LT(damaged->samples.size(), whole->samples.size());
+  EXPECT_GT(damaged->samples.size(), whole->samples.size() / 2);
+}
+
 TEST(DecodeMp4, BrokenContainersFailWithTheProbeText) {
   std::vector<std::uint8_t> junk{0, 0, 0, 24, 'f', 't', 'y', 'p', 'M', '4', 'A', ' ', 0, 0, 0, 0};
   auto r = ae::decode_audio_samples(junk);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -80,6 +82,9 @@ void append_frame(const AVFrame* f, std::vector<float>& out) {
 }  // namespace
 
 base::Result<DecodedAudio> decode_mp4(std::span<const std::uint8_t> bytes) {
+  // FFmpeg's own log lines stay quiet: what goes wrong is told by the texts below.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   constexpr int kBuffer = 65536;
   MemoryReader reader{bytes, 0};
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
