@@ -191,7 +191,7 @@ TEST(ScorePlayer, DeviceOutputWaitsForSoundAndMutesAndSingleNotesFinish) {
   ASSERT_TRUE(test_support::eventually([&] { return (*silent)->is_finished(); }));
 }
 
-TEST(MetronomeGlow, MeshAlphaThicknessAndCornerInsets) {
+TEST(MetronomeGlowMesh, AlphaThicknessAndCornerInsets) {
   using shared::metronome::MetronomeGlow;
   const GlowRect board{0, 0, 1000, 800};
   const MetronomeGlow all{0.75f, true, true, true, true};
