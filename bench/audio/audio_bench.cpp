@@ -20,6 +20,8 @@
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
+#include "client/src/audio/ruler_player.hpp"
+#include "client/src/audio/score_player.hpp"
 #include "shared/src/audio_engine/resample.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/ruler_audio/click_sequencer.hpp"
@@ -192,6 +194,30 @@ int main(int argc, char** argv) {
   const auto cpu = bench::spread(per_call_cpu);
   fmt::print("  thread processor time: median {:.4f} ms, worst {:.4f} ms = {:.2f} % of the period\n", cpu.median,
              cpu.high, 100.0 * cpu.high / period);
+
+  // The players' device callbacks as the stream calls them: the ruler player's (the sequencer
+  // under its lock) and the score player's (the cursor under its lock, sound held ahead).
+  auto worst_of = [&](const char* what, auto&& call) {
+    std::vector<double> wall, cpu_t;
+    for (int i = 0; i < 10000; ++i) {
+      const auto t0 = bench::Clock::now();
+      const double c0 = thread_ms();
+      call();
+      cpu_t.push_back(thread_ms() - c0);
+      wall.push_back(bench::ms_since(t0));
+    }
+    const auto w = bench::spread(wall), c = bench::spread(cpu_t);
+    fmt::print("  {}: wall median {:.4f} ms, worst {:.4f} ms = {:.2f} %; processor worst {:.4f} ms = {:.2f} %\n", what,
+               w.median, w.high, 100.0 * w.high / period, c.high, 100.0 * c.high / period);
+  };
+  client::audio::RulerPlayer::Sequencer seq(std::in_place, timeline(), 132, kRate);
+  worst_of("ruler player callback", [&] { client::audio::RulerPlayer::fill(seq, buf.data(), kBuffer, 2); });
+  client::audio::ScorePlayer::Cursor cursor;
+  {
+    auto c = cursor.lock_or_recover();
+    c->samples = std::vector<float>(std::size_t{kRate} * 120, 0.1f);
+  }
+  worst_of("score player callback", [&] { client::audio::ScorePlayer::fill(cursor, buf.data(), kBuffer, 2); });
 
   {
     const auto notes = passage();
