@@ -2,14 +2,28 @@
 //   - rendering ten minutes of a 4/4 click track at 48 kHz with the click sequencer, against a
 //     plain loop that mixes the same click sounds at the same sample positions (the least work
 //     that produces the same output), the two alternated run by run;
-//   - the worst time of one 512-frame buffer over 10,000 buffers, against the buffer's period.
+//   - the worst time of one 512-frame buffer over 10,000 buffers, against the buffer's period;
+//   - rendering ten minutes of a score's playback in the player's windows (half a second, then
+//     8 seconds at a time), against one render of the whole passage, alternated run by run;
+//   - resampling a ten-minute 48 kHz clip to 16 kHz in a fresh process (this program started
+//     with --resample, the whole clip in memory as the player holds it, or --resample-stream, a
+//     second at a time as sox works), against sox doing the same conversion in a fresh process,
+//     alternated run by run.
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string_view>
 #include <cmath>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
+#include "client/src/audio/ruler_player.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "shared/src/audio_engine/resample.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/ruler_audio/click_sequencer.hpp"
 
 namespace ra = shared::ruler_audio;
@@ -61,9 +75,84 @@ double render_reference(std::vector<float>& out) {
   return bench::ms_since(t0);
 }
 
+// Ten minutes of eighth notes at 120 bpm walking up and down two octaves.
+std::vector<shared::audio_engine::ScoreNote> passage() {
+  std::vector<shared::audio_engine::ScoreNote> notes;
+  for (std::uint32_t i = 0; i < 2400; ++i) {
+    const std::uint32_t step = i % 48;
+    const auto midi = static_cast<std::uint8_t>(48 + (step < 24 ? step : 48 - step));
+    notes.push_back({i, 8, 1, 8, midi});
+  }
+  return notes;
+}
+
+double render_windows(const std::vector<shared::audio_engine::ScoreNote>& notes, double& sum) {
+  const auto t0 = bench::Clock::now();
+  std::uint64_t t = 0;
+  std::uint64_t want = kRate / 2;
+  sum = 0;
+  while (true) {
+    const auto w = shared::audio_engine::render_window(notes, 120, 0, kRate, t, want);
+    for (float x : w) sum += std::fabs(x);
+    t += w.size();
+    if (w.size() < want) break;
+    want = std::uint64_t{kRate} * 8;
+  }
+  return bench::ms_since(t0);
+}
+
+double render_whole(const std::vector<shared::audio_engine::ScoreNote>& notes, double& sum) {
+  const auto t0 = bench::Clock::now();
+  const auto w = shared::audio_engine::render_window(notes, 120, 0, kRate, 0, std::uint64_t{kRate} * 3600);
+  sum = 0;
+  for (float x : w) sum += std::fabs(x);
+  return bench::ms_since(t0);
+}
+
+// The fresh-process side of the resampling benchmark: raw 32-bit float mono in, raw out.
+int resample_file(const char* in, const char* out) {
+  std::FILE* src = std::fopen(in, "rb");
+  if (src == nullptr) return 1;
+  std::fseek(src, 0, SEEK_END);
+  std::vector<float> s(static_cast<std::size_t>(std::ftell(src)) / sizeof(float));
+  std::fseek(src, 0, SEEK_SET);
+  const std::size_t got = std::fread(s.data(), sizeof(float), s.size(), src);
+  std::fclose(src);
+  s.resize(got);
+  const auto r = shared::audio_engine::resample(s, 48000, 16000);
+  std::FILE* f = std::fopen(out, "wb");
+  if (f == nullptr) return 1;
+  std::fwrite(r.data(), sizeof(float), r.size(), f);
+  std::fclose(f);
+
+  return 0;
+}
+
+// The same conversion streamed a second at a time, as sox streams: 48000 inputs give exactly
+// 16000 outputs, so the result equals that of the whole clip at once.
+int resample_stream(const char* in, const char* out) {
+  std::FILE* src = std::fopen(in, "rb");
+  std::FILE* dst = std::fopen(out, "wb");
+  if (src == nullptr || dst == nullptr) return 1;
+  std::vector<float> chunk(48000);
+  while (true) {
+    const std::size_t got = std::fread(chunk.data(), sizeof(float), chunk.size(), src);
+    if (got == 0) break;
+    const auto r = shared::audio_engine::resample(std::span<const float>(chunk.data(), got), 48000, 16000);
+    std::fwrite(r.data(), sizeof(float), r.size(), dst);
+  }
+  std::fclose(src);
+  std::fclose(dst);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--resample") return resample_file(argv[2], argv[3]);
+  if (argc == 4 && std::string_view(argv[1]) == "--resample-stream") return resample_stream(argv[2], argv[3]);
+  bench::Spawner spawner;
+  spawner.start();
   std::vector<float> a(kFrames), b(kFrames);
   std::vector<double> ours, ref, ratio;
   for (int run = 0; run < 7; ++run) {
@@ -105,5 +194,96 @@ int main() {
   const auto cpu = bench::spread(per_call_cpu);
   fmt::print("  thread processor time: median {:.4f} ms, worst {:.4f} ms = {:.2f} % of the period\n", cpu.median,
              cpu.high, 100.0 * cpu.high / period);
+
+  // The players' device callbacks as the stream calls them: the ruler player's (the sequencer
+  // under its lock) and the score player's (the cursor under its lock, sound held ahead).
+  auto worst_of = [&](const char* what, auto&& call) {
+    std::vector<double> wall, cpu_t;
+    for (int i = 0; i < 10000; ++i) {
+      const auto t0 = bench::Clock::now();
+      const double c0 = thread_ms();
+      call();
+      cpu_t.push_back(thread_ms() - c0);
+      wall.push_back(bench::ms_since(t0));
+    }
+    const auto w = bench::spread(wall), c = bench::spread(cpu_t);
+    fmt::print("  {}: wall median {:.4f} ms, worst {:.4f} ms = {:.2f} %; processor worst {:.4f} ms = {:.2f} %\n", what,
+               w.median, w.high, 100.0 * w.high / period, c.high, 100.0 * c.high / period);
+  };
+  client::audio::RulerPlayer::Sequencer seq(std::in_place, timeline(), 132, kRate);
+  worst_of("ruler player callback", [&] { client::audio::RulerPlayer::fill(seq, buf.data(), kBuffer, 2); });
+  client::audio::ScorePlayer::Cursor cursor;
+  {
+    auto c = cursor.lock_or_recover();
+    c->samples = std::vector<float>(std::size_t{kRate} * 120, 0.1f);
+  }
+  worst_of("score player callback", [&] { client::audio::ScorePlayer::fill(cursor, buf.data(), kBuffer, 2); });
+
+  {
+    const auto notes = passage();
+    bench::Paired p;
+    double a_sum = 0, b_sum = 0;
+    for (int run = 0; run < 5; ++run) {
+      const double o = render_windows(notes, a_sum);
+      const double r = render_whole(notes, b_sum);
+      p.add(o, r);
+    }
+    fmt::print("render 10 min of score playback at 48 kHz, 5 runs alternated, wall ms median [min-max]\n");
+    fmt::print("  player windows   {}\n  whole passage    {}\n  ratio            {}\n",
+               bench::show(bench::spread(p.ours)), bench::show(bench::spread(p.ref)), bench::show(p.ratio()));
+    fmt::print("  outputs agree: {}\n", std::fabs(a_sum - b_sum) < 1e-6 * b_sum ? "yes" : "NO");
+  }
+
+  {
+    // Ten minutes of a 440 Hz tone with some noise, as raw floats.
+    const std::string dir = fmt::format("/tmp/tessaline-bench-audio-{}", ::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string in = dir + "/in.f32", ours_out = dir + "/ours.f32", sox_out = dir + "/sox.f32";
+    {
+      std::vector<float> clip(kFrames);
+      std::uint32_t seed = 1;
+      for (std::size_t i = 0; i < clip.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        clip[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / kRate)) +
+                  0.01f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+      }
+      std::FILE* f = std::fopen(in.c_str(), "wb");
+      std::fwrite(clip.data(), sizeof(float), clip.size(), f);
+      std::fclose(f);
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    bench::Paired quick, best, streamed;
+    for (int run = 0; run < 7; ++run) {
+      const auto o = spawner.run({self, "--resample", in, ours_out});
+      const auto q =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q", "16000"});
+      const auto o2 = spawner.run({self, "--resample", in, ours_out});
+      const auto h =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "16000"});
+      const auto st = spawner.run({self, "--resample-stream", in, ours_out});
+      const auto q2 =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q", "16000"});
+      if (!o.ok || !q.ok || !o2.ok || !h.ok || !st.ok || !q2.ok) {
+        fmt::print("resample: a process failed\n");
+        break;
+      }
+      quick.add(o.ms, q.ms);
+      best.add(o2.ms, h.ms);
+      streamed.add(st.ms, q2.ms);
+    }
+    fmt::print(
+        "resample 10 min of 48 kHz mono to 16 kHz, fresh processes, 7 runs alternated, wall ms median [min-max]\n");
+    fmt::print("  ours (box average)        {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
+               bench::show(bench::spread(quick.ours)), bench::show(bench::spread(quick.ref)),
+               bench::show(quick.ratio()));
+    fmt::print("  ours (box average)        {}\n  sox rate (high quality)   {}\n  ratio                     {}\n",
+               bench::show(bench::spread(best.ours)), bench::show(bench::spread(best.ref)), bench::show(best.ratio()));
+    fmt::print("  ours streamed by 1 s      {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
+               bench::show(bench::spread(streamed.ours)), bench::show(bench::spread(streamed.ref)),
+               bench::show(streamed.ratio()));
+    const auto a = bench::read_file(ours_out), b = bench::read_file(sox_out);
+    fmt::print("  output sizes: ours {} samples, sox {} samples\n", a.size() / 4, b.size() / 4);
+    std::filesystem::remove_all(dir);
+  }
   return 0;
 }

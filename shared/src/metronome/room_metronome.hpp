@@ -8,11 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "shared/src/metronome/metronome_audience.hpp"
 #include "shared/src/metronome/metronome_config.hpp"
 
 namespace shared::metronome {
-
-enum class MetronomeAudience : std::uint8_t { JustMe = 0, Viewers = 1, Everyone = 2 };
 
 struct RoomMetronome {
   std::string user;              // the sender, as the server attests it

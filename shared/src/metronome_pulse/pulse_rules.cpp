@@ -73,3 +73,12 @@ bool anchor_keeps(const SparseAnchorMode& mode, std::uint64_t bar, std::uint32_t
 }
 
 }  // namespace shared::metronome_pulse
+
+namespace shared::metronome_pulse {
+
+PulseStatus pulse_status(std::uint32_t bar, const PulseStrengtheningConfig& p) {
+  if (is_off(p)) return PulseStatus::Off;
+  return bar_is_audible(bar, p) ? PulseStatus::Clicking : PulseStatus::Silent;
+}
+
+}  // namespace shared::metronome_pulse

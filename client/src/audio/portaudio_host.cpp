@@ -1,0 +1,163 @@
+// The PortAudio host: the default devices of PortAudio's default host API (ALSA on Linux).
+#include <portaudio.h>
+
+#include <mutex>
+
+#include "client/src/audio/device.hpp"
+
+namespace client::audio {
+
+namespace {
+
+std::string pa_text(PaError e) { return Pa_GetErrorText(e); }
+
+// PortAudio is set up once, on the first request for a device, and kept for the process.
+bool portaudio_ready() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = Pa_Initialize() == paNoError; });
+  return ready;
+}
+
+struct OutputState {
+  OutputCallback data;
+  ErrorCallback error;
+  std::uint16_t channels;
+};
+
+struct InputState {
+  InputCallback data;
+  ErrorCallback error;
+  std::uint16_t channels;
+};
+
+int output_trampoline(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                      PaStreamCallbackFlags, void* user) {
+  auto* s = static_cast<OutputState*>(user);
+  s->data(static_cast<float*>(out), frames, s->channels);
+  return paContinue;
+}
+
+int input_trampoline(const void* in, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                     PaStreamCallbackFlags, void* user) {
+  auto* s = static_cast<InputState*>(user);
+  s->data(in, static_cast<std::size_t>(frames) * s->channels);
+  return paContinue;
+}
+
+template <class State>
+class PaStreamHandle final : public Stream {
+ public:
+  PaStreamHandle(PaStream* s, std::unique_ptr<State> state) : stream_(s), state_(std::move(state)) {}
+  ~PaStreamHandle() override {
+    Pa_AbortStream(stream_);
+    Pa_CloseStream(stream_);
+  }
+  base::Result<void> play() override {
+    if (Pa_IsStreamActive(stream_) == 1) return base::ok();
+    const PaError e = Pa_StartStream(stream_);
+    if (e != paNoError) return base::err(pa_text(e));
+    return base::ok();
+  }
+  base::Result<void> pause() override {
+    if (Pa_IsStreamStopped(stream_) == 1) return base::ok();
+    const PaError e = Pa_StopStream(stream_);
+    if (e != paNoError) return base::err(pa_text(e));
+    return base::ok();
+  }
+
+ private:
+  PaStream* stream_;
+  std::unique_ptr<State> state_;
+};
+
+PaSampleFormat pa_format(SampleFormat f) {
+  switch (f) {
+    case SampleFormat::I16: return paInt16;
+    default: return paFloat32;
+  }
+}
+
+class PaDevice final : public Device {
+ public:
+  explicit PaDevice(PaDeviceIndex index) : index_(index) {}
+
+  base::Result<std::string> name() override {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+    if (info == nullptr || info->name == nullptr) return base::err("the device has no name");
+    return std::string(info->name);
+  }
+  base::Result<StreamConfig> default_output_config() override { return config(true); }
+  base::Result<StreamConfig> default_input_config() override { return config(false); }
+
+  base::Result<std::unique_ptr<Stream>> build_output_stream(const StreamConfig& c, OutputCallback data,
+                                                            ErrorCallback error) override {
+    auto state = std::make_unique<OutputState>(OutputState{std::move(data), std::move(error), c.channels});
+    PaStreamParameters p{};
+    p.device = index_;
+    p.channelCount = c.channels;
+    p.sampleFormat = paFloat32;
+    p.suggestedLatency = Pa_GetDeviceInfo(index_)->defaultLowOutputLatency;
+    PaStream* s = nullptr;
+    const PaError e = Pa_OpenStream(&s, nullptr, &p, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
+                                    &output_trampoline, state.get());
+    if (e != paNoError) return base::err(pa_text(e));
+    return std::unique_ptr<Stream>(new PaStreamHandle<OutputState>(s, std::move(state)));
+  }
+
+  base::Result<std::unique_ptr<Stream>> build_input_stream(const StreamConfig& c, InputCallback data,
+                                                           ErrorCallback error) override {
+    auto state = std::make_unique<InputState>(InputState{std::move(data), std::move(error), c.channels});
+    PaStreamParameters p{};
+    p.device = index_;
+    p.channelCount = c.channels;
+    p.sampleFormat = pa_format(c.format);
+    p.suggestedLatency = Pa_GetDeviceInfo(index_)->defaultLowInputLatency;
+    PaStream* s = nullptr;
+    const PaError e = Pa_OpenStream(&s, &p, nullptr, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
+                                    &input_trampoline, state.get());
+    if (e != paNoError) return base::err(pa_text(e));
+    return std::unique_ptr<Stream>(new PaStreamHandle<InputState>(s, std::move(state)));
+  }
+
+ private:
+  base::Result<StreamConfig> config(bool output) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+    if (info == nullptr) return base::err("the device is gone");
+    StreamConfig c;
+    c.sample_rate = static_cast<std::uint32_t>(info->defaultSampleRate);
+    const int max = output ? info->maxOutputChannels : info->maxInputChannels;
+    if (output && max <= 0) return base::err("the device has no output channels");
+    // Devices that offer many channels (ALSA's default plug) are opened as stereo or mono.
+    c.channels = static_cast<std::uint16_t>(std::clamp(max, 1, 2));
+    c.format = SampleFormat::F32;  // PortAudio converts to float for us
+    return c;
+  }
+
+  PaDeviceIndex index_;
+};
+
+class PaHost final : public Host {
+ public:
+  std::unique_ptr<Device> default_output_device() override {
+    if (!portaudio_ready()) return nullptr;
+    const PaDeviceIndex d = Pa_GetDefaultOutputDevice();
+    if (d == paNoDevice) return nullptr;
+    return std::make_unique<PaDevice>(d);
+  }
+  std::unique_ptr<Device> default_input_device() override {
+    if (!portaudio_ready()) return nullptr;
+    const PaDeviceIndex d = Pa_GetDefaultInputDevice();
+    if (d == paNoDevice) return nullptr;
+    return std::make_unique<PaDevice>(d);
+  }
+};
+
+}  // namespace
+
+Host& portaudio_host() {
+  static PaHost host;
+  return host;
+}
+
+}  // namespace client::audio

@@ -1,0 +1,238 @@
+#include "client/src/audio/score_player.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+namespace client::audio {
+
+using shared::audio_engine::render_single_note;
+using shared::audio_engine::render_window;
+
+namespace {
+
+double finite_or_zero(float v) { return std::isfinite(v) ? static_cast<double>(v) : 0.0; }
+
+// The render thread renders no further ahead than this and lets go of older sound.
+void trim_behind(PcmCursor& c, std::uint32_t rate) {
+  const auto keep = static_cast<std::uint64_t>(kBehindSecs * rate);
+  if (!c.samples || c.position < c.base + keep) return;
+  const std::uint64_t drop = std::min<std::uint64_t>(c.position - keep - c.base, c.samples->size());
+  c.samples->erase(c.samples->begin(), c.samples->begin() + static_cast<std::ptrdiff_t>(drop));
+  c.base += drop;
+}
+
+// Waits while the held sound runs far enough ahead of the playhead; false when the player is gone.
+bool wait_for_room(const std::shared_ptr<ScorePlayer::Cursor>& cursor, std::uint32_t rate) {
+  const auto ahead = static_cast<std::uint64_t>(kAheadSecs * rate);
+  while (true) {
+    if (cursor.use_count() == 1) return false;
+    {
+      auto c = cursor->lock_or_recover();
+      if (c->held_end() < c->position + ahead) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void pad_to(std::vector<float>& w, std::uint64_t want, std::uint64_t t, std::uint64_t e) {
+  const std::uint64_t to_end = e > t ? e - t : 0;
+  const std::uint64_t n = std::min(want, to_end);
+  if (w.size() < n) w.resize(n, 0.0f);
+}
+
+void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<ScoreNote> notes, std::uint16_t bpm,
+                    std::uint8_t instrument, std::uint32_t r, float end_secs, float start_secs) {
+  if (cursor.use_count() == 1) return;
+  std::uint64_t t = static_cast<std::uint64_t>(r * std::max(finite_or_zero(start_secs), 0.0));
+  const std::uint64_t w1 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 0.5), 1);
+  const std::uint64_t w8 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 8.0), 1);
+  const auto e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(end_secs), 0.0)));
+  std::vector<float> w = render_window(notes, bpm, instrument, r, t, w1);
+  pad_to(w, w1, t, e);
+  std::uint64_t last = w.size();
+  {
+    auto c = cursor->lock_or_recover();
+    const std::optional<std::uint64_t> pending = std::exchange(c->pending_seek, std::nullopt);
+    c->position = pending ? std::max(t, *pending) : t;
+    c->samples = std::move(w);
+    // Room for the whole bounded span at once: appending never reallocates under the lock the
+    // output callback waits on.
+    c->samples->reserve(static_cast<std::size_t>((kAheadSecs + kBehindSecs) * r) + 2 * w8);
+    c->base = t;
+    c->finished = false;
+    if (last < w1) {
+      c->finished = true;
+      c->position = std::min(c->position, c->held_end());
+      return;
+    }
+  }
+  while (true) {
+    if (!wait_for_room(cursor, r)) return;
+    t += last;
+    std::vector<float> next = render_window(notes, bpm, instrument, r, t, w8);
+    pad_to(next, w8, t, e);
+    last = next.size();
+    auto c = cursor->lock_or_recover();
+    trim_behind(*c, r);
+    c->samples->insert(c->samples->end(), next.begin(), next.end());
+    if (last < w8) {
+      c->finished = true;
+      c->position = std::min(c->position, c->held_end());
+      return;
+    }
+  }
+}
+
+void render_note(const std::shared_ptr<ScorePlayer::Cursor>& cursor, std::uint8_t midi, std::uint8_t instrument,
+                 std::uint32_t r, float secs) {
+  // Rendered before the lock is taken, so the output never waits for the synthesiser.
+  std::vector<float> note = render_single_note(midi, instrument, r, secs);
+  auto c = cursor->lock_or_recover();
+  const std::optional<std::uint64_t> pending = std::exchange(c->pending_seek, std::nullopt);
+  c->position = pending ? std::min<std::uint64_t>(*pending, note.size()) : 0;
+  c->samples = std::move(note);
+  c->base = 0;
+  c->finished = true;
+}
+
+}  // namespace
+
+void ScorePlayer::fill(Cursor& cursor, float* out, std::size_t frames, std::uint16_t channels) {
+  auto c = cursor.lock_or_recover();
+  const std::size_t count = frames * channels;
+  if (c->paused || !c->samples) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = 0.0f;
+    return;
+  }
+  const std::vector<float>& s = *c->samples;
+  for (std::size_t f = 0; f < frames; ++f) {
+    float v = 0.0f;
+    if (c->position - c->base < s.size()) {
+      v = c->muted ? 0.0f : s[c->position - c->base];
+      ++c->position;
+    }
+    for (std::uint16_t ch = 0; ch < channels; ++ch) out[f * channels + ch] = v;
+  }
+}
+
+base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_rendering(std::uint8_t mode, std::vector<ScoreNote> notes,
+                                                                        std::uint16_t bpm, std::uint8_t instrument,
+                                                                        Body body, float a, float b,
+                                                                        std::uint8_t midi) {
+  std::unique_ptr<ScorePlayer> p(new ScorePlayer());
+  p->notes_ = std::move(notes);
+  p->bpm_ = bpm;
+  p->instrument_ = instrument;
+  const AudioBackend backend = backend_from_byte(mode);
+  if (backend == AudioBackend::Device) {
+    auto target = find_output(default_host(), kScoreTexts);
+    if (!target) return base::err(target.error());
+    p->sample_rate_ = target->config.sample_rate;
+    auto stream = open_output(*target, kScoreTexts,
+                              [cursor = p->cursor_](float* out, std::size_t frames, std::uint16_t channels) {
+                                fill(*cursor, out, frames, channels);
+                              });
+    if (!stream) return base::err(stream.error());
+    p->stream_ = std::move(*stream);
+  } else if (backend == AudioBackend::Synthetic) {
+    p->sample_rate_ = kSyntheticRate;
+    p->synthetic_clock_.emplace(monotonic_now());
+  } else {
+    return base::err(kScoreTexts.no_device);
+  }
+  try {
+    std::thread th;
+    if (body == Body::Windows)
+      th = std::thread(render_windows, p->cursor_, p->notes_, bpm, instrument, p->sample_rate_, a, b);
+    else
+      th = std::thread(render_note, p->cursor_, midi, instrument, p->sample_rate_, a);
+    // Thread names hold at most 15 characters here.
+    pthread_setname_np(th.native_handle(), "hidden-bars-ren");
+    th.detach();
+  } catch (const std::system_error& e) {
+    return base::err(fmt::format("{}{}", kScoreTexts.build_failure, e.what()));
+  }
+  return p;
+}
+
+base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_at(std::uint8_t mode, std::vector<ScoreNote> notes,
+                                                                 std::uint16_t bpm, std::uint8_t instrument,
+                                                                 float end_secs, float start_secs) {
+  auto p = start_rendering(mode, std::move(notes), bpm, instrument, Body::Windows, end_secs, start_secs, 0);
+  if (p && std::isfinite(start_secs) && start_secs > 0) (*p)->seek_secs(start_secs);
+  return p;
+}
+
+base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::play_single_note(std::uint8_t mode, std::uint8_t midi,
+                                                                         std::uint8_t instrument, float secs) {
+  std::vector<ScoreNote> one{ScoreNote{0, 1, 1, 4, midi, 0, false, false}};
+  return start_rendering(mode, std::move(one), 60, instrument, Body::SingleNote, secs, 0, midi);
+}
+
+bool ScorePlayer::is_paused() { return cursor_->lock_or_recover()->paused; }
+
+float ScorePlayer::elapsed_secs() {
+  advance_synthetic();
+  auto c = cursor_->lock_or_recover();
+  const std::uint64_t p = !c->samples && c->pending_seek ? *c->pending_seek : c->position;
+  return static_cast<float>(p) / static_cast<float>(std::max<std::uint32_t>(sample_rate_, 1));
+}
+
+bool ScorePlayer::is_finished() {
+  auto c = cursor_->lock_or_recover();
+  return c->samples && c->finished && c->position >= c->held_end();
+}
+
+void ScorePlayer::seek_secs(float secs) {
+  const double s = std::max(finite_or_zero(secs), 0.0);
+  const auto target = static_cast<std::uint64_t>(s * sample_rate_);
+  {
+    auto c = cursor_->lock_or_recover();
+    if (!c->samples)
+      c->pending_seek = target;
+    else if (c->finished)
+      c->position = std::clamp(target, c->base, c->held_end());
+    else
+      c->position = std::max(target, c->base);
+  }
+  if (synthetic_clock_) *synthetic_clock_->lock_or_recover() = monotonic_now();
+}
+
+void ScorePlayer::pause() {
+  advance_synthetic();
+  cursor_->lock_or_recover()->paused = true;
+}
+
+void ScorePlayer::resume() {
+  if (synthetic_clock_) *synthetic_clock_->lock_or_recover() = monotonic_now();
+  cursor_->lock_or_recover()->paused = false;
+}
+
+void ScorePlayer::set_muted(bool muted) { cursor_->lock_or_recover()->muted = muted; }
+
+void ScorePlayer::advance_synthetic() {
+  if (!synthetic_clock_) return;
+  auto clock = synthetic_clock_->lock_or_recover();
+  auto c = cursor_->lock_or_recover();
+  const Instant now = monotonic_now();
+  if (!c->samples || c->paused) {
+    *clock = now;
+    return;
+  }
+  const auto n = static_cast<std::uint64_t>(std::max(seconds_between(*clock, now), 0.0) * sample_rate_);
+  *clock = now;
+  c->position = std::min(c->position + n, c->held_end());
+}
+
+PcmCursor ScorePlayer::snapshot() {
+  auto c = cursor_->lock_or_recover();
+  return *c;
+}
+
+}  // namespace client::audio

@@ -1,0 +1,83 @@
+#pragma once
+// Plays a passage of the score. A background thread renders the sound ahead of the playhead in
+// windows (half a second first, so sound starts at once, then 8 seconds at a time) into a shared
+// cursor from which the output callback plays. The held sound is bounded: the thread renders no
+// further than kAheadSecs past the playhead and lets go of sound more than kBehindSecs behind it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/audio/clock.hpp"
+#include "client/src/audio/device.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/safety/lock_ext.hpp"
+
+namespace client::audio {
+
+using shared::audio_engine::ScoreNote;
+
+inline constexpr double kAheadSecs = 24.0;
+inline constexpr double kBehindSecs = 10.0;
+
+// Sample indices count mono frames from the passage's time 0.
+struct PcmCursor {
+  std::optional<std::uint64_t> pending_seek;
+  std::optional<std::vector<float>> samples;
+  std::uint64_t base = 0;
+  std::uint64_t position = 0;
+  bool finished = false;
+  bool paused = false;
+  bool muted = false;
+
+  std::uint64_t held_end() const { return base + (samples ? samples->size() : 0); }
+};
+
+class ScorePlayer {
+ public:
+  using Cursor = shared::safety::Mutex<PcmCursor>;
+
+  static base::Result<std::unique_ptr<ScorePlayer>> start_at(std::uint8_t mode, std::vector<ScoreNote> notes,
+                                                             std::uint16_t bpm, std::uint8_t instrument, float end_secs,
+                                                             float start_secs);
+  static base::Result<std::unique_ptr<ScorePlayer>> play_single_note(std::uint8_t mode, std::uint8_t midi,
+                                                                     std::uint8_t instrument, float secs);
+  ScorePlayer(const ScorePlayer&) = delete;
+  ScorePlayer& operator=(const ScorePlayer&) = delete;
+
+  bool is_paused();
+  float elapsed_secs();
+  bool is_finished();
+  void seek_secs(float secs);
+  void pause();
+  void resume();
+  void set_muted(bool muted);
+  void advance_synthetic();
+
+  std::uint32_t sample_rate() const { return sample_rate_; }
+  std::uint16_t bpm() const { return bpm_; }
+  std::uint8_t instrument() const { return instrument_; }
+  // A copy of the cursor's state (tests and the playback dial).
+  PcmCursor snapshot();
+
+  // One output buffer from the cursor (the device callback's body).
+  static void fill(Cursor& cursor, float* out, std::size_t frames, std::uint16_t channels);
+
+ private:
+  ScorePlayer() = default;
+  enum class Body { Windows, SingleNote };
+  static base::Result<std::unique_ptr<ScorePlayer>> start_rendering(std::uint8_t mode, std::vector<ScoreNote> notes,
+                                                                    std::uint16_t bpm, std::uint8_t instrument,
+                                                                    Body body, float a, float b, std::uint8_t midi);
+
+  std::optional<shared::safety::Mutex<Instant>> synthetic_clock_;
+  std::vector<ScoreNote> notes_;
+  std::shared_ptr<Cursor> cursor_ = std::make_shared<Cursor>();
+  std::uint32_t sample_rate_ = kSyntheticRate;
+  std::uint16_t bpm_ = 60;
+  std::uint8_t instrument_ = 0;
+  std::unique_ptr<Stream> stream_;  // last member: dropped first, so the callback lets go of the cursor
+};
+
+}  // namespace client::audio

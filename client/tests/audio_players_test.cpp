@@ -1,0 +1,217 @@
+// The ruler player and the score player on fake devices and the hand-moved synthetic clock, and
+// the metronome glow's mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "client/src/audio/glow.hpp"
+#include "client/src/audio/ruler_player.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/tests/audio_test_support.hpp"
+#include "tests/support/eventually.hpp"
+
+using namespace client::audio;
+namespace ra = shared::ruler_audio;
+
+namespace {
+
+ra::AudioTimeline four_beats() {
+  ra::AudioTimeline t;
+  t.beats = 4;
+  t.cycle_ms = 2000;
+  for (std::uint32_t i = 0; i < 4; ++i)
+    t.events.push_back({i * 500, i, 4, i == 0 ? ra::ClickPitch::WoodAccent : ra::ClickPitch::WoodTone});
+  return t;
+}
+
+}  // namespace
+
+TEST(RulerPlayer, SyntheticLoopKeepsTheGridAndThePhaseAcrossRetiming) {
+  audio_test::ManualClock clock;
+  auto p = RulerPlayer::start_with(AudioBackend::Synthetic, four_beats(), 120);
+  ASSERT_TRUE(p) << p.error();
+  RulerPlayer& player = **p;
+  EXPECT_TRUE(player.is_synthetic());
+  clock.advance(1.0);
+  EXPECT_FLOAT_EQ(player.phase(), 0.5f);
+  EXPECT_EQ(player.clock(), 48000);
+  clock.advance(0.5);
+  EXPECT_FLOAT_EQ(player.phase(), 0.75f);
+  clock.advance(0.5);
+  EXPECT_FLOAT_EQ(player.phase(), 0.0f);
+
+  // Re-timed at 0.6 of the cycle from 120 to 60 bpm: the phase stays.
+  clock.advance(1.2);
+  EXPECT_NEAR(player.phase(), 0.6f, 1e-6);
+  player.set_timeline(four_beats(), 60);
+  EXPECT_NEAR(player.phase(), 0.6f, 1e-6);
+  EXPECT_EQ(player.bpm(), 60);
+  clock.advance(0.6);
+  EXPECT_NEAR(player.phase(), 0.75f, 1e-6);
+  EXPECT_EQ(player.timeline(), four_beats());
+}
+
+TEST(RulerPlayer, DeviceStreamGetsClicksOnEveryChannelAndFailuresHaveTheirTexts) {
+  ScopedFakeHost fake;
+  EXPECT_EQ(RulerPlayer::start_with(AudioBackend::Device, four_beats(), 120).error(), kNoOutputDevice);
+  EXPECT_EQ(RulerPlayer::start_with(AudioBackend::NoDevice, four_beats(), 120).error(), kNoOutputDevice);
+  fake.host.output = FakeDeviceSpec{};
+  fake.host.output->build_error = "locked";
+  EXPECT_EQ(RulerPlayer::start_with(AudioBackend::Device, four_beats(), 120).error(),
+            "Failed to start the click track: locked");
+  fake.host.output->build_error.reset();
+  fake.host.output->play_error = "xrun";
+  EXPECT_EQ(RulerPlayer::start_with(AudioBackend::Device, four_beats(), 120).error(),
+            "Failed to play the click track: xrun");
+  fake.host.output->play_error.reset();
+  fake.host.output->config = StreamConfig{8000, 2, SampleFormat::I16};
+  auto p = RulerPlayer::start_with(AudioBackend::Device, four_beats(), 120);
+  ASSERT_TRUE(p) << p.error();
+  FakeStream& s = fake.host.last();
+  EXPECT_EQ(s.config.format, SampleFormat::F32);  // output is float whatever the device prefers
+  // 8000 Hz, 120 bpm: a click every 4000 samples, each 320 samples long.
+  const auto buf = s.render(8000);
+  auto at = [&](std::size_t frame) { return buf[2 * frame]; };
+  EXPECT_EQ(buf[2 * 5], buf[2 * 5 + 1]);
+  EXPECT_NE(at(5), 0.0f);
+  EXPECT_EQ(at(400), 0.0f);
+  EXPECT_NE(at(4005), 0.0f);
+  EXPECT_EQ((*p)->clock(), 8000);
+  EXPECT_NEAR((*p)->phase(), 0.5f, 1e-6);
+}
+
+TEST(ScorePlayer, SyntheticStartPointSeeksAndPausedTimeDoesNotCount) {
+  audio_test::ManualClock clock;
+  const std::vector<ScoreNote> notes{{0, 1, 4, 1, 60}};  // a 16-second note at 60 bpm
+  auto p = ScorePlayer::start_at(1, notes, 60, 0, 0.0f, 10.0f);
+  ASSERT_TRUE(p) << p.error();
+  ScorePlayer& player = **p;
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 10.0f);
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().samples.has_value(); }));
+  EXPECT_EQ(player.snapshot().base, 480000u);
+  // The next window is there too, so a second of wall time is a second of sound.
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().held_end() > 480000u + 2 * 48000u; }));
+  clock.advance(1.0);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 11.0f);
+  player.pause();
+  clock.advance(5.0);
+  player.resume();
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 11.0f);
+  player.set_muted(true);
+  clock.advance(0.25);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 11.25f);
+  // Before the start point: lands on it.
+  player.seek_secs(2.0f);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 10.0f);
+}
+
+TEST(ScorePlayer, PassagesEndWithTheirLastWindowAndPadToTheEnd) {
+  audio_test::ManualClock clock;
+  // An empty passage lasting 3 seconds.
+  auto empty = ScorePlayer::start_at(1, {}, 90, 0, 3.0f, 0.0f);
+  ASSERT_TRUE(empty);
+  ASSERT_TRUE(test_support::eventually([&] { return (*empty)->snapshot().finished; }));
+  EXPECT_EQ((*empty)->snapshot().samples->size(), 3u * 48000u);
+  EXPECT_FALSE((*empty)->is_finished());
+  clock.advance(3.0);
+  EXPECT_FLOAT_EQ((*empty)->elapsed_secs(), 3.0f);
+  EXPECT_TRUE((*empty)->is_finished());
+  // Finished sound: a seek past the end lands on the end.
+  (*empty)->seek_secs(99.0f);
+  EXPECT_FLOAT_EQ((*empty)->elapsed_secs(), 3.0f);
+
+  // A start past the notes with an end before it: the first window is empty and finished.
+  auto past = ScorePlayer::start_at(1, {{0, 1, 1, 4, 60}}, 60, 0, 1.0f, 20.0f);
+  ASSERT_TRUE(past);
+  ASSERT_TRUE(test_support::eventually([&] { return (*past)->is_finished(); }));
+  EXPECT_TRUE((*past)->snapshot().samples->empty());
+
+  for (float bad : {-4.0f, std::nanf("")}) {
+    auto p = ScorePlayer::start_at(1, {{0, 1, 1, 4, 60}}, 60, 0, 0.0f, bad);
+    ASSERT_TRUE(p);
+    EXPECT_FLOAT_EQ((*p)->elapsed_secs(), 0.0f);
+    ASSERT_TRUE(test_support::eventually([&] { return (*p)->snapshot().samples.has_value(); }));
+    EXPECT_EQ((*p)->snapshot().base, 0u);
+  }
+}
+
+TEST(ScorePlayer, HeldSoundStaysBoundedOverALongPassage) {
+  audio_test::ManualClock clock;
+  // Ten minutes of one long note (150 whole notes at 60 bpm).
+  auto p = ScorePlayer::start_at(1, {{0, 1, 150, 1, 57}}, 60, 0, 0.0f, 0.0f);
+  ASSERT_TRUE(p);
+  ScorePlayer& player = **p;
+  const auto bound = static_cast<std::size_t>((kAheadSecs + kBehindSecs + 8.5) * 48000);
+  // The renderer stops ahead of the playhead.
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().held_end() >= kAheadSecs * 48000; }));
+  for (int step = 0; step < 60; ++step) {
+    clock.advance(10.0);
+    const float at = player.elapsed_secs();
+    ASSERT_TRUE(test_support::eventually([&] {
+      const PcmCursor c = player.snapshot();
+      return c.finished || c.held_end() >= c.position + static_cast<std::uint64_t>(kAheadSecs * 48000);
+    }));
+    const PcmCursor c = player.snapshot();
+    EXPECT_LE(c.samples->size(), bound) << "at " << at;
+  }
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 600.0f);
+}
+
+TEST(ScorePlayer, DeviceOutputWaitsForSoundAndMutesAndSingleNotesFinish) {
+  ScopedFakeHost fake;
+  EXPECT_EQ(ScorePlayer::start_at(2, {}, 60, 0, 1.0f, 0.0f).error(), kNoOutputDevice);
+  EXPECT_EQ(ScorePlayer::play_single_note(7, 60, 0, 1.0f).error(), kNoOutputDevice);
+  fake.host.output = FakeDeviceSpec{};
+  fake.host.output->config = StreamConfig{8000, 1, SampleFormat::F32};
+  auto p = ScorePlayer::play_single_note(0, 69, 0, 5.0f);
+  ASSERT_TRUE(p) << p.error();
+  ScorePlayer& player = **p;
+  EXPECT_EQ(player.bpm(), 60);
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().finished; }));
+  const std::size_t len = player.snapshot().samples->size();
+  EXPECT_EQ(len, static_cast<std::size_t>(std::ceil((1.5 + shared::audio_engine::kReleaseSecs) * 8000)));
+  FakeStream& s = fake.host.last();
+  auto buf = s.render(400);
+  EXPECT_NE(buf[300], 0.0f);
+  player.set_muted(true);
+  buf = s.render(400);
+  EXPECT_EQ(buf, std::vector<float>(400, 0.0f));
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 0.1f);  // the position ran on while muted
+  player.pause();
+  (void)s.render(400);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 0.1f);
+  player.resume();
+  player.set_muted(false);
+  (void)s.render(len);
+  EXPECT_TRUE(player.is_finished());
+
+  auto silent = ScorePlayer::play_single_note(0, 69, 0, 0.0f);
+  ASSERT_TRUE(silent);
+  ASSERT_TRUE(test_support::eventually([&] { return (*silent)->is_finished(); }));
+}
+
+TEST(MetronomeGlowMesh, AlphaThicknessAndCornerInsets) {
+  using shared::metronome::MetronomeGlow;
+  const GlowRect board{0, 0, 1000, 800};
+  const MetronomeGlow all{0.75f, true, true, true, true};
+  const auto m = glow_mesh(board, all, {10, 20, 30});
+  ASSERT_EQ(m.vertices.size(), 16u);
+  ASSERT_EQ(m.indices.size(), 24u);
+  EXPECT_EQ(m.vertices[0].rgba, (std::array<std::uint8_t, 4>{10, 20, 30, 191}));
+  EXPECT_EQ(m.vertices[2].rgba[3], 0);
+  EXPECT_FLOAT_EQ(m.vertices[2].x, 24.0f);  // left band 24 points deep
+  EXPECT_FLOAT_EQ(m.vertices[3].y, 24.0f);  // inset at the corner: top is lit
+  EXPECT_EQ(std::vector<std::uint32_t>(m.indices.begin(), m.indices.begin() + 6),
+            (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+
+  // Only the sides lit: their inner edges run the full height.
+  const auto sides = glow_mesh(board, MetronomeGlow{1.0f, true, true, false, false}, {0, 0, 0});
+  ASSERT_EQ(sides.vertices.size(), 8u);
+  EXPECT_FLOAT_EQ(sides.vertices[3].y, 0.0f);
+  EXPECT_EQ(sides.vertices[0].rgba[3], 255);
+
+  EXPECT_FLOAT_EQ(glow_thickness(GlowRect{0, 0, 1000, 30}), 15.0f);
+  EXPECT_TRUE(glow_mesh(board, MetronomeGlow{}, {1, 2, 3}).vertices.empty());
+  EXPECT_EQ(glow_mesh(board, MetronomeGlow{3.0f, true}, {1, 2, 3}).vertices[0].rgba[3], 255);
+}
