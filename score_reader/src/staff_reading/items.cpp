@@ -309,9 +309,9 @@ ItemList build_items(const ItemInput& in) {
     Frac undotted = r.item.dur;
     r.item.dur = r.item.dur * dot_factor(d.columns);
     r.item.marks.dots = d.columns;
+    Dots wide = dots_of(r.rows, r.right, 1.25f * sp);
     for (std::size_t g : d.glyphs) used[g] = true;
     if (r.item.is_chord() && r.item.up && r.rows.size() > 1) {
-      Dots wide = dots_of(r.rows, r.right, 1.25f * sp);
       std::vector<std::size_t> dotted, plain;
       for (std::size_t h : r.rows)
         (std::find(wide.heads.begin(), wide.heads.end(), h) != wide.heads.end() ? dotted : plain).push_back(h);
