@@ -1,0 +1,471 @@
+// Whole staves read into bars, and the voice services the bar loop relies on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "score_reader/src/staff_reading/salvage.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
+#include "score_reader/tests/staff_reading_builder.hpp"
+
+using namespace staff_test;
+using symbols::Head;
+
+namespace {
+
+Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
+
+using Note = std::tuple<int, Frac, Frac>;  // pitch, onset, duration
+
+std::vector<Note> notes_of(const notation::Measure& m) {
+  std::vector<Note> v;
+  if (const auto* r = notation::reading_of(m.music))
+    for (const auto& n : r->notes) v.emplace_back(n.midi, n.onset, n.dur);
+  std::sort(v.begin(), v.end(), [](const Note& a, const Note& b) {
+    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+    return std::get<1>(a) < std::get<1>(b);
+  });
+  return v;
+}
+
+std::string reason(const notation::Measure& m) {
+  if (m.music.index() == 0) return "read";
+  return std::string(base::enum_names<Unplayable>()[std::size_t(std::get<1>(m.music).reason)]);
+}
+
+// A 4/4 staff whose first bar holds four quarters on the given positions.
+Staff four_quarters(std::vector<int> rels) {
+  Staff s;
+  s.time(25, 4, 4);
+  float x = 60;
+  for (int r : rels) {
+    s.note(x, r, r < 4);
+    x += 50;
+  }
+  s.bars({260});
+  return s;
+}
+
+}  // namespace
+
+TEST(ReadStaff, QuartersOfABarWithTheirPitchesAndOnsets) {
+  auto r = four_quarters({0, 2, 4, 6}).read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  std::vector<Note> want{{64, F(0, 1), F(1, 4)}, {67, F(1, 4), F(1, 4)}, {71, F(1, 2), F(1, 4)}, {74, F(3, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want) << reason(r.measures[0]);
+  EXPECT_EQ(r.measures[0].expected, F(1, 1));
+  EXPECT_EQ(r.measures[0].clef, symbols::Clef::G);
+}
+
+TEST(ReadStaff, BarsWithoutNotes) {
+  Staff none = four_quarters({0, 2, 4, 6});
+  none.bars({});
+  EXPECT_TRUE(none.read().measures.empty()) << "no bar lines, no bars";
+
+  Staff empty = four_quarters({0, 2, 4, 6});
+  empty.bars({260, 400});
+  auto r = empty.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(reason(r.measures[1]), "Empty");
+
+  Staff rests;
+  rests.time(25, 2, 4);
+  rests.rest(60, symbols::Value::Quarter);
+  rests.rest(110, symbols::Value::Quarter);
+  rests.bars({160});
+  auto rr = rests.read();
+  ASSERT_EQ(rr.measures.size(), 1u);
+  ASSERT_NE(notation::reading_of(rr.measures[0].music), nullptr) << reason(rr.measures[0]);
+  EXPECT_EQ(notation::reading_of(rr.measures[0].music)->length, F(1, 2));
+}
+
+TEST(ReadStaff, NoteGlyphReadsLikeHeadStemAndFlag) {
+  Staff drawn, glyph;
+  for (Staff* s : {&drawn, &glyph}) s->time(25, 2, 4);
+  for (int n = 0; n < 4; ++n) {
+    float x = 60 + 30 * float(n);
+    int rel = n;
+    drawn.note(x, rel, true);
+    drawn.flag(x + 12, y_of(rel) - 30, true, 1);
+    glyph.add(G{x, 12, y_of(rel), 10, 0, Symbol::note(Head::Black, true, 1)});
+  }
+  drawn.bars({200});
+  glyph.bars({200});
+  auto a = drawn.read(), b = glyph.read();
+  ASSERT_EQ(a.measures.size(), 1u);
+  ASSERT_EQ(b.measures.size(), 1u);
+  EXPECT_EQ(notes_of(a.measures[0]).size(), 4u) << reason(a.measures[0]);
+  EXPECT_EQ(notes_of(a.measures[0]), notes_of(b.measures[0])) << reason(b.measures[0]);
+}
+
+TEST(ReadStaff, StrayDigitRefusesItsBarAtTheDigitInPageScale) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.bars({260, 460});
+  for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 2, true);
+  s.add(G{300, 8, 85, 12, 0, Symbol::digit(3)});
+  s.in.page_scale = 2;
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(reason(r.measures[0]), "read");
+  EXPECT_EQ(reason(r.measures[1]), "Tuplet");
+  EXPECT_EQ(r.measures[1].culprit_x, 152.0f);
+  EXPECT_EQ(r.measures[1].x0, 130.0f);
+  EXPECT_EQ(r.measures[1].x1, 230.0f);
+}
+
+TEST(ReadStaff, DrumStaffReadsOnlyWithTheDrumSwitch) {
+  for (bool drum : {true, false}) {
+    Staff s;
+    s.in.glyphs.clear();
+    s.add(G{2, 8, 120, 20, 0, Symbol::unit(SymbolKind::PercussionClef)});
+    s.time(25, 2, 4);
+    for (int n = 0; n < 2; ++n) {
+      float x = 60 + 50 * float(n);
+      s.add(G{x, 12, y_of(3), 10, 0, Symbol::x_head({symbols::Notehead::X, Head::Black})});
+      s.in.strokes.push_back(Stroke{x + 12, y_of(3) - 35, y_of(3)});
+    }
+    s.bars({180});
+    s.in.sw.drum = drum;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    if (drum) {
+      ASSERT_EQ(reason(r.measures[0]), "read");
+      const auto* m = notation::reading_of(r.measures[0].music);
+      EXPECT_EQ(m->notes.size(), 2u);
+      ASSERT_TRUE(m->written.drums);
+      EXPECT_EQ(m->written.drums->size(), 2u);
+    } else {
+      EXPECT_EQ(reason(r.measures[0]), "Unpitched");
+    }
+  }
+}
+
+TEST(ReadStaff, TimeSignatureInsideABarSetsItsLength) {
+  Staff s;
+  s.in.meter_in = Meter{F(1, 1), false};
+  for (int n = 0; n < 3; ++n) s.note(60 + 60 * float(n), 2, true);
+  s.time(100, 3, 4);
+  s.bars({260});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(r.measures[0].expected, F(3, 4));
+  EXPECT_EQ(reason(r.measures[0]), "read");
+}
+
+TEST(ReadStaff, ClefInsideABarWithoutOneRulesTheBar) {
+  Staff s;
+  s.in.glyphs.clear();
+  s.in.meter_in = Meter{F(1, 4), false};
+  s.note(30, 0, true);
+  s.clef(45, symbols::Clef::F);
+  s.bars({100});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(r.measures[0].clef, symbols::Clef::F);
+  std::vector<Note> want{{43, F(0, 1), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want) << reason(r.measures[0]);
+
+  Staff bare;
+  bare.in.glyphs.clear();
+  bare.in.meter_in = Meter{F(1, 4), false};
+  bare.note(30, 0, true);
+  bare.bars({100});
+  EXPECT_EQ(reason(bare.read().measures.at(0)), "NoClef");
+}
+
+TEST(ReadStaff, AccidentalHoldsForItsStepUntilTheBarLine) {
+  Staff s;
+  s.time(25, 4, 4);
+  s.accidental(52, 1, symbols::Accidental::Sharp);
+  s.note(60, 1, true);   // F#4
+  s.note(110, 1, true);  // F#4 again
+  s.note(160, 8, false); // F5, an octave up: as the key says
+  s.note(210, 1, true);
+  s.bars({260, 460});
+  for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 1, true);
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  std::vector<Note> bar1{{66, F(0, 1), F(1, 4)}, {66, F(1, 4), F(1, 4)}, {66, F(3, 4), F(1, 4)}, {77, F(1, 2), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), bar1) << reason(r.measures[0]);
+  for (const Note& n : notes_of(r.measures[1])) EXPECT_EQ(std::get<0>(n), 65);
+}
+
+TEST(ReadStaff, KeySignatureGivesItsSharps) {
+  Staff s;
+  s.accidental(15, 8, symbols::Accidental::Sharp);  // F sharp in the key
+  s.in.meter_in = Meter{F(1, 2), false};
+  s.note(60, 1, true);    // F4
+  s.note(110, 8, false);  // F5
+  s.bars({160});
+  auto r = s.read();
+  std::vector<Note> want{{66, F(0, 1), F(1, 4)}, {78, F(1, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures.at(0)), want) << reason(r.measures[0]);
+}
+
+TEST(ReadStaff, SignOverANoteAltersOnlyThatNote) {
+  struct Case {
+    const char* what;
+    bool natural_before_second;
+    std::string reason;
+  };
+  const Case cases[] = {{"second F plain", false, "Ambiguous"}, {"second F with its own natural", true, "read"}};
+  for (const Case& c : cases) {
+    Staff s;
+    s.accidental(15, 8, symbols::Accidental::Sharp);
+    s.time(25, 4, 4);
+    s.note(60, 0, true);
+    s.note(110, 8, false);
+    s.add(G{112, 7, 80, 20, 0, Symbol::accidental(symbols::Accidental::Natural)});  // above the staff
+    if (c.natural_before_second) s.accidental(152, 8, symbols::Accidental::Natural);
+    s.note(160, 8, false);
+    s.note(210, 0, true);
+    s.bars({260});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    EXPECT_EQ(reason(r.measures[0]), c.reason) << c.what;
+    if (c.reason == "read") {
+      auto n = notes_of(r.measures[0]);
+      EXPECT_EQ(std::count_if(n.begin(), n.end(), [](const Note& x) { return std::get<0>(x) == 77; }), 2) << c.what;
+    }
+  }
+}
+
+TEST(ReadStaff, UnreadHeadRefusesTheBarButKeepsAPartialReading) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.head(235, 3);  // a black head without a stem
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(reason(r.measures[0]), "UnreadNote");
+  ASSERT_TRUE(r.measures[0].culprit_x);
+  ASSERT_TRUE(r.measures[0].partial);
+  EXPECT_EQ(r.measures[0].partial->notes.size(), 4u);
+}
+
+TEST(ReadStaff, MultiBarRestOfFourBarsOfThreeFour) {
+  for (bool numbered : {true, false}) {
+    Staff s;
+    s.time(25, 3, 4);
+    s.beam(100, 120, 140, 120);
+    if (numbered) s.add(G{115, 8, 90, 12, 0, Symbol::digit(4)});
+    s.bars({260});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    if (numbered) {
+      ASSERT_EQ(reason(r.measures[0]), "read");
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(3, 1));
+    } else {
+      EXPECT_EQ(reason(r.measures[0]), "Empty");
+    }
+  }
+}
+
+TEST(ReadStaff, BarRestGlyphBesideNotesDoesNotFill) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.add(G{240, 12, 117, 5, 0, Symbol::unit(SymbolKind::BarRest)});
+  auto r = s.read();
+  EXPECT_EQ(reason(r.measures.at(0)), "DoesNotFill");
+  EXPECT_EQ(r.measures[0].culprit_x, 246.0f);
+}
+
+TEST(ReadStaff, BreveTallyDecidesTwoWholeNotesInCutTime) {
+  struct Case {
+    Tally before;
+    std::string reason;
+  };
+  for (Case c : {Case{{0, 0}, "read"}, Case{{3, 0}, "DoesNotFill"}}) {
+    Staff s;
+    s.add(G{25, 10, 120, 20, 0, Symbol::unit(SymbolKind::CutTime)});
+    s.head(60, 2, Head::Whole);
+    s.head(150, 4, Head::Whole);
+    s.bars({260});
+    s.in.sw.capella = true;
+    std::optional<Frac> upbeat;
+    Tally tally = c.before;
+    auto r = read_staff(s.in, upbeat, tally);
+    ASSERT_EQ(r.measures.size(), 1u);
+    EXPECT_EQ(reason(r.measures[0]), c.reason) << c.before.meter;
+    if (c.reason == "read") EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(2, 1));
+    EXPECT_EQ(tally.breve, c.before.breve + 1);
+  }
+}
+
+TEST(ReadStaff, MensurstrichBarWaitsForThePageReader) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.in.sw.mensurstrich = true;
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(reason(r.measures[0]), "DoesNotFill");
+  ASSERT_EQ(r.pending.size(), 1u);
+  EXPECT_EQ(r.pending[0].reading.notes.size(), 4u);
+  EXPECT_EQ(r.pending[0].lengths, std::vector<Frac>{F(1, 1)});
+  EXPECT_TRUE(r.pending[0].last);
+}
+
+TEST(ReadStaff, UpbeatOnTheFirstPageIsRecorded) {
+  Staff s;
+  s.time(25, 4, 4);
+  s.note(60, 2, true);
+  s.bars({100, 300});
+  for (int n = 0; n < 4; ++n) s.note(120 + 45 * float(n), 2, true);
+  s.in.sw.first_page = true;
+  std::optional<Frac> upbeat;
+  Tally tally;
+  auto r = read_staff(s.in, upbeat, tally);
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(reason(r.measures[0]), "read");
+  EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(1, 4));
+  EXPECT_EQ(upbeat, F(1, 4));
+  EXPECT_EQ(reason(r.measures[1]), "read");
+}
+
+TEST(ReadStaff, TwoVoicesSplitByStem) {
+  Staff s;
+  s.time(25, 2, 4);
+  s.note(60, 6, true, Head::Half);  // upper voice: a half
+  s.note(60, 0, false);             // lower voice: two quarters
+  s.note(110, 1, false);
+  s.bars({160});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  const auto* m = notation::reading_of(r.measures[0].music);
+  std::vector<std::tuple<int, Frac, Frac, int>> got;
+  for (const auto& n : m->notes) got.emplace_back(n.midi, n.onset, n.dur, n.voice);
+  std::sort(got.begin(), got.end());
+  std::vector<std::tuple<int, Frac, Frac, int>> want{
+      {64, F(0, 1), F(1, 4), 1}, {65, F(1, 4), F(1, 4), 1}, {74, F(0, 1), F(1, 2), 0}};
+  EXPECT_EQ(got, want);
+}
+
+TEST(ReadingVoices, ClipCutsAtTheLengthAndRenumbers) {
+  notation::MeasureMusic m;
+  m.length = F(1, 1);
+  m.notes = {NoteEvent{60, F(0, 1), F(1, 2), 0}, NoteEvent{62, F(1, 2), F(1, 2), 0}, NoteEvent{64, F(3, 4), F(1, 4), 0}};
+  m.heads = {{0.1f, 0.1f}, {0.2f, 0.1f}, {0.3f, 0.1f}};
+  m.ornaments = {{1, notation::Ornamentation{}}, {2, notation::Ornamentation{}}};
+  auto c = clip(m, F(3, 4));
+  ASSERT_EQ(c.notes.size(), 2u);
+  EXPECT_EQ(c.notes[1].dur, F(1, 4));
+  EXPECT_EQ(c.heads.size(), 2u);
+  ASSERT_EQ(c.ornaments.size(), 1u);
+  EXPECT_EQ(c.ornaments[0].first, 1u);
+  EXPECT_EQ(clip(m, std::nullopt), m);
+}
+
+TEST(ReadingVoices, ByEyeColumnsAndTheirTiming) {
+  std::vector<Item> items(3);
+  items[0].kind = notation::ChordItem{{0}};
+  items[0].dur = F(1, 4);
+  items[0].x = 10;
+  items[1].kind = notation::RestItem{false};
+  items[1].dur = F(1, 8);
+  items[1].x = 30;
+  items[2].kind = notation::ChordItem{{1}};
+  items[2].dur = F(1, 4);
+  items[2].x = 50;
+  std::map<std::size_t, std::optional<uint8_t>> pitch{{0, 60}, {1, 62}};
+  HeadPos pos = [](std::size_t h) { return notation::Point{float(h), 0}; };
+  auto eye = by_eye(items, pitch, 10, pos);
+  ASSERT_EQ(eye.size(), 2u);
+  EXPECT_EQ(eye[0].at, F(0, 1));
+  EXPECT_EQ(eye[0].until, F(2, 5));
+  EXPECT_EQ(eye[1].at, F(3, 5));
+  EXPECT_EQ(eye[1].until, F(1, 1));
+  auto m = from_eye(eye, F(5, 8));
+  ASSERT_EQ(m.notes.size(), 2u);
+  EXPECT_EQ(m.notes[0].dur, F(1, 4));
+  EXPECT_EQ(m.notes[1].onset, F(3, 8));
+  pitch[1] = std::nullopt;
+  EXPECT_TRUE(by_eye(items, pitch, 10, pos).empty()) << "a head without pitch";
+}
+
+namespace {
+// Stem-up and stem-down quarters at the given x, each with its own pitch.
+struct Bar {
+  std::vector<Item> items;
+  PitchMap pitch;
+  void chord(float x, bool up, uint8_t midi, Frac dur = Frac::make(1, 4)) {
+    Item it;
+    std::size_t h = pitch.size();
+    it.kind = notation::ChordItem{{h}};
+    it.dur = dur;
+    it.x = x;
+    it.up = up;
+    items.push_back(it);
+    pitch[h] = midi;
+  }
+  void rest(float x) {
+    Item it;
+    it.kind = notation::RestItem{false};
+    it.dur = Frac::make(1, 4);
+    it.x = x;
+    items.push_back(it);
+  }
+  std::vector<Reading> upper(bool falling_silent) {
+    std::vector<const Item*> refs;
+    for (const Item& it : items) refs.push_back(&it);
+    auto exact = [](Frac len) { return len == Frac::make(1, 1); };
+    return upper::readings(refs, Frac::make(1, 1), exact, pitch, falling_silent, 5);
+  }
+};
+}  // namespace
+
+TEST(ReadingVoices, MiddleVoiceEnteringLate) {
+  Bar b;
+  for (int n = 0; n < 4; ++n) {
+    b.chord(40 * float(n), true, uint8_t(76 + n));
+    b.chord(40 * float(n), false, uint8_t(48 + n));
+  }
+  b.chord(122, true, 72);
+  auto got = b.upper(false);
+  ASSERT_FALSE(got.empty());
+  bool late = false;
+  for (const Reading& r : got)
+    for (const Timed& t : r.notes) late |= t.ev.midi == 72 && t.ev.voice == 1 && t.ev.onset == F(3, 4);
+  EXPECT_TRUE(late);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    for (std::size_t j = i + 1; j < got.size(); ++j) {
+      bool same = got[i].notes.size() == got[j].notes.size();
+      for (std::size_t n = 0; same && n < got[i].notes.size(); ++n) same = got[i].notes[n].ev == got[j].notes[n].ev;
+      EXPECT_FALSE(same) << "readings " << i << " and " << j << " are equal";
+    }
+}
+
+TEST(ReadingVoices, UpperReadingsRefusedByTheirPreconditions) {
+  struct Case {
+    const char* what;
+    std::function<void(Bar&)> build;
+  };
+  const Case cases[] = {
+      {"two stem-up chords only",
+       [](Bar& b) {
+         b.chord(0, true, 76);
+         b.chord(40, true, 77);
+         b.chord(0, false, 48);
+       }},
+      {"a unison between upper chords",
+       [](Bar& b) {
+         for (int n = 0; n < 4; ++n) b.chord(40 * float(n), true, uint8_t(76 + n)), b.chord(40 * float(n), false, 48);
+         b.chord(122, true, 79);
+       }},
+      {"five rests",
+       [](Bar& b) {
+         for (int n = 0; n < 4; ++n) b.chord(40 * float(n), true, uint8_t(76 + n)), b.chord(40 * float(n), false, 48);
+         b.chord(122, true, 72);
+         for (int n = 0; n < 5; ++n) b.rest(200 + 10 * float(n));
+       }},
+  };
+  for (const Case& c : cases) {
+    Bar b;
+    c.build(b);
+    EXPECT_TRUE(b.upper(false).empty()) << c.what;
+  }
+  Bar stemless;
+  for (int n = 0; n < 4; ++n) stemless.chord(40 * float(n), true, uint8_t(76 + n));
+  Item whole;
+  whole.kind = notation::ChordItem{{99}};
+  whole.dur = Frac::make(1, 1);
+  whole.x = 0;
+  stemless.items.push_back(whole);
+  stemless.pitch[99] = 40;
+  EXPECT_TRUE(stemless.upper(false).empty()) << "a stemless chord in late-entry mode";
+}
