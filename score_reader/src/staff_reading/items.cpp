@@ -75,9 +75,22 @@ ItemList build_items(const ItemInput& in) {
   std::sort(sizes.begin(), sizes.end());
   out.reference_size = sizes.empty() ? 0 : sizes[sizes.size() / 2];
 
+  // Strokes that could stand beside repeat dots: not the stems that carry heads.
+  std::vector<bool> has_heads(in.stems.size(), false);
+  for (const auto& of : in.stem_of)
+    if (of && of->stem < has_heads.size()) has_heads[of->stem] = true;
+  std::vector<Stroke> bare;
+  for (const Stroke& s : in.strokes) {
+    if (!(s.top <= f.top + 0.3f * sp && s.bottom >= f.bottom - 0.3f * sp)) continue;  // spans no staff
+    bool carries = false;
+    for (std::size_t k = 0; k < in.stems.size() && !carries; ++k)
+      carries = has_heads[k] && std::fabs(in.stems[k].x - s.x) < 0.1f * sp && s.top >= in.stems[k].top - 0.1f * sp &&
+                s.bottom <= in.stems[k].bottom + 0.1f * sp;
+    if (!carries) bare.push_back(s);
+  }
   std::vector<bool> repeat(glyphs.size(), false);
   for (std::size_t i = 0; i < glyphs.size(); ++i)
-    if (glyphs[i].symbol.is(SymbolKind::Dot)) repeat[i] = repeat_dot(glyphs, i, f, in.bar_lines, in.strokes);
+    if (glyphs[i].symbol.is(SymbolKind::Dot)) repeat[i] = repeat_dot(glyphs, i, f, in.bar_lines, bare);
 
   // Dot columns right of a set of heads (or of a rest).
   auto dots_of = [&](const std::vector<std::size_t>& rows, float right, float row_reach) {

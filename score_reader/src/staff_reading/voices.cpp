@@ -46,6 +46,10 @@ std::optional<Reading> voice_events(std::span<const Item* const> items, uint8_t 
   for (std::size_t n = 0; n < items.size(); ++n) {
     const Item* it = items[n];
     Frac d = it->whole_rest() && expected ? *expected : it->dur;
+    // Items of one voice that share an onset form one chord, and a chord has one value.
+    if (n > 0 && (*at)[n] == (*at)[n - 1] && std::fabs(it->x - items[n - 1]->x) < tol && it->is_chord() &&
+        items[n - 1]->is_chord() && !(it->dur == items[n - 1]->dur))
+      return std::nullopt;
     auto end = Frac::checked_add((*at)[n], d);
     if (!end) return std::nullopt;
     if (*end > r.length) r.length = *end;

@@ -1,0 +1,95 @@
+// Engraved fixtures read staff by staff against the engraver's own MIDI: per bar, the multiset of
+// (pitch, onset, duration) the reader finds must equal the notes the engraver played.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/tests/scene_fixture.hpp"
+
+namespace {
+
+using score_reader::Frac;
+using Note = std::tuple<int, Frac, Frac>;
+
+Frac parse_frac(const std::string& s) {
+  auto slash = s.find('/');
+  if (slash == std::string::npos) return Frac::make(uint32_t(std::stoul(s)), 1);
+  return Frac::make(uint32_t(std::stoul(s.substr(0, slash))), uint32_t(std::stoul(s.substr(slash + 1))));
+}
+
+bool note_less(const Note& a, const Note& b) {
+  if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+  if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+  return std::get<2>(a) < std::get<2>(b);
+}
+
+// Bar index -> the notes of the truth file.
+std::map<std::size_t, std::vector<Note>> truth(const std::string& name) {
+  std::ifstream in(test_pdf::fixture(name));
+  EXPECT_TRUE(in.good()) << name;
+  std::map<std::size_t, std::vector<Note>> bars;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::size_t bar;
+    int pitch;
+    std::string on, dur;
+    if (!(ls >> bar >> pitch >> on >> dur)) continue;
+    bars[bar].emplace_back(pitch, parse_frac(on), parse_frac(dur));
+  }
+  for (auto& [b, v] : bars) std::sort(v.begin(), v.end(), note_less);
+  return bars;
+}
+
+std::string describe(const std::vector<Note>& v) {
+  std::string s;
+  for (const auto& [p, o, d] : v) s += std::to_string(p) + "@" + o.text() + "+" + d.text() + " ";
+  return s;
+}
+
+struct Score {
+  std::size_t truth_notes = 0, matched = 0, bars = 0, bars_matched = 0;
+};
+
+// Reads the single-staff fixture and compares it bar by bar with its truth.
+Score compare(const std::string& pdf, const std::string& truth_file) {
+  auto page = test_scene::first_page(pdf);
+  auto reads = score_reader::staff_reading::read_page(page->scene);
+  auto want = truth(truth_file);
+  Score sc;
+  for (const auto& [b, v] : want) sc.truth_notes += v.size();
+  std::size_t bar = 0;
+  for (const auto& staff : reads)
+    for (const auto& m : staff.measures) {
+      std::vector<Note> got;
+      if (const auto* r = score_reader::notation::reading_of(m.music))
+        for (const auto& n : r->notes) got.emplace_back(n.midi, n.onset, n.dur);
+      std::sort(got.begin(), got.end(), note_less);
+      const auto& w = want[bar];
+      ++sc.bars;
+      std::vector<Note> common;
+      std::set_intersection(got.begin(), got.end(), w.begin(), w.end(), std::back_inserter(common), note_less);
+      sc.matched += common.size();
+      if (got == w) ++sc.bars_matched;
+      EXPECT_EQ(describe(got), describe(w)) << pdf << " bar " << bar << " ("
+                                             << (m.music.index() == 0 ? std::string("read") : std::string("refused"))
+                                             << ")";
+      ++bar;
+    }
+  EXPECT_EQ(bar, want.size()) << pdf << ": bars read against bars played";
+  return sc;
+}
+
+}  // namespace
+
+TEST(StaffReadingFixtures, LilyPondBarsMatchTheirMidi) {
+  Score sc = compare("lilypond-staff-bars.pdf", "lilypond-staff-bars.truth");
+  std::printf("LilyPond: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
+              sc.matched, sc.truth_notes, sc.bars_matched, sc.bars);
+}
