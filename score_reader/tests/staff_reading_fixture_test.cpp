@@ -80,16 +80,38 @@ Score compare(const std::string& pdf, const std::string& truth_file) {
       EXPECT_EQ(describe(got), describe(w)) << pdf << " bar " << bar << " ("
                                              << (m.music.index() == 0 ? std::string("read") : std::string("refused"))
                                              << ")";
-      ++bar;
+      // A multi-bar rest stands for as many bars of the truth as it lasts.
+      std::size_t span = 1;
+      if (const auto* r = score_reader::notation::reading_of(m.music); r && r->notes.empty() && m.expected &&
+                                                                       r->length > *m.expected) {
+        uint64_t num = uint64_t(r->length.num) * m.expected->den, den = uint64_t(r->length.den) * m.expected->num;
+        if (den && num % den == 0) span = std::size_t(num / den);
+      }
+      bar += span;
     }
-  EXPECT_EQ(bar, want.size()) << pdf << ": bars read against bars played";
+  EXPECT_EQ(bar, want.empty() ? 0 : want.rbegin()->first + 1) << pdf << ": bars read against bars played";
   return sc;
 }
 
 }  // namespace
 
-TEST(StaffReadingFixtures, LilyPondBarsMatchTheirMidi) {
-  Score sc = compare("lilypond-staff-bars.pdf", "lilypond-staff-bars.truth");
-  std::printf("LilyPond: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
-              sc.matched, sc.truth_notes, sc.bars_matched, sc.bars);
+TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
+  struct Case {
+    const char* engraver;
+    std::vector<const char*> fixtures;
+  };
+  const Case cases[] = {
+      {"LilyPond", {"lilypond-staff-bars", "lilypond-staff-forms"}},
+      {"abcm2ps", {"abcm2ps-staff-bars"}},
+  };
+  for (const Case& c : cases) {
+    Score total;
+    for (const char* f : c.fixtures) {
+      Score sc = compare(std::string(f) + ".pdf", std::string(f) + ".truth");
+      total.truth_notes += sc.truth_notes, total.matched += sc.matched;
+      total.bars += sc.bars, total.bars_matched += sc.bars_matched;
+    }
+    std::printf("%s: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n", c.engraver,
+                total.matched, total.truth_notes, total.bars_matched, total.bars);
+  }
 }
