@@ -469,3 +469,35 @@ TEST(ReadingVoices, UpperReadingsRefusedByTheirPreconditions) {
   stemless.pitch[99] = 40;
   EXPECT_TRUE(stemless.upper(false).empty()) << "a stemless chord in late-entry mode";
 }
+
+TEST(ReadingVoices, EqualReadingsAreKeptOnce) {
+  // Seven columns of two stem-up eighths a hair apart over a stem-down whole note, and four
+  // sixteenth rests after them. In the mode where the middle voice starts with the bar, each
+  // column gives one of its two chords to the middle voice (2^7 ways); two of the rests must
+  // complete the top voice, and the other two may fall in the middle voice in six ways, all
+  // giving the same notes. So 128 readings, each kept once, in both ways of finding equals.
+  Bar b;
+  for (int k = 0; k < 7; ++k) {
+    b.chord(40 * float(k), true, uint8_t(72 + k), F(1, 8));
+    b.chord(40 * float(k) + 1, true, uint8_t(84 + k), F(1, 8));
+  }
+  b.chord(0, false, 48, F(1, 1));
+  for (int r = 0; r < 4; ++r) {
+    Item it;
+    it.kind = notation::RestItem{false};
+    it.dur = F(1, 16);
+    it.x = 280 + 10 * float(r);
+    b.items.push_back(it);
+  }
+  std::vector<const Item*> refs;
+  for (const Item& it : b.items) refs.push_back(&it);
+  auto exact = [](Frac len) { return len == Frac::make(1, 1); };
+  auto hashed = upper::readings_with(refs, F(1, 1), exact, b.pitch, true, 5, upper::Duplicates::Hashed);
+  auto scanned = upper::readings_with(refs, F(1, 1), exact, b.pitch, true, 5, upper::Duplicates::Scanned);
+  ASSERT_EQ(hashed.size(), 128u);
+  ASSERT_EQ(scanned.size(), hashed.size());
+  for (std::size_t i = 0; i < hashed.size(); ++i) {
+    EXPECT_EQ(hashed[i].length, scanned[i].length);
+    EXPECT_EQ(hashed[i].notes, scanned[i].notes) << i;
+  }
+}

@@ -82,6 +82,13 @@ std::vector<Reading> readings(std::span<const Item* const> items, std::optional<
 // The number of assignments a call would try at most, from its candidate counts.
 uint64_t assignment_bound(bool falling_silent);
 
+// How equal readings are found among those kept: through a hash of their notes, or by comparing
+// with every reading kept so far (quadratic; kept as the benchmark's reference).
+enum class Duplicates : uint8_t { Hashed, Scanned };
+std::vector<Reading> readings_with(std::span<const Item* const> items, std::optional<Frac> expected,
+                                   const std::function<bool(Frac)>& accept, const PitchMap& pitch,
+                                   bool falling_silent, float u, Duplicates duplicates);
+
 }  // namespace upper
 
 }  // namespace score_reader::staff_reading
