@@ -501,3 +501,62 @@ TEST(ReadingVoices, EqualReadingsAreKeptOnce) {
     EXPECT_EQ(hashed[i].notes, scanned[i].notes) << i;
   }
 }
+
+TEST(ReadingVoices, OnsetSumsThatDoNotFitAreNoReading) {
+  // Two values whose sum has no 32-bit fraction: timing them must refuse, not round silently.
+  std::vector<Item> items(3);
+  PitchMap pitch;
+  const uint32_t dens[] = {4294967291u, 4294967279u, 4};
+  for (std::size_t n = 0; n < 3; ++n) {
+    items[n].kind = notation::ChordItem{{n}};
+    items[n].dur = Frac::make(1, dens[n]);
+    items[n].x = 20 * float(n);
+    pitch[n] = uint8_t(60 + n);
+  }
+  std::vector<const Item*> refs{&items[0], &items[1], &items[2]};
+  EXPECT_FALSE(voice_events(refs, 0, std::nullopt, pitch, 5));
+  Item later = items[2];
+  later.x = 80;
+  std::vector<const Item*> two{&items[2], &later};
+  auto ok = voice_events(two, 0, std::nullopt, pitch, 5);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->length, F(1, 2));
+}
+
+TEST(ReadingVoices, HarmonicsReadAtHalfTheirValue) {
+  std::vector<G> glyphs{G{0, 12, 120, 10, 0, Symbol::head(Head::HollowDiamond)},
+                        G{40, 12, 120, 10, 0, Symbol::head(Head::Half)}};
+  std::vector<Item> items(3);
+  items[0].kind = notation::ChordItem{{0}};
+  items[0].dur = F(1, 2);
+  items[0].up = true;
+  items[1].kind = notation::ChordItem{{1}};
+  items[1].dur = F(1, 2);
+  items[1].up = true;
+  items[2] = items[0];
+  items[2].up.reset();  // without a stem it is not a harmonic to halve
+  auto q = as_quarters(items, glyphs);
+  EXPECT_EQ(q[0].dur, F(1, 4));
+  EXPECT_EQ(q[1].dur, F(1, 2));
+  EXPECT_EQ(q[2].dur, F(1, 2));
+}
+
+TEST(ReadingVoices, PartialReadingOfABarThatDoesNotFill) {
+  // Three quarters where a 4/4 bar was expected: one voice times them, cut at the bar.
+  std::vector<Item> items(3);
+  PitchMap pitch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    items[n].kind = notation::ChordItem{{n}};
+    items[n].dur = F(1, 4);
+    items[n].x = 20 * float(n);
+    items[n].up = true;
+    pitch[n] = uint8_t(60 + n);
+  }
+  HeadPos pos = [](std::size_t h) { return notation::Point{float(h), 0}; };
+  auto p = salvage(items, F(1, 1), pitch, 10, pos, {});
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->notes.size(), 3u);
+  EXPECT_EQ(p->notes[2].onset, F(1, 2));
+  EXPECT_EQ(read_short(*p), F(3, 4));
+  EXPECT_FALSE(salvage({}, F(1, 1), pitch, 10, pos, {})) << "nothing to place";
+}
