@@ -560,3 +560,34 @@ TEST(ReadingVoices, PartialReadingOfABarThatDoesNotFill) {
   EXPECT_EQ(read_short(*p), F(3, 4));
   EXPECT_FALSE(salvage({}, F(1, 1), pitch, 10, pos, {})) << "nothing to place";
 }
+
+TEST(ReadStaff, ShortBarsAroundARepeatSign) {
+  struct Case {
+    int after;  // quarters in the bar after the sign
+    std::string first, second;
+  };
+  for (Case c : {Case{2, "read", "read"}, Case{3, "DoesNotFill", "DoesNotFill"}}) {
+    Staff s;
+    s.time(25, 4, 4);
+    s.note(60, 2, true);
+    s.note(100, 4, true);
+    s.in.strokes.push_back(Stroke{142, kTop, kBottom});  // the thin line before the closing bar line
+    s.dot(131, 3);
+    s.dot(131, 5);
+    s.dot(156, 3);
+    s.dot(156, 5);
+    for (int n = 0; n < c.after; ++n) s.note(180 + 40 * float(n), 2, true);
+    s.bars({150, 320});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 2u);
+    EXPECT_EQ(reason(r.measures[0]), c.first) << c.after;
+    EXPECT_EQ(reason(r.measures[1]), c.second) << c.after;
+    if (c.first == "read") {
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(1, 2));
+      EXPECT_EQ(notation::reading_of(r.measures[1].music)->length, F(1, 2));
+    } else {
+      ASSERT_TRUE(r.measures[0].partial) << "the withdrawn bar keeps its reading";
+      EXPECT_EQ(r.measures[0].partial->notes.size(), 2u);
+    }
+  }
+}

@@ -61,9 +61,16 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
         in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
     }
     std::sort(bars.begin(), bars.end());
-    // A double or final bar line is one bar line.
-    for (float b : bars)
-      if (in.bar_lines.empty() || b - in.bar_lines.back() > 1.2f * sp) in.bar_lines.push_back(b);
+    // A double or final bar line, or a repeat sign's lines, end one bar at their last line; the
+    // lines before it stay as strokes that span the staff.
+    for (float b : bars) {
+      if (!in.bar_lines.empty() && b - in.bar_lines.back() <= 1.2f * sp) {
+        in.strokes.push_back(Stroke{in.bar_lines.back(), s.top, s.bottom});
+        in.bar_lines.back() = b;
+      } else {
+        in.bar_lines.push_back(b);
+      }
+    }
     for (const Beam& b : scene.beams)
       if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) in.beams.push_back(b);
     for (const page::Tuplet& t : scene.tuplets)

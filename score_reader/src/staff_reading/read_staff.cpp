@@ -109,6 +109,13 @@ bool spans_staff(const Stroke& s, const Frame& f) {
   return s.top <= f.top + 0.3f * f.sp && s.bottom >= f.bottom - 0.3f * f.sp;
 }
 
+// A bar that was read short before a repeat sign gives up its reading when the bar after the
+// sign does not complete it: refused as not filling, its reading kept clipped as its partial.
+void refuse_keeping_reading(Measure& m) {
+  if (const MeasureMusic* r = notation::reading_of(m.music)) m.partial = clip(*r, m.expected);
+  m.music = notation::refusal(Unplayable::DoesNotFill);
+}
+
 }  // namespace
 
 StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& tally) {
@@ -243,6 +250,30 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
   };
   PitchContext pc{glyphs, &f, clefs, acc.keys, in.ottavas, &acc, unpitched};
 
+  // Lines spanning the staff that are not bar lines (the thin line of a double bar, a repeat
+  // sign's thick line), and the dots of repeat signs.
+  std::vector<float> spanning;
+  for (const Stroke& s : strokes)
+    if (s.top <= f.top + 0.3f * sp && s.bottom >= f.bottom - 0.3f * sp) spanning.push_back(s.x);
+  std::vector<float> repeat_dots;  // centres
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i].symbol.is(SymbolKind::RepeatDot) ||
+        (glyphs[i].symbol.is(SymbolKind::Dot) && repeat_dot(glyphs, i, f, in.bar_lines, strokes)))
+      repeat_dots.push_back(centre_x(glyphs[i]));
+  }
+  auto stroke_left_of = [&](float edge) {
+    return std::any_of(spanning.begin(), spanning.end(),
+                       [&](float x) { return x < edge - 0.4f * sp && x > edge - 1.5f * sp; });
+  };
+  auto dots_between = [&](float lo, float hi) {
+    return std::any_of(repeat_dots.begin(), repeat_dots.end(), [&](float x) { return x > lo && x < hi; });
+  };
+  struct Waiting {
+    std::size_t bar;
+    Frac complement;
+  };
+  std::optional<Waiting> waiting;
+
   // The bar loop.
   float left = f.left;
   bool meter_change = false;
@@ -313,6 +344,11 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
                               [&](const G& g) { return g.symbol.is(SymbolKind::XHead) && inside(centre_x(g)); });
 
     auto finish_bar = [&] {
+      // A short bar the bar after it did not complete gives up its reading.
+      if (waiting && waiting->bar < bar) {
+        refuse_keeping_reading(out.measures[waiting->bar]);
+        waiting.reset();
+      }
       out.measures.push_back(std::move(m));
       left = right;
     };
@@ -434,6 +470,28 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
 
+      // Short bars at repeat signs.
+      bool R = left > f.left + sp && stroke_left_of(left) && dots_between(left, left + 2 * sp);
+      bool D = stroke_left_of(right);
+      bool G = !bar_graces.empty();
+      bool closing_dots = dots_between(right - 2.5f * sp, right);
+      bool settled = false;
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && R && !G && waiting) {
+        Music again = voices(bar_items, waiting->complement, false);
+        if (notation::reading_of(again)) {
+          music = again;
+          settled = true;
+        }
+      }
+      if (settled) waiting.reset();
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && D && !G && E && closing_dots) {
+        Music free = voices(bar_items, std::nullopt, false);
+        if (const MeasureMusic* r = notation::reading_of(free); r && !(r->length == Frac{}) && r->length < *E) {
+          waiting = Waiting{bar, *E - r->length};
+          music = free;
+        }
+      }
+
       // On a staff whose bar lines run between the staves, a bar waits for the page reader.
       if (sw.mensurstrich && E && (notation::reading_of(music) || notation::is_refusal(music, Unplayable::DoesNotFill))) {
         Music free = voices(bar_items, std::nullopt, false);
@@ -516,6 +574,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     }
     finish_bar();
   }
+  if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);
   out.key_out = key_at(acc.keys, std::numeric_limits<float>::max());
   out.clef_out = clef_before(clefs, std::numeric_limits<float>::max());
   return out;
