@@ -591,3 +591,34 @@ TEST(ReadStaff, ShortBarsAroundARepeatSign) {
     }
   }
 }
+
+TEST(ReadingVoices, LeftOutNotesTimedAgainstThePlacedNotes) {
+  notation::MeasureMusic partial;
+  partial.notes = {NoteEvent{60, F(0, 1), F(1, 4), 0}, NoteEvent{64, F(1, 2), F(1, 4), 0}};
+  partial.heads = {{0.10f, 0.2f}, {0.30f, 0.2f}};
+  const float tx = 0.01f;
+  struct Case {
+    const char* what;
+    LeftOutHead head;
+    Frac onset, dur;
+  };
+  const Case cases[] = {
+      {"beside a placed note", {67, {0.105f, 0.18f}, false}, F(0, 1), F(1, 4)},
+      {"in the gap before the next note", {65, {0.20f, 0.2f}, false}, F(1, 4), F(1, 4)},
+      {"after every placed note", {69, {0.40f, 0.2f}, false}, F(3, 4), F(1, 4)},
+      {"a small head before a note", {62, {0.28f, 0.2f}, true}, F(15, 32), F(1, 32)},
+  };
+  for (const Case& c : cases) {
+    std::vector<LeftOutHead> heads{c.head};
+    auto got = left_out_notes(heads, partial, F(1, 1), tx);
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_EQ(got[0].onset, c.onset) << c.what;
+    EXPECT_EQ(got[0].dur, c.dur) << c.what;
+  }
+  // Two small heads before one note end together at it.
+  std::vector<LeftOutHead> two{{62, {0.26f, 0.2f}, true}, {63, {0.28f, 0.2f}, true}};
+  auto got = left_out_notes(two, partial, F(1, 1), tx);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].onset, F(14, 32));
+  EXPECT_EQ(got[1].onset, F(15, 32));
+}

@@ -561,6 +561,24 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
             m.left_out.push_back(p);
       }
       bool partial_notes = m.partial && !m.partial->notes.empty();
+      if (partial_notes && E && !m.left_out.empty() && !beyond) {
+        std::vector<std::size_t> cands;
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+          if (is_head_glyph(glyphs[i]) && inside(centre_x(glyphs[i]))) cands.push_back(i);
+        std::stable_sort(cands.begin(), cands.end(),
+                         [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+        std::vector<LeftOutHead> lo;
+        for (std::size_t i : cands) {
+          auto p = bp.midi.find(i);
+          if (p == bp.midi.end()) continue;
+          notation::Point at = pos(i);
+          bool listed = std::find(m.left_out.begin(), m.left_out.end(), at) != m.left_out.end();
+          bool placed = std::find(m.partial->heads.begin(), m.partial->heads.end(), at) != m.partial->heads.end();
+          if (!listed || placed) continue;
+          lo.push_back(LeftOutHead{p->second, at, glyphs[i].height < 0.8f * il.reference_size});
+        }
+        m.left_out_notes = left_out_notes(lo, *m.partial, *E, 0.75f * sp / in.page_scale);
+      }
       bool eye = (why == Unplayable::Empty || why == Unplayable::Unpitched) ? beyond : (!partial_notes || beyond);
       if (eye && !unpitched) {
         std::map<std::size_t, std::optional<uint8_t>> eye_pitch;

@@ -115,6 +115,73 @@ std::vector<notation::Point> left_out_heads(std::span<const Item> items, std::sp
   return out;
 }
 
+std::vector<notation::LeftOutNote> left_out_notes(std::span<const LeftOutHead> heads,
+                                                  const notation::MeasureMusic& partial, Frac L, float tx) {
+  const Frac g = Frac::make(1, 32);
+  std::size_t n = std::min(partial.notes.size(), partial.heads.size());
+  // The placed note starting after x + tx with the smallest x (the earlier one on equal x).
+  auto next_after = [&](float x) -> std::optional<std::size_t> {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < n; ++i)
+      if (partial.heads[i].first > x + tx && (!best || partial.heads[i].first < partial.heads[*best].first)) best = i;
+    return best;
+  };
+  auto latest_end_before = [&](float x) {
+    Frac e;
+    for (std::size_t i = 0; i < n; ++i)
+      if (partial.heads[i].first < x) e = std::max(e, partial.notes[i].onset + partial.notes[i].dur, FracLess{});
+    return e;
+  };
+  std::vector<notation::LeftOutNote> out;
+  for (std::size_t c = 0; c < heads.size(); ++c) {
+    const LeftOutHead& h = heads[c];
+    float x = h.head.first;
+    Frac onset, dur;
+    if (h.small) {
+      auto next = next_after(x);
+      if (next) {
+        Frac o = partial.notes[*next].onset;
+        uint32_t m = 1;
+        for (std::size_t d = c + 1; d < heads.size(); ++d)
+          if (heads[d].small)
+            if (auto nd = next_after(heads[d].head.first); nd && partial.notes[*nd].onset == o) ++m;
+        Frac back = Frac::make(m, 1) * g;
+        onset = o > back ? o - back : Frac{};
+        dur = g;
+      } else {
+        uint32_t k = 0;
+        for (std::size_t d = 0; d < c; ++d)
+          if (heads[d].small && !next_after(heads[d].head.first)) ++k;
+        onset = latest_end_before(x + tx) + Frac::make(k, 1) * g;
+        dur = g;
+      }
+    } else {
+      std::optional<std::size_t> beside;
+      for (std::size_t i = 0; i < n && !beside; ++i)
+        if (std::fabs(x - partial.heads[i].first) <= tx) beside = i;
+      if (beside) {
+        onset = partial.notes[*beside].onset;
+        dur = partial.notes[*beside].dur;
+      } else {
+        onset = latest_end_before(x - tx);
+        auto next = next_after(x);
+        if (next && partial.notes[*next].onset > onset) {
+          dur = partial.notes[*next].onset - onset;
+        } else if (next) {
+          onset = partial.notes[*next].onset;
+          dur = partial.notes[*next].dur;
+        } else {
+          dur = L > onset ? L - onset : Frac{};
+        }
+      }
+    }
+    if (!(onset < L) || dur == Frac{}) continue;
+    if (onset + dur > L) dur = L - onset;
+    out.push_back(notation::LeftOutNote{h.midi, h.head, onset, dur});
+  }
+  return out;
+}
+
 std::vector<std::pair<std::size_t, std::optional<uint8_t>>> in_x_order(std::vector<std::size_t> heads,
                                                                        std::span<const G> glyphs, const EyePitch& p) {
   std::stable_sort(heads.begin(), heads.end(), [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });

@@ -24,6 +24,18 @@ std::vector<notation::Point> left_out_heads(std::span<const Item> items, std::sp
                                             const notation::MeasureMusic* partial, const HeadPos& pos, float tx,
                                             bool* beyond);
 
+// A head of the bar that the partial reading left out, in page fractions.
+struct LeftOutHead {
+  uint8_t midi = 0;
+  notation::Point head{};
+  bool small = false;  // a cue-sized head
+};
+// Times the left-out heads against the placed notes of the partial reading: a head beside a
+// placed note sounds with it, small heads before a note line up as thirty-seconds ending at it,
+// other heads fill the gap up to the next placed note. `tx` is the horizontal tolerance.
+std::vector<notation::LeftOutNote> left_out_notes(std::span<const LeftOutHead> heads,
+                                                  const notation::MeasureMusic& partial, Frac L, float tx);
+
 // Pitches of heads taken in x order with an accidental memory of their own.
 struct EyePitch {
   std::function<std::optional<int32_t>(std::size_t)> step;
