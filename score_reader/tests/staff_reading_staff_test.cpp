@@ -622,3 +622,23 @@ TEST(ReadingVoices, LeftOutNotesTimedAgainstThePlacedNotes) {
   EXPECT_EQ(got[0].onset, F(14, 32));
   EXPECT_EQ(got[1].onset, F(15, 32));
 }
+
+TEST(ReadStaff, LastChordLongerThanTheBarOnACapellaPage) {
+  for (bool capella : {true, false}) {
+    Staff s;
+    s.time(25, 3, 4);
+    s.head(60, 0, Head::Whole);
+    s.head(60, 4, Head::Whole);
+    s.bars({200});
+    s.in.sw.capella = capella;
+    s.in.sw.same_group_as_last = true;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    if (capella) {
+      ASSERT_EQ(reason(r.measures[0]), "read");
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(1, 1));
+    } else {
+      EXPECT_EQ(reason(r.measures[0]), "DoesNotFill");
+    }
+  }
+}

@@ -409,6 +409,14 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       return notation::Ok{std::move(mm)};
     };
 
+    // On a Mensurstrich staff an alternative reading must keep to one voice.
+    auto one_voice = [&](const Music& alt) {
+      const MeasureMusic* r = notation::reading_of(alt);
+      if (!r || !sw.mensurstrich) return true;
+      for (const NoteEvent& n : r->notes)
+        if (n.voice != r->notes[0].voice) return false;
+      return true;
+    };
     Music music = notation::refusal(Unplayable::Empty);
     if (bp.no_pitch || orn_fail) {
       music = notation::refusal(Unplayable::NoClef);
@@ -439,9 +447,17 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (notation::reading_of(again)) music = again;
       }
 
+      // A last chord longer than the bar, on the last staff's group of a Capella page.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && sw.capella && sw.same_group_as_last && last_bar &&
+          bar_items.size() == 1 && bar_items[0].is_chord() && E && bar_items[0].dur > *E) {
+        Music again = voices(bar_items, bar_items[0].dur, false);
+        if (notation::reading_of(again) && one_voice(again)) music = again;
+      }
+
       // Two whole notes in a cut-time bar, decided by the page's tally.
       if (sw.capella && E && meter && meter->cut) {
         Music breve = voices(bar_items, Frac::make(2, 1), false);
+        if (!one_voice(breve)) breve = notation::refusal(Unplayable::DoesNotFill);
         const MeasureMusic *a = notation::reading_of(music), *b = notation::reading_of(breve);
         if (a && b) {
           if (a->notes == b->notes) {
@@ -463,7 +479,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && upbeat && E && *upbeat < *E) {
         for (Frac cand : {*E - *upbeat, *upbeat}) {
           Music again = voices(bar_items, cand, false);
-          if (notation::reading_of(again)) {
+          if (notation::reading_of(again) && one_voice(again)) {
             music = again;
             break;
           }
@@ -478,7 +494,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       bool settled = false;
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && R && !G && waiting) {
         Music again = voices(bar_items, waiting->complement, false);
-        if (notation::reading_of(again)) {
+        if (notation::reading_of(again) && one_voice(again)) {
           music = again;
           settled = true;
         }
@@ -486,7 +502,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       if (settled) waiting.reset();
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && D && !G && E && closing_dots) {
         Music free = voices(bar_items, std::nullopt, false);
-        if (const MeasureMusic* r = notation::reading_of(free); r && !(r->length == Frac{}) && r->length < *E) {
+        if (const MeasureMusic* r = notation::reading_of(free);
+            r && one_voice(free) && !(r->length == Frac{}) && r->length < *E) {
           waiting = Waiting{bar, *E - r->length};
           music = free;
         }
