@@ -642,3 +642,38 @@ TEST(ReadStaff, LastChordLongerThanTheBarOnACapellaPage) {
     }
   }
 }
+
+TEST(ReadStaff, KeyChangeAtABarsStart) {
+  Staff s;
+  s.accidental(15, 8, symbols::Accidental::Sharp);  // G major
+  s.in.meter_in = Meter{F(1, 4), false};
+  s.note(60, 1, true);                                  // F#4
+  s.accidental(110, 8, symbols::Accidental::Natural);  // to C major, before the next bar's note
+  s.note(130, 1, true);                                 // F4
+  s.bars({100, 200});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(notes_of(r.measures[0]), (std::vector<Note>{{66, F(0, 1), F(1, 4)}})) << reason(r.measures[0]);
+  EXPECT_EQ(notes_of(r.measures[1]), (std::vector<Note>{{65, F(0, 1), F(1, 4)}})) << reason(r.measures[1]);
+  ASSERT_TRUE(r.key_out);
+  EXPECT_EQ((*r.key_out)[3], 0) << "F natural in the key the staff hands on";
+}
+
+TEST(ReadStaff, GraceNoteHangsOnTheNoteAfterIt) {
+  Staff s;
+  s.in.meter_in = Meter{F(1, 4), false};
+  s.note(60, 2, true);                            // full-size quarter, sets the reference size
+  s.note(100, 5, true, Head::Black, 6);           // a small stemmed head: a grace note
+  s.note(120, 4, true);
+  s.bars({90, 200});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  ASSERT_EQ(reason(r.measures[1]), "read");
+  const auto* m = notation::reading_of(r.measures[1].music);
+  ASSERT_EQ(m->notes.size(), 1u);
+  EXPECT_EQ(m->notes[0].midi, 71);
+  ASSERT_EQ(m->graces.size(), 1u);
+  EXPECT_EQ(m->graces[0].midi, 72);
+  EXPECT_FALSE(m->graces[0].after);
+  EXPECT_EQ(m->graces[0].note, 0u);
+}
