@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
 #include "score_reader/tests/scene_fixture.hpp"
 
@@ -60,15 +61,13 @@ struct Score {
 // Reads the single-staff fixture and compares it bar by bar with its truth. With `every_bar`, each
 // bar must read and match; otherwise a refused bar is only counted, and each bar that reads must
 // match.
-Score compare(const std::string& pdf, const std::string& truth_file, bool every_bar) {
-  auto page = test_scene::first_page(pdf);
-  auto reads = score_reader::staff_reading::read_page(page->scene);
+Score compare_measures(const std::vector<score_reader::notation::Measure>& measures, const std::string& pdf,
+                       const std::string& truth_file, bool every_bar) {
   auto want = truth(truth_file);
   Score sc;
   for (const auto& [b, v] : want) sc.truth_notes += v.size();
   std::size_t bar = 0;
-  for (const auto& staff : reads)
-    for (const auto& m : staff.measures) {
+  for (const auto& m : measures) {
       std::vector<Note> got;
       if (const auto* r = score_reader::notation::reading_of(m.music))
         for (const auto& n : r->notes) got.emplace_back(n.midi, n.onset, n.dur);
@@ -97,6 +96,14 @@ Score compare(const std::string& pdf, const std::string& truth_file, bool every_
   return sc;
 }
 
+Score compare(const std::string& pdf, const std::string& truth_file, bool every_bar) {
+  auto page = test_scene::first_page(pdf);
+  std::vector<score_reader::notation::Measure> measures;
+  for (const auto& staff : score_reader::staff_reading::read_page(page->scene))
+    measures.insert(measures.end(), staff.measures.begin(), staff.measures.end());
+  return compare_measures(measures, pdf, truth_file, every_bar);
+}
+
 }  // namespace
 
 TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
@@ -121,4 +128,25 @@ TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
     std::printf("%s: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n", c.engraver,
                 total.matched, total.truth_notes, total.bars_matched, total.bars);
   }
+}
+
+TEST(StaffReadingFixtures, TenPagePianoScoreMatchesItsMidiStaffByStaff) {
+  // Every page read in turn; the upper staff of each system continues the treble part, the lower
+  // staff the bass part.
+  auto pdf = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-ten-pages.pdf")));
+  ASSERT_TRUE(pdf);
+  std::vector<score_reader::notation::Measure> parts[2];
+  for (std::size_t p = 0; p < pdf->page_count(); ++p) {
+    auto prims = pdf->page(p);
+    auto scene = score_reader::page::PageScene::build(prims);
+    auto reads = score_reader::staff_reading::read_page(scene);
+    ASSERT_EQ(reads.size() % 2, 0u) << "page " << p + 1;
+    for (std::size_t k = 0; k < reads.size(); ++k)
+      parts[k % 2].insert(parts[k % 2].end(), reads[k].measures.begin(), reads[k].measures.end());
+  }
+  Score treble = compare_measures(parts[0], "lilypond-ten-pages.pdf", "lilypond-ten-pages-treble.truth", true);
+  Score bass = compare_measures(parts[1], "lilypond-ten-pages.pdf", "lilypond-ten-pages-bass.truth", true);
+  std::printf("LilyPond, ten pages: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
+              treble.matched + bass.matched, treble.truth_notes + bass.truth_notes,
+              treble.bars_matched + bass.bars_matched, treble.bars + bass.bars);
 }
