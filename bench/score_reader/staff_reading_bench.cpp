@@ -122,8 +122,9 @@ void bench_pages(const char* self, int runs) {
     return;
   }
   const std::size_t pages = pdf->page_count();
-  fmt::print("ten-page score, fresh process per page: ours (load, interpret, scene, read every staff) "
-             "against mutool trace\n");
+  fmt::print(
+      "ten-page score, fresh process per page: ours (load, interpret, scene, read every staff) "
+      "against mutool trace\n");
   for (std::size_t n = 0; n < pages; ++n) {
     bench::Paired p;
     std::vector<double> reading;

@@ -68,31 +68,32 @@ Score compare_measures(const std::vector<score_reader::notation::Measure>& measu
   for (const auto& [b, v] : want) sc.truth_notes += v.size();
   std::size_t bar = 0;
   for (const auto& m : measures) {
-      std::vector<Note> got;
-      if (const auto* r = score_reader::notation::reading_of(m.music))
-        for (const auto& n : r->notes) got.emplace_back(n.midi, n.onset, n.dur);
-      std::sort(got.begin(), got.end(), note_less);
-      const auto& w = want[bar];
-      ++sc.bars;
-      std::vector<Note> common;
-      std::set_intersection(got.begin(), got.end(), w.begin(), w.end(), std::back_inserter(common), note_less);
-      sc.matched += common.size();
-      if (got == w && m.music.index() == 0) ++sc.bars_matched;
-      bool refused = m.music.index() == 1;
-      if (every_bar || !refused)
-        EXPECT_EQ(describe(got), describe(w)) << pdf << " bar " << bar << " ("
-                                             << (m.music.index() == 0 ? std::string("read") : std::string("refused"))
-                                             << ")";
-      // A multi-bar rest stands for as many bars of the truth as it lasts.
-      std::size_t span = 1;
-      if (const auto* r = score_reader::notation::reading_of(m.music); r && r->notes.empty() && m.expected &&
-                                                                       r->length > *m.expected) {
-        uint64_t num = uint64_t(r->length.num) * m.expected->den, den = uint64_t(r->length.den) * m.expected->num;
-        if (den && num % den == 0) span = std::size_t(num / den);
-      }
-      bar += span;
+    std::vector<Note> got;
+    if (const auto* r = score_reader::notation::reading_of(m.music))
+      for (const auto& n : r->notes) got.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(got.begin(), got.end(), note_less);
+    const auto& w = want[bar];
+    ++sc.bars;
+    std::vector<Note> common;
+    std::set_intersection(got.begin(), got.end(), w.begin(), w.end(), std::back_inserter(common), note_less);
+    sc.matched += common.size();
+    if (got == w && m.music.index() == 0) ++sc.bars_matched;
+    bool refused = m.music.index() == 1;
+    if (every_bar || !refused)
+      EXPECT_EQ(describe(got), describe(w))
+          << pdf << " bar " << bar << " (" << (m.music.index() == 0 ? std::string("read") : std::string("refused"))
+          << ")";
+    // A multi-bar rest stands for as many bars of the truth as it lasts.
+    std::size_t span = 1;
+    if (const auto* r = score_reader::notation::reading_of(m.music);
+        r && r->notes.empty() && m.expected && r->length > *m.expected) {
+      uint64_t num = uint64_t(r->length.num) * m.expected->den, den = uint64_t(r->length.den) * m.expected->num;
+      if (den && num % den == 0) span = std::size_t(num / den);
     }
-  if (every_bar) EXPECT_EQ(bar, want.empty() ? 0 : want.rbegin()->first + 1) << pdf << ": bars read against bars played";
+    bar += span;
+  }
+  if (every_bar)
+    EXPECT_EQ(bar, want.empty() ? 0 : want.rbegin()->first + 1) << pdf << ": bars read against bars played";
   return sc;
 }
 
@@ -146,7 +147,8 @@ TEST(StaffReadingFixtures, TenPagePianoScoreMatchesItsMidiStaffByStaff) {
   }
   Score treble = compare_measures(parts[0], "lilypond-ten-pages.pdf", "lilypond-ten-pages-treble.truth", true);
   Score bass = compare_measures(parts[1], "lilypond-ten-pages.pdf", "lilypond-ten-pages-bass.truth", true);
-  std::printf("LilyPond, ten pages: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
-              treble.matched + bass.matched, treble.truth_notes + bass.truth_notes,
-              treble.bars_matched + bass.bars_matched, treble.bars + bass.bars);
+  std::printf(
+      "LilyPond, ten pages: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
+      treble.matched + bass.matched, treble.truth_notes + bass.truth_notes, treble.bars_matched + bass.bars_matched,
+      treble.bars + bass.bars);
 }

@@ -108,8 +108,14 @@ TEST(ReadingPitch, MidiPitchStaysInsideAByte) {
     std::optional<uint8_t> midi;
   };
   const Case cases[] = {
-      {30, 0, 0, 64},  {0, 0, 0, 12},          {-7, 0, 0, 0},           {-7, -1, 0, std::nullopt},
-      {-8, 0, 0, std::nullopt}, {30, 1, 1, 77}, {30, 0, 20, std::nullopt}, {150, 0, 0, std::nullopt},
+      {30, 0, 0, 64},
+      {0, 0, 0, 12},
+      {-7, 0, 0, 0},
+      {-7, -1, 0, std::nullopt},
+      {-8, 0, 0, std::nullopt},
+      {30, 1, 1, 77},
+      {30, 0, 20, std::nullopt},
+      {150, 0, 0, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(midi_pitch(c.step, c.alter, c.octaves), c.midi) << c.step << " " << c.alter;
 }
@@ -361,7 +367,8 @@ TEST(ReadingFaults, UnusedGlyphsByKind) {
       {"stray digit", G{100, 8, 120, 12, 0, Symbol::digit(3)}, false, Unplayable::Tuplet, false},
       {"ottava figure", G{100, 8, 80, 12, 0, Symbol::ottava(1, std::nullopt)}, false, Unplayable::Ottava, false},
       {"parenthesis, switch off", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, false, std::nullopt, false},
-      {"parenthesis, switch on", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, true, Unplayable::UnknownGlyph, true},
+      {"parenthesis, switch on", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, true, Unplayable::UnknownGlyph,
+       true},
       {"grace head", G{100, 6, 120, 6, 0, Symbol::unit(SymbolKind::GraceHead)}, false, Unplayable::GraceOrCue, false},
       {"slash head", G{100, 12, 120, 10, 0, Symbol::slash_head(Head::Black)}, false, Unplayable::Unpitched, false},
       {"unknown glyph on the staff", G{100, 8, 120, 12, 0, Symbol{}}, false, Unplayable::UnknownGlyph, true},

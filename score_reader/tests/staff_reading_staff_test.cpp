@@ -51,7 +51,8 @@ Staff four_quarters(std::vector<int> rels) {
 TEST(ReadStaff, QuartersOfABarWithTheirPitchesAndOnsets) {
   auto r = four_quarters({0, 2, 4, 6}).read();
   ASSERT_EQ(r.measures.size(), 1u);
-  std::vector<Note> want{{64, F(0, 1), F(1, 4)}, {67, F(1, 4), F(1, 4)}, {71, F(1, 2), F(1, 4)}, {74, F(3, 4), F(1, 4)}};
+  std::vector<Note> want{
+      {64, F(0, 1), F(1, 4)}, {67, F(1, 4), F(1, 4)}, {71, F(1, 2), F(1, 4)}, {74, F(3, 4), F(1, 4)}};
   EXPECT_EQ(notes_of(r.measures[0]), want) << reason(r.measures[0]);
   EXPECT_EQ(r.measures[0].expected, F(1, 1));
   EXPECT_EQ(r.measures[0].clef, symbols::Clef::G);
@@ -177,15 +178,16 @@ TEST(ReadStaff, AccidentalHoldsForItsStepUntilTheBarLine) {
   Staff s;
   s.time(25, 4, 4);
   s.accidental(52, 1, symbols::Accidental::Sharp);
-  s.note(60, 1, true);   // F#4
-  s.note(110, 1, true);  // F#4 again
-  s.note(160, 8, false); // F5, an octave up: as the key says
+  s.note(60, 1, true);    // F#4
+  s.note(110, 1, true);   // F#4 again
+  s.note(160, 8, false);  // F5, an octave up: as the key says
   s.note(210, 1, true);
   s.bars({260, 460});
   for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 1, true);
   auto r = s.read();
   ASSERT_EQ(r.measures.size(), 2u);
-  std::vector<Note> bar1{{66, F(0, 1), F(1, 4)}, {66, F(1, 4), F(1, 4)}, {66, F(3, 4), F(1, 4)}, {77, F(1, 2), F(1, 4)}};
+  std::vector<Note> bar1{
+      {66, F(0, 1), F(1, 4)}, {66, F(1, 4), F(1, 4)}, {66, F(3, 4), F(1, 4)}, {77, F(1, 2), F(1, 4)}};
   EXPECT_EQ(notes_of(r.measures[0]), bar1) << reason(r.measures[0]);
   for (const Note& n : notes_of(r.measures[1])) EXPECT_EQ(std::get<0>(n), 65);
 }
@@ -339,7 +341,8 @@ TEST(ReadStaff, TwoVoicesSplitByStem) {
 TEST(ReadingVoices, ClipCutsAtTheLengthAndRenumbers) {
   notation::MeasureMusic m;
   m.length = F(1, 1);
-  m.notes = {NoteEvent{60, F(0, 1), F(1, 2), 0}, NoteEvent{62, F(1, 2), F(1, 2), 0}, NoteEvent{64, F(3, 4), F(1, 4), 0}};
+  m.notes = {NoteEvent{60, F(0, 1), F(1, 2), 0}, NoteEvent{62, F(1, 2), F(1, 2), 0},
+             NoteEvent{64, F(3, 4), F(1, 4), 0}};
   m.heads = {{0.1f, 0.1f}, {0.2f, 0.1f}, {0.3f, 0.1f}};
   m.ornaments = {{1, notation::Ornamentation{}}, {2, notation::Ornamentation{}}};
   auto c = clip(m, F(3, 4));
@@ -647,9 +650,9 @@ TEST(ReadStaff, KeyChangeAtABarsStart) {
   Staff s;
   s.accidental(15, 8, symbols::Accidental::Sharp);  // G major
   s.in.meter_in = Meter{F(1, 4), false};
-  s.note(60, 1, true);                                  // F#4
+  s.note(60, 1, true);                                 // F#4
   s.accidental(110, 8, symbols::Accidental::Natural);  // to C major, before the next bar's note
-  s.note(130, 1, true);                                 // F4
+  s.note(130, 1, true);                                // F4
   s.bars({100, 200});
   auto r = s.read();
   ASSERT_EQ(r.measures.size(), 2u);
@@ -662,8 +665,8 @@ TEST(ReadStaff, KeyChangeAtABarsStart) {
 TEST(ReadStaff, GraceNoteHangsOnTheNoteAfterIt) {
   Staff s;
   s.in.meter_in = Meter{F(1, 4), false};
-  s.note(60, 2, true);                            // full-size quarter, sets the reference size
-  s.note(100, 5, true, Head::Black, 6);           // a small stemmed head: a grace note
+  s.note(60, 2, true);                   // full-size quarter, sets the reference size
+  s.note(100, 5, true, Head::Black, 6);  // a small stemmed head: a grace note
   s.note(120, 4, true);
   s.bars({90, 200});
   auto r = s.read();

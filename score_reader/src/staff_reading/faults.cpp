@@ -31,7 +31,8 @@ std::vector<Fault> fault_pass(std::span<const G> glyphs, const std::vector<bool>
         break;
       }
       case SymbolKind::GraceSlash: {
-        bool near = std::any_of(items.begin(), items.end(), [&](const Item& it) { return std::fabs(it.x - cx) < 2 * sp; });
+        bool near =
+            std::any_of(items.begin(), items.end(), [&](const Item& it) { return std::fabs(it.x - cx) < 2 * sp; });
         if (!near) out.push_back({cx, Unplayable::GraceOrCue, pt});
         break;
       }

@@ -108,7 +108,8 @@ ItemList build_items(const ItemInput& in) {
         }
       if (on_row) cand.push_back(i);
     }
-    std::stable_sort(cand.begin(), cand.end(), [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+    std::stable_sort(cand.begin(), cand.end(),
+                     [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
     std::vector<float> cols;
     for (std::size_t i : cand) {
       float x = glyphs[i].x;
@@ -258,7 +259,8 @@ ItemList build_items(const ItemInput& in) {
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if (glyphs[i].symbol.is(SymbolKind::Head) && !in.stem_of[i] && stemless_shape(glyphs[i].symbol.head_kind()))
       loose.push_back(i);
-  std::stable_sort(loose.begin(), loose.end(), [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+  std::stable_sort(loose.begin(), loose.end(),
+                   [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
   std::vector<std::vector<std::size_t>> groups;
   for (std::size_t i : loose) {
     if (!groups.empty()) {
@@ -315,8 +317,7 @@ ItemList build_items(const ItemInput& in) {
     Raw& r = raw[n];
     Dots d = dots_of(r.rows, r.right, 0.75f * sp);
     if (d.columns == 0) {
-      if (r.item.kind.index() == 1 && r.item.dur == Frac::make(1, 1))
-        r.item.kind = notation::RestItem{true};
+      if (r.item.kind.index() == 1 && r.item.dur == Frac::make(1, 1)) r.item.kind = notation::RestItem{true};
       continue;
     }
     Frac undotted = r.item.dur;

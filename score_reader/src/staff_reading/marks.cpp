@@ -21,7 +21,8 @@ BarRests bar_rests(std::span<const G> glyphs, std::span<const Item> items, std::
   float sp = f.sp, mid = f.middle();
   auto holds_chord = [&](float x) {
     auto [lo, hi] = bar_around(x, bar_lines, f);
-    return std::any_of(items.begin(), items.end(), [&](const Item& it) { return it.is_chord() && it.x >= lo && it.x < hi; });
+    return std::any_of(items.begin(), items.end(),
+                       [&](const Item& it) { return it.is_chord() && it.x >= lo && it.x < hi; });
   };
   std::vector<float> positions;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -45,8 +46,8 @@ BarRests bar_rests(std::span<const G> glyphs, std::span<const Item> items, std::
   }
   std::sort(ends.begin(), ends.end(), [](const Stroke& a, const Stroke& b) { return float_less(a.x, b.x); });
   for (std::size_t n = 1; n < ends.size(); ++n)
-    if (ends[n].x - ends[n - 1].x > 2 * sp && bar_around(ends[n].x, bar_lines, f) == bar_around(ends[n - 1].x, bar_lines, f) &&
-        !holds_chord(ends[n - 1].x))
+    if (ends[n].x - ends[n - 1].x > 2 * sp &&
+        bar_around(ends[n].x, bar_lines, f) == bar_around(ends[n - 1].x, bar_lines, f) && !holds_chord(ends[n - 1].x))
       positions.push_back(ends[n - 1].x);
 
   std::sort(positions.begin(), positions.end());
@@ -59,7 +60,8 @@ BarRests bar_rests(std::span<const G> glyphs, std::span<const Item> items, std::
       float cx = centre_x(g);
       if (cx >= lo && cx < hi) digits.push_back(i);
     }
-    std::sort(digits.begin(), digits.end(), [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+    std::sort(digits.begin(), digits.end(),
+              [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
     std::optional<uint32_t> count;
     if (!digits.empty()) {
       uint64_t v = 0;
@@ -78,13 +80,13 @@ BarRests bar_rests(std::span<const G> glyphs, std::span<const Item> items, std::
   return out;
 }
 
-void many_bars(notation::Music& music, const BarRests& rests, float left, float right,
-               std::optional<Frac> bar_length) {
+void many_bars(notation::Music& music, const BarRests& rests, float left, float right, std::optional<Frac> bar_length) {
   std::vector<std::optional<uint32_t>> listed;
   for (const auto& [x, c] : rests.counts)
     if (x >= left && x < right) listed.push_back(c);
   if (listed.empty()) return;
-  if (const auto* m = notation::reading_of(music); m && m->notes.empty() && m->held.empty()) music = notation::refusal(Unplayable::Empty);
+  if (const auto* m = notation::reading_of(music); m && m->notes.empty() && m->held.empty())
+    music = notation::refusal(Unplayable::Empty);
   if (!notation::is_refusal(music, Unplayable::Empty) || !bar_length) return;
   for (const auto& c : listed)
     if (!c || *c != *listed[0]) return;
@@ -95,8 +97,8 @@ void many_bars(notation::Music& music, const BarRests& rests, float left, float 
   music = notation::Ok{silence};
 }
 
-std::map<std::size_t, OrnamentSign> ornament_signs(std::span<const G> glyphs, std::span<const std::size_t> free_accidentals,
-                                                   float sp) {
+std::map<std::size_t, OrnamentSign> ornament_signs(std::span<const G> glyphs,
+                                                   std::span<const std::size_t> free_accidentals, float sp) {
   std::map<std::size_t, OrnamentSign> out;
   for (std::size_t a : free_accidentals) {
     const G& acc = glyphs[a];
@@ -166,8 +168,8 @@ std::map<std::size_t, Attached> attach_ornaments(std::span<const G> glyphs, std:
 
 std::optional<notation::Ornamentation> auxiliary(const Attached& a, int32_t s, float chord_x,
                                                  const std::map<std::size_t, OrnamentSign>& signs,
-                                                 const std::map<int32_t, int32_t>& memory,
-                                                 std::span<const KeyAt> keys, std::span<const OttavaLine> ottavas) {
+                                                 const std::map<int32_t, int32_t>& memory, std::span<const KeyAt> keys,
+                                                 std::span<const OttavaLine> ottavas) {
   auto pitch = [&](int32_t step, bool above) -> std::optional<uint8_t> {
     std::optional<int32_t> alt;
     for (const auto& [acc, sign] : signs)

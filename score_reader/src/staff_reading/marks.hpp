@@ -28,8 +28,7 @@ BarRests bar_rests(std::span<const G> glyphs, std::span<const Item> items, std::
 
 // A bar holding only silence and bar rests: `Empty`, or a multi-bar rest of the printed count
 // times the bar length when every count is printed, equal and not zero.
-void many_bars(notation::Music& music, const BarRests& rests, float left, float right,
-               std::optional<Frac> bar_length);
+void many_bars(notation::Music& music, const BarRests& rests, float left, float right, std::optional<Frac> bar_length);
 
 struct OrnamentSign {
   std::size_t ornament = 0;
@@ -37,8 +36,8 @@ struct OrnamentSign {
   bool above = false;
 };
 // Accidentals (not taken by a head) printed over or under an ornament.
-std::map<std::size_t, OrnamentSign> ornament_signs(std::span<const G> glyphs, std::span<const std::size_t> free_accidentals,
-                                                   float sp);
+std::map<std::size_t, OrnamentSign> ornament_signs(std::span<const G> glyphs,
+                                                   std::span<const std::size_t> free_accidentals, float sp);
 
 struct Attached {
   symbols::Ornament kind = symbols::Ornament::Trill;
@@ -53,7 +52,7 @@ std::map<std::size_t, Attached> attach_ornaments(std::span<const G> glyphs, std:
 // The ornament's upper and lower notes; nothing when a pitch cannot be formed.
 std::optional<notation::Ornamentation> auxiliary(const Attached& a, int32_t principal_step, float chord_x,
                                                  const std::map<std::size_t, OrnamentSign>& signs,
-                                                 const std::map<int32_t, int32_t>& memory,
-                                                 std::span<const KeyAt> keys, std::span<const OttavaLine> ottavas);
+                                                 const std::map<int32_t, int32_t>& memory, std::span<const KeyAt> keys,
+                                                 std::span<const OttavaLine> ottavas);
 
 }  // namespace score_reader::staff_reading

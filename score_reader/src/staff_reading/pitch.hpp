@@ -46,11 +46,11 @@ Key key_at(std::span<const KeyAt> keys, float x);
 
 // What the accidentals of a staff became.
 struct Accidentals {
-  std::map<std::size_t, int32_t> heads;   // head glyph -> alteration of its own accidental
-  std::map<std::size_t, int32_t> signs;   // head glyph -> alteration printed over or under it
-  std::vector<KeyAt> keys;                // key list, the signature at the lowest float first
-  std::vector<std::size_t> used;          // accidental glyphs taken
-  std::vector<Fault> faults;              // stray accidentals
+  std::map<std::size_t, int32_t> heads;  // head glyph -> alteration of its own accidental
+  std::map<std::size_t, int32_t> signs;  // head glyph -> alteration printed over or under it
+  std::vector<KeyAt> keys;               // key list, the signature at the lowest float first
+  std::vector<std::size_t> used;         // accidental glyphs taken
+  std::vector<Fault> faults;             // stray accidentals
 };
 
 // Sorts the staff's accidental glyphs into heads' accidentals, key signature and key changes,
@@ -67,8 +67,8 @@ std::optional<std::size_t> accidental_head(std::span<const G> glyphs, std::size_
 struct BarPitches {
   std::map<std::size_t, uint8_t> midi;
   std::map<std::size_t, int32_t> step;
-  bool no_pitch = false;   // some head had no clef in force or an impossible pitch
-  bool ambiguous = false;  // a head stood on the step of an editorial sign without its own accidental
+  bool no_pitch = false;              // some head had no clef in force or an impossible pitch
+  bool ambiguous = false;             // a head stood on the step of an editorial sign without its own accidental
   std::map<int32_t, int32_t> memory;  // the bar's accidental memory at its end
 };
 

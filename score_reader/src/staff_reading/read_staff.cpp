@@ -305,7 +305,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     m.clef = clef;
     // A clef printed inside a bar that began without one rules the whole bar.
     std::vector<ClefAt> bar_clefs(clefs.begin(), clefs.end());
-    if (clef && !clef_before(clefs, left + 0.01f)) bar_clefs.insert(bar_clefs.begin(), ClefAt{std::numeric_limits<float>::lowest(), clef});
+    if (clef && !clef_before(clefs, left + 0.01f))
+      bar_clefs.insert(bar_clefs.begin(), ClefAt{std::numeric_limits<float>::lowest(), clef});
     PitchContext bpc = pc;
     bpc.clefs = bar_clefs;
 
@@ -323,8 +324,10 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       bool stroke_before = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
         return spans_staff(s, f) && s.x < left - 0.4f * sp && s.x > left - 1.5f * sp;
       });
-      if (stroke_before) meter_change = true;
-      else if (left <= f.left + sp && in.meter_in && !(in.meter_in->length == t.meter.length)) meter_change = true;
+      if (stroke_before)
+        meter_change = true;
+      else if (left <= f.left + sp && in.meter_in && !(in.meter_in->length == t.meter.length))
+        meter_change = true;
     }
     bool upbeat_flag = meter_change || (sw.first_page && first_time_here);
     {
@@ -385,8 +388,10 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       auto s = bp.step.find(a->second.head);
       if (s == bp.step.end()) continue;
       auto o = auxiliary(a->second, s->second, items[n].x, orn_signs, bp.memory, acc.keys, in.ottavas);
-      if (!o) orn_fail = true;
-      else orn_of_head[a->second.head] = *o;
+      if (!o)
+        orn_fail = true;
+      else
+        orn_of_head[a->second.head] = *o;
     }
 
     std::vector<Reading> alternatives_found;
@@ -441,7 +446,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
 
       // Harmonics read at half their printed value.
       if (notation::is_refusal(music, Unplayable::DoesNotFill) &&
-          std::any_of(bar_items.begin(), bar_items.end(), [&](const Item& it) { return qualifies_as_quarter(it, glyphs); })) {
+          std::any_of(bar_items.begin(), bar_items.end(),
+                      [&](const Item& it) { return qualifies_as_quarter(it, glyphs); })) {
         auto q = as_quarters(bar_items, glyphs);
         Music again = voices(q, E, upbeat_flag);
         if (notation::reading_of(again)) music = again;
@@ -510,7 +516,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       }
 
       // On a staff whose bar lines run between the staves, a bar waits for the page reader.
-      if (sw.mensurstrich && E && (notation::reading_of(music) || notation::is_refusal(music, Unplayable::DoesNotFill))) {
+      if (sw.mensurstrich && E &&
+          (notation::reading_of(music) || notation::is_refusal(music, Unplayable::DoesNotFill))) {
         Music free = voices(bar_items, std::nullopt, false);
         if (const MeasureMusic* r = notation::reading_of(free)) {
           std::vector<Frac> lengths{*E};
@@ -524,8 +531,10 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     // The upbeat record.
     if (upbeat_flag && (!upbeat || meter_change) && E) {
       if (const MeasureMusic* r = notation::reading_of(music)) {
-        if (r->length < *E && !(r->length == Frac{})) upbeat = r->length;
-        else upbeat.reset();
+        if (r->length < *E && !(r->length == Frac{}))
+          upbeat = r->length;
+        else
+          upbeat.reset();
         if (meter_change) out.upbeat = upbeat;
       }
     }
@@ -541,8 +550,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     }
     m.music = std::move(music);
 
-    bool was_short = settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos,
-                            sp, in.page_scale);
+    bool was_short =
+        settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale);
     if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) {
       r->written.key = key_at(acc.keys, left);
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};

@@ -184,7 +184,8 @@ std::vector<notation::LeftOutNote> left_out_notes(std::span<const LeftOutHead> h
 
 std::vector<std::pair<std::size_t, std::optional<uint8_t>>> in_x_order(std::vector<std::size_t> heads,
                                                                        std::span<const G> glyphs, const EyePitch& p) {
-  std::stable_sort(heads.begin(), heads.end(), [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+  std::stable_sort(heads.begin(), heads.end(),
+                   [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
   std::map<int32_t, int32_t> memory;
   std::vector<std::pair<std::size_t, std::optional<uint8_t>>> out;
   for (std::size_t h : heads) {
@@ -203,8 +204,9 @@ std::vector<std::pair<std::size_t, std::optional<uint8_t>>> in_x_order(std::vect
   return out;
 }
 
-std::vector<notation::EyeNote> by_eye(std::span<const Item> items, const std::map<std::size_t, std::optional<uint8_t>>& pitch,
-                                      float u, const HeadPos& pos) {
+std::vector<notation::EyeNote> by_eye(std::span<const Item> items,
+                                      const std::map<std::size_t, std::optional<uint8_t>>& pitch, float u,
+                                      const HeadPos& pos) {
   std::vector<Item> kept;
   for (const Item& it : items)
     if (!it.whole_rest()) kept.push_back(it);
@@ -240,10 +242,9 @@ std::vector<notation::EyeNote> by_eye(std::span<const Item> items, const std::ma
   std::vector<notation::EyeNote> out;
   for (const Rec& r : recs) {
     Frac until = r.col + 1 < start.size() ? start[r.col + 1] : t;
-    auto div = [&](Frac a) {
-      return Frac::nearest(uint64_t(a.num) * t.den, uint64_t(a.den) * t.num);
-    };
-    out.push_back(notation::EyeNote{r.midi, r.at, div(start[r.col]), r.col + 1 < start.size() ? div(until) : Frac::make(1, 1)});
+    auto div = [&](Frac a) { return Frac::nearest(uint64_t(a.num) * t.den, uint64_t(a.den) * t.num); };
+    out.push_back(
+        notation::EyeNote{r.midi, r.at, div(start[r.col]), r.col + 1 < start.size() ? div(until) : Frac::make(1, 1)});
   }
   return out;
 }
@@ -263,7 +264,8 @@ notation::MeasureMusic from_eye(std::vector<notation::EyeNote> eye, Frac L) {
   return m;
 }
 
-std::vector<G> as_round_heads(std::span<const G> glyphs, std::vector<std::tuple<float, float, symbols::Notehead>>& drums) {
+std::vector<G> as_round_heads(std::span<const G> glyphs,
+                              std::vector<std::tuple<float, float, symbols::Notehead>>& drums) {
   std::vector<G> out(glyphs.begin(), glyphs.end());
   for (G& g : out) {
     if (g.symbol.is(SymbolKind::XHead)) {

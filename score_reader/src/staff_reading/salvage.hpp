@@ -47,14 +47,16 @@ std::vector<std::pair<std::size_t, std::optional<uint8_t>>> in_x_order(std::vect
                                                                        std::span<const G> glyphs, const EyePitch& p);
 
 // The bar's notes placed by eye, column by column, as fractions of the bar.
-std::vector<notation::EyeNote> by_eye(std::span<const Item> items, const std::map<std::size_t, std::optional<uint8_t>>& pitch,
-                                      float u, const HeadPos& pos);
+std::vector<notation::EyeNote> by_eye(std::span<const Item> items,
+                                      const std::map<std::size_t, std::optional<uint8_t>>& pitch, float u,
+                                      const HeadPos& pos);
 
 notation::MeasureMusic from_eye(std::vector<notation::EyeNote> eye, Frac L);
 
 // Drum heads turned into round heads at their staff positions, with their shapes recorded
 // (centre x, y, shape).
-std::vector<G> as_round_heads(std::span<const G> glyphs, std::vector<std::tuple<float, float, symbols::Notehead>>& drums);
+std::vector<G> as_round_heads(std::span<const G> glyphs,
+                              std::vector<std::tuple<float, float, symbols::Notehead>>& drums);
 
 // Harmonic chords (stemmed, hollow diamond heads only, a half or longer) read at half their value.
 bool qualifies_as_quarter(const Item& it, std::span<const G> glyphs);

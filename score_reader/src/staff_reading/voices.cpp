@@ -143,8 +143,10 @@ VoiceResult read_voices(const VoiceInput& in) {
 
   std::vector<const Item*> ups, downs, free_items;
   for (const Item* it : all) {
-    if (it->is_chord() && it->up) (*it->up ? ups : downs).push_back(it);
-    else free_items.push_back(it);
+    if (it->is_chord() && it->up)
+      (*it->up ? ups : downs).push_back(it);
+    else
+      free_items.push_back(it);
   }
 
   std::vector<Reading> found;
@@ -256,8 +258,8 @@ std::vector<Reading> readings(std::span<const Item* const> items, std::optional<
 }
 
 std::vector<Reading> readings_with(std::span<const Item* const> items, std::optional<Frac> expected,
-                                   const std::function<bool(Frac)>& accept, const PitchMap& pitch,
-                                   bool falling_silent, float u, Duplicates duplicates) {
+                                   const std::function<bool(Frac)>& accept, const PitchMap& pitch, bool falling_silent,
+                                   float u, Duplicates duplicates) {
   std::vector<Reading> out;
   std::vector<std::size_t> T, B, R, M;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -293,7 +295,8 @@ std::vector<Reading> readings_with(std::span<const Item* const> items, std::opti
   // without timing their layers note by note.
   std::vector<std::size_t> order(items.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return float_less(items[a]->x, items[b]->x); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return float_less(items[a]->x, items[b]->x); });
   uint64_t D = expected ? expected->den : 1;
   bool fast = D != 0;
   for (const Item* it : items) {
@@ -348,8 +351,7 @@ std::vector<Reading> readings_with(std::span<const Item* const> items, std::opti
     advance(r, lay, first_rest, order.size());
     const uint64_t* end = r.end;
     if (end[2] != end[0] || end[1] > end[0]) return false;
-    if (!accepted || accepted->first != end[0])
-      accepted = std::pair{end[0], accept(Frac::nearest(end[0], D))};
+    if (!accepted || accepted->first != end[0]) accepted = std::pair{end[0], accept(Frac::nearest(end[0], D))};
     if (!accepted->second) return false;
     uint64_t shift = falling_silent ? 0 : end[0] - end[1];
     auto at = [&](std::size_t i) { return on_item[i] + (lay[i] == 1 ? shift : 0); };
@@ -379,40 +381,40 @@ std::vector<Reading> readings_with(std::span<const Item* const> items, std::opti
   std::unordered_set<Key, KeyHash> seen;
   uint32_t codes = 1;
   for (std::size_t j = 0; j < R.size(); ++j) codes *= 3;
-  auto placed_by_onsets = [&](const std::vector<std::size_t> (&lay)[3], const std::vector<Frac> (&at)[3]) {
-      struct Entry {
-        float x;
-        Frac onset;
-        uint8_t v;
-      };
-      std::vector<Entry> entries;
-      for (uint8_t v = 0; v < 3; ++v)
-        for (std::size_t n = 0; n < lay[v].size(); ++n)
-          if (!items[lay[v][n]]->whole_rest()) entries.push_back({items[lay[v][n]]->x, at[v][n], v});
-      bool placed = true;
-      for (const Entry& p : entries)
-        for (const Entry& q : entries) {
-          if (p.v == q.v) continue;
-          if (std::fabs(p.x - q.x) < u && !(p.onset == q.onset)) placed = false;
-          if (q.x - p.x >= u) {
-            if (q.onset < p.onset) placed = false;
-            if (q.onset == p.onset && q.x - p.x > 3.2f * u) placed = false;
-          }
+  auto placed_by_onsets = [&](const std::vector<std::size_t>(&lay)[3], const std::vector<Frac>(&at)[3]) {
+    struct Entry {
+      float x;
+      Frac onset;
+      uint8_t v;
+    };
+    std::vector<Entry> entries;
+    for (uint8_t v = 0; v < 3; ++v)
+      for (std::size_t n = 0; n < lay[v].size(); ++n)
+        if (!items[lay[v][n]]->whole_rest()) entries.push_back({items[lay[v][n]]->x, at[v][n], v});
+    bool placed = true;
+    for (const Entry& p : entries)
+      for (const Entry& q : entries) {
+        if (p.v == q.v) continue;
+        if (std::fabs(p.x - q.x) < u && !(p.onset == q.onset)) placed = false;
+        if (q.x - p.x >= u) {
+          if (q.onset < p.onset) placed = false;
+          if (q.onset == p.onset && q.x - p.x > 3.2f * u) placed = false;
         }
-      if (!placed) return false;
-      bool supported = true;
-      bool first_only = falling_silent;
-      bool first = true;
-      for (const Entry& m : entries) {
-        if (m.v != 1) continue;
-        if (first_only && !first) break;
-        first = false;
-        bool s = false;
-        for (const Entry& o : entries)
-          if (o.v != 1 && o.onset == m.onset && o.x > m.x - 3 * u && o.x <= m.x + u) s = true;
-        supported &= s;
       }
-      return supported;
+    if (!placed) return false;
+    bool supported = true;
+    bool first_only = falling_silent;
+    bool first = true;
+    for (const Entry& m : entries) {
+      if (m.v != 1) continue;
+      if (first_only && !first) break;
+      first = false;
+      bool s = false;
+      for (const Entry& o : entries)
+        if (o.v != 1 && o.onset == m.onset && o.x > m.x - 3 * u && o.x <= m.x + u) s = true;
+      supported &= s;
+    }
+    return supported;
   };
   std::vector<uint8_t> layer(items.size());
   std::vector<std::size_t> lay[3];

@@ -86,8 +86,8 @@ uint64_t assignment_bound(bool falling_silent);
 // with every reading kept so far (quadratic; kept as the benchmark's reference).
 enum class Duplicates : uint8_t { Hashed, Scanned };
 std::vector<Reading> readings_with(std::span<const Item* const> items, std::optional<Frac> expected,
-                                   const std::function<bool(Frac)>& accept, const PitchMap& pitch,
-                                   bool falling_silent, float u, Duplicates duplicates);
+                                   const std::function<bool(Frac)>& accept, const PitchMap& pitch, bool falling_silent,
+                                   float u, Duplicates duplicates);
 
 }  // namespace upper
 
