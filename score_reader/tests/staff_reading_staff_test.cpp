@@ -680,3 +680,19 @@ TEST(ReadStaff, GraceNoteHangsOnTheNoteAfterIt) {
   EXPECT_FALSE(m->graces[0].after);
   EXPECT_EQ(m->graces[0].note, 0u);
 }
+
+TEST(ReadStaff, RestSharedByTwoVoices) {
+  // Two voices in 2/4 that both rest for the first quarter under one printed rest.
+  Staff s;
+  s.time(25, 2, 4);
+  s.rest(60, symbols::Value::Quarter);
+  s.note(110, 6, true);   // upper voice, second beat
+  s.note(110, 0, false);  // lower voice, second beat
+  s.bars({160});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  std::vector<Note> want{{64, F(1, 4), F(1, 4)}, {74, F(1, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want);
+  // Each note keeps its own voice: the rest was counted in both.
+  for (const auto& n : notation::reading_of(r.measures[0].music)->notes) EXPECT_EQ(n.voice, n.midi == 74 ? 0 : 1);
+}

@@ -159,42 +159,49 @@ VoiceResult read_voices(const VoiceInput& in) {
     found.push_back(std::move(r));
   };
 
-  // Two voices by stem direction, the free items tried in either voice; a rest standing on its
-  // voice's side of the middle line is preferred when several arrangements fit.
+  // Two voices by stem direction, the free items tried in either voice (digit 0 the lower voice,
+  // 1 the upper); only when that fits nothing, a rest may also stand in both voices at once
+  // (digit 2, a rest the two voices share). A rest standing on its voice's side of the middle
+  // line is preferred when several arrangements fit.
   if (!ups.empty() && !downs.empty() && free_items.size() <= 12) {
     std::vector<Reading> preferred;
-    uint32_t combos = 1u << free_items.size();
-    for (uint32_t mask = 0; mask < combos; ++mask) {
-      std::vector<const Item*> v0 = ups, v1 = downs;
-      bool on_side = true;
-      for (std::size_t j = 0; j < free_items.size(); ++j) {
-        bool upper = (mask >> j) & 1;
-        (upper ? v0 : v1).push_back(free_items[j]);
-        if (!free_items[j]->is_chord() && !free_items[j]->whole_rest()) {
-          float y = free_items[j]->y;
-          if (upper ? y > in.middle + 0.25f * in.sp : y < in.middle - 0.25f * in.sp) on_side = false;
+    auto by_x = [](const Item* a, const Item* b) { return float_less(a->x, b->x); };
+    auto try_codes = [&](uint32_t base) {
+      uint32_t combos = 1;
+      for (std::size_t j = 0; j < free_items.size(); ++j) combos *= base;
+      for (uint32_t code = 0; code < combos; ++code) {
+        std::vector<const Item*> v0 = ups, v1 = downs;
+        bool on_side = true, shared = false, usable = true;
+        uint32_t c = code;
+        for (std::size_t j = 0; j < free_items.size(); ++j, c /= base) {
+          uint32_t digit = c % base;
+          const Item* it = free_items[j];
+          if (digit == 2 && it->is_chord()) usable = false;
+          shared |= digit == 2;
+          if (digit != 0) v0.push_back(it);
+          if (digit != 1) v1.push_back(it);
+          if (digit != 2 && !it->is_chord() && !it->whole_rest()) {
+            float y = it->y;
+            if (digit == 1 ? y > in.middle + 0.25f * in.sp : y < in.middle - 0.25f * in.sp) on_side = false;
+          }
         }
+        if (!usable || (base == 3 && !shared)) continue;
+        std::stable_sort(v0.begin(), v0.end(), by_x);
+        std::stable_sort(v1.begin(), v1.end(), by_x);
+        auto a = voice_events(v0, 0, in.expected, pitch, tol);
+        auto b = voice_events(v1, 1, in.expected, pitch, tol);
+        if (!a || !b || !fits(a->length) || !(a->length == b->length)) continue;
+        Reading r{a->length, a->notes};
+        r.notes.insert(r.notes.end(), b->notes.begin(), b->notes.end());
+        if (on_side) preferred.push_back(r);
+        add(std::move(r));
       }
-      auto by_x = [](const Item* a, const Item* b) { return float_less(a->x, b->x); };
-      std::stable_sort(v0.begin(), v0.end(), by_x);
-      std::stable_sort(v1.begin(), v1.end(), by_x);
-      auto a = voice_events(v0, 0, in.expected, pitch, tol);
-      auto b = voice_events(v1, 1, in.expected, pitch, tol);
-      if (!a || !b || !fits(a->length) || !(a->length == b->length)) continue;
-      Reading r{a->length, a->notes};
-      r.notes.insert(r.notes.end(), b->notes.begin(), b->notes.end());
-      if (on_side) preferred.push_back(r);
-      add(std::move(r));
-    }
+    };
+    try_codes(2);
+    if (found.empty() && free_items.size() <= 8) try_codes(3);
     if (found.size() > 1 && !preferred.empty()) {
-      std::vector<Reading> all_found = std::move(found);
       found.clear();
       for (Reading& r : preferred) add(std::move(r));
-      if (found.size() > 1) {
-        res.refusal = Unplayable::Ambiguous;
-        res.alternatives = std::move(found);
-        return res;
-      }
     }
     if (found.size() == 1) {
       res.reading = std::move(found[0]);
