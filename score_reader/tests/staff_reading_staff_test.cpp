@@ -696,3 +696,41 @@ TEST(ReadStaff, RestSharedByTwoVoices) {
   // Each note keeps its own voice: the rest was counted in both.
   for (const auto& n : notation::reading_of(r.measures[0].music)->notes) EXPECT_EQ(n.voice, n.midi == 74 ? 0 : 1);
 }
+
+TEST(ReadStaff, RefusedBarIsReadByEye) {
+  // A stray accidental refuses the bar before any reading; its notes are still placed by eye,
+  // the sharp holding for the later F of the bar.
+  Staff s;
+  s.in.meter_in = Meter{F(1, 2), false};
+  s.accidental(52, 1, symbols::Accidental::Sharp);
+  s.note(60, 1, true);
+  s.note(110, 1, true);
+  s.accidental(140, 3, symbols::Accidental::Flat);  // before nothing: a stray
+  s.bars({180});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "StrayAccidental");
+  const auto& eye = r.measures[0].by_eye;
+  ASSERT_EQ(eye.size(), 2u);
+  EXPECT_EQ(eye[0].midi, 66);
+  EXPECT_EQ(eye[1].midi, 66);
+  EXPECT_EQ(eye[1].at, F(1, 2));
+  EXPECT_EQ(eye[1].until, F(1, 1));
+}
+
+TEST(ReadStaff, OttavaWithoutShiftRefusesEveryBarItCovers) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.bars({260, 460, 660});
+  for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 2, true);
+  s.in.ottavas.push_back(OttavaLine{200, 300, std::nullopt});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 3u);
+  EXPECT_EQ(reason(r.measures[0]), "Ottava");
+  EXPECT_EQ(reason(r.measures[1]), "Ottava");
+  EXPECT_EQ(reason(r.measures[2]), "Empty");
+  Staff h;
+  h.in.meter_in = Meter{F(1, 2), false};
+  h.note(60, 2, true, Head::HollowDiamond);
+  h.in.ottavas.push_back(OttavaLine{62, 62, std::nullopt});
+  h.bars({120});
+  EXPECT_NE(reason(h.read().measures.at(0)), "Ottava") << "the octave mark of a harmonic";
+}

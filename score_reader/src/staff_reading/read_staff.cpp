@@ -240,6 +240,16 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
   }
   for (const OttavaLine& o : in.ottavas) {
     if (o.shift) continue;
+    // An ottava figure without a line beside a harmonic's diamond head is the harmonic's octave
+    // mark, not an ottava line.
+    bool harmonic_mark = !(o.x1 > o.x0) && std::any_of(glyphs.begin(), glyphs.end(), [&](const G& g) {
+      if (!g.symbol.is(SymbolKind::Head)) return false;
+      auto h = g.symbol.head_kind();
+      float c = centre_x(g);
+      return (h == symbols::Head::HollowDiamond || h == symbols::Head::BlackDiamond) && c > o.x0 - sp &&
+             c < o.x0 + 4 * sp;
+    });
+    if (harmonic_mark) continue;
     faults.push_back(Fault{std::max(o.x0, f.left), Unplayable::Ottava, std::nullopt});
     for (float b : in.bar_lines)
       if (b > o.x0 && b < o.x1) faults.push_back(Fault{b + 0.01f, Unplayable::Ottava, std::nullopt});
@@ -355,6 +365,24 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       out.measures.push_back(std::move(m));
       left = right;
     };
+    // By eye the heads are taken left to right with an accidental memory of their own.
+    auto read_by_eye = [&] {
+      EyePitch ep;
+      ep.step = [&](std::size_t h) -> std::optional<int32_t> {
+        auto c = clef_before(bar_clefs, glyphs[h].x);
+        if (!c) return std::nullopt;
+        return head_step(glyphs[h].y, f, *c);
+      };
+      ep.key = [&](int32_t step, float x) { return key_at(acc.keys, x)[std::size_t(degree_of(step))]; };
+      ep.ottava = [&](float x) { return ottava_at(in.ottavas, x); };
+      ep.alterations = &acc.heads;
+      std::vector<std::size_t> eye_heads;
+      for (const Item& it : bar_items)
+        for (std::size_t h : it.heads()) eye_heads.push_back(h);
+      std::map<std::size_t, std::optional<uint8_t>> eye_pitch;
+      for (const auto& [h, p] : in_x_order(eye_heads, glyphs, ep)) eye_pitch[h] = p;
+      m.by_eye = by_eye(bar_items, eye_pitch, sp, pos);
+    };
     if (unpitched && (holds_chord || x_here)) {
       m.music = notation::refusal(Unplayable::Unpitched);
       finish_bar();
@@ -363,6 +391,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     if (hard) {
       m.music = notation::refusal(bar_faults[0].reason);
       m.culprit_x = bar_faults[0].x / in.page_scale;
+      if (!unpitched) read_by_eye();
       finish_bar();
       continue;
     }
@@ -607,13 +636,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       }
       bool eye = (why == Unplayable::Empty || why == Unplayable::Unpitched) ? beyond : (!partial_notes || beyond);
       if (eye && !unpitched) {
-        std::map<std::size_t, std::optional<uint8_t>> eye_pitch;
-        for (const auto& ch : chords)
-          for (std::size_t h : ch) {
-            auto p = bp.midi.find(h);
-            eye_pitch[h] = p != bp.midi.end() ? std::optional<uint8_t>(p->second) : std::nullopt;
-          }
-        m.by_eye = by_eye(bar_items, eye_pitch, sp, pos);
+        read_by_eye();
       }
     }
     finish_bar();
