@@ -274,6 +274,18 @@ TEST(ReadingItems, TupletMustCoverItsNumberOfColumnsOrTwice) {
   }
 }
 
+TEST(ReadingItems, GraceNoteUnderATupletIsNotOfTheGroup) {
+  Staff s;
+  s.note(90, 5, true, Head::Black, 6);  // a grace note inside the bracket
+  for (int n = 0; n < 3; ++n) s.note(100 + 20 * float(n), 3, true);
+  s.in.tuplets.push_back(TupletSpan{130, 95, 152, 3, true, 2});
+  auto l = items_of(s);
+  EXPECT_TRUE(l.faults.empty());
+  ASSERT_EQ(l.items.size(), 4u);
+  EXPECT_EQ(l.items[0].dur, F(1, 4)) << "the grace note keeps its value";
+  for (std::size_t n = 1; n < 4; ++n) EXPECT_EQ(l.items[n].dur, F(1, 6));
+}
+
 TEST(ReadingBarRests, CountsPrintedOverABarRest) {
   struct Case {
     const char* what;

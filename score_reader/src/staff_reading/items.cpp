@@ -373,12 +373,20 @@ ItemList build_items(const ItemInput& in) {
     if (raw[n].beam) out.chord_beams.push_back({n, *raw[n].beam});
   }
 
-  // Tuplets: the note columns under the number must be its number or twice it.
+  // Tuplets: the note columns under the number must be its number or twice it. Grace notes
+  // under the number (small stemmed chords) are not of the group.
+  auto grace = [&](const Item& it) {
+    if (!it.is_chord() || !it.up) return false;
+    for (std::size_t h : it.heads())
+      if (glyphs[h].height < 0.8f * out.reference_size) return true;
+    return false;
+  };
   for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
     const TupletSpan& tp = in.tuplets[t];
     std::vector<std::size_t> under;
     for (std::size_t n = 0; n < out.items.size(); ++n)
-      if (out.items[n].x >= tp.from - 0.25f * sp && out.items[n].x <= tp.to + 0.25f * sp) under.push_back(n);
+      if (out.items[n].x >= tp.from - 0.25f * sp && out.items[n].x <= tp.to + 0.25f * sp && !grace(out.items[n]))
+        under.push_back(n);
     std::vector<float> xs;
     for (std::size_t n : under) xs.push_back(out.items[n].x);
     std::sort(xs.begin(), xs.end());
