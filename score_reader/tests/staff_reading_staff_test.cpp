@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <tuple>
 
 #include "score_reader/src/staff_reading/salvage.hpp"
@@ -733,4 +734,49 @@ TEST(ReadStaff, OttavaWithoutShiftRefusesEveryBarItCovers) {
   h.in.ottavas.push_back(OttavaLine{62, 62, std::nullopt});
   h.bars({120});
   EXPECT_NE(reason(h.read().measures.at(0)), "Ottava") << "the octave mark of a harmonic";
+}
+
+TEST(ReadStaff, AnyGlyphSoupEndsAsBarsThatReadOrRefuse) {
+  // Seeded random staves of every kind of glyph and stroke: reading never fails as a whole,
+  // yields one bar per bar line, and every bar that reads holds its notes inside its length.
+  std::mt19937 rng(20261217);
+  auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  const int kinds = int(base::enum_count<SymbolKind>());
+  for (int round = 0; round < 300; ++round) {
+    Staff s;
+    int n = int(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      Symbol sym;
+      switch (rng() % 6) {
+        case 0: sym = Symbol::head(Head(rng() % 9)); break;
+        case 1: sym = Symbol::rest(symbols::Value(rng() % 7)); break;
+        case 2: sym = Symbol::accidental(symbols::Accidental(rng() % 5)); break;
+        case 3: sym = Symbol::note(Head(rng() % 9), rng() % 2, uint8_t(rng() % 4)); break;
+        case 4: sym = Symbol::digit(uint8_t(rng() % 10)); break;
+        default: sym = Symbol::unit(SymbolKind(rng() % uint32_t(kinds))); break;
+      }
+      s.add(G{uni(10, 590), uni(2, 14), uni(60, 180), uni(2, 30), 0, sym});
+    }
+    for (int i = int(rng() % 20); i > 0; --i) {
+      float top = uni(60, 170);
+      s.in.strokes.push_back(Stroke{uni(10, 590), top, top + uni(5, 50)});
+    }
+    for (int i = int(rng() % 4); i > 0; --i) s.beam(uni(10, 590), uni(60, 180), uni(10, 590), uni(60, 180));
+    std::vector<float> bars;
+    for (int i = int(rng() % 6); i > 0; --i) bars.push_back(uni(20, 600));
+    std::sort(bars.begin(), bars.end());
+    s.bars(bars);
+    if (rng() % 2) s.in.meter_in = Meter{F(uint32_t(1 + rng() % 6), 4), false};
+    s.in.sw.capella = rng() % 2;
+    s.in.sw.mensurstrich = rng() % 4 == 0;
+    s.in.sw.drum = rng() % 2;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), bars.size()) << round;
+    for (const auto& m : r.measures) {
+      const auto* music = notation::reading_of(m.music);
+      if (!music) continue;
+      for (const auto& note : music->notes) EXPECT_LE(note.onset + note.dur, music->length) << round;
+      EXPECT_EQ(music->heads.size(), music->notes.size()) << round;
+    }
+  }
 }
