@@ -293,7 +293,11 @@ TEST(ReadStaff, BreveTallyDecidesTwoWholeNotesInCutTime) {
 }
 
 TEST(ReadStaff, MensurstrichBarWaitsForThePageReader) {
-  Staff s = four_quarters({0, 2, 4, 6});
+  // No time signature before the notes: no chain of held-over notes has started.
+  Staff s;
+  s.in.meter_in = Meter{F(1, 1), false};
+  for (int n = 0; n < 4; ++n) s.note(60 + 50 * float(n), 2 * n, true);
+  s.bars({260});
   s.in.sw.mensurstrich = true;
   auto r = s.read();
   ASSERT_EQ(r.measures.size(), 1u);
@@ -779,4 +783,30 @@ TEST(ReadStaff, AnyGlyphSoupEndsAsBarsThatReadOrRefuse) {
       EXPECT_EQ(music->heads.size(), music->notes.size()) << round;
     }
   }
+}
+
+TEST(ReadStaff, MensurstrichNoteHeldOverTheBarLine) {
+  // A time signature before the notes starts the chain; the last note of bar 1 runs a quarter
+  // into bar 2, whose printed notes start after it.
+  Staff s;
+  s.time(25, 4, 4);
+  s.note(60, 0, true);
+  s.note(100, 2, true);
+  s.note(140, 4, true);
+  s.note(180, 6, false, Head::Half);  // D5, a half from the fourth beat
+  for (int n = 0; n < 3; ++n) s.note(240 + 40 * float(n), 0, true);
+  s.bars({220, 380});
+  s.in.sw.mensurstrich = true;
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  ASSERT_EQ(reason(r.measures[0]), "read");
+  ASSERT_EQ(reason(r.measures[1]), "read");
+  EXPECT_TRUE(r.pending.empty());
+  auto first = notes_of(r.measures[0]);
+  EXPECT_EQ(first.back(), (Note{74, F(3, 4), F(1, 4)})) << "cut at the bar line";
+  const auto* second = notation::reading_of(r.measures[1].music);
+  ASSERT_EQ(second->held.size(), 1u);
+  EXPECT_EQ(second->held[0], (NoteEvent{74, F(0, 1), F(1, 4), 0}));
+  std::vector<Note> want{{64, F(1, 4), F(1, 4)}, {64, F(1, 2), F(1, 4)}, {64, F(3, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[1]), want);
 }

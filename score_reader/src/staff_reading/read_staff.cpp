@@ -116,6 +116,47 @@ void refuse_keeping_reading(Measure& m) {
   m.music = notation::refusal(Unplayable::DoesNotFill);
 }
 
+// What a bar on a Mensurstrich staff holds over its bar line into the next bar.
+struct Chain {
+  Frac held;
+  std::vector<NoteEvent> notes;
+};
+
+struct HeldOver {
+  MeasureMusic music;
+  Frac held;
+  std::vector<NoteEvent> notes;
+};
+
+// Fits a bar read without an expected length, after the notes held into it, to the length C:
+// notes running past C are cut there and what remains of them is held into the next bar. Nothing
+// when the bar is shorter than C or a note would start at or after it.
+std::optional<HeldOver> held_over(const MeasureMusic& read, const Chain& in, Frac C) {
+  HeldOver out;
+  out.music = read;
+  for (NoteEvent& n : out.music.notes) {
+    auto on = Frac::checked_add(n.onset, in.held);
+    if (!on) return std::nullopt;
+    n.onset = *on;
+  }
+  out.music.held = in.notes;
+  auto total = Frac::checked_add(read.length, in.held);
+  if (!total || *total < C) return std::nullopt;
+  Frac last_end;
+  for (NoteEvent& n : out.music.notes) {
+    if (!(n.onset < C)) return std::nullopt;
+    Frac end = n.onset + n.dur;
+    if (end > C) {
+      last_end = std::max(last_end, end, FracLess{});
+      out.notes.push_back(NoteEvent{n.midi, Frac{}, end - C, n.voice});
+      n.dur = C - n.onset;
+    }
+  }
+  out.held = last_end > C ? last_end - C : Frac{};
+  out.music.length = C;
+  return out;
+}
+
 }  // namespace
 
 StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& tally) {
@@ -283,6 +324,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     Frac complement;
   };
   std::optional<Waiting> waiting;
+  std::optional<Chain> chain;
 
   // The bar loop.
   float left = f.left;
@@ -402,6 +444,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     }
     Tally saved_tally = tally;
     std::size_t saved_pending = out.pending.size();
+    std::optional<Chain> saved_chain = chain;
 
     // Pitches.
     std::vector<std::vector<std::size_t>> chords;
@@ -544,16 +587,58 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
 
-      // On a staff whose bar lines run between the staves, a bar waits for the page reader.
-      if (sw.mensurstrich && E &&
-          (notation::reading_of(music) || notation::is_refusal(music, Unplayable::DoesNotFill))) {
-        Music free = voices(bar_items, std::nullopt, false);
-        if (const MeasureMusic* r = notation::reading_of(free)) {
-          std::vector<Frac> lengths{*E};
-          if (sw.capella && meter && meter->cut) lengths.push_back(Frac::make(2, 1));
-          out.pending.push_back(Pending{*r, lengths, bar, last_bar});
+      // Held-over notes on a staff whose bar lines run between the staves.
+      if (sw.mensurstrich) {
+        float first_item = std::numeric_limits<float>::max();
+        for (const Item& it : bar_items) first_item = std::min(first_item, it.x);
+        if (!chain &&
+            std::any_of(times.begin(), times.end(), [&](const TimeAt& t) { return inside(t.x) && t.x < first_item; }))
+          chain = Chain{};
+        std::vector<Frac> lengths;
+        if (meter) {
+          lengths.push_back(meter->length);
+          if (sw.capella && meter->cut) lengths.push_back(Frac::make(2, 1));
         }
-        music = notation::refusal(Unplayable::DoesNotFill);
+        if (lengths.empty()) {
+          chain.reset();
+        } else if (!chain) {
+          if (notation::reading_of(music) || notation::is_refusal(music, Unplayable::DoesNotFill)) {
+            Music free = voices(bar_items, std::nullopt, false);
+            if (const MeasureMusic* r = notation::reading_of(free); r && one_voice(free))
+              out.pending.push_back(Pending{*r, lengths, bar, last_bar});
+            music = notation::refusal(Unplayable::DoesNotFill);
+          }
+        } else {
+          const MeasureMusic* now = notation::reading_of(music);
+          bool fits_as_is = chain->held == Frac{} && now &&
+                            std::any_of(lengths.begin(), lengths.end(), [&](Frac l) { return l == now->length; });
+          if (!fits_as_is) {
+            std::vector<std::pair<std::size_t, HeldOver>> results;  // (candidate, result)
+            Music free = voices(bar_items, std::nullopt, false);
+            if (const MeasureMusic* r = notation::reading_of(free); r && one_voice(free))
+              for (std::size_t c = 0; c < lengths.size(); ++c)
+                if (auto h = held_over(*r, *chain, lengths[c])) results.push_back({c, std::move(*h)});
+            std::optional<HeldOver> taken;
+            if (results.size() == 1) {
+              taken = std::move(results[0].second);
+              if (lengths.size() == 2) ++(results[0].first == 0 ? tally.meter : tally.breve);
+            } else if (results.size() == 2) {
+              if (tally.breve > tally.meter)
+                taken = std::move(results[1].second);
+              else if (tally.breve < tally.meter)
+                taken = std::move(results[0].second);
+            } else if (results.size() > 2) {
+              taken = std::move(results.back().second);
+            }
+            if (taken) {
+              chain = Chain{taken->held, taken->notes};
+              music = notation::Ok{std::move(taken->music)};
+            } else {
+              music = notation::refusal(Unplayable::DoesNotFill);
+              chain.reset();
+            }
+          }
+        }
       }
     }
 
@@ -576,6 +661,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       m.culprit_x = bar_faults[0].x / in.page_scale;
       tally = saved_tally;
       out.pending.resize(saved_pending);
+      chain = saved_chain;
     }
     m.music = std::move(music);
 
