@@ -810,3 +810,24 @@ TEST(ReadStaff, MensurstrichNoteHeldOverTheBarLine) {
   std::vector<Note> want{{64, F(1, 4), F(1, 4)}, {64, F(1, 2), F(1, 4)}, {64, F(3, 4), F(1, 4)}};
   EXPECT_EQ(notes_of(r.measures[1]), want);
 }
+
+TEST(ReadStaff, MiddleVoiceEnteringLate) {
+  // Quarters above and below, and a half note among the stem-up chords from the third beat:
+  // two voices cannot hold it, three can.
+  Staff s;
+  s.time(25, 4, 4);
+  for (int n = 0; n < 4; ++n) {
+    float x = 60 + 50 * float(n);
+    s.note(x, 8, true);    // F5 quarters
+    s.note(x, -2, false);  // C4 quarters
+  }
+  s.note(162, 4, true, Head::Half);  // B4 half, third beat
+  s.bars({270});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  const auto* m = notation::reading_of(r.measures[0].music);
+  bool middle = false;
+  for (const auto& n : m->notes) middle |= n.midi == 71 && n.voice == 1 && n.onset == F(1, 2) && n.dur == F(1, 2);
+  EXPECT_TRUE(middle);
+  EXPECT_EQ(m->notes.size(), 9u);
+}

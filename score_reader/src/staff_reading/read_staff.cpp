@@ -525,6 +525,31 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (notation::reading_of(again)) music = again;
       }
 
+      // A middle voice among the stem-up chords: entering late (most engravers) or falling
+      // silent (Opus fonts); taken when exactly one such reading exists.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && (sw.opus || (!sw.capella && !sw.finale))) {
+        std::vector<const Item*> refs;
+        for (const Item& it : bar_items) refs.push_back(&it);
+        std::stable_sort(refs.begin(), refs.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+        auto accept = [&](Frac len) { return !E || len == *E; };
+        auto found = upper::readings(refs, E, accept, bp.midi, sw.opus, sp / 2);
+        // Of several, the reading whose voices do not cross: wherever two voices sound together
+        // the upper one is not the lower.
+        auto crossing = [](const Reading& r) {
+          for (const Timed& a : r.notes)
+            for (const Timed& b : r.notes)
+              if (a.ev.voice < b.ev.voice && a.ev.onset < b.ev.onset + b.ev.dur && b.ev.onset < a.ev.onset + a.ev.dur &&
+                  a.ev.midi < b.ev.midi)
+                return true;
+          return false;
+        };
+        if (found.size() > 1) std::erase_if(found, crossing);
+        if (found.size() == 1) {
+          Music three = notation::Ok{finish(found[0], pos, bp.step)};
+          if (one_voice(three)) music = std::move(three);
+        }
+      }
+
       // A last chord longer than the bar, on the last staff's group of a Capella page.
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && sw.capella && sw.same_group_as_last && last_bar &&
           bar_items.size() == 1 && bar_items[0].is_chord() && E && bar_items[0].dur > *E) {
