@@ -831,3 +831,28 @@ TEST(ReadStaff, MiddleVoiceEnteringLate) {
   EXPECT_TRUE(middle);
   EXPECT_EQ(m->notes.size(), 9u);
 }
+
+TEST(ReadStaff, LastBarCompletesTheUpbeat) {
+  // A quarter upbeat; the last bar, closed by a double bar line, holds the other three quarters.
+  for (bool double_line : {true, false}) {
+    Staff s;
+    s.time(25, 4, 4);
+    s.note(60, 2, true);
+    for (int n = 0; n < 4; ++n) s.note(120 + 45 * float(n), 2, true);
+    for (int n = 0; n < 3; ++n) s.note(320 + 45 * float(n), 2, true);
+    if (double_line) s.in.strokes.push_back(Stroke{452, kTop, kBottom});
+    s.bars({100, 300, 460});
+    s.in.sw.first_page = true;
+    std::optional<Frac> upbeat;
+    Tally tally;
+    auto r = read_staff(s.in, upbeat, tally);
+    ASSERT_EQ(r.measures.size(), 3u);
+    EXPECT_EQ(upbeat, F(1, 4));
+    if (double_line) {
+      ASSERT_EQ(reason(r.measures[2]), "read");
+      EXPECT_EQ(notation::reading_of(r.measures[2].music)->length, F(3, 4));
+    } else {
+      EXPECT_EQ(reason(r.measures[2]), "DoesNotFill");
+    }
+  }
+}

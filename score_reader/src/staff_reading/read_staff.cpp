@@ -376,10 +376,17 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       bool stroke_before = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
         return spans_staff(s, f) && s.x < left - 0.4f * sp && s.x > left - 1.5f * sp;
       });
-      if (stroke_before)
+      if (stroke_before) {
         meter_change = true;
-      else if (left <= f.left + sp && in.meter_in && !(in.meter_in->length == t.meter.length))
-        meter_change = true;
+      } else if (left <= f.left + sp) {
+        // At the staff's start a signature marks a change only after an empty bar closed by a
+        // double line, or when it differs from the meter carried in.
+        bool stroke_before_end = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+          return spans_staff(s, f) && s.x < right - 0.4f * sp && s.x > right - 1.5f * sp;
+        });
+        if (bar_items.empty() && stroke_before_end) meter_change = true;
+        if (in.meter_in && !(in.meter_in->length == t.meter.length)) meter_change = true;
+      }
     }
     bool upbeat_flag = meter_change || (sw.first_page && first_time_here);
     {
@@ -578,9 +585,30 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
 
-      // Upbeat candidates once an upbeat length is known.
+      // What stands at the bar's edges: a repeat sign opening it (R), a double line closing it
+      // (D), and whether it holds grace notes.
+      bool R = left > f.left + sp && stroke_left_of(left) && dots_between(left, left + 2 * sp);
+      bool D = stroke_left_of(right);
+      bool graced = !bar_graces.empty();
+      bool closing_dots = dots_between(right - 2.5f * sp, right);
+
+      // Upbeat candidates once an upbeat length is known: the rest of a bar split by a repeat
+      // sign, or the upbeat's own length again before or after one.
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && upbeat && E && *upbeat < *E) {
-        for (Frac cand : {*E - *upbeat, *upbeat}) {
+        std::vector<Frac> cands;
+        if ((R && !graced) || D) cands.push_back(*E - *upbeat);
+        if (D && !graced && closing_dots) cands.push_back(*upbeat);
+        auto repeat_glyph_near = [&](float lo, float hi) {
+          return std::any_of(glyphs.begin(), glyphs.end(), [&](const G& g) {
+            float c = centre_x(g);
+            return g.symbol.is(SymbolKind::RepeatDot) && c > lo && c < hi;
+          });
+        };
+        Frac twice = *upbeat + *upbeat;
+        if (!graced && !(twice > *E) &&
+            ((R && repeat_glyph_near(left, left + 2 * sp)) || repeat_glyph_near(left - 2.5f * sp, left)))
+          cands.push_back(*upbeat);
+        for (Frac cand : cands) {
           Music again = voices(bar_items, cand, false);
           if (notation::reading_of(again) && one_voice(again)) {
             music = again;
@@ -590,12 +618,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       }
 
       // Short bars at repeat signs.
-      bool R = left > f.left + sp && stroke_left_of(left) && dots_between(left, left + 2 * sp);
-      bool D = stroke_left_of(right);
-      bool G = !bar_graces.empty();
-      bool closing_dots = dots_between(right - 2.5f * sp, right);
       bool settled = false;
-      if (notation::is_refusal(music, Unplayable::DoesNotFill) && R && !G && waiting) {
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && R && !graced && waiting) {
         Music again = voices(bar_items, waiting->complement, false);
         if (notation::reading_of(again) && one_voice(again)) {
           music = again;
@@ -603,7 +627,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
       if (settled) waiting.reset();
-      if (notation::is_refusal(music, Unplayable::DoesNotFill) && D && !G && E && closing_dots) {
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && D && !graced && E && closing_dots) {
         Music free = voices(bar_items, std::nullopt, false);
         if (const MeasureMusic* r = notation::reading_of(free);
             r && one_voice(free) && !(r->length == Frac{}) && r->length < *E) {
