@@ -1,0 +1,151 @@
+// Staff reading: the worst-case bar of the middle-voice search, and every staff of the ten-page
+// score read page by page.
+//
+// 1. Worst-case bar. The middle-voice search of one bar with the most items its bounds allow (14
+//    stem-up chords that may form a middle voice, a stem-down chord, 4 rests), in the mode that
+//    enumerates the most assignments. Ours keeps its readings in a hash of their notes; the
+//    reference is the same search that compares each new reading with every reading kept.
+//    Same process, same input, the two alternating call by call.
+// 2. Pages. Each page of the ten-page LilyPond score, in a fresh process of this program that
+//    loads the PDF, interprets the page, builds its scene and reads every staff, against a fresh
+//    `mutool trace` of the same page (load, interpret, trace to /dev/null); the two alternate
+//    page by page, run by run. The time the staff reading alone takes inside our process is
+//    printed beside it.
+//
+// Medians with [lowest-highest] over the runs, in milliseconds.
+//
+// Usage: tessaline_staff_reading_bench [runs]
+//        tessaline_staff_reading_bench --page FILE N   (one page, for the fresh-process side)
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/support/measure.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
+
+using bench::Clock;
+using namespace score_reader;
+using namespace score_reader::staff_reading;
+
+namespace {
+
+struct WorstBar {
+  std::vector<Item> items;
+  PitchMap pitch;
+  std::vector<const Item*> refs() const {
+    std::vector<const Item*> r;
+    for (const Item& it : items) r.push_back(&it);
+    return r;
+  }
+};
+
+// Upper chords in pairs a hair apart (either of a pair may be the middle voice), a whole note
+// below, and four short rests that fit the top or middle voice in many ways: many assignments
+// reach the later checks, and many give the same notes.
+WorstBar worst_bar() {
+  WorstBar b;
+  auto chord = [&](float x, bool up, uint8_t midi, Frac dur) {
+    Item it;
+    std::size_t h = b.pitch.size();
+    it.kind = notation::ChordItem{{h}};
+    it.dur = dur;
+    it.x = x;
+    it.up = up;
+    b.items.push_back(it);
+    b.pitch[h] = midi;
+  };
+  for (int k = 0; k < 7; ++k) {
+    chord(40.0f * float(k), true, uint8_t(72 + k), Frac::make(1, 8));
+    chord(40.0f * float(k) + 1, true, uint8_t(84 + k), Frac::make(1, 8));
+  }
+  chord(0, false, 48, Frac::make(1, 1));
+  for (int r = 0; r < 4; ++r) {
+    Item it;
+    it.kind = notation::RestItem{false};
+    it.dur = Frac::make(1, 16);
+    it.x = 280.0f + 10 * float(r);
+    b.items.push_back(it);
+  }
+  return b;
+}
+
+void bench_worst_bar(int runs) {
+  WorstBar b = worst_bar();
+  auto refs = b.refs();
+  auto exact = [](Frac len) { return len == Frac::make(1, 1); };
+  bench::Paired p;
+  std::size_t found = 0, found_ref = 0;
+  for (int r = 0; r < runs; ++r) {
+    auto t = Clock::now();
+    auto ours = upper::readings_with(refs, Frac::make(1, 1), exact, b.pitch, true, 5, upper::Duplicates::Hashed);
+    double o = bench::ms_since(t);
+    t = Clock::now();
+    auto ref = upper::readings_with(refs, Frac::make(1, 1), exact, b.pitch, true, 5, upper::Duplicates::Scanned);
+    double f = bench::ms_since(t);
+    p.add(o, f);
+    found = ours.size();
+    found_ref = ref.size();
+  }
+  fmt::print("worst-case bar ({} assignments at most; {} readings, reference {}):\n", upper::assignment_bound(true),
+             found, found_ref);
+  fmt::print("  ours {} ms, reference {} ms, ratio {}\n", bench::show(bench::spread(p.ours)),
+             bench::show(bench::spread(p.ref)), bench::show(p.ratio(), 3));
+}
+
+// One page in this process: load, interpret, scene, every staff read. Returns the staff reading
+// time alone.
+double one_page(const std::string& file, int n, std::size_t* bars) {
+  auto pdf = pdf::ScorePdf::load(bench::read_file(file));
+  if (!pdf) return -1;
+  auto prims = pdf->page(std::size_t(n));
+  auto scene = page::PageScene::build(prims);
+  auto t = Clock::now();
+  auto reads = read_page(scene);
+  double ms = bench::ms_since(t);
+  if (bars) {
+    *bars = 0;
+    for (const auto& s : reads) *bars += s.measures.size();
+  }
+  return ms;
+}
+
+void bench_pages(const char* self, int runs) {
+  const std::string file = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf";
+  auto pdf = pdf::ScorePdf::load(bench::read_file(file));
+  if (!pdf) {
+    fmt::print("cannot open {}\n", file);
+    return;
+  }
+  const std::size_t pages = pdf->page_count();
+  fmt::print(
+      "ten-page score, fresh process per page: ours (load, interpret, scene, read every staff) "
+      "against mutool trace\n");
+  for (std::size_t n = 0; n < pages; ++n) {
+    bench::Paired p;
+    std::vector<double> reading;
+    std::size_t bars = 0;
+    for (int r = 0; r < runs; ++r) {
+      auto ours = bench::run_here({self, "--page", file, std::to_string(n)});
+      auto ref = bench::run_here({"mutool", "trace", file, std::to_string(n + 1)});
+      if (ours.ok && ref.ok) p.add(ours.ms, ref.ms);
+      reading.push_back(one_page(file, int(n), &bars));
+    }
+    fmt::print("  page {:2}: ours {} ms, mutool {} ms, ratio {}; staff reading alone {} ms ({} bars)\n", n + 1,
+               bench::show(bench::spread(p.ours)), bench::show(bench::spread(p.ref)), bench::show(p.ratio(), 3),
+               bench::show(bench::spread(reading), 3), bars);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--page") return one_page(argv[2], std::atoi(argv[3]), nullptr) < 0;
+  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
+  bench_worst_bar(runs);
+  bench_pages(argv[0], runs);
+}

@@ -1,0 +1,154 @@
+#include "score_reader/src/staff_reading/graces.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace score_reader::staff_reading {
+
+std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, float reference_size,
+                       std::vector<std::pair<std::size_t, std::size_t>>& chord_beams,
+                       std::vector<std::size_t>& alternative_items) {
+  std::vector<bool> grace(items.size(), false);
+  bool any = false;
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const Item& it = items[n];
+    if (!it.is_chord() || !it.up) continue;
+    for (std::size_t h : it.heads())
+      if (glyphs[h].height < 0.8f * reference_size) grace[n] = true;
+    any |= grace[n];
+  }
+  if (!any) return {};
+  std::vector<std::size_t> renumber(items.size());
+  std::vector<Item> kept, out;
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    renumber[n] = kept.size();
+    (grace[n] ? out : kept).push_back(items[n]);
+  }
+  items = std::move(kept);
+  std::vector<std::pair<std::size_t, std::size_t>> beams;
+  for (auto [i, b] : chord_beams)
+    if (!grace[i]) beams.push_back({renumber[i], b});
+  chord_beams = std::move(beams);
+  std::vector<std::size_t> alts;
+  for (std::size_t i : alternative_items)
+    if (!grace[i]) alts.push_back(renumber[i]);
+  alternative_items = std::move(alts);
+  return out;
+}
+
+bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
+            float page_scale) {
+  if (graces.empty()) return false;
+  const notation::MeasureMusic* reading = notation::reading_of(bar.music);
+  auto refuse = [&] {
+    bool was_short = notation::is_refusal(bar.music, Unplayable::DoesNotFill);
+    bar.music = notation::refusal(Unplayable::GraceOrCue);
+    bar.culprit_x = graces[0].x / page_scale;
+    for (const Item& g : graces)
+      for (std::size_t h : g.heads()) bar.left_out.push_back(pos ? pos(h) : notation::Point{0, 0});
+    return was_short;
+  };
+  if (!reading) {
+    bar.partial.reset();
+    return refuse();
+  }
+  notation::MeasureMusic work = *reading;
+  bar.partial = *reading;
+  for (const Item& g : graces)
+    if (!(g.dur < Frac::make(1, 2))) return refuse();
+  std::vector<const Item*> order;
+  for (const Item& g : graces) order.push_back(&g);
+  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+  float tol = 0.5f * line_spacing / page_scale;
+  std::map<std::pair<std::size_t, bool>, int> count;
+  for (const Item* g : order) {
+    if (g->heads().empty()) continue;
+    std::vector<std::size_t> hs = g->heads();
+    std::stable_sort(hs.begin(), hs.end(), [&](std::size_t a, std::size_t b) {
+      auto pa = pitch.find(a), pb = pitch.find(b);
+      if (pa == pitch.end()) return pb != pitch.end();
+      if (pb == pitch.end()) return false;
+      return pa->second < pb->second;
+    });
+    auto ref = pitch.find(hs[0]);
+    if (ref == pitch.end()) return refuse();
+    float gx = g->x / page_scale;
+    std::optional<float> column;
+    for (const auto& h : work.heads)
+      if (h.first > gx && (!column || h.first < *column)) column = h.first;
+    std::optional<std::size_t> main;
+    bool after = false;
+    if (column)
+      for (std::size_t n = 0; n < work.notes.size() && n < work.heads.size(); ++n)
+        if (std::fabs(work.heads[n].first - *column) < tol &&
+            (!main || std::abs(int(work.notes[n].midi) - int(ref->second)) <
+                          std::abs(int(work.notes[*main].midi) - int(ref->second))))
+          main = n;
+    if (!main) {
+      if (work.notes.empty()) return refuse();
+      main = 0;
+      for (std::size_t n = 1; n < work.notes.size(); ++n) {
+        const NoteEvent &a = work.notes[n], &b = work.notes[*main];
+        if (a.onset > b.onset || (a.onset == b.onset && !(a.dur < b.dur))) main = n;
+      }
+      after = true;
+    }
+    if (++count[{*main, after}] > 4) return refuse();
+    for (std::size_t h : hs) {
+      auto p = pitch.find(h);
+      if (p == pitch.end()) return refuse();
+      work.graces.push_back(notation::Grace{*main, p->second, after, pos ? pos(h) : notation::Point{0, 0}});
+    }
+  }
+  bar.music = notation::Ok{std::move(work)};
+  bar.partial.reset();
+  return false;
+}
+
+Played played(const notation::MeasureMusic& m) {
+  Played out;
+  out.notes = m.notes;
+  std::vector<std::pair<std::size_t, bool>> order;
+  std::map<std::pair<std::size_t, bool>, std::vector<const notation::Grace*>> groups;
+  for (const notation::Grace& g : m.graces) {
+    auto key = std::pair{std::size_t(g.note), g.after};
+    if (!groups.count(key)) order.push_back(key);
+    groups[key].push_back(&g);
+  }
+  for (const auto& key : order) {
+    if (key.first >= m.notes.size()) continue;
+    const NoteEvent& main = m.notes[key.first];
+    std::vector<std::size_t> chord;
+    for (std::size_t n = 0; n < m.notes.size(); ++n)
+      if (m.notes[n].voice == main.voice && m.notes[n].onset == main.onset) chord.push_back(n);
+    Frac shortest = out.notes[chord[0]].dur;
+    for (std::size_t n : chord) shortest = std::min(shortest, out.notes[n].dur, FracLess{});
+    Frac T = std::min(shortest * Frac::make(1, 4), Frac::make(1, 32), FracLess{});
+    std::vector<float> cols;
+    for (const auto* g : groups[key])
+      if (cols.empty() || std::fabs(g->head.first - cols.back()) > 0.002f) cols.push_back(g->head.first);
+    Frac per = T * Frac::make(1, uint32_t(cols.size()));
+    Frac start;
+    if (!key.second) {
+      start = main.onset;
+      for (std::size_t n : chord) out.notes[n].onset = out.notes[n].onset + T, out.notes[n].dur = out.notes[n].dur - T;
+    } else {
+      start = (main.onset + shortest) - T;
+      for (std::size_t n : chord) out.notes[n].dur = out.notes[n].dur - T;
+    }
+    for (const auto* g : groups[key]) {
+      uint32_t k = 0;
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        if (std::fabs(cols[c] - g->head.first) <= 0.002f) {
+          k = uint32_t(c);
+          break;
+        }
+      out.graces.push_back({NoteEvent{g->midi, start + Frac::make(k, 1) * per, per, main.voice}, g->head});
+    }
+  }
+  return out;
+}
+
+}  // namespace score_reader::staff_reading

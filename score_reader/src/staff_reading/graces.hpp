@@ -1,0 +1,38 @@
+#pragma once
+// Grace notes: small stemmed chords taken out of the staff's items and hung on the notes they
+// lead into (or follow).
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
+
+namespace score_reader::staff_reading {
+
+// Removes the grace items (stemmed chords with a head smaller than 0.8 of the reference size)
+// and renumbers the index lists; returns the grace items in their order.
+std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, float reference_size,
+                       std::vector<std::pair<std::size_t, std::size_t>>& chord_beams,
+                       std::vector<std::size_t>& alternative_items);
+
+struct GraceBar {
+  notation::Music& music;
+  std::optional<notation::MeasureMusic>& partial;
+  std::optional<float>& culprit_x;
+  std::vector<notation::Point>& left_out;
+};
+
+// Hangs the bar's grace items on its notes. On a failure the bar becomes `GraceOrCue`; returns
+// whether the reason it replaced was `DoesNotFill`.
+bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
+            float page_scale);
+
+struct Played {
+  std::vector<NoteEvent> notes;
+  std::vector<std::pair<NoteEvent, notation::Point>> graces;
+};
+// The bar's notes as they sound with their grace notes played.
+Played played(const notation::MeasureMusic& m);
+
+}  // namespace score_reader::staff_reading

@@ -1,0 +1,420 @@
+#include "score_reader/src/staff_reading/items.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace score_reader::staff_reading {
+
+namespace {
+
+using symbols::Head;
+
+bool black(Head h) { return h == Head::Black || h == Head::BlackDiamond; }
+bool hollow(Head h) { return h == Head::Half || h == Head::HollowDiamond || h == Head::Hollow; }
+bool stemless_shape(Head h) {
+  return h == Head::Whole || h == Head::Breve || h == Head::Square || h == Head::HollowDiamond || h == Head::Hollow;
+}
+
+Frac halve(Frac f, unsigned times) {
+  for (unsigned i = 0; i < times; ++i) f = f * Frac::make(1, 2);
+  return f;
+}
+
+// Staff step of y counted from the bottom line in half spaces.
+int32_t rel_step(float y, const Frame& f) { return int32_t(std::lround((f.bottom - y) / (f.sp / 2))); }
+
+bool spans_staff(const Stroke& s, const Frame& f) {
+  return s.top <= f.top + 0.3f * f.sp && s.bottom >= f.bottom - 0.3f * f.sp;
+}
+
+struct Dots {
+  uint8_t columns = 0;
+  std::vector<std::size_t> glyphs;
+  std::vector<std::size_t> heads;  // heads with a dot beside them
+};
+
+}  // namespace
+
+Frac dot_factor(uint8_t dots) {
+  if (dots == 0) return Frac::make(1, 1);
+  if (dots == 1) return Frac::make(3, 2);
+  return Frac::make(7, 4);
+}
+
+bool repeat_dot(std::span<const G> glyphs, std::size_t dot, const Frame& f, std::span<const float> bar_lines,
+                std::span<const Stroke> strokes) {
+  const G& d = glyphs[dot];
+  float sp = f.sp;
+  int32_t s = rel_step(d.y, f);
+  if (s != 3 && s != 5) return false;
+  bool partner = false;
+  for (std::size_t j = 0; j < glyphs.size(); ++j)
+    if (j != dot && glyphs[j].symbol.is(SymbolKind::Dot) && std::fabs(glyphs[j].x - d.x) <= 0.3f * sp &&
+        std::fabs(std::fabs(glyphs[j].y - d.y) - sp) <= 0.3f * sp)
+      partner = true;
+  if (!partner) return false;
+  float cx = centre_x(d);
+  for (float b : bar_lines)
+    if (std::fabs(b - cx) <= 2 * sp) return true;
+  for (const Stroke& st : strokes)
+    if (spans_staff(st, f) && std::fabs(st.x - cx) <= 2 * sp) return true;
+  return false;
+}
+
+ItemList build_items(const ItemInput& in) {
+  ItemList out;
+  const Frame& f = in.frame;
+  float sp = f.sp;
+  auto glyphs = in.glyphs;
+  std::vector<bool> used(glyphs.size(), false);
+
+  std::vector<float> sizes;
+  for (const G& g : glyphs)
+    if (g.symbol.is(SymbolKind::Head)) sizes.push_back(g.height);
+  std::sort(sizes.begin(), sizes.end());
+  out.reference_size = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+
+  // Strokes that could stand beside repeat dots: not the stems that carry heads.
+  std::vector<bool> has_heads(in.stems.size(), false);
+  for (const auto& of : in.stem_of)
+    if (of && of->stem < has_heads.size()) has_heads[of->stem] = true;
+  std::vector<Stroke> bare;
+  for (const Stroke& s : in.strokes) {
+    if (!(s.top <= f.top + 0.3f * sp && s.bottom >= f.bottom - 0.3f * sp)) continue;  // spans no staff
+    bool carries = false;
+    for (std::size_t k = 0; k < in.stems.size() && !carries; ++k)
+      carries = has_heads[k] && std::fabs(in.stems[k].x - s.x) < 0.1f * sp && s.top >= in.stems[k].top - 0.1f * sp &&
+                s.bottom <= in.stems[k].bottom + 0.1f * sp;
+    if (!carries) bare.push_back(s);
+  }
+  std::vector<bool> repeat(glyphs.size(), false);
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i].symbol.is(SymbolKind::Dot)) repeat[i] = repeat_dot(glyphs, i, f, in.bar_lines, bare);
+
+  // Dot columns right of a set of heads (or of a rest).
+  auto dots_of = [&](const std::vector<std::size_t>& rows, float right, float row_reach) {
+    Dots d;
+    std::vector<std::size_t> cand;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const G& g = glyphs[i];
+      if (!g.symbol.is(SymbolKind::Dot) || repeat[i] || used[i]) continue;
+      if (!(g.x >= right - 0.1f * sp && g.x <= right + 2 * sp)) continue;
+      bool on_row = false;
+      for (std::size_t h : rows)
+        if (std::fabs(glyphs[h].y - g.y) <= row_reach) {
+          on_row = true;
+          if (std::find(d.heads.begin(), d.heads.end(), h) == d.heads.end()) d.heads.push_back(h);
+        }
+      if (on_row) cand.push_back(i);
+    }
+    std::stable_sort(cand.begin(), cand.end(),
+                     [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+    std::vector<float> cols;
+    for (std::size_t i : cand) {
+      float x = glyphs[i].x;
+      if (cols.empty() || x - cols.back() > 0.3f * sp) {
+        if (cols.size() == 2) break;
+        cols.push_back(x);
+      }
+      d.glyphs.push_back(i);
+    }
+    d.columns = uint8_t(cols.size());
+    return d;
+  };
+
+  auto beam_near = [&](float x, float y) {
+    for (const Beam& b : in.beams)
+      if (beam_over(b, x, 0.5f * sp) && std::fabs(beam_y(b, x) - y) <= 0.5f * sp) return true;
+    return false;
+  };
+
+  struct Raw {
+    Item item;
+    std::vector<std::size_t> rows;  // glyphs whose rows the dots stand on
+    float right = 0;
+    std::optional<std::size_t> beam;
+  };
+  std::vector<Raw> raw;
+
+  // Stemmed chords.
+  for (std::size_t k = 0; k < in.stems.size(); ++k) {
+    const Stroke& s = in.stems[k];
+    std::vector<std::size_t> hs;
+    for (std::size_t i = 0; i < in.stem_of.size(); ++i)
+      if (in.stem_of[i] && in.stem_of[i]->stem == k) hs.push_back(i);
+    if (hs.empty()) continue;
+    bool at_top = false, at_bottom = false;
+    for (std::size_t h : hs) {
+      at_top |= std::fabs(glyphs[h].y - s.top) <= 0.7f * sp;
+      at_bottom |= std::fabs(glyphs[h].y - s.bottom) <= 0.7f * sp;
+    }
+    auto side_rule = [&] {
+      for (std::size_t h : hs)
+        if (std::fabs(right_edge(glyphs[h]) - s.x) <= 0.35f * sp) return true;
+      return false;
+    };
+    bool up;
+    if (at_top != at_bottom) {
+      up = at_bottom;
+    } else if (!at_top) {
+      bool bt = beam_near(s.x, s.top), bb = beam_near(s.x, s.bottom);
+      up = bt != bb ? bt : side_rule();
+    } else {
+      up = side_rule();
+    }
+    float far = up ? s.top : s.bottom, near_end = up ? s.bottom : s.top;
+
+    std::optional<Frac> base;
+    std::size_t first_open = hs.size();
+    for (std::size_t n = 0; n < hs.size(); ++n)
+      if (!black(glyphs[hs[n]].symbol.head_kind())) {
+        first_open = n;
+        break;
+      }
+    if (first_open == hs.size()) {
+      base = Frac::make(1, 4);
+    } else {
+      bool ok = true;
+      for (std::size_t n = first_open; n < hs.size(); ++n) ok &= hollow(glyphs[hs[n]].symbol.head_kind());
+      if (ok) base = Frac::make(1, 2);
+    }
+    if (!base) continue;
+
+    uint8_t flags = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const G& g = glyphs[i];
+      if (!g.symbol.is(SymbolKind::Flag) || std::fabs(g.x - s.x) > 0.6f * sp) continue;
+      if (!(std::fabs(g.y - far) < 1.5f * sp || std::fabs(g.y - near_end) <= 0.3f * sp)) continue;
+      if (in.opus) {
+        bool other = false;
+        for (std::size_t o = 0; o < in.stems.size(); ++o) {
+          if (o == k || std::fabs(in.stems[o].x - s.x) > 0.1f * sp) continue;
+          float d_own = std::min(std::fabs(g.y - s.top), std::fabs(g.y - s.bottom));
+          float d_other = std::min(std::fabs(g.y - in.stems[o].top), std::fabs(g.y - in.stems[o].bottom));
+          if (d_other + 0.1f * sp < d_own && d_other <= 1.5f * sp) other = true;
+        }
+        if (other) continue;
+      }
+      flags = std::max(flags, g.symbol.flag_count());
+      used[i] = true;
+    }
+
+    // Beams met at the far end, then those stacked inward from it.
+    std::vector<std::pair<float, std::size_t>> ys;
+    for (std::size_t b = 0; b < in.beams.size(); ++b)
+      if (beam_over(in.beams[b], s.x, 0.5f * sp)) ys.push_back({beam_y(in.beams[b], s.x), b});
+    std::vector<std::pair<float, std::size_t>> met;
+    float reach = far;
+    bool grew = true;
+    std::vector<bool> taken(ys.size(), false);
+    float toward = up ? 1.0f : -1.0f;
+    float first_tol = 0.5f * sp;
+    while (grew) {
+      grew = false;
+      for (std::size_t n = 0; n < ys.size(); ++n) {
+        if (taken[n]) continue;
+        float d = (ys[n].first - reach) * toward;  // distance inward from the last beam found
+        bool ok = met.empty() ? std::fabs(ys[n].first - far) <= first_tol : (d >= -0.2f * sp && d <= 1.2f * sp);
+        if (ok) {
+          taken[n] = true;
+          met.push_back(ys[n]);
+          reach = ys[n].first;
+          grew = true;
+        }
+      }
+    }
+    std::sort(met.begin(), met.end());
+    float hmax = 0;
+    for (std::size_t h : hs) hmax = std::max(hmax, glyphs[h].height);
+    float kf = std::clamp(hmax / (4 * sp), 0.5f, 1.0f);
+    uint8_t lines = 0;
+    float last = 0;
+    for (std::size_t n = 0; n < met.size(); ++n) {
+      if (n == 0 || met[n].first - last >= 0.55f * kf * sp) ++lines;
+      last = met[n].first;
+    }
+    std::optional<std::size_t> longest;
+    for (const auto& m : met) {
+      auto len = [&](std::size_t b) { return std::fabs(in.beams[b].x1 - in.beams[b].x0); };
+      if (!longest || len(m.second) >= len(*longest)) longest = m.second;
+    }
+
+    Raw r;
+    r.item.kind = notation::ChordItem{hs};
+    r.item.dur = halve(*base, std::max(flags, lines));
+    r.item.marks.flags = flags;
+    r.item.marks.beams = lines;
+    r.item.x = s.x;
+    r.item.up = up;
+    r.rows = hs;
+    for (std::size_t h : hs) r.right = std::max(r.right, right_edge(glyphs[h]));
+    r.beam = longest;
+    for (std::size_t h : hs) used[h] = true;
+    raw.push_back(std::move(r));
+  }
+
+  // Stemless chords.
+  std::vector<std::size_t> loose;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i].symbol.is(SymbolKind::Head) && !in.stem_of[i] && stemless_shape(glyphs[i].symbol.head_kind()))
+      loose.push_back(i);
+  std::stable_sort(loose.begin(), loose.end(),
+                   [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t i : loose) {
+    if (!groups.empty()) {
+      const G& first = glyphs[groups.back()[0]];
+      const G& g = glyphs[i];
+      bool same = g.symbol == first.symbol;
+      bool joins = same && std::fabs(g.x - first.x) <= 0.5f * sp;
+      if (!joins && same && in.opus && g.x < right_edge(first) + 0.2f * sp) {
+        bool clear = true;
+        for (std::size_t h : groups.back()) clear &= std::fabs(glyphs[h].y - g.y) > 0.6f * sp;
+        for (float b : in.bar_lines) clear &= !(b > first.x && b < g.x);
+        joins = clear;
+      }
+      if (joins) {
+        groups.back().push_back(i);
+        continue;
+      }
+    }
+    groups.push_back({i});
+  }
+  for (auto& hs : groups) {
+    Head h = glyphs[hs[0]].symbol.head_kind();
+    Raw r;
+    r.item.kind = notation::ChordItem{hs};
+    r.item.dur = h == Head::Breve ? Frac::make(2, 1) : h == Head::Square ? Frac::make(1, 4) : Frac::make(1, 1);
+    r.item.x = glyphs[hs[0]].x;
+    r.rows = hs;
+    for (std::size_t g : hs) r.right = std::max(r.right, right_edge(glyphs[g]));
+    for (std::size_t g : hs) used[g] = true;
+    raw.push_back(std::move(r));
+  }
+
+  // Rests.
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const G& g = glyphs[i];
+    bool breve = g.symbol.is(SymbolKind::BreveRest);
+    if (!g.symbol.is(SymbolKind::Rest) && !breve) continue;
+    Raw r;
+    unsigned v = breve ? 0 : unsigned(g.symbol.value());
+    r.item.kind = notation::RestItem{false};
+    r.item.dur = breve ? Frac::make(2, 1) : Frac::make(1, 1u << v);
+    r.item.x = centre_x(g);
+    r.item.y = g.y;
+    r.rows = {i};
+    r.right = right_edge(g);
+    used[i] = true;
+    raw.push_back(std::move(r));
+  }
+
+  std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return float_less(a.item.x, b.item.x); });
+
+  // Dots, and the alternative pair of a chord dotted only on its lower heads.
+  for (std::size_t n = 0; n < raw.size(); ++n) {
+    Raw& r = raw[n];
+    Dots d = dots_of(r.rows, r.right, 0.75f * sp);
+    if (d.columns == 0) {
+      if (r.item.kind.index() == 1 && r.item.dur == Frac::make(1, 1)) r.item.kind = notation::RestItem{true};
+      continue;
+    }
+    Frac undotted = r.item.dur;
+    r.item.dur = r.item.dur * dot_factor(d.columns);
+    r.item.marks.dots = d.columns;
+    Dots wide = dots_of(r.rows, r.right, 1.25f * sp);
+    for (std::size_t g : d.glyphs) used[g] = true;
+    if (r.item.is_chord() && r.item.up && r.rows.size() > 1) {
+      std::vector<std::size_t> dotted, plain;
+      for (std::size_t h : r.rows)
+        (std::find(wide.heads.begin(), wide.heads.end(), h) != wide.heads.end() ? dotted : plain).push_back(h);
+      bool below = !dotted.empty() && !plain.empty();
+      for (std::size_t a : dotted)
+        for (std::size_t b : plain) below &= glyphs[a].y > glyphs[b].y + 1.5f * sp;
+      if (below) {
+        AltPair p;
+        p.item = n;
+        p.dotted = r.item;
+        p.dotted.kind = notation::ChordItem{dotted};
+        p.plain = r.item;
+        p.plain.kind = notation::ChordItem{plain};
+        p.plain.dur = undotted;
+        p.plain.marks.dots = 0;
+        out.alternatives.push_back(std::move(p));
+      }
+    }
+  }
+
+  // A dot on a notehead two voices share belongs to the longer of them.
+  for (std::size_t n = 0; n < raw.size(); ++n) {
+    Item& a = raw[n].item;
+    if (!a.is_chord() || a.heads().size() != 1 || a.marks.dots == 0) continue;
+    const G& head = glyphs[a.heads()[0]];
+    Frac factor = dot_factor(a.marks.dots);
+    Frac plain_a = Frac::nearest(uint64_t(a.dur.num) * factor.den, uint64_t(a.dur.den) * factor.num);
+    for (std::size_t m = 0; m < raw.size(); ++m) {
+      Item& b = raw[m].item;
+      if (m == n || !b.is_chord() || b.marks.dots != 0 || b.up == a.up) continue;
+      bool shares = false;
+      for (std::size_t h : b.heads())
+        shares |= std::fabs(glyphs[h].x - head.x) <= 0.1f * sp && std::fabs(glyphs[h].y - head.y) <= 0.1f * sp;
+      if (!shares || !(b.dur > plain_a)) continue;
+      b.dur = b.dur * factor;
+      b.marks.dots = a.marks.dots;
+      a.dur = plain_a;
+      a.marks.dots = 0;
+      break;
+    }
+  }
+
+  for (std::size_t n = 0; n < raw.size(); ++n) {
+    out.items.push_back(raw[n].item);
+    if (raw[n].beam) out.chord_beams.push_back({n, *raw[n].beam});
+  }
+
+  // Tuplets: the note columns under the number must be its number or twice it. Grace notes
+  // under the number (small stemmed chords) are not of the group.
+  auto grace = [&](const Item& it) {
+    if (!it.is_chord() || !it.up) return false;
+    for (std::size_t h : it.heads())
+      if (glyphs[h].height < 0.8f * out.reference_size) return true;
+    return false;
+  };
+  for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
+    const TupletSpan& tp = in.tuplets[t];
+    std::vector<std::size_t> under;
+    for (std::size_t n = 0; n < out.items.size(); ++n)
+      if (out.items[n].x >= tp.from - 0.25f * sp && out.items[n].x <= tp.to + 0.25f * sp && !grace(out.items[n]))
+        under.push_back(n);
+    std::vector<float> xs;
+    for (std::size_t n : under) xs.push_back(out.items[n].x);
+    std::sort(xs.begin(), xs.end());
+    std::size_t cols = 0;
+    for (std::size_t n = 0; n < xs.size(); ++n)
+      if (n == 0 || xs[n] - xs[n - 1] >= 0.5f * sp) ++cols;
+    bool count_ok = tp.actual > 0 && (cols == tp.actual || cols == 2u * tp.actual);
+    if (!count_ok || !tp.known || tp.normal == 0) {
+      out.faults.push_back(Fault{tp.x, Unplayable::Tuplet, std::nullopt});
+      continue;
+    }
+    Frac ratio = Frac::make(tp.normal, tp.actual);
+    for (std::size_t n : under) {
+      out.items[n].dur = out.items[n].dur * ratio;
+      out.items[n].marks.numbered = true;
+      if (out.items[n].is_chord()) out.chord_tuplets.push_back({n, t});
+    }
+    for (AltPair& p : out.alternatives)
+      if (std::find(under.begin(), under.end(), p.item) != under.end()) {
+        p.dotted.dur = p.dotted.dur * ratio;
+        p.plain.dur = p.plain.dur * ratio;
+        p.dotted.marks.numbered = p.plain.marks.numbered = true;
+      }
+  }
+
+  for (std::size_t i = 0; i < used.size(); ++i)
+    if (used[i]) out.used.push_back(i);
+  return out;
+}
+
+}  // namespace score_reader::staff_reading

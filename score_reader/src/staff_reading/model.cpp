@@ -1,0 +1,34 @@
+#include "score_reader/src/staff_reading/model.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace score_reader::staff_reading {
+
+const std::vector<std::size_t>& Item::heads() const {
+  static const std::vector<std::size_t> none;
+  return kind.index() == 0 ? std::get<0>(kind).heads : none;
+}
+
+bool is_soft(Unplayable r) {
+  return r == Unplayable::UnknownGlyph || r == Unplayable::GraceOrCue || r == Unplayable::Harmonic ||
+         r == Unplayable::UnreadNote;
+}
+
+float beam_y(const Beam& b, float x) {
+  if (std::fabs(b.x1 - b.x0) < 0.001f) return (b.y0 + b.y1) / 2;
+  return b.y0 + (x - b.x0) * (b.y1 - b.y0) / (b.x1 - b.x0);
+}
+
+bool beam_over(const Beam& b, float x, float reach) {
+  float lo = std::min(b.x0, b.x1) - reach, hi = std::max(b.x0, b.x1) + reach;
+  return x >= lo && x <= hi;
+}
+
+bool float_less(float a, float b) {
+  bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return !na && nb;
+  return a < b;
+}
+
+}  // namespace score_reader::staff_reading

@@ -1,0 +1,88 @@
+#pragma once
+// The working records of the staff reader: the staff's frame, strokes, items, faults, and the
+// small geometric helpers every step shares. Lengths are page units; sp is the staff space.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "score_reader/src/frac.hpp"
+#include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/notation/records.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/symbols/symbol.hpp"
+
+namespace score_reader::staff_reading {
+
+using notation::G;
+using notation::Marks;
+using notation::NoteEvent;
+using notation::Unplayable;
+using page::Beam;
+using symbols::SymbolKind;
+
+struct Frame {
+  float top = 0, bottom = 0, left = 0, right = 0, sp = 1;
+  float middle() const { return (top + bottom) / 2; }
+};
+
+// A short vertical stroke of the page: candidate stem, rest stroke or thin bar line.
+struct Stroke {
+  float x = 0, top = 0, bottom = 0;
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+
+// One chord or rest of the staff as read.
+struct Item {
+  notation::ItemKind kind = notation::RestItem{};
+  Frac dur;
+  Marks marks;
+  float x = 0;
+  std::optional<bool> up;
+  float y = 0;  // a rest's height on the staff, which tells which voice it sits with
+
+  bool is_chord() const { return kind.index() == 0; }
+  const std::vector<std::size_t>& heads() const;
+  bool whole_rest() const { return kind.index() == 1 && std::get<1>(kind).whole; }
+};
+
+struct Fault {
+  float x = 0;
+  Unplayable reason = Unplayable::UnknownGlyph;
+  std::optional<std::pair<float, float>> point;
+  friend bool operator==(const Fault&, const Fault&) = default;
+};
+
+// Soft reasons still let a bar be read for a partial reading before it is refused.
+bool is_soft(Unplayable r);
+
+// A tuplet number of the staff with the x range it covers.
+struct TupletSpan {
+  float x = 0;  // where the number stands
+  float from = 0, to = 0;
+  uint8_t actual = 0;  // the number shown
+  bool known = false;  // `normal` holds the count of plain notes it replaces
+  uint8_t normal = 0;
+};
+
+// An ottava line of the staff; an unknown shift refuses the bars it covers.
+struct OttavaLine {
+  float x0 = 0, x1 = 0;
+  std::optional<int8_t> shift;
+};
+
+// Centre x and right edge of a glyph.
+inline float centre_x(const G& g) { return g.x + g.width / 2; }
+inline float right_edge(const G& g) { return g.x + g.width; }
+inline bool is_head_glyph(const G& g) { return g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note); }
+
+// The beam's y at x, and whether it passes over x within `reach` beyond either end.
+float beam_y(const Beam& b, float x);
+bool beam_over(const Beam& b, float x, float reach);
+
+// Total order of floats (NaN last), as the sorts of the reader use.
+bool float_less(float a, float b);
+
+}  // namespace score_reader::staff_reading

@@ -1,0 +1,116 @@
+#include "score_reader/src/staff_reading/page_seam.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace score_reader::staff_reading {
+
+namespace {
+
+// A vertical rule is a bar line of a staff when it runs from its top line to its bottom line (or
+// on to other staves of the system) and no note head hangs at either of its ends.
+bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const std::vector<G>& glyphs) {
+  float sp = s.space;
+  if (!(r.top <= s.top + 0.2f * sp && r.bottom >= s.bottom - 0.2f * sp)) return false;
+  if (r.x < s.left + 0.5f * sp || r.x > s.right + 0.5f * sp) return false;
+  for (const G& g : glyphs) {
+    if (!is_head_glyph(g)) continue;
+    bool beside = std::fabs(g.x - r.x) <= 0.5f * sp || std::fabs(right_edge(g) - r.x) <= 0.5f * sp;
+    bool at_end = std::fabs(g.y - r.top) <= 0.7f * sp || std::fabs(g.y - r.bottom) <= 0.7f * sp;
+    if (beside && at_end) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
+  std::vector<StaffInput> out;
+  const float h = scene.page_size.second;
+  for (std::size_t k = 0; k < scene.staves.size(); ++k) {
+    const page::StaffPt& s = scene.staves[k];
+    StaffInput in;
+    in.staff = k;
+    in.frame = Frame{s.top, s.bottom, s.left, s.right, s.space};
+    float sp = s.space;
+    for (const page::Mark& m : scene.marks) {
+      if (!m.staff || *m.staff != k) continue;
+      auto box = scene.glyph_box(m.glyph);
+      G g;
+      g.x = box.left;
+      g.width = box.right - box.left;
+      g.y = box.y;
+      g.height = sp;
+      g.symbol = m.symbol;
+      if (scene.prims && m.glyph < scene.prims->glyph_blobs.size() && scene.prims->glyph_blobs[m.glyph]) {
+        const auto& b = *scene.prims->glyph_blobs[m.glyph];
+        g.height = (b.bottom - b.top) * h;
+        // Digits and rests stand on their baseline; their ink tells where they are.
+        if (!g.symbol.is_note_head() && !g.symbol.is(SymbolKind::Accidental)) g.y = (b.top + b.bottom) / 2 * h;
+      }
+      in.glyphs.push_back(g);
+    }
+    std::vector<float> bars;
+    for (const auto& r : scene.rules_) {
+      bool near = r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp;
+      if (!near) continue;
+      if (bar_line_of(r, s, in.glyphs))
+        bars.push_back(r.x);
+      else
+        in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
+    }
+    std::sort(bars.begin(), bars.end());
+    // A double or final bar line, or a repeat sign's lines, end one bar at their last line; the
+    // lines before it stay as strokes that span the staff.
+    for (float b : bars) {
+      if (!in.bar_lines.empty() && b - in.bar_lines.back() <= 1.2f * sp) {
+        in.strokes.push_back(Stroke{in.bar_lines.back(), s.top, s.bottom});
+        in.bar_lines.back() = b;
+      } else {
+        in.bar_lines.push_back(b);
+      }
+    }
+    for (const Beam& b : scene.beams)
+      if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) in.beams.push_back(b);
+    for (const page::Tuplet& t : scene.tuplets)
+      if (t.staff == k)
+        in.tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal});
+    for (const page::Ottava& o : scene.ottavas)
+      if (o.staff == k) in.ottavas.push_back(OttavaLine{o.x0, o.x1, o.shift});
+    out.push_back(std::move(in));
+  }
+  return out;
+}
+
+std::vector<StaffRead> read_page(const page::PageScene& scene) {
+  auto inputs = staff_inputs(scene);
+  auto systems = scene.systems();
+  std::vector<StaffRead> out;
+  // Position of each staff inside its system, so that staff n of one system carries into staff n
+  // of the next.
+  std::map<uint32_t, std::size_t> seen;
+  std::map<std::size_t, StaffRead*> by_place;
+  std::optional<Frac> upbeat;
+  Tally tally;
+  out.reserve(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    uint32_t sys = k < systems.size() ? systems[k] : uint32_t(k);
+    std::size_t place = seen[sys]++;
+    StaffInput& in = inputs[k];
+    in.sw.first_page = true;
+    if (auto prev = by_place.find(place); prev != by_place.end()) {
+      in.carried.clef = prev->second->clef_out;
+      in.carried.key = prev->second->key_out;
+      in.meter_in = prev->second->last_meter;
+      in.sw.first_page = false;
+    }
+    std::optional<Frac> own = place == 0 && k == 0 ? upbeat : std::nullopt;
+    out.push_back(read_staff(in, own, tally));
+    if (!out.back().last_meter && in.meter_in) out.back().last_meter = in.meter_in;
+    by_place[place] = &out.back();
+  }
+  return out;
+}
+
+}  // namespace score_reader::staff_reading

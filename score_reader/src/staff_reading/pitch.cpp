@@ -1,0 +1,292 @@
+#include "score_reader/src/staff_reading/pitch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace score_reader::staff_reading {
+
+namespace {
+constexpr int32_t kScale[7] = {0, 2, 4, 5, 7, 9, 11};
+
+int32_t floor_div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+bool listed(std::span<const std::size_t> v, std::size_t i) { return std::find(v.begin(), v.end(), i) != v.end(); }
+}  // namespace
+
+int32_t alteration(symbols::Accidental a) {
+  switch (a) {
+    case symbols::Accidental::Sharp: return 1;
+    case symbols::Accidental::Flat: return -1;
+    case symbols::Accidental::Natural: return 0;
+    case symbols::Accidental::DoubleSharp: return 2;
+    case symbols::Accidental::DoubleFlat: return -2;
+  }
+  return 0;
+}
+
+int32_t degree_of(int32_t step) { return step - 7 * floor_div(step, 7); }
+
+std::optional<uint8_t> midi_pitch(int32_t step, int32_t alter, int32_t octaves) {
+  int64_t m = 12 * (int64_t(floor_div(step, 7)) + octaves) + kScale[degree_of(step)] + alter + 12;
+  if (m < 0 || m > 255) return std::nullopt;
+  return uint8_t(m);
+}
+
+int32_t head_step(float y, const Frame& f, symbols::Clef c) {
+  int32_t bottom = notation::top_line_step(c) - 8;
+  float half = f.sp / 2;
+  int32_t up = half > 0 ? int32_t(std::lround((f.bottom - y) / half)) : 0;
+  return bottom + up + notation::clef_shift(c) / 12 * 7;
+}
+
+std::optional<symbols::Clef> clef_before(std::span<const ClefAt> clefs, float x) {
+  std::optional<symbols::Clef> c;
+  for (const ClefAt& e : clefs)
+    if (e.x < x) c = e.clef;
+  return c;
+}
+
+Key key_at(std::span<const KeyAt> keys, float x) {
+  Key k{};
+  for (const KeyAt& e : keys)
+    if (e.x <= x) k = e.alter;
+  return k;
+}
+
+int32_t ottava_at(std::span<const OttavaLine> lines, float x) {
+  int32_t s = 0;
+  for (const OttavaLine& o : lines)
+    if (o.shift && o.x0 <= x && x <= o.x1) s += *o.shift;
+  return s;
+}
+
+namespace {
+
+// The accidental's right edge carried over a parenthesis and stacked signs to its right.
+float extended_edge(std::span<const G> glyphs, std::size_t acc, float sp, bool* in_paren) {
+  const G& a = glyphs[acc];
+  float edge = right_edge(a);
+  bool paren = false;
+  for (const G& p : glyphs)
+    if (p.symbol.is(SymbolKind::Paren) && std::fabs(p.y - a.y) <= 0.5f * sp && p.x > edge - 0.2f * sp &&
+        p.x < edge + 0.5f * sp) {
+      edge = std::max(edge, right_edge(p));
+      paren = true;
+    }
+  if (paren) {
+    bool grew = true;
+    while (grew) {
+      grew = false;
+      for (const G& p : glyphs)
+        if ((p.symbol.is(SymbolKind::Paren) || p.symbol.is(SymbolKind::Accidental)) &&
+            std::fabs(p.y - a.y) <= 0.5f * sp && p.x > a.x && p.x < edge + 0.5f * sp && right_edge(p) > edge) {
+          edge = right_edge(p);
+          grew = true;
+        }
+    }
+  }
+  if (in_paren) *in_paren = paren;
+  return edge;
+}
+
+std::optional<std::size_t> winner(std::span<const G> glyphs, const G& a, float edge, float sp) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const G& h = glyphs[i];
+    if (!is_head_glyph(h) || std::fabs(h.y - a.y) > 0.3f * sp) continue;
+    if (!(h.x > edge - 0.3f * sp && h.x < edge + 3 * sp)) continue;
+    if (!best || float_less(h.x, glyphs[*best].x)) best = i;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::size_t> accidental_head(std::span<const G> glyphs, std::size_t acc, float sp) {
+  float edge = extended_edge(glyphs, acc, sp, nullptr);
+  return winner(glyphs, glyphs[acc], edge, sp);
+}
+
+Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::span<const ClefAt> clefs,
+                             std::span<const float> bar_lines, std::span<const float> item_xs,
+                             std::span<const std::size_t> ornament_taken, bool capella) {
+  Accidentals out;
+  float sp = f.sp;
+  float zone = std::numeric_limits<float>::max();
+  for (const G& g : glyphs)
+    if (g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Rest)) zone = std::min(zone, g.x);
+
+  auto give = [&](std::size_t head, int32_t alt) {
+    const G& h = glyphs[head];
+    for (std::size_t j = 0; j < glyphs.size(); ++j)
+      if (is_head_glyph(glyphs[j]) && std::fabs(glyphs[j].x - h.x) <= 0.1f * sp &&
+          std::fabs(glyphs[j].y - h.y) <= 0.1f * sp)
+        out.heads[j] = alt;
+  };
+  auto degree_at = [&](const G& a) -> std::optional<int32_t> {
+    auto c = clef_before(clefs, a.x + 0.01f);
+    if (!c) return std::nullopt;
+    return degree_of(head_step(a.y, f, *c));
+  };
+  auto small = [&](const G& a) { return capella && a.height < 0.8f * sp; };
+
+  Key signature{};
+  std::vector<std::size_t> loose;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const G& a = glyphs[i];
+    if (!a.symbol.is(SymbolKind::Accidental) || listed(ornament_taken, i)) continue;
+    bool paren = false;
+    float edge = extended_edge(glyphs, i, sp, &paren);
+    auto head = winner(glyphs, a, edge, sp);
+    int32_t alt = alteration(a.symbol.accidental_kind());
+    if (head && a.x < zone) {
+      // Left of the first note the accidental may still be a key sign: it belongs to the note
+      // only when the chord's left edge stands close to it.
+      float left = glyphs[*head].x;
+      for (const G& h : glyphs)
+        if (is_head_glyph(h) && h.x < left && h.x >= glyphs[*head].x - 1.2f * sp &&
+            std::fabs(h.y - glyphs[*head].y) <= 4 * sp)
+          left = h.x;
+      if (!(left < edge + 0.8f * sp || paren)) head.reset();
+    }
+    if (head) {
+      give(*head, alt);
+      out.used.push_back(i);
+      continue;
+    }
+    if (a.x < zone) {
+      out.used.push_back(i);
+      if (small(a)) continue;
+      if (a.y < f.top - 2 * sp || a.y > f.bottom + 2 * sp) continue;
+      if (auto d = degree_at(a)) signature[std::size_t(*d)] = alt;
+      continue;
+    }
+    loose.push_back(i);
+  }
+  out.keys.push_back(KeyAt{std::numeric_limits<float>::lowest(), signature});
+
+  // Key changes: a run of accidentals that opens a bar before its first chord or rest and stands
+  // beside no head.
+  std::vector<bool> taken(glyphs.size(), false);
+  for (std::size_t n = 0; n < loose.size(); ++n) {
+    std::size_t i = loose[n];
+    if (taken[i]) continue;
+    const G& a = glyphs[i];
+    if (small(a)) continue;
+    float last_bar = f.left;
+    for (float b : bar_lines)
+      if (b <= a.x) last_bar = std::max(last_bar, b);
+    bool item_between = std::any_of(item_xs.begin(), item_xs.end(), [&](float x) { return x > last_bar && x < a.x; });
+    bool neighbour = false;
+    for (std::size_t m = 0; m < glyphs.size(); ++m)
+      if (m != i && glyphs[m].symbol.is(SymbolKind::Accidental) && glyphs[m].x < a.x && glyphs[m].x >= a.x - 2 * sp)
+        neighbour = true;
+    auto beside_head = [&](const G& s) {
+      for (const G& h : glyphs)
+        if (is_head_glyph(h) && std::fabs(h.y - s.y) <= 0.3f * sp && h.x >= right_edge(s) - 0.3f * sp &&
+            h.x <= right_edge(s) + 0.8f * sp)
+          return true;
+      return false;
+    };
+    if (item_between || neighbour || beside_head(a)) continue;
+    Key k{};
+    float at = a.x;
+    float prev = right_edge(a);
+    std::vector<std::size_t> run{i};
+    for (std::size_t m = n + 1; m < loose.size(); ++m) {
+      const G& b = glyphs[loose[m]];
+      if (b.x - prev > 2 * sp || beside_head(b)) break;
+      run.push_back(loose[m]);
+      prev = right_edge(b);
+    }
+    for (std::size_t r : run) {
+      if (auto d = degree_at(glyphs[r])) k[std::size_t(*d)] = alteration(glyphs[r].symbol.accidental_kind());
+      taken[r] = true;
+      out.used.push_back(r);
+    }
+    out.keys.push_back(KeyAt{at, k});
+  }
+
+  // What is left is a sign over or under a note, or a stray.
+  for (std::size_t i : loose) {
+    if (taken[i]) continue;
+    const G& a = glyphs[i];
+    bool outside = a.y > f.bottom + 0.4f * sp || a.y < f.top - 0.4f * sp;
+    std::optional<std::size_t> over;
+    if (outside) {
+      float best = 8 * sp;
+      for (std::size_t h = 0; h < glyphs.size(); ++h) {
+        const G& g = glyphs[h];
+        if (!is_head_glyph(g) || std::fabs(centre_x(g) - centre_x(a)) > 0.6f * sp) continue;
+        float d = std::fabs(g.y - a.y);
+        if (d < best) best = d, over = h;
+      }
+    }
+    if (over) {
+      out.signs[*over] = alteration(a.symbol.accidental_kind());
+      out.used.push_back(i);
+      continue;
+    }
+    if (small(a)) {
+      out.used.push_back(i);
+      continue;
+    }
+    out.faults.push_back(Fault{centre_x(a), Unplayable::StrayAccidental, std::pair{centre_x(a), a.y}});
+    out.used.push_back(i);
+  }
+  std::sort(out.keys.begin() + 1, out.keys.end(), [](const KeyAt& a, const KeyAt& b) { return a.x < b.x; });
+  return out;
+}
+
+BarPitches bar_pitches(const PitchContext& c, std::span<const std::vector<std::size_t>> chords,
+                       std::span<const std::pair<uint8_t, std::optional<int32_t>>> incoming) {
+  BarPitches out;
+  std::set<int32_t> signed_steps;
+  for (const auto& chord : chords) {
+    for (std::size_t h : chord) {
+      const G& g = c.glyphs[h];
+      auto clef = clef_before(c.clefs, g.x);
+      if (!clef) {
+        out.no_pitch = true;
+        continue;
+      }
+      int32_t step = head_step(g.y, *c.frame, *clef);
+      int32_t alt = 0;
+      auto own = c.acc ? c.acc->heads.find(h) : std::map<std::size_t, int32_t>::const_iterator{};
+      bool has_own = c.acc && own != c.acc->heads.end();
+      auto sign = c.acc ? c.acc->signs.find(h) : std::map<std::size_t, int32_t>::const_iterator{};
+      bool has_sign = c.acc && sign != c.acc->signs.end();
+      if (!c.unpitched) {
+        if (has_own) {
+          out.memory[step] = own->second;
+          signed_steps.erase(step);
+        }
+        if (has_sign && !has_own) {
+          alt = sign->second;
+          signed_steps.insert(step);
+        } else {
+          if (!has_own && signed_steps.count(step)) out.ambiguous = true;
+          auto m = out.memory.find(step);
+          alt = m != out.memory.end() ? m->second : key_at(c.keys, g.x)[std::size_t(degree_of(step))];
+        }
+      }
+      auto midi = midi_pitch(step, alt, ottava_at(c.ottavas, centre_x(g)));
+      if (!midi) {
+        out.no_pitch = true;
+        continue;
+      }
+      // A note continued from the bar before keeps the pitch it had.
+      for (const auto& [pitch, in_step] : incoming)
+        if (pitch == *midi || (in_step && *in_step == step)) {
+          midi = pitch;
+          break;
+        }
+      out.midi[h] = *midi;
+      out.step[h] = step;
+    }
+  }
+  return out;
+}
+
+}  // namespace score_reader::staff_reading

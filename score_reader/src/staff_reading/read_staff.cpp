@@ -1,0 +1,785 @@
+#include "score_reader/src/staff_reading/read_staff.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "score_reader/src/staff_reading/faults.hpp"
+#include "score_reader/src/staff_reading/graces.hpp"
+#include "score_reader/src/staff_reading/items.hpp"
+#include "score_reader/src/staff_reading/marks.hpp"
+#include "score_reader/src/staff_reading/salvage.hpp"
+#include "score_reader/src/staff_reading/stems.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
+
+namespace score_reader::staff_reading {
+
+using notation::Measure;
+using notation::MeasureMusic;
+using notation::Music;
+
+std::vector<ClefAt> clefs_of(std::span<const G> glyphs, std::optional<symbols::Clef> carried, std::vector<bool>& used) {
+  std::vector<ClefAt> out;
+  if (carried) out.push_back(ClefAt{std::numeric_limits<float>::lowest(), carried});
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const G& g = glyphs[i];
+    if (g.symbol.is(SymbolKind::Clef)) {
+      out.push_back(ClefAt{g.x, g.symbol.clef_kind()});
+      used[i] = true;
+    } else if (g.symbol.is(SymbolKind::PercussionClef)) {
+      out.push_back(ClefAt{g.x, symbols::Clef::Percussion});
+      used[i] = true;
+    } else if (g.symbol.is(SymbolKind::ClefOctave)) {
+      used[i] = true;
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ClefAt& a, const ClefAt& b) { return float_less(a.x, b.x); });
+  return out;
+}
+
+std::vector<TimeAt> times_of(std::span<const G> glyphs, const Frame& f, std::vector<bool>& used) {
+  std::vector<TimeAt> out;
+  float sp = f.sp, mid = f.middle();
+  std::vector<std::size_t> top, bottom;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const G& g = glyphs[i];
+    if (g.symbol.is(SymbolKind::CommonTime) || g.symbol.is(SymbolKind::CutTime)) {
+      bool cut = g.symbol.is(SymbolKind::CutTime);
+      out.push_back(TimeAt{g.x, Meter{cut ? Frac::make(1, 1) : Frac::make(1, 1), cut}});
+      used[i] = true;
+      continue;
+    }
+    if (!g.symbol.is(SymbolKind::Digit) || used[i]) continue;
+    if (g.y > f.top - 0.5f * sp && g.y < mid) top.push_back(i);
+    if (g.y > mid && g.y < f.bottom + 0.5f * sp) bottom.push_back(i);
+  }
+  auto by_x = [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); };
+  std::sort(top.begin(), top.end(), by_x);
+  std::sort(bottom.begin(), bottom.end(), by_x);
+  // Numbers: runs of digits of one half of the staff, each within 1.2 sp of the one before.
+  auto runs = [&](const std::vector<std::size_t>& v) {
+    std::vector<std::vector<std::size_t>> r;
+    for (std::size_t i : v) {
+      if (!r.empty() && glyphs[i].x - right_edge(glyphs[r.back().back()]) < 0.6f * sp)
+        r.back().push_back(i);
+      else
+        r.push_back({i});
+    }
+    return r;
+  };
+  auto value = [&](const std::vector<std::size_t>& run) {
+    uint64_t v = 0;
+    for (std::size_t i : run) v = v * 10 + glyphs[i].symbol.digit_value();
+    return v;
+  };
+  auto tops = runs(top), bottoms = runs(bottom);
+  for (const auto& t : tops) {
+    float lo = glyphs[t.front()].x, hi = right_edge(glyphs[t.back()]);
+    for (const auto& b : bottoms) {
+      float blo = glyphs[b.front()].x, bhi = right_edge(glyphs[b.back()]);
+      if (bhi < lo - 0.8f * sp || blo > hi + 0.8f * sp) continue;
+      uint64_t n = value(t), d = value(b);
+      if (n == 0 || d == 0 || n > UINT32_MAX || d > UINT32_MAX) continue;
+      out.push_back(TimeAt{std::min(lo, blo), Meter{Frac::make(uint32_t(n), uint32_t(d)), false}});
+      for (std::size_t i : t) used[i] = true;
+      for (std::size_t i : b) used[i] = true;
+      break;
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TimeAt& a, const TimeAt& b) { return float_less(a.x, b.x); });
+  return out;
+}
+
+namespace {
+
+uint8_t clef_line(symbols::Clef c) {
+  switch (c) {
+    case symbols::Clef::F:
+    case symbols::Clef::F8vb:
+    case symbols::Clef::F8va: return 4;
+    case symbols::Clef::C:
+    case symbols::Clef::Percussion:
+    case symbols::Clef::PercussionOneLine: return 3;
+    default: return 2;
+  }
+}
+
+bool spans_staff(const Stroke& s, const Frame& f) {
+  return s.top <= f.top + 0.3f * f.sp && s.bottom >= f.bottom - 0.3f * f.sp;
+}
+
+// A bar that was read short before a repeat sign gives up its reading when the bar after the
+// sign does not complete it: refused as not filling, its reading kept clipped as its partial.
+void refuse_keeping_reading(Measure& m) {
+  if (const MeasureMusic* r = notation::reading_of(m.music)) m.partial = clip(*r, m.expected);
+  m.music = notation::refusal(Unplayable::DoesNotFill);
+}
+
+// What a bar on a Mensurstrich staff holds over its bar line into the next bar.
+struct Chain {
+  Frac held;
+  std::vector<NoteEvent> notes;
+};
+
+struct HeldOver {
+  MeasureMusic music;
+  Frac held;
+  std::vector<NoteEvent> notes;
+};
+
+// Fits a bar read without an expected length, after the notes held into it, to the length C:
+// notes running past C are cut there and what remains of them is held into the next bar. Nothing
+// when the bar is shorter than C or a note would start at or after it.
+std::optional<HeldOver> held_over(const MeasureMusic& read, const Chain& in, Frac C) {
+  HeldOver out;
+  out.music = read;
+  for (NoteEvent& n : out.music.notes) {
+    auto on = Frac::checked_add(n.onset, in.held);
+    if (!on) return std::nullopt;
+    n.onset = *on;
+  }
+  out.music.held = in.notes;
+  auto total = Frac::checked_add(read.length, in.held);
+  if (!total || *total < C) return std::nullopt;
+  Frac last_end;
+  for (NoteEvent& n : out.music.notes) {
+    if (!(n.onset < C)) return std::nullopt;
+    Frac end = n.onset + n.dur;
+    if (end > C) {
+      last_end = std::max(last_end, end, FracLess{});
+      out.notes.push_back(NoteEvent{n.midi, Frac{}, end - C, n.voice});
+      n.dur = C - n.onset;
+    }
+  }
+  out.held = last_end > C ? last_end - C : Frac{};
+  out.music.length = C;
+  return out;
+}
+
+}  // namespace
+
+StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& tally) {
+  StaffRead out;
+  const Frame& f = in.frame;
+  const float sp = f.sp;
+  const Switches& sw = in.sw;
+
+  // Percussion.
+  std::vector<G> glyphs = in.glyphs;
+  bool has_perc = false, has_clef = false, has_x = false;
+  for (const G& g : glyphs) {
+    has_perc |= g.symbol.is(SymbolKind::PercussionClef);
+    has_clef |= g.symbol.is(SymbolKind::Clef);
+    has_x |= g.symbol.is(SymbolKind::XHead);
+  }
+  bool unpitched = false, drums_read = false;
+  std::vector<std::tuple<float, float, symbols::Notehead>> drum_heads;
+  if (has_perc && sw.drum) {
+    glyphs = as_round_heads(glyphs, drum_heads);
+    drums_read = true;
+  } else if (has_perc || (!has_clef && has_x)) {
+    unpitched = true;
+  }
+
+  // A glyph that draws head, stem and flags in one becomes the three.
+  std::vector<Stroke> strokes = in.strokes;
+  std::size_t original = glyphs.size();
+  for (std::size_t i = 0; i < original; ++i) {
+    G g = glyphs[i];
+    if (!g.symbol.is(SymbolKind::Note)) continue;
+    bool up = g.symbol.note_up();
+    uint8_t flags = g.symbol.note_flags();
+    glyphs[i].symbol = symbols::Symbol::head(g.symbol.head_kind());
+    float x = up ? right_edge(g) - 0.05f * sp : g.x + 0.05f * sp;
+    strokes.push_back(up ? Stroke{x, g.y - 3.5f * sp, g.y} : Stroke{x, g.y, g.y + 3.5f * sp});
+    if (flags > 0) {
+      G fl;
+      fl.x = x;
+      fl.width = 0;
+      fl.y = up ? g.y - 3.0f * sp : g.y + 3.0f * sp;
+      fl.height = sp;
+      fl.symbol = symbols::Symbol::flag(up, flags);
+      glyphs.push_back(fl);
+    }
+  }
+
+  // Stems.
+  auto stems = stem_lines(strokes, f, in.beams, in.bar_lines, sw.opus);
+  stems = join_split_stems(std::move(stems), glyphs, in.beams, sp);
+  glyphs = with_shared_twins(std::move(glyphs), stems, sp);
+  auto stem_of = assign_stems(glyphs, stems, in.beams, sp);
+
+  // Clefs and meters.
+  std::vector<bool> used(glyphs.size(), false);
+  auto clefs = clefs_of(glyphs, in.carried.clef, used);
+  auto times = times_of(glyphs, f, used);
+  if (!times.empty()) out.last_meter = times.back().meter;
+
+  // Tuplet numbers are the tuplets' own glyphs.
+  for (const TupletSpan& t : in.tuplets)
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const G& g = glyphs[i];
+      if ((g.symbol.is(SymbolKind::TupletDigit) || g.symbol.is(SymbolKind::TupletColon)) &&
+          std::fabs(centre_x(g) - t.x) <= 1.5f * sp)
+        used[i] = true;
+    }
+
+  // Chords and rests.
+  ItemInput ii{glyphs, stems, stem_of, in.beams, in.tuplets, in.bar_lines, strokes, f, sw.opus};
+  ItemList il = build_items(ii);
+  for (std::size_t i : il.used) used[i] = true;
+  std::vector<std::size_t> alt_items;
+  for (const AltPair& p : il.alternatives) alt_items.push_back(p.item);
+  std::vector<Item> items = il.items;
+  std::vector<std::pair<std::size_t, std::size_t>> chord_beams = il.chord_beams;
+  std::vector<AltPair> alternatives = il.alternatives;
+  auto graces = take(items, glyphs, il.reference_size, chord_beams, alt_items);
+  for (std::size_t n = 0; n < alternatives.size() && n < alt_items.size(); ++n) alternatives[n].item = alt_items[n];
+  if (alt_items.size() < alternatives.size()) alternatives.resize(alt_items.size());
+
+  // Accidentals: those an ornament owns first, then heads, keys and signs.
+  std::vector<std::size_t> free_acc;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i].symbol.is(SymbolKind::Accidental) && !accidental_head(glyphs, i, sp)) free_acc.push_back(i);
+  auto orn_signs = ornament_signs(glyphs, free_acc, sp);
+  std::vector<std::size_t> orn_taken;
+  for (const auto& [a, s] : orn_signs) orn_taken.push_back(a), used[a] = true;
+  std::vector<float> item_xs;
+  for (const Item& it : items) item_xs.push_back(it.x);
+  auto acc = read_accidentals(glyphs, f, clefs, in.bar_lines, item_xs, orn_taken, sw.capella);
+  if (in.carried.key && !acc.keys.empty()) {
+    bool signature_printed = acc.keys[0].alter != Key{};
+    if (!signature_printed) acc.keys[0].alter = *in.carried.key;
+  }
+  for (std::size_t i : acc.used) used[i] = true;
+
+  std::vector<Fault> faults = acc.faults;
+  faults.insert(faults.end(), il.faults.begin(), il.faults.end());
+
+  auto rests = bar_rests(glyphs, items, in.beams, strokes, in.bar_lines, f);
+  for (std::size_t i : rests.used) used[i] = true;
+  faults.insert(faults.end(), rests.faults.begin(), rests.faults.end());
+
+  std::vector<std::size_t> orn_used;
+  auto ornaments = attach_ornaments(glyphs, items, sp, orn_used);
+  for (std::size_t i : orn_used) used[i] = true;
+  for (const Item& g : graces)
+    for (std::size_t h : g.heads()) used[h] = true;
+  for (const Item& it : items)
+    for (std::size_t h : it.heads()) used[h] = true;
+
+  // Fault pass.
+  auto pass = fault_pass(glyphs, used, items, in.bar_lines, f, FaultSwitches{sw.opus, sw.staff_check, sw.line_below});
+  faults.insert(faults.end(), pass.begin(), pass.end());
+  auto heads_left = head_faults(glyphs, used);
+  faults.insert(faults.end(), heads_left.begin(), heads_left.end());
+  for (const Item& it : items) {
+    bool small = false;
+    for (std::size_t h : it.heads()) small |= glyphs[h].height < 0.8f * il.reference_size;
+    if (small) faults.push_back(Fault{it.x, Unplayable::GraceOrCue, std::pair{it.x, glyphs[it.heads()[0]].y}});
+  }
+  for (const OttavaLine& o : in.ottavas) {
+    if (o.shift) continue;
+    // An ottava figure without a line beside a harmonic's diamond head is the harmonic's octave
+    // mark, not an ottava line.
+    bool harmonic_mark = !(o.x1 > o.x0) && std::any_of(glyphs.begin(), glyphs.end(), [&](const G& g) {
+      if (!g.symbol.is(SymbolKind::Head)) return false;
+      auto h = g.symbol.head_kind();
+      float c = centre_x(g);
+      return (h == symbols::Head::HollowDiamond || h == symbols::Head::BlackDiamond) && c > o.x0 - sp &&
+             c < o.x0 + 4 * sp;
+    });
+    if (harmonic_mark) continue;
+    faults.push_back(Fault{std::max(o.x0, f.left), Unplayable::Ottava, std::nullopt});
+    for (float b : in.bar_lines)
+      if (b > o.x0 && b < o.x1) faults.push_back(Fault{b + 0.01f, Unplayable::Ottava, std::nullopt});
+  }
+
+  HeadPos pos = [&](std::size_t h) {
+    return notation::Point{centre_x(glyphs[h]) / in.page_scale, glyphs[h].y / in.second_scale};
+  };
+  PitchContext pc{glyphs, &f, clefs, acc.keys, in.ottavas, &acc, unpitched};
+
+  // Lines spanning the staff that are not bar lines (the thin line of a double bar, a repeat
+  // sign's thick line), and the dots of repeat signs.
+  std::vector<float> spanning;
+  for (const Stroke& s : strokes)
+    if (s.top <= f.top + 0.3f * sp && s.bottom >= f.bottom - 0.3f * sp) spanning.push_back(s.x);
+  std::vector<float> repeat_dots;  // centres
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i].symbol.is(SymbolKind::RepeatDot) ||
+        (glyphs[i].symbol.is(SymbolKind::Dot) && repeat_dot(glyphs, i, f, in.bar_lines, strokes)))
+      repeat_dots.push_back(centre_x(glyphs[i]));
+  }
+  auto stroke_left_of = [&](float edge) {
+    return std::any_of(spanning.begin(), spanning.end(),
+                       [&](float x) { return x < edge - 0.4f * sp && x > edge - 1.5f * sp; });
+  };
+  auto dots_between = [&](float lo, float hi) {
+    return std::any_of(repeat_dots.begin(), repeat_dots.end(), [&](float x) { return x > lo && x < hi; });
+  };
+  struct Waiting {
+    std::size_t bar;
+    Frac complement;
+  };
+  std::optional<Waiting> waiting;
+  std::optional<Chain> chain;
+
+  // The bar loop.
+  float left = f.left;
+  bool meter_change = false;
+  for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
+    float right = in.bar_lines[bar];
+    bool last_bar = bar + 1 == in.bar_lines.size();
+    Measure m;
+    m.staff = in.staff;
+    m.x0 = left / in.page_scale;
+    m.x1 = right / in.page_scale;
+    auto inside = [&](float x) { return x >= left && x < right; };
+    std::vector<Item> bar_items, bar_graces;
+    for (const Item& it : items)
+      if (inside(it.x)) bar_items.push_back(it);
+    for (const Item& it : graces)
+      if (inside(it.x)) bar_graces.push_back(it);
+    bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
+
+    // Clef in force.
+    std::optional<symbols::Clef> clef;
+    for (const ClefAt& c : clefs)
+      if (c.x < left + 0.01f) clef = c.clef;
+    if (!clef)
+      for (const ClefAt& c : clefs)
+        if (inside(c.x) && c.clef) {
+          clef = c.clef;
+          break;
+        }
+    m.clef = clef;
+    // A clef printed inside a bar that began without one rules the whole bar.
+    std::vector<ClefAt> bar_clefs(clefs.begin(), clefs.end());
+    if (clef && !clef_before(clefs, left + 0.01f))
+      bar_clefs.insert(bar_clefs.begin(), ClefAt{std::numeric_limits<float>::lowest(), clef});
+    PitchContext bpc = pc;
+    bpc.clefs = bar_clefs;
+
+    // Meter in force.
+    std::optional<Meter> meter = in.meter_in;
+    for (const TimeAt& t : times)
+      if (t.x < right) meter = t.meter;
+    std::optional<Frac> E;
+    if (meter) E = meter->length;
+    m.expected = E;
+    bool first_time_here = false;
+    for (const TimeAt& t : times) {
+      if (!inside(t.x)) continue;
+      if (&t == &times.front()) first_time_here = true;
+      bool stroke_before = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+        return spans_staff(s, f) && s.x < left - 0.4f * sp && s.x > left - 1.5f * sp;
+      });
+      if (stroke_before) {
+        meter_change = true;
+      } else if (left <= f.left + sp) {
+        // At the staff's start a signature marks a change only after an empty bar closed by a
+        // double line, or when it differs from the meter carried in.
+        bool stroke_before_end = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+          return spans_staff(s, f) && s.x < right - 0.4f * sp && s.x > right - 1.5f * sp;
+        });
+        if (bar_items.empty() && stroke_before_end) meter_change = true;
+        if (in.meter_in && !(in.meter_in->length == t.meter.length)) meter_change = true;
+      }
+    }
+    bool upbeat_flag = meter_change || (sw.first_page && first_time_here);
+    {
+      bool clef_seen = false, time_seen = false;
+      float first_item = std::numeric_limits<float>::max();
+      for (const Item& it : bar_items) first_item = std::min(first_item, it.x);
+      for (const ClefAt& c : clefs) clef_seen |= c.x >= left && c.x < first_item;
+      for (const TimeAt& t : times) time_seen |= t.x >= left && t.x < first_item;
+      out.clef_and_time.push_back(clef_seen && time_seen);
+    }
+
+    std::vector<Fault> bar_faults;
+    for (const Fault& ft : faults)
+      if (inside(ft.x)) bar_faults.push_back(ft);
+    bool hard = std::any_of(bar_faults.begin(), bar_faults.end(), [](const Fault& ft) { return !is_soft(ft.reason); });
+    bool x_here = std::any_of(glyphs.begin(), glyphs.end(),
+                              [&](const G& g) { return g.symbol.is(SymbolKind::XHead) && inside(centre_x(g)); });
+
+    auto finish_bar = [&] {
+      // A short bar the bar after it did not complete gives up its reading.
+      if (waiting && waiting->bar < bar) {
+        refuse_keeping_reading(out.measures[waiting->bar]);
+        waiting.reset();
+      }
+      out.measures.push_back(std::move(m));
+      left = right;
+    };
+    // By eye the heads are taken left to right with an accidental memory of their own.
+    auto read_by_eye = [&] {
+      EyePitch ep;
+      ep.step = [&](std::size_t h) -> std::optional<int32_t> {
+        auto c = clef_before(bar_clefs, glyphs[h].x);
+        if (!c) return std::nullopt;
+        return head_step(glyphs[h].y, f, *c);
+      };
+      ep.key = [&](int32_t step, float x) { return key_at(acc.keys, x)[std::size_t(degree_of(step))]; };
+      ep.ottava = [&](float x) { return ottava_at(in.ottavas, x); };
+      ep.alterations = &acc.heads;
+      std::vector<std::size_t> eye_heads;
+      for (const Item& it : bar_items)
+        for (std::size_t h : it.heads()) eye_heads.push_back(h);
+      std::map<std::size_t, std::optional<uint8_t>> eye_pitch;
+      for (const auto& [h, p] : in_x_order(eye_heads, glyphs, ep)) eye_pitch[h] = p;
+      m.by_eye = by_eye(bar_items, eye_pitch, sp, pos);
+    };
+    if (unpitched && (holds_chord || x_here)) {
+      m.music = notation::refusal(Unplayable::Unpitched);
+      finish_bar();
+      continue;
+    }
+    if (hard) {
+      m.music = notation::refusal(bar_faults[0].reason);
+      m.culprit_x = bar_faults[0].x / in.page_scale;
+      if (!unpitched) read_by_eye();
+      finish_bar();
+      continue;
+    }
+    if (bar_faults.empty() && !clef && holds_chord) {
+      m.music = notation::refusal(Unplayable::NoClef);
+      finish_bar();
+      continue;
+    }
+    Tally saved_tally = tally;
+    std::size_t saved_pending = out.pending.size();
+    std::optional<Chain> saved_chain = chain;
+
+    // Pitches.
+    std::vector<std::vector<std::size_t>> chords;
+    for (const Item& it : bar_items)
+      if (it.is_chord()) chords.push_back(it.heads());
+    for (const Item& it : bar_graces) chords.push_back(it.heads());
+    BarPitches bp = bar_pitches(bpc, chords);
+    std::map<std::size_t, notation::Ornamentation> orn_of_head;
+    bool orn_fail = false;
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      auto a = ornaments.find(n);
+      if (a == ornaments.end() || !inside(items[n].x)) continue;
+      auto s = bp.step.find(a->second.head);
+      if (s == bp.step.end()) continue;
+      auto o = auxiliary(a->second, s->second, items[n].x, orn_signs, bp.memory, acc.keys, in.ottavas);
+      if (!o)
+        orn_fail = true;
+      else
+        orn_of_head[a->second.head] = *o;
+    }
+
+    std::vector<Reading> alternatives_found;
+    auto voices = [&](std::span<const Item> its, std::optional<Frac> len, bool allow_short) -> Music {
+      VoiceInput vi{its, len, sp, f.middle(), &bp.midi};
+      VoiceResult r = read_voices(vi);
+      if (!r.reading && allow_short && len) {
+        VoiceInput free_in{its, std::nullopt, sp, f.middle(), &bp.midi};
+        VoiceResult s = read_voices(free_in);
+        if (s.reading && s.reading->length < *len && !(s.reading->length == Frac{})) r = std::move(s);
+      }
+      if (!r.reading) {
+        if (r.refusal == Unplayable::Ambiguous) alternatives_found = r.alternatives;
+        return notation::refusal(r.refusal);
+      }
+      MeasureMusic mm = finish(*r.reading, pos, bp.step);
+      for (std::size_t n = 0; n < r.reading->notes.size(); ++n)
+        if (auto o = orn_of_head.find(r.reading->notes[n].head); o != orn_of_head.end())
+          mm.ornaments.push_back({n, o->second});
+      return notation::Ok{std::move(mm)};
+    };
+
+    // On a Mensurstrich staff an alternative reading must keep to one voice.
+    auto one_voice = [&](const Music& alt) {
+      const MeasureMusic* r = notation::reading_of(alt);
+      if (!r || !sw.mensurstrich) return true;
+      for (const NoteEvent& n : r->notes)
+        if (n.voice != r->notes[0].voice) return false;
+      return true;
+    };
+    Music music = notation::refusal(Unplayable::Empty);
+    if (bp.no_pitch || orn_fail) {
+      music = notation::refusal(Unplayable::NoClef);
+    } else if (bp.ambiguous) {
+      music = notation::refusal(Unplayable::Ambiguous);
+    } else if (!bar_items.empty()) {
+      bool tried = false;
+      std::vector<Item> with_pairs;
+      for (std::size_t n = 0; n < items.size(); ++n) {
+        if (!inside(items[n].x)) continue;
+        auto p = std::find_if(alternatives.begin(), alternatives.end(), [&](const AltPair& a) { return a.item == n; });
+        if (p != alternatives.end()) {
+          with_pairs.push_back(p->dotted);
+          with_pairs.push_back(p->plain);
+          tried = true;
+        } else {
+          with_pairs.push_back(items[n]);
+        }
+      }
+      if (tried) music = voices(with_pairs, E, upbeat_flag);
+      if (!tried || notation::reading_of(music) == nullptr) music = voices(bar_items, E, upbeat_flag);
+
+      // Harmonics read at half their printed value.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) &&
+          std::any_of(bar_items.begin(), bar_items.end(),
+                      [&](const Item& it) { return qualifies_as_quarter(it, glyphs); })) {
+        auto q = as_quarters(bar_items, glyphs);
+        Music again = voices(q, E, upbeat_flag);
+        if (notation::reading_of(again)) music = again;
+      }
+
+      // A middle voice among the stem-up chords: entering late (most engravers) or falling
+      // silent (Opus fonts); taken when exactly one such reading exists.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && (sw.opus || (!sw.capella && !sw.finale))) {
+        std::vector<const Item*> refs;
+        for (const Item& it : bar_items) refs.push_back(&it);
+        std::stable_sort(refs.begin(), refs.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+        auto accept = [&](Frac len) { return !E || len == *E; };
+        auto found = upper::readings(refs, E, accept, bp.midi, sw.opus, sp / 2);
+        // Of several, the reading whose voices do not cross: wherever two voices sound together
+        // the upper one is not the lower.
+        auto crossing = [](const Reading& r) {
+          for (const Timed& a : r.notes)
+            for (const Timed& b : r.notes)
+              if (a.ev.voice < b.ev.voice && a.ev.onset < b.ev.onset + b.ev.dur && b.ev.onset < a.ev.onset + a.ev.dur &&
+                  a.ev.midi < b.ev.midi)
+                return true;
+          return false;
+        };
+        if (found.size() > 1) std::erase_if(found, crossing);
+        if (found.size() == 1) {
+          Music three = notation::Ok{finish(found[0], pos, bp.step)};
+          if (one_voice(three)) music = std::move(three);
+        }
+      }
+
+      // A last chord longer than the bar, on the last staff's group of a Capella page.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && sw.capella && sw.same_group_as_last && last_bar &&
+          bar_items.size() == 1 && bar_items[0].is_chord() && E && bar_items[0].dur > *E) {
+        Music again = voices(bar_items, bar_items[0].dur, false);
+        if (notation::reading_of(again) && one_voice(again)) music = again;
+      }
+
+      // Two whole notes in a cut-time bar, decided by the page's tally.
+      if (sw.capella && E && meter && meter->cut) {
+        Music breve = voices(bar_items, Frac::make(2, 1), false);
+        if (!one_voice(breve)) breve = notation::refusal(Unplayable::DoesNotFill);
+        const MeasureMusic *a = notation::reading_of(music), *b = notation::reading_of(breve);
+        if (a && b) {
+          if (a->notes == b->notes) {
+            if (tally.breve > tally.meter) music = breve;
+          } else if (tally.breve > tally.meter) {
+            music = breve;
+          } else if (tally.breve == tally.meter) {
+            music = notation::refusal(Unplayable::Ambiguous);
+          }
+        } else if (a) {
+          ++tally.meter;
+        } else if (notation::is_refusal(music, Unplayable::DoesNotFill) && b) {
+          ++tally.breve;
+          if (tally.breve > tally.meter) music = breve;
+        }
+      }
+
+      // What stands at the bar's edges: a repeat sign opening it (R), a double line closing it
+      // (D), and whether it holds grace notes.
+      bool R = left > f.left + sp && stroke_left_of(left) && dots_between(left, left + 2 * sp);
+      bool D = stroke_left_of(right);
+      bool graced = !bar_graces.empty();
+      bool closing_dots = dots_between(right - 2.5f * sp, right);
+
+      // Upbeat candidates once an upbeat length is known: the rest of a bar split by a repeat
+      // sign, or the upbeat's own length again before or after one.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && upbeat && E && *upbeat < *E) {
+        std::vector<Frac> cands;
+        if ((R && !graced) || D) cands.push_back(*E - *upbeat);
+        if (D && !graced && closing_dots) cands.push_back(*upbeat);
+        auto repeat_glyph_near = [&](float lo, float hi) {
+          return std::any_of(glyphs.begin(), glyphs.end(), [&](const G& g) {
+            float c = centre_x(g);
+            return g.symbol.is(SymbolKind::RepeatDot) && c > lo && c < hi;
+          });
+        };
+        Frac twice = *upbeat + *upbeat;
+        if (!graced && !(twice > *E) &&
+            ((R && repeat_glyph_near(left, left + 2 * sp)) || repeat_glyph_near(left - 2.5f * sp, left)))
+          cands.push_back(*upbeat);
+        for (Frac cand : cands) {
+          Music again = voices(bar_items, cand, false);
+          if (notation::reading_of(again) && one_voice(again)) {
+            music = again;
+            break;
+          }
+        }
+      }
+
+      // Short bars at repeat signs.
+      bool settled = false;
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && R && !graced && waiting) {
+        Music again = voices(bar_items, waiting->complement, false);
+        if (notation::reading_of(again) && one_voice(again)) {
+          music = again;
+          settled = true;
+        }
+      }
+      if (settled) waiting.reset();
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && D && !graced && E && closing_dots) {
+        Music free = voices(bar_items, std::nullopt, false);
+        if (const MeasureMusic* r = notation::reading_of(free);
+            r && one_voice(free) && !(r->length == Frac{}) && r->length < *E) {
+          waiting = Waiting{bar, *E - r->length};
+          music = free;
+        }
+      }
+
+      // Held-over notes on a staff whose bar lines run between the staves.
+      if (sw.mensurstrich) {
+        float first_item = std::numeric_limits<float>::max();
+        for (const Item& it : bar_items) first_item = std::min(first_item, it.x);
+        if (!chain &&
+            std::any_of(times.begin(), times.end(), [&](const TimeAt& t) { return inside(t.x) && t.x < first_item; }))
+          chain = Chain{};
+        std::vector<Frac> lengths;
+        if (meter) {
+          lengths.push_back(meter->length);
+          if (sw.capella && meter->cut) lengths.push_back(Frac::make(2, 1));
+        }
+        if (lengths.empty()) {
+          chain.reset();
+        } else if (!chain) {
+          if (notation::reading_of(music) || notation::is_refusal(music, Unplayable::DoesNotFill)) {
+            Music free = voices(bar_items, std::nullopt, false);
+            if (const MeasureMusic* r = notation::reading_of(free); r && one_voice(free))
+              out.pending.push_back(Pending{*r, lengths, bar, last_bar});
+            music = notation::refusal(Unplayable::DoesNotFill);
+          }
+        } else {
+          const MeasureMusic* now = notation::reading_of(music);
+          bool fits_as_is = chain->held == Frac{} && now &&
+                            std::any_of(lengths.begin(), lengths.end(), [&](Frac l) { return l == now->length; });
+          if (!fits_as_is) {
+            std::vector<std::pair<std::size_t, HeldOver>> results;  // (candidate, result)
+            Music free = voices(bar_items, std::nullopt, false);
+            if (const MeasureMusic* r = notation::reading_of(free); r && one_voice(free))
+              for (std::size_t c = 0; c < lengths.size(); ++c)
+                if (auto h = held_over(*r, *chain, lengths[c])) results.push_back({c, std::move(*h)});
+            std::optional<HeldOver> taken;
+            if (results.size() == 1) {
+              taken = std::move(results[0].second);
+              if (lengths.size() == 2) ++(results[0].first == 0 ? tally.meter : tally.breve);
+            } else if (results.size() == 2) {
+              if (tally.breve > tally.meter)
+                taken = std::move(results[1].second);
+              else if (tally.breve < tally.meter)
+                taken = std::move(results[0].second);
+            } else if (results.size() > 2) {
+              taken = std::move(results.back().second);
+            }
+            if (taken) {
+              chain = Chain{taken->held, taken->notes};
+              music = notation::Ok{std::move(taken->music)};
+            } else {
+              music = notation::refusal(Unplayable::DoesNotFill);
+              chain.reset();
+            }
+          }
+        }
+      }
+    }
+
+    // The upbeat record.
+    if (upbeat_flag && (!upbeat || meter_change) && E) {
+      if (const MeasureMusic* r = notation::reading_of(music)) {
+        if (r->length < *E && !(r->length == Frac{}))
+          upbeat = r->length;
+        else
+          upbeat.reset();
+        if (meter_change) out.upbeat = upbeat;
+      }
+    }
+    if (notation::reading_of(music) || !bar_faults.empty()) meter_change = false;
+
+    if (!bar_faults.empty()) {
+      // Soft faults: the bar was read for its partial reading only.
+      if (const MeasureMusic* r = notation::reading_of(music)) m.partial = clip(*r, E);
+      music = notation::refusal(bar_faults[0].reason);
+      m.culprit_x = bar_faults[0].x / in.page_scale;
+      tally = saved_tally;
+      out.pending.resize(saved_pending);
+      chain = saved_chain;
+    }
+    m.music = std::move(music);
+
+    bool was_short =
+        settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale);
+    if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) {
+      r->written.key = key_at(acc.keys, left);
+      if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
+      if (drums_read) {
+        std::vector<std::tuple<float, float, symbols::Notehead>> here;
+        for (const auto& [x, y, shape] : drum_heads)
+          if (inside(x)) here.emplace_back(x / in.page_scale, y / in.second_scale, shape);
+        r->written.drums = here;
+      }
+    }
+    many_bars(m.music, rests, left, right, E);
+
+    // What a refused bar keeps.
+    if (m.music.index() == 1) {
+      Unplayable why = std::get<1>(m.music).reason;
+      if (why == Unplayable::DoesNotFill || why == Unplayable::Ambiguous) m.items = read_items(bar_items, bp.midi);
+      if (why == Unplayable::Ambiguous)
+        for (const Reading& r : alternatives_found) m.readings.push_back(finish(r, pos, bp.step));
+      bool D = why == Unplayable::DoesNotFill || was_short;
+      if (D && E) {
+        m.partial = salvage(bar_items, *E, bp.midi, sp, pos, bp.step);
+      } else if (D || !E) {
+        m.partial.reset();
+      } else if (m.partial) {
+        m.partial = clip(*m.partial, E);
+      }
+      bool beyond = false;
+      if (why != Unplayable::Harmonic) {
+        auto lo = left_out_heads(bar_items, bar_graces, m.partial ? &*m.partial : nullptr, pos,
+                                 0.75f * sp / in.page_scale, &beyond);
+        for (const auto& p : lo)
+          if (std::none_of(m.left_out.begin(), m.left_out.end(), [&](const notation::Point& q) { return q == p; }))
+            m.left_out.push_back(p);
+      }
+      bool partial_notes = m.partial && !m.partial->notes.empty();
+      if (partial_notes && E && !m.left_out.empty() && !beyond) {
+        std::vector<std::size_t> cands;
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+          if (is_head_glyph(glyphs[i]) && inside(centre_x(glyphs[i]))) cands.push_back(i);
+        std::stable_sort(cands.begin(), cands.end(),
+                         [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+        std::vector<LeftOutHead> lo;
+        for (std::size_t i : cands) {
+          auto p = bp.midi.find(i);
+          if (p == bp.midi.end()) continue;
+          notation::Point at = pos(i);
+          bool listed = std::find(m.left_out.begin(), m.left_out.end(), at) != m.left_out.end();
+          bool placed = std::find(m.partial->heads.begin(), m.partial->heads.end(), at) != m.partial->heads.end();
+          if (!listed || placed) continue;
+          lo.push_back(LeftOutHead{p->second, at, glyphs[i].height < 0.8f * il.reference_size});
+        }
+        m.left_out_notes = left_out_notes(lo, *m.partial, *E, 0.75f * sp / in.page_scale);
+      }
+      bool eye = (why == Unplayable::Empty || why == Unplayable::Unpitched) ? beyond : (!partial_notes || beyond);
+      if (eye && !unpitched) {
+        read_by_eye();
+      }
+    }
+    finish_bar();
+  }
+  if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);
+  out.key_out = key_at(acc.keys, std::numeric_limits<float>::max());
+  out.clef_out = clef_before(clefs, std::numeric_limits<float>::max());
+  return out;
+}
+
+}  // namespace score_reader::staff_reading

@@ -1,0 +1,94 @@
+#pragma once
+// Timing items as voices, the voice reading of a bar, and the services around it (onsets, note
+// order, clipping, columns). The voice search here is the plain one a staff needs: one voice, or
+// two voices split by stem direction with free rests and stemless chords tried in either voice.
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/staff_reading/model.hpp"
+
+namespace score_reader::staff_reading {
+
+struct Timed {
+  NoteEvent ev;
+  std::size_t head = 0;
+  friend bool operator==(const Timed&, const Timed&) = default;
+};
+
+struct Reading {
+  Frac length;
+  std::vector<Timed> notes;
+};
+
+using PitchMap = std::map<std::size_t, uint8_t>;
+
+// The onset of each item of one voice: items within `tol` of the previous item's x share its
+// onset; a whole-bar rest lasts the expected length when one is known. Nothing on overflow.
+std::optional<std::vector<Frac>> onsets(std::span<const Item* const> items, std::optional<Frac> expected, float tol);
+
+// Times the items as one voice; nothing when a head has no pitch or a sum overflows.
+std::optional<Reading> voice_events(std::span<const Item* const> items, uint8_t voice, std::optional<Frac> expected,
+                                    const PitchMap& pitch, float tol);
+
+// Orders notes by onset, voice, pitch and duration, dropping repeats.
+void sort_notes(std::vector<Timed>& notes);
+
+// Runs of items in x order: an item joins while its x is within the tolerance for its kind of the
+// run's first item.
+std::vector<std::vector<const Item*>> group(std::span<const Item* const> items, float chord_tol, float rest_tol);
+
+// The music cut at L: notes starting at or after L go, notes running past L end at L.
+notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L);
+
+// The latest end of the notes and held notes.
+Frac read_short(const notation::MeasureMusic& m);
+
+// Head index -> printed centre divided by the page scales.
+using HeadPos = std::function<notation::Point(std::size_t)>;
+
+// The finished music of a reading.
+notation::MeasureMusic finish(const Reading& r, const HeadPos& pos, const std::map<std::size_t, int32_t>& steps);
+
+struct VoiceInput {
+  std::span<const Item> items;
+  std::optional<Frac> expected;
+  float sp = 1;
+  float middle = 0;  // the staff's middle line, for the side a rest stands on
+  const PitchMap* pitch = nullptr;
+};
+
+struct VoiceResult {
+  std::optional<Reading> reading;  // set when exactly one arrangement fits
+  Unplayable refusal = Unplayable::DoesNotFill;
+  std::vector<Reading> alternatives;  // the fitting arrangements when more than one fits
+};
+
+VoiceResult read_voices(const VoiceInput& in);
+
+namespace upper {
+
+// Every three-voice reading in which some stem-up chords form a middle voice. `falling_silent`
+// selects the mode in which the middle voice starts with the bar and may stop early (and stemless
+// chords join the bottom voice); otherwise it ends with the bar and may start late.
+std::vector<Reading> readings(std::span<const Item* const> items, std::optional<Frac> expected,
+                              const std::function<bool(Frac)>& accept, const PitchMap& pitch, bool falling_silent,
+                              float u);
+
+// The number of assignments a call would try at most, from its candidate counts.
+uint64_t assignment_bound(bool falling_silent);
+
+// How equal readings are found among those kept: through a hash of their notes, or by comparing
+// with every reading kept so far (quadratic; kept as the benchmark's reference).
+enum class Duplicates : uint8_t { Hashed, Scanned };
+std::vector<Reading> readings_with(std::span<const Item* const> items, std::optional<Frac> expected,
+                                   const std::function<bool(Frac)>& accept, const PitchMap& pitch, bool falling_silent,
+                                   float u, Duplicates duplicates);
+
+}  // namespace upper
+
+}  // namespace score_reader::staff_reading

@@ -1,0 +1,154 @@
+// Engraved fixtures read staff by staff against the engraver's own MIDI: per bar, the multiset of
+// (pitch, onset, duration) the reader finds must equal the notes the engraver played.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/tests/scene_fixture.hpp"
+
+namespace {
+
+using score_reader::Frac;
+using Note = std::tuple<int, Frac, Frac>;
+
+Frac parse_frac(const std::string& s) {
+  auto slash = s.find('/');
+  if (slash == std::string::npos) return Frac::make(uint32_t(std::stoul(s)), 1);
+  return Frac::make(uint32_t(std::stoul(s.substr(0, slash))), uint32_t(std::stoul(s.substr(slash + 1))));
+}
+
+bool note_less(const Note& a, const Note& b) {
+  if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+  if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+  return std::get<2>(a) < std::get<2>(b);
+}
+
+// Bar index -> the notes of the truth file.
+std::map<std::size_t, std::vector<Note>> truth(const std::string& name) {
+  std::ifstream in(test_pdf::fixture(name));
+  EXPECT_TRUE(in.good()) << name;
+  std::map<std::size_t, std::vector<Note>> bars;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::size_t bar;
+    int pitch;
+    std::string on, dur;
+    if (!(ls >> bar >> pitch >> on >> dur)) continue;
+    bars[bar].emplace_back(pitch, parse_frac(on), parse_frac(dur));
+  }
+  for (auto& [b, v] : bars) std::sort(v.begin(), v.end(), note_less);
+  return bars;
+}
+
+std::string describe(const std::vector<Note>& v) {
+  std::string s;
+  for (const auto& [p, o, d] : v) s += std::to_string(p) + "@" + o.text() + "+" + d.text() + " ";
+  return s;
+}
+
+struct Score {
+  std::size_t truth_notes = 0, matched = 0, bars = 0, bars_matched = 0;
+};
+
+// Reads the single-staff fixture and compares it bar by bar with its truth. With `every_bar`, each
+// bar must read and match; otherwise a refused bar is only counted, and each bar that reads must
+// match.
+Score compare_measures(const std::vector<score_reader::notation::Measure>& measures, const std::string& pdf,
+                       const std::string& truth_file, bool every_bar) {
+  auto want = truth(truth_file);
+  Score sc;
+  for (const auto& [b, v] : want) sc.truth_notes += v.size();
+  std::size_t bar = 0;
+  for (const auto& m : measures) {
+    std::vector<Note> got;
+    if (const auto* r = score_reader::notation::reading_of(m.music))
+      for (const auto& n : r->notes) got.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(got.begin(), got.end(), note_less);
+    const auto& w = want[bar];
+    ++sc.bars;
+    std::vector<Note> common;
+    std::set_intersection(got.begin(), got.end(), w.begin(), w.end(), std::back_inserter(common), note_less);
+    sc.matched += common.size();
+    if (got == w && m.music.index() == 0) ++sc.bars_matched;
+    bool refused = m.music.index() == 1;
+    if (every_bar || !refused)
+      EXPECT_EQ(describe(got), describe(w))
+          << pdf << " bar " << bar << " (" << (m.music.index() == 0 ? std::string("read") : std::string("refused"))
+          << ")";
+    // A multi-bar rest stands for as many bars of the truth as it lasts.
+    std::size_t span = 1;
+    if (const auto* r = score_reader::notation::reading_of(m.music);
+        r && r->notes.empty() && m.expected && r->length > *m.expected) {
+      uint64_t num = uint64_t(r->length.num) * m.expected->den, den = uint64_t(r->length.den) * m.expected->num;
+      if (den && num % den == 0) span = std::size_t(num / den);
+    }
+    bar += span;
+  }
+  if (every_bar)
+    EXPECT_EQ(bar, want.empty() ? 0 : want.rbegin()->first + 1) << pdf << ": bars read against bars played";
+  return sc;
+}
+
+Score compare(const std::string& pdf, const std::string& truth_file, bool every_bar) {
+  auto page = test_scene::first_page(pdf);
+  std::vector<score_reader::notation::Measure> measures;
+  for (const auto& staff : score_reader::staff_reading::read_page(page->scene))
+    measures.insert(measures.end(), staff.measures.begin(), staff.measures.end());
+  return compare_measures(measures, pdf, truth_file, every_bar);
+}
+
+}  // namespace
+
+TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
+  struct Case {
+    const char* engraver;
+    std::vector<const char*> fixtures;
+    bool every_bar;
+  };
+  // abcm2ps draws its note heads as paths, which the page scene does not yet name as heads: its
+  // bars are refused, and only the bars it does read are held to the truth.
+  const Case cases[] = {
+      {"LilyPond", {"lilypond-staff-bars", "lilypond-staff-forms"}, true},
+      {"abcm2ps", {"abcm2ps-staff-bars"}, false},
+  };
+  for (const Case& c : cases) {
+    Score total;
+    for (const char* f : c.fixtures) {
+      Score sc = compare(std::string(f) + ".pdf", std::string(f) + ".truth", c.every_bar);
+      total.truth_notes += sc.truth_notes, total.matched += sc.matched;
+      total.bars += sc.bars, total.bars_matched += sc.bars_matched;
+    }
+    std::printf("%s: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n", c.engraver,
+                total.matched, total.truth_notes, total.bars_matched, total.bars);
+  }
+}
+
+TEST(StaffReadingFixtures, TenPagePianoScoreMatchesItsMidiStaffByStaff) {
+  // Every page read in turn; the upper staff of each system continues the treble part, the lower
+  // staff the bass part.
+  auto pdf = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-ten-pages.pdf")));
+  ASSERT_TRUE(pdf);
+  std::vector<score_reader::notation::Measure> parts[2];
+  for (std::size_t p = 0; p < pdf->page_count(); ++p) {
+    auto prims = pdf->page(p);
+    auto scene = score_reader::page::PageScene::build(prims);
+    auto reads = score_reader::staff_reading::read_page(scene);
+    ASSERT_EQ(reads.size() % 2, 0u) << "page " << p + 1;
+    for (std::size_t k = 0; k < reads.size(); ++k)
+      parts[k % 2].insert(parts[k % 2].end(), reads[k].measures.begin(), reads[k].measures.end());
+  }
+  Score treble = compare_measures(parts[0], "lilypond-ten-pages.pdf", "lilypond-ten-pages-treble.truth", true);
+  Score bass = compare_measures(parts[1], "lilypond-ten-pages.pdf", "lilypond-ten-pages-bass.truth", true);
+  std::printf(
+      "LilyPond, ten pages: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
+      treble.matched + bass.matched, treble.truth_notes + bass.truth_notes, treble.bars_matched + bass.bars_matched,
+      treble.bars + bass.bars);
+}

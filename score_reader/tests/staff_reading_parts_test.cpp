@@ -1,0 +1,471 @@
+// The steps of staff reading one by one: stems, pitches, chords and rests, bar rests, ornaments,
+// faults and grace notes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "score_reader/src/staff_reading/faults.hpp"
+#include "score_reader/src/staff_reading/graces.hpp"
+#include "score_reader/src/staff_reading/items.hpp"
+#include "score_reader/src/staff_reading/marks.hpp"
+#include "score_reader/src/staff_reading/pitch.hpp"
+#include "score_reader/src/staff_reading/stems.hpp"
+#include "score_reader/tests/staff_reading_builder.hpp"
+
+using namespace staff_test;
+using symbols::Head;
+
+namespace {
+
+Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
+
+ItemList items_of(const Staff& s, bool opus = false) {
+  Frame f = frame();
+  auto stems = stem_lines(s.in.strokes, f, s.in.beams, s.in.bar_lines, opus);
+  stems = join_split_stems(stems, s.in.glyphs, s.in.beams, kSp);
+  auto stem_of = assign_stems(s.in.glyphs, stems, s.in.beams, kSp);
+  ItemInput in{s.in.glyphs, stems, stem_of, s.in.beams, s.in.tuplets, s.in.bar_lines, s.in.strokes, f, opus};
+  return build_items(in);
+}
+
+std::vector<Frac> durations(const ItemList& l) {
+  std::vector<Frac> d;
+  for (const Item& it : l.items) d.push_back(it.dur);
+  return d;
+}
+
+}  // namespace
+
+TEST(ReadingStems, StrokesThatAreStems) {
+  Frame f = frame();
+  struct Case {
+    const char* what;
+    Stroke s;
+    bool opus, beam_at_top, stem;
+  };
+  const Case cases[] = {
+      {"1.5 spaces long", {100, 100, 115}, false, false, true},
+      {"1.4 spaces without the switch", {100, 100, 114}, false, true, false},
+      {"1.4 spaces with the switch and a beam at its top", {100, 100, 114}, true, true, true},
+      {"1.4 spaces with the switch and no beam", {100, 100, 114}, true, false, false},
+      {"at a bar line", {300, 100, 140}, false, false, false},
+      {"far below the staff", {100, 210, 240}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Beam> beams;
+    if (c.beam_at_top) beams.push_back(Beam{80, 100, 130, 100, 5});
+    std::vector<float> bars{300};
+    auto got = stem_lines(std::vector<Stroke>{c.s}, f, beams, bars, c.opus);
+    EXPECT_EQ(got.size(), c.stem ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(ReadingStems, SplitStemJoinsUnlessABeamCrossesTheGap) {
+  Staff s;
+  s.add(G{50, 12, 95, 10, 0, Symbol::head(Head::Black)});   // in the gap
+  s.add(G{50, 12, 130, 10, 0, Symbol::head(Head::Black)});  // at the lower piece's bottom
+  std::vector<Stroke> pieces{{50, 60, 90}, {50, 98, 130}};
+  auto joined = join_split_stems(pieces, s.in.glyphs, {}, kSp);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0], (Stroke{50, 60, 130}));
+  std::vector<Beam> beams{Beam{40, 94, 70, 94, 5}};
+  EXPECT_EQ(join_split_stems(pieces, s.in.glyphs, beams, kSp).size(), 2u);
+}
+
+TEST(ReadingStems, UnisonHeadGetsOneCopyPerStem) {
+  Staff s;
+  std::size_t h = s.head(100, 4);
+  float y = y_of(4);
+  std::vector<Stroke> stems{{112, y - 35, y}, {100, y, y + 35}};
+  auto glyphs = with_shared_twins(s.in.glyphs, stems, kSp);
+  ASSERT_EQ(glyphs.size(), s.in.glyphs.size() + 1);
+  auto of = assign_stems(glyphs, stems, {}, kSp);
+  ASSERT_TRUE(of[h] && of.back());
+  EXPECT_NE(of[h]->stem, of.back()->stem);
+  EXPECT_NE(of[h]->up, of.back()->up);
+}
+
+TEST(ReadingStems, NearerStemWinsAndATieGoesToTheStemEndingAtTheHead) {
+  Staff s;
+  std::size_t h = s.head(100, 4);
+  float y = y_of(4);
+  // Two stems 0.2 spaces apart in distance, both ending at the head: the nearer.
+  std::vector<Stroke> near_far{{114, y - 35, y}, {112, y - 35, y}};
+  auto a = assign_stems(s.in.glyphs, near_far, {}, kSp);
+  ASSERT_TRUE(a[h]);
+  EXPECT_EQ(a[h]->stem, 1u);
+  EXPECT_TRUE(a[h]->up);
+  // Equally near: the one that runs on past the head loses to the one that ends there.
+  std::vector<Stroke> tie{{113, y - 35, y + 8}, {111, y - 35, y}};
+  auto b = assign_stems(s.in.glyphs, tie, {}, kSp);
+  ASSERT_TRUE(b[h]);
+  EXPECT_EQ(b[h]->stem, 1u);
+}
+
+TEST(ReadingPitch, MidiPitchStaysInsideAByte) {
+  struct Case {
+    int32_t step, alter, octaves;
+    std::optional<uint8_t> midi;
+  };
+  const Case cases[] = {
+      {30, 0, 0, 64},
+      {0, 0, 0, 12},
+      {-7, 0, 0, 0},
+      {-7, -1, 0, std::nullopt},
+      {-8, 0, 0, std::nullopt},
+      {30, 1, 1, 77},
+      {30, 0, 20, std::nullopt},
+      {150, 0, 0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(midi_pitch(c.step, c.alter, c.octaves), c.midi) << c.step << " " << c.alter;
+}
+
+TEST(ReadingPitch, HeadContinuingATiedNoteKeepsItsPitch) {
+  Staff s;
+  std::size_t h = s.head(100, 1);  // F4, no accidental in this bar
+  Frame f = frame();
+  std::vector<ClefAt> clefs{{0, symbols::Clef::G}};
+  std::vector<KeyAt> keys{KeyAt{}};
+  Accidentals acc;
+  PitchContext c{s.in.glyphs, &f, clefs, keys, {}, &acc, false};
+  std::vector<std::vector<std::size_t>> chords{{h}};
+  EXPECT_EQ(bar_pitches(c, chords).midi.at(h), 65);
+  std::vector<std::pair<uint8_t, std::optional<int32_t>>> tied{{66, head_step(y_of(1), f, symbols::Clef::G)}};
+  EXPECT_EQ(bar_pitches(c, chords, tied).midi.at(h), 66);
+}
+
+TEST(ReadingPitch, ParenthesisedNaturalAttachesAfterTheParenthesis) {
+  Staff s;
+  s.add(G{80, 4, y_of(1), 20, 0, Symbol::unit(SymbolKind::Paren)});
+  std::size_t a = s.accidental(85, 1, symbols::Accidental::Natural);
+  s.add(G{93, 4, y_of(1), 20, 0, Symbol::unit(SymbolKind::Paren)});
+  std::size_t h = s.head(100, 1);
+  EXPECT_EQ(accidental_head(s.in.glyphs, a, kSp), h);
+  Staff far;
+  std::size_t b = far.accidental(60, 1, symbols::Accidental::Sharp);
+  far.head(100, 1);
+  EXPECT_EQ(accidental_head(far.in.glyphs, b, kSp), std::nullopt) << "three spaces or more before its head";
+}
+
+TEST(ReadingItems, DurationsFromHeadsFlagsBeamsAndDots) {
+  struct Case {
+    const char* what;
+    Head head;
+    int beams;
+    int flags;
+    int dots;
+    Frac dur;
+  };
+  const Case cases[] = {
+      {"black, two beams", Head::Black, 2, 0, 0, F(1, 16)},
+      {"black, one beam and a dot", Head::Black, 1, 0, 1, F(3, 16)},
+      {"half with a flag", Head::Half, 0, 1, 0, F(1, 4)},
+      {"black, two dots", Head::Black, 0, 0, 2, F(7, 16)},
+      {"black, plain", Head::Black, 0, 0, 0, F(1, 4)},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    s.note(100, 3, true, c.head);
+    float top = y_of(3) - 35;
+    for (int b = 0; b < c.beams; ++b) s.beam(90, top + 7.5f * float(b), 140, top + 7.5f * float(b));
+    if (c.flags) s.flag(112, top + 5, true, uint8_t(c.flags));
+    for (int d = 0; d < c.dots; ++d) s.dot(116 + 5 * float(d), 4);
+    auto l = items_of(s);
+    ASSERT_EQ(l.items.size(), 1u) << c.what;
+    EXPECT_EQ(l.items[0].dur, c.dur) << c.what;
+  }
+}
+
+TEST(ReadingItems, StemlessChords) {
+  Staff s;
+  s.head(100, 0, Head::Whole);
+  s.head(102, 4, Head::Whole);  // 0.2 spaces right: the same chord
+  s.head(200, 0, Head::Whole);
+  s.head(200, 4, Head::Breve);  // another shape at the same x: another chord
+  s.head(300, 2, Head::Square);
+  auto l = items_of(s);
+  std::vector<Frac> want{F(1, 1), F(1, 1), F(2, 1), F(1, 4)};
+  EXPECT_EQ(durations(l), want);
+  EXPECT_EQ(l.items[0].heads().size(), 2u);
+}
+
+TEST(ReadingItems, TwoDotsInOneColumnAreOneDot) {
+  Staff s;
+  s.note(100, 2, true);
+  s.dot(116, 3);
+  s.dot(117, 3);
+  EXPECT_EQ(items_of(s).items.at(0).dur, F(3, 8));
+}
+
+TEST(ReadingItems, DotOfASharedHeadGoesToTheLongerChord) {
+  struct Case {
+    const char* what;
+    Head other;
+    bool other_flag;
+    Frac single, longer;
+  };
+  const Case cases[] = {
+      {"against a half", Head::Half, false, F(1, 4), F(3, 4)},
+      {"against an eighth", Head::Black, true, F(3, 8), F(1, 8)},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    s.note(100, 4, true, Head::Black);
+    s.note(100, 4, false, c.other);
+    if (c.other_flag) s.flag(100, y_of(4) + 33, false, 1);
+    s.dot(116, 5);
+    auto l = items_of(s);
+    ASSERT_EQ(l.items.size(), 2u) << c.what;
+    // Which copy of the head takes which stem is arbitrary; the chords are told apart by what
+    // they carry.
+    auto is_other = [&](const Item& it) {
+      return c.other_flag ? it.marks.flags == 1 : s.in.glyphs[it.heads()[0]].symbol.head_kind() == c.other;
+    };
+    ASSERT_NE(is_other(l.items[0]), is_other(l.items[1])) << c.what;
+    const Item& single = is_other(l.items[0]) ? l.items[1] : l.items[0];
+    const Item& other = is_other(l.items[0]) ? l.items[0] : l.items[1];
+    EXPECT_EQ(single.dur, c.single) << c.what;
+    EXPECT_EQ(other.dur, c.longer) << c.what;
+  }
+}
+
+TEST(ReadingItems, AlternativePairOnlyWhenTheLowerHeadIsDotted) {
+  Staff lower;
+  lower.chord(100, {2, 6}, true);
+  lower.dot(116, 3);
+  auto l = items_of(lower);
+  ASSERT_EQ(l.alternatives.size(), 1u);
+  EXPECT_EQ(l.alternatives[0].dotted.heads().size(), 1u);
+  EXPECT_EQ(l.alternatives[0].dotted.dur, F(3, 8));
+  EXPECT_EQ(l.alternatives[0].plain.dur, F(1, 4));
+  EXPECT_EQ(l.items[0].dur, F(3, 8));
+  Staff upper;
+  upper.chord(100, {2, 6}, true);
+  upper.dot(116, 7);
+  EXPECT_TRUE(items_of(upper).alternatives.empty());
+}
+
+TEST(ReadingItems, RepeatDotsAreNotAugmentationDots) {
+  Staff s;
+  s.bars({300});
+  s.note(270, 2, true);
+  s.dot(286, 3);
+  s.dot(286, 5);
+  EXPECT_EQ(items_of(s).items.at(0).dur, F(1, 4));
+}
+
+TEST(ReadingItems, TupletMustCoverItsNumberOfColumnsOrTwice) {
+  struct Case {
+    int columns;
+    bool fault;
+  };
+  for (Case c : {Case{3, false}, Case{4, true}, Case{6, false}}) {
+    Staff s;
+    for (int n = 0; n < c.columns; ++n) s.note(100 + 20 * float(n), 3, true);
+    float last = 100 + 20 * float(c.columns - 1) + 12;
+    s.in.tuplets.push_back(TupletSpan{150, 112, last, 3, true, 2});
+    auto l = items_of(s);
+    EXPECT_EQ(l.faults.size(), c.fault ? 1u : 0u) << c.columns;
+    if (!c.fault)
+      for (const Item& it : l.items) {
+        EXPECT_EQ(it.dur, F(1, 6));
+        EXPECT_TRUE(it.marks.numbered);
+      }
+  }
+}
+
+TEST(ReadingItems, GraceNoteUnderATupletIsNotOfTheGroup) {
+  Staff s;
+  s.note(90, 5, true, Head::Black, 6);  // a grace note inside the bracket
+  for (int n = 0; n < 3; ++n) s.note(100 + 20 * float(n), 3, true);
+  s.in.tuplets.push_back(TupletSpan{130, 95, 152, 3, true, 2});
+  auto l = items_of(s);
+  EXPECT_TRUE(l.faults.empty());
+  ASSERT_EQ(l.items.size(), 4u);
+  EXPECT_EQ(l.items[0].dur, F(1, 4)) << "the grace note keeps its value";
+  for (std::size_t n = 1; n < 4; ++n) EXPECT_EQ(l.items[n].dur, F(1, 6));
+}
+
+TEST(ReadingBarRests, CountsPrintedOverABarRest) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, uint8_t>> digits;
+    std::optional<uint32_t> count;
+  };
+  const Case cases[] = {
+      {"one and two, a space apart", {{110, 1}, {120, 2}}, 12},
+      {"one and two, three spaces apart", {{110, 1}, {140, 2}}, std::nullopt},
+      {"no number", {}, std::nullopt},
+      {"nought", {{115, 0}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    s.bars({300});
+    s.beam(100, 120, 140, 120);
+    for (auto [x, d] : c.digits) s.add(G{x, 8, 90, 12, 0, Symbol::digit(d)});
+    auto r = bar_rests(s.in.glyphs, {}, s.in.beams, {}, s.in.bar_lines, frame());
+    ASSERT_EQ(r.counts.size(), 1u) << c.what;
+    EXPECT_EQ(r.counts[0].second, c.count) << c.what;
+  }
+}
+
+TEST(ReadingBarRests, ManyBarsTurnsSilenceIntoARestOfThatManyBars) {
+  BarRests four;
+  four.counts = {{150, 4}};
+  notation::Music m = notation::Ok{notation::MeasureMusic{}};
+  many_bars(m, four, 0, 300, F(3, 4));
+  ASSERT_NE(notation::reading_of(m), nullptr);
+  EXPECT_EQ(notation::reading_of(m)->length, F(3, 1));
+
+  BarRests unnumbered;
+  unnumbered.counts = {{150, std::nullopt}};
+  notation::Music e = notation::Ok{notation::MeasureMusic{}};
+  many_bars(e, unnumbered, 0, 300, F(3, 4));
+  EXPECT_TRUE(notation::is_refusal(e, Unplayable::Empty));
+
+  // Counts that disagree leave the bar refused.
+  BarRests two;
+  two.counts = {{100, 2}, {200, 3}};
+  notation::Music d = notation::refusal(Unplayable::Empty);
+  many_bars(d, two, 0, 300, F(3, 4));
+  EXPECT_TRUE(notation::is_refusal(d, Unplayable::Empty));
+}
+
+TEST(ReadingOrnaments, AttachedOverOrAfterANoteWithItsAuxiliaryPitches) {
+  Staff s;
+  s.note(100, 4, false);  // B4
+  std::size_t trill = s.add(G{100, 12, y_of(4) - 40, 10, 0, Symbol::ornament(symbols::Ornament::Trill)});
+  std::size_t flat = s.accidental(103, 0, symbols::Accidental::Flat);
+  s.in.glyphs[flat].y = y_of(4) - 55;  // above the trill
+  auto l = items_of(s);
+  std::vector<std::size_t> used;
+  auto at = attach_ornaments(s.in.glyphs, l.items, kSp, used);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_FALSE(at.begin()->second.delayed);
+  EXPECT_EQ(at.begin()->second.glyph, trill);
+  std::vector<std::size_t> free_acc{flat};
+  auto signs = ornament_signs(s.in.glyphs, free_acc, kSp);
+  std::vector<KeyAt> keys{KeyAt{}};
+  int32_t b4 = head_step(y_of(4), frame(), symbols::Clef::G);
+  auto o = auxiliary(at.begin()->second, b4, 100, signs, {}, keys, {});
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->upper, 72 - 1) << "C5 lowered by the flat";
+  EXPECT_EQ(o->lower, 69);
+
+  Staff after;
+  after.note(100, 4, false);
+  after.add(G{125, 10, y_of(4) - 20, 10, 0, Symbol::ornament(symbols::Ornament::Turn)});
+  auto la = items_of(after);
+  auto d = attach_ornaments(after.in.glyphs, la.items, kSp, used);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(d.begin()->second.delayed);
+
+  Staff high;
+  high.note(100, 4, false);
+  high.add(G{100, 12, y_of(4) - 90, 10, 0, Symbol::ornament(symbols::Ornament::Trill)});
+  auto lh = items_of(high);
+  EXPECT_TRUE(attach_ornaments(high.in.glyphs, lh.items, kSp, used).empty()) << "nine spaces above";
+}
+
+TEST(ReadingFaults, UnusedGlyphsByKind) {
+  struct Case {
+    const char* what;
+    G glyph;
+    bool opus;
+    std::optional<Unplayable> reason;
+    bool point;
+  };
+  const Case cases[] = {
+      {"stray digit", G{100, 8, 120, 12, 0, Symbol::digit(3)}, false, Unplayable::Tuplet, false},
+      {"ottava figure", G{100, 8, 80, 12, 0, Symbol::ottava(1, std::nullopt)}, false, Unplayable::Ottava, false},
+      {"parenthesis, switch off", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, false, std::nullopt, false},
+      {"parenthesis, switch on", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, true, Unplayable::UnknownGlyph,
+       true},
+      {"grace head", G{100, 6, 120, 6, 0, Symbol::unit(SymbolKind::GraceHead)}, false, Unplayable::GraceOrCue, false},
+      {"slash head", G{100, 12, 120, 10, 0, Symbol::slash_head(Head::Black)}, false, Unplayable::Unpitched, false},
+      {"unknown glyph on the staff", G{100, 8, 120, 12, 0, Symbol{}}, false, Unplayable::UnknownGlyph, true},
+      {"unknown glyph too tall", G{100, 8, 120, 23, 0, Symbol{}}, false, std::nullopt, false},
+      {"unknown glyph high above", G{100, 8, 70, 12, 0, Symbol{}}, false, std::nullopt, false},
+      {"a clef", G{100, 8, 120, 40, 0, Symbol::clef(symbols::Clef::G)}, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<G> gs{c.glyph};
+    auto faults = fault_pass(gs, {false}, {}, {}, frame(), FaultSwitches{c.opus, false, false});
+    ASSERT_EQ(faults.size(), c.reason ? 1u : 0u) << c.what;
+    if (!c.reason) continue;
+    EXPECT_EQ(faults[0].reason, *c.reason) << c.what;
+    EXPECT_EQ(faults[0].x, 100 + c.glyph.width / 2) << c.what;
+    EXPECT_EQ(faults[0].point.has_value(), c.point) << c.what;
+  }
+}
+
+TEST(ReadingFaults, GraceSlashNearANoteIsNoFault) {
+  std::vector<G> gs{G{95, 10, 120, 10, 0, Symbol::unit(SymbolKind::GraceSlash)}};
+  Item near;
+  near.x = 118;  // 18 points from the slash's centre
+  Item at_two;
+  at_two.x = 120;  // exactly two spaces
+  EXPECT_TRUE(fault_pass(gs, {false}, std::vector<Item>{near}, {}, frame(), {}).empty());
+  auto f = fault_pass(gs, {false}, std::vector<Item>{at_two}, {}, frame(), {});
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].reason, Unplayable::GraceOrCue);
+  EXPECT_TRUE(f[0].point);
+}
+
+TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
+  for (int count : {4, 5}) {
+    notation::MeasureMusic m;
+    m.length = F(1, 4);
+    m.notes = {NoteEvent{72, F(0, 1), F(1, 4), 0}};
+    m.heads = {{0.5f, 0.2f}};
+    std::vector<Item> graces;
+    PitchMap pitch;
+    for (int n = 0; n < count; ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{std::size_t(n)}};
+      g.dur = F(1, 8);
+      g.x = 10 + 5 * float(n);
+      g.up = true;
+      graces.push_back(g);
+      pitch[std::size_t(n)] = uint8_t(60 + n);
+    }
+    notation::Music music = notation::Ok{m};
+    std::optional<notation::MeasureMusic> partial;
+    std::optional<float> culprit;
+    std::vector<notation::Point> left_out;
+    HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
+    settle(GraceBar{music, partial, culprit, left_out}, graces, pitch, pos, 10, 100);
+    if (count == 4) {
+      ASSERT_NE(notation::reading_of(music), nullptr);
+      EXPECT_EQ(notation::reading_of(music)->graces.size(), 4u);
+      EXPECT_FALSE(partial);
+    } else {
+      EXPECT_TRUE(notation::is_refusal(music, Unplayable::GraceOrCue));
+      EXPECT_EQ(culprit, 0.1f);
+      EXPECT_EQ(left_out.size(), 5u);
+      ASSERT_TRUE(partial);
+      EXPECT_EQ(partial->notes.size(), 1u);
+    }
+  }
+}
+
+TEST(ReadingGraces, PlayedGraceNotesTakeTimeFromTheirNote) {
+  notation::MeasureMusic m;
+  m.notes = {NoteEvent{72, F(1, 2), F(1, 4), 0}, NoteEvent{76, F(1, 2), F(1, 4), 0}};
+  m.graces = {notation::Grace{0, 74, false, {0.3f, 0.1f}}, notation::Grace{0, 77, false, {0.3f, 0.12f}}};
+  auto p = played(m);
+  ASSERT_EQ(p.graces.size(), 2u);
+  EXPECT_EQ(p.graces[0].first.onset, F(1, 2));
+  EXPECT_EQ(p.graces[0].first.dur, F(1, 32));
+  EXPECT_EQ(p.notes[0].onset, F(17, 32));
+  EXPECT_EQ(p.notes[1].dur, F(7, 32));
+
+  notation::MeasureMusic e;
+  e.notes = {NoteEvent{72, F(0, 1), F(1, 8), 0}};
+  e.graces = {notation::Grace{0, 74, false, {0.1f, 0.1f}}, notation::Grace{0, 76, false, {0.2f, 0.1f}},
+              notation::Grace{0, 77, false, {0.3f, 0.1f}}};
+  auto q = played(e);
+  ASSERT_EQ(q.graces.size(), 3u);
+  EXPECT_EQ(q.graces[1].first.onset, F(1, 96));
+  EXPECT_EQ(q.graces[2].first.onset, F(1, 48));
+}

@@ -1,0 +1,858 @@
+// Whole staves read into bars, and the voice services the bar loop relies on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
+
+#include "score_reader/src/staff_reading/salvage.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
+#include "score_reader/tests/staff_reading_builder.hpp"
+
+using namespace staff_test;
+using symbols::Head;
+
+namespace {
+
+Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
+
+using Note = std::tuple<int, Frac, Frac>;  // pitch, onset, duration
+
+std::vector<Note> notes_of(const notation::Measure& m) {
+  std::vector<Note> v;
+  if (const auto* r = notation::reading_of(m.music))
+    for (const auto& n : r->notes) v.emplace_back(n.midi, n.onset, n.dur);
+  std::sort(v.begin(), v.end(), [](const Note& a, const Note& b) {
+    if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+    return std::get<1>(a) < std::get<1>(b);
+  });
+  return v;
+}
+
+std::string reason(const notation::Measure& m) {
+  if (m.music.index() == 0) return "read";
+  return std::string(base::enum_names<Unplayable>()[std::size_t(std::get<1>(m.music).reason)]);
+}
+
+// A 4/4 staff whose first bar holds four quarters on the given positions.
+Staff four_quarters(std::vector<int> rels) {
+  Staff s;
+  s.time(25, 4, 4);
+  float x = 60;
+  for (int r : rels) {
+    s.note(x, r, r < 4);
+    x += 50;
+  }
+  s.bars({260});
+  return s;
+}
+
+}  // namespace
+
+TEST(ReadStaff, QuartersOfABarWithTheirPitchesAndOnsets) {
+  auto r = four_quarters({0, 2, 4, 6}).read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  std::vector<Note> want{
+      {64, F(0, 1), F(1, 4)}, {67, F(1, 4), F(1, 4)}, {71, F(1, 2), F(1, 4)}, {74, F(3, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want) << reason(r.measures[0]);
+  EXPECT_EQ(r.measures[0].expected, F(1, 1));
+  EXPECT_EQ(r.measures[0].clef, symbols::Clef::G);
+}
+
+TEST(ReadStaff, BarsWithoutNotes) {
+  Staff none = four_quarters({0, 2, 4, 6});
+  none.bars({});
+  EXPECT_TRUE(none.read().measures.empty()) << "no bar lines, no bars";
+
+  Staff empty = four_quarters({0, 2, 4, 6});
+  empty.bars({260, 400});
+  auto r = empty.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(reason(r.measures[1]), "Empty");
+
+  Staff rests;
+  rests.time(25, 2, 4);
+  rests.rest(60, symbols::Value::Quarter);
+  rests.rest(110, symbols::Value::Quarter);
+  rests.bars({160});
+  auto rr = rests.read();
+  ASSERT_EQ(rr.measures.size(), 1u);
+  ASSERT_NE(notation::reading_of(rr.measures[0].music), nullptr) << reason(rr.measures[0]);
+  EXPECT_EQ(notation::reading_of(rr.measures[0].music)->length, F(1, 2));
+}
+
+TEST(ReadStaff, NoteGlyphReadsLikeHeadStemAndFlag) {
+  Staff drawn, glyph;
+  for (Staff* s : {&drawn, &glyph}) s->time(25, 2, 4);
+  for (int n = 0; n < 4; ++n) {
+    float x = 60 + 30 * float(n);
+    int rel = n;
+    drawn.note(x, rel, true);
+    drawn.flag(x + 12, y_of(rel) - 30, true, 1);
+    glyph.add(G{x, 12, y_of(rel), 10, 0, Symbol::note(Head::Black, true, 1)});
+  }
+  drawn.bars({200});
+  glyph.bars({200});
+  auto a = drawn.read(), b = glyph.read();
+  ASSERT_EQ(a.measures.size(), 1u);
+  ASSERT_EQ(b.measures.size(), 1u);
+  EXPECT_EQ(notes_of(a.measures[0]).size(), 4u) << reason(a.measures[0]);
+  EXPECT_EQ(notes_of(a.measures[0]), notes_of(b.measures[0])) << reason(b.measures[0]);
+}
+
+TEST(ReadStaff, StrayDigitRefusesItsBarAtTheDigitInPageScale) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.bars({260, 460});
+  for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 2, true);
+  s.add(G{300, 8, 85, 12, 0, Symbol::digit(3)});
+  s.in.page_scale = 2;
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(reason(r.measures[0]), "read");
+  EXPECT_EQ(reason(r.measures[1]), "Tuplet");
+  EXPECT_EQ(r.measures[1].culprit_x, 152.0f);
+  EXPECT_EQ(r.measures[1].x0, 130.0f);
+  EXPECT_EQ(r.measures[1].x1, 230.0f);
+}
+
+TEST(ReadStaff, DrumStaffReadsOnlyWithTheDrumSwitch) {
+  for (bool drum : {true, false}) {
+    Staff s;
+    s.in.glyphs.clear();
+    s.add(G{2, 8, 120, 20, 0, Symbol::unit(SymbolKind::PercussionClef)});
+    s.time(25, 2, 4);
+    for (int n = 0; n < 2; ++n) {
+      float x = 60 + 50 * float(n);
+      s.add(G{x, 12, y_of(3), 10, 0, Symbol::x_head({symbols::Notehead::X, Head::Black})});
+      s.in.strokes.push_back(Stroke{x + 12, y_of(3) - 35, y_of(3)});
+    }
+    s.bars({180});
+    s.in.sw.drum = drum;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    if (drum) {
+      ASSERT_EQ(reason(r.measures[0]), "read");
+      const auto* m = notation::reading_of(r.measures[0].music);
+      EXPECT_EQ(m->notes.size(), 2u);
+      ASSERT_TRUE(m->written.drums);
+      EXPECT_EQ(m->written.drums->size(), 2u);
+    } else {
+      EXPECT_EQ(reason(r.measures[0]), "Unpitched");
+    }
+  }
+}
+
+TEST(ReadStaff, TimeSignatureInsideABarSetsItsLength) {
+  Staff s;
+  s.in.meter_in = Meter{F(1, 1), false};
+  for (int n = 0; n < 3; ++n) s.note(60 + 60 * float(n), 2, true);
+  s.time(100, 3, 4);
+  s.bars({260});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(r.measures[0].expected, F(3, 4));
+  EXPECT_EQ(reason(r.measures[0]), "read");
+}
+
+TEST(ReadStaff, ClefInsideABarWithoutOneRulesTheBar) {
+  Staff s;
+  s.in.glyphs.clear();
+  s.in.meter_in = Meter{F(1, 4), false};
+  s.note(30, 0, true);
+  s.clef(45, symbols::Clef::F);
+  s.bars({100});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(r.measures[0].clef, symbols::Clef::F);
+  std::vector<Note> want{{43, F(0, 1), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want) << reason(r.measures[0]);
+
+  Staff bare;
+  bare.in.glyphs.clear();
+  bare.in.meter_in = Meter{F(1, 4), false};
+  bare.note(30, 0, true);
+  bare.bars({100});
+  EXPECT_EQ(reason(bare.read().measures.at(0)), "NoClef");
+}
+
+TEST(ReadStaff, AccidentalHoldsForItsStepUntilTheBarLine) {
+  Staff s;
+  s.time(25, 4, 4);
+  s.accidental(52, 1, symbols::Accidental::Sharp);
+  s.note(60, 1, true);    // F#4
+  s.note(110, 1, true);   // F#4 again
+  s.note(160, 8, false);  // F5, an octave up: as the key says
+  s.note(210, 1, true);
+  s.bars({260, 460});
+  for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 1, true);
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  std::vector<Note> bar1{
+      {66, F(0, 1), F(1, 4)}, {66, F(1, 4), F(1, 4)}, {66, F(3, 4), F(1, 4)}, {77, F(1, 2), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), bar1) << reason(r.measures[0]);
+  for (const Note& n : notes_of(r.measures[1])) EXPECT_EQ(std::get<0>(n), 65);
+}
+
+TEST(ReadStaff, KeySignatureGivesItsSharps) {
+  Staff s;
+  s.accidental(15, 8, symbols::Accidental::Sharp);  // F sharp in the key
+  s.in.meter_in = Meter{F(1, 2), false};
+  s.note(60, 1, true);    // F4
+  s.note(110, 8, false);  // F5
+  s.bars({160});
+  auto r = s.read();
+  std::vector<Note> want{{66, F(0, 1), F(1, 4)}, {78, F(1, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures.at(0)), want) << reason(r.measures[0]);
+}
+
+TEST(ReadStaff, SignOverANoteAltersOnlyThatNote) {
+  struct Case {
+    const char* what;
+    bool natural_before_second;
+    std::string reason;
+  };
+  const Case cases[] = {{"second F plain", false, "Ambiguous"}, {"second F with its own natural", true, "read"}};
+  for (const Case& c : cases) {
+    Staff s;
+    s.accidental(15, 8, symbols::Accidental::Sharp);
+    s.time(25, 4, 4);
+    s.note(60, 0, true);
+    s.note(110, 8, false);
+    s.add(G{112, 7, 80, 20, 0, Symbol::accidental(symbols::Accidental::Natural)});  // above the staff
+    if (c.natural_before_second) s.accidental(152, 8, symbols::Accidental::Natural);
+    s.note(160, 8, false);
+    s.note(210, 0, true);
+    s.bars({260});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    EXPECT_EQ(reason(r.measures[0]), c.reason) << c.what;
+    if (c.reason == "read") {
+      auto n = notes_of(r.measures[0]);
+      EXPECT_EQ(std::count_if(n.begin(), n.end(), [](const Note& x) { return std::get<0>(x) == 77; }), 2) << c.what;
+    }
+  }
+}
+
+TEST(ReadStaff, UnreadHeadRefusesTheBarButKeepsAPartialReading) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.head(235, 3);  // a black head without a stem
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(reason(r.measures[0]), "UnreadNote");
+  ASSERT_TRUE(r.measures[0].culprit_x);
+  ASSERT_TRUE(r.measures[0].partial);
+  EXPECT_EQ(r.measures[0].partial->notes.size(), 4u);
+}
+
+TEST(ReadStaff, MultiBarRestOfFourBarsOfThreeFour) {
+  for (bool numbered : {true, false}) {
+    Staff s;
+    s.time(25, 3, 4);
+    s.beam(100, 120, 140, 120);
+    if (numbered) s.add(G{115, 8, 90, 12, 0, Symbol::digit(4)});
+    s.bars({260});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    if (numbered) {
+      ASSERT_EQ(reason(r.measures[0]), "read");
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(3, 1));
+    } else {
+      EXPECT_EQ(reason(r.measures[0]), "Empty");
+    }
+  }
+}
+
+TEST(ReadStaff, BarRestGlyphBesideNotesDoesNotFill) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.add(G{240, 12, 117, 5, 0, Symbol::unit(SymbolKind::BarRest)});
+  auto r = s.read();
+  EXPECT_EQ(reason(r.measures.at(0)), "DoesNotFill");
+  EXPECT_EQ(r.measures[0].culprit_x, 246.0f);
+}
+
+TEST(ReadStaff, BreveTallyDecidesTwoWholeNotesInCutTime) {
+  struct Case {
+    Tally before;
+    std::string reason;
+  };
+  for (Case c : {Case{{0, 0}, "read"}, Case{{3, 0}, "DoesNotFill"}}) {
+    Staff s;
+    s.add(G{25, 10, 120, 20, 0, Symbol::unit(SymbolKind::CutTime)});
+    s.head(60, 2, Head::Whole);
+    s.head(150, 4, Head::Whole);
+    s.bars({260});
+    s.in.sw.capella = true;
+    std::optional<Frac> upbeat;
+    Tally tally = c.before;
+    auto r = read_staff(s.in, upbeat, tally);
+    ASSERT_EQ(r.measures.size(), 1u);
+    EXPECT_EQ(reason(r.measures[0]), c.reason) << c.before.meter;
+    if (c.reason == "read") EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(2, 1));
+    EXPECT_EQ(tally.breve, c.before.breve + 1);
+  }
+}
+
+TEST(ReadStaff, MensurstrichBarWaitsForThePageReader) {
+  // No time signature before the notes: no chain of held-over notes has started.
+  Staff s;
+  s.in.meter_in = Meter{F(1, 1), false};
+  for (int n = 0; n < 4; ++n) s.note(60 + 50 * float(n), 2 * n, true);
+  s.bars({260});
+  s.in.sw.mensurstrich = true;
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(reason(r.measures[0]), "DoesNotFill");
+  ASSERT_EQ(r.pending.size(), 1u);
+  EXPECT_EQ(r.pending[0].reading.notes.size(), 4u);
+  EXPECT_EQ(r.pending[0].lengths, std::vector<Frac>{F(1, 1)});
+  EXPECT_TRUE(r.pending[0].last);
+}
+
+TEST(ReadStaff, UpbeatOnTheFirstPageIsRecorded) {
+  Staff s;
+  s.time(25, 4, 4);
+  s.note(60, 2, true);
+  s.bars({100, 300});
+  for (int n = 0; n < 4; ++n) s.note(120 + 45 * float(n), 2, true);
+  s.in.sw.first_page = true;
+  std::optional<Frac> upbeat;
+  Tally tally;
+  auto r = read_staff(s.in, upbeat, tally);
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(reason(r.measures[0]), "read");
+  EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(1, 4));
+  EXPECT_EQ(upbeat, F(1, 4));
+  EXPECT_EQ(reason(r.measures[1]), "read");
+}
+
+TEST(ReadStaff, TwoVoicesSplitByStem) {
+  Staff s;
+  s.time(25, 2, 4);
+  s.note(60, 6, true, Head::Half);  // upper voice: a half
+  s.note(60, 0, false);             // lower voice: two quarters
+  s.note(110, 1, false);
+  s.bars({160});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  const auto* m = notation::reading_of(r.measures[0].music);
+  std::vector<std::tuple<int, Frac, Frac, int>> got;
+  for (const auto& n : m->notes) got.emplace_back(n.midi, n.onset, n.dur, n.voice);
+  std::sort(got.begin(), got.end());
+  std::vector<std::tuple<int, Frac, Frac, int>> want{
+      {64, F(0, 1), F(1, 4), 1}, {65, F(1, 4), F(1, 4), 1}, {74, F(0, 1), F(1, 2), 0}};
+  EXPECT_EQ(got, want);
+}
+
+TEST(ReadingVoices, ClipCutsAtTheLengthAndRenumbers) {
+  notation::MeasureMusic m;
+  m.length = F(1, 1);
+  m.notes = {NoteEvent{60, F(0, 1), F(1, 2), 0}, NoteEvent{62, F(1, 2), F(1, 2), 0},
+             NoteEvent{64, F(3, 4), F(1, 4), 0}};
+  m.heads = {{0.1f, 0.1f}, {0.2f, 0.1f}, {0.3f, 0.1f}};
+  m.ornaments = {{1, notation::Ornamentation{}}, {2, notation::Ornamentation{}}};
+  auto c = clip(m, F(3, 4));
+  ASSERT_EQ(c.notes.size(), 2u);
+  EXPECT_EQ(c.notes[1].dur, F(1, 4));
+  EXPECT_EQ(c.heads.size(), 2u);
+  ASSERT_EQ(c.ornaments.size(), 1u);
+  EXPECT_EQ(c.ornaments[0].first, 1u);
+  EXPECT_EQ(clip(m, std::nullopt), m);
+}
+
+TEST(ReadingVoices, ByEyeColumnsAndTheirTiming) {
+  std::vector<Item> items(3);
+  items[0].kind = notation::ChordItem{{0}};
+  items[0].dur = F(1, 4);
+  items[0].x = 10;
+  items[1].kind = notation::RestItem{false};
+  items[1].dur = F(1, 8);
+  items[1].x = 30;
+  items[2].kind = notation::ChordItem{{1}};
+  items[2].dur = F(1, 4);
+  items[2].x = 50;
+  std::map<std::size_t, std::optional<uint8_t>> pitch{{0, 60}, {1, 62}};
+  HeadPos pos = [](std::size_t h) { return notation::Point{float(h), 0}; };
+  auto eye = by_eye(items, pitch, 10, pos);
+  ASSERT_EQ(eye.size(), 2u);
+  EXPECT_EQ(eye[0].at, F(0, 1));
+  EXPECT_EQ(eye[0].until, F(2, 5));
+  EXPECT_EQ(eye[1].at, F(3, 5));
+  EXPECT_EQ(eye[1].until, F(1, 1));
+  auto m = from_eye(eye, F(5, 8));
+  ASSERT_EQ(m.notes.size(), 2u);
+  EXPECT_EQ(m.notes[0].dur, F(1, 4));
+  EXPECT_EQ(m.notes[1].onset, F(3, 8));
+  pitch[1] = std::nullopt;
+  EXPECT_TRUE(by_eye(items, pitch, 10, pos).empty()) << "a head without pitch";
+}
+
+namespace {
+// Stem-up and stem-down quarters at the given x, each with its own pitch.
+struct Bar {
+  std::vector<Item> items;
+  PitchMap pitch;
+  void chord(float x, bool up, uint8_t midi, Frac dur = Frac::make(1, 4)) {
+    Item it;
+    std::size_t h = pitch.size();
+    it.kind = notation::ChordItem{{h}};
+    it.dur = dur;
+    it.x = x;
+    it.up = up;
+    items.push_back(it);
+    pitch[h] = midi;
+  }
+  void rest(float x) {
+    Item it;
+    it.kind = notation::RestItem{false};
+    it.dur = Frac::make(1, 4);
+    it.x = x;
+    items.push_back(it);
+  }
+  std::vector<Reading> upper(bool falling_silent) {
+    std::vector<const Item*> refs;
+    for (const Item& it : items) refs.push_back(&it);
+    auto exact = [](Frac len) { return len == Frac::make(1, 1); };
+    return upper::readings(refs, Frac::make(1, 1), exact, pitch, falling_silent, 5);
+  }
+};
+}  // namespace
+
+TEST(ReadingVoices, MiddleVoiceEnteringLate) {
+  Bar b;
+  for (int n = 0; n < 4; ++n) {
+    b.chord(40 * float(n), true, uint8_t(76 + n));
+    b.chord(40 * float(n), false, uint8_t(48 + n));
+  }
+  b.chord(122, true, 72);
+  auto got = b.upper(false);
+  ASSERT_FALSE(got.empty());
+  bool late = false;
+  for (const Reading& r : got)
+    for (const Timed& t : r.notes) late |= t.ev.midi == 72 && t.ev.voice == 1 && t.ev.onset == F(3, 4);
+  EXPECT_TRUE(late);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    for (std::size_t j = i + 1; j < got.size(); ++j) {
+      bool same = got[i].notes.size() == got[j].notes.size();
+      for (std::size_t n = 0; same && n < got[i].notes.size(); ++n) same = got[i].notes[n].ev == got[j].notes[n].ev;
+      EXPECT_FALSE(same) << "readings " << i << " and " << j << " are equal";
+    }
+}
+
+TEST(ReadingVoices, UpperReadingsRefusedByTheirPreconditions) {
+  struct Case {
+    const char* what;
+    std::function<void(Bar&)> build;
+  };
+  const Case cases[] = {
+      {"two stem-up chords only",
+       [](Bar& b) {
+         b.chord(0, true, 76);
+         b.chord(40, true, 77);
+         b.chord(0, false, 48);
+       }},
+      {"a unison between upper chords",
+       [](Bar& b) {
+         for (int n = 0; n < 4; ++n) b.chord(40 * float(n), true, uint8_t(76 + n)), b.chord(40 * float(n), false, 48);
+         b.chord(122, true, 79);
+       }},
+      {"five rests",
+       [](Bar& b) {
+         for (int n = 0; n < 4; ++n) b.chord(40 * float(n), true, uint8_t(76 + n)), b.chord(40 * float(n), false, 48);
+         b.chord(122, true, 72);
+         for (int n = 0; n < 5; ++n) b.rest(200 + 10 * float(n));
+       }},
+  };
+  for (const Case& c : cases) {
+    Bar b;
+    c.build(b);
+    EXPECT_TRUE(b.upper(false).empty()) << c.what;
+  }
+  Bar stemless;
+  for (int n = 0; n < 4; ++n) stemless.chord(40 * float(n), true, uint8_t(76 + n));
+  Item whole;
+  whole.kind = notation::ChordItem{{99}};
+  whole.dur = Frac::make(1, 1);
+  whole.x = 0;
+  stemless.items.push_back(whole);
+  stemless.pitch[99] = 40;
+  EXPECT_TRUE(stemless.upper(false).empty()) << "a stemless chord in late-entry mode";
+}
+
+TEST(ReadingVoices, EqualReadingsAreKeptOnce) {
+  // Seven columns of two stem-up eighths a hair apart over a stem-down whole note, and four
+  // sixteenth rests after them. In the mode where the middle voice starts with the bar, each
+  // column gives one of its two chords to the middle voice (2^7 ways); two of the rests must
+  // complete the top voice, and the other two may fall in the middle voice in six ways, all
+  // giving the same notes. So 128 readings, each kept once, in both ways of finding equals.
+  Bar b;
+  for (int k = 0; k < 7; ++k) {
+    b.chord(40 * float(k), true, uint8_t(72 + k), F(1, 8));
+    b.chord(40 * float(k) + 1, true, uint8_t(84 + k), F(1, 8));
+  }
+  b.chord(0, false, 48, F(1, 1));
+  for (int r = 0; r < 4; ++r) {
+    Item it;
+    it.kind = notation::RestItem{false};
+    it.dur = F(1, 16);
+    it.x = 280 + 10 * float(r);
+    b.items.push_back(it);
+  }
+  std::vector<const Item*> refs;
+  for (const Item& it : b.items) refs.push_back(&it);
+  auto exact = [](Frac len) { return len == Frac::make(1, 1); };
+  auto hashed = upper::readings_with(refs, F(1, 1), exact, b.pitch, true, 5, upper::Duplicates::Hashed);
+  auto scanned = upper::readings_with(refs, F(1, 1), exact, b.pitch, true, 5, upper::Duplicates::Scanned);
+  ASSERT_EQ(hashed.size(), 128u);
+  ASSERT_EQ(scanned.size(), hashed.size());
+  for (std::size_t i = 0; i < hashed.size(); ++i) {
+    EXPECT_EQ(hashed[i].length, scanned[i].length);
+    EXPECT_EQ(hashed[i].notes, scanned[i].notes) << i;
+  }
+}
+
+TEST(ReadingVoices, OnsetSumsThatDoNotFitAreNoReading) {
+  // Two values whose sum has no 32-bit fraction: timing them must refuse, not round silently.
+  std::vector<Item> items(3);
+  PitchMap pitch;
+  const uint32_t dens[] = {4294967291u, 4294967279u, 4};
+  for (std::size_t n = 0; n < 3; ++n) {
+    items[n].kind = notation::ChordItem{{n}};
+    items[n].dur = Frac::make(1, dens[n]);
+    items[n].x = 20 * float(n);
+    pitch[n] = uint8_t(60 + n);
+  }
+  std::vector<const Item*> refs{&items[0], &items[1], &items[2]};
+  EXPECT_FALSE(voice_events(refs, 0, std::nullopt, pitch, 5));
+  Item later = items[2];
+  later.x = 80;
+  std::vector<const Item*> two{&items[2], &later};
+  auto ok = voice_events(two, 0, std::nullopt, pitch, 5);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->length, F(1, 2));
+}
+
+TEST(ReadingVoices, HarmonicsReadAtHalfTheirValue) {
+  std::vector<G> glyphs{G{0, 12, 120, 10, 0, Symbol::head(Head::HollowDiamond)},
+                        G{40, 12, 120, 10, 0, Symbol::head(Head::Half)}};
+  std::vector<Item> items(3);
+  items[0].kind = notation::ChordItem{{0}};
+  items[0].dur = F(1, 2);
+  items[0].up = true;
+  items[1].kind = notation::ChordItem{{1}};
+  items[1].dur = F(1, 2);
+  items[1].up = true;
+  items[2] = items[0];
+  items[2].up.reset();  // without a stem it is not a harmonic to halve
+  auto q = as_quarters(items, glyphs);
+  EXPECT_EQ(q[0].dur, F(1, 4));
+  EXPECT_EQ(q[1].dur, F(1, 2));
+  EXPECT_EQ(q[2].dur, F(1, 2));
+}
+
+TEST(ReadingVoices, PartialReadingOfABarThatDoesNotFill) {
+  // Three quarters where a 4/4 bar was expected: one voice times them, cut at the bar.
+  std::vector<Item> items(3);
+  PitchMap pitch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    items[n].kind = notation::ChordItem{{n}};
+    items[n].dur = F(1, 4);
+    items[n].x = 20 * float(n);
+    items[n].up = true;
+    pitch[n] = uint8_t(60 + n);
+  }
+  HeadPos pos = [](std::size_t h) { return notation::Point{float(h), 0}; };
+  auto p = salvage(items, F(1, 1), pitch, 10, pos, {});
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->notes.size(), 3u);
+  EXPECT_EQ(p->notes[2].onset, F(1, 2));
+  EXPECT_EQ(read_short(*p), F(3, 4));
+  EXPECT_FALSE(salvage({}, F(1, 1), pitch, 10, pos, {})) << "nothing to place";
+}
+
+TEST(ReadStaff, ShortBarsAroundARepeatSign) {
+  struct Case {
+    int after;  // quarters in the bar after the sign
+    std::string first, second;
+  };
+  for (Case c : {Case{2, "read", "read"}, Case{3, "DoesNotFill", "DoesNotFill"}}) {
+    Staff s;
+    s.time(25, 4, 4);
+    s.note(60, 2, true);
+    s.note(100, 4, true);
+    s.in.strokes.push_back(Stroke{142, kTop, kBottom});  // the thin line before the closing bar line
+    s.dot(131, 3);
+    s.dot(131, 5);
+    s.dot(156, 3);
+    s.dot(156, 5);
+    for (int n = 0; n < c.after; ++n) s.note(180 + 40 * float(n), 2, true);
+    s.bars({150, 320});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 2u);
+    EXPECT_EQ(reason(r.measures[0]), c.first) << c.after;
+    EXPECT_EQ(reason(r.measures[1]), c.second) << c.after;
+    if (c.first == "read") {
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(1, 2));
+      EXPECT_EQ(notation::reading_of(r.measures[1].music)->length, F(1, 2));
+    } else {
+      ASSERT_TRUE(r.measures[0].partial) << "the withdrawn bar keeps its reading";
+      EXPECT_EQ(r.measures[0].partial->notes.size(), 2u);
+    }
+  }
+}
+
+TEST(ReadingVoices, LeftOutNotesTimedAgainstThePlacedNotes) {
+  notation::MeasureMusic partial;
+  partial.notes = {NoteEvent{60, F(0, 1), F(1, 4), 0}, NoteEvent{64, F(1, 2), F(1, 4), 0}};
+  partial.heads = {{0.10f, 0.2f}, {0.30f, 0.2f}};
+  const float tx = 0.01f;
+  struct Case {
+    const char* what;
+    LeftOutHead head;
+    Frac onset, dur;
+  };
+  const Case cases[] = {
+      {"beside a placed note", {67, {0.105f, 0.18f}, false}, F(0, 1), F(1, 4)},
+      {"in the gap before the next note", {65, {0.20f, 0.2f}, false}, F(1, 4), F(1, 4)},
+      {"after every placed note", {69, {0.40f, 0.2f}, false}, F(3, 4), F(1, 4)},
+      {"a small head before a note", {62, {0.28f, 0.2f}, true}, F(15, 32), F(1, 32)},
+  };
+  for (const Case& c : cases) {
+    std::vector<LeftOutHead> heads{c.head};
+    auto got = left_out_notes(heads, partial, F(1, 1), tx);
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_EQ(got[0].onset, c.onset) << c.what;
+    EXPECT_EQ(got[0].dur, c.dur) << c.what;
+  }
+  // Two small heads before one note end together at it.
+  std::vector<LeftOutHead> two{{62, {0.26f, 0.2f}, true}, {63, {0.28f, 0.2f}, true}};
+  auto got = left_out_notes(two, partial, F(1, 1), tx);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].onset, F(14, 32));
+  EXPECT_EQ(got[1].onset, F(15, 32));
+}
+
+TEST(ReadStaff, LastChordLongerThanTheBarOnACapellaPage) {
+  for (bool capella : {true, false}) {
+    Staff s;
+    s.time(25, 3, 4);
+    s.head(60, 0, Head::Whole);
+    s.head(60, 4, Head::Whole);
+    s.bars({200});
+    s.in.sw.capella = capella;
+    s.in.sw.same_group_as_last = true;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    if (capella) {
+      ASSERT_EQ(reason(r.measures[0]), "read");
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(1, 1));
+    } else {
+      EXPECT_EQ(reason(r.measures[0]), "DoesNotFill");
+    }
+  }
+}
+
+TEST(ReadStaff, KeyChangeAtABarsStart) {
+  Staff s;
+  s.accidental(15, 8, symbols::Accidental::Sharp);  // G major
+  s.in.meter_in = Meter{F(1, 4), false};
+  s.note(60, 1, true);                                 // F#4
+  s.accidental(110, 8, symbols::Accidental::Natural);  // to C major, before the next bar's note
+  s.note(130, 1, true);                                // F4
+  s.bars({100, 200});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  EXPECT_EQ(notes_of(r.measures[0]), (std::vector<Note>{{66, F(0, 1), F(1, 4)}})) << reason(r.measures[0]);
+  EXPECT_EQ(notes_of(r.measures[1]), (std::vector<Note>{{65, F(0, 1), F(1, 4)}})) << reason(r.measures[1]);
+  ASSERT_TRUE(r.key_out);
+  EXPECT_EQ((*r.key_out)[3], 0) << "F natural in the key the staff hands on";
+}
+
+TEST(ReadStaff, GraceNoteHangsOnTheNoteAfterIt) {
+  Staff s;
+  s.in.meter_in = Meter{F(1, 4), false};
+  s.note(60, 2, true);                   // full-size quarter, sets the reference size
+  s.note(100, 5, true, Head::Black, 6);  // a small stemmed head: a grace note
+  s.note(120, 4, true);
+  s.bars({90, 200});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  ASSERT_EQ(reason(r.measures[1]), "read");
+  const auto* m = notation::reading_of(r.measures[1].music);
+  ASSERT_EQ(m->notes.size(), 1u);
+  EXPECT_EQ(m->notes[0].midi, 71);
+  ASSERT_EQ(m->graces.size(), 1u);
+  EXPECT_EQ(m->graces[0].midi, 72);
+  EXPECT_FALSE(m->graces[0].after);
+  EXPECT_EQ(m->graces[0].note, 0u);
+}
+
+TEST(ReadStaff, RestSharedByTwoVoices) {
+  // Two voices in 2/4 that both rest for the first quarter under one printed rest.
+  Staff s;
+  s.time(25, 2, 4);
+  s.rest(60, symbols::Value::Quarter);
+  s.note(110, 6, true);   // upper voice, second beat
+  s.note(110, 0, false);  // lower voice, second beat
+  s.bars({160});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  std::vector<Note> want{{64, F(1, 4), F(1, 4)}, {74, F(1, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want);
+  // Each note keeps its own voice: the rest was counted in both.
+  for (const auto& n : notation::reading_of(r.measures[0].music)->notes) EXPECT_EQ(n.voice, n.midi == 74 ? 0 : 1);
+}
+
+TEST(ReadStaff, RefusedBarIsReadByEye) {
+  // A stray accidental refuses the bar before any reading; its notes are still placed by eye,
+  // the sharp holding for the later F of the bar.
+  Staff s;
+  s.in.meter_in = Meter{F(1, 2), false};
+  s.accidental(52, 1, symbols::Accidental::Sharp);
+  s.note(60, 1, true);
+  s.note(110, 1, true);
+  s.accidental(140, 3, symbols::Accidental::Flat);  // before nothing: a stray
+  s.bars({180});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "StrayAccidental");
+  const auto& eye = r.measures[0].by_eye;
+  ASSERT_EQ(eye.size(), 2u);
+  EXPECT_EQ(eye[0].midi, 66);
+  EXPECT_EQ(eye[1].midi, 66);
+  EXPECT_EQ(eye[1].at, F(1, 2));
+  EXPECT_EQ(eye[1].until, F(1, 1));
+}
+
+TEST(ReadStaff, OttavaWithoutShiftRefusesEveryBarItCovers) {
+  Staff s = four_quarters({0, 2, 4, 6});
+  s.bars({260, 460, 660});
+  for (int n = 0; n < 4; ++n) s.note(280 + 45 * float(n), 2, true);
+  s.in.ottavas.push_back(OttavaLine{200, 300, std::nullopt});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 3u);
+  EXPECT_EQ(reason(r.measures[0]), "Ottava");
+  EXPECT_EQ(reason(r.measures[1]), "Ottava");
+  EXPECT_EQ(reason(r.measures[2]), "Empty");
+  Staff h;
+  h.in.meter_in = Meter{F(1, 2), false};
+  h.note(60, 2, true, Head::HollowDiamond);
+  h.in.ottavas.push_back(OttavaLine{62, 62, std::nullopt});
+  h.bars({120});
+  EXPECT_NE(reason(h.read().measures.at(0)), "Ottava") << "the octave mark of a harmonic";
+}
+
+TEST(ReadStaff, AnyGlyphSoupEndsAsBarsThatReadOrRefuse) {
+  // Seeded random staves of every kind of glyph and stroke: reading never fails as a whole,
+  // yields one bar per bar line, and every bar that reads holds its notes inside its length.
+  std::mt19937 rng(20261217);
+  auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  const int kinds = int(base::enum_count<SymbolKind>());
+  for (int round = 0; round < 300; ++round) {
+    Staff s;
+    int n = int(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      Symbol sym;
+      switch (rng() % 6) {
+        case 0: sym = Symbol::head(Head(rng() % 9)); break;
+        case 1: sym = Symbol::rest(symbols::Value(rng() % 7)); break;
+        case 2: sym = Symbol::accidental(symbols::Accidental(rng() % 5)); break;
+        case 3: sym = Symbol::note(Head(rng() % 9), rng() % 2, uint8_t(rng() % 4)); break;
+        case 4: sym = Symbol::digit(uint8_t(rng() % 10)); break;
+        default: sym = Symbol::unit(SymbolKind(rng() % uint32_t(kinds))); break;
+      }
+      s.add(G{uni(10, 590), uni(2, 14), uni(60, 180), uni(2, 30), 0, sym});
+    }
+    for (int i = int(rng() % 20); i > 0; --i) {
+      float top = uni(60, 170);
+      s.in.strokes.push_back(Stroke{uni(10, 590), top, top + uni(5, 50)});
+    }
+    for (int i = int(rng() % 4); i > 0; --i) s.beam(uni(10, 590), uni(60, 180), uni(10, 590), uni(60, 180));
+    std::vector<float> bars;
+    for (int i = int(rng() % 6); i > 0; --i) bars.push_back(uni(20, 600));
+    std::sort(bars.begin(), bars.end());
+    s.bars(bars);
+    if (rng() % 2) s.in.meter_in = Meter{F(uint32_t(1 + rng() % 6), 4), false};
+    s.in.sw.capella = rng() % 2;
+    s.in.sw.mensurstrich = rng() % 4 == 0;
+    s.in.sw.drum = rng() % 2;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), bars.size()) << round;
+    for (const auto& m : r.measures) {
+      const auto* music = notation::reading_of(m.music);
+      if (!music) continue;
+      for (const auto& note : music->notes) EXPECT_LE(note.onset + note.dur, music->length) << round;
+      EXPECT_EQ(music->heads.size(), music->notes.size()) << round;
+    }
+  }
+}
+
+TEST(ReadStaff, MensurstrichNoteHeldOverTheBarLine) {
+  // A time signature before the notes starts the chain; the last note of bar 1 runs a quarter
+  // into bar 2, whose printed notes start after it.
+  Staff s;
+  s.time(25, 4, 4);
+  s.note(60, 0, true);
+  s.note(100, 2, true);
+  s.note(140, 4, true);
+  s.note(180, 6, false, Head::Half);  // D5, a half from the fourth beat
+  for (int n = 0; n < 3; ++n) s.note(240 + 40 * float(n), 0, true);
+  s.bars({220, 380});
+  s.in.sw.mensurstrich = true;
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 2u);
+  ASSERT_EQ(reason(r.measures[0]), "read");
+  ASSERT_EQ(reason(r.measures[1]), "read");
+  EXPECT_TRUE(r.pending.empty());
+  auto first = notes_of(r.measures[0]);
+  EXPECT_EQ(first.back(), (Note{74, F(3, 4), F(1, 4)})) << "cut at the bar line";
+  const auto* second = notation::reading_of(r.measures[1].music);
+  ASSERT_EQ(second->held.size(), 1u);
+  EXPECT_EQ(second->held[0], (NoteEvent{74, F(0, 1), F(1, 4), 0}));
+  std::vector<Note> want{{64, F(1, 4), F(1, 4)}, {64, F(1, 2), F(1, 4)}, {64, F(3, 4), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[1]), want);
+}
+
+TEST(ReadStaff, MiddleVoiceEnteringLate) {
+  // Quarters above and below, and a half note among the stem-up chords from the third beat:
+  // two voices cannot hold it, three can.
+  Staff s;
+  s.time(25, 4, 4);
+  for (int n = 0; n < 4; ++n) {
+    float x = 60 + 50 * float(n);
+    s.note(x, 8, true);    // F5 quarters
+    s.note(x, -2, false);  // C4 quarters
+  }
+  s.note(162, 4, true, Head::Half);  // B4 half, third beat
+  s.bars({270});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  const auto* m = notation::reading_of(r.measures[0].music);
+  bool middle = false;
+  for (const auto& n : m->notes) middle |= n.midi == 71 && n.voice == 1 && n.onset == F(1, 2) && n.dur == F(1, 2);
+  EXPECT_TRUE(middle);
+  EXPECT_EQ(m->notes.size(), 9u);
+}
+
+TEST(ReadStaff, LastBarCompletesTheUpbeat) {
+  // A quarter upbeat; the last bar, closed by a double bar line, holds the other three quarters.
+  for (bool double_line : {true, false}) {
+    Staff s;
+    s.time(25, 4, 4);
+    s.note(60, 2, true);
+    for (int n = 0; n < 4; ++n) s.note(120 + 45 * float(n), 2, true);
+    for (int n = 0; n < 3; ++n) s.note(320 + 45 * float(n), 2, true);
+    if (double_line) s.in.strokes.push_back(Stroke{452, kTop, kBottom});
+    s.bars({100, 300, 460});
+    s.in.sw.first_page = true;
+    std::optional<Frac> upbeat;
+    Tally tally;
+    auto r = read_staff(s.in, upbeat, tally);
+    ASSERT_EQ(r.measures.size(), 3u);
+    EXPECT_EQ(upbeat, F(1, 4));
+    if (double_line) {
+      ASSERT_EQ(reason(r.measures[2]), "read");
+      EXPECT_EQ(notation::reading_of(r.measures[2].music)->length, F(3, 4));
+    } else {
+      EXPECT_EQ(reason(r.measures[2]), "DoesNotFill");
+    }
+  }
+}
