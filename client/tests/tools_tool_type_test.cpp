@@ -53,7 +53,9 @@ TEST(ToolIds, ByteValuesAndNamesFollowDeclarationOrder) {
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<int>(c.tool), c.value) << c.name;
     EXPECT_EQ(tool_name(c.tool), c.name);
-    if (c.id) EXPECT_EQ(tool_from_id(c.id), c.tool) << c.id;
+    if (c.id) {
+      EXPECT_EQ(tool_from_id(c.id), c.tool) << c.id;
+    }
   }
 }
 
