@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "client/src/tools/access.hpp"
+#include "client/tests/tools_test_support.hpp"
+
+namespace client::tools {
+namespace {
+
+using markup_access::Role;
+using tools_test::has;
+using tools_test::put;
+using tools_test::stroke;
+
+struct Room final : RoomSender {
+  bool joined = true;
+  std::vector<std::vector<uint8_t>> sent;
+  bool in_room() const override { return joined; }
+  void send_update(std::vector<uint8_t> u) override { sent.push_back(std::move(u)); }
+};
+
+struct Fixture {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  Room room;
+  crdt::StateVector last_sent;
+  std::vector<std::string> forgotten;
+  int comment_refreshes = 0;
+  EraseTarget target{doc, state, &room, &last_sent, nullptr, nullptr, nullptr,
+                     [this](const SelectedItem& s) { forgotten.push_back(s.id); }, [this] { ++comment_refreshes; }};
+  OwnerErase queue;
+  // Strokes 100 points apart along y = 0.5 on a 1000-point page.
+  void strokes(std::initializer_list<std::pair<const char*, const char*>> marks) {
+    float x = 0.1f;
+    for (const auto& [id, author] : marks) {
+      put(doc, "strokes_map", stroke(id, author, {{x, 0.5f}}));
+      x += 0.1f;
+    }
+  }
+  EraseOutcome at(float x, const AccessContext& ctx) {
+    return erase_at(ctx, queue, target, 0, HitPoint{x, 0.5f, 1000, 1000, 1});
+  }
+};
+
+AccessContext ctx(Role role, bool muted = false, std::string user = "me") {
+  AccessContext c;
+  c.local_user = std::move(user);
+  c.role = role;
+  c.muted = muted;
+  return c;
+}
+
+TEST(Eraser, MatrixOfRoleOwnerAndMutedRoom) {
+  struct Case {
+    Role role;
+    bool muted;
+    const char* author;
+    EraseOutcome outcome;
+  };
+  using O = EraseOutcome;
+  const Case cases[] = {
+      {Role::Solo, false, "other", O::Erased}, {Role::Solo, false, "me", O::Erased},
+      {Role::Host, false, "other", O::Queued}, {Role::Host, true, "other", O::Erased},
+      {Role::Host, false, "me", O::Erased},    {Role::Guest, false, "other", O::Nothing},
+      {Role::Guest, true, "other", O::Nothing}, {Role::Guest, false, "me", O::Erased},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.strokes({{"s", c.author}});
+    EXPECT_EQ(f.at(0.1f, ctx(c.role, c.muted)), c.outcome) << int(c.role) << c.muted << c.author;
+    EXPECT_EQ(has(f.doc, "strokes_map", "s"), c.outcome != O::Erased);
+    EXPECT_EQ(f.queue.pending.size(), c.outcome == O::Queued ? 1u : 0u);
+    EXPECT_EQ(f.room.sent.size(), c.outcome == O::Erased ? 1u : 0u);
+    EXPECT_EQ(f.forgotten.size(), c.outcome == O::Erased ? 1u : 0u);
+  }
+}
+
+TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
+  Fixture f;
+  f.strokes({{"a", "bo"}, {"b", "bo"}, {"mine", "me"}, {"c", "bo"}});
+  const auto host = ctx(Role::Host);
+  for (float x : {0.1f, 0.1f, 0.2f, 0.3f, 0.4f, 0.4f}) f.at(x, host);
+  EXPECT_FALSE(has(f.doc, "strokes_map", "mine"));
+  ASSERT_EQ(f.queue.pending.size(), 3u);  // sweeping over a queued mark does not queue it again
+  EXPECT_FALSE(f.queue.open);
+  end_erase_press(f.queue);
+  EXPECT_TRUE(f.queue.open);
+  EXPECT_EQ(f.queue.title(), "Erase 3 marks by bo?");
+  // While the question is open the eraser does nothing.
+  f.strokes({{"mine2", "me"}});
+  EXPECT_EQ(f.at(0.1f, host), EraseOutcome::Nothing);
+  // One of them vanishes meanwhile; the rest go in one transaction and one room update.
+  {
+    auto txn = f.doc.transact_mut();
+    f.doc.get_map("strokes_map")->remove(*txn, "b");
+  }
+  f.queue.ticked = true;
+  int muted = 0;
+  const auto sent_before = f.room.sent.size();
+  EXPECT_EQ(confirm_owner_erase(f.queue, f.target, [&] { ++muted; }), 2u);
+  EXPECT_EQ(muted, 1);
+  EXPECT_EQ(f.room.sent.size(), sent_before + 1);
+  EXPECT_TRUE(f.queue.pending.empty());
+  EXPECT_FALSE(f.queue.open);
+  EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
+  EXPECT_FALSE(has(f.doc, "strokes_map", "c"));
+}
+
+TEST(Eraser, CancelErasesNothingAndDoesNotMute) {
+  Fixture f;
+  f.strokes({{"a", "bo"}});
+  f.at(0.1f, ctx(Role::Host));
+  end_erase_press(f.queue);
+  f.queue.ticked = true;
+  cancel_owner_erase(f.queue);
+  EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+  EXPECT_TRUE(f.queue.pending.empty());
+  EXPECT_FALSE(f.queue.open);
+}
+
+TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
+  {
+    Fixture f;
+    f.strokes({{"a", ""}});
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Guest, false, " ")), EraseOutcome::Nothing);
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, false, " ")), EraseOutcome::Queued);  // nothing counts as own
+  }
+  {
+    Fixture f;
+    f.strokes({{"a", "me"}});
+    auto c = ctx(Role::Solo);
+    c.filter.cutoff_ms = 1;
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
+    c.filter.cutoff_ms.reset();
+    c.filter.view = markup_access::MarkupView::Clean;
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
+  }
+  {
+    Fixture f;
+    model::CommentData cm;
+    cm.id = "secret";
+    cm.author = "bo";
+    cm.pos = {0.1f, 0.5f};
+    put(f.doc, "comments_map", cm);
+    auto c = ctx(Role::Solo);
+    c.private_ids = {"secret"};
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
+    c.private_ids.clear();
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Erased);
+    EXPECT_EQ(f.comment_refreshes, 1);
+  }
+}
+
+TEST(Eraser, EachErasureSendsOnlyItsOwnDelta) {
+  Fixture f;
+  // A document with a large mark the room already has.
+  model::AudioData big;
+  big.id = "big";
+  big.author = "me";
+  big.pos = {0.9f, 0.9f};
+  big.wav_bytes.assign(200'000, 7);
+  put(f.doc, "audios_map", big);
+  f.strokes({{"a", "me"}, {"b", "me"}});
+  f.last_sent = f.doc.state_vector();  // what the room has seen
+  crdt::Doc peer;
+  ASSERT_TRUE(peer.apply_update_v1(f.doc.encode_state_as_update_v1()));
+  const auto solo = ctx(Role::Solo);
+  f.at(0.1f, solo);
+  f.at(0.2f, solo);
+  ASSERT_EQ(f.room.sent.size(), 2u);
+  for (const auto& u : f.room.sent) {
+    EXPECT_LT(u.size(), 1000u);
+    ASSERT_TRUE(peer.apply_update_v1(u));
+  }
+  EXPECT_FALSE(has(peer, "strokes_map", "a"));
+  EXPECT_FALSE(has(peer, "strokes_map", "b"));
+  EXPECT_TRUE(has(peer, "audios_map", "big"));
+}
+
+TEST(AccessFilters, MoveAndViewFilters) {
+  crdt::Doc doc;
+  put(doc, "strokes_map", stroke("mine", "me", {{0.1f, 0.1f}}));
+  put(doc, "strokes_map", stroke("theirs", "bo", {{0.2f, 0.1f}}));
+  struct Case {
+    Role role;
+    const char* id;
+    bool may_move;
+  };
+  const Case cases[] = {{Role::Solo, "theirs", true}, {Role::Host, "theirs", false}, {Role::Guest, "theirs", false},
+                        {Role::Guest, "mine", true},  {Role::Solo, "gone", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(may_move_selection(ctx(c.role), doc, {SelKind::Stroke, c.id}), c.may_move) << int(c.role) << c.id;
+  auto c = ctx(Role::Solo);
+  c.blocked_users = {"bo"};
+  EXPECT_FALSE(view_filter(c)("theirs", "bo"));
+  EXPECT_FALSE(move_filter(c)("theirs", "bo"));
+  EXPECT_TRUE(shows_markup(c, "mine", "me"));
+  c.private_ids = {"p"};
+  EXPECT_FALSE(peer_private_filter(c)("p", "bo"));
+  EXPECT_TRUE(peer_private_filter(c)("p", "me"));
+  EXPECT_EQ(role_for(false, true), Role::Solo);
+  EXPECT_EQ(role_for(true, true), Role::Host);
+  EXPECT_EQ(role_for(true, false), Role::Guest);
+}
+
+}  // namespace
+}  // namespace client::tools
