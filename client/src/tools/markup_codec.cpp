@@ -17,6 +17,12 @@ void set_turn(canvas::Rotation r) { t_turn = canvas::Rotation{static_cast<uint8_
 
 canvas::Rotation turn_for_degrees(int64_t degrees) { return canvas::Rotation::from_degrees(degrees); }
 
+std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes) {
+  auto r = base::decode_lenient<shared::masking_tape::MaskStateData>(bytes);
+  if (!r) return std::nullopt;
+  return r->sanitized();
+}
+
 template <class R>
 base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
   return base::decode_lenient<R>(bytes);

@@ -4,6 +4,7 @@
 // work in the view frame. The per-thread turn says how far the view is turned; the board drawing
 // sets it for the span of one frame's drawing and puts the earlier value back afterwards.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,10 @@ R store(R r);
 // The same reading without the turn (authorship and other frame-free reads).
 template <class R>
 base::Result<R> decode_canonical(std::span<const uint8_t> bytes);
+
+// A masking tape's shared state ("mask_states_map"), which holds no points; none when the
+// bytes do not read.
+std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes);
 
 #define TESSALINE_VIEW_FRAME_EXTERN(R)                                          \
   extern template base::Result<R> decode<R>(std::span<const uint8_t>);          \
