@@ -1,6 +1,7 @@
 #include "client/src/tools/mover.hpp"
 
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/record_io.hpp"
 
 namespace client::tools {
 
@@ -18,27 +19,6 @@ std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count,
 }
 
 namespace {
-
-template <class R>
-std::optional<R> read_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
-                             std::string_view id) {
-  const auto map = doc.get_map(map_name);
-  if (!map) return std::nullopt;
-  const crdt::Value* v = map->get(txn, id);
-  if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = view_frame::decode<R>(v->as_bytes());
-  if (!r) return std::nullopt;
-  return std::move(*r);
-}
-
-// The write pattern: the encoded record into its map, the canonical record into the state.
-template <class Kind>
-void write_record(crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind, const std::string& id,
-                  const typename Kind::Record& r) {
-  auto map = txn.get_or_insert_map(kind.map);
-  map.insert(txn, id, crdt::Value::bytes(view_frame::encode(r)));
-  kind.table(state).insert_or_assign(id, view_frame::store(r));
-}
 
 // Page following for one reference y; with `both`, the shift is added to the record's other y.
 void follow(uint16_t& page_index, uint16_t page_count, float& ref_y, float* other_y) {
