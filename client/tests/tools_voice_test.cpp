@@ -56,7 +56,11 @@ TEST(VoiceHighlighter, TapAndTraceStoreMarks) {
   bool changed = false;
   VoiceTarget t{doc, state, "ana", 7, 12.0f, {1, 2, 3, 90}, &changed};
   static int n = 0;
-  t.new_id = [] { return "v" + std::to_string(++n); };
+  t.new_id = [] {
+    std::string id = "v";
+    id += std::to_string(++n);
+    return id;
+  };
   PageToolInput in;
   in.page_rect = {0, 0, 100, 100};
   in.page = 2;
