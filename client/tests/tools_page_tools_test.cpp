@@ -191,3 +191,25 @@ TEST(PageTools, EraserInHandDoesNothingHere) {
 
 }  // namespace
 }  // namespace client::tools
+
+namespace client::tools {
+namespace {
+
+TEST(ForgetErased, DropsEveryReferenceToTheErasedMarkOnly) {
+  PinState pins;
+  pins.text_editing = "t";
+  pins.text_buffer = "rit.";
+  pins.text_placement = PagePoint{0, {0.1f, 0.1f}};
+  std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
+  std::optional<std::string> options = std::string("t"), magic = std::string("other");
+  forget_erased({&pins, &selection, &options, &magic}, {SelKind::Text, "t"});
+  EXPECT_FALSE(pins.text_editing);
+  EXPECT_TRUE(pins.text_buffer.empty());
+  EXPECT_FALSE(pins.text_placement);
+  EXPECT_FALSE(selection);
+  EXPECT_FALSE(options);
+  EXPECT_EQ(magic, "other");
+}
+
+}  // namespace
+}  // namespace client::tools

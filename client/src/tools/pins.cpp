@@ -34,6 +34,18 @@ AudioDevices& no_audio_devices() {
   return none;
 }
 
+void forget_erased(const ErasedRefs& refs, const SelectedItem& erased) {
+  const std::string& id = erased.id;
+  if (refs.pins && refs.pins->text_editing == id) {
+    refs.pins->text_editing.reset();
+    refs.pins->text_placement.reset();
+    refs.pins->text_buffer.clear();
+  }
+  if (refs.options_target && *refs.options_target == id) refs.options_target->reset();
+  if (refs.magic_pen_mark && *refs.magic_pen_mark == id) refs.magic_pen_mark->reset();
+  if (refs.selection && *refs.selection && (*refs.selection)->id == id) refs.selection->reset();
+}
+
 bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {
   auto txn = t.doc.transact();
   if (!txn) return false;

@@ -63,6 +63,16 @@ struct PinTarget {
   std::optional<SelectedItem>* selection = nullptr;
 };
 
+// What still names a mark that was just erased: the text being edited (the editor closes), the
+// options row's target, the magic pen's current mark and the selection.
+struct ErasedRefs {
+  PinState* pins = nullptr;
+  std::optional<SelectedItem>* selection = nullptr;
+  std::optional<std::string>* options_target = nullptr;
+  std::optional<std::string>* magic_pen_mark = nullptr;
+};
+void forget_erased(const ErasedRefs& refs, const SelectedItem& erased);
+
 // Opens a stored text mark in the editor; false when it is not a readable text.
 bool begin_text_edit(PinState& pins, PinTarget& target, const std::string& id);
 
