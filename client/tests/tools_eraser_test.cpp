@@ -2,6 +2,12 @@
 
 #include "client/src/tools/access.hpp"
 #include "client/tests/tools_test_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+#include <filesystem>
+#include <sstream>
+#include <fstream>
+#include <unistd.h>
 
 namespace client::tools {
 namespace {
@@ -174,6 +180,56 @@ TEST(Eraser, EachErasureSendsOnlyItsOwnDelta) {
   EXPECT_FALSE(has(peer, "strokes_map", "a"));
   EXPECT_FALSE(has(peer, "strokes_map", "b"));
   EXPECT_TRUE(has(peer, "audios_map", "big"));
+}
+
+// A yjs document under node, holding the room's copy, takes each erase as its own small update.
+TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
+  const std::filesystem::path yjs = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(std::filesystem::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  Fixture f;
+  model::AudioData big;
+  big.id = "big";
+  big.author = "me";
+  big.pos = {0.9f, 0.9f};
+  big.wav_bytes.assign(100'000, 7);
+  put(f.doc, "audios_map", big);
+  f.strokes({{"a", "me"}, {"b", "other"}, {"c", "me"}});
+  std::vector<std::vector<uint8_t>> updates = {f.doc.encode_state_as_update_v1()};
+  f.last_sent = f.doc.state_vector();
+  for (float x : {0.1f, 0.2f, 0.3f}) f.at(x, ctx(Role::Solo));
+  ASSERT_EQ(f.room.sent.size(), 3u);
+  updates.insert(updates.end(), f.room.sent.begin(), f.room.sent.end());
+  const auto file = std::filesystem::temp_directory_path() / ("tools_erase_yjs_" + std::to_string(::getpid()));
+  {
+    std::ofstream out(file);
+    for (const auto& u : updates) {
+      for (uint8_t b : u) out << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+      out << "\n";
+    }
+  }
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs');"
+      "const d = new Y.Doc(); const m = d.getMap('strokes_map');"
+      "for (const line of fs.readFileSync(process.argv[2], 'utf8').split('\\n')) { if (!line) continue;"
+      "  Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex')));"
+      "  console.log((line.length / 2) + ' ' + ([...m.keys()].sort().join(',') || '-') + ' ' +"
+      "    (d.getMap('audios_map').get('big') || []).length); }";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), file.string()});
+  std::filesystem::remove(file);
+  ASSERT_EQ(node.status, 0) << node.err;
+  const auto lines = node.out_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const char* keys[] = {"a,b,c", "b,c", "c", "-"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::istringstream in(lines[i]);
+    std::size_t bytes = 0, audio = 0;
+    std::string k;
+    in >> bytes >> k >> audio;
+    EXPECT_EQ(k, keys[i]) << lines[i];
+    EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
+    if (i > 0) EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
+  }
 }
 
 TEST(AccessFilters, MoveAndViewFilters) {
