@@ -213,3 +213,54 @@ TEST(ForgetErased, DropsEveryReferenceToTheErasedMarkOnly) {
 
 }  // namespace
 }  // namespace client::tools
+
+namespace client::tools {
+namespace {
+
+shared::masking_tape::MaskStateData tape_state(const crdt::Doc& doc, std::string_view id) {
+  auto m = doc.get_map("mask_states_map");
+  if (!m) return {};
+  auto txn = doc.transact();
+  const auto* v = m->get(*txn, id);
+  return v ? *view_frame::decode_mask_state(v->as_bytes()) : shared::masking_tape::MaskStateData{};
+}
+
+TEST(PageTools, TapeTapsPeekCoverFlashAndGuestsChangeNothing) {
+  using shared::masking_tape::MaskState;
+  Board b;
+  shared::masking_tape::MaskingTapeData t;
+  t.id = "t";
+  t.author = "bo";
+  t.start = {0.1f, 0.1f};
+  t.end = {0.3f, 0.2f};
+  put(b.doc, "masks_map", t);
+  int placed = 0;
+  b.tools.actions.place_masking_tape = [&](uint16_t, std::optional<model::Point>, model::Point, float, float) {
+    ++placed;
+    return true;
+  };
+  b.click(ToolType::None, {200, 150});
+  EXPECT_EQ(tape_state(b.doc, "t").state, MaskState::Lifted);
+  b.click(ToolType::MaskingTape, {200, 150}, true);
+  EXPECT_EQ(tape_state(b.doc, "t").state, MaskState::Down);
+  EXPECT_EQ(placed, 0);
+  b.click(ToolType::MaskingTape, {700, 700});
+  EXPECT_EQ(placed, 1);
+  // A guest's tap writes nothing.
+  b.pins.access.role = markup_access::Role::Guest;
+  const auto sv = b.doc.state_vector();
+  b.click(ToolType::None, {200, 150});
+  EXPECT_EQ(b.doc.state_vector(), sv);
+  // With a flash length the host's tap flashes it.
+  t.flash_ms = 2000;
+  put(b.doc, "masks_map", t);
+  b.pins.access.role = markup_access::Role::Host;
+  b.click(ToolType::None, {200, 150});
+  const auto s = tape_state(b.doc, "t");
+  EXPECT_EQ(s.state, MaskState::Down);
+  EXPECT_EQ(s.flash_seq, 1u);
+  EXPECT_EQ(s.flash_ms, 2000u);
+}
+
+}  // namespace
+}  // namespace client::tools

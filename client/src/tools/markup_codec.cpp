@@ -23,6 +23,10 @@ std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<c
   return r->sanitized();
 }
 
+std::vector<uint8_t> encode_mask_state(const shared::masking_tape::MaskStateData& state) {
+  return base::encode_record(state);
+}
+
 template <class R>
 base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
   return base::decode_lenient<R>(bytes);

@@ -54,6 +54,7 @@ base::Result<R> decode_canonical(std::span<const uint8_t> bytes);
 // A masking tape's shared state ("mask_states_map"), which holds no points; none when the
 // bytes do not read.
 std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes);
+std::vector<uint8_t> encode_mask_state(const shared::masking_tape::MaskStateData& state);
 
 #define TESSALINE_VIEW_FRAME_EXTERN(R)                                          \
   extern template base::Result<R> decode<R>(std::span<const uint8_t>);          \

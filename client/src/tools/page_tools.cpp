@@ -31,6 +31,18 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
     }
   }
 
+  // 11. A ruler by free click (its beams belong to the ruler's own editor).
+  if (tool == ToolType::MetricRuler && free_click && !t.ink.tools_locked && tools.actions.place_metric_ruler) {
+    if (auto p = in.press_point())
+      if (tools.actions.place_metric_ruler(in.normalise(*p), std::nullopt, in.page_rect.w / in.scale, in.page)) flag();
+  }
+
+  // 12. Taps on masking tape.
+  if (tools.dial_idle &&
+      page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access), t.pins.access.role,
+                    t.place, tools.actions))
+    flag();
+
   // 13. A voice mark by tap; 28 below traces one.
   if (tool == ToolType::VoiceHighlighter)
     page_voice(in, free_click, may_start, tools.voice_trace, t.voice);

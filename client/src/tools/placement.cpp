@@ -6,6 +6,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {
 
@@ -106,6 +107,60 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
   }
   slots->clear();
   return changed && t.in_room;
+}
+
+bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
+                   const MarkFilterRef& view, markup_access::Role role, PlaceTarget& t,
+                   const RubberBandActions& actions) {
+  namespace mt = shared::masking_tape;
+  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
+  const auto press = in.press_point();
+  if (!press) return false;
+  const Vec2 uv = in.normalise(*press);
+  const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
+  std::vector<mt::MaskingTapeData> tapes;
+  std::optional<mt::MaskStateData> state;
+  {
+    auto txn = t.doc.transact();
+    if (!txn) return false;
+    if (auto map = t.doc.get_map("masks_map")) {
+      map->for_each(*txn, [&](std::string_view key, const platform::crdt::Value& v) {
+        if (!v.is_bytes()) return;
+        auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
+        if (!r || r->page_index != in.page || !view(key, r->author)) return;
+        r->id = std::string(key);
+        tapes.push_back(std::move(*r));
+      });
+    }
+    mt::paint_order(tapes);
+  }
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, W, H);
+  if (!hit) {
+    if (tool == ToolType::MaskingTape && free_click && actions.place_masking_tape)
+      return actions.place_masking_tape(in.page, std::nullopt, uv, W, H);
+    return false;
+  }
+  // The play badge's notes belong to the score reading; without them a badge press is a tap.
+  if (tools_locked || role == markup_access::Role::Guest) return false;
+  mt::MaskStateData current;
+  {
+    auto txn = t.doc.transact();
+    if (!txn) return false;
+    if (auto map = t.doc.get_map("mask_states_map"))
+      if (const auto* v = map->get(*txn, hit->id); v && v->is_bytes())
+        if (auto s = view_frame::decode_mask_state(v->as_bytes())) current = *s;
+  }
+  const uint32_t flash = hit->flash_ms.value_or(0);
+  mt::MaskStateData next = current;
+  if (flash == 1000 || flash == 2000 || flash == 3000)
+    next = current.flashed(flash);
+  else
+    next.state = current.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
+  auto txn = t.doc.transact_mut();
+  if (!txn) return false;
+  auto map = txn->get_or_insert_map("mask_states_map");
+  map.insert(*txn, hit->id, platform::crdt::Value::bytes(view_frame::encode_mask_state(next)));
+  return true;
 }
 
 }  // namespace client::tools

@@ -11,12 +11,14 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/page_input.hpp"
+#include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::tools {
 
 using PagePoint = std::pair<uint16_t, model::Point>;
+using MarkFilterRef = std::function<bool(std::string_view id, std::string_view author)>;
 
 // The pending drag of one tool: where it started and where it is now.
 struct DragSlots {
@@ -66,5 +68,13 @@ struct RubberBands {
 // idle; for the tape, tools unlocked). Returns whether the document changed.
 bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands,
                       PlaceTarget& target, const RubberBandActions& actions);
+
+// A tap on the page with the Masking Tape tool (or no tool): the topmost visible tape under the
+// press point flashes (when it has a flash length and the user is not a room guest) or toggles
+// between covered and see-through; a guest's tap changes nothing shared. With the tool and a free
+// click on bare paper a tape is placed. Returns whether the document changed.
+bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
+                   const MarkFilterRef& view, markup_access::Role role, PlaceTarget& target,
+                   const RubberBandActions& actions);
 
 }  // namespace client::tools
