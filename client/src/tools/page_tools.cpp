@@ -78,6 +78,10 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   const bool band_may_start = may_start && (tool == ToolType::MaskingTape ? !t.ink.tools_locked : true) &&
                               (tool == ToolType::Barre || tool == ToolType::Ligado ? tools.dial_idle : true);
   if (page_rubber_band(tool, in, band_may_start, tools.bands, t.place, tools.actions)) flag();
+
+  // 22-24. The bar fixer, its note menu and the passage audition.
+  page_audition(tool, in, !t.ink.tools_locked && nothing_selected, tools.audition,
+                t.audition ? *t.audition : audition_not_available());
 }
 
 }  // namespace client::tools

@@ -5,6 +5,7 @@
 // their own.
 #include <optional>
 
+#include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/ink.hpp"
 #include "client/src/tools/pins.hpp"
 #include "client/src/tools/placement.hpp"
@@ -18,6 +19,7 @@ struct PageTools {
   RubberBands bands;
   VoiceTrace voice_trace;
   RubberBandActions actions;
+  AuditionInput audition;
   bool dial_idle = true;  // the magic-pen dial is idle or open (not held, not picked)
 };
 
@@ -27,6 +29,7 @@ struct PageToolsTarget {
   PlaceTarget& place;
   VoiceTarget& voice;
   bool* doc_changed = nullptr;
+  AuditionOps* audition = nullptr;  // none: not available
 };
 
 void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& target);
