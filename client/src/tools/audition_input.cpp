@@ -43,21 +43,21 @@ AuditionOps& audition_not_available() {
 void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& s, AuditionOps& ops) {
   const auto& r = in.response;
   const auto press = in.press_point();
-  // 22. The bar fixer.
+  // The bar fixer.
   if (tool == ToolType::BarFixer) {
     if (r.any_click() && press) ops.fixer_click(in.page, in.normalise(*press));
     if (r.drag_started && press) ops.fixer_drag_start(in.page, in.normalise(*press));
     if (r.dragged && r.interact_pos) ops.fixer_drag_to(in.normalise(*r.interact_pos)[1]);
     if (r.drag_stopped) s.fixer_dragging = false;
   }
-  // 23. The fixer's note menu.
+  // The fixer's note menu.
   if ((r.long_touched || r.secondary_clicked) && press && menu_allowed && tool != ToolType::ZorvStamp &&
       tool != ToolType::LhStamp && tool != ToolType::StringStamp) {
     const Vec2 uv = in.normalise(*press);
     if (ops.fixer_hit(in.page, uv)) s.fixer_menu = AuditionInput::MenuRequest{in.page, uv, *press};
   }
   if (tool != ToolType::PassageAudition) return;
-  // 24. The audition selection.
+  // The audition selection.
   const bool on_page = s.selection && s.selection->first == in.page;
   if (r.drag_started && press) {
     AuditionInput::Drag d;

@@ -55,7 +55,7 @@ struct AuditionInput {
   std::optional<MenuRequest> fixer_menu;
 };
 
-// Blocks 22 to 24 of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and
+// The audition and fixer input of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and
 // no mark's menu open.
 void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& state, AuditionOps& ops);
 

@@ -89,7 +89,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
   if (!draws_ink(tool)) return;
   const auto& r = in.response;
   const float w = in.page_rect.w, h = in.page_rect.h;
-  // 1. Start.
+  // Start.
   if (r.drag_started) {
     if (t.selection) t.selection->reset();
     const InkStyle style = style_for(tool, t);
@@ -102,7 +102,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     if (auto p = in.press_point()) s.points.push_back(in.normalise(*p));
     ink.stroke = std::move(s);
   }
-  // 2. Grow.
+  // Grow.
   if (r.dragged && ink.stroke && r.interact_pos && ink.stroke->page_index == in.page) {
     auto& s = *ink.stroke;
     const Vec2 p = in.normalise(*r.interact_pos);
@@ -128,7 +128,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
       mark_changed(t);
     }
   }
-  // 4. Finish.
+  // Finish.
   if (r.drag_stopped && ink.stroke) {
     model::StrokeData s = std::move(*ink.stroke);
     ink.stroke.reset();
@@ -147,7 +147,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
       commit_stroke(t, ink, std::move(s));
     }
   }
-  // 5. Dot.
+  // Dot.
   if (r.any_click() && (tool == ToolType::Pen || tool == ToolType::MagicPen) && !t.tools_locked && r.interact_pos &&
       in.visible_rect.contains(*r.interact_pos)) {
     model::StrokeData s;

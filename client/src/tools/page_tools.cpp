@@ -15,14 +15,14 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
     if (t.doc_changed) *t.doc_changed = true;
   };
 
-  // 1-5. Ink.
+  // Ink.
   page_ink(tool, in, tools.ink, t.ink);
 
-  // 6-9. Texts, comments, audio pins (and 19, the double click on a text). Block 20's pin step
+  // Texts, comments, audio pins, and the double click on a text. What a click on a pin does
   // runs below with the click's hit.
   page_pins(tool, in, free_click, tools.pins, t.pins);
 
-  // 10. A slur by click.
+  // A slur by click.
   if (tool == ToolType::Ligado && free_click && tools.dial_idle) {
     if (auto p = in.press_point()) {
       place_ligado_returning_id(t.place, in.page, std::nullopt, in.normalise(*p), in.page_rect.w / in.scale,
@@ -31,23 +31,23 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
     }
   }
 
-  // 11. A ruler by free click (its beams belong to the ruler's own editor).
+  // A ruler by free click (its beams belong to the ruler's own editor).
   if (tool == ToolType::MetricRuler && free_click && !t.ink.tools_locked && tools.actions.place_metric_ruler) {
     if (auto p = in.press_point())
       if (tools.actions.place_metric_ruler(in.normalise(*p), std::nullopt, in.page_rect.w / in.scale, in.page)) flag();
   }
 
-  // 12. Taps on masking tape.
+  // Taps on masking tape.
   if (tools.dial_idle &&
       page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access), t.pins.access.role,
                     t.place, tools.actions))
     flag();
 
-  // 13. A voice mark by tap; 28 below traces one.
+  // A voice mark by tap or by trace.
   if (tool == ToolType::VoiceHighlighter)
     page_voice(in, free_click, may_start, tools.voice_trace, t.voice);
 
-  // 20. The general click.
+  // The general click.
   if (r.any_click()) {
     if (const auto press = in.press_point()) {
       const Vec2 uv = in.normalise(*press);
@@ -74,12 +74,12 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
     }
   }
 
-  // 21. Rubber bands: barre, slur, metric ruler, masking tape.
+  // Rubber bands: barre, slur, metric ruler, masking tape.
   const bool band_may_start = may_start && (tool == ToolType::MaskingTape ? !t.ink.tools_locked : true) &&
                               (tool == ToolType::Barre || tool == ToolType::Ligado ? tools.dial_idle : true);
   if (page_rubber_band(tool, in, band_may_start, tools.bands, t.place, tools.actions)) flag();
 
-  // 22-24. The bar fixer, its note menu and the passage audition.
+  // The bar fixer, its note menu and the passage audition.
   page_audition(tool, in, !t.ink.tools_locked && nothing_selected, tools.audition,
                 t.audition ? *t.audition : audition_not_available());
 }

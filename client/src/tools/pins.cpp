@@ -62,25 +62,25 @@ bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {
 void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& t) {
   const auto& r = in.response;
   const auto press = in.press_point();
-  // 6. A new text.
+  // A new text.
   if (tool == ToolType::Text && free_click && press) {
     pins.text_entry = PagePoint{in.page, in.normalise(*press)};
     pins.text_buffer.clear();
     pins.focus_request = true;
   }
-  // 7. A click on a text edits it.
+  // A click on a text edits it.
   if (tool == ToolType::Text && r.any_click() && in.over_own_kind && press) {
     const auto h = hit_at(t, in, *press);
     if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
   }
-  // 8. A new comment.
+  // A new comment.
   if (tool == ToolType::Comment && free_click && press) {
     pins.comment_entry = PagePoint{in.page, in.normalise(*press)};
     pins.comment_buffer.clear();
     pins.comment_private = false;
     pins.comment_sign = {};
   }
-  // 9. A new audio pin: recording starts at the point.
+  // A new audio pin: recording starts at the point.
   if (tool == ToolType::Audio && free_click && press && !audio_of(t).recording()) {
     auto started = audio_of(t).start_recording();
     if (started)
@@ -88,7 +88,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
     else
       pins.notice = fmt::format("\u26a0\ufe0f {}", started.error());
   }
-  // 19. A double click on a text edits it.
+  // A double click on a text edits it.
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
     const auto h = hit_at(t, in, *r.interact_pos);
     if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
