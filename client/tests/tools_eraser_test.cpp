@@ -2,6 +2,7 @@
 
 #include "client/src/tools/access.hpp"
 #include "client/tests/tools_test_support.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 #include "tests/support/run_tool.hpp"
 
 #include <filesystem>
@@ -230,6 +231,30 @@ TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
     EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
     if (i > 0) EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
   }
+}
+
+TEST(Eraser, CoveredTapeProtectsTheMarksUnderIt) {
+  Fixture f;
+  f.strokes({{"a", "me"}});
+  shared::masking_tape::MaskingTapeData t;
+  t.id = "tape";
+  t.author = "me";
+  t.start = {0.05f, 0.45f};
+  t.end = {0.15f, 0.55f};
+  put(f.doc, "masks_map", t);
+  EXPECT_EQ(f.at(0.1f, ctx(Role::Solo)), EraseOutcome::Nothing);  // no state yet: covered
+  EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+  // Opened: the eraser takes the tape first (it lies on top), then the stroke under it.
+  tools_test::put_raw(f.doc, "mask_states_map", "tape",
+                      crdt::Value::bytes(std::vector<uint8_t>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const auto open = ctx(Role::Solo);
+  EXPECT_FALSE(tape_down_at(open, f.doc, 0, HitPoint{0.1f, 0.5f, 1000, 1000, 1}));
+  EXPECT_EQ(f.at(0.1f, open), EraseOutcome::Erased);
+  EXPECT_FALSE(has(f.doc, "masks_map", "tape"));
+  EXPECT_FALSE(has(f.doc, "mask_states_map", "tape"));
+  EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+  EXPECT_EQ(f.at(0.1f, open), EraseOutcome::Erased);
+  EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
 }
 
 TEST(AccessFilters, MoveAndViewFilters) {

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "client/src/sync/moderation.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {
 
@@ -101,8 +103,35 @@ const PinTakes& takes_of(const EraseTarget& t) { return t.takes ? *t.takes : no_
 
 }  // namespace
 
+bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at) {
+  namespace mt = shared::masking_tape;
+  auto txn = doc.transact();
+  if (!txn) return false;
+  const auto masks = doc.get_map("masks_map");
+  if (!masks) return false;
+  std::vector<mt::MaskingTapeData> tapes;
+  masks->for_each(*txn, [&](std::string_view key, const crdt::Value& v) {
+    if (!v.is_bytes()) return;
+    auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
+    if (!r || r->page_index != page || !visible(ctx, key, r->author)) return;
+    r->id = std::string(key);
+    tapes.push_back(std::move(*r));
+  });
+  mt::paint_order(tapes);
+  const float pw = at.W / at.scale, ph = at.H / at.scale;
+  const auto states = doc.get_map("mask_states_map");
+  for (const auto& tape : tapes) {
+    if (!mt::hit_part(tape, {at.x, at.y}, pw, ph, 25.0f / at.scale)) continue;
+    const crdt::Value* v = states ? states->get(*txn, tape.id) : nullptr;
+    const auto s = v && v->is_bytes() ? view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;
+    if (!s || s->state == mt::MaskState::Down) return true;
+  }
+  return false;
+}
+
 EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& t, uint16_t page, const HitPoint& at) {
   if (queue.open || ctx.filter.cutoff_ms) return EraseOutcome::Nothing;
+  if (tape_down_at(ctx, t.doc, page, at)) return EraseOutcome::Nothing;
   const MarkFilter filter = erase_filter(ctx, queue.queued_ids());
   auto txn = t.doc.transact_mut();
   if (!txn) return EraseOutcome::Nothing;

@@ -88,6 +88,10 @@ struct EraseTarget {
   std::function<void()> comments_changed;
 };
 
+// Whether a covered tape that the user can see lies under the point (page fractions of the view)
+// of a page W × H screen points at `scale`: such a tape protects the marks under it.
+bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at);
+
 enum class EraseOutcome : uint8_t { Nothing, Erased, Queued, Refused };
 
 // The eraser at one point of one page: the mark under it that may be erased is erased at once,
