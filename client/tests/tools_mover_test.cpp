@@ -175,3 +175,53 @@ TEST(Mover, DragEndFlagsTheRoomUpdate) {
 
 }  // namespace
 }  // namespace client::tools
+
+namespace client::tools {
+namespace {
+
+struct NoRoom final : RoomSender {
+  bool in_room() const override { return false; }
+  void send_update(std::vector<uint8_t>) override {}
+};
+
+TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
+  Harness h;
+  h.target.access.role = markup_access::Role::Host;
+  put(h.doc, "strokes_map", tools_test::stroke("x", "bo", {{0.1f, 0.5f}}));
+  put(h.doc, "strokes_map", tools_test::stroke("y", "bo", {{0.3f, 0.5f}}));
+  put(h.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.2f, 0.5f}}));
+  OwnerErase queue;
+  NoRoom room;
+  EraseTarget erase{h.doc, h.state, &room};
+  auto frame = [&](PageResponse r) {
+    PageToolInput in;
+    in.page_rect = {0, 0, 1000, 1000};
+    in.response = r;
+    page_mover(ToolType::Eraser, in, h.target, &queue, &erase);
+  };
+  PageResponse start;
+  start.drag_started = true;
+  start.interact_pos = Vec2{100, 500};
+  frame(start);
+  for (float x : {150.0f, 200.0f, 250.0f, 300.0f}) {
+    PageResponse d;
+    d.dragged = true;
+    d.interact_pos = Vec2{x, 500};
+    frame(d);
+    EXPECT_FALSE(queue.open);  // never while the press lasts
+  }
+  PageResponse stop;
+  stop.drag_stopped = true;
+  frame(stop);
+  EXPECT_TRUE(queue.open);
+  EXPECT_EQ(queue.pending.size(), 2u);
+  EXPECT_EQ(queue.title(), "Erase 2 marks by bo?");
+  EXPECT_FALSE(tools_test::has(h.doc, "strokes_map", "mine"));
+  // While the question is open another press erases nothing.
+  frame(start);
+  EXPECT_EQ(queue.pending.size(), 2u);
+  EXPECT_TRUE(tools_test::has(h.doc, "strokes_map", "x"));
+}
+
+}  // namespace
+}  // namespace client::tools
