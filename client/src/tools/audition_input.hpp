@@ -1,0 +1,62 @@
+#pragma once
+// Pointer input of the Passage Audition and Bar Fixer tools: the audition rectangle drawn and
+// resized by its edges, clicks on it, and the bar fixer's clicks, vertical drags and note menu.
+// What the operations do belongs to the audition and fixer features, reached through one
+// interface; until they are here every operation answers that it is not available.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/tool_type.hpp"
+
+namespace client::tools {
+
+using NormRect4 = std::array<float, 4>;  // x0, y0, x1, y1 in page fractions
+
+class AuditionOps {
+ public:
+  virtual ~AuditionOps() = default;
+  virtual void select_audition(Vec2 anchor, Vec2 end, uint16_t page) = 0;
+  virtual void clear_audition() = 0;
+  virtual void toggle_playback() = 0;
+  virtual bool click_note(uint16_t page, Vec2 point, float tolerance) = 0;
+  virtual void fixer_click(uint16_t page, Vec2 point) = 0;
+  virtual void fixer_drag_start(uint16_t page, Vec2 point) = 0;
+  virtual void fixer_drag_to(float v) = 0;
+  // Whether a note of the bar under repair lies under the point.
+  virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
+};
+AuditionOps& audition_not_available();
+
+// Which edges of the selection a resize drag moves.
+struct EdgeMode {
+  bool left = false, top = false, right = false, bottom = false;
+  bool any() const { return left || top || right || bottom; }
+};
+
+struct AuditionInput {
+  std::optional<std::pair<uint16_t, NormRect4>> selection;  // the audition selection
+  // The selection drag under way.
+  struct Drag {
+    uint16_t page = 0;
+    Vec2 anchor{};
+    std::optional<Vec2> end;
+    EdgeMode edges;
+    NormRect4 fixed{};  // the selection when a resize started
+  };
+  std::optional<Drag> drag;
+  bool fixer_dragging = false;
+  struct MenuRequest {
+    uint16_t page;
+    Vec2 point;
+    Vec2 screen;
+  };
+  std::optional<MenuRequest> fixer_menu;
+};
+
+// The audition and fixer input of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and
+// no mark's menu open.
+void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& state, AuditionOps& ops);
+
+}  // namespace client::tools

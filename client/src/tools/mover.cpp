@@ -1,0 +1,213 @@
+#include "client/src/tools/mover.hpp"
+
+#include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::tools {
+
+std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count, float y) {
+  const uint16_t last = page_count == 0 ? 0 : static_cast<uint16_t>(page_count - 1);
+  while (y > 1.05f && page < last) {
+    y -= 1.05f;
+    ++page;
+  }
+  while (y < -0.05f && page > 0) {
+    y += 1.05f;
+    --page;
+  }
+  return {page, y};
+}
+
+namespace {
+
+// Page following for one reference y; with `both`, the shift is added to the record's other y.
+void follow(uint16_t& page_index, uint16_t page_count, float& ref_y, float* other_y) {
+  const float old = ref_y;
+  const auto [page, y] = adjust_page_and_y(page_index, page_count, ref_y);
+  page_index = page;
+  ref_y = y;
+  if (other_y) *other_y += y - old;
+}
+
+template <class R>
+void follow_points(R& r, uint16_t page_count) {
+  if (r.points.empty()) return;
+  float sum = 0;
+  for (const auto& p : r.points) sum += p[1];
+  const float mean = sum / static_cast<float>(r.points.size());
+  const auto [page, y] = adjust_page_and_y(r.page_index, page_count, mean);
+  if (page == r.page_index) return;
+  r.page_index = page;
+  for (auto& p : r.points) p[1] += y - mean;
+}
+
+template <class Kind, class F>
+bool rewrite(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
+             const std::string& id, F&& change) {
+  auto r = read_record<typename Kind::Record>(doc, txn, kind.map, id);
+  if (!r) return false;
+  change(*r);
+  write_record(txn, state, kind, id, *r);
+  return true;
+}
+
+}  // namespace
+
+bool tape_covered(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
+  const auto map = doc.get_map("mask_states_map");
+  if (!map) return true;
+  const crdt::Value* v = map->get(txn, id);
+  if (!v || !v->is_bytes()) return true;
+  const auto s = view_frame::decode_mask_state(v->as_bytes());
+  return !s || s->state == shared::masking_tape::MaskState::Down;
+}
+
+bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
+  if (!in.response.dragged || !t.selection || !*t.selection || tool == ToolType::Eraser) return false;
+  const SelectedItem item = **t.selection;
+  const SelKind whole = whole_of(item.kind);
+  if (whole == SelKind::MaskingTape && tool != ToolType::MaskingTape) {
+    auto txn = t.doc.transact();
+    if (!txn || tape_covered(t.doc, *txn, item.id)) return false;
+  }
+  if (!may_move_selection(t.access, t.doc, item)) return false;
+  const float w = in.page_rect.w != 0 ? in.page_rect.w : 1, h = in.page_rect.h != 0 ? in.page_rect.h : 1;
+  const float du = in.response.drag_delta[0] / w, dv = in.response.drag_delta[1] / h;
+  // A frame without movement writes nothing: rewriting an unchanged record (an audio pin carries
+  // its whole recording) would only grow the document and the room's traffic.
+  if (du == 0 && dv == 0) return false;
+  auto opened = t.doc.transact_mut();
+  if (!opened) return false;
+  auto& txn = *opened;
+  const uint16_t pc = t.page_count;
+  const std::string& id = item.id;
+  auto at_pos = [&](auto& r) {
+    r.pos[0] += du;
+    r.pos[1] += dv;
+    follow(r.page_index, pc, r.pos[1], nullptr);
+  };
+  auto& s = t.state;
+  auto& d = t.doc;
+  bool moved = false;
+  switch (item.kind) {
+    case SelKind::Stroke:
+      moved = rewrite(d, txn, s, kinds::stroke, id, [&](auto& r) {
+        for (auto& p : r.points) p[0] += du, p[1] += dv;
+        follow_points(r, pc);
+      });
+      break;
+    case SelKind::VoiceHighlight:
+      moved = rewrite(d, txn, s, kinds::voice, id, [&](auto& r) {
+        for (auto& p : r.points) p[0] += du, p[1] += dv;
+        follow_points(r, pc);
+      });
+      break;
+    case SelKind::Text:
+      moved = rewrite(d, txn, s, kinds::text, id, at_pos);
+      break;
+    case SelKind::BarreStart:
+      moved = rewrite(d, txn, s, kinds::barre, id, [&](auto& r) {
+        r.start[0] += du;
+        r.start[1] += dv;
+        r.end[1] += dv;
+        follow(r.page_index, pc, r.start[1], &r.end[1]);
+      });
+      break;
+    case SelKind::BarreEnd:
+      moved = rewrite(d, txn, s, kinds::barre, id, [&](auto& r) {
+        r.end[0] += du;
+        r.start[1] += dv;
+        r.end[1] += dv;
+        follow(r.page_index, pc, r.end[1], &r.start[1]);
+      });
+      break;
+    case SelKind::Barre:
+      moved = rewrite(d, txn, s, kinds::barre, id, [&](auto& r) {
+        r.start[0] += du, r.start[1] += dv, r.end[0] += du, r.end[1] += dv;
+        follow(r.page_index, pc, r.start[1], &r.end[1]);
+      });
+      break;
+    case SelKind::LigadoStart:
+    case SelKind::LigadoEnd:
+    case SelKind::LigadoBow:
+    case SelKind::Ligado:
+      moved = rewrite(d, txn, s, kinds::ligado, id, [&](auto& r) {
+        if (item.kind == SelKind::LigadoStart || item.kind == SelKind::Ligado) r.start[0] += du, r.start[1] += dv;
+        if (item.kind == SelKind::LigadoEnd || item.kind == SelKind::Ligado) r.end[0] += du, r.end[1] += dv;
+        if (item.kind == SelKind::LigadoBow) r.bow += dv;
+        follow(r.page_index, pc, r.start[1], &r.end[1]);
+      });
+      break;
+    case SelKind::Comment:
+      moved = rewrite(d, txn, s, kinds::comment, id, at_pos);
+      break;
+    case SelKind::Audio:
+      moved = rewrite(d, txn, s, kinds::audio, id, at_pos);
+      break;
+    case SelKind::ZorvStamp:
+      moved = rewrite(d, txn, s, kinds::zorv, id, at_pos);
+      break;
+    case SelKind::LhStamp:
+      moved = rewrite(d, txn, s, kinds::lh, id, at_pos);
+      break;
+    case SelKind::StringStamp:
+      moved = rewrite(d, txn, s, kinds::string_stamp, id, at_pos);
+      break;
+    case SelKind::AccidentalStamp:
+      moved = rewrite(d, txn, s, kinds::accidental, id, at_pos);
+      break;
+    case SelKind::FretboardDiagram:
+      moved = rewrite(d, txn, s, kinds::fretboard, id, at_pos);
+      break;
+    case SelKind::NotationStamp:
+      moved = rewrite(d, txn, s, kinds::notation, id, at_pos);
+      break;
+    case SelKind::MetricRulerStart:
+    case SelKind::MetricRulerEnd:
+    case SelKind::MetricRuler:
+      moved = rewrite(d, txn, s, kinds::ruler, id, [&](auto& r) {
+        if (item.kind != SelKind::MetricRulerEnd) r.start[0] += du;
+        if (item.kind != SelKind::MetricRulerStart) r.end[0] += du;
+        float y = r.start[1] + dv;
+        follow(r.page_index, pc, y, nullptr);
+        r.start[1] = r.end[1] = y;
+      });
+      break;
+    case SelKind::MaskingTapeStart:
+    case SelKind::MaskingTapeEnd:
+    case SelKind::MaskingTape:
+      moved = rewrite(d, txn, s, kinds::tape, id, [&](auto& r) {
+        if (item.kind != SelKind::MaskingTapeEnd) r.start[0] += du, r.start[1] += dv;
+        if (item.kind != SelKind::MaskingTapeStart) r.end[0] += du, r.end[1] += dv;
+        const bool start_top = r.start[1] <= r.end[1];
+        follow(r.page_index, pc, start_top ? r.start[1] : r.end[1], start_top ? &r.end[1] : &r.start[1]);
+      });
+      break;
+    default:
+      if (t.move_other) {
+        t.move_other(txn, item, du, dv, in);
+        moved = true;
+      }
+  }
+  txn.commit();
+  if (moved && item.kind == SelKind::Comment && t.comments_changed) t.comments_changed();
+  return moved;
+}
+
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
+  if (tool == ToolType::Eraser && queue && erase) {
+    const auto& r = in.response;
+    const bool trigger = r.drag_started || r.any_click() || r.dragged || (r.hovered && r.primary_down);
+    const auto pos = r.interact_pos ? r.interact_pos : r.hover_pos;
+    if (trigger && pos) {
+      const Vec2 uv = in.normalise(*pos);
+      erase_at(t.access, *queue, *erase, in.page, HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+    }
+    if (r.drag_stopped || r.any_click()) end_erase_press(*queue);
+  }
+  drag_selection(tool, in, t);
+  if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
+    *t.doc_changed = true;
+}
+
+}  // namespace client::tools

@@ -1,0 +1,49 @@
+#pragma once
+// The Mover's page handler: the selected mark follows the pointer across its page and on to the
+// neighbouring pages (one page counts 1.05 of its heights), handles change what they hold, and
+// the Eraser's step runs here too.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::tools {
+
+// A vertical position that has left its page, moved on to the neighbouring page: while y > 1.05
+// and a later page exists, y −= 1.05 and the page advances; then while y < −0.05 and an earlier
+// page exists, y += 1.05 and the page goes back. Never clamped.
+std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count, float y);
+
+// Whether a tape's shared state is the covered one (a tape without a readable state is covered).
+bool tape_covered(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id);
+
+struct MoverTarget {
+  crdt::Doc& doc;
+  sidecar::SidecarState& state;
+  uint16_t page_count = 1;
+  AccessContext access;
+  std::optional<SelectedItem>* selection = nullptr;
+  bool* doc_changed = nullptr;
+  // Moves a mark whose geometry belongs to its instrument's own tool (violin, piano, chord,
+  // staff and hairpin marks). Unset: those marks stay where they are.
+  std::function<void(crdt::TransactionMut&, const SelectedItem&, float du, float dv, const PageToolInput&)> move_other;
+  std::function<void()> comments_changed;
+};
+
+// One frame of the selection's drag: the drag step (du, dv) = the pointer's movement divided by
+// the page size moves the record in the view frame. True when the record was rewritten.
+bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& target);
+
+// The Mover's page handler for one frame: the eraser's step and end of press with the Eraser,
+// the drag of the selection otherwise, and the room update flagged when a drag ends.
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
+                EraseTarget* erase = nullptr);
+
+}  // namespace client::tools

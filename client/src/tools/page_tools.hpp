@@ -1,0 +1,37 @@
+#pragma once
+// One page's input for the basic tools, block by block in a fixed order: ink, texts, comments,
+// audio pins, slurs, voice marks, the general click that selects and opens pins, and the
+// rubber-band placements. The Eraser, the Mover's drags and the stamp dials have handlers of
+// their own.
+#include <optional>
+
+#include "client/src/tools/audition_input.hpp"
+#include "client/src/tools/ink.hpp"
+#include "client/src/tools/pins.hpp"
+#include "client/src/tools/placement.hpp"
+#include "client/src/tools/voice.hpp"
+
+namespace client::tools {
+
+struct PageTools {
+  InkState ink;
+  PinState pins;
+  RubberBands bands;
+  VoiceTrace voice_trace;
+  RubberBandActions actions;
+  AuditionInput audition;
+  bool dial_idle = true;  // the magic-pen dial is idle or open (not held, not picked)
+};
+
+struct PageToolsTarget {
+  InkTarget& ink;
+  PinTarget& pins;
+  PlaceTarget& place;
+  VoiceTarget& voice;
+  bool* doc_changed = nullptr;
+  AuditionOps* audition = nullptr;  // none: not available
+};
+
+void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& target);
+
+}  // namespace client::tools

@@ -1,0 +1,131 @@
+#include "client/src/tools/pins.hpp"
+
+#include <fmt/format.h>
+
+#include "client/src/tools/record_io.hpp"
+
+namespace client::tools {
+
+namespace {
+
+class NoAudio final : public AudioDevices {
+ public:
+  base::Result<void> start_recording() override { return base::err("Audio recording is not available."); }
+  bool recording() const override { return false; }
+  base::Result<void> play(const std::vector<uint8_t>&, const std::string&) override {
+    return base::err("Audio playback is not available.");
+  }
+};
+
+AudioDevices& audio_of(PinTarget& t) { return t.audio ? *t.audio : no_audio_devices(); }
+
+std::optional<SelectedItem> hit_at(PinTarget& t, const PageToolInput& in, Vec2 screen) {
+  const Vec2 uv = in.normalise(screen);
+  auto txn = t.doc.transact();
+  if (!txn) return std::nullopt;
+  return hit_test_where(in.page, t.doc, *txn, move_filter(t.access),
+                        HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+}
+
+}  // namespace
+
+AudioDevices& no_audio_devices() {
+  static NoAudio none;
+  return none;
+}
+
+void forget_erased(const ErasedRefs& refs, const SelectedItem& erased) {
+  const std::string& id = erased.id;
+  if (refs.pins && refs.pins->text_editing == id) {
+    refs.pins->text_editing.reset();
+    refs.pins->text_placement.reset();
+    refs.pins->text_buffer.clear();
+  }
+  if (refs.options_target && *refs.options_target == id) refs.options_target->reset();
+  if (refs.magic_pen_mark && *refs.magic_pen_mark == id) refs.magic_pen_mark->reset();
+  if (refs.selection && *refs.selection && (*refs.selection)->id == id) refs.selection->reset();
+}
+
+bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {
+  auto txn = t.doc.transact();
+  if (!txn) return false;
+  const auto text = read_record<model::TextData>(t.doc, *txn, "texts_map", id);
+  if (!text) return false;
+  pins.text_editing = id;
+  pins.text_buffer = text->text;
+  pins.text_placement = PagePoint{text->page_index, text->pos};
+  pins.focus_request = true;
+  if (t.selection) *t.selection = SelectedItem{SelKind::Text, id};
+  return true;
+}
+
+void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& t) {
+  const auto& r = in.response;
+  const auto press = in.press_point();
+  // A new text.
+  if (tool == ToolType::Text && free_click && press) {
+    pins.text_entry = PagePoint{in.page, in.normalise(*press)};
+    pins.text_buffer.clear();
+    pins.focus_request = true;
+  }
+  // A click on a text edits it.
+  if (tool == ToolType::Text && r.any_click() && in.over_own_kind && press) {
+    const auto h = hit_at(t, in, *press);
+    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
+  }
+  // A new comment.
+  if (tool == ToolType::Comment && free_click && press) {
+    pins.comment_entry = PagePoint{in.page, in.normalise(*press)};
+    pins.comment_buffer.clear();
+    pins.comment_private = false;
+    pins.comment_sign = {};
+  }
+  // A new audio pin: recording starts at the point.
+  if (tool == ToolType::Audio && free_click && press && !audio_of(t).recording()) {
+    auto started = audio_of(t).start_recording();
+    if (started)
+      pins.audio_pin = PagePoint{in.page, in.normalise(*press)};
+    else
+      pins.notice = fmt::format("\u26a0\ufe0f {}", started.error());
+  }
+  // A double click on a text edits it.
+  if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
+    const auto h = hit_at(t, in, *r.interact_pos);
+    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
+  }
+}
+
+void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, PinTarget& t) {
+  const SelectedItem* hit = &hit_item;
+  {
+    if (hit->kind == SelKind::Comment) {
+      auto txn = t.doc.transact();
+      const auto c = txn ? read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id) : std::nullopt;
+      if (c && tool == ToolType::Comment && markup_access::is_own(c->author, t.local_user)) {
+        pins.comment_entry.reset();
+        pins.comment_buffer = c->text;
+        pins.comment_private = t.state.private_comments.count(hit->id) > 0;
+        pins.comment_sign = {};  // signs belong to the comment feature; without one, the default
+        pins.comment_editing = hit->id;
+        pins.popup.reset();
+      } else {
+        pins.popup = hit->id;
+      }
+    } else if (hit->kind == SelKind::Audio) {
+      auto txn = t.doc.transact();
+      const auto a = txn ? read_record<model::AudioData>(t.doc, *txn, "audios_map", hit->id) : std::nullopt;
+      if (a) {
+        auto played = audio_of(t).play(a->wav_bytes, a->author);
+        if (played)
+          pins.playing_pin = hit->id;
+        else
+          pins.notice = fmt::format("\u26a0\ufe0f {}", played.error());
+      }
+      pins.popup.reset();
+    } else {
+      pins.popup.reset();
+    }
+  }
+}
+
+}  // namespace client::tools

@@ -1,0 +1,87 @@
+#pragma once
+// Text marks, comment pins and audio pins on the page: a click opens an entry for a new one,
+// a click or double click on a text edits it, a click on a comment opens it (for its own author
+// with the Comment tool, for editing) and a click on an audio pin plays it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/placement.hpp"
+#include "client/src/tools/tool_type.hpp"
+
+namespace client::tools {
+
+// The recorder and player of audio pins. The audio subsystem provides them; until it does, every
+// start answers that audio is not available.
+class AudioDevices {
+ public:
+  virtual ~AudioDevices() = default;
+  virtual base::Result<void> start_recording() = 0;
+  virtual bool recording() const = 0;
+  virtual base::Result<void> play(const std::vector<uint8_t>& wav, const std::string& author) = 0;
+};
+AudioDevices& no_audio_devices();
+
+struct CommentSignDraft {
+  uint32_t dwell_ms = 2500;
+  uint8_t kind = 0;
+  bool timed = false;
+  friend bool operator==(const CommentSignDraft&, const CommentSignDraft&) = default;
+};
+
+struct PinState {
+  std::optional<PagePoint> text_entry;
+  std::optional<std::string> text_editing;
+  std::optional<PagePoint> text_placement;  // where the edited text sits (view frame)
+  std::string text_buffer;
+  bool focus_request = false;
+  std::optional<PagePoint> comment_entry;
+  std::optional<std::string> comment_editing;
+  std::string comment_buffer;
+  bool comment_private = false;
+  CommentSignDraft comment_sign;
+  std::optional<std::string> popup;
+  std::optional<PagePoint> audio_pin;
+  std::optional<std::string> playing_pin;
+  std::optional<std::string> notice;  // shown in the board's notice slot
+};
+
+struct PinTarget {
+  const platform::crdt::Doc& doc;
+  const sidecar::SidecarState& state;
+  std::string local_user;
+  AccessContext access;
+  AudioDevices* audio = nullptr;
+  std::optional<SelectedItem>* selection = nullptr;
+};
+
+// What still names a mark that was just erased: the text being edited (the editor closes), the
+// options row's target, the magic pen's current mark and the selection.
+struct ErasedRefs {
+  PinState* pins = nullptr;
+  std::optional<SelectedItem>* selection = nullptr;
+  std::optional<std::string>* options_target = nullptr;
+  std::optional<std::string>* magic_pen_mark = nullptr;
+};
+void forget_erased(const ErasedRefs& refs, const SelectedItem& erased);
+
+// Opens a stored text mark in the editor; false when it is not a readable text.
+bool begin_text_edit(PinState& pins, PinTarget& target, const std::string& id);
+
+// The page tools' blocks for texts, comments and audio pins. `free_click`: a primary click with
+// nothing selected, not over the tool's own kind.
+void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& target);
+
+// What a click on a mark does to pins: a comment opens (for editing by its author with the
+// Comment tool, as a popup otherwise), an audio pin plays, anything else closes the popup.
+void open_hit_pin(ToolType tool, const SelectedItem& hit, PinState& pins, PinTarget& target);
+
+}  // namespace client::tools

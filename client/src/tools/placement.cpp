@@ -1,0 +1,166 @@
+#include "client/src/tools/placement.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+
+namespace client::tools {
+
+std::string place_ligado_returning_id(PlaceTarget& t, uint16_t page, std::optional<model::Point> end,
+                                      model::Point start, float W, float H) {
+  model::Point e;
+  if (end && std::hypot(W * ((*end)[0] - start[0]), H * ((*end)[1] - start[1])) >= 10.0f)
+    e = *end;
+  else
+    e = {std::min(start[0] + 0.2f, 0.95f), start[1]};
+  const float length = std::hypot(W * (e[0] - start[0]), H * (e[1] - start[1]));
+  float bow = std::clamp(length * 0.22f, 8.0f, 60.0f);
+  if (!(H * e[1] > H * start[1])) bow = -bow;
+  std::string art = t.ligado.articulation;
+  art.erase(0, art.find_first_not_of(" \t\n\r"));
+  art.erase(art.find_last_not_of(" \t\n\r") + 1);
+  for (auto& c : art) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!(art.empty() || art == "H" || art == "P" || art == "S")) art.clear();
+  model::LigadoData l;
+  l.id = t.new_id ? t.new_id() : base::uuid_v7();
+  l.author = t.local_user;
+  l.page_index = page;
+  l.start = start;
+  l.end = e;
+  l.bow = bow / (H != 0 ? H : 1);
+  l.articulation = art;
+  l.color = t.ligado.color;
+  l.thickness = t.ligado.thickness;
+  l.text_size = t.ligado.text_size;
+  if (!t.in_room) t.state.ligados.insert_or_assign(l.id, view_frame::store(l));
+  auto txn = t.doc.transact_mut();
+  if (txn) {
+    auto map = txn->get_or_insert_map("ligados_map");
+    map.insert(*txn, l.id, platform::crdt::Value::bytes(view_frame::encode(l)));
+  }
+  return l.id;
+}
+
+DragSlots* RubberBands::of(ToolType tool) {
+  switch (tool) {
+    case ToolType::Barre:
+      return &barre;
+    case ToolType::Ligado:
+      return &ligado;
+    case ToolType::MetricRuler:
+      return &ruler;
+    case ToolType::MaskingTape:
+      return &tape;
+    default:
+      return nullptr;
+  }
+}
+
+bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands, PlaceTarget& t,
+                      const RubberBandActions& actions) {
+  DragSlots* slots = bands.of(tool);
+  if (!slots) return false;
+  const auto& r = in.response;
+  const bool horizontal = tool == ToolType::Barre || tool == ToolType::MetricRuler;
+  if (r.drag_started && may_start) {
+    if (auto p = in.press_point()) {
+      slots->start = PagePoint{in.page, in.normalise(*p)};
+      slots->end.reset();
+    }
+  }
+  if (r.dragged && slots->start && slots->start->first == in.page && r.interact_pos) {
+    model::Point e = in.normalise(*r.interact_pos);
+    if (horizontal) e[1] = slots->start->second[1];
+    slots->end = PagePoint{in.page, e};
+  }
+  if (!r.drag_stopped || !slots->start || slots->start->first != in.page) return false;
+  const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
+  const model::Point start = slots->start->second;
+  const std::optional<model::Point> end = slots->end ? std::optional(slots->end->second) : std::nullopt;
+  bool changed = false;
+  switch (tool) {
+    case ToolType::Barre:
+      if (actions.barre_drag_done) {
+        if (end)
+          actions.barre_drag_done(std::pair{*slots->start, *end});
+        else
+          actions.barre_drag_done(std::nullopt);
+      }
+      if (!end) slots->clear();  // with an end the dial keeps both until it closes
+      return false;
+    case ToolType::Ligado:
+      place_ligado_returning_id(t, in.page, end, start, W, H);
+      changed = true;
+      break;
+    case ToolType::MetricRuler:
+      if (actions.place_metric_ruler) changed = actions.place_metric_ruler(start, end, W, in.page);
+      break;
+    case ToolType::MaskingTape:
+      if (actions.place_masking_tape) changed = actions.place_masking_tape(in.page, end, start, W, H);
+      break;
+    default:
+      break;
+  }
+  slots->clear();
+  return changed && t.in_room;
+}
+
+bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
+                   const MarkFilterRef& view, markup_access::Role role, PlaceTarget& t,
+                   const RubberBandActions& actions) {
+  namespace mt = shared::masking_tape;
+  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
+  const auto press = in.press_point();
+  if (!press) return false;
+  const Vec2 uv = in.normalise(*press);
+  const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
+  std::vector<mt::MaskingTapeData> tapes;
+  std::optional<mt::MaskStateData> state;
+  {
+    auto txn = t.doc.transact();
+    if (!txn) return false;
+    if (auto map = t.doc.get_map("masks_map")) {
+      map->for_each(*txn, [&](std::string_view key, const platform::crdt::Value& v) {
+        if (!v.is_bytes()) return;
+        auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
+        if (!r || r->page_index != in.page || !view(key, r->author)) return;
+        r->id = std::string(key);
+        tapes.push_back(std::move(*r));
+      });
+    }
+    mt::paint_order(tapes);
+  }
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, W, H);
+  if (!hit) {
+    if (tool == ToolType::MaskingTape && free_click && actions.place_masking_tape)
+      return actions.place_masking_tape(in.page, std::nullopt, uv, W, H);
+    return false;
+  }
+  // The play badge's notes belong to the score reading; without them a badge press is a tap.
+  if (tools_locked || role == markup_access::Role::Guest) return false;
+  mt::MaskStateData current;
+  {
+    auto txn = t.doc.transact();
+    if (!txn) return false;
+    if (auto map = t.doc.get_map("mask_states_map"))
+      if (const auto* v = map->get(*txn, hit->id); v && v->is_bytes())
+        if (auto s = view_frame::decode_mask_state(v->as_bytes())) current = *s;
+  }
+  const uint32_t flash = hit->flash_ms.value_or(0);
+  mt::MaskStateData next = current;
+  if (flash == 1000 || flash == 2000 || flash == 3000)
+    next = current.flashed(flash);
+  else
+    next.state = current.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
+  auto txn = t.doc.transact_mut();
+  if (!txn) return false;
+  auto map = txn->get_or_insert_map("mask_states_map");
+  map.insert(*txn, hit->id, platform::crdt::Value::bytes(view_frame::encode_mask_state(next)));
+  return true;
+}
+
+}  // namespace client::tools

@@ -1,0 +1,81 @@
+#pragma once
+// Placing line-like and boxed marks by a click or a rubber-band drag (barre, slur, metric ruler,
+// masking tape), and the slur's own placement.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "client/src/model/marks.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/markup_access.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::tools {
+
+using PagePoint = std::pair<uint16_t, model::Point>;
+using MarkFilterRef = std::function<bool(std::string_view id, std::string_view author)>;
+
+// The pending drag of one tool: where it started and where it is now.
+struct DragSlots {
+  std::optional<PagePoint> start;
+  std::optional<PagePoint> end;
+  void clear() { start.reset(), end.reset(); }
+};
+
+struct LigadoStyle {
+  std::string articulation;
+  model::Color color = {0, 0, 0, 255};
+  float thickness = 2.0f;
+  float text_size = 12.0f;
+};
+
+struct PlaceTarget {
+  platform::crdt::Doc& doc;
+  sidecar::SidecarState& state;
+  bool in_room = false;
+  std::string local_user;
+  LigadoStyle ligado;
+  std::string (*new_id)() = nullptr;
+};
+
+// A slur from `start` (page fractions of the view) to `end`, or, when there is none or it lies
+// less than 10 screen points away, a short level slur to the right. The bow is 0.22 of its
+// on-screen length (8 to 60 points), downwards when the end is lower. Returns the new id.
+std::string place_ligado_returning_id(PlaceTarget& target, uint16_t page, std::optional<model::Point> end,
+                                      model::Point start, float W, float H);
+
+// What the rubber-band tools hand over when their drag ends (each owned by its tool's module).
+struct RubberBandActions {
+  // The barre dial opens for (start, page, end); without an end the dial stays closed.
+  std::function<void(const std::optional<std::pair<PagePoint, model::Point>>&)> barre_drag_done;
+  std::function<bool(model::Point start, std::optional<model::Point> end, float W, uint16_t page)> place_metric_ruler;
+  std::function<bool(uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H)>
+      place_masking_tape;
+};
+
+struct RubberBands {
+  DragSlots barre, ligado, ruler, tape;
+  DragSlots* of(ToolType tool);
+};
+
+// The rubber-band block of one page for one frame. `may_start`: nothing selected and the
+// pointer not over a mark of the tool's kind (and, for the barre and slur, the magic-pen dial
+// idle; for the tape, tools unlocked). True when a mark was placed in a room, so that the frame
+// sends its update.
+bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands,
+                      PlaceTarget& target, const RubberBandActions& actions);
+
+// A tap on the page with the Masking Tape tool (or no tool): the topmost visible tape under the
+// press point flashes (when it has a flash length and the user is not a room guest) or toggles
+// between covered and see-through; a guest's tap changes nothing shared. With the tool and a free
+// click on bare paper a tape is placed. Returns whether the document changed.
+bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
+                   const MarkFilterRef& view, markup_access::Role role, PlaceTarget& target,
+                   const RubberBandActions& actions);
+
+}  // namespace client::tools

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/src/tools/audition_input.hpp"
+
+namespace client::tools {
+namespace {
+
+struct Recorder final : AuditionOps {
+  std::vector<std::string> calls;
+  bool note_under = false;
+  std::array<float, 4> selected{};
+  void select_audition(Vec2 a, Vec2 e, uint16_t) override {
+    calls.push_back("select");
+    selected = {a[0], a[1], e[0], e[1]};
+  }
+  void clear_audition() override { calls.push_back("clear"); }
+  void toggle_playback() override { calls.push_back("toggle"); }
+  bool click_note(uint16_t, Vec2, float) override { return false; }
+  void fixer_click(uint16_t, Vec2) override { calls.push_back("fixer_click"); }
+  void fixer_drag_start(uint16_t, Vec2) override { calls.push_back("fixer_start"); }
+  void fixer_drag_to(float) override { calls.push_back("fixer_to"); }
+  bool fixer_hit(uint16_t, Vec2) override { return note_under; }
+};
+
+PageToolInput page() {
+  PageToolInput in;
+  in.page_rect = {0, 0, 1000, 1000};
+  return in;
+}
+
+void drag(AuditionInput& s, Recorder& ops, Vec2 from, std::optional<Vec2> to) {
+  auto in = page();
+  in.response.drag_started = true;
+  in.response.press_origin = from;
+  page_audition(ToolType::PassageAudition, in, true, s, ops);
+  if (to) {
+    in.response = {};
+    in.response.dragged = true;
+    in.response.interact_pos = *to;
+    page_audition(ToolType::PassageAudition, in, true, s, ops);
+  }
+  in.response = {};
+  in.response.drag_stopped = true;
+  page_audition(ToolType::PassageAudition, in, true, s, ops);
+}
+
+TEST(AuditionInput, DragSelectsAndAPressWithoutMovementDoesNot) {
+  AuditionInput s;
+  Recorder ops;
+  drag(s, ops, {100, 100}, std::nullopt);
+  EXPECT_TRUE(ops.calls.empty());
+  drag(s, ops, {100, 100}, Vec2{400, 300});
+  ASSERT_EQ(ops.calls, std::vector<std::string>{"select"});
+  EXPECT_EQ(ops.selected, (std::array<float, 4>{0.1f, 0.1f, 0.4f, 0.3f}));
+}
+
+TEST(AuditionInput, RightEdgeWidensAndKeepsTopAndBottom) {
+  AuditionInput s;
+  Recorder ops;
+  s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.1f, 0.4f, 0.3f}};
+  drag(s, ops, {405, 200}, Vec2{600, 260});
+  ASSERT_EQ(ops.calls, std::vector<std::string>{"select"});
+  EXPECT_FLOAT_EQ(ops.selected[0], 0.1f);  // the anchor: the opposite corner
+  EXPECT_FLOAT_EQ(ops.selected[1], 0.1f);
+  EXPECT_FLOAT_EQ(ops.selected[2], 0.6f);
+  EXPECT_FLOAT_EQ(ops.selected[3], 0.3f);
+}
+
+TEST(AuditionInput, ClicksToggleOrClear) {
+  AuditionInput s;
+  Recorder ops;
+  auto click = [&](Vec2 p) {
+    auto in = page();
+    in.response.clicked = true;
+    in.response.interact_pos = p;
+    page_audition(ToolType::PassageAudition, in, true, s, ops);
+  };
+  s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.1f, 0.4f, 0.3f}};
+  click({390, 80});   // the badge above the top-right corner
+  click({200, 200});  // inside
+  click({800, 800});  // outside: cleared
+  click({200, 200});  // nothing selected on this page: cleared again
+  EXPECT_EQ(ops.calls, (std::vector<std::string>{"toggle", "toggle", "clear", "clear"}));
+}
+
+TEST(AuditionInput, FixerMenuNotWithFingerStamps) {
+  Recorder ops;
+  ops.note_under = true;
+  for (auto [tool, opens] : {std::pair{ToolType::Pen, true}, std::pair{ToolType::LhStamp, false}}) {
+    AuditionInput s;
+    auto in = page();
+    in.response.secondary_clicked = true;
+    in.response.interact_pos = Vec2{300, 300};
+    page_audition(tool, in, true, s, ops);
+    EXPECT_EQ(s.fixer_menu.has_value(), opens) << tool_name(tool);
+  }
+  // Nothing happens through the stand-in while the fixer is not here.
+  AuditionInput s;
+  auto in = page();
+  in.response.secondary_clicked = true;
+  in.response.interact_pos = Vec2{300, 300};
+  page_audition(ToolType::Pen, in, true, s, audition_not_available());
+  EXPECT_FALSE(s.fixer_menu);
+}
+
+}  // namespace
+}  // namespace client::tools

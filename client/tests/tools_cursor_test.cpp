@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "client/src/theme/icons.hpp"
+#include "client/src/tools/tool_cursor.hpp"
+
+namespace client::tools {
+namespace {
+
+TEST(ToolCursor, PenTipSitsTwoPointsOutsideTheRingAt45Degrees) {
+  const auto face = cursor_face(ToolType::Pen);
+  ASSERT_EQ(face.kind, FaceKind::PointerIcon);
+  const theme::Vec2 p{200, 300};
+  for (float r : {1.0f, 3.0f, 9.0f}) {
+    const auto t = face_box_origin(face, p, r);
+    const theme::Vec2 tip{t.x + kFaceBox * face.hot_x, t.y + kFaceBox * face.hot_y};
+    EXPECT_NEAR(std::hypot(tip.x - p.x, tip.y - p.y), r + 2, 1e-4);
+    EXPECT_NEAR(tip.x - p.x, p.y - tip.y, 1e-4);  // upper right, 45°
+    EXPECT_GT(tip.x, p.x);
+  }
+  theme::Shapes out;
+  paint_face(out, face, {{0, 0}, {20, 20}}, p);
+  for (const auto& s : out) EXPECT_FALSE(std::holds_alternative<theme::LineShape>(s) &&
+                                         std::get<theme::LineShape>(s).a.y == p.y);  // no crosshair
+}
+
+TEST(ToolCursor, BadgesStandAboveRightWithACrosshair) {
+  for (auto tool : {ToolType::PianoPedalStamp, ToolType::ShiftGuide, ToolType::Barre, ToolType::Chords}) {
+    const auto face = cursor_face(tool);
+    ASSERT_EQ(face.kind, FaceKind::Badge) << tool_name(tool);
+    const auto t = face_box_origin(face, {100, 100}, std::nullopt);
+    EXPECT_FLOAT_EQ(t.x, 103);
+    EXPECT_FLOAT_EQ(t.y, 77);
+  }
+  theme::Shapes out;
+  const auto face = cursor_face(ToolType::PianoPedalStamp);
+  paint_face(out, face, {{103, 77}, {123, 97}}, {100, 100});
+  int texts = 0;
+  std::vector<theme::LineShape> lines;
+  for (const auto& s : out) {
+    if (const auto* t = std::get_if<theme::TextShape>(&s)) {
+      ++texts;
+      EXPECT_EQ(t->text, "Ped.");
+      EXPECT_EQ(t->size, 16);
+    }
+    if (const auto* l = std::get_if<theme::LineShape>(&s)) lines.push_back(*l);
+  }
+  EXPECT_EQ(texts, 9);  // eight halo copies and the face
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_FLOAT_EQ(lines[0].b.x - lines[0].a.x, 7);
+  EXPECT_EQ(lines[0].stroke.width, 3);
+  EXPECT_EQ(lines[3].stroke.width, 1);
+  EXPECT_EQ(lines[3].stroke.color, kFaceInk);
+  EXPECT_EQ(std::get<theme::TextShape>(out[8]).color, kFaceInk);  // the face after its halo
+  EXPECT_EQ(std::get<theme::TextShape>(out[0]).color, kFaceHalo);
+}
+
+TEST(ToolCursor, FacesOfTheTable) {
+  EXPECT_EQ(cursor_face(ToolType::None).kind, FaceKind::None);
+  const auto mover = cursor_face(ToolType::Mover);
+  EXPECT_EQ(mover.kind, FaceKind::PointerIcon);
+  EXPECT_EQ(std::get<theme::IconPainter>(mover.icon), &theme::icon_mover);
+  EXPECT_FLOAT_EQ(mover.hot_y, 0.10f);
+  const auto t = face_box_origin(mover, {50, 50}, std::nullopt);
+  EXPECT_FLOAT_EQ(t.x, 50 - 20 * 0.24f);
+  EXPECT_EQ(std::get<ToolGlyph>(cursor_face(ToolType::LhStamp).icon).text, "1");
+  EXPECT_EQ(std::get<ToolGlyph>(cursor_face(ToolType::PianoKeyboardDiagram).icon).text, "\U0001F3B9");
+  int faces = 0;
+  for (int i = 1; i < kToolCount; ++i) faces += cursor_face(static_cast<ToolType>(i)).kind != FaceKind::None;
+  EXPECT_EQ(faces, 39);
+  EXPECT_FLOAT_EQ(nib_width(ToolType::Highlighter, 2, 2), 6);
+  EXPECT_FLOAT_EQ(nib_width(ToolType::Highlighter, 2, NAN), 6);
+  EXPECT_FLOAT_EQ(nib_width(ToolType::MagicPen, 3, 9), 3);
+}
+
+TEST(ToolCursor, OneFaceForTwoPages) {
+  CursorRecord record;
+  theme::Shapes out;
+  const theme::Rect left{{0, 0}, {500, 700}}, right{{510, 0}, {1010, 700}};
+  const theme::Vec2 p{600, 300};
+  EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, left, false, true, std::nullopt));
+  EXPECT_TRUE(draw_face_on_page(out, record, ToolType::Text, p, right, false, true, std::nullopt));
+  const auto n = out.size();
+  EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, right, false, true, std::nullopt));
+  EXPECT_EQ(out.size(), n);
+  EXPECT_EQ(record.drawn, ToolType::Text);
+  record.new_frame();
+  EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, right, false, false, std::nullopt));  // preference off
+  EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, right, true, true, std::nullopt));   // locked
+}
+
+TEST(ToolCursor, InkRing) {
+  theme::Shapes out;
+  paint_ink_ring(out, {10, 10}, ink_ring_radius(2, 6), {255, 230, 0, 80});
+  ASSERT_EQ(out.size(), 2u);
+  const auto& inner = std::get<theme::CircleShape>(out[0]);
+  EXPECT_FLOAT_EQ(inner.radius, 6.5f);
+  EXPECT_EQ(inner.stroke.color, (theme::Color32{255, 230, 0, 255}));
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(out[1]).radius, 7.75f);
+}
+
+}  // namespace
+}  // namespace client::tools

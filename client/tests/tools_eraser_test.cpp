@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "client/src/tools/access.hpp"
+#include "client/tests/tools_test_support.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+#include "tests/support/run_tool.hpp"
+
+#include <filesystem>
+#include <sstream>
+#include <fstream>
+#include <unistd.h>
+
+namespace client::tools {
+namespace {
+
+using markup_access::Role;
+using tools_test::has;
+using tools_test::put;
+using tools_test::stroke;
+
+struct Room final : RoomSender {
+  bool joined = true;
+  std::vector<std::vector<uint8_t>> sent;
+  bool in_room() const override { return joined; }
+  void send_update(std::vector<uint8_t> u) override { sent.push_back(std::move(u)); }
+};
+
+struct Fixture {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  Room room;
+  crdt::StateVector last_sent;
+  std::vector<std::string> forgotten;
+  int comment_refreshes = 0;
+  EraseTarget target{doc, state, &room, &last_sent, nullptr, nullptr, nullptr,
+                     [this](const SelectedItem& s) { forgotten.push_back(s.id); }, [this] { ++comment_refreshes; }};
+  OwnerErase queue;
+  // Strokes 100 points apart along y = 0.5 on a 1000-point page.
+  void strokes(std::initializer_list<std::pair<const char*, const char*>> marks) {
+    float x = 0.1f;
+    for (const auto& [id, author] : marks) {
+      put(doc, "strokes_map", stroke(id, author, {{x, 0.5f}}));
+      x += 0.1f;
+    }
+  }
+  EraseOutcome at(float x, const AccessContext& ctx) {
+    return erase_at(ctx, queue, target, 0, HitPoint{x, 0.5f, 1000, 1000, 1});
+  }
+};
+
+AccessContext ctx(Role role, bool muted = false, std::string user = "me") {
+  AccessContext c;
+  c.local_user = std::move(user);
+  c.role = role;
+  c.muted = muted;
+  return c;
+}
+
+TEST(Eraser, MatrixOfRoleOwnerAndMutedRoom) {
+  struct Case {
+    Role role;
+    bool muted;
+    const char* author;
+    EraseOutcome outcome;
+  };
+  using O = EraseOutcome;
+  const Case cases[] = {
+      {Role::Solo, false, "other", O::Erased}, {Role::Solo, false, "me", O::Erased},
+      {Role::Host, false, "other", O::Queued}, {Role::Host, true, "other", O::Erased},
+      {Role::Host, false, "me", O::Erased},    {Role::Guest, false, "other", O::Nothing},
+      {Role::Guest, true, "other", O::Nothing}, {Role::Guest, false, "me", O::Erased},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.strokes({{"s", c.author}});
+    EXPECT_EQ(f.at(0.1f, ctx(c.role, c.muted)), c.outcome) << int(c.role) << c.muted << c.author;
+    EXPECT_EQ(has(f.doc, "strokes_map", "s"), c.outcome != O::Erased);
+    EXPECT_EQ(f.queue.pending.size(), c.outcome == O::Queued ? 1u : 0u);
+    EXPECT_EQ(f.room.sent.size(), c.outcome == O::Erased ? 1u : 0u);
+    EXPECT_EQ(f.forgotten.size(), c.outcome == O::Erased ? 1u : 0u);
+  }
+}
+
+TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
+  Fixture f;
+  f.strokes({{"a", "bo"}, {"b", "bo"}, {"mine", "me"}, {"c", "bo"}});
+  const auto host = ctx(Role::Host);
+  for (float x : {0.1f, 0.1f, 0.2f, 0.3f, 0.4f, 0.4f}) f.at(x, host);
+  EXPECT_FALSE(has(f.doc, "strokes_map", "mine"));
+  ASSERT_EQ(f.queue.pending.size(), 3u);  // sweeping over a queued mark does not queue it again
+  EXPECT_FALSE(f.queue.open);
+  end_erase_press(f.queue);
+  EXPECT_TRUE(f.queue.open);
+  EXPECT_EQ(f.queue.title(), "Erase 3 marks by bo?");
+  // While the question is open the eraser does nothing.
+  f.strokes({{"mine2", "me"}});
+  EXPECT_EQ(f.at(0.1f, host), EraseOutcome::Nothing);
+  // One of them vanishes meanwhile; the rest go in one transaction and one room update.
+  {
+    auto txn = f.doc.transact_mut();
+    f.doc.get_map("strokes_map")->remove(*txn, "b");
+  }
+  f.queue.ticked = true;
+  int muted = 0;
+  const auto sent_before = f.room.sent.size();
+  EXPECT_EQ(confirm_owner_erase(f.queue, f.target, [&] { ++muted; }), 2u);
+  EXPECT_EQ(muted, 1);
+  EXPECT_EQ(f.room.sent.size(), sent_before + 1);
+  EXPECT_TRUE(f.queue.pending.empty());
+  EXPECT_FALSE(f.queue.open);
+  EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
+  EXPECT_FALSE(has(f.doc, "strokes_map", "c"));
+}
+
+TEST(Eraser, CancelErasesNothingAndDoesNotMute) {
+  Fixture f;
+  f.strokes({{"a", "bo"}});
+  f.at(0.1f, ctx(Role::Host));
+  end_erase_press(f.queue);
+  f.queue.ticked = true;
+  cancel_owner_erase(f.queue);
+  EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+  EXPECT_TRUE(f.queue.pending.empty());
+  EXPECT_FALSE(f.queue.open);
+}
+
+TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
+  {
+    Fixture f;
+    f.strokes({{"a", ""}});
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Guest, false, " ")), EraseOutcome::Nothing);
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, false, " ")), EraseOutcome::Queued);  // nothing counts as own
+  }
+  {
+    Fixture f;
+    f.strokes({{"a", "me"}});
+    auto c = ctx(Role::Solo);
+    c.filter.cutoff_ms = 1;
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
+    c.filter.cutoff_ms.reset();
+    c.filter.view = markup_access::MarkupView::Clean;
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
+  }
+  {
+    Fixture f;
+    model::CommentData cm;
+    cm.id = "secret";
+    cm.author = "bo";
+    cm.pos = {0.1f, 0.5f};
+    put(f.doc, "comments_map", cm);
+    auto c = ctx(Role::Solo);
+    c.private_ids = {"secret"};
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
+    c.private_ids.clear();
+    EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Erased);
+    EXPECT_EQ(f.comment_refreshes, 1);
+  }
+}
+
+TEST(Eraser, EachErasureSendsOnlyItsOwnDelta) {
+  Fixture f;
+  // A document with a large mark the room already has.
+  model::AudioData big;
+  big.id = "big";
+  big.author = "me";
+  big.pos = {0.9f, 0.9f};
+  big.wav_bytes.assign(200'000, 7);
+  put(f.doc, "audios_map", big);
+  f.strokes({{"a", "me"}, {"b", "me"}});
+  f.last_sent = f.doc.state_vector();  // what the room has seen
+  crdt::Doc peer;
+  ASSERT_TRUE(peer.apply_update_v1(f.doc.encode_state_as_update_v1()));
+  const auto solo = ctx(Role::Solo);
+  f.at(0.1f, solo);
+  f.at(0.2f, solo);
+  ASSERT_EQ(f.room.sent.size(), 2u);
+  for (const auto& u : f.room.sent) {
+    EXPECT_LT(u.size(), 1000u);
+    ASSERT_TRUE(peer.apply_update_v1(u));
+  }
+  EXPECT_FALSE(has(peer, "strokes_map", "a"));
+  EXPECT_FALSE(has(peer, "strokes_map", "b"));
+  EXPECT_TRUE(has(peer, "audios_map", "big"));
+}
+
+// A yjs document under node, holding the room's copy, takes each erase as its own small update.
+TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
+  const std::filesystem::path yjs = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(std::filesystem::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  Fixture f;
+  model::AudioData big;
+  big.id = "big";
+  big.author = "me";
+  big.pos = {0.9f, 0.9f};
+  big.wav_bytes.assign(100'000, 7);
+  put(f.doc, "audios_map", big);
+  f.strokes({{"a", "me"}, {"b", "other"}, {"c", "me"}});
+  std::vector<std::vector<uint8_t>> updates = {f.doc.encode_state_as_update_v1()};
+  f.last_sent = f.doc.state_vector();
+  for (float x : {0.1f, 0.2f, 0.3f}) f.at(x, ctx(Role::Solo));
+  ASSERT_EQ(f.room.sent.size(), 3u);
+  updates.insert(updates.end(), f.room.sent.begin(), f.room.sent.end());
+  const auto file = std::filesystem::temp_directory_path() / ("tools_erase_yjs_" + std::to_string(::getpid()));
+  {
+    std::ofstream out(file);
+    for (const auto& u : updates) {
+      for (uint8_t b : u) out << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+      out << "\n";
+    }
+  }
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs');"
+      "const d = new Y.Doc(); const m = d.getMap('strokes_map');"
+      "for (const line of fs.readFileSync(process.argv[2], 'utf8').split('\\n')) { if (!line) continue;"
+      "  Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex')));"
+      "  console.log((line.length / 2) + ' ' + ([...m.keys()].sort().join(',') || '-') + ' ' +"
+      "    (d.getMap('audios_map').get('big') || []).length); }";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), file.string()});
+  std::filesystem::remove(file);
+  ASSERT_EQ(node.status, 0) << node.err;
+  const auto lines = node.out_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const char* keys[] = {"a,b,c", "b,c", "c", "-"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::istringstream in(lines[i]);
+    std::size_t bytes = 0, audio = 0;
+    std::string k;
+    in >> bytes >> k >> audio;
+    EXPECT_EQ(k, keys[i]) << lines[i];
+    EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
+    if (i > 0) EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
+  }
+}
+
+TEST(Eraser, CoveredTapeProtectsTheMarksUnderIt) {
+  Fixture f;
+  f.strokes({{"a", "me"}});
+  shared::masking_tape::MaskingTapeData t;
+  t.id = "tape";
+  t.author = "me";
+  t.start = {0.05f, 0.45f};
+  t.end = {0.15f, 0.55f};
+  put(f.doc, "masks_map", t);
+  EXPECT_EQ(f.at(0.1f, ctx(Role::Solo)), EraseOutcome::Nothing);  // no state yet: covered
+  EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+  // Opened: the eraser takes the tape first (it lies on top), then the stroke under it.
+  tools_test::put_raw(f.doc, "mask_states_map", "tape",
+                      crdt::Value::bytes(std::vector<uint8_t>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const auto open = ctx(Role::Solo);
+  EXPECT_FALSE(tape_down_at(open, f.doc, 0, HitPoint{0.1f, 0.5f, 1000, 1000, 1}));
+  EXPECT_EQ(f.at(0.1f, open), EraseOutcome::Erased);
+  EXPECT_FALSE(has(f.doc, "masks_map", "tape"));
+  EXPECT_FALSE(has(f.doc, "mask_states_map", "tape"));
+  EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+  EXPECT_EQ(f.at(0.1f, open), EraseOutcome::Erased);
+  EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
+}
+
+TEST(AccessFilters, MoveAndViewFilters) {
+  crdt::Doc doc;
+  put(doc, "strokes_map", stroke("mine", "me", {{0.1f, 0.1f}}));
+  put(doc, "strokes_map", stroke("theirs", "bo", {{0.2f, 0.1f}}));
+  struct Case {
+    Role role;
+    const char* id;
+    bool may_move;
+  };
+  const Case cases[] = {{Role::Solo, "theirs", true}, {Role::Host, "theirs", false}, {Role::Guest, "theirs", false},
+                        {Role::Guest, "mine", true},  {Role::Solo, "gone", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(may_move_selection(ctx(c.role), doc, {SelKind::Stroke, c.id}), c.may_move) << int(c.role) << c.id;
+  auto c = ctx(Role::Solo);
+  c.blocked_users = {"bo"};
+  EXPECT_FALSE(view_filter(c)("theirs", "bo"));
+  EXPECT_FALSE(move_filter(c)("theirs", "bo"));
+  EXPECT_TRUE(shows_markup(c, "mine", "me"));
+  c.private_ids = {"p"};
+  EXPECT_FALSE(peer_private_filter(c)("p", "bo"));
+  EXPECT_TRUE(peer_private_filter(c)("p", "me"));
+  EXPECT_EQ(role_for(false, true), Role::Solo);
+  EXPECT_EQ(role_for(true, true), Role::Host);
+  EXPECT_EQ(role_for(true, false), Role::Guest);
+}
+
+}  // namespace
+}  // namespace client::tools

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/src/tools/page_tools.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/tests/tools_test_support.hpp"
+
+namespace client::tools {
+namespace {
+
+using tools_test::put;
+
+// One page of 1000 × 1000 screen points at (0, 0), zoom 1, with every target wired up.
+struct Board {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  std::optional<SelectedItem> selection;
+  bool changed = false;
+  InkTarget ink{doc, state};
+  PinTarget pins{doc, state};
+  PlaceTarget place{doc, state};
+  VoiceTarget voice{doc, state};
+  PageToolsTarget target{ink, pins, place, voice, &changed};
+  PageTools tools;
+  int barre_dials = 0, barre_closes = 0;
+
+  explicit Board(bool in_room = false) {
+    ink.in_room = place.in_room = in_room;
+    ink.local_user = pins.local_user = place.local_user = voice.local_user = "ana";
+    pins.access.local_user = "ana";
+    ink.selection = pins.selection = &selection;
+    ink.doc_changed = voice.doc_changed = &changed;
+    tools.actions.barre_drag_done = [this](const auto& span) { span ? ++barre_dials : ++barre_closes; };
+  }
+  PageToolInput input(uint16_t page = 0) const {
+    PageToolInput in;
+    in.page_rect = {0, 0, 1000, 1000};
+    in.visible_rect = in.page_rect;
+    in.page = page;
+    return in;
+  }
+  void click(ToolType tool, Vec2 p, bool over_own = false) {
+    auto in = input();
+    in.response.clicked = true;
+    in.response.interact_pos = p;
+    in.over_own_kind = over_own;
+    page_basic_tools(tool, in, tools, target);
+  }
+  void drag(ToolType tool, Vec2 from, Vec2 to, uint16_t start_page = 0, uint16_t end_page = 0) {
+    auto in = input(start_page);
+    in.response.drag_started = true;
+    in.response.press_origin = from;
+    page_basic_tools(tool, in, tools, target);
+    in.response = {};
+    in.response.dragged = true;
+    in.response.interact_pos = to;
+    page_basic_tools(tool, in, tools, target);
+    auto out = input(end_page);
+    out.response.drag_stopped = true;
+    page_basic_tools(tool, out, tools, target);
+  }
+  std::vector<std::string> keys(std::string_view map) const {
+    auto m = doc.get_map(map);
+    if (!m) return {};
+    auto txn = doc.transact();
+    return m->keys(*txn);
+  }
+};
+
+TEST(PageTools, LigadoByClickAndByDrag) {
+  Board b;
+  b.click(ToolType::Ligado, {100, 100});
+  b.drag(ToolType::Ligado, {200, 500}, {400, 560});
+  const auto ids = b.keys("ligados_map");
+  ASSERT_EQ(ids.size(), 2u);
+  auto txn = b.doc.transact();
+  std::vector<model::LigadoData> l;
+  for (const auto& id : ids) l.push_back(*read_record<model::LigadoData>(b.doc, *txn, "ligados_map", id));
+  std::sort(l.begin(), l.end(), [](auto& a, auto& c) { return a.start[0] < c.start[0]; });
+  // The click: a short level slur to the right, bowed up.
+  EXPECT_NEAR(l[0].end[0], 0.3f, 1e-6);
+  EXPECT_FLOAT_EQ(l[0].end[1], l[0].start[1]);
+  EXPECT_NEAR(l[0].bow, -44.0f / 1000, 1e-6);  // 200 points × 0.22
+  // The drag: its own end, bowed down (the end is lower), capped at 60 points.
+  EXPECT_NEAR(l[1].end[0], 0.4f, 1e-6);
+  EXPECT_NEAR(l[1].bow, std::min(std::hypot(200.0f, 60.0f) * 0.22f, 60.0f) / 1000, 1e-6);
+  EXPECT_EQ(b.state.ligados.size(), 2u);
+}
+
+TEST(PageTools, BarreDialOnlyAfterMovementAndNothingAcrossPages) {
+  Board b;
+  b.drag(ToolType::Barre, {100, 100}, {300, 140});
+  EXPECT_EQ(b.barre_dials, 1);
+  ASSERT_TRUE(b.tools.bands.barre.end);
+  EXPECT_FLOAT_EQ(b.tools.bands.barre.end->second[1], 0.1f);  // kept level
+  b.tools.bands.barre.clear();
+  // Press and release without movement: no dial.
+  auto in = b.input();
+  in.response.drag_started = true;
+  in.response.press_origin = Vec2{100, 100};
+  page_basic_tools(ToolType::Barre, in, b.tools, b.target);
+  in.response = {};
+  in.response.drag_stopped = true;
+  page_basic_tools(ToolType::Barre, in, b.tools, b.target);
+  EXPECT_EQ(b.barre_dials, 1);
+  EXPECT_EQ(b.barre_closes, 1);
+  // A slur drag that ends on another page places nothing.
+  b.drag(ToolType::Ligado, {100, 100}, {300, 300}, 0, 1);
+  EXPECT_TRUE(b.keys("ligados_map").empty());
+}
+
+TEST(PageTools, GeneralClickSelectsWithTheMoverAndClears) {
+  Board b;
+  put(b.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.5f, 0.5f}}));
+  put(b.doc, "strokes_map", tools_test::stroke("secret", "bo", {{0.2f, 0.2f}}));
+  b.click(ToolType::Mover, {500, 500});
+  EXPECT_EQ(b.selection, (SelectedItem{SelKind::Stroke, "mine"}));
+  b.click(ToolType::Mover, {900, 900});
+  EXPECT_FALSE(b.selection);
+  // A private mark of someone else is not selected.
+  b.pins.access.private_ids = {"secret"};
+  b.click(ToolType::Mover, {200, 200});
+  EXPECT_FALSE(b.selection);
+  // With a mark selected, a Pen click clears the selection; a Text click opens no entry.
+  b.selection = SelectedItem{SelKind::Stroke, "mine"};
+  b.click(ToolType::Text, {700, 700});
+  EXPECT_FALSE(b.tools.pins.text_entry);
+  EXPECT_FALSE(b.selection);
+  b.click(ToolType::Text, {700, 700});
+  ASSERT_TRUE(b.tools.pins.text_entry);
+  EXPECT_FLOAT_EQ(b.tools.pins.text_entry->second[0], 0.7f);
+}
+
+TEST(PageTools, CommentsOpenForTheirAuthorAndAudioFailuresAreShown) {
+  Board b;
+  model::CommentData own, other;
+  own.id = "own";
+  own.author = "ana";
+  own.text = "breathe";
+  own.pos = {0.3f, 0.3f};
+  other = own;
+  other.id = "other";
+  other.author = "bo";
+  other.pos = {0.6f, 0.6f};
+  put(b.doc, "comments_map", own);
+  put(b.doc, "comments_map", other);
+  b.click(ToolType::Comment, {300, 300}, true);
+  EXPECT_EQ(b.tools.pins.comment_editing, "own");
+  EXPECT_EQ(b.tools.pins.comment_buffer, "breathe");
+  b.click(ToolType::Comment, {600, 600}, true);
+  EXPECT_EQ(b.tools.pins.popup, "other");
+  b.click(ToolType::Pen, {300, 300});
+  EXPECT_EQ(b.tools.pins.popup, "own");  // another tool opens the popup
+  // A new audio pin without a recorder: nothing pinned, the reason shown.
+  b.selection.reset();
+  b.click(ToolType::Audio, {800, 100});
+  EXPECT_FALSE(b.tools.pins.audio_pin);
+  ASSERT_TRUE(b.tools.pins.notice);
+  EXPECT_EQ(*b.tools.pins.notice, "\u26a0\ufe0f Audio recording is not available.");
+}
+
+TEST(PageTools, TextMarksEditByClickAndDoubleClick) {
+  Board b;
+  model::TextData t;
+  t.id = "t";
+  t.author = "ana";
+  t.text = "rit.";
+  t.pos = {0.4f, 0.4f};
+  t.page_index = 0;
+  put(b.doc, "texts_map", t);
+  b.click(ToolType::Text, {405, 405}, true);
+  EXPECT_EQ(b.tools.pins.text_editing, "t");
+  EXPECT_EQ(b.tools.pins.text_buffer, "rit.");
+  EXPECT_EQ(b.selection, (SelectedItem{SelKind::Text, "t"}));
+  b.tools.pins.text_editing.reset();
+  auto in = b.input();
+  in.response.double_clicked = true;
+  in.response.interact_pos = Vec2{405, 405};
+  page_basic_tools(ToolType::Mover, in, b.tools, b.target);
+  EXPECT_EQ(b.tools.pins.text_editing, "t");
+}
+
+TEST(PageTools, EraserInHandDoesNothingHere) {
+  Board b;
+  b.click(ToolType::Eraser, {100, 100});
+  b.drag(ToolType::Eraser, {100, 100}, {200, 200});
+  EXPECT_TRUE(b.keys("strokes_map").empty());
+}
+
+}  // namespace
+}  // namespace client::tools
+
+namespace client::tools {
+namespace {
+
+TEST(ForgetErased, DropsEveryReferenceToTheErasedMarkOnly) {
+  PinState pins;
+  pins.text_editing = "t";
+  pins.text_buffer = "rit.";
+  pins.text_placement = PagePoint{0, {0.1f, 0.1f}};
+  std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
+  std::optional<std::string> options = std::string("t"), magic = std::string("other");
+  forget_erased({&pins, &selection, &options, &magic}, {SelKind::Text, "t"});
+  EXPECT_FALSE(pins.text_editing);
+  EXPECT_TRUE(pins.text_buffer.empty());
+  EXPECT_FALSE(pins.text_placement);
+  EXPECT_FALSE(selection);
+  EXPECT_FALSE(options);
+  EXPECT_EQ(magic, "other");
+}
+
+}  // namespace
+}  // namespace client::tools
+
+namespace client::tools {
+namespace {
+
+shared::masking_tape::MaskStateData tape_state(const crdt::Doc& doc, std::string_view id) {
+  auto m = doc.get_map("mask_states_map");
+  if (!m) return {};
+  auto txn = doc.transact();
+  const auto* v = m->get(*txn, id);
+  return v ? *view_frame::decode_mask_state(v->as_bytes()) : shared::masking_tape::MaskStateData{};
+}
+
+TEST(PageTools, TapeTapsPeekCoverFlashAndGuestsChangeNothing) {
+  using shared::masking_tape::MaskState;
+  Board b;
+  shared::masking_tape::MaskingTapeData t;
+  t.id = "t";
+  t.author = "bo";
+  t.start = {0.1f, 0.1f};
+  t.end = {0.3f, 0.2f};
+  put(b.doc, "masks_map", t);
+  int placed = 0;
+  b.tools.actions.place_masking_tape = [&](uint16_t, std::optional<model::Point>, model::Point, float, float) {
+    ++placed;
+    return true;
+  };
+  b.click(ToolType::None, {200, 150});
+  EXPECT_EQ(tape_state(b.doc, "t").state, MaskState::Lifted);
+  b.click(ToolType::MaskingTape, {200, 150}, true);
+  EXPECT_EQ(tape_state(b.doc, "t").state, MaskState::Down);
+  EXPECT_EQ(placed, 0);
+  b.click(ToolType::MaskingTape, {700, 700});
+  EXPECT_EQ(placed, 1);
+  // A guest's tap writes nothing.
+  b.pins.access.role = markup_access::Role::Guest;
+  const auto sv = b.doc.state_vector();
+  b.click(ToolType::None, {200, 150});
+  EXPECT_EQ(b.doc.state_vector(), sv);
+  // With a flash length the host's tap flashes it.
+  t.flash_ms = 2000;
+  put(b.doc, "masks_map", t);
+  b.pins.access.role = markup_access::Role::Host;
+  b.click(ToolType::None, {200, 150});
+  const auto s = tape_state(b.doc, "t");
+  EXPECT_EQ(s.state, MaskState::Down);
+  EXPECT_EQ(s.flash_seq, 1u);
+  EXPECT_EQ(s.flash_ms, 2000u);
+}
+
+}  // namespace
+}  // namespace client::tools

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "client/src/tools/markup_store.hpp"
+#include "client/tests/tools_test_support.hpp"
+
+namespace client::tools {
+namespace {
+
+using tools_test::has;
+using tools_test::put;
+using tools_test::put_raw;
+
+std::optional<std::string> author_of(const crdt::Doc& doc, const SelectedItem& item) {
+  auto txn = doc.transact();
+  return markup_author(doc, *txn, item);
+}
+
+bool remove(crdt::Doc& doc, sidecar::SidecarState& state, const SelectedItem& item,
+            const PinTakes& takes = no_pin_takes()) {
+  auto txn = doc.transact_mut();
+  return remove_markup(doc, *txn, state, item, takes);
+}
+
+TEST(MarkupAuthor, EveryHandleNamesTheSameRecord) {
+  crdt::Doc doc;
+  model::BarreData b;
+  b.id = "b";
+  b.author = "Ana";
+  put(doc, "barres_map", b);
+  for (auto k : {SelKind::BarreStart, SelKind::BarreEnd, SelKind::Barre})
+    EXPECT_EQ(author_of(doc, {k, "b"}), "Ana") << sel_kind_name(k);
+  model::TextData t;
+  t.id = "t";
+  t.author = "";
+  put(doc, "texts_map", t);
+  EXPECT_EQ(author_of(doc, {SelKind::Text, "t"}), "");  // empty, not nothing
+  t.id = "spaced";
+  t.author = " Bo ";
+  put(doc, "texts_map", t);
+  EXPECT_EQ(author_of(doc, {SelKind::Text, "spaced"}), " Bo ");
+  put_raw(doc, "texts_map", "junk", crdt::Value::bytes(std::vector<uint8_t>{3, 0}));
+  put_raw(doc, "texts_map", "word", crdt::Value("not a record"));
+  for (const auto& item : {SelectedItem{SelKind::Text, "junk"}, SelectedItem{SelKind::Text, "word"},
+                           SelectedItem{SelKind::Text, "absent"}, SelectedItem{SelKind::Comment, "t"}})
+    EXPECT_FALSE(author_of(doc, item)) << item.id;
+}
+
+TEST(RemoveMarkup, HandleRemovesTheWholeMark) {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  model::BarreData b;
+  b.id = "b";
+  put(doc, "barres_map", b);
+  state.barres["b"] = b;
+  EXPECT_FALSE(remove(doc, state, {SelKind::BarreStart, "b"}));
+  EXPECT_FALSE(has(doc, "barres_map", "b"));
+  EXPECT_TRUE(state.barres.empty());
+}
+
+TEST(RemoveMarkup, CompanionsGoWithTheirMark) {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  // A ruler with its rhythm and beams.
+  shared::metric_ruler::MetricRulerData r;
+  r.id = "r";
+  put(doc, "metric_rulers_map", r);
+  put_raw(doc, "metric_ruler_rhythms_map", "r", crdt::Value::bytes(std::vector<uint8_t>{1}));
+  put_raw(doc, "metric_ruler_beams_map", "r", crdt::Value::bytes(std::vector<uint8_t>{1}));
+  state.metric_rulers["r"] = r;
+  state.metric_ruler_rhythms["r"] = {};
+  state.metric_ruler_beams["r"] = {};
+  // A tape with its shared state.
+  shared::masking_tape::MaskingTapeData tape;
+  tape.id = "m";
+  put(doc, "masks_map", tape);
+  put_raw(doc, "mask_states_map", "m", crdt::Value::bytes(std::vector<uint8_t>{1}));
+  // A private comment with its sign.
+  model::CommentData c;
+  c.id = "c";
+  put(doc, "comments_map", c);
+  put_raw(doc, "private_comments_map", "c", crdt::Value(true));
+  put_raw(doc, "comment_signs_map", "c", crdt::Value::bytes(std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  state.comments["c"] = c;
+  state.private_comments.insert("c");
+  state.comment_signs["c"] = {1, 2, 3, 4, 5};
+
+  EXPECT_FALSE(remove(doc, state, {SelKind::MetricRulerEnd, "r"}));
+  for (auto map : {"metric_rulers_map", "metric_ruler_rhythms_map", "metric_ruler_beams_map"})
+    EXPECT_FALSE(has(doc, map, "r")) << map;
+  EXPECT_TRUE(state.metric_rulers.empty() && state.metric_ruler_rhythms.empty() && state.metric_ruler_beams.empty());
+
+  EXPECT_FALSE(remove(doc, state, {SelKind::MaskingTape, "m"}));
+  EXPECT_FALSE(has(doc, "masks_map", "m"));
+  EXPECT_FALSE(has(doc, "mask_states_map", "m"));
+
+  EXPECT_TRUE(remove(doc, state, {SelKind::Comment, "c"}));
+  for (auto map : {"comments_map", "private_comments_map", "comment_signs_map"}) EXPECT_FALSE(has(doc, map, "c"));
+  EXPECT_TRUE(state.comments.empty() && state.private_comments.empty() && state.comment_signs.empty());
+
+  // Gone already: no change, the same answers.
+  EXPECT_TRUE(remove(doc, state, {SelKind::Comment, "c"}));
+  EXPECT_FALSE(remove(doc, state, {SelKind::Stroke, "nowhere"}));
+}
+
+class TakesByPin final : public PinTakes {
+ public:
+  std::vector<std::string> takes_of_pin(const crdt::Doc&, const crdt::ReadTxn&, std::string_view pin) const override {
+    if (pin == "pin1") return {"t1", "t2"};
+    if (pin == "pin2") return {"t3"};
+    return {};
+  }
+};
+
+TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  model::AudioData a;
+  a.id = "pin1";
+  put(doc, "audios_map", a);
+  for (auto t : {"t1", "t2", "t3"}) {
+    put_raw(doc, "audio_takes_map", t, crdt::Value::bytes(std::vector<uint8_t>{1}));
+    put_raw(doc, "audio_take_notes_map", t, crdt::Value::bytes(std::vector<uint8_t>{2}));
+    state.audio_takes[t] = {1};
+    state.audio_take_notes[t] = {2};
+  }
+  const TakesByPin takes;
+  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin1"}, takes));
+  EXPECT_FALSE(has(doc, "audios_map", "pin1"));
+  for (auto t : {"t1", "t2"}) {
+    EXPECT_FALSE(has(doc, "audio_takes_map", t));
+    EXPECT_FALSE(has(doc, "audio_take_notes_map", t));
+  }
+  EXPECT_TRUE(has(doc, "audio_takes_map", "t3"));
+  EXPECT_TRUE(has(doc, "audio_take_notes_map", "t3"));
+  EXPECT_EQ(state.audio_takes.size(), 1u);
+  EXPECT_EQ(state.audio_take_notes.count("t3"), 1u);
+  // The takes go even when the pin itself is already gone.
+  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin2"}, takes));
+  EXPECT_FALSE(has(doc, "audio_takes_map", "t3"));
+}
+
+TEST(SelectedItem, MapsAndWholeVariants) {
+  struct Case {
+    SelKind kind;
+    const char* map;
+    SelKind whole;
+  };
+  const Case cases[] = {
+      {SelKind::Stroke, "strokes_map", SelKind::Stroke},
+      {SelKind::BarreEnd, "barres_map", SelKind::Barre},
+      {SelKind::LigadoBow, "ligados_map", SelKind::Ligado},
+      {SelKind::MaskingTapeStart, "masks_map", SelKind::MaskingTape},
+      {SelKind::HairpinGuideAperture, "hairpin_guides_map", SelKind::HairpinGuide},
+      {SelKind::PianoGuideNotch, "piano_guides_map", SelKind::PianoGuide},
+      {SelKind::PianoKeyboard, "piano_keyboards_map", SelKind::PianoKeyboard},
+      {SelKind::ChordStamp, "chord_stamps_map", SelKind::ChordStamp},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(map_of(c.kind), c.map) << sel_kind_name(c.kind);
+    EXPECT_EQ(whole_of(c.kind), c.whole);
+  }
+  EXPECT_EQ(sel_kind_name(SelKind::PianoKeyboard), "PianoKeyboard");
+  EXPECT_EQ(static_cast<int>(SelKind::PianoKeyboard), 42);
+  const SelectedItem notch{SelKind::PianoGuideNotch, "g", 3};
+  const SelectedItem copy = notch.clone();
+  EXPECT_EQ(copy, notch);
+  EXPECT_EQ(copy.notch, 3);
+}
+
+}  // namespace
+}  // namespace client::tools
