@@ -11,6 +11,13 @@ set(TESSALINE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(TESSALINE_WERROR)
   list(APPEND TESSALINE_WARNINGS -Werror)
 endif()
+# GCC 12 at -O3 reports "may be used uninitialized" inside std::variant and std::vector moves and
+# "restrict" inside std::string concatenation on code that is correct (known false positives of
+# that release). They come and go with inlining decisions, so no source change keeps them away;
+# on GCC 12 the two are off. Plain -Wuninitialized stays on and stays an error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TESSALINE_WARNINGS -Wno-maybe-uninitialized -Wno-restrict)
+endif()
 
 # A sanitizer build of the unit tests: "address" (AddressSanitizer with UndefinedBehaviorSanitizer)
 # or "thread" (ThreadSanitizer). Every target of the build is instrumented, Dear ImGui included, so
