@@ -79,10 +79,11 @@ Score compare_measures(const std::vector<score_reader::notation::Measure>& measu
     sc.matched += common.size();
     if (got == w && m.music.index() == 0) ++sc.bars_matched;
     bool refused = m.music.index() == 1;
-    if (every_bar || !refused)
+    if (every_bar || !refused) {
       EXPECT_EQ(describe(got), describe(w))
           << pdf << " bar " << bar << " (" << (m.music.index() == 0 ? std::string("read") : std::string("refused"))
           << ")";
+    }
     // A multi-bar rest stands for as many bars of the truth as it lasts.
     std::size_t span = 1;
     if (const auto* r = score_reader::notation::reading_of(m.music);
@@ -92,8 +93,9 @@ Score compare_measures(const std::vector<score_reader::notation::Measure>& measu
     }
     bar += span;
   }
-  if (every_bar)
+  if (every_bar) {
     EXPECT_EQ(bar, want.empty() ? 0 : want.rbegin()->first + 1) << pdf << ": bars read against bars played";
+  }
   return sc;
 }
 

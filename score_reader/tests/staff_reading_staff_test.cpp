@@ -287,7 +287,9 @@ TEST(ReadStaff, BreveTallyDecidesTwoWholeNotesInCutTime) {
     auto r = read_staff(s.in, upbeat, tally);
     ASSERT_EQ(r.measures.size(), 1u);
     EXPECT_EQ(reason(r.measures[0]), c.reason) << c.before.meter;
-    if (c.reason == "read") EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(2, 1));
+    if (c.reason == "read") {
+      EXPECT_EQ(notation::reading_of(r.measures[0].music)->length, F(2, 1));
+    }
     EXPECT_EQ(tally.breve, c.before.breve + 1);
   }
 }
