@@ -96,7 +96,7 @@ std::string ExportError::text() const {
     case Kind::TooFew:
       return fmt::format("{} of {} bars qualify", tally.qualifying, tally.bars);
     case Kind::NothingQualifies:
-      return "no bar qualifies";
+      return detail.empty() ? std::string("no bar qualifies") : detail;
     case Kind::Unwritable:
       if (places.empty() && !detail.empty()) return detail;
       return fmt::format("the score cannot be written ({} places)", places.size());

@@ -97,7 +97,9 @@ struct ExportError {
   enum class Kind : uint8_t { Scanned, TooFew, NothingQualifies, Unwritable } kind = Kind::NothingQualifies;
   BarTally tally;                   // TooFew
   std::vector<std::string> places;  // Unwritable
-  std::string detail;               // Unwritable: a broken model's sentence, when there are no places
+  // Unwritable: a broken model's sentence, when there are no places; NothingQualifies: what the
+  // page selection selects nothing of, when that is why.
+  std::string detail;
   std::string text() const;
   static ExportError scanned_doc() { return {Kind::Scanned, {}, {}, {}}; }
   static ExportError nothing() { return {Kind::NothingQualifies, {}, {}, {}}; }
