@@ -112,6 +112,7 @@ using score_reader::notation::Err;
 using score_reader::notation::EyeNote;
 using score_reader::notation::Key;
 using score_reader::notation::Measure;
+using score_reader::notation::NoteEvent;
 using score_reader::notation::MeasureMusic;
 using score_reader::notation::Ok;
 using score_reader::notation::PageNotation;
