@@ -19,7 +19,9 @@ namespace {
 
 midi::MidiFile file_of(const Model& m, MusicXmlExportOptions o = {}) { return midi::write(m, o); }
 
-Bytes tail_from(const Bytes& b, std::size_t from) { return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end()); }
+Bytes tail_from(const Bytes& b, std::size_t from) {
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end());
+}
 
 // The bytes of the n-th track chunk (0 = tempo track), without its header.
 Bytes chunk(const Bytes& file, std::size_t n) {
@@ -27,8 +29,9 @@ Bytes chunk(const Bytes& file, std::size_t n) {
   for (std::size_t i = 0;; ++i) {
     uint32_t len = uint32_t(file.at(at + 4)) << 24 | uint32_t(file.at(at + 5)) << 16 | uint32_t(file.at(at + 6)) << 8 |
                    file.at(at + 7);
-    if (i == n) return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                             file.begin() + static_cast<std::ptrdiff_t>(at + 8 + len));
+    if (i == n)
+      return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                   file.begin() + static_cast<std::ptrdiff_t>(at + 8 + len));
     at += 8 + len;
   }
 }
@@ -45,8 +48,8 @@ Model quarter_c4() {
 TEST(ExportMidi, OneQuarterNoteExactBytes) {
   auto f = file_of(quarter_c4());
   Bytes want{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0};
-  Bytes tempo{0x00, 0xFF, 0x51, 0x03, 0x0B, 0x71, 0xB0, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
-              0x00, 0xFF, 0x59, 0x02, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  Bytes tempo{0x00, 0xFF, 0x51, 0x03, 0x0B, 0x71, 0xB0, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02,
+              0x18, 0x08, 0x00, 0xFF, 0x59, 0x02, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00};
   want.insert(want.end(), {'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(tempo.size())});
   want.insert(want.end(), tempo.begin(), tempo.end());
   std::string name = "Part 1 voice 1";
@@ -64,7 +67,8 @@ TEST(ExportMidi, VariableLengthAndTempoField) {
   struct Case {
     uint32_t v;
     Bytes b;
-  } cases[] = {{0, {0x00}}, {0x7F, {0x7F}}, {0x80, {0x81, 0x00}}, {480, {0x83, 0x60}}, {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}}};
+  } cases[] = {
+      {0, {0x00}}, {0x7F, {0x7F}}, {0x80, {0x81, 0x00}}, {480, {0x83, 0x60}}, {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}}};
   for (const auto& c : cases) {
     Bytes out;
     midi::var_len(out, c.v);
@@ -80,17 +84,19 @@ TEST(ExportMidi, TiesJoinOnlyWithinAVoice) {
   Sounding out = pitch(28, 60), in = pitch(28, 60);
   out.tie_start = true;
   in.tie_stop = true;
-  PartBar tied = bar_of({note_event({out}, F(0, 1), F(1, 4), NoteValue::Quarter),
-                         note_event({in}, F(1, 4), F(1, 4), NoteValue::Quarter),
-                         rest_event(F(1, 2), F(1, 2), NoteValue::Half)});
+  PartBar tied =
+      bar_of({note_event({out}, F(0, 1), F(1, 4), NoteValue::Quarter),
+              note_event({in}, F(1, 4), F(1, 4), NoteValue::Quarter), rest_event(F(1, 2), F(1, 2), NoteValue::Half)});
   auto f = file_of(one_staff({tied}));
   EXPECT_EQ(f.notes, 1u);
   Bytes voice = chunk(f.bytes, 1);
   Bytes notes = tail_from(voice, 4 + 14);
   EXPECT_EQ(notes, (Bytes{0x00, 0x90, 0x3C, 0x50, 0x87, 0x40, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}));
 
-  PartBar apart = bar_of({note_event({out}, F(0, 1), F(1, 4), NoteValue::Quarter), rest_event(F(1, 4), F(3, 4), NoteValue::Half)});
-  apart.voices.push_back({rest_event(F(0, 1), F(1, 4), NoteValue::Quarter), note_event({in}, F(1, 4), F(1, 4), NoteValue::Quarter),
+  PartBar apart =
+      bar_of({note_event({out}, F(0, 1), F(1, 4), NoteValue::Quarter), rest_event(F(1, 4), F(3, 4), NoteValue::Half)});
+  apart.voices.push_back({rest_event(F(0, 1), F(1, 4), NoteValue::Quarter),
+                          note_event({in}, F(1, 4), F(1, 4), NoteValue::Quarter),
                           rest_event(F(1, 2), F(1, 2), NoteValue::Half)});
   auto g = file_of(one_staff({apart}));
   EXPECT_EQ(g.notes, 2u);
@@ -141,8 +147,8 @@ TEST(ExportMidi, ChannelsSkipDrumsAndStayApart) {
     std::size_t part;
     bool drums;
     uint8_t channel;
-  } cases[] = {{0, false, 0}, {8, false, 8}, {9, false, 10}, {14, false, 15}, {15, false, 0},
-               {24, false, 10}, {3, true, 9}};
+  } cases[] = {{0, false, 0},  {8, false, 8},   {9, false, 10}, {14, false, 15},
+               {15, false, 0}, {24, false, 10}, {3, true, 9}};
   for (const auto& c : cases) EXPECT_EQ(midi::channel_for(c.part, c.drums), c.channel) << c.part;
   // Fifteen melodic parts take fifteen different channels, none of them the drum channel.
   std::set<uint8_t> used;
@@ -160,7 +166,8 @@ TEST(ExportMidi, SilentVoicesGiveNoTrack) {
   EXPECT_EQ(file_of(none).tracks, 1u);
 }
 
-// mido (the Debian package, for the system's python3), an independent reader, reads the file back to the same notes, tempo and channels.
+// mido (the Debian package, for the system's python3), an independent reader, reads the file back to the same notes,
+// tempo and channels.
 TEST(ExportMidi, IndependentReaderAgrees) {
   ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
   Model m;
@@ -200,7 +207,8 @@ for i, t in enumerate(m.tracks):
   std::ostringstream want;
   want << "tempo 500000\n";
   for (std::size_t p = 0; p < 11; ++p) {
-    want << "name " << p + 1 << " " << (p == 0 ? std::string("Flute") : "Part " + std::to_string(p + 1)) << " voice 1\n";
+    want << "name " << p + 1 << " " << (p == 0 ? std::string("Flute") : "Part " + std::to_string(p + 1))
+         << " voice 1\n";
     int channel = p == 10 ? 9 : p == 9 ? 10 : int(p);
     static const int keys[4] = {60, 62, 64, 65};
     for (int bar = 0; bar < 2; ++bar)

@@ -32,8 +32,12 @@ std::vector<Entry> entries(const mxl::Bytes& b) {
   std::size_t at = 0;
   while (le32(b, at) == 0x04034B50) {
     uint16_t n = le16(b, at + 26);
-    Entry e{at, le16(b, at + 6), le16(b, at + 8), std::string(b.begin() + at + 30, b.begin() + at + 30 + n),
-            le32(b, at + 14), le32(b, at + 18)};
+    Entry e{at,
+            le16(b, at + 6),
+            le16(b, at + 8),
+            std::string(b.begin() + at + 30, b.begin() + at + 30 + n),
+            le32(b, at + 14),
+            le32(b, at + 18)};
     out.push_back(e);
     at += 30 + n + e.packed;
   }
@@ -62,10 +66,12 @@ TEST(ExportMxl, LayoutOfTheArchive) {
   EXPECT_EQ(le32(b, end), 0x06054B50u);
   EXPECT_EQ(le16(b, end + 8), 3);
   EXPECT_EQ(le32(b, end + 16), locals);
-  EXPECT_TRUE(mxl::container_xml("Fish & Chips.musicxml").find("full-path=\"Fish &amp; Chips.musicxml\"") != std::string::npos);
+  EXPECT_TRUE(mxl::container_xml("Fish & Chips.musicxml").find("full-path=\"Fish &amp; Chips.musicxml\"") !=
+              std::string::npos);
   EXPECT_EQ(mxl::container_xml("a'b<\"c\">.musicxml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n  <rootfiles>\n"
-            "    <rootfile full-path=\"a'b&lt;&quot;c&quot;&gt;.musicxml\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
+            "    <rootfile full-path=\"a'b&lt;&quot;c&quot;&gt;.musicxml\" "
+            "media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
             "  </rootfiles>\n</container>\n");
 }
 
@@ -106,11 +112,11 @@ TEST(ExportMxl, ZipReaderReadsUtf8Names) {
   std::string name = "\xC3\x89tudes & Pr\xC3\xA9ludes.musicxml";
   auto b = mxl::container(name, kScore);
   auto path = temp_file("utf8.mxl", std::string(b.begin(), b.end()));
-  auto r = test_support::run_tool(
-      {"/usr/bin/python3", "-c",
-       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-       "sys.stdout.buffer.write('\\n'.join(i.filename for i in z.infolist()).encode() + b'\\n' + z.read(z.infolist()[2]))",
-       path.string()});
+  auto r = test_support::run_tool({"/usr/bin/python3", "-c",
+                                   "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+                                   "sys.stdout.buffer.write('\\n'.join(i.filename for i in z.infolist()).encode() + "
+                                   "b'\\n' + z.read(z.infolist()[2]))",
+                                   path.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "mimetype\nMETA-INF/container.xml\n" + name + "\n" + kScore);
 }

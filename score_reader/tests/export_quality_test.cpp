@@ -28,10 +28,10 @@ Measure with_partial(Measure m, uint32_t quarters) {
 TEST(ExportSpelling, StepOfAPitchInAKey) {
   Key c{}, f{0, 0, 0, 0, 0, 0, -1}, seven_sharps{1, 1, 1, 1, 1, 1, 1};
   EXPECT_EQ(step_of(60, c), 28);
-  EXPECT_EQ(step_of(61, c), 28);  // C sharp
-  EXPECT_EQ(step_of(61, f), 29);  // D flat
+  EXPECT_EQ(step_of(61, c), 28);             // C sharp
+  EXPECT_EQ(step_of(61, f), 29);             // D flat
   EXPECT_EQ(step_of(60, seven_sharps), 27);  // B sharp 3
-  EXPECT_EQ(step_of(70, f), 34);  // B flat 4
+  EXPECT_EQ(step_of(70, f), 34);             // B flat 4
   EXPECT_EQ(step_of(0, c), -7);
 }
 
@@ -128,7 +128,8 @@ TEST(ExportAlign, BarlinesOfASystemAgree) {
     std::vector<Measure> v;
     for (int i = 0; i < 4; ++i) {
       float x0 = 0.1f + 0.1f * float(i);
-      v.push_back(i == 1 && second_refused ? refused_bar(0, x0, x0 + 0.1f, Unplayable::Tuplet) : read_bar(0, x0, x0 + 0.1f, {60}));
+      v.push_back(i == 1 && second_refused ? refused_bar(0, x0, x0 + 0.1f, Unplayable::Tuplet)
+                                           : read_bar(0, x0, x0 + 0.1f, {60}));
     }
     return v;
   };
@@ -244,13 +245,15 @@ TEST(ExportSelected, ModesAndThresholds) {
   EXPECT_TRUE(b.in_doubt);
   EXPECT_FALSE(fm.model.parts[0].bars[0].words);
   EXPECT_TRUE(flagged(report, flag).empty());  // the withheld bar is left out, not flagged
-  EXPECT_EQ(std::get<1>(selected_model(qualities(bars(0, 3), ExportSourceLayer::RawEngine, {}, false, a), strict)).text(),
-            "no bar qualifies");
+  EXPECT_EQ(
+      std::get<1>(selected_model(qualities(bars(0, 3), ExportSourceLayer::RawEngine, {}, false, a), strict)).text(),
+      "no bar qualifies");
 }
 
 TEST(ExportSelected, PaddedBarNote) {
   TestAssembly a;
-  Pages pages{page_of(1, {read_bar(0, 0.1f, 0.3f, {60}), with_partial(refused_bar(0, 0.3f, 0.5f, Unplayable::DoesNotFill), 3)})};
+  Pages pages{page_of(
+      1, {read_bar(0, 0.1f, 0.3f, {60}), with_partial(refused_bar(0, 0.3f, 0.5f, Unplayable::DoesNotFill), 3)})};
   auto r = qualities(pages, ExportSourceLayer::RawEngine, {}, false, a);
   MusicXmlExportOptions o;
   o.mode = ExportMode::FlagAndAnnotate;
@@ -259,7 +262,8 @@ TEST(ExportSelected, PaddedBarNote) {
   ASSERT_EQ(s.index(), 0u);
   const PartBar& b = std::get<0>(s).model.parts[0].bars[1];
   EXPECT_EQ(b.padded_from, std::optional<Frac>(F(3, 4)));
-  EXPECT_EQ(b.words, std::optional<std::string>("Tessaline: bar read short, padded with rests to fill the meter (90% tier)"));
+  EXPECT_EQ(b.words,
+            std::optional<std::string>("Tessaline: bar read short, padded with rests to fill the meter (90% tier)"));
   auto rows = flagged_rows(r.pages, r, o);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].text, "Bar read short, padded with rests to fill the meter (90% tier).");
@@ -321,15 +325,19 @@ TEST(ExportLeftOut, ReasonTexts) {
       {{1, Unplayable::Ottava, {}},
        "The reader could not read it (an octave sign) and has no reading to offer. Fix its notes in the Bar Fixer."},
       {{2, {}, {}}, "Not every note's letter is known, so it cannot be spelled."},
-      {{9, {}, F(1, 5)}, "A note or a gap in it lasts 1/5 of a whole note, a length no written note has: its timing does not add up."},
-      {{9, {}, F(0, 1)}, "A note or a gap in it lasts nothing, a length no written note has: its timing does not add up."},
+      {{9, {}, F(1, 5)},
+       "A note or a gap in it lasts 1/5 of a whole note, a length no written note has: its timing does not add up."},
+      {{9, {}, F(0, 1)},
+       "A note or a gap in it lasts nothing, a length no written note has: its timing does not add up."},
       {{12, {}, {}}, "A tuplet in it does not close, or mixes ratios."},
       {{13, {}, {}}, "Its staves do not line up with the rest of the score."},
       {{7, {}, {}}, "Its staves do not line up with the rest of the score."},
   };
   for (const auto& c : cases) EXPECT_EQ(reason(c.why), c.text) << int(c.why.tag);
-  EXPECT_EQ(dropped_words({2, 0, 1, 1, 0.1f}, false), "a line of 1 staff left out before this bar (page 3, 1 bar): no part matches it");
-  EXPECT_EQ(dropped_words({0, 0, 2, 3, 0.1f}, true), "a line of 2 staves left out after this bar (page 1, 3 bars): no part matches it");
+  EXPECT_EQ(dropped_words({2, 0, 1, 1, 0.1f}, false),
+            "a line of 1 staff left out before this bar (page 3, 1 bar): no part matches it");
+  EXPECT_EQ(dropped_words({0, 0, 2, 3, 0.1f}, true),
+            "a line of 2 staves left out after this bar (page 1, 3 bars): no part matches it");
 }
 
 TEST(ExportLeftOut, ListedBarsAndLines) {
@@ -363,9 +371,13 @@ TEST(ExportLeftOut, ListedBarsAndLines) {
   a.dropped = {{0, 0, 2, 3, 0.1f}, {0, 0, 1, 1, 0.9f}};
   auto lines = left_out(pages, r, 95, false);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].text, "A line of 2 staves where the score has 4 staves: no part matches it by name or brace, so its 3 bars are left out.");
+  EXPECT_EQ(lines[0].text,
+            "A line of 2 staves where the score has 4 staves: no part matches it by name or brace, so its 3 bars are "
+            "left out.");
   EXPECT_EQ(lines[0].number, 100u);
-  EXPECT_EQ(lines[1].text, "A line of 1 staff where the score has 4 staves: no part matches it by name or brace, so its 1 bar are left out.");
+  EXPECT_EQ(lines[1].text,
+            "A line of 1 staff where the score has 4 staves: no part matches it by name or brace, so its 1 bar are "
+            "left out.");
   EXPECT_EQ(lines[1].number, 0u);
   EXPECT_EQ(lines[1].position, 1u);
 }

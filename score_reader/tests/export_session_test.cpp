@@ -14,8 +14,8 @@ TEST(ExportOptions, PrecisionClampsAndFormatsName) {
   struct Case {
     uint8_t in, percent;
     uint32_t bits;
-  } cases[] = {{0, 80, std::bit_cast<uint32_t>(0.8f)}, {80, 80, std::bit_cast<uint32_t>(0.8f)},
-               {81, 81, std::bit_cast<uint32_t>(0.81f)}, {95, 95, 0x3F733333u},
+  } cases[] = {{0, 80, std::bit_cast<uint32_t>(0.8f)},    {80, 80, std::bit_cast<uint32_t>(0.8f)},
+               {81, 81, std::bit_cast<uint32_t>(0.81f)},  {95, 95, 0x3F733333u},
                {100, 100, std::bit_cast<uint32_t>(1.0f)}, {255, 100, std::bit_cast<uint32_t>(1.0f)}};
   for (const auto& c : cases) {
     auto p = PrecisionSetting::from_percent(c.in);
@@ -36,8 +36,8 @@ TEST(ExportPages, SelectionGrammar) {
   struct Ok {
     const char* text;
     std::optional<V> pages;
-  } oks[] = {{"", std::nullopt}, {"   ", std::nullopt}, {"4-10, 12", V{3, 4, 5, 6, 7, 8, 9, 11}},
-             {"12,4-4,3", V{2, 3, 11}}, {"+3", V{2}}, {"10-8", V{7, 8, 9}}};
+  } oks[] = {{"", std::nullopt},        {"   ", std::nullopt}, {"4-10, 12", V{3, 4, 5, 6, 7, 8, 9, 11}},
+             {"12,4-4,3", V{2, 3, 11}}, {"+3", V{2}},          {"10-8", V{7, 8, 9}}};
   for (const auto& c : oks) {
     auto s = parse_pages(c.text, 20);
     EXPECT_FALSE(s.error) << c.text << ": " << *s.error;
@@ -47,11 +47,18 @@ TEST(ExportPages, SelectionGrammar) {
   struct Bad {
     const char* text;
     std::string error;
-  } bads[] = {{"0", grammar},        {"3-", grammar},   {"-3", grammar},    {"1,,2", grammar},
-              {"1,", grammar},       {"1-2-3", grammar}, {"a", grammar},    {"+", grammar},
+  } bads[] = {{"0", grammar},
+              {"3-", grammar},
+              {"-3", grammar},
+              {"1,,2", grammar},
+              {"1,", grammar},
+              {"1-2-3", grammar},
+              {"a", grammar},
+              {"+", grammar},
               {"99999999999999999999", grammar},
               {"5, 30-2", "Page 30 is past the last page (20)."},
-              {"40, x", "Page 40 is past the last page (20)."}, {"x, 40", grammar}};
+              {"40, x", "Page 40 is past the last page (20)."},
+              {"x, 40", grammar}};
   for (const auto& c : bads) {
     auto s = parse_pages(c.text, 20);
     EXPECT_EQ(s.error, c.error) << c.text;
@@ -95,9 +102,11 @@ namespace {
 // Two pages of one staff: page 1 has four read bars, page 2 one read bar and `refused` refused.
 Pages score(std::size_t refused, Unplayable why = Unplayable::Ottava) {
   std::vector<Measure> one;
-  for (int i = 0; i < 4; ++i) one.push_back(read_bar(0, 0.1f + 0.2f * float(i), 0.3f + 0.2f * float(i), {60, 62, 64, 65}));
+  for (int i = 0; i < 4; ++i)
+    one.push_back(read_bar(0, 0.1f + 0.2f * float(i), 0.3f + 0.2f * float(i), {60, 62, 64, 65}));
   std::vector<Measure> two{read_bar(0, 0.1f, 0.3f, {67, 65, 64, 62})};
-  for (std::size_t i = 0; i < refused; ++i) two.push_back(refused_bar(0, 0.3f + 0.1f * float(i), 0.4f + 0.1f * float(i), why));
+  for (std::size_t i = 0; i < refused; ++i)
+    two.push_back(refused_bar(0, 0.3f + 0.1f * float(i), 0.4f + 0.1f * float(i), why));
   return {page_of(1, one), page_of(1, two)};
 }
 
@@ -116,13 +125,14 @@ TEST(ExportSessionView, TextsByPrecedence) {
   EXPECT_EQ(v.bars, 6u);
   EXPECT_EQ(v.qualifying, 5u);
   EXPECT_EQ(v.summary, "At 95% precision: 5 of 6 bars exported (83.3%)");
-  EXPECT_EQ(v.warning, std::optional<std::string>(
-                           "Strict Reject: 83.3% of bars qualify, under the 95% asked. Lower the precision, or choose Flag and Annotate."));
+  EXPECT_EQ(v.warning, std::optional<std::string>("Strict Reject: 83.3% of bars qualify, under the 95% asked. Lower "
+                                                  "the precision, or choose Flag and Annotate."));
   EXPECT_FALSE(v.can_export);
   EXPECT_EQ(v.export_label, "Export");
   ASSERT_EQ(v.left_out.size(), 1u);
-  EXPECT_EQ(v.left_out[0].text,
-            "The reader could not read it (an octave sign) and has no reading to offer. Fix its notes in the Bar Fixer.");
+  EXPECT_EQ(
+      v.left_out[0].text,
+      "The reader could not read it (an octave sign) and has no reading to offer. Fix its notes in the Bar Fixer.");
   EXPECT_EQ(left_out_row(v.left_out[0]), "Bar 201, page 2");
   EXPECT_EQ(v.left_out[0].position, 2u);
 
@@ -179,8 +189,9 @@ TEST(ExportSessionView, StrictRejectAtTheLine) {
     auto s = session_of({page_of(1, bars)}, a);
     const DialogView& v = s.view(DialogRequest{});
     if (refused == 6)
-      EXPECT_EQ(v.warning, std::optional<std::string>("Strict Reject: 94.0% of bars qualify, under the 95% asked. Lower the "
-                                                      "precision, or choose Flag and Annotate."));
+      EXPECT_EQ(v.warning,
+                std::optional<std::string>("Strict Reject: 94.0% of bars qualify, under the 95% asked. Lower the "
+                                           "precision, or choose Flag and Annotate."));
     else
       EXPECT_FALSE(v.warning) << *v.warning;
   }

@@ -96,7 +96,8 @@ inline ::testing::AssertionResult valid_against(const std::string& text, const s
   auto path = temp_file(name, text);
   test_support::ToolOptions o;
   o.env.push_back("XML_CATALOG_FILES=" + (*dir / "catalog.xml").string());
-  auto r = test_support::run_tool({"xmllint", "--nonet", "--noout", "--schema", (*dir / xsd).string(), path.string()}, o);
+  auto r =
+      test_support::run_tool({"xmllint", "--nonet", "--noout", "--schema", (*dir / xsd).string(), path.string()}, o);
   if (r.status != 0) return ::testing::AssertionFailure() << r.err;
   return ::testing::AssertionSuccess();
 }
@@ -112,8 +113,8 @@ using score_reader::notation::Err;
 using score_reader::notation::EyeNote;
 using score_reader::notation::Key;
 using score_reader::notation::Measure;
-using score_reader::notation::NoteEvent;
 using score_reader::notation::MeasureMusic;
+using score_reader::notation::NoteEvent;
 using score_reader::notation::Ok;
 using score_reader::notation::PageNotation;
 using score_reader::notation::reading_of;
@@ -121,7 +122,8 @@ using score_reader::notation::Unplayable;
 using score_reader::notation::WrittenMeter;
 
 // A bar of quarter notes read on a page: onsets k/4, pitches and steps as given.
-inline Measure read_bar(std::size_t staff, float x0, float x1, std::vector<uint8_t> midi, std::vector<int32_t> steps = {}) {
+inline Measure read_bar(std::size_t staff, float x0, float x1, std::vector<uint8_t> midi,
+                        std::vector<int32_t> steps = {}) {
   Measure m;
   m.staff = staff;
   m.x0 = x0;
@@ -156,7 +158,8 @@ inline Measure refused_bar(std::size_t staff, float x0, float x1, Unplayable why
 // A page of `staves` staves in one system.
 inline PageNotation page_of(std::size_t staves, std::vector<Measure> measures) {
   PageNotation p;
-  for (std::size_t s = 0; s < staves; ++s) p.staves.push_back({0.1f + 0.1f * float(s), 0.14f + 0.1f * float(s), 0.1f, 0.9f, 0, {}});
+  for (std::size_t s = 0; s < staves; ++s)
+    p.staves.push_back({0.1f + 0.1f * float(s), 0.14f + 0.1f * float(s), 0.1f, 0.9f, 0, {}});
   p.measures = std::move(measures);
   return p;
 }

@@ -41,7 +41,9 @@ TEST(ExportEscape, TableOfCharacters) {
     std::string in, out;
   } cases[] = {
       {"Tom & \"Jerry\" <3> it's", "Tom &amp; &quot;Jerry&quot; &lt;3&gt; it&apos;s"},
-      {"a\x07" "b", "ab"},
+      {"a\x07"
+       "b",
+       "ab"},
       {"tab\there\nline\rcr", "tab\there\nline\rcr"},
       {"Fran\xC3\xA7ois \xE2\x99\xAF", "Fran\xC3\xA7ois \xE2\x99\xAF"},
   };
@@ -74,11 +76,12 @@ TEST(ExportDocument, HeaderTitleComposerAndWithheldBars) {
   o.title = "  Sonata  ";
   o.composer = "A <B>";
   std::string t = doc(m, o, {4, 9, 12});
-  EXPECT_TRUE(t.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE score-partwise PUBLIC "
-                            "\"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
-                            "<score-partwise version=\"4.0\">\n  <work>\n    <work-title>Sonata</work-title>\n  </work>\n"
-                            "  <movement-title>Allegro &amp; Presto</movement-title>\n"
-                            "  <identification>\n    <creator type=\"composer\">A &lt;B&gt;</creator>\n"))
+  EXPECT_TRUE(
+      t.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE score-partwise PUBLIC "
+                    "\"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+                    "<score-partwise version=\"4.0\">\n  <work>\n    <work-title>Sonata</work-title>\n  </work>\n"
+                    "  <movement-title>Allegro &amp; Presto</movement-title>\n"
+                    "  <identification>\n    <creator type=\"composer\">A &lt;B&gt;</creator>\n"))
       << t;
   EXPECT_TRUE(has(t, "      <miscellaneous-field name=\"tessaline-withheld-bars\">4 9 12</miscellaneous-field>\n"));
   EXPECT_TRUE(has(t, "      <software>Tessaline score_reader</software>\n"));
@@ -126,7 +129,8 @@ TEST(ExportDocument, LuckyFootnoteGroupsDoubts) {
   };
   EXPECT_EQ(lucky_note(with_doubts({{3, {"r"}}, {4, {"r"}}, {5, {"r"}}, {7, {"s"}}})),
             "Tessaline, I Feel Lucky. In doubt: bars 3\u20135 (r); bar 7 (s)");
-  EXPECT_EQ(lucky_note(with_doubts({{3, {"r"}}, {4, {"s"}}})), "Tessaline, I Feel Lucky. In doubt: bar 3 (r); bar 4 (s)");
+  EXPECT_EQ(lucky_note(with_doubts({{3, {"r"}}, {4, {"s"}}})),
+            "Tessaline, I Feel Lucky. In doubt: bar 3 (r); bar 4 (s)");
   EXPECT_EQ(lucky_note(with_doubts({{3, {"r", "q"}}, {5, {"r", "q"}}})),
             "Tessaline, I Feel Lucky. In doubt: bar 3 (r; q); bar 5 (r; q)");
   EXPECT_EQ(lucky_note(with_doubts({})), "Tessaline, I Feel Lucky. Nothing in doubt");
@@ -169,10 +173,12 @@ TEST(ExportMeasure, AttributesOnlyWhenSomethingChanges) {
   PartBar same = bar_of(scale_voice(), 2);
   same.key = -1;
   std::string m1 = one_measure({&first});
-  EXPECT_TRUE(has(m1, "      <attributes>\n        <divisions>4</divisions>\n        <key>\n          <fifths>-1</fifths>\n"
-                      "        </key>\n        <time>\n          <beats>4</beats>\n          <beat-type>4</beat-type>\n"
-                      "        </time>\n        <clef>\n          <sign>G</sign>\n          <line>2</line>\n        </clef>\n"
-                      "      </attributes>\n"))
+  EXPECT_TRUE(
+      has(m1,
+          "      <attributes>\n        <divisions>4</divisions>\n        <key>\n          <fifths>-1</fifths>\n"
+          "        </key>\n        <time>\n          <beats>4</beats>\n          <beat-type>4</beat-type>\n"
+          "        </time>\n        <clef>\n          <sign>G</sign>\n          <line>2</line>\n        </clef>\n"
+          "      </attributes>\n"))
       << m1;
   EXPECT_FALSE(has(m1, "<staves>"));
   EXPECT_FALSE(has(one_measure({&same}, {&first}), "<attributes>"));
@@ -182,7 +188,10 @@ TEST(ExportMeasure, AttributesOnlyWhenSomethingChanges) {
     void (*change)(PartBar&);
     std::vector<std::string> present, absent;
   } cases[] = {
-      {"cut time", [](PartBar& b) { b.beats = 2, b.beat_type = 2, b.cut_time = true; }, {"<time symbol=\"cut\">"}, {"<key>"}},
+      {"cut time",
+       [](PartBar& b) { b.beats = 2, b.beat_type = 2, b.cut_time = true; },
+       {"<time symbol=\"cut\">"},
+       {"<key>"}},
       {"hidden time", [](PartBar& b) { b.hidden_time = true; }, {"<time print-object=\"no\">"}, {"<key>"}},
       {"key gone", [](PartBar& b) { b.key.reset(); }, {"<attributes>"}, {"<key>", "<time", "<clef"}},
       {"clef line", [](PartBar& b) { b.clef_line = 1; }, {"<line>1</line>"}, {"<time"}},
@@ -245,11 +254,16 @@ TEST(ExportMeasure, JumpsBarlinesTransposeAndTempo) {
   EXPECT_LT(ds, right);
   EXPECT_TRUE(has(t, "<sound dalsegno=\"segno\"/>"));
   EXPECT_TRUE(has(t, "        <bar-style>heavy-light</bar-style>\n        <repeat direction=\"forward\"/>\n"));
-  EXPECT_TRUE(has(t, "        <bar-style>light-heavy</bar-style>\n        <ending number=\"1\" type=\"stop\"/>\n"
-                     "        <repeat direction=\"backward\"/>\n"));
-  EXPECT_TRUE(has(t, "        <transpose>\n          <diatonic>-1</diatonic>\n          <chromatic>-2</chromatic>\n        </transpose>\n"));
-  EXPECT_TRUE(has(t, "      <direction placement=\"above\">\n        <direction-type>\n          <metronome>\n"
-                     "            <beat-unit>quarter</beat-unit>\n          <beat-unit-dot/>\n            <per-minute>60</per-minute>\n"));
+  EXPECT_TRUE(has(t,
+                  "        <bar-style>light-heavy</bar-style>\n        <ending number=\"1\" type=\"stop\"/>\n"
+                  "        <repeat direction=\"backward\"/>\n"));
+  EXPECT_TRUE(has(t,
+                  "        <transpose>\n          <diatonic>-1</diatonic>\n          <chromatic>-2</chromatic>\n       "
+                  " </transpose>\n"));
+  EXPECT_TRUE(has(t,
+                  "      <direction placement=\"above\">\n        <direction-type>\n          <metronome>\n"
+                  "            <beat-unit>quarter</beat-unit>\n          <beat-unit-dot/>\n            "
+                  "<per-minute>60</per-minute>\n"));
   EXPECT_TRUE(has(t, "<rehearsal>?3</rehearsal>"));
   EXPECT_TRUE(has(t, "<words>Dolce &amp; &lt;calmo&gt;</words>"));
   EXPECT_FALSE(has(t, "<words font-weight=\"bold\"></words>"));
@@ -338,8 +352,9 @@ TEST(ExportNotes, ChordsRestsAndMarks) {
   EXPECT_EQ(count_of(t, "<string>3</string>"), 2u);
   EXPECT_EQ(count_of(t, "<string>"), 2u);
   EXPECT_TRUE(has(t, "<fingering>1&lt;</fingering>"));
-  EXPECT_TRUE(has(t, "<articulations>\n            <strong-accent/>\n            <staccato/>\n          </articulations>\n"
-                     "          <fermata/>"));
+  EXPECT_TRUE(has(t,
+                  "<articulations>\n            <strong-accent/>\n            <staccato/>\n          </articulations>\n"
+                  "          <fermata/>"));
   EXPECT_FALSE(has(t, "bogus"));
   // Two notes carry mf, one an unknown name: more than one dynamic remains, so none is written.
   EXPECT_FALSE(has(t, "<dynamics>"));
@@ -358,17 +373,20 @@ TEST(ExportNotes, RestsInDoubtAndPadded) {
   whole.written = WrittenKind::None;
   PartBar plain = bar_of({whole});
   std::string t = one_measure({&plain});
-  EXPECT_TRUE(has(t, "      <note>\n        <rest measure=\"yes\"/>\n        <duration>16</duration>\n        <voice>1</voice>\n      </note>\n"));
+  EXPECT_TRUE(has(t,
+                  "      <note>\n        <rest measure=\"yes\"/>\n        <duration>16</duration>\n        "
+                  "<voice>1</voice>\n      </note>\n"));
 
-  PartBar padded = bar_of({note_event({pitch(28, 60)}, F(0, 1), F(1, 4), NoteValue::Quarter),
-                           rest_event(F(1, 4), F(1, 4), NoteValue::Quarter),
-                           rest_event(F(1, 2), F(1, 2), NoteValue::Half)});
+  PartBar padded =
+      bar_of({note_event({pitch(28, 60)}, F(0, 1), F(1, 4), NoteValue::Quarter),
+              rest_event(F(1, 4), F(1, 4), NoteValue::Quarter), rest_event(F(1, 2), F(1, 2), NoteValue::Half)});
   padded.in_doubt = true;
   padded.padded_from = F(1, 2);
   std::string p = one_measure({&padded});
   EXPECT_EQ(count_of(p, "<note color=\"#E0201B\">"), 2u);
-  EXPECT_TRUE(has(p, "      <note color=\"#B45309\">\n        <rest/>\n        <duration>8</duration>\n"
-                     "        <footnote>Tessaline: padded rest</footnote>\n"));
+  EXPECT_TRUE(has(p,
+                  "      <note color=\"#B45309\">\n        <rest/>\n        <duration>8</duration>\n"
+                  "        <footnote>Tessaline: padded rest</footnote>\n"));
   EXPECT_TRUE(valid_against(doc(one_staff({padded})), "musicxml.xsd"));
 }
 
@@ -382,8 +400,9 @@ TEST(ExportNotes, UnspellableNoteBecomesARestOfItsLength) {
   b.voices.push_back({note_event({pitch(30, 64)}, F(0, 1), F(1, 1), NoteValue::Whole)});
   EXPECT_FALSE(spellable(b));
   std::string t = one_measure({&b});
-  EXPECT_TRUE(has(t, "      <note>\n        <rest/>\n        <duration>8</duration>\n        <voice>1</voice>\n"
-                     "        <type>half</type>\n"));
+  EXPECT_TRUE(has(t,
+                  "      <note>\n        <rest/>\n        <duration>8</duration>\n        <voice>1</voice>\n"
+                  "        <type>half</type>\n"));
   EXPECT_EQ(count_of(t, "<pitch>"), 2u);
   EXPECT_TRUE(valid_against(doc(one_staff({b})), "musicxml.xsd"));
 }

@@ -41,9 +41,7 @@ class Unbuilt final : public Assembly {
   std::optional<std::size_t> bar_under(const notation::PageNotation&, std::size_t, float) const override {
     return std::nullopt;
   }
-  std::optional<uint64_t> printed_number(const Pages&, std::size_t, std::size_t) const override {
-    return std::nullopt;
-  }
+  std::optional<uint64_t> printed_number(const Pages&, std::size_t, std::size_t) const override { return std::nullopt; }
 };
 
 }  // namespace

@@ -118,8 +118,7 @@ class Assembly {
   virtual std::optional<std::size_t> bar_under(const notation::PageNotation& page, std::size_t staff,
                                                float x) const = 0;
   // The printed bar number of a page's measure, when the bar index knows it.
-  virtual std::optional<uint64_t> printed_number(const Pages& pages, std::size_t page,
-                                                 std::size_t measure) const = 0;
+  virtual std::optional<uint64_t> printed_number(const Pages& pages, std::size_t page, std::size_t measure) const = 0;
 };
 
 // The assembly of a reader that cannot assemble yet.

@@ -199,7 +199,8 @@ bool apply_edits(MeasureMusic& r, const std::vector<const PitchEdit*>& edits, co
     for (std::size_t t = 0; t < r.tied.size(); ++t)
       if (tied_keep[t]) {
         r.tied[w] = r.tied[t];
-        if (t < r.written.tied_steps.size() && w < r.written.tied_steps.size()) r.written.tied_steps[w] = r.written.tied_steps[t];
+        if (t < r.written.tied_steps.size() && w < r.written.tied_steps.size())
+          r.written.tied_steps[w] = r.written.tied_steps[t];
         ++w;
       }
     r.tied.resize(w);
@@ -240,7 +241,8 @@ int32_t step_of(uint8_t midi, const notation::Key& key) {
 
 uint8_t free_voice(const std::vector<NoteEvent>& notes, Frac onset, Frac dur) {
   for (int v = 0; v <= 255; ++v) {
-    bool taken = std::any_of(notes.begin(), notes.end(), [&](const NoteEvent& n) { return n.voice == v && overlaps(n, onset, dur); });
+    bool taken = std::any_of(notes.begin(), notes.end(),
+                             [&](const NoteEvent& n) { return n.voice == v && overlaps(n, onset, dur); });
     if (!taken) return uint8_t(v);
   }
   return 0;
@@ -256,7 +258,8 @@ void revoiced_beside(std::vector<NoteEvent>& notes, const std::vector<NoteEvent>
   std::vector<NoteEvent> seen = beside;
   for (std::size_t i : order) {
     NoteEvent& n = notes[i];
-    bool clash = std::any_of(seen.begin(), seen.end(), [&](const NoteEvent& o) { return o.voice == n.voice && overlaps(o, n.onset, n.dur); });
+    bool clash = std::any_of(seen.begin(), seen.end(),
+                             [&](const NoteEvent& o) { return o.voice == n.voice && overlaps(o, n.onset, n.dur); });
     if (clash) n.voice = free_voice(seen, n.onset, n.dur);
     seen.push_back(n);
   }
@@ -281,7 +284,8 @@ std::optional<Frac> blank_beside(const Pages& pages, std::size_t page, const Mea
   bool narrow = widths.empty() || (m.x1 - m.x0) < widths[widths.size() / 2] / 2;
   bool before = std::any_of(line.begin(), line.end(), [&](const Measure* o) { return o->x1 <= m.x0 + 1e-4f; });
   bool after = std::any_of(line.begin(), line.end(), [&](const Measure* o) { return o->x0 >= m.x1 - 1e-4f; });
-  bool all_empty = std::all_of(near.begin(), near.end(), [](const Measure* b) { return notation::is_refusal(b->music, Unplayable::Empty); });
+  bool all_empty = std::all_of(near.begin(), near.end(),
+                               [](const Measure* b) { return notation::is_refusal(b->music, Unplayable::Empty); });
   bool notes = std::any_of(line.begin(), line.end(), [](const Measure* o) {
     auto r = notation::reading_of(o->music);
     return r && !r->notes.empty();
@@ -339,7 +343,8 @@ std::optional<Chosen> choose(const Pages& pages, std::size_t page, const Measure
       bool known = m.expected.has_value();
       bool fits = why == Unplayable::UnknownGlyph || why == Unplayable::GraceOrCue || why == Unplayable::UnreadNote ||
                   why == Unplayable::DoesNotFill || why == Unplayable::TabDisagrees;
-      if (m.partial && (lucky || (known && fits) || (confirmed && known && why == Unplayable::Harmonic))) partial = m.partial;
+      if (m.partial && (lucky || (known && fits) || (confirmed && known && why == Unplayable::Harmonic)))
+        partial = m.partial;
       if (confirmed && !m.by_eye.empty()) partial.reset();
       std::optional<MeasureMusic> eye;
       if (known && !m.by_eye.empty()) eye = assembly.from_eye(m.by_eye, *m.expected);

@@ -68,7 +68,8 @@ Bytes meta(uint8_t type, std::span<const uint8_t> data) {
 }
 
 void track(Bytes& out, std::vector<TimedEvent> events) {
-  std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
   Bytes data;
   uint32_t last = 0;
   int status = -1;
@@ -121,7 +122,8 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
   if (!model.parts.empty()) {
     const Part* sig = &model.parts[0];
     for (const Part& p : model.parts)
-      if (!p.transposition && std::all_of(p.bars.begin(), p.bars.end(), [](const PartBar& b) { return b.key.has_value(); })) {
+      if (!p.transposition &&
+          std::all_of(p.bars.begin(), p.bars.end(), [](const PartBar& b) { return b.key.has_value(); })) {
         sig = &p;
         break;
       }
@@ -196,8 +198,8 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
   for (const auto& [pv, notes] : lists) {
     const Part& part = model.parts[pv.first];
     uint8_t ch = channel_for(pv.first, has_drums(part));
-    std::string name = fmt::format("{} voice {}", part.name ? *part.name : fmt::format("Part {}", pv.first + 1),
-                                   pv.second + 1);
+    std::string name =
+        fmt::format("{} voice {}", part.name ? *part.name : fmt::format("Part {}", pv.first + 1), pv.second + 1);
     std::vector<TimedEvent> events;
     events.push_back({0, meta(0x03, std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()))});
     struct Edge {
@@ -210,8 +212,9 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
       edges.push_back({n.start, true, n.key});
       edges.push_back({n.end, false, n.key});
     }
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return std::tie(a.tick, a.on, a.key) < std::tie(b.tick, b.on, b.key); });
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+      return std::tie(a.tick, a.on, a.key) < std::tie(b.tick, b.on, b.key);
+    });
     for (const Edge& e : edges)
       events.push_back({e.tick, e.on ? Bytes{uint8_t(0x90 + ch), e.key, 80} : Bytes{uint8_t(0x80 + ch), e.key, 0}});
     f.notes += notes.size();

@@ -4,12 +4,9 @@ namespace score_reader::musicxml {
 
 std::string_view display_name(ExportMode m) {
   switch (m) {
-    case ExportMode::StrictReject:
-      return "Strict Reject";
-    case ExportMode::FlagAndAnnotate:
-      return "Flag and Annotate";
-    case ExportMode::FeelLucky:
-      return "I Feel Lucky";
+    case ExportMode::StrictReject: return "Strict Reject";
+    case ExportMode::FlagAndAnnotate: return "Flag and Annotate";
+    case ExportMode::FeelLucky: return "I Feel Lucky";
   }
   return "Strict Reject";
 }

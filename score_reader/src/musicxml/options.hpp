@@ -14,8 +14,8 @@ namespace score_reader::musicxml {
 
 // File extension (no leading dot) and media type of each format, indexed by its value.
 inline constexpr std::array<std::string_view, 3> kFormatExtension{"musicxml", "mid", "mxl"};
-inline constexpr std::array<std::string_view, 3> kFormatMediaType{
-    "application/vnd.recordare.musicxml+xml", "audio/midi", "application/vnd.recordare.musicxml"};
+inline constexpr std::array<std::string_view, 3> kFormatMediaType{"application/vnd.recordare.musicxml+xml",
+                                                                  "audio/midi", "application/vnd.recordare.musicxml"};
 
 inline std::string_view extension_of(ExportFormat f) { return kFormatExtension[static_cast<std::size_t>(f)]; }
 inline std::string_view media_type_of(ExportFormat f) { return kFormatMediaType[static_cast<std::size_t>(f)]; }

@@ -128,7 +128,8 @@ bool align_page(PageNotation& page) {
           n.expected = from->expected;
           n.x0 = g[i];
           n.x1 = g[i + 1];
-          n.music = notation::refusal(from->music.index() == 1 ? std::get<1>(from->music).reason : Unplayable::DoesNotFill);
+          n.music =
+              notation::refusal(from->music.index() == 1 ? std::get<1>(from->music).reason : Unplayable::DoesNotFill);
           plan.add.push_back(std::move(n));
         }
       }

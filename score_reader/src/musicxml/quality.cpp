@@ -41,7 +41,8 @@ float staff_top(const Pages& pages, std::size_t page, std::size_t staff) {
 BarTally ExportQualities::tally(uint8_t threshold) const {
   BarTally t;
   t.bars = tiers.size();
-  t.qualifying = static_cast<std::size_t>(std::count_if(tiers.begin(), tiers.end(), [&](uint8_t x) { return x != 0 && x >= threshold; }));
+  t.qualifying = static_cast<std::size_t>(
+      std::count_if(tiers.begin(), tiers.end(), [&](uint8_t x) { return x != 0 && x >= threshold; }));
   t.percent = percent_of(t.qualifying, t.bars);
   t.scanned = scanned;
   return t;
@@ -91,12 +92,9 @@ std::string dropped_words(const DroppedSystem& d, bool after) {
 
 std::string ExportError::text() const {
   switch (kind) {
-    case Kind::Scanned:
-      return "the document is a scan";
-    case Kind::TooFew:
-      return fmt::format("{} of {} bars qualify", tally.qualifying, tally.bars);
-    case Kind::NothingQualifies:
-      return detail.empty() ? std::string("no bar qualifies") : detail;
+    case Kind::Scanned: return "the document is a scan";
+    case Kind::TooFew: return fmt::format("{} of {} bars qualify", tally.qualifying, tally.bars);
+    case Kind::NothingQualifies: return detail.empty() ? std::string("no bar qualifies") : detail;
     case Kind::Unwritable:
       if (places.empty() && !detail.empty()) return detail;
       return fmt::format("the score cannot be written ({} places)", places.size());
@@ -153,10 +151,12 @@ ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const 
       m.music = notation::Ok{std::move(c->music)};
     }
   }
-  auto assembled = assembly.assemble(copy, false, [&](const BarKey& k) {
-    auto it = tiers.find(k);
-    return it != tiers.end() && it->second != 0;
-  }, {});
+  auto assembled = assembly.assemble(copy, false,
+                                     [&](const BarKey& k) {
+                                       auto it = tiers.find(k);
+                                       return it != tiers.end() && it->second != 0;
+                                     },
+                                     {});
   if (assembled.index() == 1) {
     r.pages = std::move(copy);
     return r;
@@ -168,10 +168,12 @@ ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const 
     if (it != tiers.end()) it->second = std::min<uint8_t>(it->second, 90);
   }
   for (const auto& [at, len] : a.padded)
-    if (at.second < a.written.size() && at.first < a.written[at.second].size()) r.short_bars[a.written[at.second][at.first]] = len;
+    if (at.second < a.written.size() && at.first < a.written[at.second].size())
+      r.short_bars[a.written[at.second][at.first]] = len;
   r.staff_tiers = tiers;
   for (const StaffAt& at : a.withheld)
-    if (at.second < a.written.size() && at.first < a.written[at.second].size()) r.staff_tiers[a.written[at.second][at.first]] = 0;
+    if (at.second < a.written.size() && at.first < a.written[at.second].size())
+      r.staff_tiers[a.written[at.second][at.first]] = 0;
   for (std::size_t i = 0; i < a.written.size(); ++i) {
     const auto& keys = a.written[i];
     uint8_t tier = 0;
@@ -242,7 +244,8 @@ std::vector<std::pair<std::size_t, std::optional<std::string>>> written_starts(c
     out.emplace_back(it->second, s.title);
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), out.end());
+  out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            out.end());
   return out;
 }
 

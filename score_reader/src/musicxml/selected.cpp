@@ -50,10 +50,13 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
     ExportError e{ExportError::Kind::TooFew, {n, q, n == 0 ? 0.0f : float(q) / float(n) * 100.0f, false}, {}, {}};
     return e;
   }
-  auto assembled = report.assembly->assemble(report.pages, options.assembly_switch, [&](const BarKey& k) {
-    auto it = report.staff_tiers.find(k);
-    return it != report.staff_tiers.end() && passes(it->second);
-  }, report.marks);
+  auto assembled = report.assembly->assemble(
+      report.pages, options.assembly_switch,
+      [&](const BarKey& k) {
+        auto it = report.staff_tiers.find(k);
+        return it != report.staff_tiers.end() && passes(it->second);
+      },
+      report.marks);
   if (assembled.index() == 1) {
     const AssemblyFailure& f = std::get<1>(assembled);
     return ExportError{ExportError::Kind::Unwritable, {}, f.places, f.places.empty() ? f.reason : std::string()};
@@ -78,7 +81,8 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
       auto it = report.staff_tiers.find(key);
       if (it == report.staff_tiers.end() || !passes(it->second) || key.page >= report.pages.size()) continue;
       const auto& page = report.pages[key.page];
-      if (page.slur_engraver != notation::SlurEngraver::MuseScore && page.slur_engraver != notation::SlurEngraver::Dorico)
+      if (page.slur_engraver != notation::SlurEngraver::MuseScore &&
+          page.slur_engraver != notation::SlurEngraver::Dorico)
         continue;
       for (const auto& t : page.tempos) {
         if (t.staff != key.staff || !t.metronome || j >= m.parts[k].bars.size()) continue;
@@ -116,7 +120,8 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
         for (std::size_t k = 0; k < staves; ++k) held += a.withheld.count({k, i});
         bool all = held >= staves;
         if (flag)
-          notes.emplace_back(all ? "unverified bar withheld, written as a rest" : "unverified bar withheld on some staves, written as rests");
+          notes.emplace_back(all ? "unverified bar withheld, written as a rest"
+                                 : "unverified bar withheld on some staves, written as rests");
         else
           notes.emplace_back(all ? "nothing read, written as a rest" : "nothing read on some staves, written as rests");
       } else if (padded && tau < 100) {
@@ -134,7 +139,8 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
       if (i == 0) {
         for (const Part& p : m.parts)
           if (p.transposition_unknown)
-            notes.push_back(fmt::format("instrument transposition unknown ({}), pitches as written", p.name.value_or("unnamed")));
+            notes.push_back(
+                fmt::format("instrument transposition unknown ({}), pitches as written", p.name.value_or("unnamed")));
         if (chords) {
           notes.emplace_back(flag ? "chord symbols read, not checked (in amber)" : "chord symbols read, not checked");
           for (Part& p : m.parts)
@@ -142,13 +148,15 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
         }
         for (const Part& p : m.parts)
           if (any_drum(p))
-            notes.push_back(fmt::format("drum instruments not identified ({}): notes at their printed places, played as a snare",
-                                        p.name.value_or("unnamed")));
+            notes.push_back(
+                fmt::format("drum instruments not identified ({}): notes at their printed places, played as a snare",
+                            p.name.value_or("unnamed")));
       }
       const PartBar& lead = m.parts[0].bars[i];
       if (!lead.endings_read.empty() && !lead.ending_start &&
           (i == 0 || m.parts[0].bars[i - 1].endings_read != lead.endings_read))
-        notes.push_back(fmt::format("ending {} read here, not written (under the precision bar)", fmt::join(lead.endings_read, ", ")));
+        notes.push_back(fmt::format("ending {} read here, not written (under the precision bar)",
+                                    fmt::join(lead.endings_read, ", ")));
       // A note that no letter can spell is written as a rest of its length; say so.
       for (const Part& p : m.parts)
         if (i < p.bars.size() && !spellable(p.bars[i])) {

@@ -26,13 +26,15 @@ char32_t next_char(std::string_view t, std::size_t& i, std::size_t& len) {
 }
 
 bool unicode_space(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_ascii(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r'))
+    t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+    t.remove_suffix(1);
   return t;
 }
 
@@ -62,7 +64,8 @@ PageSelection parse_pages(std::string_view text, std::size_t page_count) {
   std::size_t start = 0;
   while (true) {
     std::size_t comma = text.find(',', start);
-    std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view piece =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     std::vector<std::string_view> parts;
     for (std::size_t s = 0;;) {
       std::size_t h = piece.find('-', s);
@@ -113,8 +116,9 @@ std::string title(std::string_view name) {
   auto dot = name.rfind('.');
   if (dot != std::string_view::npos && dot != 0) {
     std::string_view ext = name.substr(dot + 1);
-    bool short_ext = !ext.empty() && ext.size() <= 5 &&
-                     std::all_of(ext.begin(), ext.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    bool short_ext = !ext.empty() && ext.size() <= 5 && std::all_of(ext.begin(), ext.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c));
+    });
     if (short_ext) name = name.substr(0, dot);
   }
   std::string t = clean(name);
@@ -145,7 +149,8 @@ MusicXmlExportOptions options_of(const DialogRequest& r, std::string_view docume
 
 std::string file_name(const DialogRequest& r, std::string_view document_name) {
   std::optional<std::pair<std::size_t, std::string>> mv;
-  if (r.movement && r.split_movements && r.format != ExportFormat::Midi) mv.emplace(*r.movement, r.movement_name.value_or(""));
+  if (r.movement && r.split_movements && r.format != ExportFormat::Midi)
+    mv.emplace(*r.movement, r.movement_name.value_or(""));
   return file_name_for(document_name, r.format, mv);
 }
 
@@ -241,11 +246,11 @@ const DialogView& ExportSession::view(const DialogRequest& request) {
       v.warning = fmt::format("No bar qualifies at {}% precision.", precision.percent);
     else if (request.mode == ExportMode::StrictReject && v.qualifying * 100 < v.bars * precision.percent)
       v.warning = fmt::format("{}: {}% of bars qualify, under the {}% asked. Lower the precision, or choose {}.",
-                              display_name(ExportMode::StrictReject), one_decimal(v.qualifying_percent), precision.percent,
-                              display_name(ExportMode::FlagAndAnnotate));
+                              display_name(ExportMode::StrictReject), one_decimal(v.qualifying_percent),
+                              precision.percent, display_name(ExportMode::FlagAndAnnotate));
     if (lucky)
-      v.summary = fmt::format("{}: {} of {} bars written ({}%)", display_name(ExportMode::FeelLucky), v.qualifying, v.bars,
-                              one_decimal(v.qualifying_percent));
+      v.summary = fmt::format("{}: {} of {} bars written ({}%)", display_name(ExportMode::FeelLucky), v.qualifying,
+                              v.bars, one_decimal(v.qualifying_percent));
     else
       v.summary = fmt::format("At {}% precision: {} of {} bars exported ({}%)", precision.percent, v.qualifying, v.bars,
                               one_decimal(v.qualifying_percent));
@@ -262,7 +267,8 @@ const DialogView& ExportSession::view(const DialogRequest& request) {
   return view_;
 }
 
-Exported<std::vector<uint8_t>> ExportSession::export_file(const DialogRequest& request, std::string_view document_name) {
+Exported<std::vector<uint8_t>> ExportSession::export_file(const DialogRequest& request,
+                                                          std::string_view document_name) {
   MusicXmlExportOptions o = options_of(request, document_name);
   PageSelection sel = parse_pages(request.pages_text, pages_->size());
   if (sel.error) return ExportError{ExportError::Kind::NothingQualifies, {}, {}, *sel.error};
@@ -270,8 +276,7 @@ Exported<std::vector<uint8_t>> ExportSession::export_file(const DialogRequest& r
   if (sel.pages && report.tiers.empty() && !report.scanned && has_bars(*pages_))
     return ExportError{ExportError::Kind::NothingQualifies, {}, {}, "the selected pages hold no bar"};
   switch (request.format) {
-    case ExportFormat::Midi:
-      return export_midi(report, o);
+    case ExportFormat::Midi: return export_midi(report, o);
     case ExportFormat::MusicXml:
     case ExportFormat::Mxl: {
       auto s = export_selected(report, o);

@@ -12,27 +12,53 @@ namespace {
 
 constexpr std::array<int, 7> kNatural{0, 2, 4, 5, 7, 9, 11};
 constexpr std::array<char, 7> kLetter{'C', 'D', 'E', 'F', 'G', 'A', 'B'};
-constexpr std::array<std::string_view, 9> kTypeText{"breve",  "whole", "half",  "quarter", "eighth",
-                                                    "16th",   "32nd",  "64th",  "128th"};
+constexpr std::array<std::string_view, 9> kTypeText{"breve", "whole", "half", "quarter", "eighth",
+                                                    "16th",  "32nd",  "64th", "128th"};
 constexpr std::array<int, 9> kBeamCount{0, 0, 0, 0, 1, 2, 3, 4, 5};
 
 // Element names that may come from a reading are written only when they are in these tables.
-constexpr std::array<std::string_view, 26> kDynamics{"p",   "pp",  "ppp",  "pppp", "ppppp", "pppppp", "f",
-                                                     "ff",  "fff", "ffff", "fffff", "ffffff", "mp",   "mf",
-                                                     "sf",  "sfp", "sfpp", "fp",   "rf",    "rfz",    "sfz",
-                                                     "sffz", "fz", "n",    "pf",   "sfzp"};
+constexpr std::array<std::string_view, 26> kDynamics{
+    "p",  "pp", "ppp", "pppp", "ppppp", "pppppp", "f",   "ff",  "fff",  "ffff", "fffff", "ffffff", "mp",
+    "mf", "sf", "sfp", "sfpp", "fp",    "rf",     "rfz", "sfz", "sffz", "fz",   "n",     "pf",     "sfzp"};
 constexpr std::array<std::string_view, 16> kArticulations{
-    "accent", "strong-accent", "staccato", "tenuto", "detached-legato", "staccatissimo", "spiccato", "scoop",
-    "plop",   "doit",          "falloff",  "breath-mark", "caesura", "stress", "unstress", "soft-accent"};
+    "accent",   "strong-accent", "staccato", "tenuto",     "detached-legato", "staccatissimo",
+    "spiccato", "scoop",         "plop",     "doit",       "falloff",         "breath-mark",
+    "caesura",  "stress",        "unstress", "soft-accent"};
 constexpr std::array<std::string_view, 4> kWedges{"crescendo", "diminuendo", "stop", "continue"};
 // Every chord kind the format names; any other kind is written as "other".
-constexpr std::array<std::string_view, 33> kChordKinds{
-    "major",          "minor",          "augmented",      "diminished",       "dominant",         "major-seventh",
-    "minor-seventh",  "diminished-seventh", "augmented-seventh", "half-diminished", "major-minor",   "major-sixth",
-    "minor-sixth",    "dominant-ninth", "major-ninth",    "minor-ninth",      "dominant-11th",    "major-11th",
-    "minor-11th",     "dominant-13th",  "major-13th",     "minor-13th",       "suspended-second", "suspended-fourth",
-    "Neapolitan",     "Italian",        "French",         "German",           "pedal",            "power",
-    "Tristan",        "other",          "none"};
+constexpr std::array<std::string_view, 33> kChordKinds{"major",
+                                                       "minor",
+                                                       "augmented",
+                                                       "diminished",
+                                                       "dominant",
+                                                       "major-seventh",
+                                                       "minor-seventh",
+                                                       "diminished-seventh",
+                                                       "augmented-seventh",
+                                                       "half-diminished",
+                                                       "major-minor",
+                                                       "major-sixth",
+                                                       "minor-sixth",
+                                                       "dominant-ninth",
+                                                       "major-ninth",
+                                                       "minor-ninth",
+                                                       "dominant-11th",
+                                                       "major-11th",
+                                                       "minor-11th",
+                                                       "dominant-13th",
+                                                       "major-13th",
+                                                       "minor-13th",
+                                                       "suspended-second",
+                                                       "suspended-fourth",
+                                                       "Neapolitan",
+                                                       "Italian",
+                                                       "French",
+                                                       "German",
+                                                       "pedal",
+                                                       "power",
+                                                       "Tristan",
+                                                       "other",
+                                                       "none"};
 
 template <std::size_t N>
 bool in_table(const std::array<std::string_view, N>& table, std::string_view name) {
@@ -43,63 +69,43 @@ int mod7(int32_t v) { return static_cast<int>(((v % 7) + 7) % 7); }
 
 std::string_view alter_name(int a) {
   switch (a) {
-    case -2:
-      return "flat-flat";
-    case -1:
-      return "flat";
-    case 1:
-      return "sharp";
-    case 2:
-      return "double-sharp";
-    default:
-      return "natural";
+    case -2: return "flat-flat";
+    case -1: return "flat";
+    case 1: return "sharp";
+    case 2: return "double-sharp";
+    default: return "natural";
   }
 }
 
 std::string_view notehead_text(Notehead h) {
   switch (h) {
-    case Notehead::X:
-      return "x";
-    case Notehead::CircleX:
-      return "circle-x";
-    case Notehead::Triangle:
-      return "triangle";
-    case Notehead::InvertedTriangle:
-      return "inverted triangle";
-    case Notehead::Slash:
-      return "slash";
-    case Notehead::Normal:
-      break;
+    case Notehead::X: return "x";
+    case Notehead::CircleX: return "circle-x";
+    case Notehead::Triangle: return "triangle";
+    case Notehead::InvertedTriangle: return "inverted triangle";
+    case Notehead::Slash: return "slash";
+    case Notehead::Normal: break;
   }
   return "";
 }
 
 std::string_view syllabic_text(Syllabic s) {
   switch (s) {
-    case Syllabic::Single:
-      return "single";
-    case Syllabic::Begin:
-      return "begin";
-    case Syllabic::Middle:
-      return "middle";
-    case Syllabic::End:
-      return "end";
+    case Syllabic::Single: return "single";
+    case Syllabic::Begin: return "begin";
+    case Syllabic::Middle: return "middle";
+    case Syllabic::End: return "end";
   }
   return "single";
 }
 
 std::string_view ornament_name(const OrnamentMark& o) {
   switch (o.kind) {
-    case Ornament::Trill:
-      return "trill-mark";
-    case Ornament::Prall:
-      return "inverted-mordent";
-    case Ornament::Mordent:
-      return "mordent";
-    case Ornament::Turn:
-      return o.delayed ? "delayed-turn" : "turn";
-    case Ornament::ReverseTurn:
-      return o.delayed ? "delayed-inverted-turn" : "inverted-turn";
+    case Ornament::Trill: return "trill-mark";
+    case Ornament::Prall: return "inverted-mordent";
+    case Ornament::Mordent: return "mordent";
+    case Ornament::Turn: return o.delayed ? "delayed-turn" : "turn";
+    case Ornament::ReverseTurn: return o.delayed ? "delayed-inverted-turn" : "inverted-turn";
   }
   return "trill-mark";
 }
@@ -194,8 +200,10 @@ void time_modification(std::string& out, const Event& e) {
 }
 
 void bracket_lines(std::vector<std::string>& lines, TupletBracket b) {
-  if (b == TupletBracket::Start || b == TupletBracket::StartStop) lines.emplace_back("          <tuplet type=\"start\"/>");
-  if (b == TupletBracket::Stop || b == TupletBracket::StartStop) lines.emplace_back("          <tuplet type=\"stop\"/>");
+  if (b == TupletBracket::Start || b == TupletBracket::StartStop)
+    lines.emplace_back("          <tuplet type=\"start\"/>");
+  if (b == TupletBracket::Stop || b == TupletBracket::StartStop)
+    lines.emplace_back("          <tuplet type=\"stop\"/>");
 }
 
 std::string_view note_open(const PartBar& bar) {
@@ -254,14 +262,14 @@ void ornament_lines(std::vector<std::string>& lines, const Sounding& s, int lett
   if (has_upper) {
     auto sp = spell(base + 1, o.upper);
     if (sp && sp->alter != key[sp->letter])
-      lines.push_back(fmt::format("            <accidental-mark placement=\"above\">{}</accidental-mark>",
-                                  alter_name(sp->alter)));
+      lines.push_back(
+          fmt::format("            <accidental-mark placement=\"above\">{}</accidental-mark>", alter_name(sp->alter)));
   }
   if (has_lower) {
     auto sp = spell(base - 1, o.lower);
     if (sp && sp->alter != key[sp->letter])
-      lines.push_back(fmt::format("            <accidental-mark placement=\"below\">{}</accidental-mark>",
-                                  alter_name(sp->alter)));
+      lines.push_back(
+          fmt::format("            <accidental-mark placement=\"below\">{}</accidental-mark>", alter_name(sp->alter)));
   }
   lines.emplace_back("          </ornaments>");
 }
@@ -272,8 +280,7 @@ std::optional<int> string_number(std::string_view t) {
   while (!t.empty() && t.back() == ')') t.remove_suffix(1);
   if (t.size() == 1 && t[0] >= '1' && t[0] <= '9') return t[0] - '0';
   // Circled digits one to nine: U+2460..U+2468, E2 91 A0..A8.
-  if (t.size() == 3 && uint8_t(t[0]) == 0xE2 && uint8_t(t[1]) == 0x91 && uint8_t(t[2]) >= 0xA0 &&
-      uint8_t(t[2]) <= 0xA8)
+  if (t.size() == 3 && uint8_t(t[0]) == 0xE2 && uint8_t(t[1]) == 0x91 && uint8_t(t[2]) >= 0xA0 && uint8_t(t[2]) <= 0xA8)
     return uint8_t(t[2]) - 0xA0 + 1;
   return std::nullopt;
 }
@@ -369,8 +376,8 @@ void write_voice(std::string& out, const Voice& voice, const VoiceContext& vc,
       if (k == 0) bracket_lines(lines, e.tuplet_bracket);
       for (const SlurEnd& sl : s.slurs) {
         if (sl.start)
-          lines.push_back(fmt::format("          <slur type=\"start\" number=\"{}\" placement=\"{}\"/>",
-                                      int(sl.number), sl.above ? "above" : "below"));
+          lines.push_back(fmt::format("          <slur type=\"start\" number=\"{}\" placement=\"{}\"/>", int(sl.number),
+                                      sl.above ? "above" : "below"));
         else
           lines.push_back(fmt::format("          <slur type=\"stop\" number=\"{}\"/>", int(sl.number)));
       }
@@ -460,26 +467,14 @@ std::string escape(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) {
     switch (ch) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '\'': out += "&apos;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
       case '\t':
       case '\n':
-      case '\r':
-        out.push_back(ch);
-        break;
+      case '\r': out.push_back(ch); break;
       default:
         if (static_cast<unsigned char>(ch) >= 0x20) out.push_back(ch);
     }
@@ -621,10 +616,7 @@ std::vector<std::vector<std::pair<int, std::string>>> beams(const Voice& voice, 
             piece = c[m - 2] >= l ? "end" : "backward hook";
           else {
             bool prev_below = c[k - 1] < l, next_below = c[k + 1] < l;
-            piece = prev_below && next_below ? "backward hook"
-                    : prev_below             ? "begin"
-                    : next_below             ? "end"
-                                             : "continue";
+            piece = prev_below && next_below ? "backward hook" : prev_below ? "begin" : next_below ? "end" : "continue";
           }
           out[i + k].emplace_back(l, std::move(piece));
         }
@@ -677,9 +669,10 @@ void clef_xml(std::string& out, Clef clef, uint8_t line, bool several, std::size
   std::string n = several ? fmt::format(" number=\"{}\"", staff) : std::string();
   putf(out, "        <clef{}>", n);
   bool percussion = clef == Clef::Percussion || clef == Clef::PercussionOneLine;
-  std::string_view sign = percussion ? "percussion" : (clef == Clef::F || clef == Clef::F8vb || clef == Clef::F8va) ? "F"
-                                                  : clef == Clef::C                                                 ? "C"
-                                                                                                                    : "G";
+  std::string_view sign = percussion                                                      ? "percussion"
+                          : (clef == Clef::F || clef == Clef::F8vb || clef == Clef::F8va) ? "F"
+                          : clef == Clef::C                                               ? "C"
+                                                                                          : "G";
   putf(out, "          <sign>{}</sign>", sign);
   if (!percussion) {
     putf(out, "          <line>{}</line>", int(line));
@@ -752,7 +745,8 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
       put(out, "        <transpose>");
       putf(out, "          <diatonic>{}</diatonic>", int(transposition->diatonic));
       putf(out, "          <chromatic>{}</chromatic>", int(transposition->chromatic));
-      if (transposition->octave != 0) putf(out, "          <octave-change>{}</octave-change>", int(transposition->octave));
+      if (transposition->octave != 0)
+        putf(out, "          <octave-change>{}</octave-change>", int(transposition->octave));
       put(out, "        </transpose>");
     }
     put(out, "      </attributes>");
@@ -846,7 +840,8 @@ std::string lucky_note(const Model& model) {
   std::vector<std::string> items;
   for (std::size_t i = 0; i < groups.size() && i < 40; ++i) {
     const Group& g = groups[i];
-    std::string head = g.first == g.last ? fmt::format("bar {}", g.first) : fmt::format("bars {}\u2013{}", g.first, g.last);
+    std::string head =
+        g.first == g.last ? fmt::format("bar {}", g.first) : fmt::format("bars {}\u2013{}", g.first, g.last);
     items.push_back(fmt::format("{} ({})", head, fmt::join(*g.doubts, "; ")));
   }
   if (groups.size() > 40) items.push_back(fmt::format("and {} more", groups.size() - 40));
