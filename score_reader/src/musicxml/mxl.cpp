@@ -21,7 +21,7 @@ void bytes(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end())
 // One raw deflate stream (no zlib header or trailer) at level 9.
 Bytes deflated(std::string_view in) {
   z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   Bytes out(deflateBound(&z, static_cast<uLong>(in.size())) + 16);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());
