@@ -381,3 +381,62 @@ TEST(ExportLeftOut, ListedBarsAndLines) {
   EXPECT_EQ(lines[1].number, 0u);
   EXPECT_EQ(lines[1].position, 1u);
 }
+
+// A note no letter can spell is written as a rest, and the bar says so in the lenient modes.
+TEST(ExportSelected, UnspellableNoteIsNoted) {
+  TestAssembly a;
+  // MIDI 67 read on a C step: seven semitones from C, no spelling.
+  Pages pages{page_of(1, {read_bar(0, 0.1f, 0.3f, {67, 62}, {28, 29}), read_bar(0, 0.3f, 0.5f, {60})})};
+  auto r = qualities(pages, ExportSourceLayer::RawEngine, {}, false, a);
+  MusicXmlExportOptions o;
+  o.mode = ExportMode::FlagAndAnnotate;
+  auto s = export_selected(r, o);
+  ASSERT_EQ(s.index(), 0u);
+  const std::string& t = std::get<0>(s).musicxml;
+  EXPECT_NE(t.find("<words>Tessaline: a note that cannot be spelled is written as a rest</words>"), std::string::npos);
+  EXPECT_EQ(t.find("<step>G</step>"), std::string::npos);
+  EXPECT_TRUE(valid_against(t, "musicxml.xsd"));
+  o.mode = ExportMode::StrictReject;
+  auto strict = export_selected(r, o);
+  ASSERT_EQ(strict.index(), 0u);
+  EXPECT_EQ(std::get<0>(strict).musicxml.find("cannot be spelled"), std::string::npos);
+}
+
+TEST(ExportShifts, TransposingPartsSoundApart) {
+  class Transposing final : public Assembly {
+   public:
+    const TestAssembly base;
+    std::variant<Assembled, AssemblyFailure> assemble(const Pages& p, bool s, const KeepFilter& k,
+                                                      const AnchoredMarks& m) const override {
+      auto a = base.assemble(p, s, k, m);
+      std::get<0>(a).model.parts[1].transposition = Transposition{-1, -2, -1};
+      return a;
+    }
+    std::optional<std::string> build_failure(const Pages& p) const override { return base.build_failure(p); }
+    StaffLayout layout(const Pages& p) const override { return base.layout(p); }
+    AnchoredMarks anchored(const Pages& p) const override { return base.anchored(p); }
+    std::optional<Pages> without_slivers(const Pages& p) const override { return base.without_slivers(p); }
+    bool multirest(const Measure& m) const override { return base.multirest(m); }
+    PageNotation expand_multirests(const PageNotation& p) const override { return base.expand_multirests(p); }
+    std::optional<Pages> with_hidden_staves(const Pages& p) const override { return base.with_hidden_staves(p); }
+    std::optional<Why> unwritable_alone(const MeasureMusic& m) const override { return base.unwritable_alone(m); }
+    std::optional<MeasureMusic> rounded(const MeasureMusic& m) const override { return base.rounded(m); }
+    std::optional<MeasureMusic> from_eye(const std::vector<EyeNote>& n, Frac e) const override {
+      return base.from_eye(n, e);
+    }
+    std::vector<MovementStart> movement_starts(const Pages& p) const override { return base.movement_starts(p); }
+    std::optional<std::string> first_heading(const Pages& p) const override { return base.first_heading(p); }
+    std::optional<std::string> first_title(const Pages& p) const override { return base.first_title(p); }
+    std::optional<std::size_t> bar_under(const PageNotation& p, std::size_t s, float x) const override {
+      return base.bar_under(p, s, x);
+    }
+    std::optional<uint64_t> printed_number(const Pages& p, std::size_t pg, std::size_t m) const override {
+      return base.printed_number(p, pg, m);
+    }
+  } transposing;
+  Pages pages{page_of(2, {read_bar(0, 0.1f, 0.5f, {60}), read_bar(1, 0.1f, 0.5f, {60})}),
+              page_of(2, {read_bar(0, 0.1f, 0.5f, {60}), read_bar(1, 0.1f, 0.5f, {60})})};
+  auto shifts = sounding_shifts(pages, transposing);
+  EXPECT_EQ(shifts, (std::map<std::pair<std::size_t, std::size_t>, int>{{{0, 1}, -14}, {{1, 1}, -14}}));
+  EXPECT_TRUE(sounding_shifts(pages, TestAssembly{}).empty());
+}

@@ -463,3 +463,21 @@ TEST(ExportNotes, RichScoreIsValidMusicXml) {
   EXPECT_FALSE(has(t, "bogus"));
   EXPECT_TRUE(valid_against(t, "musicxml.xsd"));
 }
+
+// Texts read from the page never change the markup: endings, tempo words, headings, jumps.
+TEST(ExportMeasure, ReadTextsAreEscaped) {
+  PartBar b = bar_of(scale_voice());
+  b.ending_start = "1.\"<2>";
+  b.ending_stop = EndingStop{"1&2", true};
+  b.heading = "Alla <marcia>";
+  b.tempos.push_back({"Allegro & \"vivo\"", std::nullopt});
+  b.tempos.push_back({"", Metronome{"<crotchet>", 0, 60}});
+  std::string t = doc(one_staff({b}));
+  EXPECT_TRUE(has(t, "<ending number=\"1, 2\" type=\"start\">1.&quot;&lt;2&gt;</ending>"));
+  EXPECT_TRUE(has(t, "<ending number=\"1, 2\" type=\"discontinue\">1&amp;2</ending>"));
+  EXPECT_TRUE(has(t, "<words font-weight=\"bold\" font-size=\"14\">Alla &lt;marcia&gt;</words>"));
+  EXPECT_TRUE(has(t, "<words font-weight=\"bold\">Allegro &amp; &quot;vivo&quot;</words>"));
+  EXPECT_FALSE(has(t, "crotchet"));
+  EXPECT_EQ(count_of(t, "<direction "), 2u);
+  EXPECT_TRUE(valid_against(t, "musicxml.xsd"));
+}

@@ -445,6 +445,30 @@ std::optional<std::pair<Clef, uint8_t>> end_clef(const PartBar& b) {
   return std::nullopt;
 }
 
+// An ending: its numbers as the format writes them ("1, 2"); when the text read on the page says
+// more than its numbers, that text is printed on the bracket.
+void ending_line(std::string& out, std::string_view text, std::string_view type) {
+  std::vector<std::string> numbers;
+  std::string run;
+  auto flush = [&] {
+    while (run.size() > 1 && run.front() == '0') run.erase(run.begin());
+    if (!run.empty() && run != "0") numbers.push_back(run);
+    run.clear();
+  };
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      run.push_back(c);
+    else
+      flush();
+  }
+  flush();
+  std::string number = fmt::format("{}", fmt::join(numbers, ", "));
+  if (number == text)
+    putf(out, "        <ending number=\"{}\" type=\"{}\"/>", number, type);
+  else
+    putf(out, "        <ending number=\"{}\" type=\"{}\">{}</ending>", number, type, escape(text));
+}
+
 void words_direction(std::string& out, std::string_view attrs, std::string_view text) {
   put(out, "      <direction placement=\"above\">");
   put(out, "        <direction-type>");
@@ -703,7 +727,7 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
   if (lead.repeat_start || lead.ending_start) {
     put(out, "      <barline location=\"left\">");
     if (lead.repeat_start) put(out, "        <bar-style>heavy-light</bar-style>");
-    if (lead.ending_start) putf(out, "        <ending number=\"{}\" type=\"start\"/>", escape(*lead.ending_start));
+    if (lead.ending_start) ending_line(out, *lead.ending_start, "start");
     if (lead.repeat_start) put(out, "        <repeat direction=\"forward\"/>");
     put(out, "      </barline>");
   }
@@ -769,17 +793,20 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
   if (lead.heading) words_direction(out, " font-weight=\"bold\" font-size=\"14\"", *lead.heading);
   for (std::size_t s = 0; s < bars.size(); ++s)
     for (const BarTempo& t : bars[s]->tempos) {
-      if (t.text.empty() && !t.metronome) continue;  // a direction needs something to show
+      // A beat unit is written only when it names a note type the format knows, and a
+      // direction only when it has something to show.
+      bool unit_known = t.metronome && in_table(kTypeText, t.metronome->beat_unit);
+      if (t.text.empty() && !unit_known) continue;
       put(out, "      <direction placement=\"above\">");
       if (!t.text.empty()) {
         put(out, "        <direction-type>");
         putf(out, "          <words font-weight=\"bold\">{}</words>", escape(t.text));
         put(out, "        </direction-type>");
       }
-      if (t.metronome) {
+      if (unit_known) {
         put(out, "        <direction-type>");
         put(out, "          <metronome>");
-        putf(out, "            <beat-unit>{}</beat-unit>", escape(t.metronome->beat_unit));
+        putf(out, "            <beat-unit>{}</beat-unit>", t.metronome->beat_unit);
         for (int d = 0; d < t.metronome->dots; ++d) put(out, "          <beat-unit-dot/>");
         putf(out, "            <per-minute>{}</per-minute>", t.metronome->per_minute);
         put(out, "          </metronome>");
@@ -793,8 +820,8 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
     auto marks = accidentals(b);
     std::size_t clefs_done = 0;
     for (std::size_t v = 0; v < b.voices.size(); ++v) {
-      if (s != 0 || v != 0) {
-        Frac back = v == 0 ? bars[s - 1]->length : b.length;
+      Frac back = s != 0 && v == 0 ? bars[s - 1]->length : b.length;
+      if ((s != 0 || v != 0) && in_divisions(back, divisions) > 0) {
         put(out, "      <backup>");
         putf(out, "        <duration>{}</duration>", in_divisions(back, divisions));
         put(out, "      </backup>");
@@ -814,8 +841,7 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
     put(out, "      <barline location=\"right\">");
     if (lead.repeat_end || lead.final_bar) put(out, "        <bar-style>light-heavy</bar-style>");
     if (lead.ending_stop)
-      putf(out, "        <ending number=\"{}\" type=\"{}\"/>", escape(lead.ending_stop->number),
-           lead.ending_stop->discontinue ? "discontinue" : "stop");
+      ending_line(out, lead.ending_stop->number, lead.ending_stop->discontinue ? "discontinue" : "stop");
     if (lead.repeat_end) put(out, "        <repeat direction=\"backward\"/>");
     put(out, "      </barline>");
   }
