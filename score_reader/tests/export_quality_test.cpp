@@ -440,3 +440,9 @@ TEST(ExportShifts, TransposingPartsSoundApart) {
   EXPECT_EQ(shifts, (std::map<std::pair<std::size_t, std::size_t>, int>{{{0, 1}, -14}, {{1, 1}, -14}}));
   EXPECT_TRUE(sounding_shifts(pages, TestAssembly{}).empty());
 }
+
+TEST(ExportAlign, TidyReadingComesBackUncopied) {
+  Pages pages{page_of(2, {read_bar(0, 0.1f, 0.5f, {60}), read_bar(1, 0.1f, 0.5f, {48})})};
+  EXPECT_FALSE(prepared_if_changed(pages, TestAssembly{}));
+  EXPECT_EQ(prepared(pages), pages);
+}

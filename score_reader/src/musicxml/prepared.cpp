@@ -181,10 +181,15 @@ std::optional<Pages> aligned(const Pages& pages) {
   return out;
 }
 
-Pages prepared(const Pages& pages, const Assembly& assembly) {
+std::optional<Pages> prepared_if_changed(const Pages& pages, const Assembly& assembly) {
   std::optional<Pages> now = cleaned(pages, assembly);
   if (auto a = aligned(now ? *now : pages)) now = std::move(a);
   if (auto h = assembly.with_hidden_staves(now ? *now : pages)) now = std::move(h);
+  return now;
+}
+
+Pages prepared(const Pages& pages, const Assembly& assembly) {
+  std::optional<Pages> now = prepared_if_changed(pages, assembly);
   return now ? std::move(*now) : pages;
 }
 

@@ -218,8 +218,8 @@ const DialogView& ExportSession::view(const DialogRequest& request) {
   v.qualifying_percent = t.percent;
   v.scanned = t.scanned;
   if (!v.scanned) {
-    v.left_out = left_out(report.pages, report, precision.percent, lucky);
-    v.flagged = flagged_rows(report.pages, report, options_of(request, ""));
+    v.left_out = left_out(*pages_, report, precision.percent, lucky);
+    v.flagged = flagged_rows(*pages_, report, options_of(request, ""));
   }
   for (auto& m : movements(report)) v.movements.push_back(m.value_or(""));
   if (v.scanned) {
