@@ -47,7 +47,7 @@ Model score() {
   top.name = "Piano";
   for (int b = 0; b < kPages * kBarsPerPage; ++b) {
     PartBar t, l;
-    t.number = l.number = uint64_t(b + 1);
+    t.number = l.number = uint64_t(b) + 1;
     t.key = l.key = 0;
     t.clef = Clef::G;
     l.clef = Clef::F;

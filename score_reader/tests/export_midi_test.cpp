@@ -17,7 +17,7 @@ using Bytes = midi::Bytes;
 
 namespace {
 
-midi::MidiFile file_of(const Model& m, MusicXmlExportOptions o = {}) { return midi::write(m, o); }
+midi::MidiFile file_of(const Model& m, const MusicXmlExportOptions& o = {}) { return midi::write(m, o); }
 
 Bytes tail_from(const Bytes& b, std::size_t from) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end());

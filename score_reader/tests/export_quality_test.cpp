@@ -133,7 +133,7 @@ TEST(ExportAlign, BarlinesOfASystemAgree) {
     }
     return v;
   };
-  auto with = [](std::vector<Measure> one, std::vector<Measure> two) {
+  auto with = [](std::vector<Measure> one, const std::vector<Measure>& two) {
     for (auto& m : two) one.push_back(m);
     return Pages{page_of(2, one)};
   };
@@ -405,7 +405,7 @@ TEST(ExportSelected, UnspellableNoteIsNoted) {
 TEST(ExportShifts, TransposingPartsSoundApart) {
   class Transposing final : public Assembly {
    public:
-    const TestAssembly base;
+    TestAssembly base;
     std::variant<Assembled, AssemblyFailure> assemble(const Pages& p, bool s, const KeepFilter& k,
                                                       const AnchoredMarks& m) const override {
       auto a = base.assemble(p, s, k, m);

@@ -115,7 +115,7 @@ TEST(ExportDocument, PartNamesEscapedOrNumbered) {
 }
 
 TEST(ExportDocument, LuckyFootnoteGroupsDoubts) {
-  auto with_doubts = [](std::vector<std::pair<uint64_t, std::vector<std::string>>> spec) {
+  auto with_doubts = [](const std::vector<std::pair<uint64_t, std::vector<std::string>>>& spec) {
     std::vector<PartBar> bars;
     for (uint64_t n = 1; n <= 100; ++n) {
       PartBar b = bar_of(scale_voice(), n);

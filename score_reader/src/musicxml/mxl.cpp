@@ -42,7 +42,7 @@ uint32_t crc32_of(std::string_view data) {
       ::crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
-void Writer::add(std::string_view name, std::string_view content, bool deflate) {
+void ZipWriter::add(std::string_view name, std::string_view content, bool deflate) {
   uint32_t crc = crc32_of(content);
   Bytes packed = deflate ? deflated(content) : Bytes(content.begin(), content.end());
   uint16_t flags = 0;
@@ -85,7 +85,7 @@ void Writer::add(std::string_view name, std::string_view content, bool deflate) 
   ++count;
 }
 
-Bytes Writer::finish() const {
+Bytes ZipWriter::finish() const {
   Bytes out = data;
   out.insert(out.end(), central.begin(), central.end());
   u32(out, 0x06054B50);
@@ -121,7 +121,7 @@ std::string container_xml(std::string_view inner_name) {
 }
 
 Bytes container(std::string_view inner_name, std::string_view musicxml) {
-  Writer w;
+  ZipWriter w;
   w.add("mimetype", "application/vnd.recordare.musicxml", false);
   w.add("META-INF/container.xml", container_xml(inner_name), true);
   w.add(inner_name, musicxml, true);

@@ -11,7 +11,7 @@ namespace score_reader::musicxml::mxl {
 using Bytes = std::vector<uint8_t>;
 
 // An archive under construction, in memory: local headers and data, central headers, entries.
-struct Writer {
+struct ZipWriter {
   Bytes data;
   Bytes central;
   uint16_t count = 0;

@@ -190,7 +190,8 @@ std::optional<Pages> prepared_if_changed(const Pages& pages, const Assembly& ass
 
 Pages prepared(const Pages& pages, const Assembly& assembly) {
   std::optional<Pages> now = prepared_if_changed(pages, assembly);
-  return now ? std::move(*now) : pages;
+  if (now) return std::move(*now);
+  return pages;
 }
 
 std::optional<std::string> readiness(const Pages& pages, const Assembly& assembly) {
