@@ -291,3 +291,20 @@ TEST(ExportConfirmedBars, KeysOfRefusedBars) {
   EXPECT_EQ(keys[0], (BarKey{1, 0, pages[1].measures[2].x0}));
   EXPECT_TRUE(confirmed_bars(pages, ScoreFingerprint{"", false}, "me@x.org", {"me@x.org||1|0|3|0.1.0"}).empty());
 }
+
+TEST(ExportTransposed, AlwaysFlagsAtNinetyFive) {
+  TestAssembly a;
+  auto t = transposed_export_pages(score(1), ScoreFingerprint{"ab", false}, std::vector<std::size_t>{0, 1},
+                                   ExportFormat::MusicXml, "Song.pdf", a);
+  ASSERT_EQ(t.index(), 0u) << std::get<1>(t);
+  const auto& done = std::get<0>(t);
+  EXPECT_EQ(done.file_name, "Song.musicxml");
+  EXPECT_EQ(done.qualifying, 5u);
+  EXPECT_EQ(done.bars, 6u);
+  std::string text(done.bytes.begin(), done.bytes.end());
+  EXPECT_NE(text.find("Tessaline: unverified bar withheld"), std::string::npos);
+  auto none =
+      transposed_export_pages(score(0), ScoreFingerprint{"ab", true}, std::nullopt, ExportFormat::Midi, "Song.pdf", a);
+  ASSERT_EQ(none.index(), 1u);
+  EXPECT_EQ(std::get<1>(none), "Nothing exported: the document is a scan");
+}

@@ -77,6 +77,21 @@ std::string file_name(const DialogRequest& request, std::string_view document_na
 std::vector<BarKey> confirmed_bars(const Pages& pages, const ScoreFingerprint& fingerprint, std::string_view owner,
                                    const std::vector<std::string>& confirmed_keys);
 
+// One transposed file: its bytes, its name, and how many of its bars qualify out of all.
+struct TransposedExport {
+  std::vector<uint8_t> bytes;
+  std::string file_name;
+  std::size_t qualifying = 0;
+  std::size_t bars = 0;
+};
+
+// Exports readings already fixed and transposed by their caller (the user's fixes applied, the
+// pages outside the selection left as they are): always "Flag and Annotate" at 95 %, the
+// selection named by its 1-based pages. Fails with "Nothing exported: " and the error's text.
+std::variant<TransposedExport, std::string> transposed_export_pages(
+    Pages transposed, const ScoreFingerprint& fingerprint, const std::optional<std::vector<std::size_t>>& selection,
+    ExportFormat format, std::string_view document_name, const Assembly& assembly = unbuilt_assembly());
+
 class ExportSession {
  public:
   ExportSession(std::shared_ptr<const Pages> pages, std::shared_ptr<const ScoreFingerprint> fingerprint,
