@@ -446,3 +446,15 @@ TEST(ExportAlign, TidyReadingComesBackUncopied) {
   EXPECT_FALSE(prepared_if_changed(pages, TestAssembly{}));
   EXPECT_EQ(prepared(pages), pages);
 }
+
+TEST(ExportChoose, AsLeftOnlyWhenTrusted) {
+  Pages pages{page_of(
+      1, {read_bar(0, 0.1f, 0.3f, {60}), with_partial(refused_bar(0, 0.3f, 0.5f, Unplayable::DoesNotFill), 2)})};
+  EXPECT_TRUE(as_left(pages, 0, 0, {}));
+  EXPECT_FALSE(as_left(pages, 0, 1, {}));  // a partial reading is tier 90
+  ManualEdits confirmed;
+  confirmed.confirmed = {{0, 0, 0.3f}};
+  EXPECT_TRUE(as_left(pages, 0, 1, confirmed));
+  EXPECT_FALSE(as_left(pages, 0, 2, {}));
+  EXPECT_FALSE(as_left(pages, 3, 0, {}));
+}

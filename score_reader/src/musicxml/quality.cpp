@@ -234,6 +234,15 @@ ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const 
   return r;
 }
 
+std::optional<notation::MeasureMusic> as_left(const Pages& pages, std::size_t page, std::size_t measure,
+                                              const ManualEdits& edits, const Assembly& assembly) {
+  if (page >= pages.size() || measure >= pages[page].measures.size()) return std::nullopt;
+  auto c =
+      choose(pages, page, pages[page].measures[measure], ExportSourceLayer::WithManualEdits, edits, false, assembly);
+  if (!c || c->tier != 100) return std::nullopt;
+  return std::move(c->music);
+}
+
 std::vector<std::pair<std::size_t, std::optional<std::string>>> written_starts(const ExportQualities& report) {
   std::vector<std::pair<std::size_t, std::optional<std::string>>> out;
   for (const MovementStart& s : report.assembly->movement_starts(report.pages)) {

@@ -146,6 +146,10 @@ inline ExportQualities qualities_lucky(const Pages& pages, ExportSourceLayer lay
   return qualities_as(pages, layer, edits, scanned, true, assembly);
 }
 
+// The reading of one measure as the user left it, when it is fully trusted (tier 100).
+std::optional<notation::MeasureMusic> as_left(const Pages& pages, std::size_t page, std::size_t measure,
+                                              const ManualEdits& edits, const Assembly& assembly = unbuilt_assembly());
+
 std::vector<std::pair<std::size_t, std::optional<std::string>>> written_starts(const ExportQualities& report);
 std::vector<std::optional<std::string>> movements(const ExportQualities& report);
 
