@@ -267,8 +267,7 @@ const DialogView& ExportSession::view(const DialogRequest& request) {
   return view_;
 }
 
-Exported<std::vector<uint8_t>> ExportSession::export_file(const DialogRequest& request,
-                                                          std::string_view document_name) {
+Exported<std::string> ExportSession::export_file(const DialogRequest& request, std::string_view document_name) {
   MusicXmlExportOptions o = options_of(request, document_name);
   PageSelection sel = parse_pages(request.pages_text, pages_->size());
   if (sel.error) return ExportError{ExportError::Kind::NothingQualifies, {}, {}, *sel.error};
@@ -276,14 +275,20 @@ Exported<std::vector<uint8_t>> ExportSession::export_file(const DialogRequest& r
   if (sel.pages && report.tiers.empty() && !report.scanned && has_bars(*pages_))
     return ExportError{ExportError::Kind::NothingQualifies, {}, {}, "the selected pages hold no bar"};
   switch (request.format) {
-    case ExportFormat::Midi: return export_midi(report, o);
+    case ExportFormat::Midi: {
+      auto m = export_midi(report, o);
+      if (m.index() == 1) return std::get<1>(m);
+      return std::string(std::get<0>(m).begin(), std::get<0>(m).end());
+    }
     case ExportFormat::MusicXml:
     case ExportFormat::Mxl: {
       auto s = export_selected(report, o);
       if (s.index() == 1) return std::get<1>(s);
-      const std::string& text = std::get<0>(s).musicxml;
-      if (request.format == ExportFormat::MusicXml) return std::vector<uint8_t>(text.begin(), text.end());
-      return mxl::container(title(document_name) + ".musicxml", text);
+      std::string& text = std::get<0>(s).musicxml;
+      // The text is handed on as it was written, never copied.
+      if (request.format == ExportFormat::MusicXml) return std::move(text);
+      auto packed = mxl::container(title(document_name) + ".musicxml", text);
+      return std::string(packed.begin(), packed.end());
     }
   }
   return ExportError::nothing();

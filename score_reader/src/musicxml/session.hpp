@@ -79,7 +79,7 @@ std::vector<BarKey> confirmed_bars(const Pages& pages, const ScoreFingerprint& f
 
 // One transposed file: its bytes, its name, and how many of its bars qualify out of all.
 struct TransposedExport {
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   std::string file_name;
   std::size_t qualifying = 0;
   std::size_t bars = 0;
@@ -101,7 +101,7 @@ class ExportSession {
   // work, so a dialog redrawn every frame pays once.
   const DialogView& view(const DialogRequest& request);
   // The bytes of one file.
-  Exported<std::vector<uint8_t>> export_file(const DialogRequest& request, std::string_view document_name);
+  Exported<std::string> export_file(const DialogRequest& request, std::string_view document_name);
 
   // The report for (layer, selection, lucky), from the cache of at most four.
   const ExportQualities& qualities(ExportSourceLayer layer, const std::optional<std::vector<std::size_t>>& selection,
