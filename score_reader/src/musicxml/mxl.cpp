@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace score_reader::musicxml::mxl {
@@ -18,17 +19,29 @@ void u32(Bytes& b, uint32_t v) {
 }
 void bytes(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
 
-// One raw deflate stream (no zlib header or trailer) at level 9.
+// One raw deflate stream (no zlib header or trailer) at level 9, fed and drained in pieces
+// that stay in the processor's caches.
 Bytes deflated(std::string_view in) {
   z_stream z{};
   deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, static_cast<uLong>(in.size())) + 16);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
+  Bytes out;
+  constexpr std::size_t kPiece = 1 << 16;
+  uint8_t buf[kPiece];
+  std::size_t at = 0;
+  int flush = Z_NO_FLUSH;
+  do {
+    std::size_t n = std::min(kPiece, in.size() - at);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + at));
+    z.avail_in = static_cast<uInt>(n);
+    at += n;
+    flush = at == in.size() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = buf;
+      z.avail_out = kPiece;
+      deflate(&z, flush);
+      out.insert(out.end(), buf, buf + (kPiece - z.avail_out));
+    } while (z.avail_out == 0);
+  } while (flush != Z_FINISH);
   deflateEnd(&z);
   return out;
 }
