@@ -1,0 +1,389 @@
+// Choosing the reading written for each staff bar, its tier, and the user's edits applied to it.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "score_reader/src/musicxml/quality.hpp"
+
+namespace score_reader::musicxml {
+
+using notation::Measure;
+using notation::MeasureMusic;
+using notation::NoteEvent;
+using notation::PageNotation;
+using notation::Unplayable;
+
+namespace {
+
+constexpr std::array<int, 7> kNatural{0, 2, 4, 5, 7, 9, 11};
+
+bool overlaps(const NoteEvent& a, Frac onset, Frac dur) {
+  if (a.onset == onset && a.dur == dur) return false;
+  return a.onset < onset + dur && onset < a.onset + a.dur;
+}
+
+std::optional<uint64_t> system_of(const PageNotation& p, std::size_t staff) {
+  if (staff >= p.staves.size()) return std::nullopt;
+  return p.staves[staff].system;
+}
+
+// The bars on other staves of the same system that share more than half the wider bar's width.
+std::vector<const Measure*> beside(const PageNotation& page, const Measure& m, bool half_of_larger) {
+  std::vector<const Measure*> out;
+  auto sys = system_of(page, m.staff);
+  if (!sys) return out;
+  for (const Measure& o : page.measures) {
+    if (o.staff == m.staff || system_of(page, o.staff) != sys) continue;
+    float overlap = std::min(o.x1, m.x1) - std::max(o.x0, m.x0);
+    float w = half_of_larger ? std::max(o.x1 - o.x0, m.x1 - m.x0) : (m.x1 - m.x0);
+    if (overlap > w / 2) out.push_back(&o);
+  }
+  return out;
+}
+
+bool full_written(const Measure& m) {
+  const MeasureMusic* r = notation::reading_of(m.music);
+  return r && r->written.key && r->written.meter && r->written.clef;
+}
+
+// The Written a bar may borrow its key, meter and clef from.
+const notation::Written* borrowed(const Pages& pages, std::size_t page, const Measure& m) {
+  const PageNotation& here = pages[page];
+  std::vector<const Measure*> same;
+  for (const Measure& o : here.measures)
+    if (o.staff == m.staff && full_written(o)) same.push_back(&o);
+  std::stable_sort(same.begin(), same.end(), [&](const Measure* a, const Measure* b) {
+    return std::fabs(a->x0 - m.x0) < std::fabs(b->x0 - m.x0);
+  });
+  if (!same.empty()) return &notation::reading_of(same.front()->music)->written;
+  // The part line: the staff of the same rank in its system, on every system of every page.
+  auto sys = system_of(here, m.staff);
+  if (!sys) return nullptr;
+  std::size_t rank = 0;
+  for (std::size_t s = 0; s < m.staff && s < here.staves.size(); ++s)
+    if (here.staves[s].system == *sys) ++rank;
+  struct Line {
+    std::size_t page;
+    uint64_t system;
+    std::vector<const Measure*> bars;
+  };
+  std::vector<Line> lines;
+  std::size_t mine = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    std::vector<uint64_t> systems;
+    for (const auto& st : pages[p].staves)
+      if (std::find(systems.begin(), systems.end(), st.system) == systems.end()) systems.push_back(st.system);
+    std::sort(systems.begin(), systems.end());
+    for (uint64_t y : systems) {
+      std::size_t r = 0, staff = SIZE_MAX;
+      for (std::size_t s = 0; s < pages[p].staves.size(); ++s)
+        if (pages[p].staves[s].system == y && r++ == rank) {
+          staff = s;
+          break;
+        }
+      Line line{p, y, {}};
+      for (const Measure& o : pages[p].measures)
+        if (o.staff == staff) line.bars.push_back(&o);
+      std::stable_sort(line.bars.begin(), line.bars.end(), [](auto* a, auto* b) { return a->x0 < b->x0; });
+      if (p == page && y == *sys) mine = lines.size();
+      lines.push_back(std::move(line));
+    }
+  }
+  for (std::size_t l = mine; l-- > 0;)
+    for (auto it = lines[l].bars.rbegin(); it != lines[l].bars.rend(); ++it)
+      if (full_written(**it)) return &notation::reading_of((*it)->music)->written;
+  for (std::size_t l = mine; l < lines.size(); ++l)
+    for (const Measure* o : lines[l].bars)
+      if (full_written(*o)) return &notation::reading_of(o->music)->written;
+  return nullptr;
+}
+
+// Keeps the notes whose flag is set; lists that point at notes by index follow.
+void keep_notes(MeasureMusic& r, const std::vector<bool>& keep) {
+  std::vector<std::size_t> renumber(r.notes.size(), SIZE_MAX);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < r.notes.size(); ++i)
+    if (keep[i]) renumber[i] = n++;
+  auto pick = [&](auto& list) {
+    if (list.size() != keep.size()) return;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (keep[i]) list[w++] = list[i];
+    list.resize(w);
+  };
+  pick(r.notes);
+  pick(r.heads);
+  pick(r.written.steps);
+  std::erase_if(r.ornaments, [&](auto& o) { return o.first >= renumber.size() || renumber[o.first] == SIZE_MAX; });
+  for (auto& o : r.ornaments) o.first = renumber[o.first];
+  std::erase_if(r.graces, [&](auto& g) { return g.note >= renumber.size() || renumber[g.note] == SIZE_MAX; });
+  for (auto& g : r.graces) g.note = renumber[g.note];
+}
+
+// Orders the notes by onset, then pitch; heads, steps and note references follow.
+void sort_notes(MeasureMusic& r) {
+  std::vector<std::size_t> order(r.notes.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (auto c = Frac::compare(r.notes[a].onset, r.notes[b].onset); c != 0) return c < 0;
+    return r.notes[a].midi < r.notes[b].midi;
+  });
+  std::vector<std::size_t> where(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) where[order[i]] = i;
+  auto apply = [&](auto& list) {
+    if (list.size() != order.size()) return;
+    auto old = list;
+    for (std::size_t i = 0; i < order.size(); ++i) list[i] = old[order[i]];
+  };
+  apply(r.notes);
+  apply(r.heads);
+  apply(r.written.steps);
+  for (auto& o : r.ornaments)
+    if (o.first < where.size()) o.first = where[o.first];
+  for (auto& g : r.graces)
+    if (g.note < where.size()) g.note = where[g.note];
+}
+
+// The page's pitch edits applied to a reading; true when any edit met a note of the bar.
+bool apply_edits(MeasureMusic& r, const std::vector<const PitchEdit*>& edits, const notation::Key& key) {
+  bool applied = false;
+  std::vector<bool> keep(r.notes.size(), true);
+  std::vector<bool> tied_keep(r.tied.size(), true);
+  for (std::size_t i = 0; i < r.notes.size(); ++i) {
+    if (i >= r.heads.size()) break;
+    auto [hx, hy] = r.heads[i];
+    std::vector<const PitchEdit*> mine;
+    for (const PitchEdit* e : edits) {
+      if (std::fabs(e->y - hy) >= 1e-4f) continue;
+      bool at = std::fabs(e->x - hx) < 1e-4f;
+      bool within = e->end_x && hx > e->x && hx < *e->end_x;
+      if (at || within) mine.push_back(e);
+    }
+    if (mine.empty()) continue;
+    applied = true;
+    NoteEvent& n = r.notes[i];
+    Frac end = n.onset + n.dur;
+    if (std::any_of(mine.begin(), mine.end(), [](auto* e) { return e->remove; })) {
+      keep[i] = false;
+      for (std::size_t t = 0; t < r.tied.size(); ++t)
+        if (r.tied[t].midi == n.midi && r.tied[t].onset > n.onset && r.tied[t].onset < end) tied_keep[t] = false;
+      continue;
+    }
+    for (const PitchEdit* e : mine)
+      if (e->length && std::fabs(e->x - hx) < 1e-4f) {
+        Frac old = n.dur, now = *e->length;
+        Frac onset = n.onset;
+        uint8_t voice = n.voice;
+        for (NoteEvent& o : r.notes)
+          if (o.voice == voice && o.onset == onset && o.dur == old) o.dur = now;
+        for (NoteEvent& o : r.notes)
+          if (o.voice == voice && o.onset > onset) o.onset = now >= old ? o.onset + (now - old) : o.onset - (old - now);
+        break;
+      }
+    int sum = 0;
+    for (const PitchEdit* e : mine) sum += e->semitones;
+    int pitch = std::clamp(int(n.midi) + sum, 0, 127);
+    if (pitch != n.midi) {
+      uint8_t old = n.midi;
+      n.midi = uint8_t(pitch);
+      if (i < r.written.steps.size()) r.written.steps[i] = step_of(n.midi, key);
+      for (std::size_t t = 0; t < r.tied.size(); ++t)
+        if (r.tied[t].midi == old && r.tied[t].onset > n.onset && r.tied[t].onset < end) {
+          r.tied[t].midi = n.midi;
+          if (t < r.written.tied_steps.size()) r.written.tied_steps[t] = step_of(n.midi, key);
+        }
+    }
+  }
+  if (std::find(tied_keep.begin(), tied_keep.end(), false) != tied_keep.end()) {
+    std::size_t w = 0;
+    for (std::size_t t = 0; t < r.tied.size(); ++t)
+      if (tied_keep[t]) {
+        r.tied[w] = r.tied[t];
+        if (t < r.written.tied_steps.size() && w < r.written.tied_steps.size())
+          r.written.tied_steps[w] = r.written.tied_steps[t];
+        ++w;
+      }
+    r.tied.resize(w);
+    if (r.written.tied_steps.size() > w) r.written.tied_steps.resize(w);
+  }
+  if (std::find(keep.begin(), keep.end(), false) != keep.end()) keep_notes(r, keep);
+  return applied;
+}
+
+}  // namespace
+
+int32_t step_of(uint8_t midi, const notation::Key& key) {
+  int c = midi % 12;
+  int letter = -1;
+  for (int l = 0; l < 7; ++l)
+    if (((kNatural[l] + key[l]) % 12 + 12) % 12 == c) {
+      letter = l;
+      break;
+    }
+  if (letter < 0) {
+    auto nat = std::find(kNatural.begin(), kNatural.end(), c);
+    if (nat != kNatural.end()) {
+      letter = int(nat - kNatural.begin());
+    } else {
+      int sum = std::accumulate(key.begin(), key.end(), 0);
+      // Black keys 1, 3, 6, 8, 10: the letter below (sharp) or above (flat).
+      static constexpr int below[12] = {0, 0, 0, 1, 0, 0, 3, 0, 4, 0, 5, 0};
+      static constexpr int above[12] = {0, 1, 0, 2, 0, 0, 4, 0, 5, 0, 6, 0};
+      letter = sum >= 0 ? below[c] : above[c];
+    }
+  }
+  int alter = ((c - kNatural[letter]) % 12 + 12) % 12;
+  if (alter > 6) alter -= 12;
+  int v = int(midi) - kNatural[letter] - alter;
+  int octave = (v >= 0 ? v / 12 : -((-v + 11) / 12)) - 1;
+  return 7 * octave + letter;
+}
+
+uint8_t free_voice(const std::vector<NoteEvent>& notes, Frac onset, Frac dur) {
+  for (int v = 0; v <= 255; ++v) {
+    bool taken = std::any_of(notes.begin(), notes.end(),
+                             [&](const NoteEvent& n) { return n.voice == v && overlaps(n, onset, dur); });
+    if (!taken) return uint8_t(v);
+  }
+  return 0;
+}
+
+void revoiced_beside(std::vector<NoteEvent>& notes, const std::vector<NoteEvent>& beside) {
+  std::vector<std::size_t> order(notes.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (auto c = Frac::compare(notes[a].onset, notes[b].onset); c != 0) return c < 0;
+    return notes[a].dur > notes[b].dur;
+  });
+  std::vector<NoteEvent> seen = beside;
+  for (std::size_t i : order) {
+    NoteEvent& n = notes[i];
+    bool clash = std::any_of(seen.begin(), seen.end(),
+                             [&](const NoteEvent& o) { return o.voice == n.voice && overlaps(o, n.onset, n.dur); });
+    if (clash) n.voice = free_voice(seen, n.onset, n.dur);
+    seen.push_back(n);
+  }
+}
+
+std::optional<Frac> blank_beside(const Pages& pages, std::size_t page, const Measure& m) {
+  if (page >= pages.size()) return std::nullopt;
+  const PageNotation& p = pages[page];
+  if (m.staff >= p.staves.size()) return std::nullopt;
+  auto near = beside(p, m, true);
+  for (const Measure* b : near)
+    if (auto r = notation::reading_of(b->music)) return r->length;
+  if (!m.expected) return std::nullopt;
+  if (std::any_of(near.begin(), near.end(), [](const Measure* b) { return b->partial.has_value(); })) return m.expected;
+  std::vector<const Measure*> line;
+  for (const Measure& o : p.measures)
+    if (o.staff == m.staff) line.push_back(&o);
+  std::vector<float> widths;
+  for (const Measure* o : line)
+    if (notation::reading_of(o->music)) widths.push_back(o->x1 - o->x0);
+  std::sort(widths.begin(), widths.end());
+  bool narrow = widths.empty() || (m.x1 - m.x0) < widths[widths.size() / 2] / 2;
+  bool before = std::any_of(line.begin(), line.end(), [&](const Measure* o) { return o->x1 <= m.x0 + 1e-4f; });
+  bool after = std::any_of(line.begin(), line.end(), [&](const Measure* o) { return o->x0 >= m.x1 - 1e-4f; });
+  bool all_empty = std::all_of(near.begin(), near.end(),
+                               [](const Measure* b) { return notation::is_refusal(b->music, Unplayable::Empty); });
+  bool notes = std::any_of(line.begin(), line.end(), [](const Measure* o) {
+    auto r = notation::reading_of(o->music);
+    return r && !r->notes.empty();
+  });
+  if (all_empty && notes && !narrow && before && after) return m.expected;
+  return std::nullopt;
+}
+
+MeasureMusic respelled(const Pages& pages, std::size_t page, const Measure& m, MeasureMusic r) {
+  const notation::Written* lent = page < pages.size() ? borrowed(pages, page, m) : nullptr;
+  if (!r.written.key && lent) r.written.key = lent->key;
+  if (!r.written.meter) {
+    if (page < pages.size())
+      for (const Measure* b : beside(pages[page], m, false))
+        if (auto br = notation::reading_of(b->music); br && br->written.meter) {
+          r.written.meter = br->written.meter;
+          break;
+        }
+    if (!r.written.meter && lent) r.written.meter = lent->meter;
+  }
+  if (!r.written.clef && lent) r.written.clef = lent->clef;
+  notation::Key key = r.written.key.value_or(notation::Key{});
+  auto steps = [&](const std::vector<NoteEvent>& notes) {
+    std::vector<int32_t> s;
+    for (const NoteEvent& n : notes) s.push_back(step_of(n.midi, key));
+    return s;
+  };
+  r.written.steps = steps(r.notes);
+  r.written.held_steps = steps(r.held);
+  r.written.tied_steps = steps(r.tied);
+  r.written.unbarred = false;
+  r.written.complete = true;
+  revoiced_beside(r.notes, {});
+  return r;
+}
+
+std::optional<Chosen> choose(const Pages& pages, std::size_t page, const Measure& m, ExportSourceLayer layer,
+                             const ManualEdits& edits, bool lucky, const Assembly& assembly) {
+  bool manual = layer == ExportSourceLayer::WithManualEdits;
+  bool confirmed = manual && std::any_of(edits.confirmed.begin(), edits.confirmed.end(),
+                                         [&](const BarKey& k) { return k.near(page, m.staff, m.x0); });
+  std::optional<Chosen> c;
+  if (auto r = notation::reading_of(m.music)) {
+    c = Chosen{*r, 100};
+  } else {
+    Unplayable why = std::get<1>(m.music).reason;
+    if (why == Unplayable::Empty) {
+      if (auto len = blank_beside(pages, page, m)) {
+        MeasureMusic empty;
+        empty.length = *len;
+        c = Chosen{respelled(pages, page, m, std::move(empty)), 90};
+      }
+    } else {
+      std::optional<MeasureMusic> partial;
+      bool known = m.expected.has_value();
+      bool fits = why == Unplayable::UnknownGlyph || why == Unplayable::GraceOrCue || why == Unplayable::UnreadNote ||
+                  why == Unplayable::DoesNotFill || why == Unplayable::TabDisagrees;
+      if (m.partial && (lucky || (known && fits) || (confirmed && known && why == Unplayable::Harmonic)))
+        partial = m.partial;
+      if (confirmed && !m.by_eye.empty()) partial.reset();
+      std::optional<MeasureMusic> eye;
+      if (known && !m.by_eye.empty()) eye = assembly.from_eye(m.by_eye, *m.expected);
+      auto rounding = [&](MeasureMusic r, uint8_t tier, uint8_t rounded_tier) {
+        if (auto w = assembly.unwritable_alone(r); w && (w->tag == 9 || w->tag == 12))
+          if (auto rr = assembly.rounded(r)) return Chosen{std::move(*rr), rounded_tier};
+        return Chosen{std::move(r), tier};
+      };
+      if (partial)
+        c = rounding(respelled(pages, page, m, std::move(*partial)), 90, 80);
+      else if (eye)
+        c = rounding(respelled(pages, page, m, std::move(*eye)), 80, 80);
+    }
+  }
+  if (!manual) return c;
+  std::vector<const AddedNote*> added;
+  for (const AddedNote& a : edits.added_notes)
+    if (a.page == page && a.staff == m.staff && std::fabs(a.bar_x - m.x0) < 1e-4f) added.push_back(&a);
+  if (!c) {
+    if (!m.expected || added.empty()) return std::nullopt;
+    MeasureMusic empty;
+    empty.length = *m.expected;
+    c = Chosen{respelled(pages, page, m, std::move(empty)), 0};
+  }
+  std::vector<const PitchEdit*> page_edits;
+  for (const PitchEdit& e : edits.pitch_edits)
+    if (e.page == page) page_edits.push_back(&e);
+  notation::Key key = c->music.written.key.value_or(notation::Key{});
+  bool edited = apply_edits(c->music, page_edits, key);
+  for (const AddedNote* a : added) {
+    NoteEvent n{a->midi, a->onset, a->length, free_voice(c->music.notes, a->onset, a->length)};
+    c->music.notes.push_back(n);
+    c->music.heads.emplace_back(a->x, a->y);
+    c->music.written.steps.push_back(step_of(a->midi, key));
+  }
+  bool lengths = std::any_of(page_edits.begin(), page_edits.end(), [](auto* e) { return e->length.has_value(); });
+  if (!added.empty() || lengths) sort_notes(c->music);
+  if (edited || !added.empty() || confirmed) c->tier = 100;
+  return c;
+}
+
+}  // namespace score_reader::musicxml

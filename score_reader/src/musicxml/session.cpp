@@ -1,0 +1,321 @@
+#include "score_reader/src/musicxml/session.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "score_reader/src/musicxml/mxl.hpp"
+
+namespace score_reader::musicxml {
+
+namespace {
+
+constexpr std::string_view kGrammar = "Pages: use page numbers and ranges, like 4-10, 12.";
+
+// Decodes one UTF-8 character at i (a stray byte counts as itself).
+char32_t next_char(std::string_view t, std::size_t& i, std::size_t& len) {
+  unsigned char c = static_cast<unsigned char>(t[i]);
+  len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  if (i + len > t.size()) len = 1;
+  if (len == 1) return c;
+  char32_t v = c & (0x3F >> (len - 1));
+  for (std::size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+  return v;
+}
+
+bool unicode_space(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_ascii(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r'))
+    t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+    t.remove_suffix(1);
+  return t;
+}
+
+std::optional<uint64_t> page_number(std::string_view t) {
+  t = trim_ascii(t);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  for (char c : t)
+    if (c < '0' || c > '9') return std::nullopt;
+  uint64_t v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || v == 0) return std::nullopt;
+  return v;
+}
+
+std::string one_decimal(float v) { return fmt::format("{:.1f}", v); }
+
+bool has_bars(const Pages& pages) {
+  return std::any_of(pages.begin(), pages.end(), [](const notation::PageNotation& p) { return !p.measures.empty(); });
+}
+
+}  // namespace
+
+PageSelection parse_pages(std::string_view text, std::size_t page_count) {
+  if (trim_ascii(text).empty()) return {};
+  std::set<std::size_t> pages;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t comma = text.find(',', start);
+    std::string_view piece =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::vector<std::string_view> parts;
+    for (std::size_t s = 0;;) {
+      std::size_t h = piece.find('-', s);
+      parts.push_back(piece.substr(s, h == std::string_view::npos ? std::string_view::npos : h - s));
+      if (h == std::string_view::npos) break;
+      s = h + 1;
+    }
+    if (parts.size() > 2) return {std::nullopt, std::string(kGrammar)};
+    std::vector<uint64_t> nums;
+    for (auto p : parts) {
+      auto n = page_number(p);
+      if (!n) return {std::nullopt, std::string(kGrammar)};
+      nums.push_back(*n);
+    }
+    uint64_t lo = std::min(nums.front(), nums.back()), hi = std::max(nums.front(), nums.back());
+    if (hi > page_count) return {std::nullopt, fmt::format("Page {} is past the last page ({}).", hi, page_count)};
+    for (uint64_t p = lo; p <= hi; ++p) pages.insert(static_cast<std::size_t>(p - 1));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return {std::vector<std::size_t>(pages.begin(), pages.end()), std::nullopt};
+}
+
+std::string clean(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    char32_t c = next_char(text, i, len);
+    std::string_view piece = text.substr(i, len);
+    i += len;
+    if (unicode_space(c)) {
+      gap = true;
+      continue;
+    }
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+    if (std::u32string_view(U"\"*/:<>?\\|").find(c) != std::u32string_view::npos) continue;
+    if (gap && !out.empty()) out.push_back(' ');
+    gap = false;
+    out.append(piece);
+  }
+  return out;
+}
+
+std::string title(std::string_view name) {
+  auto slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name = name.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) {
+    std::string_view ext = name.substr(dot + 1);
+    bool short_ext = !ext.empty() && ext.size() <= 5 && std::all_of(ext.begin(), ext.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c));
+    });
+    if (short_ext) name = name.substr(0, dot);
+  }
+  std::string t = clean(name);
+  return t.empty() ? std::string("Score") : t;
+}
+
+std::string file_name_for(std::string_view document_name, ExportFormat format,
+                          const std::optional<std::pair<std::size_t, std::string>>& movement) {
+  std::string t = title(document_name);
+  if (!movement) return fmt::format("{}.{}", t, extension_of(format));
+  std::string n = clean(movement->second);
+  while (!n.empty() && (n.back() == '.' || n.back() == ' ')) n.pop_back();
+  std::string suffix = n.empty() ? std::string() : " " + n;
+  return fmt::format("{} - {}{}.{}", t, movement->first + 1, suffix, extension_of(format));
+}
+
+MusicXmlExportOptions options_of(const DialogRequest& r, std::string_view document_name) {
+  MusicXmlExportOptions o;
+  if (r.split_movements && r.format != ExportFormat::Midi) o.movement = r.movement;
+  o.title = title(document_name);
+  o.precision = PrecisionSetting::from_percent(r.precision_percent);
+  o.tempo_bpm = r.tempo_bpm;
+  o.source_layer = r.source_layer;
+  o.format = r.format;
+  o.mode = r.mode;
+  return o;
+}
+
+std::string file_name(const DialogRequest& r, std::string_view document_name) {
+  std::optional<std::pair<std::size_t, std::string>> mv;
+  if (r.movement && r.split_movements && r.format != ExportFormat::Midi)
+    mv.emplace(*r.movement, r.movement_name.value_or(""));
+  return file_name_for(document_name, r.format, mv);
+}
+
+std::vector<BarKey> confirmed_bars(const Pages& pages, const ScoreFingerprint& fingerprint, std::string_view owner,
+                                   const std::vector<std::string>& confirmed_keys) {
+  std::vector<BarKey> out;
+  if (fingerprint.hash.empty()) return out;
+  std::set<std::string> keys(confirmed_keys.begin(), confirmed_keys.end());
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    std::map<uint64_t, std::size_t> along;
+    for (const auto& m : pages[p].measures) {
+      std::size_t position = ++along[m.staff];
+      if (m.music.index() != 1) continue;
+      std::string key = fmt::format("{}|{}|{}|{}|{}|0.1.0", owner, fingerprint.hash, p, m.staff, position);
+      if (keys.count(key)) out.push_back({p, static_cast<std::size_t>(m.staff), m.x0});
+    }
+  }
+  return out;
+}
+
+ExportSession::ExportSession(std::shared_ptr<const Pages> pages, std::shared_ptr<const ScoreFingerprint> fingerprint,
+                             ManualEdits edits, const Assembly& assembly)
+    : edits_(std::move(edits)), pages_(std::move(pages)), fingerprint_(std::move(fingerprint)), assembly_(&assembly) {}
+
+const ExportQualities& ExportSession::qualities(ExportSourceLayer layer,
+                                                const std::optional<std::vector<std::size_t>>& selection, bool lucky) {
+  for (const Entry& e : reports_)
+    if (e.layer == layer && e.lucky == lucky && e.selection == selection) return *e.report;
+  bool scanned = fingerprint_ && fingerprint_->scanned;
+  std::shared_ptr<const ExportQualities> report;
+  if (selection) {
+    Pages some;
+    some.reserve(pages_->size());
+    for (std::size_t p = 0; p < pages_->size(); ++p) {
+      const auto& page = (*pages_)[p];
+      if (std::binary_search(selection->begin(), selection->end(), p))
+        some.push_back(page);
+      else
+        some.push_back(notation::PageNotation::empty(page.size_pts.first, page.size_pts.second));
+    }
+    report = std::make_shared<ExportQualities>(qualities_as(some, layer, edits_, scanned, lucky, *assembly_));
+  } else {
+    report = std::make_shared<ExportQualities>(qualities_as(*pages_, layer, edits_, scanned, lucky, *assembly_));
+  }
+  ++computed_;
+  if (reports_.size() >= 4) reports_.erase(reports_.begin());
+  reports_.push_back({layer, selection, lucky, std::move(report)});
+  return *reports_.back().report;
+}
+
+const DialogView& ExportSession::view(const DialogRequest& request) {
+  if (viewed_ && *viewed_ == request) return view_;
+  DialogView v;
+  PrecisionSetting precision = PrecisionSetting::from_percent(request.precision_percent);
+  PageSelection sel = parse_pages(request.pages_text, pages_->size());
+  if (sel.error) {
+    v.pages_error = sel.error;
+    sel.pages.reset();
+  }
+  bool lucky = request.mode == ExportMode::FeelLucky;
+  const ExportQualities& report = qualities(request.source_layer, sel.pages, lucky);
+  BarTally t = lucky ? report.lucky_tally() : report.tally(precision.percent);
+  v.bars = t.bars;
+  v.qualifying = t.qualifying;
+  v.qualifying_percent = t.percent;
+  v.scanned = t.scanned;
+  if (!v.scanned) {
+    v.left_out = left_out(*pages_, report, precision.percent, lucky);
+    v.flagged = flagged_rows(*pages_, report, options_of(request, ""));
+  }
+  for (auto& m : movements(report)) v.movements.push_back(m.value_or(""));
+  if (v.scanned) {
+    v.summary =
+        "Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision recognition "
+        "engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to MusicXML or MIDI without "
+        "errors or hallucinations at this time. Tip: For best results, use digital vector sheet music from IMSLP, "
+        "LilyPond, MuseScore, or music publishers.";
+    v.export_label = "Scanned PDF (Export Unavailable)";
+  } else if (v.bars == 0) {
+    v.export_label = "Nothing to Export";
+    if (sel.pages && has_bars(*pages_)) {
+      // The selection is what holds nothing, not the document.
+      v.summary = "The selected pages hold no music to export.";
+    } else {
+      v.summary = "The reader found no music in this document to export.";
+      v.nothing_read = true;
+    }
+  } else {
+    v.export_label = "Export";
+    if (lucky && v.qualifying == 0)
+      v.warning = "The reader made nothing of any bar.";
+    else if (v.qualifying == 0)
+      v.warning = fmt::format("No bar qualifies at {}% precision.", precision.percent);
+    else if (request.mode == ExportMode::StrictReject && v.qualifying * 100 < v.bars * precision.percent)
+      v.warning = fmt::format("{}: {}% of bars qualify, under the {}% asked. Lower the precision, or choose {}.",
+                              display_name(ExportMode::StrictReject), one_decimal(v.qualifying_percent),
+                              precision.percent, display_name(ExportMode::FlagAndAnnotate));
+    if (lucky)
+      v.summary = fmt::format("{}: {} of {} bars written ({}%)", display_name(ExportMode::FeelLucky), v.qualifying,
+                              v.bars, one_decimal(v.qualifying_percent));
+    else
+      v.summary = fmt::format("At {}% precision: {} of {} bars exported ({}%)", precision.percent, v.qualifying, v.bars,
+                              one_decimal(v.qualifying_percent));
+    v.can_export = !v.warning && !v.pages_error;
+  }
+  v.extension = std::string(extension_of(request.format));
+  v.media_type = std::string(media_type_of(request.format));
+  v.precision_applies = !lucky;
+  v.can_split_movements = v.movements.size() > 1 && request.format != ExportFormat::Midi;
+  v.page_count = pages_->size();
+  v.precision_percent = precision.percent;
+  viewed_ = request;
+  view_ = std::move(v);
+  return view_;
+}
+
+Exported<std::string> ExportSession::export_file(const DialogRequest& request, std::string_view document_name) {
+  MusicXmlExportOptions o = options_of(request, document_name);
+  PageSelection sel = parse_pages(request.pages_text, pages_->size());
+  if (sel.error) return ExportError{ExportError::Kind::NothingQualifies, {}, {}, *sel.error};
+  const ExportQualities& report = qualities(request.source_layer, sel.pages, request.mode == ExportMode::FeelLucky);
+  if (sel.pages && report.tiers.empty() && !report.scanned && has_bars(*pages_))
+    return ExportError{ExportError::Kind::NothingQualifies, {}, {}, "the selected pages hold no bar"};
+  switch (request.format) {
+    case ExportFormat::Midi: {
+      auto m = export_midi(report, o);
+      if (m.index() == 1) return std::get<1>(m);
+      return std::string(std::get<0>(m).begin(), std::get<0>(m).end());
+    }
+    case ExportFormat::MusicXml:
+    case ExportFormat::Mxl: {
+      auto s = export_selected(report, o);
+      if (s.index() == 1) return std::get<1>(s);
+      std::string& text = std::get<0>(s).musicxml;
+      // The text is handed on as it was written, never copied.
+      if (request.format == ExportFormat::MusicXml) return std::move(text);
+      auto packed = mxl::container(title(document_name) + ".musicxml", text);
+      return std::string(packed.begin(), packed.end());
+    }
+  }
+  return ExportError::nothing();
+}
+
+std::variant<TransposedExport, std::string> transposed_export_pages(
+    Pages transposed, const ScoreFingerprint& fingerprint, const std::optional<std::vector<std::size_t>>& selection,
+    ExportFormat format, std::string_view document_name, const Assembly& assembly) {
+  ExportSession session(std::make_shared<const Pages>(std::move(transposed)),
+                        std::make_shared<const ScoreFingerprint>(fingerprint), {}, assembly);
+  DialogRequest r;
+  if (selection) {
+    std::vector<std::size_t> shown;
+    for (std::size_t p : *selection) shown.push_back(p + 1);
+    r.pages_text = fmt::format("{}", fmt::join(shown, ", "));
+  }
+  r.tempo_bpm = 80;
+  r.source_layer = ExportSourceLayer::WithManualEdits;
+  r.format = format;
+  r.mode = ExportMode::FlagAndAnnotate;
+  r.precision_percent = 95;
+  const DialogView& v = session.view(r);
+  std::size_t qualifying = v.qualifying, bars = v.bars;
+  auto bytes = session.export_file(r, document_name);
+  if (bytes.index() == 1) return fmt::format("Nothing exported: {}", std::get<1>(bytes).text());
+  return TransposedExport{std::move(std::get<0>(bytes)), file_name_for(document_name, format, std::nullopt), qualifying,
+                          bars};
+}
+
+}  // namespace score_reader::musicxml
