@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -19,6 +20,7 @@
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -211,6 +213,60 @@ TEST_F(AppTest, DroppedFiles) {
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_EQ(app->history->config.items.size(), 1u);
+}
+
+TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
+  spit(docs / "shelf.tspak", "archive");
+  const std::string archive = (docs / "shelf.tspak").string();
+  const std::string score = pdf("score.pdf");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  std::vector<std::string> imported;
+  app->os_open->library_import = [&](const std::string& path) {
+    if (!path.ends_with(".tspak")) return false;
+    imported.push_back(path);
+    return true;
+  };
+  h.drop_file(archive);
+  h.run_frames_until_idle(*app);
+  EXPECT_EQ(imported, std::vector<std::string>{archive});
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));  // taken, not opened
+  services.open_queue->push(archive);
+  h.run_frames_until_idle(*app);
+  EXPECT_EQ(imported.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  // A file the import does not take is opened as before.
+  h.drop_file(score);
+  h.run_frames_until_idle(*app);
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(score));
+  EXPECT_EQ(imported.size(), 2u);
+}
+
+TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
+  PdfViewerApp* app = start_bare({});
+  for (theme::AppTheme th : {theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
+    theme::testing::Harness h(th);
+    h.frame([] {});
+    ImGui::NewFrame();
+    theme::begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("woodwork step");
+    ImGui::Button("Toolkit button", ImVec2(160, 30));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::End();
+    const int before = dl->VtxBuffer.Size;
+    sh::FrameRequests requests;
+    auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+    sh::Frame frame(h.context(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
+    board::paint_woodwork(*app, frame, services);
+    const int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (th == theme::AppTheme::Spruce)
+      EXPECT_GT(after, before);  // the grain was painted over the button
+    else
+      EXPECT_EQ(after, before);
+  }
 }
 
 class RecordingActivation : public platform::os::Activation {

@@ -1,6 +1,7 @@
 #include "client/src/app/board.hpp"
 
 #include "client/src/app/app.hpp"
+#include "client/src/theme/wood.hpp"
 
 namespace client::app {
 
@@ -16,8 +17,9 @@ namespace board {
 
 void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { app.board_ui(f); }
 
-// The Spruce theme's wood surfaces come with the theme's wood painter.
-void paint_woodwork(PdfViewerApp&, platform::shell::Frame&, AppServices&) {}
+// After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
+// window sheets in wood (nothing to do in the other themes).
+void paint_woodwork(PdfViewerApp&, platform::shell::Frame& f, AppServices&) { theme::woodwork(f.imgui()); }
 
 }  // namespace board
 }  // namespace client::app

@@ -26,6 +26,8 @@ struct ContextEditors {
   std::string ime;
   std::unordered_set<int> consumed;
   int consumed_frame = -1;
+  std::vector<DeletionPress> deletions;  // the presses of frame `deletions_frame`
+  int deletions_frame = -1;
 };
 
 std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
@@ -35,8 +37,7 @@ std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
 
 void forget(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
 
-ContextEditors& ce() {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
+ContextEditors& editors_of(ImGuiContext* ctx) {
   auto it = all_editors().find(ctx);
   if (it != all_editors().end()) return it->second;
   ImGuiContextHook hook;
@@ -45,6 +46,8 @@ ContextEditors& ce() {
   ImGui::AddContextHook(ctx, &hook);
   return all_editors()[ctx];
 }
+
+ContextEditors& ce() { return editors_of(ImGui::GetCurrentContext()); }
 
 bool pressed(ImGuiKey k, bool repeat = true) {
   int idx = ImGui::GetKeyIndex(k);
@@ -372,6 +375,16 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
 
 namespace client::text_edit {
 
+void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPress> presses) {
+  if (!context) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context);
+  ContextEditors& c = editors_of(context);
+  c.deletions = std::move(presses);
+  c.deletions_frame = ImGui::GetFrameCount() + 1;  // the frame the next NewFrame begins
+  ImGui::SetCurrentContext(previous);
+}
+
 void grapheme_key_prepass(uint32_t id, std::string& text) {
   if (!has_focus(id)) return;
   EditorState* st = find_editor_state(id);
@@ -381,18 +394,28 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   const bool command = io.KeyCtrl || io.KeySuper;
   if (command && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) return;  // a paste
   if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
+  const int back = ImGui::GetKeyIndex(ImGuiKey_Backspace), del = ImGui::GetKeyIndex(ImGuiKey_Delete);
+  const auto usable = [](int idx) { return idx >= 0 && !key_consumed(idx); };
+  // The presses in the order they were made: the window's list when it gave one for this frame,
+  // else what the key state shows (one press of each key at most, Backspace first).
+  std::vector<DeletionPress> presses;
+  if (const ContextEditors& c = ce(); c.deletions_frame == ImGui::GetFrameCount()) {
+    presses = c.deletions;
+  } else {
+    if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({false});
+    if (usable(del) && ImGui::IsKeyPressed(del, true)) presses.push_back({true});
+  }
+  for (const auto& p : presses)
+    if (p.alt || p.command || !usable(p.forward ? del : back)) return;  // left to the editor
+  if (presses.empty()) return;
   std::size_t c = st->cursor->primary;
-  bool taken = false;
-  for (ImGuiKey k : {ImGuiKey_Backspace, ImGuiKey_Delete}) {
-    int idx = ImGui::GetKeyIndex(k);
-    if (idx < 0 || key_consumed(idx) || !ImGui::IsKeyPressed(idx, true)) continue;
-    Edit e = k == ImGuiKey_Backspace ? backspace(text, c) : delete_forward(text, c);
+  for (const auto& p : presses) {
+    Edit e = p.forward ? delete_forward(text, c) : backspace(text, c);
     text = std::move(e.text);
     c = e.cursor;
-    consume_key(idx);
-    taken = true;
   }
-  if (taken) st->cursor = CursorRange{c, c};
+  for (const auto& p : presses) consume_key(p.forward ? del : back);
+  st->cursor = CursorRange{c, c};
 }
 
 }  // namespace client::text_edit

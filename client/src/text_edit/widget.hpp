@@ -5,10 +5,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/src/bidi/galley.hpp"
 #include "client/src/text_edit/editor.hpp"
 #include "client/src/theme/shapes.hpp"
+
+struct ImGuiContext;
 
 namespace client::text_edit {
 
@@ -88,9 +91,23 @@ CaretPos caret_position(const bidi::Galley& g, std::size_t index);
 
 namespace client::text_edit {
 
+// A Backspace or Delete press of the coming frame, with the modifiers held, as the window
+// delivered it (a held key's repeats are presses too).
+struct DeletionPress {
+  bool forward = false;  // Delete; Backspace otherwise
+  bool alt = false;
+  bool command = false;
+};
+
+// Hands the coming frame's Backspace and Delete presses, in the order they were made, to the
+// editors of `context`; called before the frame begins. Without it an editor sees at most one
+// press of each key per frame.
+void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPress> presses);
+
 // Just before an editor runs: takes this frame's plain Backspace and Delete presses (Shift
-// allowed) away from it and deletes one whole grapheme cluster per press itself. Only for a
-// focused editor with a collapsed caret, and not in a frame that also types, pastes or composes.
+// allowed) away from it and deletes one whole grapheme cluster per press itself, in the order
+// of the presses. Only for a focused editor with a collapsed caret, and not in a frame that also
+// types, pastes or composes.
 void grapheme_key_prepass(uint32_t id, std::string& text);
 
 }  // namespace client::text_edit

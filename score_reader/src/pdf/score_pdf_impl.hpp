@@ -2,6 +2,8 @@
 // Internal state of a ScorePdf (qpdf objects).
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
@@ -20,6 +22,11 @@ struct ScorePdf::Impl {
   std::vector<SystemOverride> system_overrides;
   std::map<ObjRef, fonts::FontInfo> fonts;  // read once for all pages (see Interpreter)
   fonts::ShapeCache shapes;                 // shared by every page of the document
+  // The operations the pages read so far have run, against the document's bound.
+  uint64_t document_operations = 0;
+  // Pages whose reading ran out of its budget, by what the reading depends on (the content's
+  // bytes, the resources and the page's frame): another page with the same is not read again.
+  std::set<std::string> exhausted;
 };
 
 }  // namespace score_reader::pdf
