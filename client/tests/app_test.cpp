@@ -206,10 +206,19 @@ TEST_F(AppTest, DroppedFiles) {
   const std::string b = pdf("b.pdf");
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
+  spit(docs / "notes.txt", "hello");
+  ::testing::internal::CaptureStderr();
   h.drop_file(docs.path());  // a folder is ignored
+  h.drop_file(docs / "notes.txt");
   h.drop_file(a);
   h.drop_file(b);
   h.run_frames_until_idle(*app);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // What could not be opened says why.
+  EXPECT_NE(said.find(docs.path().string() + " was dropped, but it is not a file that can be opened."),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("notes.txt is not a PDF file."), std::string::npos) << said;
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_EQ(app->history->config.items.size(), 1u);

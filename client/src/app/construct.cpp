@@ -38,7 +38,10 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   for (auto& p : os_open::file_args(args)) paths.push_back(std::move(p));
   // Links given on the command line (the desktop's link handler starts the program with one).
   for (const auto& link : os_open::link_args(args)) {
-    if (queue.push_join_link(link)) std::fprintf(stderr, "[os_open] asked to open join link %s\n", link.c_str());
+    if (queue.push_join_link(link))
+      std::fprintf(stderr, "[os_open] asked to open join link %s\n", link.c_str());
+    else
+      std::fprintf(stderr, "[os_open] ignored %s: it is not a link to join a room\n", link.c_str());
   }
 
   bool opened = false;

@@ -227,7 +227,10 @@ void serve(const std::shared_ptr<Listener::State>& state) {
         continue;
       }
       ++taken;
-      if (state->queue->push_join_link(l)) base::diag_err("os_open", "asked to open join link " + l);
+      if (state->queue->push_join_link(l))
+        base::diag_err("os_open", "asked to open join link " + l);
+      else
+        base::diag_err("os_open", "ignored " + l + ": it is not a link to join a room");
     }
     if (dropped > 0)
       base::diag_err("os_open", fmt::format("a hand-over named {} more files or links than are taken; they were "
