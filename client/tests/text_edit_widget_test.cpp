@@ -199,12 +199,62 @@ TEST(TextEditWidget, TwoPressesInOneFrameRemoveTwoClusters) {
     set_coming_deletion_presses(h.context(), c.presses);
     for (const auto& p : c.presses) h.key(p.forward ? ImGuiKey_Delete : ImGuiKey_Backspace, true);
     h.frame(body);
+    // The key state then catches up with the presses, one change of a key per frame, while no
+    // new press arrives: those presses were taken already and act no more.
+    auto quiet_frame = [&] {
+      set_coming_deletion_presses(h.context(), {});
+      h.frame(body);
+    };
     h.key(ImGuiKey_Delete, false);
     h.key(ImGuiKey_Backspace, false);
-    h.frame(body);
+    quiet_frame();
+    int backs = 0, dels = 0;
+    for (const auto& p : c.presses) (p.forward ? dels : backs) += p.command ? 0 : 1;
+    for (int i = 1; i < std::max(backs, dels); ++i) {
+      if (i < backs) h.key(ImGuiKey_Backspace, true);
+      if (i < dels) h.key(ImGuiKey_Delete, true);
+      quiet_frame();
+      h.key(ImGuiKey_Delete, false);
+      h.key(ImGuiKey_Backspace, false);
+      quiet_frame();
+    }
     EXPECT_EQ(text, c.out) << c.text;
     EXPECT_EQ(editor_state(id).cursor->primary, c.out_cursor) << c.text;
   }
+}
+
+TEST(TextEditWidget, HeldKeyRepeatsInTheListActAndTheToolkitsOwnRepeatsDoNot) {
+  Harness h;
+  std::string text = "abcdefgh";
+  uint32_t id = 0;
+  auto body = [&] {
+    id = ImGui::GetID("repeat_editor");
+    grapheme_key_prepass(id, text);
+    EditorOptions o;
+    o.width = 300;
+    text_editor(id, text, o);
+  };
+  h.frame(body);
+  request_focus(id);
+  h.frame(body);
+  editor_state(id).cursor = CursorRange{8, 8};
+  set_coming_deletion_presses(h.context(), {DeletionPress{}});
+  h.key(ImGuiKey_Backspace, true);
+  h.frame(body);
+  EXPECT_EQ(text, "abcdefg");
+  // Held for a second: the toolkit would repeat the key itself, but only the window's repeats
+  // (two of them here) delete.
+  for (int f = 0; f < 60; ++f) {
+    std::vector<DeletionPress> presses;
+    if (f == 30 || f == 45) presses.push_back(DeletionPress{.repeat = true});
+    set_coming_deletion_presses(h.context(), presses);
+    h.frame(body);
+  }
+  EXPECT_EQ(text, "abcde");
+  h.key(ImGuiKey_Backspace, false);
+  set_coming_deletion_presses(h.context(), {});
+  h.frame(body);
+  EXPECT_EQ(text, "abcde");
 }
 
 TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {

@@ -34,7 +34,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
       continue;
     deletions.push_back({.forward = k->key == platform::shell::Key::Delete,
                          .alt = k->modifiers.alt,
-                         .command = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd});
+                         .command = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd,
+                         .repeat = k->repeat});
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
 }

@@ -28,6 +28,7 @@ struct ContextEditors {
   int consumed_frame = -1;
   std::vector<DeletionPress> deletions;  // the presses of frame `deletions_frame`
   int deletions_frame = -1;
+  int ahead[2] = {0, 0};  // Backspace and Delete presses taken from lists before the key state showed them
 };
 
 std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
@@ -396,25 +397,48 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
   const int back = ImGui::GetKeyIndex(ImGuiKey_Backspace), del = ImGui::GetKeyIndex(ImGuiKey_Delete);
   const auto usable = [](int idx) { return idx >= 0 && !key_consumed(idx); };
-  // The presses in the order they were made: the window's list when it gave one for this frame,
-  // else what the key state shows (one press of each key at most, Backspace first).
-  std::vector<DeletionPress> presses;
-  if (const ContextEditors& c = ce(); c.deletions_frame == ImGui::GetFrameCount()) {
-    presses = c.deletions;
+  ContextEditors& ctx = ce();
+  std::vector<DeletionPress> presses;  // in the order they were made
+  const bool listed = ctx.deletions_frame == ImGui::GetFrameCount();
+  if (listed) {
+    // The window's list of this frame's presses. The key state catches up with them over the
+    // next frames (one change of a key per frame), so a fresh press it shows was either taken
+    // from a list already (counted in `ahead`) or is one that an earlier frame left to the
+    // editor's own handling and still waits; held-key repeats appear in the list only.
+    for (const auto& p : ctx.deletions)
+      if (p.alt || p.command) return;           // word and line deletion stay with the editor
+    if (!usable(back) || !usable(del)) return;  // an earlier pass of the frame acted on the keys
+    presses = ctx.deletions;
+    for (const auto& p : presses)
+      if (!p.repeat) ++ctx.ahead[p.forward ? 1 : 0];
+    for (int k : {0, 1}) {
+      const int idx = k ? del : back;
+      if (!usable(idx) || !ImGui::IsKeyPressed(idx, false)) continue;
+      if (ctx.ahead[k] > 0)
+        --ctx.ahead[k];
+      else
+        presses.push_back({.forward = k == 1});
+    }
   } else {
-    if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({false});
-    if (usable(del) && ImGui::IsKeyPressed(del, true)) presses.push_back({true});
+    if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({});
+    if (usable(del) && ImGui::IsKeyPressed(del, true)) presses.push_back({.forward = true});
   }
   for (const auto& p : presses)
-    if (p.alt || p.command || !usable(p.forward ? del : back)) return;  // left to the editor
-  if (presses.empty()) return;
+    if (!usable(p.forward ? del : back)) return;  // an earlier pass of the frame acted on the key
   std::size_t c = st->cursor->primary;
   for (const auto& p : presses) {
     Edit e = p.forward ? delete_forward(text, c) : backspace(text, c);
     text = std::move(e.text);
     c = e.cursor;
   }
-  for (const auto& p : presses) consume_key(p.forward ? del : back);
+  // With the window's list, the keys' own state (the toolkit's repeats included) never acts.
+  if (listed) {
+    if (usable(back)) consume_key(back);
+    if (usable(del)) consume_key(del);
+  } else {
+    for (const auto& p : presses) consume_key(p.forward ? del : back);
+  }
+  if (presses.empty()) return;
   st->cursor = CursorRange{c, c};
 }
 
