@@ -212,6 +212,7 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   EXPECT_NE(whole->smufl->FindGlyphNoFallback(0xE050), nullptr);
   frame();
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  EXPECT_FALSE(adopt_full_fonts(ctx));  // (and the first atlas is freed, a frame later)
   ImGui::DestroyContext(ctx);
 }
 

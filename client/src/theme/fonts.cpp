@@ -562,7 +562,25 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
   }).detach();
 }
 
+namespace {
+// The atlas a context gave up, freed at the end of a later frame: until the next frame begins,
+// the toolkit's shared drawing data still points into it.
+struct Retired {
+  ImGuiContext* ctx = nullptr;
+  ImFontAtlas* atlas = nullptr;
+  int frame = 0;
+};
+Retired& retired() {
+  static Retired r;
+  return r;
+}
+}  // namespace
+
 bool adopt_full_fonts(ImGuiContext* ctx) {
+  if (Retired& r = retired(); r.atlas && r.ctx == ctx && ctx->FrameCount > r.frame) {
+    IM_DELETE(r.atlas);
+    r = Retired{};
+  }
   const std::shared_ptr<StagedFonts> s = staged();
   if (!s || s->ctx != ctx || !s->ready.load(std::memory_order_acquire)) return false;
   staged().reset();
@@ -580,7 +598,7 @@ bool adopt_full_fonts(ImGuiContext* ctx) {
   io.Fonts = s->atlas;
   io.FontDefault = s->set.proportional;
   forget_atlas_at_shutdown(s->atlas);
-  if (ctx->FontAtlasOwnedByContext) IM_DELETE(old);
+  if (ctx->FontAtlasOwnedByContext) retired() = Retired{ctx, old, ctx->FrameCount};
   ImGui::SetCurrentContext(prev);
   return true;
 }

@@ -78,8 +78,9 @@ const FontSet& font_definitions(ImFontAtlas* atlas);
 // thread builds the whole set into an atlas of its own, then calls `built` (on the worker: it
 // should only ask the window for a frame).
 void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built);
-// At the end of a frame: once the whole set is built, the context takes its atlas (the old one
-// is freed) and draws with it from the next frame on. Returns whether it switched.
+// At the end of a frame: once the whole set is built, the context takes its atlas and draws with
+// it from the next frame on (the old one is freed at the end of a later frame). Returns whether
+// it switched.
 bool adopt_full_fonts(ImGuiContext* ctx);
 // The families installed for the current toolkit context, or null before apply_style.
 const FontSet* current_fonts();
