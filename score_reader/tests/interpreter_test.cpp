@@ -409,6 +409,13 @@ TEST(Interpreter, APageThatRanOutIsNotReadAgainForAnotherWithTheSameContent) {
   EXPECT_GT(ops[0], kOperationBudget);
   EXPECT_LE(ops[0], kOperationBudget + 3);
   for (std::size_t i = 1; i < 16; ++i) EXPECT_EQ(ops[i], 0u) << "page " << i;
+  // The page itself is read again in full (after an edit of its readings, say), as often as asked:
+  // its own earlier readings do not count against the document.
+  for (int again = 0; again < 4; ++again) {  // five readings: more than the document's bound
+    Recorder r;
+    pdf->page_made_by(0, "", false, &r);
+    EXPECT_GT(r.operations, kOperationBudget) << again;
+  }
   // Another document with a page of ordinary content beside them: it is read as usual.
   auto fine = ScorePdf::load(test_pdf::one_page("/MediaBox [0 0 200 100]", "0 0 m 5 5 l S"));
   ASSERT_TRUE(fine.has_value());

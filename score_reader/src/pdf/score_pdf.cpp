@@ -146,9 +146,12 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   if (!content) return prims;
   Resources resources = page_resources(page);
   const std::string key = reading_key(*content, resources, shown, blind);
-  const uint64_t left = kDocumentOperationBudget - std::min(kDocumentOperationBudget, impl_->document_operations);
-  if (left == 0 || impl_->exhausted.count(key)) {
-    // The document's work is spent, or a page with the same reading ran out of its budget.
+  const uint64_t earlier = impl_->page_operations.count(index) ? impl_->page_operations[index] : 0;
+  const uint64_t others = impl_->document_operations - earlier;
+  const uint64_t left = kDocumentOperationBudget - std::min(kDocumentOperationBudget, others);
+  const auto ran_out = impl_->exhausted.find(key);
+  if (left == 0 || (ran_out != impl_->exhausted.end() && ran_out->second != index)) {
+    // The document's work is spent, or another page with the same reading ran out of its budget.
     if (observer) observer->finished(0);
     return prims;
   }
@@ -159,8 +162,10 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   in.shapes = &impl_->shapes;
   in.budget = std::min(kOperationBudget, left);
   in.run(*content, resources, shown.to_shown, 0);
-  impl_->document_operations += std::min(in.operations, in.budget);
-  if (in.over_budget() && in.budget == kOperationBudget) impl_->exhausted.insert(key);
+  const uint64_t spent = std::min(in.operations, in.budget);
+  impl_->page_operations[index] = spent;
+  impl_->document_operations = others + spent;
+  if (in.over_budget() && in.budget == kOperationBudget) impl_->exhausted.emplace(key, index);
   finish_page(in, producer);
   if (observer) observer->finished(in.operations);
   return prims;
