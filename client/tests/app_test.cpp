@@ -218,7 +218,7 @@ TEST_F(AppTest, DroppedFiles) {
   EXPECT_NE(said.find(docs.path().string() + " was dropped, but it is not a file that can be opened."),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find("notes.txt is not a PDF file."), std::string::npos) << said;
+  EXPECT_NE(said.find("notes.txt is neither a PDF nor a picture, so it cannot be opened."), std::string::npos) << said;
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_EQ(app->history->config.items.size(), 1u);
@@ -276,6 +276,34 @@ TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
     else
       EXPECT_EQ(after, before);
   }
+}
+
+TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
+  // A sparse PDF of 40 MB: reading it is the work a frame must not wait for.
+  const fs::path big = docs / "big.pdf";
+  spit(big, "%PDF-1.4\n");
+  fs::resize_file(big, 40u << 20);
+  spit(docs / "picture.png", "\x89PNG\r\n\x1a\n....");
+  fs::resize_file(docs / "picture.png", 20u << 20);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ::testing::internal::CaptureStderr();
+  h.drop_file(docs / "picture.png");
+  h.drop_file(big);
+  h.run_frame(*app);
+  // The frame that took the drop did not read the files: nothing is open yet.
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  for (int i = 0; i < 5000 && !std::holds_alternative<mode::LocalDocument>(app->mode); ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, big);
+  EXPECT_EQ(app->document->pdf_bytes->size(), std::size_t{40} << 20);
+  EXPECT_EQ(app->history->config.items.at(0).id, big.string());
+  // The picture is not taken for a file of another kind.
+  EXPECT_NE(said.find("picture.png is not a PDF file."), std::string::npos) << said;
 }
 
 class RecordingActivation : public platform::os::Activation {

@@ -2,6 +2,7 @@
 // Documents from outside as the application object keeps them: one handed over during a room
 // waits for the user's confirmation.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,8 +10,12 @@
 
 namespace client::os_open {
 
+struct OpenJobs;
+
 struct OsOpenState {
   std::optional<std::string> pending_os_open;
+  // Large files being read on workers (opened by a later frame).
+  std::shared_ptr<OpenJobs> jobs;
   // The library import, once it exists: takes a file it imports (library archives and forScore
   // files) and says so. Empty: every file is opened as a document.
   std::function<bool(const std::string& path)> library_import;
