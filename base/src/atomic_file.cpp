@@ -1,6 +1,7 @@
 #include "base/src/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,17 +40,74 @@ std::string random_hex(std::size_t nbytes) {
   return out;
 }
 
-// Creates the temporary file exclusively; returns its descriptor or -1 with `error` set.
+// Creates the temporary file exclusively and holds a lock on it for as long as the save runs, so
+// that a later save can tell the temporary of a writer at work from one a killed save left
+// behind (the lock goes with the process). Returns its descriptor or -1 with `error` set.
 int create_temp(const fs::path& dir, const std::string& name, const std::string& suffix, fs::path& temp, int& error) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     const std::string candidate = attempt == 0 ? name + suffix : name + "." + random_hex(6) + suffix;
     temp = dir / candidate;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    error = errno;
-    if (error != EEXIST && error != EINTR) return -1;
+    if (fd < 0) {
+      error = errno;
+      if (error != EEXIST && error != EINTR) return -1;
+      continue;
+    }
+    // Another save may have taken this new file for a leftover between its creation and the
+    // lock and removed it: then it is no longer linked and another name is tried.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+    error = EEXIST;
   }
   return -1;
+}
+
+// Whether `file` is a temporary name of a save of `name`: the name and the suffix, with or without
+// a random part of hexadecimal digits between them.
+bool is_temp_name(const std::string& file, const std::string& name, const std::string& suffix) {
+  if (file.size() < name.size() + suffix.size() || !file.starts_with(name) || !file.ends_with(suffix)) return false;
+  const std::string_view middle = std::string_view(file).substr(name.size(), file.size() - name.size() - suffix.size());
+  if (middle.empty()) return true;
+  if (middle.size() < 2 || middle[0] != '.') return false;
+  for (char c : middle.substr(1))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Removes the temporaries that saves of this file killed before their end left behind: regular
+// files of a temporary name that nobody holds the lock of.
+void remove_left_temporaries(const fs::path& dir, const std::string& name, const std::string& suffix) {
+  if (suffix.empty()) return;  // the target's own name would look like a temporary
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (!is_temp_name(file, name, suffix)) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat now {};
+      // Still the same file under that name (not replaced since it was opened).
+      if (::lstat(it->path().c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+        ::unlink(it->path().c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// The file a save of `target` replaces: the target itself, or the file a symbolic link at the
+// target points to (through a chain of links), so that the link stays.
+fs::path replaced_file(const fs::path& target) {
+  fs::path p = target;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p;
 }
 
 void sync_directory(const fs::path& dir) {
@@ -106,12 +164,17 @@ Result<void> AtomicSink::write(std::string_view bytes) {
 
 Result<void> write_file_atomic_with(const fs::path& target, const std::function<Result<void>(AtomicSink&)>& writer,
                                     const AtomicWriteOptions& options) {
-  const std::string name = target.filename().string();
-  if (name.empty() || name == "." || name == "..") {
+  if (const std::string given = target.filename().string(); given.empty() || given == "." || given == "..") {
     return err(fmt::format("Could not write {}: the path does not name a file.", target.string()));
   }
-  fs::path dir = target.parent_path();
+  const fs::path file = replaced_file(target);
+  const std::string name = file.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return err(fmt::format("Could not write {}: the link does not point to a file.", target.string()));
+  }
+  fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
+  remove_left_temporaries(dir, name, options.temp_suffix);
 
   fs::path temp;
   int error = 0;
@@ -121,7 +184,7 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   }
   // Keep the permissions of the file being replaced.
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
 
   auto fail = [&](Result<void> r, bool close_fd) -> Result<void> {
     if (close_fd) ::close(fd);
@@ -151,7 +214,7 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
     const int e = errno;
     return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), false);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int e = errno;
     return fail(err(fmt::format("Could not replace {}: {}.", target.string(), error_text(e))), false);
   }

@@ -5,8 +5,11 @@
 // file is removed.
 //
 // The temporary file is the target's name followed by the suffix ("score.zorv.part"); when that
-// name is taken (another writer at work, or a file left by a crash) a random part is added before
-// the suffix ("score.zorv.3f09c1d2a4b7.part").
+// name is taken (another writer at work) a random part is added before the suffix
+// ("score.zorv.3f09c1d2a4b7.part"). A save holds a lock on its temporary while it runs; the
+// temporaries of saves that were killed hold none and the next save of the file removes them.
+//
+// A target that is a symbolic link stays one: the file it points to is replaced.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

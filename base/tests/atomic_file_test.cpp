@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,6 +81,10 @@ TEST_F(AtomicFile, WritesThroughTheGivenSuffix) {
 TEST_F(AtomicFile, ATakenTemporaryNameIsLeftAloneAndAnotherIsUsed) {
   const fs::path target = dir_ / "score.zorv";
   { std::ofstream(dir_ / "score.zorv.part") << "someone else's"; }
+  // Another save at work holds the lock of its temporary.
+  const int held = ::open((dir_ / "score.zorv.part").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   fs::path seen;
   auto r = base::write_file_atomic_with(target,
                                         [&](base::AtomicSink& sink) {
@@ -93,6 +99,99 @@ TEST_F(AtomicFile, ATakenTemporaryNameIsLeftAloneAndAnotherIsUsed) {
   EXPECT_EQ(read(dir_ / "score.zorv.part"), "someone else's");
   EXPECT_EQ(read(target), "new");
   EXPECT_EQ(entries(), (std::set<std::string>{"score.zorv", "score.zorv.part"}));
+  ::close(held);
+}
+
+TEST_F(AtomicFile, TheNextSaveRemovesTheTemporaryOfAKilledSave) {
+  const fs::path target = dir_ / "score.zorv";
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("first")));
+  auto killed_save = [&] {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      (void)base::write_file_atomic_with(target,
+                                         [](base::AtomicSink& sink) -> base::Result<void> {
+                                           (void)sink.write(std::string(200 * 1024, 'x'));
+                                           ::kill(::getpid(), SIGKILL);  // killed in the middle of the save
+                                           return base::ok();
+                                         },
+                                         {.temp_suffix = ".part"});
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  };
+  killed_save();
+  ASSERT_EQ(entries(), (std::set<std::string>{"score.zorv", "score.zorv.part"}));
+  // While the test holds that temporary's lock, as a save at work would, the next killed save
+  // leaves one with a random part.
+  const int held = ::open((dir_ / "score.zorv.part").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  killed_save();
+  ASSERT_EQ(entries().size(), 3u);
+  ::close(held);
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("second"), {.temp_suffix = ".part"}));
+  EXPECT_EQ(read(target), "second");
+  EXPECT_EQ(entries(), std::set<std::string>{"score.zorv"});
+}
+
+TEST_F(AtomicFile, OnlyTemporariesOfThisFileThatNobodyHoldsAreRemoved) {
+  const fs::path target = dir_ / "score.zorv";
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"score.zorv.part", true},        {"score.zorv.3f09c1d2a4b7.part", true},
+      {"score.zorv.notes.part", false},  // not a random part
+      {"score.zorv.3F09.part", false},   // random parts are lower-case
+      {"other.zorv.part", false},       {"score.zorv", false},
+      {"score.zorv.part.bak", false},
+  };
+  for (const auto& c : cases)
+    if (std::string(c.name) != "score.zorv") std::ofstream(dir_ / c.name) << "left";
+  fs::create_directory(dir_ / "score.zorv.aa.part");  // a folder is never removed
+  ASSERT_TRUE(base::write_file_atomic(target, std::string_view("saved"), {.temp_suffix = ".part"}));
+  const auto left = entries();
+  for (const auto& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
+  EXPECT_EQ(left.count("score.zorv.aa.part"), 1u);
+}
+
+TEST_F(AtomicFile, ALinkAtTheTargetStaysAndItsFileIsReplaced) {
+  fs::create_directories(dir_ / "real" / "deeper");
+  const fs::path file = dir_ / "real" / "deeper" / "history.json";
+  ASSERT_TRUE(base::write_file_atomic(file, std::string_view("old")));
+  ::chmod(file.c_str(), 0640);
+  struct Link {
+    fs::path at;
+    fs::path to;
+  };
+  // A relative link, an absolute one, and a link to a link.
+  const Link links[] = {
+      {dir_ / "relative.json", fs::path("real") / "deeper" / "history.json"},
+      {dir_ / "absolute.json", file},
+      {dir_ / "chain.json", "relative.json"},
+  };
+  for (const auto& l : links) fs::create_symlink(l.to, l.at);
+  for (const auto& l : links) {
+    const std::string content = "through " + l.at.filename().string();
+    auto r = base::write_file_atomic(l.at, std::string_view(content), {.temp_suffix = ".part"});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(fs::is_symlink(l.at)) << l.at;
+    EXPECT_EQ(fs::read_symlink(l.at), l.to);
+    EXPECT_EQ(read(file), content);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"absolute.json", "chain.json", "real", "relative.json"}));
+  // A link to a file that does not exist yet creates it.
+  fs::create_symlink("made.json", dir_ / "dangling.json");
+  ASSERT_TRUE(base::write_file_atomic(dir_ / "dangling.json", std::string_view("made")));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.json"));
+  EXPECT_EQ(read(dir_ / "made.json"), "made");
 }
 
 TEST_F(AtomicFile, FailingWriterKeepsTheOldFileAndRemovesTheTemporary) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -19,6 +20,7 @@
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -204,13 +206,104 @@ TEST_F(AppTest, DroppedFiles) {
   const std::string b = pdf("b.pdf");
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
+  spit(docs / "notes.txt", "hello");
+  ::testing::internal::CaptureStderr();
   h.drop_file(docs.path());  // a folder is ignored
+  h.drop_file(docs / "notes.txt");
   h.drop_file(a);
   h.drop_file(b);
   h.run_frames_until_idle(*app);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // What could not be opened says why.
+  EXPECT_NE(said.find(docs.path().string() + " was dropped, but it is not a file that can be opened."),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("notes.txt is neither a PDF nor a picture, so it cannot be opened."), std::string::npos) << said;
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_EQ(app->history->config.items.size(), 1u);
+}
+
+TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
+  spit(docs / "shelf.tspak", "archive");
+  const std::string archive = (docs / "shelf.tspak").string();
+  const std::string score = pdf("score.pdf");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  std::vector<std::string> imported;
+  app->os_open->library_import = [&](const std::string& path) {
+    if (!path.ends_with(".tspak")) return false;
+    imported.push_back(path);
+    return true;
+  };
+  h.drop_file(archive);
+  h.run_frames_until_idle(*app);
+  EXPECT_EQ(imported, std::vector<std::string>{archive});
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));  // taken, not opened
+  services.open_queue->push(archive);
+  h.run_frames_until_idle(*app);
+  EXPECT_EQ(imported.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  // A file the import does not take is opened as before.
+  h.drop_file(score);
+  h.run_frames_until_idle(*app);
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(score));
+  EXPECT_EQ(imported.size(), 2u);
+}
+
+TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
+  PdfViewerApp* app = start_bare({});
+  for (theme::AppTheme th : {theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
+    theme::testing::Harness h(th);
+    h.frame([] {});
+    ImGui::NewFrame();
+    theme::begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("woodwork step");
+    ImGui::Button("Toolkit button", ImVec2(160, 30));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::End();
+    const int before = dl->VtxBuffer.Size;
+    sh::FrameRequests requests;
+    auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+    sh::Frame frame(h.context(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
+    board::paint_woodwork(*app, frame, services);
+    const int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (th == theme::AppTheme::Spruce)
+      EXPECT_GT(after, before);  // the grain was painted over the button
+    else
+      EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
+  // A sparse PDF of 40 MB: reading it is the work a frame must not wait for.
+  const fs::path big = docs / "big.pdf";
+  spit(big, "%PDF-1.4\n");
+  fs::resize_file(big, 40u << 20);
+  spit(docs / "picture.png", "\x89PNG\r\n\x1a\n....");
+  fs::resize_file(docs / "picture.png", 20u << 20);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ::testing::internal::CaptureStderr();
+  h.drop_file(docs / "picture.png");
+  h.drop_file(big);
+  h.run_frame(*app);
+  // The frame that took the drop did not read the files: nothing is open yet.
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  for (int i = 0; i < 5000 && !std::holds_alternative<mode::LocalDocument>(app->mode); ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, big);
+  EXPECT_EQ(app->document->pdf_bytes->size(), std::size_t{40} << 20);
+  EXPECT_EQ(app->history->config.items.at(0).id, big.string());
+  // The picture is not taken for a file of another kind.
+  EXPECT_NE(said.find("picture.png is not a PDF file."), std::string::npos) << said;
 }
 
 class RecordingActivation : public platform::os::Activation {

@@ -241,6 +241,33 @@ TEST(HistoryManager, RememberedStyles) {
   EXPECT_EQ(slurp(dir / "history.json"), write_history_json(m.config));
 }
 
+TEST(HistoryManager, NamesAndCodesAreTrimmedOfUnicodeWhiteSpace) {
+  // No-break, ideographic, en and line-separator spaces are white space as much as ASCII blanks.
+  const char* blanks[] = {"\u00a0", "\u3000\u2002", "\u2028 \t", "\u202f\u205f"};
+  for (const char* b : blanks) {
+    TempDir dir;
+    std::uint64_t now = 10;
+    HistoryManager m = fresh(dir, &now);
+    m.config.username = "Ana";
+    m.cache_room_comments(b, {model::CommentData{.id = "c"}});
+    EXPECT_TRUE(m.config.room_comments_cache.empty()) << b;
+    m.cache_room_comments(std::string(b) + "ROOM" + b, {model::CommentData{.id = "c"}});
+    EXPECT_EQ(m.config.room_comments_cache.count("ROOM"), 1u) << b;
+    m.record_user_interaction(b, "ROOM");
+    EXPECT_TRUE(m.config.connected_users.empty()) << b;
+    m.record_user_interaction(std::string(b) + "ana" + b, "ROOM");  // the user, trimmed
+    EXPECT_TRUE(m.config.connected_users.empty()) << b;
+    m.record_user_interaction(std::string(b) + "bo" + b, "ROOM");
+    ASSERT_EQ(m.config.connected_users.size(), 1u) << b;
+    EXPECT_EQ(m.config.connected_users[0].username, "bo");
+    const RemoteRecentRoom blank_name{.room_code = "R", .room_name = std::string(b) + b};
+    EXPECT_FALSE(blank_name.to_item().name.has_value()) << b;
+    // The name is kept untrimmed when it holds more than white space.
+    const RemoteRecentRoom named{.room_code = "R", .room_name = std::string(b) + "x"};
+    EXPECT_EQ(named.to_item().name, std::optional<std::string>(std::string(b) + "x"));
+  }
+}
+
 TEST(HistoryManager, RoomMemory) {
   TempDir dir;
   std::uint64_t now = 10;

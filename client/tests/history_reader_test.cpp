@@ -106,7 +106,11 @@ TEST(HistoryReader, RejectionTable) {
            "]",
        // (the third value, null, is no theme: the elements are read in order)
        "invalid type: null, expected a theme name"},
-      {"nesting over 128", with(R"("unknown": )" + std::string(129, '[') + std::string(129, ']')),
+      // The record's own object is the first level: 128 brackets inside it make 129 levels.
+      {"nesting of 129", with(R"("unknown": )" + std::string(128, '[') + std::string(128, ']')),
+       "recursion limit exceeded"},
+      {"nesting of 129 through known records",
+       with(R"("pedal": {"unknown": )" + std::string(127, '[') + std::string(127, ']') + "}"),
        "recursion limit exceeded"},
       {"byte-order mark", "\xEF\xBB\xBF" + with(""), "The settings text begins with a byte-order mark."},
       {"invalid UTF-8", "{\"username\": \"\xff\", \"items\": []}",
@@ -147,6 +151,9 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
       {"nesting of 128 in an unknown key", with(R"("unknown": )" + std::string(127, '[') + std::string(127, ']')),
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"nesting of 128 through known records",
+       with(R"("pedal": {"unknown": )" + std::string(126, '[') + std::string(126, ']') + "}"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c, read_history_json(with(R"("pedal": {})")).value()); }},
       {"minus zero integer", with(R"("audition_bpm": -0)"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.audition_bpm, 0); }},
       {"float from integer", with(R"("audition_speed": 2)"),

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +23,7 @@ namespace {
 using client::history::testing::spit;
 using client::history::testing::TempDir;
 namespace sh = platform::shell;
+namespace fs = std::filesystem;
 
 struct CountingSignal {
   std::atomic<int> wakes{0};
@@ -179,6 +185,101 @@ TEST(OsOpenHandover, StaleSocketIsReplaced) {
   auto sent = desktop::hand_over(socket, {});
   ASSERT_TRUE(sent);
   EXPECT_TRUE(*sent);
+}
+
+// A listener of our own in a folder that fails the checks (someone else's folder is simulated by
+// the two faults a user can see: a folder others may enter, and a link to a folder).
+TEST(OsOpenHandover, NothingIsHandedToASocketInAFolderThatIsNotPrivate) {
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& folder)> make;
+    bool listening_refused;  // a folder of ours open to others is made private when listening
+  };
+  const Case cases[] = {
+      {"open to others", [](const fs::path& f) { ::chmod(f.c_str(), 0755); }, false},
+      {"a link to the folder",
+       [](const fs::path& f) {
+         fs::rename(f, f.string() + "-real");
+         fs::create_directory_symlink(f.string() + "-real", f);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = dir.path() / (std::string("rt-") + c.what);
+    const fs::path socket = folder / "open.sock";
+    auto q = std::make_shared<OpenQueue>();
+    auto listener = desktop::listen(socket, q);
+    ASSERT_TRUE(listener) << listener.error();
+    c.make(folder);
+    auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
+    ASSERT_FALSE(sent) << c.what;
+    EXPECT_NE(sent.error().find("is not"), std::string::npos) << sent.error();
+    EXPECT_EQ((*listener)->received(), 0) << c.what;
+    EXPECT_TRUE(q->drain().empty()) << c.what;
+    auto second = desktop::listen(folder / "other.sock", q);
+    EXPECT_EQ(!second, c.listening_refused) << c.what;
+  }
+}
+
+TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
+  auto q = std::make_shared<OpenQueue>();
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  auto listener = desktop::listen(socket, q, {.read_deadline = std::chrono::milliseconds(300)});
+  ASSERT_TRUE(listener) << listener.error();
+  // A client that connects and trickles a byte now and then, for far longer than a hand-over may take.
+  std::atomic<bool> connected{false}, cut_off{false};
+  std::thread slow([&] {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(fd);
+      connected = true;
+      return;
+    }
+    connected = true;
+    for (int i = 0; i < 400; ++i) {  // up to twenty seconds
+      if (::send(fd, "F", 1, MSG_NOSIGNAL) < 0) {
+        cut_off = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::close(fd);
+  });
+  while (!connected) std::this_thread::yield();
+  auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
+  slow.join();
+  ASSERT_TRUE(sent) << sent.error();
+  EXPECT_TRUE(*sent);
+  EXPECT_TRUE(cut_off);  // the window closed the slow connection
+  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
+}
+
+TEST(OsOpenHandover, AFloodingHandoverIsBounded) {
+  auto q = std::make_shared<OpenQueue>();
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  auto listener = desktop::listen(socket, q, {.max_entries = 10});
+  ASSERT_TRUE(listener) << listener.error();
+  desktop::Handover flood;
+  for (int i = 0; i < 5000; ++i) flood.files.push_back((dir / "score.pdf").string());
+  for (int i = 0; i < 5000; ++i) flood.links.push_back("tessaline://join/ROOM42");
+  auto sent = desktop::hand_over(socket, flood);
+  ASSERT_TRUE(sent) << sent.error();
+  EXPECT_EQ(q->drain().size(), 10u);
+  EXPECT_TRUE(q->drain_join_links().empty());
+  // A small hand-over after it is taken whole.
+  sent = desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}});
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(q->drain().size(), 1u);
+  EXPECT_EQ(q->drain_join_links().size(), 1u);
 }
 
 }  // namespace

@@ -151,18 +151,29 @@ TEST(PdfLoader, DroppedReceiverEndsTheJob) {
   auto cell = page_cell(0);
   auto [tx, rx] = make_load_channel();
   auto rx_holder = std::make_unique<LoadReceiver>(std::move(rx));
-  int images = 0;
+  int images = 0, repaints_after = 0;
+  std::uint64_t renders_at_drop = 0;
   RepaintFn repaint = [&] {
     // After the second page image has been sent the view goes away.
     if (rx_holder) {
       while (auto m = rx_holder->try_recv())
         if (std::holds_alternative<PageImage>(*m)) ++images;
-      if (images >= 2) rx_holder.reset();
+      if (images >= 2) {
+        rx_holder.reset();
+        renders_at_drop = page_renders_begun();
+      }
+    } else {
+      ++repaints_after;
     }
   };
+  const std::uint64_t renders_before = page_renders_begun();
   auto r = load_pdf_streaming(read_file(fixture("score-20.pdf")), tx, repaint, true, cell, 0.1f);
   ASSERT_TRUE(r);  // not an error: the job simply stops
   EXPECT_EQ(images, 2);
+  EXPECT_EQ(renders_at_drop - renders_before, 2u);
+  // No page of the twenty is rendered once nobody receives, and only the end is announced.
+  EXPECT_EQ(page_renders_begun(), renders_at_drop);
+  EXPECT_EQ(repaints_after, 1);
   EXPECT_FALSE(tx.send(Done{}));
 }
 

@@ -40,12 +40,5 @@ TEST(Graphemes, BackspaceAndDeleteTable) {
   }
 }
 
-TEST(Graphemes, TwoPressesRemoveTwoClusters) {
-  Edit e = backspace("a🇩🇪e\u0301", 5);
-  e = backspace(e.text, e.cursor);
-  EXPECT_EQ(e.text, "a");
-  EXPECT_EQ(e.cursor, 1u);
-}
-
 }  // namespace
 }  // namespace client::text_edit

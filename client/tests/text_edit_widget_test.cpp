@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "imgui.h"
 
 #include "client/src/bidi/utf.hpp"
@@ -158,6 +161,102 @@ TEST(TextEditWidget, GraphemePrepassTakesPlainBackspaceOnly) {
   EXPECT_EQ(text, "a");
 }
 
+TEST(TextEditWidget, TwoPressesInOneFrameRemoveTwoClusters) {
+  using P = DeletionPress;
+  const P back{}, del{.forward = true};
+  struct Case {
+    const char* text;
+    std::size_t cursor;
+    std::vector<P> presses;
+    const char* out;
+    std::size_t out_cursor;
+  };
+  const Case cases[] = {
+      {"a🇩🇪e\u0301", 5, {back, back}, "a", 1},
+      {"a🇩🇪e\u0301xy", 3, {del, del, back}, "ay", 1},
+      {"a🇩🇪e\u0301", 5, {back, back, back, back}, "", 0},  // presses past the start do nothing
+      {"xyz", 1, {del, back, del}, "", 0},
+      // a press with Control among them: the presses are left to the editor, which acts on the
+      // key state once
+      {"ab cd", 5, {back, P{.command = true}}, "ab c", 4},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    std::string text = c.text;
+    uint32_t id = 0;
+    auto body = [&] {
+      id = ImGui::GetID("frame_keys_editor");
+      grapheme_key_prepass(id, text);
+      EditorOptions o;
+      o.width = 300;
+      text_editor(id, text, o);
+    };
+    h.frame(body);
+    request_focus(id);
+    h.frame(body);
+    editor_state(id).cursor = CursorRange{c.cursor, c.cursor};
+    // The window saw these presses before the frame; the toolkit's state shows the keys down.
+    set_coming_deletion_presses(h.context(), c.presses);
+    for (const auto& p : c.presses) h.key(p.forward ? ImGuiKey_Delete : ImGuiKey_Backspace, true);
+    h.frame(body);
+    // The key state then catches up with the presses, one change of a key per frame, while no
+    // new press arrives: those presses were taken already and act no more.
+    auto quiet_frame = [&] {
+      set_coming_deletion_presses(h.context(), {});
+      h.frame(body);
+    };
+    h.key(ImGuiKey_Delete, false);
+    h.key(ImGuiKey_Backspace, false);
+    quiet_frame();
+    int backs = 0, dels = 0;
+    for (const auto& p : c.presses) (p.forward ? dels : backs) += p.command ? 0 : 1;
+    for (int i = 1; i < std::max(backs, dels); ++i) {
+      if (i < backs) h.key(ImGuiKey_Backspace, true);
+      if (i < dels) h.key(ImGuiKey_Delete, true);
+      quiet_frame();
+      h.key(ImGuiKey_Delete, false);
+      h.key(ImGuiKey_Backspace, false);
+      quiet_frame();
+    }
+    EXPECT_EQ(text, c.out) << c.text;
+    EXPECT_EQ(editor_state(id).cursor->primary, c.out_cursor) << c.text;
+  }
+}
+
+TEST(TextEditWidget, HeldKeyRepeatsInTheListActAndTheToolkitsOwnRepeatsDoNot) {
+  Harness h;
+  std::string text = "abcdefgh";
+  uint32_t id = 0;
+  auto body = [&] {
+    id = ImGui::GetID("repeat_editor");
+    grapheme_key_prepass(id, text);
+    EditorOptions o;
+    o.width = 300;
+    text_editor(id, text, o);
+  };
+  h.frame(body);
+  request_focus(id);
+  h.frame(body);
+  editor_state(id).cursor = CursorRange{8, 8};
+  set_coming_deletion_presses(h.context(), {DeletionPress{}});
+  h.key(ImGuiKey_Backspace, true);
+  h.frame(body);
+  EXPECT_EQ(text, "abcdefg");
+  // Held for a second: the toolkit would repeat the key itself, but only the window's repeats
+  // (two of them here) delete.
+  for (int f = 0; f < 60; ++f) {
+    std::vector<DeletionPress> presses;
+    if (f == 30 || f == 45) presses.push_back(DeletionPress{.repeat = true});
+    set_coming_deletion_presses(h.context(), presses);
+    h.frame(body);
+  }
+  EXPECT_EQ(text, "abcde");
+  h.key(ImGuiKey_Backspace, false);
+  set_coming_deletion_presses(h.context(), {});
+  h.frame(body);
+  EXPECT_EQ(text, "abcde");
+}
+
 TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   EXPECT_EQ(markdown::composer_rows(260), 3);
   EXPECT_EQ(markdown::composer_rows(430), 5);
@@ -208,6 +307,46 @@ TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {
   opened.clear();
   h.click({200, 28}, body);  // the refused link is plain text
   EXPECT_EQ(opened, "");
+}
+
+TEST(MarkdownRender, LeftToRightLinesWrapInTheBodyStyle) {
+  std::string long_line;
+  for (int i = 0; i < 30; ++i) long_line += i % 3 ? "word " : "**bold** ";
+  long_line += "[a link at the end](https://example.com/x) " + std::string(60, 'x');  // one word wider than a row
+  struct Case {
+    std::string text;
+    float size;  // 0: the body style
+    float row;   // the expected row height
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"Hello", 0, theme::text_styles().body, false},
+      {"Hello", 12, 12, false},
+      {"- a bullet", 0, theme::text_styles().body, false},
+      {long_line, 0, theme::text_styles().body, true},
+      {long_line, 12, 12, true},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    float height = 0, right = 0, left = 0, avail = 0;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      ImGui::BeginChild("comment", ImVec2(300, 700));
+      left = ImGui::GetCursorScreenPos().x;
+      avail = ImGui::GetContentRegionAvail().x;
+      ImDrawList* d = ImGui::GetWindowDrawList();
+      const int first = d->VtxBuffer.Size;
+      markdown::render(c.text, c.size);
+      height = ImGui::GetItemRectSize().y;
+      for (int i = first; i < d->VtxBuffer.Size; ++i) right = std::max(right, d->VtxBuffer[i].pos.x);
+      ImGui::EndChild();
+    });
+    const float rows = height / c.row;
+    EXPECT_FLOAT_EQ(rows, std::round(rows)) << c.text;
+    EXPECT_EQ(rows > 1, c.wraps) << c.text << " " << rows;
+    EXPECT_LE(right, left + avail + 1) << c.text;  // (the strong text's second pass is 0.6 further)
+    if (c.wraps) EXPECT_GE(rows, 4) << c.text;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "imgui.h"
 
@@ -148,6 +151,69 @@ TEST(ThemeFonts, ContextsOwningTheirAtlasOneAfterAnother) {
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
     ImGui::DestroyContext(ctx);
   }
+}
+
+}  // namespace
+}  // namespace client::theme
+
+namespace client::theme {
+namespace {
+
+// A window's first frame draws with Latin text only; the whole set, built on a worker, is taken
+// at the end of a later frame and draws from the next one on.
+TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {400, 300};
+  io.DeltaTime = 1.0f / 60.0f;
+  std::mutex m;
+  std::condition_variable cv;
+  bool built = false;
+  start_staged_fonts(ctx, [&] {
+    std::lock_guard<std::mutex> lock(m);
+    built = true;
+    cv.notify_all();
+  });
+  apply_style(ctx, AppTheme::SonataGold);
+  ImFontAtlas* first_atlas = io.Fonts;
+  const FontSet* first = current_fonts();
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->proportional->FindGlyphNoFallback('A'), nullptr);
+  EXPECT_EQ(first->proportional->FindGlyphNoFallback(0x05E9), nullptr);  // Hebrew comes later
+  EXPECT_EQ(first->smufl, nullptr);
+  auto frame = [&] {
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    if (!io.Fonts->TexID) io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    ImGui::NewFrame();
+    ImGui::GetForegroundDrawList()->AddText(current_fonts()->proportional, 18.0f, {10, 10}, IM_COL32_WHITE,
+                                            "Tessaline");
+    ImGui::Render();
+  };
+  frame();
+  {
+    std::unique_lock<std::mutex> lock(m);
+    // (a bound only so that a broken build fails instead of hanging)
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(2), [&] { return built; }));
+  }
+  EXPECT_TRUE(adopt_full_fonts(ctx));
+  EXPECT_FALSE(adopt_full_fonts(ctx));  // once
+  EXPECT_NE(io.Fonts, first_atlas);
+  EXPECT_EQ(io.Fonts->TexID, ImTextureID{});  // the renderer uploads the new atlas
+  const FontSet* whole = current_fonts();
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(io.FontDefault, whole->proportional);
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0x1F600)})
+    EXPECT_NE(whole->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+  ASSERT_NE(whole->smufl, nullptr);
+  EXPECT_NE(whole->smufl->FindGlyphNoFallback(0xE050), nullptr);
+  frame();
+  EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  EXPECT_FALSE(adopt_full_fonts(ctx));  // (and the first atlas is freed, a frame later)
+  ImGui::DestroyContext(ctx);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ TEST(ThemeStyle, ActiveThemeSlotAndVisuals) {
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(h.context()->Style.Colors[ImGuiCol_WindowBg]), to_toolkit(rgb(24, 21, 18)));
 }
 
+TEST(ThemeStyle, WindowsAreOutlinedWithTheBorderRoleInEveryTheme) {
+  for (AppTheme th :
+       {AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce, AppTheme::Nocturn, AppTheme::DarkRosewood}) {
+    Harness h(th);
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(h.context()->Style.Colors[ImGuiCol_Border]),
+              to_toolkit(tokens_for(th).border))
+        << app_theme_name(th);
+    EXPECT_EQ(h.context()->Style.WindowBorderSize, 1);
+  }
+}
+
 TEST(ThemeStyle, SlotIsSavedWithTheToolkitMemoryAndReadBack) {
   auto fresh = [](const char* ini) {
     ImGuiContext* ctx = ImGui::CreateContext();

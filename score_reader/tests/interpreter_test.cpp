@@ -360,3 +360,86 @@ TEST(Interpreter, ImagesAreCheckedBeforeDecoding) {
   EXPECT_EQ(prims.image_count, 2u);
   EXPECT_EQ(prims.blobs.size() + prims.beams.size(), 1u);  // the dot, painted as a filled square
 }
+
+namespace {
+
+// A document of `pages` pages whose content uses a chain of forms that runs past the page's
+// budget. `shared`: every page has the one content stream; otherwise each has its own copy.
+std::vector<uint8_t> hostile_pages(int pages, bool shared) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 10 10]";
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(8 + i) + " 0 R ";
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+          " /MediaBox [0 0 200 100] /Resources << /XObject << /A 4 0 R /B 5 0 R /C 6 0 R /D 7 0 R >> >> >>",
+      test_pdf::stream("/A Do"),
+      test_pdf::stream(repeat("/B Do ", 100), form),
+      test_pdf::stream(repeat("/C Do ", 100), form),
+      test_pdf::stream(repeat("/D Do ", 100), form),
+      test_pdf::stream("0 0 m 1 1 l S", form),
+  };
+  for (int i = 0; i < pages; ++i) {
+    const int content = shared ? 3 : 8 + pages + i;
+    objs.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(content) + " 0 R >>");
+  }
+  if (!shared)
+    for (int i = 0; i < pages; ++i) objs.push_back(test_pdf::stream("/A Do % page " + std::to_string(i)));
+  return test_pdf::build(objs);
+}
+
+}  // namespace
+
+TEST(Interpreter, APageThatRanOutIsNotReadAgainForAnotherWithTheSameContent) {
+  auto pdf = ScorePdf::load(hostile_pages(16, true));
+  ASSERT_TRUE(pdf.has_value());
+  ASSERT_EQ(pdf->page_count(), 16u);
+  std::vector<uint64_t> ops;
+  for (std::size_t i = 0; i < 16; ++i) {
+    Recorder r;
+    pdf->page_made_by(i, "", false, &r);
+    ops.push_back(r.operations);
+  }
+  // (a form's reading can carry the count a little past the budget)
+  EXPECT_GT(ops[0], kOperationBudget);
+  EXPECT_LE(ops[0], kOperationBudget + 3);
+  for (std::size_t i = 1; i < 16; ++i) EXPECT_EQ(ops[i], 0u) << "page " << i;
+  // The page itself is read again in full (after an edit of its readings, say), as often as asked:
+  // its own earlier readings do not count against the document.
+  for (int again = 0; again < 4; ++again) {  // five readings: more than the document's bound
+    Recorder r;
+    pdf->page_made_by(0, "", false, &r);
+    EXPECT_GT(r.operations, kOperationBudget) << again;
+  }
+  // Another document with a page of ordinary content beside them: it is read as usual.
+  auto fine = ScorePdf::load(test_pdf::one_page("/MediaBox [0 0 200 100]", "0 0 m 5 5 l S"));
+  ASSERT_TRUE(fine.has_value());
+  Recorder r;
+  fine->page_made_by(0, "", false, &r);
+  EXPECT_EQ(r.paths.size(), 1u);
+}
+
+TEST(Interpreter, TheWholeDocumentStopsAtItsBound) {
+  // Each page has content of its own, so each runs until the document's bound is spent.
+  constexpr int kPages = 5;
+  static_assert(kPages * kOperationBudget > kDocumentOperationBudget);
+  auto pdf = ScorePdf::load(hostile_pages(kPages, false));
+  ASSERT_TRUE(pdf.has_value());
+  uint64_t total = 0;
+  std::vector<uint64_t> ops;
+  for (std::size_t i = 0; i < kPages; ++i) {
+    Recorder r;
+    pdf->page_made_by(i, "", false, &r);
+    ops.push_back(r.operations);
+    total += std::min(r.operations, kOperationBudget);
+  }
+  EXPECT_EQ(total, kDocumentOperationBudget);
+  const std::size_t full = kDocumentOperationBudget / kOperationBudget;
+  for (std::size_t i = 0; i < full; ++i) EXPECT_GT(ops[i], kOperationBudget) << "page " << i;
+  for (std::size_t i = full; i < kPages; ++i) EXPECT_EQ(ops[i], 0u) << "page " << i;
+}

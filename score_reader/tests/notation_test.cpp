@@ -164,6 +164,20 @@ TEST(Symbol, EqualityAndCanonicalText) {
   EXPECT_NE(Symbol::flag(false, 1), Symbol::flag(false, 2));
   EXPECT_NE(Symbol::ottava(1, true), Symbol::ottava(1, false));
   EXPECT_NE(Symbol::rest(symbols::Value::Eighth), Symbol::rest(symbols::Value::Quarter));
+  // A note's three fields each take part, over the whole range of its flag count.
+  for (unsigned flags : {0u, 1u, 127u, 128u, 129u, 255u}) {
+    const auto f = static_cast<uint8_t>(flags);
+    for (bool up : {false, true}) {
+      const Symbol n = Symbol::note(symbols::Head::Black, up, f);
+      EXPECT_EQ(n.note_flags(), f);
+      EXPECT_EQ(n.note_up(), up);
+      EXPECT_EQ(n.head_kind(), symbols::Head::Black);
+      EXPECT_NE(n, Symbol::note(symbols::Head::Black, !up, f));
+      EXPECT_NE(n, Symbol::note(symbols::Head::Half, up, f));
+      for (unsigned other : {0u, 1u, 127u, 128u, 129u, 255u})
+        if (other != flags) EXPECT_NE(n, Symbol::note(symbols::Head::Black, up, static_cast<uint8_t>(other))) << flags;
+    }
+  }
   struct Case {
     Symbol s;
     const char* text;
@@ -174,6 +188,7 @@ TEST(Symbol, EqualityAndCanonicalText) {
         Case{Symbol::x_head({symbols::Notehead::X, symbols::Head::Black}), "XHead(DrumHead { shape: X, fill: Black })"},
         Case{Symbol::flag(false, 1), "Flag { up: false, count: 1 }"},
         Case{Symbol::note(symbols::Head::Black, true, 0), "Note { head: Black, up: true, flags: 0 }"},
+        Case{Symbol::note(symbols::Head::Half, false, 200), "Note { head: Half, up: false, flags: 200 }"},
         Case{Symbol::ottava(1, std::nullopt), "Ottava { octaves: 1, down: None }"},
         Case{Symbol::ottava(2, false), "Ottava { octaves: 2, down: Some(false) }"},
         Case{Symbol::clef(Clef::G8vb), "Clef(G8vb)"}, Case{Symbol(), "Unknown"}}) {

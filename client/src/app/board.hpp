@@ -8,6 +8,7 @@ namespace board {
 // Frame steps.
 void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace board
 
 }  // namespace client::app

@@ -7,6 +7,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/test_driver/test_session.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::app {
@@ -26,6 +27,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
                                                  const std::vector<std::string>& args, AppServices services) {
   auto app = from_parts(history::HistoryManager::new_(), std::move(services));
   app->repaint = ctx.repaint;
+  if (ctx.imgui && app->services.staged_fonts)
+    theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); });
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   app->restore_rails_for_window();
 
@@ -35,7 +38,10 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   for (auto& p : os_open::file_args(args)) paths.push_back(std::move(p));
   // Links given on the command line (the desktop's link handler starts the program with one).
   for (const auto& link : os_open::link_args(args)) {
-    if (queue.push_join_link(link)) std::fprintf(stderr, "[os_open] asked to open join link %s\n", link.c_str());
+    if (queue.push_join_link(link))
+      std::fprintf(stderr, "[os_open] asked to open join link %s\n", link.c_str());
+    else
+      std::fprintf(stderr, "[os_open] ignored %s: it is not a link to join a room\n", link.c_str());
   }
 
   bool opened = false;

@@ -4,6 +4,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/ime.hpp"
+#include "client/src/text_edit/widget.hpp"
 
 namespace client::app {
 
@@ -24,6 +25,19 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   const ime::FilterState s = ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
   ime_composing = s.composing;
   ime_committed = s.committed;
+  // Several Backspace or Delete presses can arrive within one frame; the text editors take them
+  // one by one, in order, from this list (the toolkit's key state only shows that a key went down).
+  std::vector<text_edit::DeletionPress> deletions;
+  for (const auto& e : input.events) {
+    const auto* k = std::get_if<platform::shell::KeyEvent>(&e);
+    if (!k || !k->pressed || (k->key != platform::shell::Key::Backspace && k->key != platform::shell::Key::Delete))
+      continue;
+    deletions.push_back({.forward = k->key == platform::shell::Key::Delete,
+                         .alt = k->modifiers.alt,
+                         .command = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd,
+                         .repeat = k->repeat});
+  }
+  text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
 }
 
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {

@@ -26,6 +26,9 @@ struct AppServices {
   std::shared_ptr<platform::os::Notifier> notifier;
   // The time outside frames (a frame carries its own).
   std::function<platform::shell::Instant()> clock;
+  // The window's first frame draws with the faces its first screens need while the whole glyph
+  // set (system CJK faces, emoji) is built on a worker and taken a few frames later.
+  bool staged_fonts = false;
 
   // The desktop's: libnotify, the window manager's activation, the system clock, a fresh queue.
   static AppServices desktop();

@@ -48,6 +48,7 @@ constexpr NamedStep kFrameSteps[] = {
     // is nothing to move to the caret.
     {"woodwork", board::paint_woodwork},
     {"test driver", test_driver::tick},
+    {"full glyph set", board::take_full_fonts},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "base/src/atomic_file.hpp"
+#include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 
@@ -22,8 +23,6 @@ namespace client::history {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string ascii_upper(std::string s) {
   for (char& c : s)
@@ -273,8 +272,7 @@ HistoryItem RemoteRecentRoom::to_item() const {
   item.item_type = ItemType::RemoteRoom;
   item.last_accessed = last_joined_ms < 0 ? 0 : static_cast<std::uint64_t>(last_joined_ms / 1000);
   if (!joined_as.empty()) item.owner = joined_as;
-  if (room_name && std::any_of(room_name->begin(), room_name->end(), [](char c) { return !is_space(c); }))
-    item.name = room_name;
+  if (room_name && !base::is_blank(*room_name)) item.name = room_name;
   item.hosted = hosted;
   item.archived = archived;
   item.members = members;
@@ -299,25 +297,20 @@ RemoteRecentRoom RemoteRecentRoom::from_item(const HistoryItem& item) {
 // ---------------------------------------------------------------------------------------------
 // Remembered styles and room memory
 
-std::string trim_ascii_space(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && is_space(s[b])) ++b;
-  while (e > b && is_space(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string trim_white_space(std::string_view s) { return std::string(base::trim_unicode_space(s)); }
 
 std::string normalize_fraction(std::string_view fraction) {
-  std::string t = trim_ascii_space(fraction);
+  std::string t = trim_white_space(fraction);
   return (t == "\u00bd" || t == "\u2153" || t == "\u2154") ? t : std::string();
 }
 
 std::string normalize_prefix(std::string_view prefix) {
-  std::string t = ascii_upper(trim_ascii_space(prefix));
+  std::string t = ascii_upper(trim_white_space(prefix));
   return (t == "C" || t == "B") ? t : std::string("C");
 }
 
 std::string normalize_articulation(std::string_view articulation) {
-  std::string t = ascii_upper(trim_ascii_space(articulation));
+  std::string t = ascii_upper(trim_white_space(articulation));
   return (t.empty() || t == "H" || t == "P" || t == "S") ? t : std::string();
 }
 
@@ -367,14 +360,14 @@ void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol
 }
 
 void HistoryManager::cache_room_comments(std::string_view room_code, std::vector<model::CommentData> comments) {
-  std::string code = trim_ascii_space(room_code);
+  std::string code = trim_white_space(room_code);
   if (code.empty()) return;
   config.room_comments_cache[code] = std::move(comments);
   save();
 }
 
 void HistoryManager::record_user_interaction(std::string_view username, std::string_view room_code) {
-  std::string name = trim_ascii_space(username);
+  std::string name = trim_white_space(username);
   if (name.empty()) return;
   if (equal_ignoring_ascii_case(name, config.username)) return;
   const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();

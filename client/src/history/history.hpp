@@ -94,6 +94,6 @@ std::string normalize_fraction(std::string_view fraction);
 std::string normalize_prefix(std::string_view prefix);
 std::string normalize_articulation(std::string_view articulation);
 std::uint8_t clamp_frets(std::uint8_t frets);
-std::string trim_ascii_space(std::string_view s);
+std::string trim_white_space(std::string_view s);
 
 }  // namespace client::history

@@ -50,9 +50,102 @@ std::string_view span_text(const Span& s) {
 
 void set_link_opener(std::function<void(const std::string&)> f) { opener() = std::move(f); }
 
-void render(std::string_view text) {
+namespace {
+
+// Left-to-right rows that take the available width: pieces of text are placed from the left and
+// a piece that does not fit the rest of a row starts the next one. A word wider than a whole row
+// is cut between characters.
+class RowFlow {
+ public:
+  RowFlow(ImVec2 start, float width, float size)
+      : left_(start.x),
+        right_(start.x + std::max(width, 1.0f)),
+        x_(start.x),
+        y_(start.y),
+        size_(size),
+        font_(font_for(Family::Proportional, size)) {}
+
+  float width_of(std::string_view s) const {
+    return font_->CalcTextSizeA(size_, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
+  }
+
+  // Places `text` word by word; returns the rectangles it covers (for a link's hover and click).
+  std::vector<ImRect> place(std::string_view text, Color32 color, bool strong) {
+    std::vector<ImRect> covered;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      // A word with the blanks after it; the blanks may hang past the row's end.
+      std::size_t j = i;
+      while (j < text.size() && text[j] != ' ') ++j;
+      std::size_t k = j;
+      while (k < text.size() && text[k] == ' ') ++k;
+      std::string_view word = text.substr(i, j - i), blanks = text.substr(j, k - j);
+      float w = width_of(word);
+      if (x_ + w > right_ && x_ > left_) new_row();
+      while (x_ + w > right_ && !word.empty()) {  // longer than a row: cut it
+        std::size_t cut = fitting_prefix(word, right_ - x_);
+        if (cut == 0) cut = std::max<std::size_t>(1, bidi::byte_offset(word, 1));
+        draw(word.substr(0, cut), color, strong, covered);
+        word.remove_prefix(cut);
+        new_row();
+        w = width_of(word);
+      }
+      draw(word, color, strong, covered);
+      draw(blanks, color, strong, covered);
+      i = k;
+    }
+    return covered;
+  }
+
+  void space(float w) {
+    if (x_ + w > right_ && x_ > left_) new_row();
+    x_ += w;
+  }
+  float height(float start_y) const { return y_ + size_ - start_y; }
+
+ private:
+  void new_row() {
+    x_ = left_;
+    y_ += size_;
+  }
+  std::size_t fitting_prefix(std::string_view word, float room) const {
+    std::size_t best = 0;
+    for (std::size_t p = 0; p < word.size();) {
+      const std::size_t next = p + std::max<std::size_t>(1, bidi::byte_offset(word.substr(p), 1));
+      if (width_of(word.substr(0, next)) > room) break;
+      best = p = next;
+    }
+    return best;
+  }
+  void draw(std::string_view s, Color32 color, bool strong, std::vector<ImRect>& covered) {
+    if (s.empty()) return;
+    const float w = width_of(s);
+    const uint32_t col = to_toolkit(color);
+    dl()->AddText(font_, size_, ImVec2(x_, y_), col, s.data(), s.data() + s.size());
+    if (strong) dl()->AddText(font_, size_, ImVec2(x_ + 0.6f, y_), col, s.data(), s.data() + s.size());
+    covered.emplace_back(ImVec2(x_, y_), ImVec2(x_ + w, y_ + size_));
+    x_ += w;
+  }
+
+  float left_, right_, x_, y_, size_;
+  ImFont* font_;
+};
+
+void follow_link(const std::vector<ImRect>& covered, const std::string& url) {
+  if (!ImGui::IsWindowHovered()) return;
+  for (const ImRect& r : covered) {
+    if (!ImGui::IsMouseHoveringRect(r.Min, r.Max)) continue;
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (ImGui::IsMouseClicked(0)) opener()(url);
+    return;
+  }
+}
+
+}  // namespace
+
+void render(std::string_view text, float text_size) {
   Tokens t = tokens();
-  const float body = 14;
+  const float body = text_size > 0 ? text_size : text_styles().body;
   for (const Block& block : parse(text)) {
     if (std::holds_alternative<Blank>(block)) {
       ImGui::Dummy(ImVec2(0, 6));
@@ -67,37 +160,24 @@ void render(std::string_view text) {
     float avail = ImGui::GetContentRegionAvail().x;
     ImVec2 start = ImGui::GetCursorScreenPos();
     if (!rtl) {
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
-      bool first = true;
-      auto same = [&] {
-        if (!first) ImGui::SameLine(0, 0);
-        first = false;
-      };
+      RowFlow flow(start, avail, body);
       if (marker) {
-        same();
-        ImGui::Dummy(ImVec2(8, 0));
-        same();
-        label({*marker, body, t.accent});
-        same();
-        ImGui::Dummy(ImVec2(6, 0));
+        flow.space(8);
+        flow.place(*marker, t.accent, false);
+        flow.space(6);
       }
       for (const Span& s : *spans) {
-        same();
         if (auto* l = std::get_if<Link>(&s)) {
-          Response r = label({l->text, body, t.accent});
-          if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-          if (r.hovered && ImGui::IsMouseClicked(0)) opener()(l->url);
+          follow_link(flow.place(bidi::bidi_reshape(l->text), t.accent, false), l->url);
         } else {
-          label(
-              {std::string(span_text(s)), body, t.text, Family::Proportional, false, std::holds_alternative<Bold>(s)});
+          flow.place(bidi::bidi_reshape(span_text(s)), t.text, std::holds_alternative<Bold>(s));
         }
       }
-      if (first) ImGui::Dummy(ImVec2(0, 0));
-      ImGui::PopStyleVar();
+      ImGui::Dummy(ImVec2(avail, flow.height(start.y)));
       continue;
     }
-    // Right to left: items placed from the right, each span shaped, wrapped by words and
-    // right-aligned; bold and plain look the same here.
+    // Right to left: items placed from the right. Plain and bold spans are shaped, wrapped by
+    // words and right-aligned (they look the same here); a link shows its reshaped text.
     ImFont* font = font_for(Family::Proportional, body);
     const float scale = body / font->FontSize;
     bidi::Advance adv = [font, scale](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; };
@@ -109,20 +189,20 @@ void render(std::string_view text) {
       right -= ms.x + 6;
     }
     for (const Span& s : *spans) {
-      bool link = std::holds_alternative<Link>(s);
+      if (const auto* l = std::get_if<Link>(&s)) {
+        const std::string shown = bidi::bidi_reshape(l->text);
+        const float w = font->CalcTextSizeA(body, FLT_MAX, 0, shown.data(), shown.data() + shown.size()).x;
+        const float x0 = right - w;
+        dl()->AddText(font, body, ImVec2(x0, y), to_toolkit(t.accent), shown.data(), shown.data() + shown.size());
+        follow_link({ImRect(ImVec2(x0, y), ImVec2(right, y + row_h))}, l->url);
+        right = x0;
+        continue;
+      }
       bidi::Galley g = bidi::bidi_galley(span_text(s), adv, row_h, right - start.x);
       float x0 = right - g.width;
       for (const auto& row : g.rows) {
         std::string shown = bidi::to_utf8(row.display);
-        dl()->AddText(font, body, ImVec2(x0 + row.paint_x, y + row.top), to_toolkit(link ? t.accent : t.text),
-                      shown.c_str());
-      }
-      if (link) {
-        ImRect r(ImVec2(x0, y), ImVec2(right, y + g.height));
-        if (ImGui::IsMouseHoveringRect(r.Min, r.Max)) {
-          ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-          if (ImGui::IsMouseClicked(0)) opener()(std::get<Link>(s).url);
-        }
+        dl()->AddText(font, body, ImVec2(x0 + row.paint_x, y + row.top), to_toolkit(t.text), shown.c_str());
       }
       max_h = std::max(max_h, g.height);
       right = x0;

@@ -11,8 +11,9 @@
 namespace client::markdown {
 
 // Draws a comment: bold text, bullet and numbered lines, safe links, each line in its own
-// direction.
-void render(std::string_view text);
+// direction, wrapped to the available width. The text is in the body text style's size unless
+// `text_size` (points) is above zero.
+void render(std::string_view text, float text_size = 0);
 // What a click on a link does (the application opens the URL with the system's browser).
 void set_link_opener(std::function<void(const std::string& url)> opener);
 

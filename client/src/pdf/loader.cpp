@@ -1,6 +1,7 @@
 #include "client/src/pdf/loader.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -115,6 +116,12 @@ bool LoadSender::wait_queued_below(std::size_t limit, std::chrono::milliseconds 
 
 std::size_t kept_page_buffers() { return buffers().count(); }
 
+namespace {
+std::atomic<std::uint64_t> renders_begun{0};
+}  // namespace
+
+std::uint64_t page_renders_begun() { return renders_begun.load(); }
+
 std::optional<std::pair<uint32_t, uint32_t>> render_size(canvas::PageSize page, float scale) {
   // A page without a positive, finite size (or a bad scale) cannot be rendered: the division by
   // the page width below would give nonsense.
@@ -189,6 +196,7 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     auto size = render_size(sizes[page], scale);
     if (!size) continue;
     const std::size_t image_bytes = std::size_t{size->first} * size->second * 4;
+    renders_begun.fetch_add(1);
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
     auto image = doc->render_page(page, size->first, size->second, buffers().take(image_bytes),

@@ -179,6 +179,8 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
 
 // How many pixel buffers are kept for reuse now (for tests).
 std::size_t kept_page_buffers();
+// How many page renders the jobs of this process have begun (for tests).
+std::uint64_t page_renders_begun();
 
 // What started a load, which decides the wording of its error.
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };

@@ -26,6 +26,9 @@ struct ContextEditors {
   std::string ime;
   std::unordered_set<int> consumed;
   int consumed_frame = -1;
+  std::vector<DeletionPress> deletions;  // the presses of frame `deletions_frame`
+  int deletions_frame = -1;
+  int ahead[2] = {0, 0};  // Backspace and Delete presses taken from lists before the key state showed them
 };
 
 std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
@@ -35,8 +38,7 @@ std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
 
 void forget(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
 
-ContextEditors& ce() {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
+ContextEditors& editors_of(ImGuiContext* ctx) {
   auto it = all_editors().find(ctx);
   if (it != all_editors().end()) return it->second;
   ImGuiContextHook hook;
@@ -45,6 +47,8 @@ ContextEditors& ce() {
   ImGui::AddContextHook(ctx, &hook);
   return all_editors()[ctx];
 }
+
+ContextEditors& ce() { return editors_of(ImGui::GetCurrentContext()); }
 
 bool pressed(ImGuiKey k, bool repeat = true) {
   int idx = ImGui::GetKeyIndex(k);
@@ -372,6 +376,16 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
 
 namespace client::text_edit {
 
+void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPress> presses) {
+  if (!context) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(context);
+  ContextEditors& c = editors_of(context);
+  c.deletions = std::move(presses);
+  c.deletions_frame = ImGui::GetFrameCount() + 1;  // the frame the next NewFrame begins
+  ImGui::SetCurrentContext(previous);
+}
+
 void grapheme_key_prepass(uint32_t id, std::string& text) {
   if (!has_focus(id)) return;
   EditorState* st = find_editor_state(id);
@@ -381,18 +395,51 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   const bool command = io.KeyCtrl || io.KeySuper;
   if (command && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) return;  // a paste
   if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
+  const int back = ImGui::GetKeyIndex(ImGuiKey_Backspace), del = ImGui::GetKeyIndex(ImGuiKey_Delete);
+  const auto usable = [](int idx) { return idx >= 0 && !key_consumed(idx); };
+  ContextEditors& ctx = ce();
+  std::vector<DeletionPress> presses;  // in the order they were made
+  const bool listed = ctx.deletions_frame == ImGui::GetFrameCount();
+  if (listed) {
+    // The window's list of this frame's presses. The key state catches up with them over the
+    // next frames (one change of a key per frame), so a fresh press it shows was either taken
+    // from a list already (counted in `ahead`) or is one that an earlier frame left to the
+    // editor's own handling and still waits; held-key repeats appear in the list only.
+    for (const auto& p : ctx.deletions)
+      if (p.alt || p.command) return;           // word and line deletion stay with the editor
+    if (!usable(back) || !usable(del)) return;  // an earlier pass of the frame acted on the keys
+    presses = ctx.deletions;
+    for (const auto& p : presses)
+      if (!p.repeat) ++ctx.ahead[p.forward ? 1 : 0];
+    for (int k : {0, 1}) {
+      const int idx = k ? del : back;
+      if (!usable(idx) || !ImGui::IsKeyPressed(idx, false)) continue;
+      if (ctx.ahead[k] > 0)
+        --ctx.ahead[k];
+      else
+        presses.push_back({.forward = k == 1});
+    }
+  } else {
+    if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({});
+    if (usable(del) && ImGui::IsKeyPressed(del, true)) presses.push_back({.forward = true});
+  }
+  for (const auto& p : presses)
+    if (!usable(p.forward ? del : back)) return;  // an earlier pass of the frame acted on the key
   std::size_t c = st->cursor->primary;
-  bool taken = false;
-  for (ImGuiKey k : {ImGuiKey_Backspace, ImGuiKey_Delete}) {
-    int idx = ImGui::GetKeyIndex(k);
-    if (idx < 0 || key_consumed(idx) || !ImGui::IsKeyPressed(idx, true)) continue;
-    Edit e = k == ImGuiKey_Backspace ? backspace(text, c) : delete_forward(text, c);
+  for (const auto& p : presses) {
+    Edit e = p.forward ? delete_forward(text, c) : backspace(text, c);
     text = std::move(e.text);
     c = e.cursor;
-    consume_key(idx);
-    taken = true;
   }
-  if (taken) st->cursor = CursorRange{c, c};
+  // With the window's list, the keys' own state (the toolkit's repeats included) never acts.
+  if (listed) {
+    if (usable(back)) consume_key(back);
+    if (usable(del)) consume_key(del);
+  } else {
+    for (const auto& p : presses) consume_key(p.forward ? del : back);
+  }
+  if (presses.empty()) return;
+  st->cursor = CursorRange{c, c};
 }
 
 }  // namespace client::text_edit

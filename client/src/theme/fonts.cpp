@@ -9,9 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <ft2build.h>
@@ -425,20 +428,25 @@ void forget_atlas_at_shutdown(ImFontAtlas* atlas) {
 
 }  // namespace
 
-const FontSet& font_definitions(ImFontAtlas* atlas) {
-  auto& reg = registry();
-  for (auto it = reg.begin(); it != reg.end(); ++it) {
-    if ((*it)->atlas != atlas) continue;
-    if (still_built(**it)) return (*it)->set;
-    reg.erase(it);
-    break;
-  }
-  auto entry = std::make_unique<AtlasFonts>();
-  entry->atlas = atlas;
-  forget_atlas_at_shutdown(atlas);
-  FontSet& set = entry->set;
+namespace {
+
+// Atlases of a window's first frame: Latin text only, from the faces compiled in.
+std::vector<ImFontAtlas*>& first_atlases() {
+  static std::vector<ImFontAtlas*> a;
+  return a;
+}
+
+// Builds the families into `atlas`. Touches no toolkit context, so a worker thread may build an
+// atlas of its own while the window draws with another.
+// What an atlas holds: the first frame's Latin text, every compiled-in face, or also the
+// system's faces and the emoji.
+enum class Breadth { FirstFrame, CompiledIn, Whole };
+
+FontSet build_into(ImFontAtlas* atlas, Breadth breadth) {
+  FontSet set;
+  const bool lean = breadth != Breadth::Whole, first = breadth == Breadth::FirstFrame;
   static const std::vector<FontData> kNone;
-  const auto& system = g_lean ? kNone : system_fallbacks();
+  const auto& system = lean ? kNone : system_fallbacks();
   FamilyLists lists = font_families(system);
   set.proportional_faces = lists.proportional;
   set.monospace_faces = lists.monospace;
@@ -450,7 +458,7 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
-  const bool have_emoji = !g_lean && face_has_glyphs(emoji_bytes, 0);
+  const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
@@ -459,6 +467,10 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
     ImFont* font = add(atlas, compiled_font(lead), 0, px, kLatin, false);
     if (!font) font = atlas->AddFontDefault();
     if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, px, kLatin, true);
+    if (first) {
+      add(atlas, compiled_font("EBGaramond"), 0, px, kPunctuation, true);
+      return font;
+    }
     add(atlas, compiled_font("Vazirmatn"), 0, px, kArabic, true);
     add(atlas, compiled_font("NotoSansArabic"), 0, px, kArabic, true);
     add(atlas, compiled_font("NotoSansHebrew"), 0, px, kHebrew, true);
@@ -492,12 +504,103 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   set.proportional_large = build_family("UbuntuLight", "UbuntuLightExt", 32.0f, false, false);
   set.monospace = build_family("Hack", "", 16.0f, false, false);
   set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
-  set.smufl = add(atlas, compiled_font("Bravura"), 0, 24.0f, kSmufl, false);
-  if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, 24.0f, kMusic, true);
+  if (!first) {  // (the music font's private-use range is large)
+    set.smufl = add(atlas, compiled_font("Bravura"), 0, 24.0f, kSmufl, false);
+    if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, 24.0f, kMusic, true);
+  }
   atlas->Build();
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes, 18);
+  return set;
+}
+
+}  // namespace
+
+const FontSet& font_definitions(ImFontAtlas* atlas) {
+  auto& reg = registry();
+  for (auto it = reg.begin(); it != reg.end(); ++it) {
+    if ((*it)->atlas != atlas) continue;
+    if (still_built(**it)) return (*it)->set;
+    reg.erase(it);
+    break;
+  }
+  auto entry = std::make_unique<AtlasFonts>();
+  entry->atlas = atlas;
+  forget_atlas_at_shutdown(atlas);
+  const bool first = std::find(first_atlases().begin(), first_atlases().end(), atlas) != first_atlases().end();
+  entry->set = build_into(atlas, first ? Breadth::FirstFrame : g_lean ? Breadth::CompiledIn : Breadth::Whole);
   registry().push_back(std::move(entry));
   return registry().back()->set;
+}
+
+namespace {
+
+// The whole set being built for a window that started with the first frame's.
+struct StagedFonts {
+  ImGuiContext* ctx = nullptr;
+  ImFontAtlas* atlas = nullptr;  // the worker's, adopted once `ready`
+  FontSet set;
+  std::atomic<bool> ready{false};
+};
+std::shared_ptr<StagedFonts>& staged() {
+  static std::shared_ptr<StagedFonts> s;
+  return s;
+}
+
+}  // namespace
+
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
+  if (!ctx || staged()) return;
+  first_atlases().push_back(ctx->IO.Fonts);
+  auto s = std::make_shared<StagedFonts>();
+  s->ctx = ctx;
+  s->atlas = IM_NEW(ImFontAtlas)();
+  staged() = s;
+  std::thread([s, built = std::move(built)] {
+    s->set = build_into(s->atlas, Breadth::Whole);
+    s->ready.store(true, std::memory_order_release);
+    if (built) built();
+  }).detach();
+}
+
+namespace {
+// The atlas a context gave up, freed at the end of a later frame: until the next frame begins,
+// the toolkit's shared drawing data still points into it.
+struct Retired {
+  ImGuiContext* ctx = nullptr;
+  ImFontAtlas* atlas = nullptr;
+  int frame = 0;
+};
+Retired& retired() {
+  static Retired r;
+  return r;
+}
+}  // namespace
+
+bool adopt_full_fonts(ImGuiContext* ctx) {
+  if (Retired& r = retired(); r.atlas && r.ctx == ctx && ctx->FrameCount > r.frame) {
+    IM_DELETE(r.atlas);
+    r = Retired{};
+  }
+  const std::shared_ptr<StagedFonts> s = staged();
+  if (!s || s->ctx != ctx || !s->ready.load(std::memory_order_acquire)) return false;
+  staged().reset();
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* old = io.Fonts;
+  std::erase_if(registry(), [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == old; });
+  std::erase(first_atlases(), old);
+  auto entry = std::make_unique<AtlasFonts>();
+  entry->atlas = s->atlas;
+  entry->set = s->set;
+  registry().push_back(std::move(entry));
+  // The window's renderer uploads an atlas that has no texture yet before the next frame.
+  io.Fonts = s->atlas;
+  io.FontDefault = s->set.proportional;
+  forget_atlas_at_shutdown(s->atlas);
+  if (ctx->FontAtlasOwnedByContext) retired() = Retired{ctx, old, ctx->FrameCount};
+  ImGui::SetCurrentContext(prev);
+  return true;
 }
 
 }  // namespace client::theme

@@ -3,6 +3,7 @@
 // system's Chinese, Japanese and Korean faces found by fixed candidate paths and ordered by the
 // user's locale.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,8 @@
 
 struct ImFont;
 struct ImFontAtlas;
+
+struct ImGuiContext;
 
 namespace client::theme {
 
@@ -68,6 +71,17 @@ void use_lean_fonts(bool lean);
 
 // Builds the families into an atlas (once per atlas) and returns them.
 const FontSet& font_definitions(ImFontAtlas* atlas);
+
+// A window's first frame should not wait for the system's CJK faces and the emoji (seconds of
+// rasterising), nor even for the compiled-in scripts beyond Latin and the music font. Called
+// before the style is first applied: the context's atlas gets Latin text only, and a worker
+// thread builds the whole set into an atlas of its own, then calls `built` (on the worker: it
+// should only ask the window for a frame).
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built);
+// At the end of a frame: once the whole set is built, the context takes its atlas and draws with
+// it from the next frame on (the old one is freed at the end of a later frame). Returns whether
+// it switched.
+bool adopt_full_fonts(ImGuiContext* ctx);
 // The families installed for the current toolkit context, or null before apply_style.
 const FontSet* current_fonts();
 

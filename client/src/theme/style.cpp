@@ -148,7 +148,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_WindowBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
     c[ImGuiCol_ChildBg] = v4(kTransparent);
     c[ImGuiCol_PopupBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
-    c[ImGuiCol_Border] = v4(spruce ? t.track : t.border);
+    c[ImGuiCol_Border] = v4(t.border);  // windows: `border` in every theme (Spruce's `track` is for idle widgets)
     c[ImGuiCol_FrameBg] = v4(t.field);
     c[ImGuiCol_FrameBgHovered] = v4(t.surface_alt);
     c[ImGuiCol_FrameBgActive] = v4(t.surface_alt);

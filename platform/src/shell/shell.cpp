@@ -386,8 +386,9 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     ImGui::SetCurrentContext(session.imgui);
     ImGui_ImplOpenGL3_NewFrame();  // creates the renderer's objects on the first frame
     // The renderer uploads the atlas from its RGBA copy, which every rebuild of the atlas
-    // (build_fonts after a theme change, or ImGui's own AddFont and Build) throws away.
-    if (!io.Fonts->IsBuilt() || io.Fonts->TexPixelsRGBA32 == nullptr) {
+    // (build_fonts after a theme change, or ImGui's own AddFont and Build) throws away; an atlas
+    // the application put in place of the first one has no texture yet.
+    if (!io.Fonts->IsBuilt() || io.Fonts->TexPixelsRGBA32 == nullptr || io.Fonts->TexID == ImTextureID{}) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }

@@ -80,7 +80,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
 
   Operation op;
   while (lexer.next(op)) {
-    if (++operations > kOperationBudget) return;
+    if (++operations > budget) return;
     const std::string& name = op.op;
     const uint32_t word = op_word(name);
     const auto& ops = op.operands;

@@ -26,6 +26,9 @@ class ShapeCache;
 }
 
 inline constexpr uint64_t kOperationBudget = 4000000;
+// The bound on the operations of all the pages of one document together: a file whose pages each
+// spend their whole budget is read only so far.
+inline constexpr uint64_t kDocumentOperationBudget = 4 * kOperationBudget;
 // Saved graphics states beyond this depth are not kept: a `q` past it saves nothing, and the
 // `Q` that matches such a `q` restores nothing; the states below it stay balanced.
 inline constexpr std::size_t kMaxSavedStates = 4096;
@@ -88,6 +91,9 @@ class Interpreter {
   P origin;
   P scale;
   uint64_t operations = 0;
+  // The operations this page may run: the page's budget, or less when the document's is nearly
+  // spent.
+  uint64_t budget = kOperationBudget;
   uint32_t shows = 0;
   bool hidden = false;
   bool blind = false;
@@ -107,7 +113,7 @@ class Interpreter {
   uint64_t painted_fills = 0;
   uint64_t painted_strokes = 0;
 
-  bool over_budget() const { return operations > kOperationBudget; }
+  bool over_budget() const { return operations > budget; }
 
   // The handlers the operators call.
   void show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items);

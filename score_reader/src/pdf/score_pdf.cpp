@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include <fmt/format.h>
+
+#include "base/src/hash.hpp"
+
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/page_steps.hpp"
@@ -53,6 +57,19 @@ std::vector<ObjRef> read_off_groups(QPDF& q) {
     out.assign(off.begin(), off.end());
   } catch (...) {}
   return out;
+}
+
+// What a page's reading depends on, as a key: the content's bytes (by hash and length), the
+// resource dictionaries, the page's frame and the reading's kind.
+std::string reading_key(const std::string& content, const Resources& resources, const ShownPage& shown, bool blind) {
+  std::string key = fmt::format("{:016x}:{}:{}", base::fnv1a64(content), content.size(), blind ? 'b' : 's');
+  for (const auto& r : resources) {
+    const QPDFObjGen id = r.getObjGen();
+    key += fmt::format(":{}.{}", id.getObj(), id.getGen());
+  }
+  const Matrix& m = shown.to_shown;
+  key += fmt::format(":{}x{}:{},{},{},{},{},{}", shown.width, shown.height, m.a, m.b, m.c, m.d, m.e, m.f);
+  return key;
 }
 
 }  // namespace
@@ -128,12 +145,27 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   auto content = page_content(page, kContentLimit);
   if (!content) return prims;
   Resources resources = page_resources(page);
+  const std::string key = reading_key(*content, resources, shown, blind);
+  const uint64_t earlier = impl_->page_operations.count(index) ? impl_->page_operations[index] : 0;
+  const uint64_t others = impl_->document_operations - earlier;
+  const uint64_t left = kDocumentOperationBudget - std::min(kDocumentOperationBudget, others);
+  const auto ran_out = impl_->exhausted.find(key);
+  if (left == 0 || (ran_out != impl_->exhausted.end() && ran_out->second != index)) {
+    // The document's work is spent, or another page with the same reading ran out of its budget.
+    if (observer) observer->finished(0);
+    return prims;
+  }
   Interpreter in(*impl_->qpdf, prims, impl_->off_groups, impl_->overrides, P{0, shown.height},
                  P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
   in.observer = observer;
   in.font_cache = &impl_->fonts;
   in.shapes = &impl_->shapes;
+  in.budget = std::min(kOperationBudget, left);
   in.run(*content, resources, shown.to_shown, 0);
+  const uint64_t spent = std::min(in.operations, in.budget);
+  impl_->page_operations[index] = spent;
+  impl_->document_operations = others + spent;
+  if (in.over_budget() && in.budget == kOperationBudget) impl_->exhausted.emplace(key, index);
   finish_page(in, producer);
   if (observer) observer->finished(in.operations);
   return prims;

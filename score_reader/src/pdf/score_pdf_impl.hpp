@@ -2,6 +2,7 @@
 // Internal state of a ScorePdf (qpdf objects).
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
@@ -20,6 +21,13 @@ struct ScorePdf::Impl {
   std::vector<SystemOverride> system_overrides;
   std::map<ObjRef, fonts::FontInfo> fonts;  // read once for all pages (see Interpreter)
   fonts::ShapeCache shapes;                 // shared by every page of the document
+  // The operations of the latest reading of each page, and their sum, against the document's
+  // bound (reading a page again replaces its count).
+  std::map<std::size_t, uint64_t> page_operations;
+  uint64_t document_operations = 0;
+  // Pages whose reading ran out of its budget, by what the reading depends on (the content's
+  // bytes, the resources and the page's frame): another page with the same is not read.
+  std::map<std::string, std::size_t> exhausted;
 };
 
 }  // namespace score_reader::pdf

@@ -93,10 +93,9 @@ class Symbol {
     return Symbol(SymbolKind::Ottava, octaves, down ? uint8_t(1 + *down) : uint8_t(0));
   }
   static Symbol ornament(Ornament o) { return Symbol(SymbolKind::Ornament, uint8_t(o), 0); }
-  // A head with its stem: `head` of the head, stem up or down, number of flags (packed with up).
-  static Symbol note(Head h, bool up, uint8_t flags) {
-    return Symbol(SymbolKind::Note, uint8_t(h), uint8_t((flags << 1) | (up ? 1 : 0)));
-  }
+  // A head with its stem: `head` of the head, stem up or down, number of flags. Three fields do
+  // not fit two payload bytes without losing flag counts, so the flags have a byte of their own.
+  static Symbol note(Head h, bool up, uint8_t flags) { return Symbol(SymbolKind::Note, uint8_t(h), up, flags); }
   static Symbol x_head(DrumHead d) { return Symbol(SymbolKind::XHead, uint8_t(d.shape), uint8_t(d.fill)); }
   static Symbol slash_head(Head h) { return Symbol(SymbolKind::SlashHead, uint8_t(h), 0); }
 
@@ -117,26 +116,29 @@ class Symbol {
     return b_ == 2;
   }
   Ornament ornament_kind() const { return Ornament(a_); }
-  bool note_up() const { return (b_ & 1) != 0; }                           // Note
-  uint8_t note_flags() const { return uint8_t(b_ >> 1); }                  // Note
+  bool note_up() const { return b_ != 0; }                                 // Note
+  uint8_t note_flags() const { return c_; }                                // Note
   DrumHead drum_head() const { return DrumHead{Notehead(a_), Head(b_)}; }  // XHead
 
   // A note-head symbol for the head-group filter: a stemless Head or a stemmed Note.
   bool is_note_head() const { return kind_ == SymbolKind::Head || kind_ == SymbolKind::Note; }
 
-  friend bool operator==(Symbol x, Symbol y) { return x.kind_ == y.kind_ && x.a_ == y.a_ && x.b_ == y.b_; }
+  friend bool operator==(Symbol x, Symbol y) {
+    return x.kind_ == y.kind_ && x.a_ == y.a_ && x.b_ == y.b_ && x.c_ == y.c_;
+  }
 
   // Canonical text: "Dot", "Rest(Eighth)", "Flag { up: false, count: 1 }",
   // "XHead(DrumHead { shape: X, fill: Black })", "Ottava { octaves: 1, down: None }".
   std::string text() const;
 
  private:
-  Symbol(SymbolKind k, uint8_t a, uint8_t b) : kind_(k), a_(a), b_(b) {}
+  Symbol(SymbolKind k, uint8_t a, uint8_t b, uint8_t c = 0) : kind_(k), a_(a), b_(b), c_(c) {}
   SymbolKind kind_ = SymbolKind::Unknown;
   uint8_t a_ = 0;
   uint8_t b_ = 0;
+  uint8_t c_ = 0;  // only the flags of a Note
 };
 
-static_assert(sizeof(Symbol) == 3);
+static_assert(sizeof(Symbol) == 4);
 
 }  // namespace score_reader::symbols

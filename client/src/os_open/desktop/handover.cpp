@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -47,18 +48,31 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// The folder must be ours and closed to others: otherwise another user could stand in for the
-// running window or read what is handed over.
-base::Result<void> private_folder(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  ::chmod(dir.c_str(), 0700);
+// The folder must be a folder (not a link to one), ours and closed to others: otherwise another
+// user could stand in for the running window or read what is handed over. Nothing is changed
+// here; `exists` is false when there is nothing at that path.
+base::Result<void> check_private_folder(const fs::path& dir, bool& exists) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return base::err(fmt::format("{} is not a folder.", dir.string()));
+  exists = ::lstat(dir.c_str(), &st) == 0;
+  if (!exists) return base::ok();
+  if (!S_ISDIR(st.st_mode)) return base::err(fmt::format("{} is not a folder.", dir.string()));
   if (st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
     return base::err(fmt::format("{} is not private to this user.", dir.string()));
   return base::ok();
+}
+
+// Creates the folder private to the user, or makes one of ours private; refuses anything else.
+base::Result<void> private_folder(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir.parent_path(), ec);
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return base::err(fmt::format("{} is not a folder.", dir.string()));
+  if (st.st_uid != ::getuid()) return base::err(fmt::format("{} is not private to this user.", dir.string()));
+  if ((st.st_mode & 077) != 0) ::chmod(dir.c_str(), 0700);
+  bool exists = false;
+  return check_private_folder(dir, exists);
 }
 
 }  // namespace
@@ -68,6 +82,7 @@ struct Listener::State {
   int wake_pipe[2] = {-1, -1};
   std::atomic<int> received{0};
   std::shared_ptr<OpenQueue> queue;
+  ListenOptions options;
   ~State() {
     for (int f : {fd, wake_pipe[0], wake_pipe[1]})
       if (f >= 0) ::close(f);
@@ -119,6 +134,12 @@ Handover decode(std::string_view bytes) {
 
 base::Result<bool> hand_over(const fs::path& socket, const Handover& handover) {
   auto addr = TESSALINE_TRY(address_of(socket));
+  // The folder is checked as it is before listening: a socket in a folder someone else made is
+  // not our window's.
+  bool folder_exists = false;
+  if (auto checked = check_private_folder(socket.parent_path(), folder_exists); !checked)
+    return base::err(fmt::format("Nothing was handed over: {}", checked.error()));
+  if (!folder_exists) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return base::err(fmt::format("Could not create a socket: {}.", std::strerror(errno)));
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
@@ -126,6 +147,12 @@ base::Result<bool> hand_over(const fs::path& socket, const Handover& handover) {
     ::close(fd);
     if (e == ENOENT || e == ECONNREFUSED) return false;
     return base::err(fmt::format("Could not reach the running window: {}.", std::strerror(e)));
+  }
+  ucred peer{};
+  socklen_t peer_len = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_len) != 0 || peer.uid != ::getuid()) {
+    ::close(fd);
+    return base::err("Nothing was handed over: the window listening there belongs to another user.");
   }
   bool ok = write_all(fd, encode(handover));
   ::shutdown(fd, SHUT_WR);
@@ -138,6 +165,32 @@ base::Result<bool> hand_over(const fs::path& socket, const Handover& handover) {
 }
 
 namespace {
+
+// Reads one connection's bytes until its end, the byte bound, or the deadline: a client that
+// sends slowly or never ends its hand-over cannot hold up the second starts behind it.
+std::string read_handover(int conn, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  std::string bytes;
+  char buf[4096];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      base::diag_err("os_open", "a hand-over took too long; what arrived of it is used");
+      break;
+    }
+    pollfd p{conn, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;  // the deadline check above ends the wait
+    ssize_t n = ::recv(conn, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (bytes.size() > kMaxHandoverBytes) break;
+  }
+  return bytes;
+}
 
 void serve(const std::shared_ptr<Listener::State>& state) {
   for (;;) {
@@ -157,25 +210,32 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       ::close(conn);
       continue;
     }
-    timeval tv{5, 0};
-    ::setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    std::string bytes;
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::recv(conn, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      bytes.append(buf, static_cast<std::size_t>(n));
-      if (bytes.size() > kMaxHandoverBytes) break;
-    }
-    Handover h = decode(bytes);
+    Handover h = decode(read_handover(conn, state->options.read_deadline));
+    std::size_t taken = 0, dropped = 0;
     for (const auto& f : h.files) {
+      if (taken >= state->options.max_entries) {
+        ++dropped;
+        continue;
+      }
+      ++taken;
       base::diag_err("os_open", "asked to open " + f);
       state->queue->push(f);
     }
     for (const auto& l : h.links) {
-      if (state->queue->push_join_link(l)) base::diag_err("os_open", "asked to open join link " + l);
+      if (taken >= state->options.max_entries) {
+        ++dropped;
+        continue;
+      }
+      ++taken;
+      if (state->queue->push_join_link(l))
+        base::diag_err("os_open", "asked to open join link " + l);
+      else
+        base::diag_err("os_open", "ignored " + l + ": it is not a link to join a room");
     }
+    if (dropped > 0)
+      base::diag_err("os_open", fmt::format("a hand-over named {} more files or links than are taken; they were "
+                                            "left out",
+                                            dropped));
     state->received.fetch_add(1);
     // Closed only now, so that the other start ends once everything is queued.
     ::close(conn);
@@ -184,7 +244,8 @@ void serve(const std::shared_ptr<Listener::State>& state) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shared_ptr<OpenQueue> queue) {
+base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shared_ptr<OpenQueue> queue,
+                                               ListenOptions options) {
   TESSALINE_TRY_VOID(private_folder(socket.parent_path()));
   auto addr = TESSALINE_TRY(address_of(socket));
   // A socket file that nobody answers on is left from a run that ended; replace it.
@@ -196,6 +257,7 @@ base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shar
   }
   auto state = std::make_shared<Listener::State>();
   state->queue = std::move(queue);
+  state->options = options;
   state->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (state->fd < 0) return base::err(fmt::format("Could not create a socket: {}.", std::strerror(errno)));
   if (::bind(state->fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(state->fd, 8) != 0) {

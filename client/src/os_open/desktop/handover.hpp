@@ -3,6 +3,7 @@
 // is given files or links hands them to the running window over that socket (into the same
 // queues the command line and the link handler feed) and ends. Only connections from the same
 // user are accepted.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,9 +26,17 @@ struct Handover {
   bool empty() const { return files.empty() && links.empty(); }
 };
 
-// Sends the hand-over to a running window. false when no window listens there (no socket, or a
-// stale one); an error when one listens but the hand-over failed.
+// Sends the hand-over to a running window. false when no window listens there (no folder, no
+// socket, or a stale one); an error when one listens but the hand-over failed, and when the
+// socket's folder or the listening window is not this user's own (nothing is sent then).
 base::Result<bool> hand_over(const std::filesystem::path& socket, const Handover& handover);
+
+// How long one connection may take to send its hand-over, and how many files and links of one
+// hand-over are taken (the rest is left out with a line on standard error).
+struct ListenOptions {
+  std::chrono::milliseconds read_deadline{2000};
+  std::size_t max_entries = 64;
+};
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed: each file is pushed
 // to the queue and each link offered to it as a join link, with a line on standard error.
@@ -44,7 +53,7 @@ class Listener {
 
  private:
   friend base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket,
-                                                        std::shared_ptr<OpenQueue> queue);
+                                                        std::shared_ptr<OpenQueue> queue, ListenOptions options);
   explicit Listener(std::shared_ptr<State> state, std::filesystem::path path)
       : state_(std::move(state)), path_(std::move(path)) {}
   std::shared_ptr<State> state_;
@@ -52,7 +61,8 @@ class Listener {
 };
 
 // Creates the socket's folder (private to the user), replaces a stale socket and listens.
-base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue);
+base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue,
+                                               ListenOptions options = {});
 
 // Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link.
 std::string encode(const Handover& handover);
