@@ -175,7 +175,9 @@ TEST(Symbol, EqualityAndCanonicalText) {
       EXPECT_NE(n, Symbol::note(symbols::Head::Black, !up, f));
       EXPECT_NE(n, Symbol::note(symbols::Head::Half, up, f));
       for (unsigned other : {0u, 1u, 127u, 128u, 129u, 255u})
-        if (other != flags) EXPECT_NE(n, Symbol::note(symbols::Head::Black, up, static_cast<uint8_t>(other))) << flags;
+        if (other != flags) {
+          EXPECT_NE(n, Symbol::note(symbols::Head::Black, up, static_cast<uint8_t>(other))) << flags;
+        }
     }
   }
   struct Case {
