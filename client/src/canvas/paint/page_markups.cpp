@@ -1,0 +1,174 @@
+#include "client/src/canvas/paint/page_markups.hpp"
+
+#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "client/src/bidi/bidi.hpp"
+
+namespace client::canvas::paint {
+
+namespace crdt = platform::crdt;
+
+namespace {
+
+struct LayerInfo {
+  std::string_view name;
+  std::string_view map;
+};
+
+constexpr LayerInfo kLayers[kLayerCount + 1] = {
+    {"", ""},
+    {"fingering masks", ""},
+    {"bar-fix patches", ""},
+    {"bar-fix marks", ""},
+    {"transposed notation", ""},
+    {"highlighter slot", ""},
+    {"pen ink", "strokes_map"},
+    {"texts", "texts_map"},
+    {"barres", "barres_map"},
+    {"voice highlights", "voice_highlights_map"},
+    {"ligados", "ligados_map"},
+    {"metric rulers", "metric_rulers_map"},
+    {"violin guides", "violin_guides_map"},
+    {"piano guides", "piano_guides_map"},
+    {"hairpin guides", "hairpin_guides_map"},
+    {"chord stamps", "chord_stamps_map"},
+    {"staff bars", "staff_bars_map"},
+    {"violin fingerboards", "violin_fingerboards_map"},
+    {"piano keyboards", "piano_keyboards_map"},
+    {"violin harmonics", "violin_harmonics_map"},
+    {"right-hand fingerings", "zorv_stamps_map"},
+    {"left-hand fingerings", "lh_stamps_map"},
+    {"string numbers", "string_stamps_map"},
+    {"accidentals", "accidental_stamps_map"},
+    {"notation stamps", "notation_stamps_map"},
+    {"violin stamps", "violin_stamps_map"},
+    {"piano stamps", "piano_stamps_map"},
+    {"piano marks", "piano_marks_map"},
+    {"fretboard diagrams", "fretboard_diagrams_map"},
+    {"comments", "comments_map"},
+    {"audio pins", "audios_map"},
+    {"pen stroke being drawn", ""},
+    {"voice highlight being drawn", ""},
+    {"highlighter ink", ""},
+    {"barre being dragged", ""},
+    {"ligado being dragged", ""},
+    {"metric ruler being dragged", ""},
+    {"violin guide being dragged", ""},
+    {"piano guide being dragged", ""},
+    {"hairpin being dragged", ""},
+    {"masking tapes", ""},
+    {"masking tape being dragged", ""},
+    {"remote audition dial", ""},
+    {"audition note preview", ""},
+    {"doubtful bars", ""},
+    {"playback playhead", ""},
+    {"passage audition", ""},
+    {"bar fixer overlays", ""},
+    {"bar following", ""},
+    {"participants' pointers", ""},
+    {"presenter flashes", ""},
+    {"part lines", ""},
+    {"arrival beacons", ""},
+};
+
+// The records of one map that lie on this page and may be shown, in the map's own order, turned
+// into the view frame. Unreadable buffers are counted and skipped.
+template <class T, class F>
+void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
+                     const PageFrame& frame, Rotation turn, const MarkupSeams& seams, std::size_t& unreadable,
+                     F&& paint) {
+  const auto map = doc.get_map(map_name);
+  if (!map) return;
+  map->for_each(txn, [&](std::string_view, const crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    auto rec = base::decode_lenient<T>(value.as_bytes());
+    if (!rec) {
+      ++unreadable;
+      return;
+    }
+    if (rec->page_index != frame.placement.page_index) return;
+    if (!seams.shows_markup(rec->id, rec->author)) return;
+    to_view(*rec, turn);
+    paint(*rec, seams.is_selected(map_name, rec->id));
+  });
+}
+
+}  // namespace
+
+std::string_view layer_name(int layer) { return layer >= 1 && layer <= kLayerCount ? kLayers[layer].name : ""; }
+std::string_view layer_map(int layer) { return layer >= 1 && layer <= kLayerCount ? kLayers[layer].map : ""; }
+
+MarkupSeams MarkupSeams::stand_in() {
+  MarkupSeams s;
+  s.shows_markup = [](std::string_view, std::string_view) { return true; };
+  s.is_selected = [](std::string_view, std::string_view) { return false; };
+  // Half the size per byte across, the size plus a fifth down: a box for the frame until the
+  // tools measure text with the font.
+  s.text_box = [](std::string_view text, float size) { return Vec2{0.5f * size * float(text.size()), 1.2f * size}; };
+  s.reshape = [](std::string_view text) { return bidi::bidi_reshape(text); };
+  return s;
+}
+
+PagePaint paint_page_markups(const MarkupInput& in) {
+  const PageFrame frame(in.placement);
+  PagePaint result;
+  HighlighterLists lists;
+  LayerOut out{result.shapes, lists};
+  const MarksInProgress& d = in.drawing;
+
+  std::optional<crdt::Transaction> txn;
+  auto run_hook = [&](int layer) {
+    if (!in.hooks[std::size_t(layer)]) return;
+    LayerContext ctx{frame, out, in.doc, txn ? &*txn : nullptr, in.turn, in.seams};
+    in.hooks[std::size_t(layer)](ctx);
+  };
+
+  for (int layer = 1; layer <= 4; ++layer) run_hook(layer);
+  result.highlighter_at = result.shapes.size();
+
+  if (in.doc) {
+    if (auto t = in.doc->transact()) txn.emplace(std::move(*t));
+  }
+  if (txn) {
+    const crdt::Doc& doc = *in.doc;
+    auto& skipped = result.unreadable;
+    for_each_record<model::StrokeData>(doc, *txn, layer_map(6), frame, in.turn, in.seams, skipped,
+                                       [&](const model::StrokeData& s, bool) {
+                                         if (d.stroke && d.stroke->id == s.id) return;
+                                         paint_stroke(frame, s, out);
+                                       });
+    for_each_record<model::TextData>(doc, *txn, layer_map(7), frame, in.turn, in.seams, skipped,
+                                     [&](const model::TextData& t, bool selected) {
+                                       if (d.editing_text_id == t.id) return;
+                                       paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
+                                     });
+    for_each_record<model::BarreData>(doc, *txn, layer_map(8), frame, in.turn, in.seams, skipped,
+                                      [&](const model::BarreData& b, bool selected) {
+                                        paint_barre(frame, b, selected, out);
+                                      });
+    for_each_record<model::VoiceHighlightData>(
+        doc, *txn, layer_map(9), frame, in.turn, in.seams, skipped,
+        [&](const model::VoiceHighlightData& v, bool selected) {
+          if (!voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
+          paint_voice_highlight(frame, v, selected, out);
+        });
+    for_each_record<model::LigadoData>(doc, *txn, layer_map(10), frame, in.turn, in.seams, skipped,
+                                       [&](const model::LigadoData& l, bool selected) {
+                                         paint_ligado(frame, l, selected, out);
+                                       });
+  }
+  for (int layer = 11; layer <= 30; ++layer) run_hook(layer);
+  if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
+  if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
+  result.highlighter =
+      highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect, in.plain_highlighter,
+                               in.placement.page_index, in.pixels_per_point);
+  if (d.barre_drag) paint_barre_drag(frame, *d.barre_drag, d.barre_style, out);
+  if (d.ligado_drag) paint_ligado_drag(frame, *d.ligado_drag, d.ligado_style, out);
+  for (int layer = 36; layer <= 39; ++layer) run_hook(layer);
+  txn.reset();
+  for (int layer = 40; layer <= kLayerCount; ++layer) run_hook(layer);
+  return result;
+}
+
+}  // namespace client::canvas::paint
