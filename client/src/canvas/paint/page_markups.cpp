@@ -3,6 +3,9 @@
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/metric_ruler/ruler_layout.hpp"
 
 namespace client::canvas::paint {
 
@@ -76,7 +79,7 @@ constexpr LayerInfo kLayers[kLayerCount + 1] = {
 template <class T, class F>
 void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
                      const PageFrame& frame, Rotation turn, const MarkupSeams& seams, std::size_t& unreadable,
-                     F&& paint) {
+                     F&& paint, bool turn_points = true) {
   const auto map = doc.get_map(map_name);
   if (!map) return;
   map->for_each(txn, [&](std::string_view, const crdt::Value& value) {
@@ -88,9 +91,30 @@ void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string
     }
     if (rec->page_index != frame.placement.page_index) return;
     if (!seams.shows_markup(rec->id, rec->author)) return;
-    to_view(*rec, turn);
+    if (turn_points) to_view(*rec, turn);
     paint(*rec, seams.is_selected(map_name, rec->id));
   });
+}
+
+// A record kept beside another under its id ("metric_ruler_rhythms_map" and the like); none when
+// absent or unreadable.
+template <class T>
+std::optional<T> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
+                           std::string_view id) {
+  const auto map = doc.get_map(map_name);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(txn, id);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  auto r = base::decode_lenient<T>(v->as_bytes());
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+template <class Stamp>
+void stamp_layer(const crdt::Doc& doc, const crdt::ReadTxn& txn, int layer, const PageFrame& frame, Rotation turn,
+                 const MarkupSeams& seams, std::size_t& unreadable, Shapes& out) {
+  for_each_record<Stamp>(doc, txn, layer_map(layer), frame, turn, seams, unreadable,
+                         [&](const Stamp& s, bool selected) { paint_stamp(frame, s, selected, out); });
 }
 
 }  // namespace
@@ -157,7 +181,57 @@ PagePaint paint_page_markups(const MarkupInput& in) {
                                          paint_ligado(frame, l, selected, out);
                                        });
   }
-  for (int layer = 11; layer <= 30; ++layer) run_hook(layer);
+  run_hook(11);
+  if (txn) {
+    const crdt::Doc& doc = *in.doc;
+    namespace mr = shared::metric_ruler;
+    // Rulers keep their own frame: laid out along the page's own width, then turned with it.
+    for_each_record<mr::MetricRulerData>(
+        doc, *txn, layer_map(11), frame, in.turn, in.seams, result.unreadable,
+        [&](const mr::MetricRulerData& r, bool selected) {
+          const auto rhythm = companion<mr::CustomRhythm>(doc, *txn, "metric_ruler_rhythms_map", r.id);
+          const auto beams = companion<mr::BeamOverrides>(doc, *txn, "metric_ruler_beams_map", r.id);
+          RulerPaint how;
+          how.selected = selected;
+          if (d.playing_ruler == r.id) how.playhead_phase = d.ruler_phase;
+          paint_ruler(frame, in.turn, r, rhythm, beams, how, result.shapes);
+        },
+        false);
+  }
+  for (int layer = 12; layer <= 13; ++layer) run_hook(layer);
+  run_hook(14);
+  if (txn) {
+    namespace hg = shared::hairpin_guide;
+    const Vec2 pages = frame.page_points();
+    for_each_record<hg::HairpinGuideData>(
+        *in.doc, *txn, layer_map(14), frame, in.turn, in.seams, result.unreadable,
+        [&](const hg::HairpinGuideData& g, bool selected) {
+          paint_guide_layout(result.shapes, hg::layout(g, pages.x, pages.y), g.color, in.placement.page_rect.min,
+                             frame.scale());
+          if (!selected) return;
+          result.shapes.push_back(handle_ring(frame.norm(g.start)));
+          result.shapes.push_back(handle_ring(frame.norm(g.end)));
+          if (const auto handles = hg::aperture_handles(g, pages.x, pages.y)) {
+            for (const auto& h : *handles) result.shapes.push_back(small_handle_ring(frame.page_point({h[0], h[1]})));
+          }
+        });
+  }
+  for (int layer = 15; layer <= 20; ++layer) run_hook(layer);
+  if (txn) {
+    stamp_layer<model::ZorvStampData>(*in.doc, *txn, 20, frame, in.turn, in.seams, result.unreadable, result.shapes);
+  }
+  run_hook(21);
+  if (txn) stamp_layer<model::LhStampData>(*in.doc, *txn, 21, frame, in.turn, in.seams, result.unreadable, result.shapes);
+  run_hook(22);
+  if (txn) {
+    stamp_layer<model::StringStampData>(*in.doc, *txn, 22, frame, in.turn, in.seams, result.unreadable, result.shapes);
+  }
+  run_hook(23);
+  if (txn) {
+    stamp_layer<model::AccidentalStampData>(*in.doc, *txn, 23, frame, in.turn, in.seams, result.unreadable,
+                                            result.shapes);
+  }
+  for (int layer = 24; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
   result.highlighter =
@@ -165,7 +239,24 @@ PagePaint paint_page_markups(const MarkupInput& in) {
                                in.placement.page_index, in.pixels_per_point);
   if (d.barre_drag) paint_barre_drag(frame, *d.barre_drag, d.barre_style, out);
   if (d.ligado_drag) paint_ligado_drag(frame, *d.ligado_drag, d.ligado_style, out);
-  for (int layer = 36; layer <= 39; ++layer) run_hook(layer);
+  run_hook(36);
+  if (d.ruler_drag && d.ruler_drag->on_page(in.placement.page_index)) {
+    // Placed in the page's own frame, as the stored ruler will be.
+    const Rotation q = in.turn;
+    const NormPoint press = q.to_canonical_point(d.ruler_drag->press[0], d.ruler_drag->press[1]);
+    const NormPoint now = q.to_canonical_point(d.ruler_drag->current[0], d.ruler_drag->current[1]);
+    const Vec2 view = frame.page_points();
+    const float width = q.quarter_turns % 2 ? view.y : view.x;
+    const auto end = shared::metric_ruler::placement_end({press.x, press.y}, {now.x, now.y}, width);
+    shared::metric_ruler::MetricRulerData preview;
+    preview.start = {press.x, press.y};
+    preview.end = end;
+    preview.config = d.ruler_config;
+    preview.size = d.ruler_size;
+    preview.color = d.ruler_color;
+    paint_ruler(frame, q, preview, std::nullopt, std::nullopt, {}, result.shapes);
+  }
+  for (int layer = 37; layer <= 39; ++layer) run_hook(layer);
   txn.reset();
   for (int layer = 40; layer <= kLayerCount; ++layer) run_hook(layer);
   return result;

@@ -15,6 +15,7 @@
 #include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::canvas::paint {
@@ -49,6 +50,14 @@ struct MarksInProgress {
   LineToolStyle ligado_style;
   VoiceToolStyle voice_style;
   std::optional<std::string> editing_text_id;  // the text open in the in-place editor
+  // The ruler the click track plays, with its phase (0 at the left end, 1 at the right).
+  std::optional<std::string> playing_ruler;
+  float ruler_phase = 0;
+  // A ruler being dragged out with the ruler tool's armed settings (points in the view frame).
+  std::optional<DragInProgress> ruler_drag;
+  shared::metric_ruler::MetricRulerConfig ruler_config;
+  float ruler_size = 12;
+  RecordColor ruler_color{212, 175, 55, 255};
   bool voice_filter = false;
   std::uint8_t chosen_voice = 1;
 };
