@@ -22,8 +22,7 @@ void ink(const PageFrame& f, const std::vector<RecordPoint>& pts, RecordColor co
     out.highlighter.strokes.push_back({std::move(screen), color, thickness * f.scale()});
     return;
   }
-  const Shapes s = round_ink::round_ink_shapes(screen, record_color(color), thickness * f.scale());
-  out.shapes.insert(out.shapes.end(), s.begin(), s.end());
+  round_ink::append_round_ink(out.shapes, screen, record_color(color), thickness * f.scale());
 }
 
 // The code point at i, advancing i; malformed bytes count as one unknown character.

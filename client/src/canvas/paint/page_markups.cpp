@@ -134,8 +134,17 @@ MarkupSeams MarkupSeams::stand_in() {
 }
 
 PagePaint paint_page_markups(const MarkupInput& in) {
-  const PageFrame frame(in.placement);
   PagePaint result;
+  paint_page_markups(in, result);
+  return result;
+}
+
+void paint_page_markups(const MarkupInput& in, PagePaint& result) {
+  const PageFrame frame(in.placement);
+  result.shapes.clear();
+  result.highlighter_at = 0;
+  result.highlighter = std::monostate{};
+  result.unreadable = 0;
   HighlighterLists lists;
   LayerOut out{result.shapes, lists};
   const MarksInProgress& d = in.drawing;
@@ -259,7 +268,6 @@ PagePaint paint_page_markups(const MarkupInput& in) {
   for (int layer = 37; layer <= 39; ++layer) run_hook(layer);
   txn.reset();
   for (int layer = 40; layer <= kLayerCount; ++layer) run_hook(layer);
-  return result;
 }
 
 }  // namespace client::canvas::paint

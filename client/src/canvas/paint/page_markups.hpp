@@ -97,5 +97,7 @@ struct PagePaint {
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);
+// The same into a result kept from an earlier frame, whose lists keep their room.
+void paint_page_markups(const MarkupInput& in, PagePaint& result);
 
 }  // namespace client::canvas::paint

@@ -17,11 +17,16 @@ using theme::Vec2;
 namespace round_ink {
 
 Shapes round_ink_shapes(const std::vector<Vec2>& points, Color32 color, float width) {
+  Shapes out;
+  append_round_ink(out, points, color, width);
+  return out;
+}
+
+void append_round_ink(Shapes& out, const std::vector<Vec2>& points, Color32 color, float width) {
   std::vector<shared::ink_geometry::Point> pts;
   pts.reserve(points.size());
   for (Vec2 p : points) pts.push_back({p.x, p.y});
   const auto r = shared::ink_geometry::round_stroke(pts, width);
-  Shapes out;
   if (const auto* dot = std::get_if<shared::ink_geometry::InkDot>(&r)) {
     out.push_back(theme::CircleShape{{dot->center[0], dot->center[1]}, dot->radius, color, {}});
   } else if (const auto* runs = std::get_if<shared::ink_geometry::InkRuns>(&r)) {
@@ -34,7 +39,6 @@ Shapes round_ink_shapes(const std::vector<Vec2>& points, Color32 color, float wi
     }
     for (const auto& d : runs->discs) out.push_back(theme::CircleShape{{d.center[0], d.center[1]}, d.radius, color, {}});
   }
-  return out;
 }
 
 }  // namespace round_ink

@@ -12,6 +12,8 @@ namespace client::canvas {
 namespace round_ink {
 // Runs as polylines of the width, then the end and corner discs; one disc for a dot.
 theme::Shapes round_ink_shapes(const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
+// The same shapes added to a list.
+void append_round_ink(theme::Shapes& out, const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
 }  // namespace round_ink
 
 namespace comment_sign_paint {
