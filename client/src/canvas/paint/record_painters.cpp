@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/src/metric_ruler/custom_rhythm.hpp"
+
 namespace client::canvas::paint {
 
 namespace mr = shared::metric_ruler;
@@ -62,8 +64,9 @@ Color32 ruler_tone_color(mr::LineTone tone, RecordColor ruler) {
   }
 }
 
-mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>&,
+mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
                                     const std::optional<mr::BeamOverrides>&, float length, float size) {
+  if (rhythm) return mr::custom_layout(ruler.config, *rhythm, length, size);
   return mr::layout(ruler.config, length, size);
 }
 

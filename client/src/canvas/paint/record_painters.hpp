@@ -22,9 +22,8 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
 // The colour of a ruler part by its tone: the ruler's own for ink, fixed ones for the others.
 Color32 ruler_tone_color(shared::metric_ruler::LineTone tone, RecordColor ruler);
 
-// The ruler's layout: the plain ruler, or with a custom rhythm the rhythm rail and its beams.
-// The rhythm rail is laid out by the ruler tool's rhythm module; until it lands a ruler with a
-// custom rhythm shows as its plain ruler.
+// The ruler's layout: the plain ruler, or with a custom rhythm its two rhythm rails (the beams
+// that join the rails' notes are not drawn yet: the stored overrides are passed on unused).
 shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler::MetricRulerData& ruler,
                                                       const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
                                                       const std::optional<shared::metric_ruler::BeamOverrides>& beams,
