@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/src/metric_ruler/custom_rhythm.hpp"
+#include "shared/src/metric_ruler/beams.hpp"
 
 namespace client::canvas::paint {
 
@@ -65,8 +65,11 @@ Color32 ruler_tone_color(mr::LineTone tone, RecordColor ruler) {
 }
 
 mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
-                                    const std::optional<mr::BeamOverrides>&, float length, float size) {
-  if (rhythm) return mr::custom_layout(ruler.config, *rhythm, length, size);
+                                    const std::optional<mr::BeamOverrides>& beams, float length, float size) {
+  if (rhythm) {
+    return shared::metric_ruler_beams::beamed_layout(ruler.config, *rhythm, beams.value_or(mr::BeamOverrides{}), length,
+                                                     size);
+  }
   return mr::layout(ruler.config, length, size);
 }
 

@@ -22,8 +22,8 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
 // The colour of a ruler part by its tone: the ruler's own for ink, fixed ones for the others.
 Color32 ruler_tone_color(shared::metric_ruler::LineTone tone, RecordColor ruler);
 
-// The ruler's layout: the plain ruler, or with a custom rhythm its two rhythm rails (the beams
-// that join the rails' notes are not drawn yet: the stored overrides are passed on unused).
+// The ruler's layout: the plain ruler, or with a custom rhythm its two rhythm rails with their
+// beams (the stored overrides, or none, applied).
 shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler::MetricRulerData& ruler,
                                                       const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
                                                       const std::optional<shared::metric_ruler::BeamOverrides>& beams,
