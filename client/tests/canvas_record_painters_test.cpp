@@ -6,6 +6,7 @@
 #include "base/src/codec_templates.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/paint/string_painters.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::canvas::paint {
@@ -233,6 +234,80 @@ TEST(CanvasRulerPainter, ACustomRhythmShowsItsGlyphsInTheMusicFont) {
   EXPECT_EQ(texts[0].color, theme::rgb(77, 150, 255));
   EXPECT_NEAR(covered.min.y, 250 - 57 * 0.5f, 1e-3);
   EXPECT_NEAR(covered.max.y, 250 + 39 * 0.5f, 1e-3);
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
+
+
+namespace client::canvas::paint {
+namespace {
+
+using shared::violin_stamp::ViolinSymbol;
+
+TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
+  theme::Shapes down;
+  paint_violin_stamp(down, ViolinSymbol::DownBow, theme::kBlack, {100, 100}, 50);
+  ASSERT_EQ(down.size(), 3u);
+  EXPECT_EQ(std::get<theme::RectShape>(down[0]).rect, (Rect{{84, 85}, {116, 92}}));
+  EXPECT_EQ(std::get<theme::LineShape>(down[1]).stroke.width, 4);
+  EXPECT_TRUE(all_of<theme::TextShape>(down).empty());
+
+  theme::Shapes string2;
+  const Rect box = paint_violin_stamp(string2, ViolinSymbol::StringII, theme::kBlack, {100, 100}, 40);
+  const auto ring = all_of<theme::CircleShape>(string2);
+  ASSERT_EQ(ring.size(), 1u);
+  EXPECT_EQ(ring[0].radius, 20);
+  const auto text = all_of<theme::TextShape>(string2);
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].text, "II");
+  EXPECT_EQ(text[0].size, 20);
+  EXPECT_EQ(box, (Rect{{80, 80}, {120, 120}}));  // no measured row: half the size each way
+
+  theme::Shapes senza;
+  const Rect wide = paint_violin_stamp(senza, ViolinSymbol::SenzaSord, theme::kBlack, {0, 0}, 10);
+  EXPECT_NEAR(wide.max.x, 13.3f, 1e-4);  // its measured ink row
+  EXPECT_EQ(violin_text(ViolinSymbol::Pos3).text, "III\u00AA");
+  EXPECT_EQ(violin_text(ViolinSymbol::SnapPizz).text, "");
+
+  // A half-transparent stamp colour is converted like every record colour.
+  shared::violin_stamp::ViolinStampData s;
+  s.symbol = ViolinSymbol::LeftHandPizz;
+  s.color = {200, 0, 0, 128};
+  theme::Shapes out;
+  paint_stamp(PageFrame(placement()), s, true, out);
+  EXPECT_EQ(all_of<theme::TextShape>(out)[0].color, record_color({200, 0, 0, 128}));
+  EXPECT_EQ(all_of<theme::RectShape>(out).size(), 1u);  // the selection box
+}
+
+TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {
+  theme::Shapes out;
+  paint_grips(out, GripPoints{{Vec2{10, 10}, Vec2{30, 10}, Vec2{50, 10}}, {70, 10}, 2}, false, theme::rgb(148, 85, 23));
+  const auto discs = all_of<theme::CircleShape>(out);
+  ASSERT_EQ(discs.size(), 4u);
+  for (const auto& d : discs) EXPECT_EQ(d.radius, 5);
+  EXPECT_EQ(discs[0].fill, theme::rgba(244, 244, 244, 230));
+  EXPECT_EQ(all_of<theme::LineShape>(out).size(), 2u + 5u + 3u);
+  EXPECT_EQ(all_of<theme::PathShape>(out).size(), 1u);  // the play triangle
+  theme::Shapes playing;
+  paint_grips(playing, GripPoints{{Vec2{10, 10}, Vec2{30, 10}, Vec2{50, 10}}, {70, 10}, 8}, true, theme::kBlack);
+  EXPECT_TRUE(all_of<theme::PathShape>(playing).empty());
+  EXPECT_EQ(all_of<theme::RectShape>(playing).size(), 1u);  // the stop square
+}
+
+TEST(CanvasStringPainters, TakeBadge) {
+  theme::Shapes out;
+  paint_take_badge(out, 12, false, {100, 100}, 20, {18, 12});
+  const auto texts = all_of<theme::TextShape>(out);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "\u266A12");
+  const auto rect = std::get<theme::RectShape>(out[0]);
+  EXPECT_EQ(rect.rect, (Rect{{100 + 17 + 6.5f - 13, 83 - 7}, {100 + 17 + 6.5f + 13, 83 + 7}}));
+  EXPECT_EQ(rect.rounding, 7);
+  EXPECT_TRUE(all_of<theme::CircleShape>(out).empty());
+  theme::Shapes fresh;
+  paint_take_badge(fresh, 1, true, {100, 100}, 20, {12, 12});
+  EXPECT_EQ(all_of<theme::CircleShape>(fresh).size(), 1u);
 }
 
 }  // namespace

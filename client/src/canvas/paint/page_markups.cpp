@@ -4,6 +4,7 @@
 #include "base/src/codec_templates.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/paint/string_painters.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
@@ -240,7 +241,13 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     stamp_layer<model::AccidentalStampData>(*in.doc, *txn, 23, frame, in.turn, in.seams, result.unreadable,
                                             result.shapes);
   }
-  for (int layer = 24; layer <= 30; ++layer) run_hook(layer);
+  run_hook(24);
+  run_hook(25);
+  if (txn) {
+    stamp_layer<shared::violin_stamp::ViolinStampData>(*in.doc, *txn, 25, frame, in.turn, in.seams, result.unreadable,
+                                                       result.shapes);
+  }
+  for (int layer = 26; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
   result.highlighter =
