@@ -29,11 +29,17 @@ TEST(CanvasDials, StampDialLightsFromADragOfFourteen) {
     std::optional<std::size_t> lit;
   };
   const Case cases[] = {
-      {5, drag(14, 0), 0},         {5, drag(13.99f, 0), std::nullopt}, {5, drag(40, 72), 1},
-      {5, drag(40, 35), 0},        {5, drag(40, 37), 1},                {5, drag(40, 350), 0},
-      {0, drag(40, 0), std::nullopt}, {4, drag(20, 180), 2},
+      {5, drag(14, 0), 0},
+      {5, drag(13.99f, 0), std::nullopt},
+      {5, drag(40, 72), 1},
+      {5, drag(40, 35), 0},
+      {5, drag(40, 37), 1},
+      {5, drag(40, 350), 0},
+      {0, drag(40, 0), std::nullopt},
+      {4, drag(20, 180), 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(stamp_dial_pick(c.n, c.d.x, c.d.y), c.lit) << c.n << " " << c.d.x << "," << c.d.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(stamp_dial_pick(c.n, c.d.x, c.d.y), c.lit) << c.n << " " << c.d.x << "," << c.d.y;
 
   const DialPalette p = dial_palette(std::nullopt);
   const auto lit = stamp_dial_shapes(p, pedal_slots(), {200, 200}, drag(30, 0));
@@ -61,8 +67,10 @@ TEST(CanvasDials, BarreDialFrets) {
     Vec2 d;
     std::optional<int> fret;
   };
-  const Case cases[] = {{drag(10, 0), 1},   {drag(9.99f, 0), std::nullopt}, {drag(30, 11), 1}, {drag(30, 13), 2},
-                        {drag(30, 359), 1}, {drag(30, 347), 15},            {drag(30, 168), 8}};
+  const Case cases[] = {{drag(10, 0), 1},   {drag(9.99f, 0), std::nullopt},
+                        {drag(30, 11), 1},  {drag(30, 13), 2},
+                        {drag(30, 359), 1}, {drag(30, 347), 15},
+                        {drag(30, 168), 8}};
   for (const auto& c : cases) EXPECT_EQ(barre_dial_fret(c.d.x, c.d.y), c.fret) << c.d.x << "," << c.d.y;
   const DialPalette p = dial_palette(theme::AppTheme::Nocturn);
   const auto texts = all_of<theme::TextShape>(barre_dial_shapes(p, {100, 100}, drag(30, 13)));
@@ -103,7 +111,7 @@ TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
   ASSERT_EQ(with.size(), 16u);
   EXPECT_EQ(with[1].text, "Eraser");
   EXPECT_NEAR(with[0].pos.y, 300 - 90 - 4, 1e-3);  // raised by 4
-  EXPECT_EQ(with[15].text, "");                     // a tool without a caption
+  EXPECT_EQ(with[15].text, "");                    // a tool without a caption
   EXPECT_EQ(with[14].text, "?");
   EXPECT_EQ(with[2].color, theme::rgb(255, 201, 120));  // lit
   const auto without = all_of<theme::TextShape>(tool_dial_shapes(nine, std::nullopt, {300, 300}));

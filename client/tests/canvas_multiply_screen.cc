@@ -136,8 +136,9 @@ int run_inside(const fs::path& dir) {
   options.state_dir = dir;
   options.persist_window = false;
   options.vsync = false;
-  auto result = shell::run("Tessaline highlighter", std::move(options),
-                           [&](shell::CreationContext&) { return std::make_unique<ScreenApp>(&page_only, &final_frame); });
+  auto result = shell::run("Tessaline highlighter", std::move(options), [&](shell::CreationContext&) {
+    return std::make_unique<ScreenApp>(&page_only, &final_frame);
+  });
   check(result.has_value(), "the window ran");
   check(page_only.done && final_frame.done, "the framebuffer was read back");
   if (!page_only.done || !final_frame.done) return 1;

@@ -85,9 +85,7 @@ TEST(CanvasPageBody, SearchHighlightsTurnWithTheView) {
   EXPECT_EQ(current_match_alpha(std::acos(-1.0) / 20), 150);
 }
 
-TEST(CanvasPageBody, ScoreHandleBox) {
-  EXPECT_EQ(score_handle_box(200, 100, 160), (Rect{{190, 70}, {210, 166}}));
-}
+TEST(CanvasPageBody, ScoreHandleBox) { EXPECT_EQ(score_handle_box(200, 100, 160), (Rect{{190, 70}, {210, 166}})); }
 
 TEST(CanvasPageBody, WhatEachToolPicksUp) {
   using K = MarkupKind;

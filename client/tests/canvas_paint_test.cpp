@@ -283,9 +283,9 @@ TEST(CanvasInkLayers, DraggedLigadoBowIsClamped) {
   };
   // Scale 0.5: screen lengths are half the page lengths.
   const Case cases[] = {
-      {{0, 0}, {10, 0}, -8},       // 20 page points: the minimum; level counts as not lower
-      {{0, 0}, {10, 1}, 8},        // ends lower on screen: bends down
-      {{0, 0}, {200, 10}, 60},     // 400 page points: the maximum
+      {{0, 0}, {10, 0}, -8},          // 20 page points: the minimum; level counts as not lower
+      {{0, 0}, {10, 1}, 8},           // ends lower on screen: bends down
+      {{0, 0}, {200, 10}, 60},        // 400 page points: the maximum
       {{0, 50}, {50, 0}, -31.1127f},  // ~141 page points, ending higher: bends up
   };
   for (const auto& c : cases) EXPECT_NEAR(dragged_ligado_bow(c.s, c.e, 0.5f), c.bow, 1e-3) << c.e.x;

@@ -104,12 +104,10 @@ TEST(CanvasRulerPainter, ToneColours) {
     mr::LineTone tone;
     theme::Color32 color;
   };
-  const Case cases[] = {{mr::LineTone::Guide, theme::rgb(196, 187, 181)},
-                        {mr::LineTone::Upper, theme::rgb(77, 150, 255)},
-                        {mr::LineTone::Lower, theme::rgb(232, 168, 56)},
-                        {mr::LineTone::Shared, theme::rgb(220, 20, 60)},
-                        {mr::LineTone(7), theme::rgb(220, 20, 60)},
-                        {mr::LineTone::Ink, record_color({10, 20, 30, 128})}};
+  const Case cases[] = {
+      {mr::LineTone::Guide, theme::rgb(196, 187, 181)}, {mr::LineTone::Upper, theme::rgb(77, 150, 255)},
+      {mr::LineTone::Lower, theme::rgb(232, 168, 56)},  {mr::LineTone::Shared, theme::rgb(220, 20, 60)},
+      {mr::LineTone(7), theme::rgb(220, 20, 60)},       {mr::LineTone::Ink, record_color({10, 20, 30, 128})}};
   for (const auto& c : cases) EXPECT_EQ(ruler_tone_color(c.tone, {10, 20, 30, 128}), c.color) << int(c.tone);
 }
 
@@ -238,7 +236,6 @@ TEST(CanvasRulerPainter, ACustomRhythmShowsItsGlyphsInTheMusicFont) {
 
 }  // namespace
 }  // namespace client::canvas::paint
-
 
 namespace client::canvas::paint {
 namespace {

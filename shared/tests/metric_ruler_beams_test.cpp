@@ -77,9 +77,11 @@ TEST(MetricRulerBeams, StemsBeamsAndStubs) {
   const std::vector<RulerLine> added(l.lines.end() - 6, l.lines.end());
   const float x0 = 0, x1 = 120.0f * 840 / 3360, x2 = 120.0f * 2520 / 3360;
   const float o = -33;  // the top rail's glyph line
-  EXPECT_EQ(added[0], (RulerLine{{x0 + 0.53f * u, o - 0.6f * u}, {x0 + 0.53f * u, o - 12}, 0.12f * u, LineTone::Upper}));
+  EXPECT_EQ(added[0],
+            (RulerLine{{x0 + 0.53f * u, o - 0.6f * u}, {x0 + 0.53f * u, o - 12}, 0.12f * u, LineTone::Upper}));
   const float y0 = o - 12 + 0.25f * u, y1 = y0 + 0.75f * u;
-  EXPECT_EQ(added[3], (RulerLine{{x0 + 0.53f * u - 0.06f * u, y0}, {x2 + 0.53f * u + 0.06f * u, y0}, 0.5f * u, LineTone::Upper}));
+  EXPECT_EQ(added[3],
+            (RulerLine{{x0 + 0.53f * u - 0.06f * u, y0}, {x2 + 0.53f * u + 0.06f * u, y0}, 0.5f * u, LineTone::Upper}));
   EXPECT_NEAR(added[4].from[0], x0 + 0.47f * u, 1e-4);
   EXPECT_NEAR(added[4].to[0], x0 + 0.47f * u + 1.18f * u, 1e-4);
   EXPECT_EQ(added[4].from[1], y1);
@@ -109,8 +111,8 @@ TEST(MetricRulerBeams, GapUnderThePointer) {
   EXPECT_EQ(beam_gap_at(c, r, 120, 12, {30, -40}), (std::pair{Rail::Top, std::uint32_t(1680)}));
   EXPECT_EQ(beam_gap_at(c, r, 120, 12, {60, -40}), std::nullopt);  // exactly on a glyph
   EXPECT_EQ(beam_gap_at(c, r, 120, 12, {30, -48}), std::nullopt);  // above the band
-  EXPECT_EQ(beam_gap_at(c, CustomRhythm{{n(V::Eighth), n(V::Eighth, false, Tuplet::None, true)}, std::nullopt}, 120,
-                        12, {30, -40}),
+  EXPECT_EQ(beam_gap_at(c, CustomRhythm{{n(V::Eighth), n(V::Eighth, false, Tuplet::None, true)}, std::nullopt}, 120, 12,
+                        {30, -40}),
             std::nullopt);
 }
 

@@ -49,9 +49,10 @@ TEST(MetricRulerTicks, BeatsHalfBeatsAndPulses) {
 
 TEST(MetricRulerTicks, PolyrhythmRailsMeetWhereTheyCoincide) {
   using K = TickKind;
-  EXPECT_EQ(calculate_ruler_ticks(4, RulerSubdivision::Eighth, PolyrhythmRatio{3, 2}),
-            (std::vector<RulerTickPoint>{
-                {0, 3, K::BothRails}, {1, 3, K::TopRail}, {1, 2, K::BottomRail}, {2, 3, K::TopRail}, {3, 3, K::BothRails}}));
+  EXPECT_EQ(
+      calculate_ruler_ticks(4, RulerSubdivision::Eighth, PolyrhythmRatio{3, 2}),
+      (std::vector<RulerTickPoint>{
+          {0, 3, K::BothRails}, {1, 3, K::TopRail}, {1, 2, K::BottomRail}, {2, 3, K::TopRail}, {3, 3, K::BothRails}}));
   EXPECT_EQ(kinds(calculate_ruler_ticks(4, RulerSubdivision::Eighth, PolyrhythmRatio{4, 4})),
             std::vector<K>(5, K::BothRails));
   // 0 against 13 behaves as 1 against 12.
@@ -97,7 +98,9 @@ TEST(MetricRulerLayout, TicksLinesAndExtents) {
     bool labels;
     float top, bottom;
   };
-  const Case cases[] = {{true, true, false, -29, 4}, {true, true, true, -29, 14}, {false, true, false, -25, 0},
+  const Case cases[] = {{true, true, false, -29, 4},
+                        {true, true, true, -29, 14},
+                        {false, true, false, -25, 0},
                         {true, false, false, -16, 4}};
   for (const auto& c : cases) {
     MetricRulerConfig cfg = config(4, RulerSubdivision::Eighth, c.labels);

@@ -33,7 +33,8 @@ TEST(MetricRulerRhythm, RailsAreCutToTheBar) {
   // The default bottom rail is the beat: dotted quarters in compound time.
   const auto compound = cfg(2, RulerSubdivision::Compound);
   EXPECT_EQ(bar_ticks(compound), 10080u);
-  EXPECT_EQ(rail(CustomRhythm{}, compound, Rail::Bottom), (std::vector<RhythmNote>{n(V::Quarter, true), n(V::Quarter, true)}));
+  EXPECT_EQ(rail(CustomRhythm{}, compound, Rail::Bottom),
+            (std::vector<RhythmNote>{n(V::Quarter, true), n(V::Quarter, true)}));
   EXPECT_EQ(palette(compound).size(), 8u);
   EXPECT_EQ(palette(c).size(), 6u);
   const CustomRhythm cut = fitting_prefix(c, CustomRhythm{top, std::vector<RhythmNote>(6, n(V::Quarter))});
@@ -69,9 +70,9 @@ TEST(MetricRulerRhythm, TicksOfTheTwoRails) {
   // The top rail begins with a rest: no top tick at 0, the bottom rail's beat ticks there.
   const CustomRhythm r{{n(V::Eighth, false, T::None, true), n(V::Eighth), n(V::Quarter)}, std::nullopt};
   EXPECT_EQ(custom_ticks(c, r), (std::vector<RulerTickPoint>{{0, 6720, TickKind::BottomRail},
-                                                               {1680, 6720, TickKind::TopRail},
-                                                               {3360, 6720, TickKind::BothRails},
-                                                               {6720, 6720, TickKind::BothRails}}));
+                                                             {1680, 6720, TickKind::TopRail},
+                                                             {3360, 6720, TickKind::BothRails},
+                                                             {6720, 6720, TickKind::BothRails}}));
   const CustomRhythm same{{n(V::Quarter), n(V::Quarter)}, std::nullopt};
   for (const auto& t : custom_ticks(c, same)) EXPECT_EQ(t.kind, TickKind::BothRails);
 }
@@ -91,7 +92,8 @@ TEST(MetricRulerRhythm, GlyphsAndTupletBrackets) {
   EXPECT_EQ(one.top, -57);
   EXPECT_EQ(one.bottom, 39);
 
-  const std::vector<RhythmNote> split = {n(V::Eighth, false, T::Triplet), n(V::Eighth), n(V::Eighth, false, T::Triplet)};
+  const std::vector<RhythmNote> split = {n(V::Eighth, false, T::Triplet), n(V::Eighth),
+                                         n(V::Eighth, false, T::Triplet)};
   const auto two = custom_layout(c, CustomRhythm{split, std::nullopt}, 120, 12);
   EXPECT_EQ(two.texts.size(), 2u);
   // The bracket over the first triplet: 16 above the glyphs, hooks of 4 towards them.

@@ -91,7 +91,8 @@ TEST(SmartInkClassify, Lines) {
     double degrees;
     double snapped;
   };
-  for (const Case c : {Case{42, 45}, Case{86, 90}, Case{96, 96}, Case{-46, -45}, Case{-3, 0}, Case{30, 30}, Case{178, 180}}) {
+  for (const Case c :
+       {Case{42, 45}, Case{86, 90}, Case{96, 96}, Case{-46, -45}, Case{-3, 0}, Case{30, 30}, Case{178, 180}}) {
     const Point end = polar({10, 10}, 100, c.degrees);
     auto r = classify(walk({{10, 10}, end}, 2), true);
     ASSERT_TRUE(r) << c.degrees;

@@ -70,8 +70,8 @@ std::vector<bool> joins(RulerSubdivision subdivision, const Onsets& on, const Be
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> beam_groups(const MetricRulerConfig& config,
-                                                             const CustomRhythm& rhythm,
-                                                             const BeamOverrides& overrides, Rail rail) {
+                                                             const CustomRhythm& rhythm, const BeamOverrides& overrides,
+                                                             Rail rail) {
   const MetricRulerConfig c = config.sanitized();
   const auto j = joins(c.subdivision, rail_onsets(c, rhythm, rail), overrides, rail);
   std::vector<std::pair<std::size_t, std::size_t>> out;

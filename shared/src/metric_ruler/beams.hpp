@@ -23,8 +23,8 @@ std::vector<bool> defaults(RulerSubdivision subdivision, const Onsets& onsets);
 std::vector<bool> joins(RulerSubdivision subdivision, const Onsets& onsets, const BeamOverrides& overrides, Rail rail);
 // Index ranges [first, one past the last) of the beamed groups, each of two or more notes.
 std::vector<std::pair<std::size_t, std::size_t>> beam_groups(const MetricRulerConfig& config,
-                                                             const CustomRhythm& rhythm,
-                                                             const BeamOverrides& overrides, Rail rail);
+                                                             const CustomRhythm& rhythm, const BeamOverrides& overrides,
+                                                             Rail rail);
 std::optional<BeamOverrides> toggle_beam(const MetricRulerConfig& config, const CustomRhythm& rhythm,
                                          const BeamOverrides& overrides, Rail rail, std::uint32_t onset);
 std::optional<std::pair<Rail, std::uint32_t>> beam_gap_at(const MetricRulerConfig& config, const CustomRhythm& rhythm,

@@ -81,7 +81,8 @@ std::vector<RhythmNote> fitting(const std::vector<RhythmNote>& notes, std::uint3
   std::uint32_t sum = 0;
   for (const auto& n : notes) {
     const std::uint32_t d = n.duration();
-    const std::uint32_t next = d > std::numeric_limits<std::uint32_t>::max() - sum ? std::numeric_limits<std::uint32_t>::max() : sum + d;
+    const std::uint32_t next =
+        d > std::numeric_limits<std::uint32_t>::max() - sum ? std::numeric_limits<std::uint32_t>::max() : sum + d;
     if (next > bar) break;
     sum = next;
     out.push_back(n);

@@ -13,7 +13,16 @@
 namespace shared::metric_ruler {
 
 enum class Rail : std::uint8_t { Top, Bottom };
-enum class PaletteGroup : std::uint8_t { Plain, Dotted, Triplets, Quintuplets, Sextuplets, Septuplets, Duplets, Quadruplets };
+enum class PaletteGroup : std::uint8_t {
+  Plain,
+  Dotted,
+  Triplets,
+  Quintuplets,
+  Sextuplets,
+  Septuplets,
+  Duplets,
+  Quadruplets
+};
 
 // Beats × 3360, or × 5040 in compound time.
 std::uint32_t bar_ticks(const MetricRulerConfig& config);

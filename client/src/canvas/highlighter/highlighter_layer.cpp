@@ -55,14 +55,11 @@ std::optional<theme::Shape> voice_shape(const VoiceMark& v, theme::Color32 color
 
 canvas::paint::RecordColor multiply_paint_rgb(canvas::paint::RecordColor c) {
   const double a = c[3] / 255.0;
-  auto ch = [a](std::uint8_t v) {
-    return std::uint8_t(std::clamp(std::lround(v * a + 255.0 * (1 - a)), 0L, 255L));
-  };
+  auto ch = [a](std::uint8_t v) { return std::uint8_t(std::clamp(std::lround(v * a + 255.0 * (1 - a)), 0L, 255L)); };
   return {ch(c[0]), ch(c[1]), ch(c[2]), 255};
 }
 
-Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices,
-          float pixels_per_point) {
+Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices, float pixels_per_point) {
   ImDrawListSharedData shared;
   shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
   shared.CurveTessellationTol = 1.25f;

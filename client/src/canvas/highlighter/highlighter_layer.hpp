@@ -48,8 +48,7 @@ struct Mesh {
 
 // Strokes first, then voice marks, tessellated by the toolkit with 1-pixel feathering; records of
 // the same multiply colour share one group.
-Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices,
-          float pixels_per_point);
+Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices, float pixels_per_point);
 
 struct MultiplyCallback {
   Mesh mesh;

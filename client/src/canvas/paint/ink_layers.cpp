@@ -63,15 +63,15 @@ void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out) 
   ink(f, s.points, s.color, s.thickness, out);
 }
 
-void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box,
-                const Reshape& reshape, LayerOut out) {
+void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, const Reshape& reshape,
+                LayerOut out) {
   const Vec2 a = f.norm(t.pos);
   const bool rtl = is_right_to_left(t.text);
   Vec2 b{0, 0};
   if (selected || rtl) b = box(t.text, t.size) * f.scale();
   if (selected) {
-    out.shapes.push_back(theme::RectShape{{a - Vec2{2, 2}, a + b + Vec2{2, 2}}, 2, theme::kTransparent,
-                                          theme::Stroke{2.0f, kSelectionBlue}});
+    out.shapes.push_back(theme::RectShape{
+        {a - Vec2{2, 2}, a + b + Vec2{2, 2}}, 2, theme::kTransparent, theme::Stroke{2.0f, kSelectionBlue}});
   }
   theme::TextShape text;
   text.pos = rtl ? Vec2{a.x + b.x, a.y} : a;
@@ -127,7 +127,8 @@ void paint_voice_highlight(const PageFrame& f, const model::VoiceHighlightData& 
 
 void ligado_shapes(Shapes& out, Vec2 s, Vec2 e, float b, float scale, const LigadoStyle& style) {
   const Vec2 m = (s + e) * 0.5f;
-  out.push_back(page_paint::quadratic_curve(s, {m.x, m.y + 2 * b}, e, theme::Stroke{style.thickness * scale, style.color}));
+  out.push_back(
+      page_paint::quadratic_curve(s, {m.x, m.y + 2 * b}, e, theme::Stroke{style.thickness * scale, style.color}));
   if (style.articulation.empty()) return;
   theme::TextShape text;
   text.text = style.articulation;

@@ -28,8 +28,8 @@ bool is_right_to_left(std::string_view utf8);
 bool voice_visible(std::uint8_t voice, bool filter_on, std::uint8_t chosen);
 
 void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out);
-void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box,
-                const Reshape& reshape, LayerOut out);
+void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, const Reshape& reshape,
+                LayerOut out);
 void paint_barre(const PageFrame& f, const model::BarreData& b, bool selected, LayerOut out);
 void paint_voice_highlight(const PageFrame& f, const model::VoiceHighlightData& v, bool selected, LayerOut out);
 void paint_ligado(const PageFrame& f, const model::LigadoData& l, bool selected, LayerOut out);

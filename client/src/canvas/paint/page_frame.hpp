@@ -22,8 +22,8 @@ using RecordColor = std::array<std::uint8_t, 4>;
 // Where the board puts one page this frame.
 struct PagePlacement {
   std::uint16_t page_index = 0;
-  Rect page_rect;  // the whole (uncropped) page on screen
-  Rect visible;    // the painter is clipped to it
+  Rect page_rect;   // the whole (uncropped) page on screen
+  Rect visible;     // the painter is clipped to it
   float scale = 1;  // screen points per page point
 };
 

@@ -78,9 +78,9 @@ constexpr LayerInfo kLayers[kLayerCount + 1] = {
 // The records of one map that lie on this page and may be shown, in the map's own order, turned
 // into the view frame. Unreadable buffers are counted and skipped.
 template <class T, class F>
-void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
-                     const PageFrame& frame, Rotation turn, const MarkupSeams& seams, std::size_t& unreadable,
-                     F&& paint, bool turn_points = true) {
+void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name, const PageFrame& frame,
+                     Rotation turn, const MarkupSeams& seams, std::size_t& unreadable, F&& paint,
+                     bool turn_points = true) {
   const auto map = doc.get_map(map_name);
   if (!map) return;
   map->for_each(txn, [&](std::string_view, const crdt::Value& value) {
@@ -176,20 +176,17 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
                                        if (d.editing_text_id == t.id) return;
                                        paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
                                      });
-    for_each_record<model::BarreData>(doc, *txn, layer_map(8), frame, in.turn, in.seams, skipped,
-                                      [&](const model::BarreData& b, bool selected) {
-                                        paint_barre(frame, b, selected, out);
-                                      });
-    for_each_record<model::VoiceHighlightData>(
-        doc, *txn, layer_map(9), frame, in.turn, in.seams, skipped,
-        [&](const model::VoiceHighlightData& v, bool selected) {
-          if (!voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
-          paint_voice_highlight(frame, v, selected, out);
-        });
-    for_each_record<model::LigadoData>(doc, *txn, layer_map(10), frame, in.turn, in.seams, skipped,
-                                       [&](const model::LigadoData& l, bool selected) {
-                                         paint_ligado(frame, l, selected, out);
-                                       });
+    for_each_record<model::BarreData>(
+        doc, *txn, layer_map(8), frame, in.turn, in.seams, skipped,
+        [&](const model::BarreData& b, bool selected) { paint_barre(frame, b, selected, out); });
+    for_each_record<model::VoiceHighlightData>(doc, *txn, layer_map(9), frame, in.turn, in.seams, skipped,
+                                               [&](const model::VoiceHighlightData& v, bool selected) {
+                                                 if (!voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
+                                                 paint_voice_highlight(frame, v, selected, out);
+                                               });
+    for_each_record<model::LigadoData>(
+        doc, *txn, layer_map(10), frame, in.turn, in.seams, skipped,
+        [&](const model::LigadoData& l, bool selected) { paint_ligado(frame, l, selected, out); });
   }
   run_hook(11);
   if (txn) {
@@ -231,7 +228,8 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     stamp_layer<model::ZorvStampData>(*in.doc, *txn, 20, frame, in.turn, in.seams, result.unreadable, result.shapes);
   }
   run_hook(21);
-  if (txn) stamp_layer<model::LhStampData>(*in.doc, *txn, 21, frame, in.turn, in.seams, result.unreadable, result.shapes);
+  if (txn)
+    stamp_layer<model::LhStampData>(*in.doc, *txn, 21, frame, in.turn, in.seams, result.unreadable, result.shapes);
   run_hook(22);
   if (txn) {
     stamp_layer<model::StringStampData>(*in.doc, *txn, 22, frame, in.turn, in.seams, result.unreadable, result.shapes);
@@ -250,9 +248,8 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   for (int layer = 26; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
-  result.highlighter =
-      highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect, in.plain_highlighter,
-                               in.placement.page_index, in.pixels_per_point);
+  result.highlighter = highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,
+                                                in.plain_highlighter, in.placement.page_index, in.pixels_per_point);
   if (d.barre_drag) paint_barre_drag(frame, *d.barre_drag, d.barre_style, out);
   if (d.ligado_drag) paint_ligado_drag(frame, *d.ligado_drag, d.ligado_style, out);
   run_hook(36);

@@ -14,8 +14,8 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
   const Color32 c = record_color(color);
   auto map = [&](shared::violin_guide::Vec2 p) { return origin + Vec2{p[0], p[1]} * scale; };
   for (const auto& r : layout.rects) {
-    out.push_back(theme::RectShape{{map({r.rect[0], r.rect[1]}), map({r.rect[2], r.rect[3]})}, 0,
-                                   record_color(r.color), {}});
+    out.push_back(
+        theme::RectShape{{map({r.rect[0], r.rect[1]}), map({r.rect[2], r.rect[3]})}, 0, record_color(r.color), {}});
   }
   for (const auto& s : layout.strokes) {
     const theme::Stroke stroke{s.width * scale, c};
@@ -50,7 +50,8 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
   }
   for (const auto& d : layout.dots) out.push_back(theme::CircleShape{map(d.center), d.radius * scale, c, {}});
   for (const auto& l : layout.labels) {
-    out.push_back(theme::TextShape{map(l.center), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c});
+    out.push_back(
+        theme::TextShape{map(l.center), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c});
   }
 }
 

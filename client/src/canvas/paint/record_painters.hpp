@@ -34,7 +34,7 @@ shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler
 struct RulerPlacement {
   const PageFrame& frame;
   Rotation turn;
-  Vec2 origin;    // canonical page points
+  Vec2 origin;     // canonical page points
   Vec2 page_size;  // canonical page size in page points
   Vec2 map(Vec2 p) const;
 };

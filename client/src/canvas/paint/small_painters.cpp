@@ -37,7 +37,8 @@ void append_round_ink(Shapes& out, const std::vector<Vec2>& points, Color32 colo
       path.stroke = Stroke{width, color};
       out.push_back(std::move(path));
     }
-    for (const auto& d : runs->discs) out.push_back(theme::CircleShape{{d.center[0], d.center[1]}, d.radius, color, {}});
+    for (const auto& d : runs->discs)
+      out.push_back(theme::CircleShape{{d.center[0], d.center[1]}, d.radius, color, {}});
   }
 }
 
@@ -47,14 +48,15 @@ namespace comment_sign_paint {
 
 namespace {
 
-constexpr Color32 kFills[] = {theme::rgb(248, 192, 40),  theme::rgb(210, 160, 92), theme::rgb(245, 165, 35),
-                              theme::rgb(205, 45, 45),   theme::rgb(48, 44, 40),   theme::rgb(237, 228, 214)};
+constexpr Color32 kFills[] = {theme::rgb(248, 192, 40), theme::rgb(210, 160, 92), theme::rgb(245, 165, 35),
+                              theme::rgb(205, 45, 45),  theme::rgb(48, 44, 40),   theme::rgb(237, 228, 214)};
 
 std::uint8_t two_thirds(std::uint8_t c) { return std::uint8_t((2u * c * 21846u) / 65536u); }
 
 theme::LineShape line(Vec2 a, Vec2 b, float width, Color32 c) { return {a, b, Stroke{width, c}}; }
 
-theme::PathShape polyline(std::vector<Vec2> pts, bool closed, float width, Color32 c, Color32 fill = theme::kTransparent) {
+theme::PathShape polyline(std::vector<Vec2> pts, bool closed, float width, Color32 c,
+                          Color32 fill = theme::kTransparent) {
   return theme::PathShape{std::move(pts), closed, fill, Stroke{width, c}};
 }
 
@@ -152,8 +154,8 @@ Shapes rush_halo_shapes(const Rect& b, float s) {
   if (!(s > 0)) return {};
   const auto h = std::uint32_t(255.0f * std::min(s, 1.0f));
   const float g = (1 - s) * 6 + 4;
-  const Color32 inner = theme::rgba(std::uint8_t(205 * h / 255), std::uint8_t(45 * h / 255),
-                                    std::uint8_t(45 * h / 255), std::uint8_t(h));
+  const Color32 inner =
+      theme::rgba(std::uint8_t(205 * h / 255), std::uint8_t(45 * h / 255), std::uint8_t(45 * h / 255), std::uint8_t(h));
   auto half = [](std::uint8_t v) { return std::uint8_t(float(v) / 2 + 0.5f); };
   const Color32 outer = theme::rgba(half(inner.r), half(inner.g), half(inner.b), half(inner.a));
   return {theme::RectShape{b.expand(g, g), 9, theme::kTransparent, Stroke{3, inner}},

@@ -46,7 +46,9 @@ ViolinText violin_text(ViolinSymbol s) {
 Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, float size) {
   const theme::Stroke stroke{0.08f * size, color};
   auto at = [&](float x, float y) { return Vec2{c.x + x * size, c.y + y * size}; };
-  auto line = [&](float x1, float y1, float x2, float y2) { out.push_back(theme::LineShape{at(x1, y1), at(x2, y2), stroke}); };
+  auto line = [&](float x1, float y1, float x2, float y2) {
+    out.push_back(theme::LineShape{at(x1, y1), at(x2, y2), stroke});
+  };
   auto ring = [&](float x, float y, float r) {
     out.push_back(theme::CircleShape{at(x, y), r * size, theme::kTransparent, stroke});
   };
@@ -72,7 +74,8 @@ Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, floa
   }
   const ViolinText t = violin_text(s);
   // The stamp box from the glyph's ink ratios (half the size each way where none is measured).
-  const std::string key = "violin:" + (t.text.empty() ? std::string(base::enum_names<ViolinSymbol>()[std::size_t(s)]) : t.text);
+  const std::string key =
+      "violin:" + (t.text.empty() ? std::string(base::enum_names<ViolinSymbol>()[std::size_t(s)]) : t.text);
   const auto [hx, hy] = shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f});
   Rect box{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
   if (!t.text.empty()) {
@@ -109,8 +112,11 @@ void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_c
     const float h = 0.65f * k;
     out.push_back(theme::RectShape{{{p.x - h, p.y - h}, {p.x + h, p.y + h}}, 1, theme::kWhite, {}});
   } else {
-    out.push_back(theme::PathShape{{{p.x - 0.55f * k, p.y - 0.8f * k}, {p.x + 0.85f * k, p.y}, {p.x - 0.55f * k, p.y + 0.8f * k}},
-                                   true, theme::kWhite, {}});
+    out.push_back(
+        theme::PathShape{{{p.x - 0.55f * k, p.y - 0.8f * k}, {p.x + 0.85f * k, p.y}, {p.x - 0.55f * k, p.y + 0.8f * k}},
+                         true,
+                         theme::kWhite,
+                         {}});
   }
 }
 
@@ -120,8 +126,8 @@ void paint_take_badge(Shapes& out, std::size_t takes, bool new_take, Vec2 pin, f
   const Rect r{centre - badge * 0.5f, centre + badge * 0.5f};
   out.push_back(theme::RectShape{r, badge.y / 2, theme::rgb(38, 32, 28), {}});
   out.push_back(theme::RectShape{r, badge.y / 2, theme::kTransparent, theme::Stroke{1.0f, theme::kWhite}});
-  out.push_back(theme::TextShape{centre, {0.5f, 0.5f}, "\u266A" + std::to_string(takes), 10, theme::Family::Proportional,
-                                 theme::kWhite});
+  out.push_back(theme::TextShape{
+      centre, {0.5f, 0.5f}, "\u266A" + std::to_string(takes), 10, theme::Family::Proportional, theme::kWhite});
   if (new_take) out.push_back(theme::CircleShape{{r.max.x - 1, r.min.y + 1}, 3.2f, theme::rgb(210, 160, 92), {}});
 }
 

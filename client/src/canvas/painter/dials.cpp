@@ -34,16 +34,19 @@ DialPalette dial_palette(std::optional<theme::AppTheme> t) {
   using theme::rgb;
   switch (t.value_or(theme::AppTheme::SonataGold)) {
     case theme::AppTheme::DarkRosewood:
-      return {rgb(26, 22, 19), rgb(20, 17, 16), rgb(90, 74, 56), rgb(237, 228, 214), rgb(210, 160, 92), rgb(232, 182, 101)};
+      return {rgb(26, 22, 19),    rgb(20, 17, 16),   rgb(90, 74, 56),
+              rgb(237, 228, 214), rgb(210, 160, 92), rgb(232, 182, 101)};
     case theme::AppTheme::IvoryWhite:
-      return {rgb(255, 255, 255), rgb(226, 226, 230), rgb(210, 210, 215), rgb(28, 28, 31), rgb(86, 86, 90), rgb(118, 118, 124)};
+      return {rgb(255, 255, 255), rgb(226, 226, 230), rgb(210, 210, 215),
+              rgb(28, 28, 31),    rgb(86, 86, 90),    rgb(118, 118, 124)};
     case theme::AppTheme::Nocturn:
-      return {rgb(248, 251, 255), rgb(222, 232, 242), rgb(204, 218, 234), rgb(20, 34, 52), rgb(28, 105, 196), rgb(45, 130, 230)};
+      return {rgb(248, 251, 255), rgb(222, 232, 242), rgb(204, 218, 234),
+              rgb(20, 34, 52),    rgb(28, 105, 196),  rgb(45, 130, 230)};
     case theme::AppTheme::SonataGold:
-    case theme::AppTheme::Spruce:
-      break;
+    case theme::AppTheme::Spruce: break;
   }
-  return {rgb(250, 245, 237), rgb(229, 218, 200), rgb(216, 200, 176), rgb(39, 31, 23), rgb(148, 85, 23), rgb(186, 119, 40)};
+  return {rgb(250, 245, 237), rgb(229, 218, 200), rgb(216, 200, 176),
+          rgb(39, 31, 23),    rgb(148, 85, 23),   rgb(186, 119, 40)};
 }
 
 Color32 lit_disc(Color32 h) {
@@ -81,7 +84,8 @@ Shapes stamp_dial_shapes(const DialPalette& p, const std::vector<StampSlot>& slo
       out.push_back(label(at, slots[i].label, 17, p.accent));
     } else if (const auto& col = slots[i].color) {
       auto lighten = [](std::uint8_t v) { return std::uint8_t(float(v) + float(255 - v) * 0.45f); };
-      out.push_back(label(at, slots[i].label, 14, theme::rgb(lighten((*col)[0]), lighten((*col)[1]), lighten((*col)[2]))));
+      out.push_back(
+          label(at, slots[i].label, 14, theme::rgb(lighten((*col)[0]), lighten((*col)[1]), lighten((*col)[2]))));
     } else {
       out.push_back(label(at, slots[i].label, 14, p.label));
     }
@@ -97,7 +101,10 @@ std::vector<StampSlot> touch_slots() {
   return {{"Drop", "Drop", {}}, {"Lift", "Lift", {}}, {"Roll", "Roll", {}}, {"Cant.", "Cant.", {}}};
 }
 std::vector<StampSlot> keyboard_slots() {
-  return {{"5-fing", "5-finger", {}}, {"Root", "Triad", {}}, {"1st", "1st inv.", {}}, {"2nd", "2nd inv.", {}},
+  return {{"5-fing", "5-finger", {}},
+          {"Root", "Triad", {}},
+          {"1st", "1st inv.", {}},
+          {"2nd", "2nd inv.", {}},
           {"8ve", "Octave", {}}};
 }
 
@@ -116,7 +123,8 @@ void cancel_cross(Shapes& out, Vec2 c, Color32 color) {
 }
 
 Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
-  static const char* kNumerals[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII", "XIII", "XIV", "XV"};
+  static const char* kNumerals[] = {"I",  "II", "III", "IV",  "V",    "VI",  "VII", "VIII",
+                                    "IX", "X",  "XI",  "XII", "XIII", "XIV", "XV"};
   Shapes out;
   out.push_back(theme::CircleShape{c, 92, p.barre_face, theme::Stroke{1.5f, p.rim}});
   const auto lit = barre_dial_fret(drag.x, drag.y);
@@ -189,9 +197,9 @@ Shapes string_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
 
 std::string tool_glyph(std::string_view tool) {
   static constexpr std::pair<std::string_view, std::string_view> kGlyphs[] = {
-      {"Eraser", "\u2702"},      {"Text", "\U0001F524"},   {"Barre", "\u03B2"},       {"Comment", "\U0001F4AC"},
-      {"Mover", "\u2196"},       {"Audio", "\U0001F50A"},  {"ZorvStamp", "\u270B"},   {"LhStamp", "1"},
-      {"StringStamp", "\u25CE"}, {"Ligado", "~"},           {"FretboardDiagram", ""}, {"NotationStamp", "\U0001D110"},
+      {"Eraser", "\u2702"},      {"Text", "\U0001F524"},  {"Barre", "\u03B2"},      {"Comment", "\U0001F4AC"},
+      {"Mover", "\u2196"},       {"Audio", "\U0001F50A"}, {"ZorvStamp", "\u270B"},  {"LhStamp", "1"},
+      {"StringStamp", "\u25CE"}, {"Ligado", "~"},         {"FretboardDiagram", ""}, {"NotationStamp", "\U0001D110"},
   };
   for (auto [t, g] : kGlyphs)
     if (t == tool) return std::string(g);
@@ -199,10 +207,18 @@ std::string tool_glyph(std::string_view tool) {
 }
 
 std::string tool_caption(std::string_view tool) {
-  static constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
-      {"Eraser", "Eraser"}, {"Text", "Text"}, {"Barre", "Barre"}, {"Comment", "Comment"}, {"Mover", "Mover"},
-      {"Audio", "Audio"}, {"ZorvStamp", "ZORV"}, {"LhStamp", "LH"}, {"StringStamp", "String"}, {"Ligado", "Ligado"},
-      {"FretboardDiagram", "Fretboard"}, {"NotationStamp", "Notation"}};
+  static constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {{"Eraser", "Eraser"},
+                                                                                {"Text", "Text"},
+                                                                                {"Barre", "Barre"},
+                                                                                {"Comment", "Comment"},
+                                                                                {"Mover", "Mover"},
+                                                                                {"Audio", "Audio"},
+                                                                                {"ZorvStamp", "ZORV"},
+                                                                                {"LhStamp", "LH"},
+                                                                                {"StringStamp", "String"},
+                                                                                {"Ligado", "Ligado"},
+                                                                                {"FretboardDiagram", "Fretboard"},
+                                                                                {"NotationStamp", "Notation"}};
   for (auto [t, c] : kCaptions)
     if (t == tool) return std::string(c);
   return "";
@@ -215,7 +231,8 @@ Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std
   for (std::size_t i = 0; i < tools.size(); ++i) {
     const Vec2 at = pen_slot(c, i, tools.size(), 90);
     const bool on = lit == i;
-    out.push_back(theme::CircleShape{at, on ? 23.0f : 20.0f, on ? kPenLitDisc : kPenFace, theme::Stroke{1.0f, kPenRim}});
+    out.push_back(
+        theme::CircleShape{at, on ? 23.0f : 20.0f, on ? kPenLitDisc : kPenFace, theme::Stroke{1.0f, kPenRim}});
     const Color32 col = on ? kPenLitLabel : kPenLabel;
     const Vec2 glyph_at = captions ? Vec2{at.x, at.y - 4} : at;
     // The fretboard's glyph is the theme's icon, drawn by the caller into the 16-point square here.
