@@ -126,3 +126,29 @@ TEST(CanvasPageBody, WhatEachToolPicksUp) {
 
 }  // namespace
 }  // namespace client::canvas
+
+namespace client::canvas {
+namespace {
+
+TEST(CanvasPageBody, PageQuadTakesTheCropsCorners) {
+  const Rect r{{10, 20}, {110, 220}};
+  DocumentCrop crop;
+  crop.left = 0.1f, crop.top = 0.2f, crop.right = 0.9f, crop.bottom = 0.7f;
+  for (std::uint16_t turn : {0, 90}) {
+    crop.rotation_degrees = turn;
+    const PageQuad q = page_quad(r, crop);
+    const auto uv = crop.uv_corners();
+    EXPECT_EQ(q.vertices[0], (TexturedVertex{{10, 20}, {uv[0].x, uv[0].y}})) << turn;
+    EXPECT_EQ(q.vertices[1].pos, (Vec2{110, 20}));
+    EXPECT_EQ(q.vertices[2], (TexturedVertex{{110, 220}, {uv[2].x, uv[2].y}})) << turn;
+    EXPECT_EQ(q.vertices[3].pos, (Vec2{10, 220}));
+    EXPECT_EQ(q.indices, (std::array<std::uint32_t, 6>{0, 1, 2, 0, 2, 3}));
+  }
+  // The whole page unturned maps corner to corner.
+  const PageQuad whole = page_quad(r, DocumentCrop{});
+  EXPECT_EQ(whole.vertices[0].uv, (Vec2{0, 0}));
+  EXPECT_EQ(whole.vertices[2].uv, (Vec2{1, 1}));
+}
+
+}  // namespace
+}  // namespace client::canvas

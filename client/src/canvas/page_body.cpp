@@ -70,6 +70,14 @@ Rect score_handle_box(float x, float line_top, float line_bottom) {
   return Rect{{x - 10, line_top - 30}, {x + 10, line_bottom + 6}};
 }
 
+PageQuad page_quad(const Rect& r, const DocumentCrop& crop) {
+  const auto uv = crop.uv_corners();
+  PageQuad q;
+  const Vec2 corners[] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+  for (std::size_t i = 0; i < 4; ++i) q.vertices[i] = {corners[i], {uv[i].x, uv[i].y}};
+  return q;
+}
+
 bool picks_up(std::string_view tool, const PickupItem& item) {
   using K = MarkupKind;
   const K k = item.kind;

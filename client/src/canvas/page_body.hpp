@@ -3,6 +3,7 @@
 // the follow rule that scrolls for this page, whether a followed target is already well in view,
 // the score playhead handle's hit box, the interaction id, and which markups the active tool may
 // pick up. The frame step applies them to the toolkit.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,20 @@ PageScroll page_scroll_rule(const PageScrollInput& in);
 // The score playhead handle: 10 points either side of the playhead, from 30 above the line's top
 // to 6 below its bottom.
 Rect score_handle_box(float playhead_x, float line_top, float line_bottom);
+
+// The page image as one textured quad: the page rectangle's corners from the top-left clockwise,
+// with the texture coordinates of the crop's corners, white, in two triangles.
+struct TexturedVertex {
+  Vec2 pos;
+  Vec2 uv;
+  bool operator==(const TexturedVertex&) const = default;
+};
+struct PageQuad {
+  std::array<TexturedVertex, 4> vertices;
+  std::array<std::uint32_t, 6> indices = {0, 1, 2, 0, 2, 3};
+  theme::Color32 tint = theme::kWhite;
+};
+PageQuad page_quad(const Rect& page_rect, const DocumentCrop& crop);
 
 // ---- what the active tool picks up ------------------------------------------------------------
 
