@@ -8,6 +8,7 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/stamp_ink/stamp_ink.hpp"
 
 namespace client::canvas::paint {
 namespace {
@@ -259,7 +260,8 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0].text, "II");
   EXPECT_EQ(text[0].size, 20);
-  EXPECT_EQ(box, (Rect{{80, 80}, {120, 120}}));  // no measured row: half the size each way
+  const auto [hx, hy] = *shared::stamp_ink::glyph_ratio("violin:II");
+  EXPECT_EQ(box, (Rect{{100 - hx * 40, 100 - hy * 40}, {100 + hx * 40, 100 + hy * 40}}));  // its measured ink
 
   theme::Shapes senza;
   const Rect wide = paint_violin_stamp(senza, ViolinSymbol::SenzaSord, theme::kBlack, {0, 0}, 10);

@@ -74,8 +74,8 @@ TEST(StampGlyphHit, BoxesFollowTheGlyphsInk) {
       {{ZorvGlyph{"I"}}, 20, 1.5f, 0, false},
       {{ZorvGlyph{"I"}}, 20, 1.0f, 7.2f, true},
       {{AccidentalGlyph{"Flat"}}, 30, 3.0f, 10.0f, true},
-      {{NotationGlyph{NotationSymbol::Coda}}, 10, 5, 5, true},  // no row: half the size
-      {{NotationGlyph{NotationSymbol::Coda}}, 10, 5.1f, 0, false},
+      {{NotationGlyph{NotationSymbol::Coda}}, 10, 2.2f, 2.5f, true},  // a measured row
+      {{NotationGlyph{NotationSymbol::Coda}}, 10, 2.3f, 0, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.glyph.hit(0, 0, c.size, c.dx, c.dy), c.hit)
@@ -84,7 +84,10 @@ TEST(StampGlyphHit, BoxesFollowTheGlyphsInk) {
   EXPECT_EQ((StampGlyph{LhGlyph{"F0"}}.key()), "lh:F0");
   EXPECT_EQ((StampGlyph{StringGlyph{"2"}}.half_ratio()), (std::pair{0.74f, 0.74f}));
   EXPECT_EQ(glyph_ratio("piano:(R1)"), (std::pair{0.658f, 0.39f}));
-  EXPECT_EQ(glyph_ratio("piano:R1"), std::nullopt);
+  EXPECT_EQ(glyph_ratio("piano:R9"), std::nullopt);
+  // The rows given from the first measurement win over the table measured since.
+  EXPECT_EQ(glyph_ratio("zorv:I"), (std::pair{0.053f, 0.363f}));
+  EXPECT_EQ(glyph_ratio("lh:F2"), (std::pair{0.205f, 0.354f}));
 }
 
 }  // namespace

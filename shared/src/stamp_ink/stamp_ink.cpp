@@ -14,7 +14,7 @@ struct Row {
   float half_height;
 };
 
-// Rows not listed fall back to half the size each way.
+// The rows measured once and kept as they were: they win over the measured table below.
 constexpr Row kRows[] = {
     {"zorv:P", 0.223f, 0.358f},
     {"zorv:I", 0.053f, 0.363f},
@@ -40,10 +40,18 @@ constexpr Row kRows[] = {
     {"violin:senza sord.", 1.33f, 0.22f},
 };
 
+// Every stamped glyph measured in the compiled-in fonts (client/src/canvas/glyph_ratios).
+constexpr Row kMeasured[] = {
+#include "shared/src/stamp_ink/measured_ratios.inc"
+};
+
 }  // namespace
 
 std::optional<std::pair<float, float>> glyph_ratio(std::string_view key) {
   for (const Row& r : kRows) {
+    if (r.key == key) return std::pair{r.half_width, r.half_height};
+  }
+  for (const Row& r : kMeasured) {
     if (r.key == key) return std::pair{r.half_width, r.half_height};
   }
   return std::nullopt;
