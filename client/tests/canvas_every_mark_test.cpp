@@ -10,6 +10,8 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/stamps.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::canvas::paint {
@@ -48,6 +50,13 @@ crdt::Doc every_mark() {
   shared::violin_stamp::ViolinStampData violin;
   violin.id = "violin", violin.pos = {0.8f, 0.5f}, violin.symbol = shared::violin_stamp::ViolinSymbol::LeftHandPizz;
   put(doc, "violin_stamps_map", violin);
+  shared::notation_stamp::NotationStampData fermata;
+  fermata.id = "fermata", fermata.pos = {0.8f, 0.6f};
+  put(doc, "notation_stamps_map", fermata);
+  shared::piano_stamp::PianoStampData finger;
+  finger.id = "finger", finger.pos = {0.8f, 0.7f}, finger.symbol = shared::piano_stamp::PianoSymbol::Finger3;
+  finger.hand = shared::piano_stamp::HandPrefix::Right;
+  put(doc, "piano_stamps_map", finger);
   return doc;
 }
 
@@ -109,7 +118,9 @@ TEST(CanvasEveryMark, EachLayerPaintsItsMarkOnEveryTurn) {
     EXPECT_EQ(texts(layers.at(22)), "3");
     EXPECT_EQ(count<theme::CircleShape>(layers.at(22)), 1u);
     EXPECT_EQ(texts(layers.at(23)), "\u266D");
+    EXPECT_EQ(texts(layers.at(24)), "\U0001D110");
     EXPECT_EQ(texts(layers.at(25)), "+");
+    EXPECT_EQ(texts(layers.at(26)), "R3");
     // The marker and the voice highlight are highlighter ink, in the slot after the reading layers.
     EXPECT_EQ(p.highlighter_at, 4u);
     const auto* plain = std::get_if<theme::Shapes>(&p.highlighter);

@@ -279,6 +279,36 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   EXPECT_EQ(all_of<theme::RectShape>(out).size(), 1u);  // the selection box
 }
 
+TEST(CanvasStringPainters, PianoAndNotationStamps) {
+  using shared::piano_stamp::PianoSymbol;
+  struct Case {
+    PianoSymbol symbol;
+    float factor;
+  };
+  for (const Case c :
+       {Case{PianoSymbol::Finger1, 0.8f}, Case{PianoSymbol::PedalDown, 1.6f}, Case{PianoSymbol::Sostenuto, 0.55f}}) {
+    shared::piano_stamp::PianoStampData s;
+    s.symbol = c.symbol;
+    theme::Shapes out;
+    paint_piano_stamp(out, s, theme::kBlack, {50, 50}, 20);
+    const auto t = all_of<theme::TextShape>(out);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, s.label());
+    EXPECT_FLOAT_EQ(t[0].size, 20 * c.factor) << int(c.symbol);
+  }
+  using shared::notation_stamp::NotationSymbol;
+  theme::Shapes out;
+  const Rect box = paint_notation_stamp(out, NotationSymbol::DynamicPPP, theme::kBlack, {0, 0}, 10);
+  const auto t = all_of<theme::TextShape>(out);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].family, theme::Family::Smufl);
+  EXPECT_FLOAT_EQ(t[0].size, 10 * shared::notation_stamp::scale(NotationSymbol::DynamicPPP));
+  EXPECT_NEAR(box.max.x, 7.58f, 1e-4);  // the kept ratio row
+  theme::Shapes plain;
+  paint_notation_stamp(plain, NotationSymbol::Staccato, theme::kBlack, {0, 0}, 10);
+  EXPECT_EQ(all_of<theme::TextShape>(plain)[0].family, theme::Family::Proportional);
+}
+
 TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {
   theme::Shapes out;
   paint_grips(out, GripPoints{{Vec2{10, 10}, Vec2{30, 10}, Vec2{50, 10}}, {70, 10}, 2}, false, theme::rgb(148, 85, 23));

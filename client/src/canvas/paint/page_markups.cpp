@@ -240,12 +240,21 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
                                             result.shapes);
   }
   run_hook(24);
+  if (txn) {
+    stamp_layer<shared::notation_stamp::NotationStampData>(*in.doc, *txn, 24, frame, in.turn, in.seams,
+                                                           result.unreadable, result.shapes);
+  }
   run_hook(25);
   if (txn) {
     stamp_layer<shared::violin_stamp::ViolinStampData>(*in.doc, *txn, 25, frame, in.turn, in.seams, result.unreadable,
                                                        result.shapes);
   }
-  for (int layer = 26; layer <= 30; ++layer) run_hook(layer);
+  run_hook(26);
+  if (txn) {
+    stamp_layer<shared::piano_stamp::PianoStampData>(*in.doc, *txn, 26, frame, in.turn, in.seams, result.unreadable,
+                                                     result.shapes);
+  }
+  for (int layer = 27; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
   result.highlighter = highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,

@@ -90,6 +90,51 @@ void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData
   if (selected) out.push_back(selection_box(r, 0));
 }
 
+float piano_text_factor(shared::piano_stamp::PianoSymbol s) {
+  using P = shared::piano_stamp::PianoSymbol;
+  switch (s) {
+    case P::PedalDown:
+    case P::PedalUp: return 1.6f;
+    case P::UnaCorda:
+    case P::TreCorde:
+    case P::Sostenuto: return 0.55f;
+    default: return 0.8f;
+  }
+}
+
+namespace {
+Rect ratio_box(std::string_view key, Vec2 c, float size) {
+  const auto [hx, hy] = shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f});
+  return Rect{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
+}
+}  // namespace
+
+Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size) {
+  const std::string text = s.label();
+  out.push_back(
+      theme::TextShape{c, {0.5f, 0.5f}, text, size * piano_text_factor(s.symbol), theme::Family::Proportional, color});
+  return ratio_box("piano:" + text, c, size);
+}
+
+void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out) {
+  const Rect r = paint_piano_stamp(out, s, record_color(s.color), f.norm(s.pos), s.size * f.scale());
+  if (selected) out.push_back(selection_box(r, 0));
+}
+
+Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size) {
+  const auto& info = shared::notation_stamp::info(s);
+  const theme::Family family = info.font == shared::notation_stamp::SymbolFont::Music    ? theme::Family::Smufl
+                               : info.font == shared::notation_stamp::SymbolFont::Italic ? theme::Family::Serif
+                                                                                         : theme::Family::Proportional;
+  out.push_back(theme::TextShape{c, {0.5f, 0.5f}, std::string(info.glyph), size * info.scale, family, color});
+  return ratio_box("notation:" + std::string(info.name), c, size);
+}
+
+void paint_stamp(const PageFrame& f, const shared::notation_stamp::NotationStampData& s, bool selected, Shapes& out) {
+  const Rect r = paint_notation_stamp(out, s.symbol, record_color(s.color), f.norm(s.pos), s.size * f.scale());
+  if (selected) out.push_back(selection_box(r, 0));
+}
+
 void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_color) {
   const float r = std::max(at.radius, 5.0f), k = 0.55f * r;
   const theme::Stroke blue{1.5f, kSelectionBlue};

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "client/src/canvas/paint/page_frame.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::canvas::paint {
@@ -21,6 +23,18 @@ ViolinText violin_text(shared::violin_stamp::ViolinSymbol s);
 // Returns the rectangle it covers.
 Rect paint_violin_stamp(Shapes& out, shared::violin_stamp::ViolinSymbol s, Color32 color, Vec2 c, float size);
 void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData& s, bool selected, Shapes& out);
+
+// Piano fingerings and pedal marks: the label at a share of the size by symbol (fingers 0.8,
+// pedal 1.6, the corda and sostenuto texts 0.55), centred; the rectangle holds the text and the
+// stamp's box.
+float piano_text_factor(shared::piano_stamp::PianoSymbol s);
+Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size);
+void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out);
+
+// A notation symbol's glyph, in its own font family, at the size times the symbol's factor,
+// centred on its point; the rectangle is the glyph's measured box.
+Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size);
+void paint_stamp(const PageFrame& f, const shared::notation_stamp::NotationStampData& s, bool selected, Shapes& out);
 
 // The three grips of a staff bar (add, stretch, resize) and its play button, at screen points.
 struct GripPoints {
