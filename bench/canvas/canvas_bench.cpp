@@ -22,8 +22,8 @@ using canvas::paint::HighlighterLists;
 using canvas::paint::LayerOut;
 using canvas::paint::PageFrame;
 
-constexpr std::size_t kPages = 40;
-constexpr std::size_t kMiddle = 20;
+std::size_t kPages = 40;
+std::size_t kMiddle = 20;
 
 sidecar::SidecarState marks() {
   sidecar::SidecarState s;
@@ -96,7 +96,8 @@ struct Frame {
 };
 
 Frame lay_out() {
-  static const std::vector<canvas::PageSize> sizes(kPages, canvas::PageSize{600, 800});
+  static std::vector<canvas::PageSize> sizes;
+  sizes.assign(kPages, canvas::PageSize{600, 800});
   canvas::BoardLayoutInput in;
   in.page_sizes = sizes;
   in.page_count = kPages;
@@ -168,12 +169,11 @@ std::size_t reference(const platform::crdt::Doc& doc) {
   return shapes;
 }
 
-}  // namespace
-
-int main() {
+void measure(const char* what) {
   platform::crdt::Doc doc;
   sidecar::sync_to_doc(marks(), doc);
   const Frame f = lay_out();
+  std::printf("%s\n", what);
   std::printf("visible pages:");
   for (auto p : f.visible) std::printf(" %zu", p);
   std::printf("; shapes: ours %zu, reference %zu\n", ours(doc), reference(doc));
@@ -190,8 +190,17 @@ int main() {
     frame.add(o, r);
     if (sink == 0) std::printf("nothing painted\n");
   }
-  std::printf("one board frame, CPU ms: ours %s, reference %s, ours/reference %s (%d runs of %d frames)\n",
+  std::printf("  one board frame, CPU ms: ours %s, reference %s, ours/reference %s (%d runs of %d frames)\n",
               bench::show(bench::spread(frame.ours), 3).c_str(), bench::show(bench::spread(frame.ref), 3).c_str(),
               bench::show(frame.ratio(), 2).c_str(), kRuns, kFrames);
+}
+
+}  // namespace
+
+int main() {
+  kPages = 1, kMiddle = 0;
+  measure("a one-page score with 500 marks");
+  kPages = 40, kMiddle = 20;
+  measure("a 40-page score scrolled to the middle (500 marks there, 20 on every other page)");
   return 0;
 }
