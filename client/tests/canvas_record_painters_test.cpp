@@ -341,3 +341,31 @@ TEST(CanvasStringPainters, TakeBadge) {
 
 }  // namespace
 }  // namespace client::canvas::paint
+
+namespace client::canvas::paint {
+namespace {
+
+TEST(CanvasPageMarkups, RulerAndHairpinPreviewsWhileDragged) {
+  MarkupInput in;
+  in.placement = placement();  // 600 × 800 page points at scale 0.5, corner (100, 50)
+  // A click rather than a drag places a ruler a fifth of the page wide.
+  in.drawing.ruler_drag = DragInProgress{0, {0.5f, 0.5f}, 0, {0.505f, 0.5f}};
+  const auto clicked = all_of<theme::LineShape>(paint_page_markups(in).shapes);
+  ASSERT_FALSE(clicked.empty());
+  EXPECT_NEAR(length(clicked[0].a, clicked[0].b), 0.2f * 300, 1e-3);
+  EXPECT_EQ(clicked[0].a, (Vec2{250, 250}));
+  // On another page, nothing.
+  in.drawing.ruler_drag = DragInProgress{0, {0.5f, 0.5f}, 1, {0.9f, 0.5f}};
+  EXPECT_TRUE(paint_page_markups(in).shapes.empty());
+  in.drawing.ruler_drag.reset();
+
+  in.drawing.hairpin_drag = DragInProgress{0, {0.2f, 0.5f}, 0, {0.6f, 0.5f}};
+  const auto hairpin = paint_page_markups(in).shapes;
+  EXPECT_FALSE(hairpin.empty());
+  // Too short to place: no preview.
+  in.drawing.hairpin_drag = DragInProgress{0, {0.2f, 0.5f}, 0, {0.2001f, 0.5f}};
+  EXPECT_TRUE(paint_page_markups(in).shapes.empty());
+}
+
+}  // namespace
+}  // namespace client::canvas::paint

@@ -279,6 +279,20 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     paint_ruler(frame, q, preview, std::nullopt, std::nullopt, {}, result.shapes);
   }
   for (int layer = 37; layer <= 39; ++layer) run_hook(layer);
+  if (d.hairpin_drag && d.hairpin_drag->on_page(in.placement.page_index)) {
+    namespace hg = shared::hairpin_guide;
+    const Vec2 pages = frame.page_points();
+    if (const auto end = hg::placement_end(d.hairpin_drag->press, d.hairpin_drag->current, pages.x, pages.y)) {
+      hg::HairpinGuideData preview = d.hairpin_tool;
+      preview.id.clear();
+      preview.author.clear();
+      preview.page_index = in.placement.page_index;
+      preview.start = d.hairpin_drag->press;
+      preview.end = *end;
+      paint_guide_layout(result.shapes, hg::layout(preview, pages.x, pages.y), preview.color,
+                         in.placement.page_rect.min, frame.scale());
+    }
+  }
   txn.reset();
   for (int layer = 40; layer <= kLayerCount; ++layer) run_hook(layer);
 }

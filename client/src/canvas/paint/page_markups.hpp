@@ -15,6 +15,7 @@
 #include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "platform/src/crdt/doc.hpp"
 
@@ -58,6 +59,10 @@ struct MarksInProgress {
   shared::metric_ruler::MetricRulerConfig ruler_config;
   float ruler_size = 12;
   RecordColor ruler_color{212, 175, 55, 255};
+  // A hairpin being dragged out with the hairpin tool (points in the view frame), and the tool's
+  // kind, aperture, style, colour and width as a record to copy.
+  std::optional<DragInProgress> hairpin_drag;
+  shared::hairpin_guide::HairpinGuideData hairpin_tool;
   bool voice_filter = false;
   std::uint8_t chosen_voice = 1;
 };
