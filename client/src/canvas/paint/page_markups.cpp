@@ -3,6 +3,7 @@
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
@@ -131,6 +132,13 @@ MarkupSeams MarkupSeams::stand_in() {
   // tools measure text with the font.
   s.text_box = [](std::string_view text, float size) { return Vec2{0.5f * size * float(text.size()), 1.2f * size}; };
   s.reshape = [](std::string_view text) { return bidi::bidi_reshape(text); };
+  return s;
+}
+
+MarkupSeams MarkupSeams::measured_by_toolkit() {
+  MarkupSeams s = stand_in();
+  // The box in page points of a text of `size` page points: measured at that size.
+  s.text_box = [](std::string_view text, float size) { return theme::measure_text(text, size); };
   return s;
 }
 

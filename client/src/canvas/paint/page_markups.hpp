@@ -39,6 +39,8 @@ struct MarkupSeams {
   TextBox text_box;
   Reshape reshape;
   static MarkupSeams stand_in();
+  // The stand-in with texts measured in the toolkit's fonts (needs the toolkit's context).
+  static MarkupSeams measured_by_toolkit();
 };
 
 // What the tools are drawing at this moment.
