@@ -1,9 +1,11 @@
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
+#include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
@@ -369,3 +371,48 @@ TEST(CanvasPageMarkups, RulerAndHairpinPreviewsWhileDragged) {
 
 }  // namespace
 }  // namespace client::canvas::paint
+
+namespace client::canvas::masking_tape_painter {
+namespace {
+
+TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
+  namespace mt = shared::masking_tape;
+  std::size_t dashed_seen = 0;
+  for (mt::TapeStyle look : {mt::TapeStyle::Ivory, mt::TapeStyle::Graphite, mt::TapeStyle::White}) {
+    for (auto [selected, opacity, unveil] : {std::tuple{false, 1.0f, 0.0f}, std::tuple{true, 1.0f, 0.0f},
+                                             std::tuple{false, 0.5f, 0.0f}, std::tuple{true, 1.0f, 0.4f}}) {
+      const auto prims = mt::layout_unveiling(look, {10, 20, 40, 30}, selected, opacity, unveil);
+      theme::Shapes out;
+      paint_masking_tape(out, look, {10, 20, 40, 30}, selected, {100, 200}, opacity, unveil, 2);
+      std::size_t dashed = 0, lines = 0, rects = 0;
+      for (const auto& p : prims) {
+        dashed += p.kind == mt::PrimitiveKind::DashedOutline;
+        rects += p.kind != mt::PrimitiveKind::DashedOutline;
+      }
+      for (const auto& s : out) {
+        if (const auto* l = std::get_if<theme::LineShape>(&s)) {
+          ++lines;
+          EXPECT_LE(std::hypot(l->b.x - l->a.x, l->b.y - l->a.y), 8 + 1e-3);  // dashes of 4 × scale
+        }
+      }
+      EXPECT_EQ(out.size() - lines, rects) << int(look) << selected;
+      dashed_seen += dashed;
+      if (dashed) {
+        EXPECT_GT(lines, 0u);
+        // The first dash starts at the mapped top-left corner and runs 8 along the top.
+        const auto* first = std::get_if<theme::LineShape>(&out[rects == 0 ? 0 : out.size() - lines]);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(std::hypot(first->b.x - first->a.x, first->b.y - first->a.y), 8, 1e-3);
+      }
+      if (!prims.empty() && prims[0].kind == mt::PrimitiveKind::Fill) {
+        const auto& r = std::get<theme::RectShape>(out[0]);
+        EXPECT_EQ(r.rect.min, (Vec2{100 + prims[0].rect[0] * 2, 200 + prims[0].rect[1] * 2}));
+        EXPECT_EQ(r.rounding, prims[0].radius * 2);
+      }
+    }
+  }
+  EXPECT_GT(dashed_seen, 0u);  // some look draws a dashed outline
+}
+
+}  // namespace
+}  // namespace client::canvas::masking_tape_painter
