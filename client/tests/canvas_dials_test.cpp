@@ -125,3 +125,30 @@ TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
 
 }  // namespace
 }  // namespace client::canvas::painter
+
+namespace client::canvas::painter {
+namespace {
+
+TEST(CanvasDials, FingeringAndPianoGuideSlots) {
+  const auto slots = fingering_slots(true);
+  ASSERT_EQ(slots.size(), 15u);
+  EXPECT_EQ(slots[0].label, "1");
+  EXPECT_EQ(slots[7].label, "R3");
+  EXPECT_EQ(slots[7].centre, "(R3)");  // the editorial form only in the centre
+  EXPECT_EQ(slots[14].label, "L5");
+  EXPECT_FALSE(slots[2].color);
+  const DialPalette p = dial_palette(std::nullopt);
+  // A right-hand slot not lit: its colour lightened 45 % towards white.
+  const auto texts = all_of<theme::TextShape>(stamp_dial_shapes(p, slots, {0, 0}, {0, 0}));
+  EXPECT_EQ(texts[5].color, theme::rgb(130, 151, 197));
+  EXPECT_EQ(texts[10].color, theme::rgb(224, 180, 114));
+  const auto lit = all_of<theme::TextShape>(stamp_dial_shapes(p, slots, {0, 0}, drag(40, 7 * 24)));
+  EXPECT_EQ(lit.back().text, "(R3)");
+
+  EXPECT_TRUE(piano_guide_slots(shared::piano_guide::PianoGuideKind::PedalLine).empty());
+  EXPECT_EQ(piano_guide_slots(shared::piano_guide::PianoGuideKind::Substitution).size(), 10u);
+  EXPECT_EQ(piano_guide_slots(shared::piano_guide::PianoGuideKind::HandDistribution)[4].label, "Split");
+}
+
+}  // namespace
+}  // namespace client::canvas::painter

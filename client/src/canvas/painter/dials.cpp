@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+
 namespace client::canvas::painter {
 
 namespace {
@@ -106,6 +108,39 @@ std::vector<StampSlot> keyboard_slots() {
           {"1st", "1st inv.", {}},
           {"2nd", "2nd inv.", {}},
           {"8ve", "Octave", {}}};
+}
+
+std::vector<StampSlot> fingering_slots(bool editorial) {
+  using shared::piano_stamp::HandPrefix;
+  using shared::piano_stamp::PianoSymbol;
+  std::vector<StampSlot> out;
+  const std::pair<HandPrefix, std::optional<std::array<std::uint8_t, 4>>> hands[] = {
+      {HandPrefix::None, std::nullopt},
+      {HandPrefix::Right, std::array<std::uint8_t, 4>{28, 66, 150, 255}},
+      {HandPrefix::Left, std::array<std::uint8_t, 4>{200, 120, 0, 255}}};
+  for (const auto& [hand, color] : hands) {
+    for (int f = 0; f < 5; ++f) {
+      const auto symbol = PianoSymbol(int(PianoSymbol::Finger1) + f);
+      out.push_back({shared::piano_stamp::label(symbol, hand, false),
+                     shared::piano_stamp::label(symbol, hand, editorial), color});
+    }
+  }
+  return out;
+}
+
+std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind) {
+  std::vector<StampSlot> out;
+  auto add = [&out](std::initializer_list<const char*> labels) {
+    for (const char* l : labels) out.push_back({l, l, std::nullopt});
+  };
+  switch (kind) {
+    case shared::piano_guide::PianoGuideKind::PedalLine: break;
+    case shared::piano_guide::PianoGuideKind::Substitution:
+      add({"1\u20132", "2\u20131", "4\u20135", "5\u20134", "3\u20134", "4\u20133", "1\u20133", "1_", "3^", "4^"});
+      break;
+    case shared::piano_guide::PianoGuideKind::HandDistribution: add({"RH", "LH", "Up", "Down", "Split"}); break;
+  }
+  return out;
 }
 
 std::optional<int> barre_dial_fret(float dx, float dy) {

@@ -10,6 +10,7 @@
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
 
 namespace client::canvas::painter {
 
@@ -42,6 +43,11 @@ Shapes stamp_dial_shapes(const DialPalette& p, const std::vector<StampSlot>& slo
 std::vector<StampSlot> pedal_slots();
 std::vector<StampSlot> touch_slots();
 std::vector<StampSlot> keyboard_slots();
+// Fingers 1 to 5 without a hand, then with the right hand, then the left; the slots never show
+// the editorial form, the centre does when `editorial` is set.
+std::vector<StampSlot> fingering_slots(bool editorial);
+// Substitution marks or hand marks by the guide's kind; a pedal line has none.
+std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind);
 
 // Barre dial: frets I to XV at 24° steps clockwise from up; none below a drag of 10.
 std::optional<int> barre_dial_fret(float dx, float dy);
