@@ -1,0 +1,149 @@
+#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace client::highlighter_layer {
+
+std::vector<Vec2> simplify(const std::vector<Vec2>& points) {
+  if (points.size() <= 2) return points;
+  std::vector<Vec2> out = {points.front()};
+  std::optional<Vec2> dir;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Vec2 q = out.back();
+    const Vec2 d = points[i] - q;
+    const float len = std::hypot(d.x, d.y);
+    if (len < 0.01f) continue;
+    const Vec2 u = d * (1.0f / len);
+    if (dir && u.x * dir->x + u.y * dir->y < -0.87f) continue;
+    out.push_back(points[i]);
+    dir = u;
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<theme::Shape> record_shape(const HighlighterEntry& e, theme::Color32 color, float dot_radius,
+                                         float line_width) {
+  if (e.points.empty()) return std::nullopt;
+  if (e.points.size() == 1) return theme::CircleShape{e.points.front(), dot_radius, color, {}};
+  std::vector<Vec2> pts = simplify(e.points);
+  if (pts.size() < 2) return std::nullopt;
+  return theme::PathShape{std::move(pts), false, theme::kTransparent, theme::Stroke{line_width, color}};
+}
+
+theme::Color32 unmultiplied(canvas::paint::RecordColor c) { return theme::Color32{c[0], c[1], c[2], c[3]}; }
+
+std::uint32_t pack(canvas::paint::RecordColor c) {
+  return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 | std::uint32_t(c[3]) << 24;
+}
+
+}  // namespace
+
+std::optional<theme::Shape> stroke_shape(const HighlighterStroke& s, theme::Color32 color) {
+  return record_shape(s, color, s.width * 0.5f, s.width);
+}
+
+std::optional<theme::Shape> voice_shape(const VoiceMark& v, theme::Color32 color) {
+  return record_shape(v, color, v.width, 2 * v.width);
+}
+
+canvas::paint::RecordColor multiply_paint_rgb(canvas::paint::RecordColor c) {
+  const double a = c[3] / 255.0;
+  auto ch = [a](std::uint8_t v) { return std::uint8_t(std::clamp(std::lround(v * a + 255.0 * (1 - a)), 0L, 255L)); };
+  return {ch(c[0]), ch(c[1]), ch(c[2]), 255};
+}
+
+Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices, float pixels_per_point) {
+  ImDrawListSharedData shared;
+  shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
+  shared.CurveTessellationTol = 1.25f;
+  shared.SetCircleTessellationMaxError(0.30f);
+  ImDrawList dl(&shared);
+  dl._ResetForNewFrame();
+  dl.Flags = shared.InitialFlags;
+  dl._FringeScale = pixels_per_point > 0 ? 1.0f / pixels_per_point : 1.0f;
+  dl.PushClipRect({-1e7f, -1e7f}, {1e7f, 1e7f});
+
+  // Records grouped by colour, in the order each colour first appears.
+  struct Group {
+    std::vector<std::uint32_t> inner, edge;
+  };
+  std::vector<std::pair<std::uint32_t, Group>> groups;
+  auto group_of = [&](std::uint32_t c) -> Group& {
+    for (auto& [key, g] : groups)
+      if (key == c) return g;
+    return groups.emplace_back(c, Group{}).second;
+  };
+  Mesh out;
+  auto add = [&](const HighlighterEntry& e, bool voice) {
+    const auto rgb = multiply_paint_rgb(e.color);
+    const ImU32 col = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
+    const auto s = voice ? voice_shape(e, theme::kBlack) : stroke_shape(e, theme::kBlack);
+    if (!s) return;
+    const auto vtx_before = dl.VtxBuffer.Size;
+    const auto idx_before = dl.IdxBuffer.Size;
+    if (const auto* c = std::get_if<theme::CircleShape>(&*s)) {
+      dl.AddCircleFilled({c->center.x, c->center.y}, c->radius, col);
+    } else if (const auto* p = std::get_if<theme::PathShape>(&*s)) {
+      std::vector<ImVec2> pts;
+      pts.reserve(p->points.size());
+      for (Vec2 q : p->points) pts.push_back({q.x, q.y});
+      dl.AddPolyline(pts.data(), int(pts.size()), col, ImDrawFlags_None, p->stroke.width);
+    }
+    const auto base = std::uint32_t(out.vertices.size());
+    for (int i = vtx_before; i < dl.VtxBuffer.Size; ++i) {
+      const ImDrawVert& v = dl.VtxBuffer[i];
+      out.vertices.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}, v.col});
+    }
+    Group& g = group_of(pack(rgb));
+    for (int i = idx_before; i + 2 < dl.IdxBuffer.Size; i += 3) {
+      bool opaque = true;
+      std::uint32_t tri[3];
+      for (int k = 0; k < 3; ++k) {
+        const auto local = std::uint32_t(dl.IdxBuffer[i + k]) - std::uint32_t(vtx_before);
+        tri[k] = base + local;
+        opaque = opaque && (dl.VtxBuffer[int(dl.IdxBuffer[i + k])].col >> IM_COL32_A_SHIFT) == 255;
+      }
+      auto& dest = opaque ? g.inner : g.edge;
+      dest.insert(dest.end(), tri, tri + 3);
+    }
+  };
+  for (const auto& s : strokes) add(s, false);
+  for (const auto& v : voices) add(v, true);
+  for (auto& [key, g] : groups) {
+    ColorGroup cg{std::uint32_t(out.indices.size()), std::uint32_t(g.inner.size() + g.edge.size())};
+    out.indices.insert(out.indices.end(), g.inner.begin(), g.inner.end());
+    out.indices.insert(out.indices.end(), g.edge.begin(), g.edge.end());
+    if (cg.index_count) out.groups.push_back(cg);
+  }
+  if (out.indices.empty()) out.vertices.clear();
+  return out;
+}
+
+PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices,
+                const theme::Rect& rect, bool plain, std::uint32_t page_key, float pixels_per_point) {
+  if (strokes.empty() && voices.empty()) return std::monostate{};
+  if (plain) {
+    theme::Shapes out;
+    for (const auto& s : strokes) {
+      const auto c = unmultiplied(s.color);
+      if (auto sh = stroke_shape(s, theme::from_unmultiplied(c.r, c.g, c.b, c.a))) out.push_back(std::move(*sh));
+    }
+    for (const auto& v : voices) {
+      const auto c = unmultiplied(v.color);
+      if (auto sh = voice_shape(v, theme::from_unmultiplied(c.r, c.g, c.b, c.a))) out.push_back(std::move(*sh));
+    }
+    return out;
+  }
+  Mesh m = mesh(strokes, voices, pixels_per_point);
+  if (m.empty()) return std::monostate{};
+  return MultiplyCallback{std::move(m), page_key, rect};
+}
+
+}  // namespace client::highlighter_layer

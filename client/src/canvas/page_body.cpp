@@ -1,0 +1,138 @@
+#include "client/src/canvas/page_body.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace client::canvas {
+
+float page_scale(float full_page_width, float displayed_width) {
+  const float s = full_page_width / displayed_width;
+  return std::isfinite(s) && s > 0 ? s : 1.0f;
+}
+
+std::string page_interaction_id(std::size_t page, std::optional<std::size_t> band) {
+  if (band) return fmt::format("pdf_canvas_{}_{}", page, *band);
+  return fmt::format("pdf_canvas_{}", page);
+}
+
+std::uint8_t current_match_alpha(double t) {
+  return std::uint8_t(std::min(150.0 * std::abs(std::sin(10.0 * t)), 255.0));
+}
+
+SearchHighlights search_highlights(const std::vector<std::vector<NormRect>>& matches,
+                                   std::optional<std::size_t> current, Rotation turn, const Rect& full_page,
+                                   double time_s) {
+  SearchHighlights out;
+  const Vec2 size = {full_page.width(), full_page.height()};
+  for (std::size_t m = 0; m < matches.size(); ++m) {
+    const bool is_current = current == m;
+    const theme::Color32 fill =
+        is_current ? theme::rgba(255, 0, 0, current_match_alpha(time_s)) : theme::rgba(255, 255, 0, 100);
+    for (const NormRect& r : matches[m]) {
+      const NormPoint corners[] = {turn.to_view_point(r.left, r.top), turn.to_view_point(r.right, r.top),
+                                   turn.to_view_point(r.right, r.bottom), turn.to_view_point(r.left, r.bottom)};
+      float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+      for (const auto& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+      }
+      const Rect screen{{full_page.min.x + x0 * size.x, full_page.min.y + y0 * size.y},
+                        {full_page.min.x + x1 * size.x, full_page.min.y + y1 * size.y}};
+      out.shapes.push_back(theme::RectShape{screen, 0, fill, {}});
+      if (is_current) out.current = screen;
+    }
+  }
+  return out;
+}
+
+std::optional<Rect> follow_target(const Rect& target, const Rect& visible, bool suppress) {
+  if (suppress) return std::nullopt;
+  const Rect inner = visible.shrink(kFollowMargin);
+  if (inner.contains(target.min) && inner.contains(target.max)) return std::nullopt;
+  return target;
+}
+
+NormRect playback_follow_rect(NormRect bar) {
+  const float l = std::min(bar.left, bar.right), r = std::max(bar.left, bar.right);
+  const float t = std::min(bar.top, bar.bottom), b = std::max(bar.top, bar.bottom);
+  return NormRect{l - 0.03f, t - 0.02f, r + 0.03f, b + 0.02f};
+}
+
+PageScroll page_scroll_rule(const PageScrollInput& in) {
+  if (in.scroll_request) return *in.scroll_request == in.page ? PageScroll::ToPage : PageScroll::None;
+  if (in.reveal_request == in.page) return PageScroll::Reveal;
+  if (in.presenter_viewport) return *in.presenter_viewport == in.page ? PageScroll::Presenter : PageScroll::None;
+  return PageScroll::Follow;
+}
+
+Rect score_handle_box(float x, float line_top, float line_bottom) {
+  return Rect{{x - 10, line_top - 30}, {x + 10, line_bottom + 6}};
+}
+
+PageQuad page_quad(const Rect& r, const DocumentCrop& crop) {
+  const auto uv = crop.uv_corners();
+  PageQuad q;
+  const Vec2 corners[] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+  for (std::size_t i = 0; i < 4; ++i) q.vertices[i] = {corners[i], {uv[i].x, uv[i].y}};
+  return q;
+}
+
+bool picks_up(std::string_view tool, const PickupItem& item) {
+  using K = MarkupKind;
+  const K k = item.kind;
+  struct Single {
+    std::string_view tool;
+    K kind;
+  };
+  static constexpr Single kSingles[] = {
+      {"Text", K::Text},
+      {"Barre", K::Barre},
+      {"Comment", K::Comment},
+      {"Audio", K::Audio},
+      {"ZorvStamp", K::ZorvStamp},
+      {"LhStamp", K::LhStamp},
+      {"StringStamp", K::StringStamp},
+      {"Ligado", K::Ligado},
+      {"FretboardDiagram", K::FretboardDiagram},
+      {"NotationStamp", K::NotationStamp},
+      {"MetricRuler", K::MetricRuler},
+      {"MaskingTape", K::MaskingTape},
+      {"HairpinGuide", K::HairpinGuide},
+      {"Chords", K::ChordStamp},
+      {"ViolinFingerboardDiagram", K::ViolinFingerboard},
+      {"ViolinHarmonic", K::ViolinHarmonic},
+      {"PianoKeyboardDiagram", K::PianoKeyboard},
+  };
+  if (tool == "Mover") return true;
+  for (const auto& s : kSingles) {
+    if (s.tool == tool) return k == s.kind;
+  }
+  const std::uint32_t code = item.symbol_code;
+  if (k == K::ViolinStamp) {
+    if (tool == "BowStamp") return code <= 4;
+    if (tool == "ViolinPositionStamp") return code >= 5 && code <= 12;
+    if (tool == "ViolinStringStamp") return code >= 13 && code <= 20;
+    if (tool == "ViolinArticulationStamp") return code >= 21;
+  }
+  if (k == K::ViolinGuide) {
+    if (tool == "ShiftGuide") return item.guide == GuideKind::Shift;
+    if (tool == "BowDivisionRuler") return item.guide == GuideKind::BowRuler;
+  }
+  if (k == K::PianoStamp) {
+    if (tool == "PianoFingeringStamp") return code < 5;
+    if (tool == "PianoPedalStamp") return code >= 5;
+  }
+  if (k == K::PianoGuide) {
+    if (tool == "PianoSubstitutionGuide") return item.guide == GuideKind::Substitution;
+    if (tool == "PianoPedalLine") return item.guide == GuideKind::PedalLine;
+    if (tool == "HandDistributionGuide") return item.guide == GuideKind::HandDistribution;
+  }
+  if (k == K::PianoMark) {
+    if (tool == "PianoTouchStamp") return item.piano_mark == PianoMarkKind::Touch;
+    if (tool == "PianoHarmonicVoicing") return item.piano_mark == PianoMarkKind::HarmonicVoicing;
+  }
+  return false;
+}
+
+}  // namespace client::canvas

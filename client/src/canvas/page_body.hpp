@@ -1,0 +1,123 @@
+#pragma once
+// What the board's body of one page decides, as values: the search highlights, the page scale,
+// the follow rule that scrolls for this page, whether a followed target is already well in view,
+// the score playhead handle's hit box, the interaction id, and which markups the active tool may
+// pick up. The frame step applies them to the toolkit.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::canvas {
+
+using theme::Rect;
+using theme::Vec2;
+
+// Screen points per page point: the full page's width over the page's displayed width; 1 when
+// that is not a positive finite number (a page without a reported size).
+float page_scale(float full_page_width, float displayed_width);
+
+// "pdf_canvas_3" for a whole page, "pdf_canvas_3_1" for band 1 of it.
+std::string page_interaction_id(std::size_t page, std::optional<std::size_t> band);
+
+// The opacity of the current search match, pulsing about 3.2 times a second.
+std::uint8_t current_match_alpha(double time_s);
+
+struct SearchHighlights {
+  theme::Shapes shapes;
+  std::optional<Rect> current;  // the current match's last rectangle, to centre on
+};
+// The matches of one page (canonical rectangles) turned into the view, mapped through the full
+// page and filled: yellow, or pulsing red for the current match.
+SearchHighlights search_highlights(const std::vector<std::vector<NormRect>>& matches,
+                                   std::optional<std::size_t> current, Rotation turn, const Rect& full_page,
+                                   double time_s);
+
+// Nothing when following is suppressed or the target lies wholly inside the visible area shrunk by
+// 32 points on every side; otherwise the target to scroll to.
+std::optional<Rect> follow_target(const Rect& target, const Rect& visible, bool suppress);
+inline constexpr float kFollowMargin = 32.0f;
+
+// The bar a playing score is in, as the rectangle to follow: corners sorted, widened by 0.03 of
+// the page across and 0.02 up and down.
+NormRect playback_follow_rect(NormRect bar);
+
+// Which scroll rule acts for this page this frame; a pending scroll-to-page request stops all
+// others on every page.
+enum class PageScroll : std::uint8_t { None, ToPage, Reveal, Presenter, Follow };
+struct PageScrollInput {
+  std::size_t page = 0;
+  std::optional<std::size_t> scroll_request;
+  std::optional<std::size_t> reveal_request;
+  std::optional<std::size_t> presenter_viewport;
+};
+PageScroll page_scroll_rule(const PageScrollInput& in);
+
+// The score playhead handle: 10 points either side of the playhead, from 30 above the line's top
+// to 6 below its bottom.
+Rect score_handle_box(float playhead_x, float line_top, float line_bottom);
+
+// The page image as one textured quad: the page rectangle's corners from the top-left clockwise,
+// with the texture coordinates of the crop's corners, white, in two triangles.
+struct TexturedVertex {
+  Vec2 pos;
+  Vec2 uv;
+  bool operator==(const TexturedVertex&) const = default;
+};
+struct PageQuad {
+  std::array<TexturedVertex, 4> vertices;
+  std::array<std::uint32_t, 6> indices = {0, 1, 2, 0, 2, 3};
+  theme::Color32 tint = theme::kWhite;
+};
+PageQuad page_quad(const Rect& page_rect, const DocumentCrop& crop);
+
+// ---- what the active tool picks up ------------------------------------------------------------
+
+enum class MarkupKind : std::uint8_t {
+  Stroke,
+  Text,
+  Barre,
+  Comment,
+  Audio,
+  ZorvStamp,
+  LhStamp,
+  StringStamp,
+  Ligado,
+  FretboardDiagram,
+  NotationStamp,
+  MetricRuler,
+  MaskingTape,
+  HairpinGuide,
+  ChordStamp,
+  ViolinStamp,
+  ViolinGuide,
+  ViolinFingerboard,
+  ViolinHarmonic,
+  PianoStamp,
+  PianoGuide,
+  PianoMark,
+  PianoKeyboard,
+  VoiceHighlight,
+  StaffBar,
+};
+
+enum class GuideKind : std::uint8_t { Other, Shift, BowRuler, Substitution, PedalLine, HandDistribution };
+enum class PianoMarkKind : std::uint8_t { Other, Touch, HarmonicVoicing };
+
+// An item under the pointer, with what the tools that share a kind tell apart by.
+struct PickupItem {
+  MarkupKind kind = MarkupKind::Stroke;
+  std::uint32_t symbol_code = 0;  // violin and piano stamps
+  GuideKind guide = GuideKind::Other;
+  PianoMarkKind piano_mark = PianoMarkKind::Other;
+};
+
+// The active tool is named as the tools name it ("Mover", "Text", "BowStamp", ...).
+bool picks_up(std::string_view tool, const PickupItem& item);
+
+}  // namespace client::canvas

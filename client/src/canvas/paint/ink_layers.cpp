@@ -1,0 +1,190 @@
+#include "client/src/canvas/paint/ink_layers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/src/canvas/paint/small_painters.hpp"
+
+namespace client::canvas::paint {
+
+namespace {
+
+std::vector<Vec2> mapped(const PageFrame& f, const std::vector<RecordPoint>& pts) {
+  std::vector<Vec2> out;
+  out.reserve(pts.size());
+  for (const auto& p : pts) out.push_back(f.norm(p));
+  return out;
+}
+
+void ink(const PageFrame& f, const std::vector<RecordPoint>& pts, RecordColor color, float thickness, LayerOut out) {
+  auto screen = mapped(f, pts);
+  if (thickness >= kHighlighterWidth) {
+    out.highlighter.strokes.push_back({std::move(screen), color, thickness * f.scale()});
+    return;
+  }
+  round_ink::append_round_ink(out.shapes, screen, record_color(color), thickness * f.scale());
+}
+
+// The code point at i, advancing i; malformed bytes count as one unknown character.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + std::size_t(extra) >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3F);
+  i += std::size_t(extra) + 1;
+  return c;
+}
+
+}  // namespace
+
+bool is_right_to_left(std::string_view s) {
+  constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x0591, 0x05C7}, {0x05D0, 0x05EA}, {0x05EF, 0x05F4}, {0x0600, 0x065F}, {0x066A, 0x06EF}, {0x06FA, 0x06FF},
+      {0x0750, 0x077F}, {0x08A0, 0x08FF}, {0xFB1D, 0xFB4F}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10EC0, 0x10EFF}};
+  for (std::size_t i = 0; i < s.size();) {
+    const char32_t c = next_code_point(s, i);
+    for (auto [lo, hi] : kRanges) {
+      if (c >= lo && c <= hi) return true;
+    }
+  }
+  return false;
+}
+
+bool voice_visible(std::uint8_t voice, bool filter_on, std::uint8_t chosen) {
+  auto norm = [](std::uint8_t v) { return v >= 1 && v <= 3 ? v : std::uint8_t(1); };
+  return !filter_on || norm(voice) == norm(chosen);
+}
+
+void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out) {
+  ink(f, s.points, s.color, s.thickness, out);
+}
+
+void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, const Reshape& reshape,
+                LayerOut out) {
+  const Vec2 a = f.norm(t.pos);
+  const bool rtl = is_right_to_left(t.text);
+  Vec2 b{0, 0};
+  if (selected || rtl) b = box(t.text, t.size) * f.scale();
+  if (selected) {
+    out.shapes.push_back(theme::RectShape{
+        {a - Vec2{2, 2}, a + b + Vec2{2, 2}}, 2, theme::kTransparent, theme::Stroke{2.0f, kSelectionBlue}});
+  }
+  theme::TextShape text;
+  text.pos = rtl ? Vec2{a.x + b.x, a.y} : a;
+  text.anchor = rtl ? Vec2{1, 0} : Vec2{0, 0};
+  text.text = reshape(t.text);
+  text.size = t.size * f.scale();
+  text.color = record_color(t.color);
+  out.shapes.push_back(std::move(text));
+}
+
+void barre_dashes(Shapes& out, Vec2 s, Vec2 e, float scale, theme::Stroke stroke) {
+  const Vec2 d = e - s;
+  const float len = std::hypot(d.x, d.y);
+  if (!(len > 0)) return;
+  const float step = 8 * scale;
+  if (!(step > 0)) return;
+  for (float t = 0; t < len; t += step) {
+    out.push_back(theme::LineShape{s + d * (t / len), s + d * (std::min(t + 5 * scale, len) / len), stroke});
+  }
+}
+
+void paint_barre(const PageFrame& f, const model::BarreData& b, bool selected, LayerOut out) {
+  const Vec2 s = f.norm(b.start), e = f.norm(b.end);
+  const Color32 c = record_color(b.color);
+  barre_dashes(out.shapes, s, e, f.scale(), theme::Stroke{b.thickness * f.scale(), c});
+  if (selected) {
+    out.shapes.push_back(handle_ring(s));
+    out.shapes.push_back(handle_ring(e));
+  }
+  if (!b.label.empty()) {
+    theme::TextShape label;
+    label.pos = {std::min(s.x, e.x) - 5 * f.scale(), s.y};
+    label.anchor = {1, 0.5f};
+    label.text = b.label;
+    label.size = 16 * f.scale();
+    label.color = c;
+    out.shapes.push_back(std::move(label));
+  }
+}
+
+void paint_voice_highlight(const PageFrame& f, const model::VoiceHighlightData& v, bool selected, LayerOut out) {
+  auto pts = mapped(f, v.points);
+  if (selected) {
+    const theme::Stroke white{pts.size() == 1 ? 1.5f : 1.0f, theme::kWhite};
+    if (pts.size() == 1) {
+      out.shapes.push_back(theme::CircleShape{pts.front(), 3 + v.size * f.scale(), theme::kTransparent, white});
+    } else if (!pts.empty()) {
+      out.shapes.push_back(theme::PathShape{pts, false, theme::kTransparent, white});
+    }
+  }
+  out.highlighter.voices.push_back({std::move(pts), v.color, v.size * f.scale()});
+}
+
+void ligado_shapes(Shapes& out, Vec2 s, Vec2 e, float b, float scale, const LigadoStyle& style) {
+  const Vec2 m = (s + e) * 0.5f;
+  out.push_back(
+      page_paint::quadratic_curve(s, {m.x, m.y + 2 * b}, e, theme::Stroke{style.thickness * scale, style.color}));
+  if (style.articulation.empty()) return;
+  theme::TextShape text;
+  text.text = style.articulation;
+  text.size = style.text_size * scale;
+  text.color = style.color;
+  if (b < 0) {
+    text.pos = {m.x, m.y + b - 4 * scale};
+    text.anchor = {0.5f, 1};
+  } else {
+    text.pos = {m.x, m.y + b + 4 * scale};
+    text.anchor = {0.5f, 0};
+  }
+  out.push_back(std::move(text));
+}
+
+void paint_ligado(const PageFrame& f, const model::LigadoData& l, bool selected, LayerOut out) {
+  const Vec2 s = f.norm(l.start), e = f.norm(l.end);
+  const float b = l.bow * f.h();
+  ligado_shapes(out.shapes, s, e, b, f.scale(), {record_color(l.color), l.thickness, l.text_size, l.articulation});
+  if (selected) {
+    const Vec2 m = (s + e) * 0.5f;
+    out.shapes.push_back(handle_ring(s));
+    out.shapes.push_back(handle_ring(e));
+    out.shapes.push_back(handle_ring({m.x, m.y + b}));
+  }
+}
+
+float dragged_ligado_bow(Vec2 s, Vec2 e, float scale) {
+  const Vec2 d = e - s;
+  const float length = std::hypot(d.x, d.y) / scale;
+  const float bow = std::clamp(0.22f * length, 8.0f, 60.0f);
+  return s.y < e.y ? bow : -bow;
+}
+
+void paint_stroke_in_progress(const PageFrame& f, const StrokeInProgress& s, LayerOut out) {
+  if (s.page != f.placement.page_index) return;
+  ink(f, s.points, s.color, s.width, out);
+}
+
+void paint_voice_in_progress(const PageFrame& f, const VoiceInProgress& v, const VoiceToolStyle& style, LayerOut out) {
+  if (v.page != f.placement.page_index) return;
+  out.highlighter.voices.push_back({mapped(f, v.points), style.color, style.size * f.scale()});
+}
+
+void paint_barre_drag(const PageFrame& f, const DragInProgress& d, const LineToolStyle& style, LayerOut out) {
+  if (!d.on_page(f.placement.page_index)) return;
+  barre_dashes(out.shapes, f.norm(d.press), f.norm(d.current), f.scale(),
+               theme::Stroke{style.thickness * f.scale(), record_color(style.color)});
+}
+
+void paint_ligado_drag(const PageFrame& f, const DragInProgress& d, const LineToolStyle& style, LayerOut out) {
+  if (!d.on_page(f.placement.page_index)) return;
+  const Vec2 s = f.norm(d.press), e = f.norm(d.current);
+  const float b = dragged_ligado_bow(s, e, f.scale()) * f.scale();
+  ligado_shapes(out.shapes, s, e, b, f.scale(),
+                {record_color(style.color), style.thickness, style.text_size, style.articulation});
+}
+
+}  // namespace client::canvas::paint

@@ -1,0 +1,76 @@
+#pragma once
+// What every layer of a page's markup painting shares: where the page lies on screen, how page
+// points and page-normalised points map there, record colours, the selection marks, and the two
+// highlighter lists that the layers fill and the highlighter layer paints in its slot.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::canvas::paint {
+
+using theme::Color32;
+using theme::Rect;
+using theme::Shapes;
+using theme::Vec2;
+
+using RecordPoint = std::array<float, 2>;
+using RecordColor = std::array<std::uint8_t, 4>;
+
+// Where the board puts one page this frame.
+struct PagePlacement {
+  std::uint16_t page_index = 0;
+  Rect page_rect;   // the whole (uncropped) page on screen
+  Rect visible;     // the painter is clipped to it
+  float scale = 1;  // screen points per page point
+};
+
+struct PageFrame {
+  PagePlacement placement;
+
+  explicit PageFrame(const PagePlacement& p) : placement(p) {}
+  Vec2 size() const { return {placement.page_rect.width(), placement.page_rect.height()}; }
+  float h() const { return placement.page_rect.height(); }
+  float scale() const { return placement.scale; }
+  // A page-normalised point on screen.
+  Vec2 norm(RecordPoint p) const {
+    return {placement.page_rect.min.x + p[0] * size().x, placement.page_rect.min.y + p[1] * size().y};
+  }
+  // A point in page points on screen.
+  Vec2 page_point(Vec2 p) const { return placement.page_rect.min + p * placement.scale; }
+  // The page's size in page points.
+  Vec2 page_points() const { return {size().x / placement.scale, size().y / placement.scale}; }
+};
+
+// A stored colour (unmultiplied bytes) as the painter takes it: premultiplied in linear light.
+Color32 record_color(RecordColor c);
+
+inline constexpr Color32 kSelectionBlue = theme::rgb(0x1E, 0x90, 0xFF);
+
+// The selection marks every layer shares.
+theme::CircleShape handle_ring(Vec2 at);
+theme::CircleShape small_handle_ring(Vec2 at);
+theme::RectShape selection_frame(const Rect& mark);
+
+// One entry of a highlighter list: the screen points, the colour as stored, the screen width.
+struct HighlighterEntry {
+  std::vector<Vec2> points;
+  RecordColor color{0, 0, 0, 0};
+  float width = 0;
+  bool operator==(const HighlighterEntry&) const = default;
+};
+
+struct HighlighterLists {
+  std::vector<HighlighterEntry> strokes;
+  std::vector<HighlighterEntry> voices;
+};
+
+// Where a layer adds its shapes.
+struct LayerOut {
+  Shapes& shapes;
+  HighlighterLists& highlighter;
+};
+
+}  // namespace client::canvas::paint

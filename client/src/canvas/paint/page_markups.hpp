@@ -1,0 +1,110 @@
+#pragma once
+// Everything painted over one page's image, as one pass of strictly ordered layers: the reading
+// layers, the highlighter slot, every kind of stored mark read from the collaborative document,
+// the marks being drawn, then the overlays of other subsystems. The result is a list of shapes
+// with the place where the highlighter ink goes; drawing it is the board's last step.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/canvas/paint/ink_layers.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::canvas::paint {
+
+inline constexpr int kLayerCount = 52;
+// The layer the highlighter ink is put in (it is collected until layer 33).
+inline constexpr int kHighlighterSlotLayer = 5;
+inline constexpr int kHighlighterLayer = 33;
+
+// The layer a number names, for messages and tests ("strokes_map" and the like for map layers).
+std::string_view layer_name(int layer);
+// The root map a layer reads (layers 6 to 30); empty for the others.
+std::string_view layer_map(int layer);
+
+// What the page painting asks of the annotation tools and the document actions. Each has a
+// stand-in until those land: every mark shown, nothing selected, a box estimated from the text.
+struct MarkupSeams {
+  std::function<bool(std::string_view id, std::string_view author)> shows_markup;
+  std::function<bool(std::string_view map, std::string_view id)> is_selected;
+  TextBox text_box;
+  Reshape reshape;
+  static MarkupSeams stand_in();
+  // The stand-in with texts measured in the toolkit's fonts (needs the toolkit's context).
+  static MarkupSeams measured_by_toolkit();
+};
+
+// What the tools are drawing at this moment.
+struct MarksInProgress {
+  std::optional<StrokeInProgress> stroke;
+  std::optional<VoiceInProgress> voice;
+  std::optional<DragInProgress> barre_drag;
+  std::optional<DragInProgress> ligado_drag;
+  LineToolStyle barre_style;
+  LineToolStyle ligado_style;
+  VoiceToolStyle voice_style;
+  std::optional<std::string> editing_text_id;  // the text open in the in-place editor
+  // The ruler the click track plays, with its phase (0 at the left end, 1 at the right).
+  std::optional<std::string> playing_ruler;
+  float ruler_phase = 0;
+  // A ruler being dragged out with the ruler tool's armed settings (points in the view frame).
+  std::optional<DragInProgress> ruler_drag;
+  shared::metric_ruler::MetricRulerConfig ruler_config;
+  float ruler_size = 12;
+  RecordColor ruler_color{212, 175, 55, 255};
+  // A hairpin being dragged out with the hairpin tool (points in the view frame), and the tool's
+  // kind, aperture, style, colour and width as a record to copy.
+  std::optional<DragInProgress> hairpin_drag;
+  shared::hairpin_guide::HairpinGuideData hairpin_tool;
+  bool voice_filter = false;
+  std::uint8_t chosen_voice = 1;
+};
+
+// What a layer painted by another module gets: the frame, where to add shapes, the document and
+// (for layers 6 to 39) the read transaction the pass holds open.
+struct LayerContext {
+  const PageFrame& frame;
+  LayerOut out;
+  const platform::crdt::Doc* doc;
+  const platform::crdt::ReadTxn* txn;
+  Rotation turn;
+  const MarkupSeams& seams;
+};
+using LayerHook = std::function<void(LayerContext&)>;
+
+struct MarkupInput {
+  PagePlacement placement;
+  Rotation turn;  // the view turn of this frame
+  const platform::crdt::Doc* doc = nullptr;
+  MarkupSeams seams = MarkupSeams::stand_in();
+  MarksInProgress drawing;
+  // Plain translucent shapes for the highlighter, when no GPU multiply layer is installed.
+  bool plain_highlighter = true;
+  float pixels_per_point = 1;
+  // The layers that other modules paint, by number (1..52); a layer without a hook is empty.
+  std::array<LayerHook, kLayerCount + 1> hooks{};
+};
+
+struct PagePaint {
+  theme::Shapes shapes;
+  // The highlighter ink is drawn after shapes[0 .. highlighter_at) and before the rest.
+  std::size_t highlighter_at = 0;
+  highlighter_layer::PageShape highlighter;
+  // How many records each layer's map gave that could not be read (skipped silently).
+  std::size_t unreadable = 0;
+};
+
+PagePaint paint_page_markups(const MarkupInput& in);
+// The same into a result kept from an earlier frame, whose lists keep their room.
+void paint_page_markups(const MarkupInput& in, PagePaint& result);
+
+}  // namespace client::canvas::paint

@@ -1,0 +1,218 @@
+#include "client/src/canvas/paint/record_painters.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shared/src/metric_ruler/beams.hpp"
+
+namespace client::canvas::paint {
+
+namespace mr = shared::metric_ruler;
+
+void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& layout, RecordColor color, Vec2 origin,
+                        float scale) {
+  const Color32 c = record_color(color);
+  auto map = [&](shared::violin_guide::Vec2 p) { return origin + Vec2{p[0], p[1]} * scale; };
+  for (const auto& r : layout.rects) {
+    out.push_back(
+        theme::RectShape{{map({r.rect[0], r.rect[1]}), map({r.rect[2], r.rect[3]})}, 0, record_color(r.color), {}});
+  }
+  for (const auto& s : layout.strokes) {
+    const theme::Stroke stroke{s.width * scale, c};
+    if (!s.dashed) {
+      theme::PathShape path;
+      for (const auto& p : s.points) path.points.push_back(map(p));
+      path.stroke = stroke;
+      out.push_back(std::move(path));
+      continue;
+    }
+    // Dashes run on along the polyline across its corners, starting with a dash.
+    const float w = std::max(s.width, 1.0f);
+    const float dash = 4 * w * scale, gap = 3 * w * scale;
+    float phase = 0;  // distance into the current dash+gap period
+    for (std::size_t i = 1; i < s.points.size(); ++i) {
+      const Vec2 a = map(s.points[i - 1]), b = map(s.points[i]);
+      const Vec2 d = b - a;
+      const float len = std::hypot(d.x, d.y);
+      float t = 0;
+      while (t < len && dash > 0) {
+        if (phase < dash) {
+          const float run = std::min(dash - phase, len - t);
+          out.push_back(theme::LineShape{a + d * (t / len), a + d * ((t + run) / len), stroke});
+          t += run, phase += run;
+        } else {
+          const float run = std::min(dash + gap - phase, len - t);
+          t += run, phase += run;
+          if (phase >= dash + gap) phase = 0;
+        }
+      }
+    }
+  }
+  for (const auto& d : layout.dots) out.push_back(theme::CircleShape{map(d.center), d.radius * scale, c, {}});
+  for (const auto& l : layout.labels) {
+    out.push_back(
+        theme::TextShape{map(l.center), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c});
+  }
+}
+
+Color32 ruler_tone_color(mr::LineTone tone, RecordColor ruler) {
+  switch (tone) {
+    case mr::LineTone::Ink: return record_color(ruler);
+    case mr::LineTone::Guide: return theme::rgb(196, 187, 181);
+    case mr::LineTone::Upper: return theme::rgb(77, 150, 255);
+    case mr::LineTone::Lower: return theme::rgb(232, 168, 56);
+    default: return theme::rgb(220, 20, 60);
+  }
+}
+
+mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
+                                    const std::optional<mr::BeamOverrides>& beams, float length, float size) {
+  if (rhythm) {
+    return shared::metric_ruler_beams::beamed_layout(ruler.config, *rhythm, beams.value_or(mr::BeamOverrides{}), length,
+                                                     size);
+  }
+  return mr::layout(ruler.config, length, size);
+}
+
+Vec2 RulerPlacement::map(Vec2 p) const {
+  const Vec2 q = origin + p;
+  const NormPoint v = turn.to_view_point(q.x / page_size.x, q.y / page_size.y);
+  return frame.norm({v.x, v.y});
+}
+
+RulerPlacement ruler_placement(const PageFrame& f, Rotation turn, RecordPoint start, RecordPoint end, float* length) {
+  // The page in its own frame: a quarter turn swaps the view's sides.
+  const Vec2 view = f.page_points();
+  const Vec2 size = turn.quarter_turns % 2 ? Vec2{view.y, view.x} : view;
+  if (length) *length = std::abs(end[0] - start[0]) * size.x;
+  return RulerPlacement{f, turn, {std::min(start[0], end[0]) * size.x, start[1] * size.y}, size};
+}
+
+Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor color, const RulerPlacement& at,
+                        float length) {
+  const float scale = at.frame.scale();
+  for (const auto& l : layout.lines) {
+    out.push_back(theme::LineShape{at.map({l.from[0], l.from[1]}), at.map({l.to[0], l.to[1]}),
+                                   theme::Stroke{l.width * scale, ruler_tone_color(l.tone, color)}});
+  }
+  for (const auto& t : layout.texts) {
+    out.push_back(theme::TextShape{at.map({t.pos[0], t.pos[1]}), t.anchor_left ? Vec2{0, 1} : Vec2{0.5f, 0}, t.text,
+                                   t.size * scale, theme::Family::Proportional, ruler_tone_color(t.tone, color)});
+  }
+  for (const auto& g : layout.glyphs) {
+    out.push_back(theme::TextShape{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
+                                   g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)});
+  }
+  const Vec2 corners[] = {at.map({0, layout.top}), at.map({length, layout.top}), at.map({length, layout.bottom}),
+                          at.map({0, layout.bottom})};
+  Rect r{corners[0], corners[0]};
+  for (const Vec2& c : corners) {
+    r.min = {std::min(r.min.x, c.x), std::min(r.min.y, c.y)};
+    r.max = {std::max(r.max.x, c.x), std::max(r.max.y, c.y)};
+  }
+  return r;
+}
+
+Rect paint_ruler(const PageFrame& f, Rotation turn, const mr::MetricRulerData& ruler,
+                 const std::optional<mr::CustomRhythm>& rhythm, const std::optional<mr::BeamOverrides>& beams,
+                 const RulerPaint& how, Shapes& out) {
+  float length = 0;
+  const RulerPlacement at = ruler_placement(f, turn, ruler.start, ruler.end, &length);
+  const mr::RulerLayout layout = metric_ruler_layout(ruler, rhythm, beams, length, ruler.size);
+  const Rect covered = paint_metric_ruler(out, layout, ruler.color, at, length);
+  if (how.playhead_phase) {
+    const float p = std::clamp(*how.playhead_phase, 0.0f, 1.0f);
+    out.push_back(theme::LineShape{at.map({p * length, layout.top}), at.map({p * length, layout.bottom}),
+                                   theme::Stroke{1.5f * f.scale(), theme::rgba(43, 162, 86, 230)}});
+  }
+  if (how.selected) {
+    out.push_back(handle_ring(at.map({ruler.start[0] * at.page_size.x - at.origin.x, 0})));
+    out.push_back(handle_ring(at.map({ruler.end[0] * at.page_size.x - at.origin.x, 0})));
+  }
+  return covered;
+}
+
+std::string stamp_text(model::ZorvFinger f) {
+  switch (f) {
+    case model::ZorvFinger::P: return "p";
+    case model::ZorvFinger::I: return "i";
+    case model::ZorvFinger::M: return "m";
+    case model::ZorvFinger::A: return "a";
+    case model::ZorvFinger::X: return "X";
+  }
+  return "";
+}
+
+std::string stamp_text(model::LhFinger f) {
+  switch (f) {
+    case model::LhFinger::F1: return "1";
+    case model::LhFinger::F2: return "2";
+    case model::LhFinger::F3: return "3";
+    case model::LhFinger::F4: return "4";
+    case model::LhFinger::F0: return "0";
+    case model::LhFinger::X: return "X";
+  }
+  return "";
+}
+
+std::string stamp_text(model::StringNumber n) {
+  if (n == model::StringNumber::X) return "X";
+  return std::to_string(int(n) + 1);
+}
+
+std::string stamp_text(model::Accidental a) {
+  switch (a) {
+    case model::Accidental::Sharp: return "\u266F";
+    case model::Accidental::Flat: return "\u266D";
+    case model::Accidental::Natural: return "\u266E";
+  }
+  return "";
+}
+
+theme::RectShape selection_box(const Rect& r, float margin) {
+  return theme::RectShape{r.expand(margin, margin), 2, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}};
+}
+
+Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_px, Color32 color,
+                      std::optional<float> ring_px, bool selected) {
+  if (ring_px) {
+    out.push_back(theme::CircleShape{c, 0.7f * *ring_px, theme::kTransparent, theme::Stroke{0.08f * *ring_px, color}});
+  }
+  out.push_back(theme::TextShape{c, {0.5f, 0.5f}, text, text_px, theme::Family::Proportional, color});
+  // The text's box until its ink is measured: 0.3 of its size either side per character, half its
+  // size up and down.
+  std::size_t glyphs = 0;
+  for (char ch : text) glyphs += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+  const float half_w = 0.3f * text_px * float(std::max<std::size_t>(1, glyphs));
+  Rect r{{c.x - half_w, c.y - 0.5f * text_px}, {c.x + half_w, c.y + 0.5f * text_px}};
+  if (ring_px) {
+    const float k = 0.7f * *ring_px;
+    r = Rect{{std::min(r.min.x, c.x - k), std::min(r.min.y, c.y - k)},
+             {std::max(r.max.x, c.x + k), std::max(r.max.y, c.y + k)}};
+  }
+  if (selected) out.push_back(selection_box(r, 0));
+  return r;
+}
+
+void paint_stamp(const PageFrame& f, const model::ZorvStampData& s, bool selected, Shapes& out) {
+  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.finger), s.size * f.scale(), record_color(s.color), std::nullopt,
+                   selected);
+}
+void paint_stamp(const PageFrame& f, const model::LhStampData& s, bool selected, Shapes& out) {
+  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.finger), s.size * f.scale(), record_color(s.color), std::nullopt,
+                   selected);
+}
+void paint_stamp(const PageFrame& f, const model::StringStampData& s, bool selected, Shapes& out) {
+  const float px = s.size * f.scale();
+  if (s.number == model::StringNumber::X) {
+    paint_text_stamp(out, f.norm(s.pos), "X", 1.2f * px, record_color(s.color), std::nullopt, selected);
+  } else {
+    paint_text_stamp(out, f.norm(s.pos), stamp_text(s.number), 0.95f * px, record_color(s.color), px, selected);
+  }
+}
+void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool selected, Shapes& out) {
+  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.accidental), s.size * f.scale(), record_color(s.color),
+                   std::nullopt, selected);
+}
+
+}  // namespace client::canvas::paint

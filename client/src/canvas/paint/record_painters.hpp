@@ -1,0 +1,75 @@
+#pragma once
+// Painters of laid-out records: guides and diagrams from their layouts, metric rulers from theirs
+// (laid out in the page's own frame and turned with the view, so a ruler keeps its length under
+// any quarter turn), and the text stamps of guitar fingering, string numbers and accidentals.
+#include <optional>
+#include <string>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/model/stamps.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/metric_ruler/ruler_layout.hpp"
+#include "shared/src/violin_guide/guide_layout.hpp"
+
+namespace client::canvas::paint {
+
+// Rectangles in their own colours, strokes (solid or dashed), dots and centred labels, a layout
+// point p standing at origin + p × scale.
+void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& layout, RecordColor color, Vec2 origin,
+                        float scale);
+
+// The colour of a ruler part by its tone: the ruler's own for ink, fixed ones for the others.
+Color32 ruler_tone_color(shared::metric_ruler::LineTone tone, RecordColor ruler);
+
+// The ruler's layout: the plain ruler, or with a custom rhythm its two rhythm rails with their
+// beams (the stored overrides, or none, applied).
+shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler::MetricRulerData& ruler,
+                                                      const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
+                                                      const std::optional<shared::metric_ruler::BeamOverrides>& beams,
+                                                      float length, float size);
+
+// Maps a point of the ruler's layout (page points from its origin, in the page's own frame) to
+// the screen of the turned view.
+struct RulerPlacement {
+  const PageFrame& frame;
+  Rotation turn;
+  Vec2 origin;     // canonical page points
+  Vec2 page_size;  // canonical page size in page points
+  Vec2 map(Vec2 p) const;
+};
+RulerPlacement ruler_placement(const PageFrame& frame, Rotation turn, RecordPoint start, RecordPoint end,
+                               float* length);
+
+// Paints the layout; returns the screen rectangle it covers.
+Rect paint_metric_ruler(Shapes& out, const shared::metric_ruler::RulerLayout& layout, RecordColor color,
+                        const RulerPlacement& at, float length);
+
+// A stored ruler (canonical points) with its playhead phase when the click track plays it.
+struct RulerPaint {
+  std::optional<float> playhead_phase;
+  bool selected = false;
+};
+Rect paint_ruler(const PageFrame& f, Rotation turn, const shared::metric_ruler::MetricRulerData& ruler,
+                 const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
+                 const std::optional<shared::metric_ruler::BeamOverrides>& beams, const RulerPaint& how, Shapes& out);
+
+// The text of a fingering, string or accidental stamp.
+std::string stamp_text(model::ZorvFinger f);
+std::string stamp_text(model::LhFinger f);
+std::string stamp_text(model::StringNumber n);
+std::string stamp_text(model::Accidental a);
+
+// A text stamp centred on its point; with a ring size the circle of a string number around it
+// (radius 0.7 and outline 0.08 of that size). Returns the rectangle the selection box frames.
+Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_px, Color32 color,
+                      std::optional<float> ring_px, bool selected);
+void paint_stamp(const PageFrame& f, const model::ZorvStampData& s, bool selected, Shapes& out);
+void paint_stamp(const PageFrame& f, const model::LhStampData& s, bool selected, Shapes& out);
+void paint_stamp(const PageFrame& f, const model::StringStampData& s, bool selected, Shapes& out);
+void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool selected, Shapes& out);
+
+// The blue frame around a chosen markup, `margin` outside its rectangle.
+theme::RectShape selection_box(const Rect& r, float margin);
+
+}  // namespace client::canvas::paint

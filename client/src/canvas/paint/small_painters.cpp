@@ -1,0 +1,197 @@
+#include "client/src/canvas/paint/small_painters.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "shared/src/ink_geometry/ink_geometry.hpp"
+
+namespace client::canvas {
+
+using theme::Color32;
+using theme::Rect;
+using theme::Shapes;
+using theme::Stroke;
+using theme::Vec2;
+
+namespace round_ink {
+
+Shapes round_ink_shapes(const std::vector<Vec2>& points, Color32 color, float width) {
+  Shapes out;
+  append_round_ink(out, points, color, width);
+  return out;
+}
+
+void append_round_ink(Shapes& out, const std::vector<Vec2>& points, Color32 color, float width) {
+  std::vector<shared::ink_geometry::Point> pts;
+  pts.reserve(points.size());
+  for (Vec2 p : points) pts.push_back({p.x, p.y});
+  const auto r = shared::ink_geometry::round_stroke(pts, width);
+  if (const auto* dot = std::get_if<shared::ink_geometry::InkDot>(&r)) {
+    out.push_back(theme::CircleShape{{dot->center[0], dot->center[1]}, dot->radius, color, {}});
+  } else if (const auto* runs = std::get_if<shared::ink_geometry::InkRuns>(&r)) {
+    for (const auto& run : runs->runs) {
+      theme::PathShape path;
+      path.points.reserve(run.size());
+      for (const auto& p : run) path.points.push_back({p[0], p[1]});
+      path.stroke = Stroke{width, color};
+      out.push_back(std::move(path));
+    }
+    for (const auto& d : runs->discs)
+      out.push_back(theme::CircleShape{{d.center[0], d.center[1]}, d.radius, color, {}});
+  }
+}
+
+}  // namespace round_ink
+
+namespace comment_sign_paint {
+
+namespace {
+
+constexpr Color32 kFills[] = {theme::rgb(248, 192, 40), theme::rgb(210, 160, 92), theme::rgb(245, 165, 35),
+                              theme::rgb(205, 45, 45),  theme::rgb(48, 44, 40),   theme::rgb(237, 228, 214)};
+
+std::uint8_t two_thirds(std::uint8_t c) { return std::uint8_t((2u * c * 21846u) / 65536u); }
+
+theme::LineShape line(Vec2 a, Vec2 b, float width, Color32 c) { return {a, b, Stroke{width, c}}; }
+
+theme::PathShape polyline(std::vector<Vec2> pts, bool closed, float width, Color32 c,
+                          Color32 fill = theme::kTransparent) {
+  return theme::PathShape{std::move(pts), closed, fill, Stroke{width, c}};
+}
+
+theme::CircleShape ring(Vec2 at, float r, float width, Color32 c) {
+  return theme::CircleShape{at, r, theme::kTransparent, Stroke{width, c}};
+}
+
+theme::CircleShape disc(Vec2 at, float r, Color32 c) { return theme::CircleShape{at, r, c, {}}; }
+
+std::vector<Vec2> octagon(Vec2 c, float r) {
+  std::vector<Vec2> pts;
+  for (int k = 0; k < 8; ++k) {
+    const double a = (22.5 + 45.0 * k) * std::numbers::pi / 180.0;
+    pts.push_back({c.x + r * float(std::cos(a)), c.y + r * float(std::sin(a))});
+  }
+  return pts;
+}
+
+}  // namespace
+
+Color32 badge_fill(std::uint8_t kind) { return kFills[kind <= 5 ? kind : 0]; }
+
+Color32 badge_border(std::uint8_t kind) {
+  if (kind == 0 || kind > 5) return theme::rgb(175, 120, 18);
+  const Color32 f = badge_fill(kind);
+  return theme::rgb(two_thirds(f.r), two_thirds(f.g), two_thirds(f.b));
+}
+
+Shapes badge_shapes(const Rect& b, std::uint8_t kind) {
+  Shapes out;
+  out.push_back(theme::RectShape{b.translate({0, 1.5f}), 6, theme::rgba(0, 0, 0, 45), {}});
+  out.push_back(theme::RectShape{b, 6, badge_fill(kind), {}});
+  out.push_back(theme::RectShape{b, 6, theme::kTransparent, Stroke{1.2f, badge_border(kind)}});
+  if (kind >= 1 && kind <= 5) {
+    const Shapes glyph = sign_glyph_shapes(b, kind);
+    out.insert(out.end(), glyph.begin(), glyph.end());
+  } else {
+    const Color32 ink = theme::rgb(105, 68, 12);
+    out.push_back(line({b.min.x + 5.5f, b.min.y + 6.5f}, {b.max.x - 5.5f, b.min.y + 6.5f}, 1.8f, ink));
+    out.push_back(line({b.min.x + 5.5f, b.min.y + 11}, {b.max.x - 8.5f, b.min.y + 11}, 1.8f, ink));
+    out.push_back(line({b.min.x + 5.5f, b.min.y + 15.5f}, {b.max.x - 15.5f, b.min.y + 15.5f}, 1.8f, ink));
+  }
+  return out;
+}
+
+Shapes sign_glyph_shapes(const Rect& b, std::uint8_t kind) {
+  const Vec2 c = b.center();
+  const float cx = c.x, cy = c.y;
+  Shapes out;
+  switch (kind) {
+    case 1: {  // spectacles
+      out.push_back(ring({cx - 5.2f, cy + 1}, 3.9f, 1.6f, kGlyphBrown));
+      out.push_back(ring({cx + 5.2f, cy + 1}, 3.9f, 1.6f, kGlyphBrown));
+      std::vector<Vec2> bridge;
+      for (int k = 0; k < 7; ++k) {
+        const double a = std::numbers::pi * (1.0 - k / 6.0);
+        bridge.push_back({cx + 1.4f * float(std::cos(a)), cy + 1 - 1.4f * float(std::sin(a))});
+      }
+      out.push_back(polyline(std::move(bridge), false, 1.6f, kGlyphBrown));
+      out.push_back(line({cx - 9.1f, cy + 0.4f}, {cx - 11.2f, cy - 1.6f}, 1.6f, kGlyphBrown));
+      out.push_back(line({cx + 9.1f, cy + 0.4f}, {cx + 11.2f, cy - 1.6f}, 1.6f, kGlyphBrown));
+      break;
+    }
+    case 2:  // warning triangle
+      out.push_back(polyline({{cx, cy - 7.5f}, {cx + 8.5f, cy + 7}, {cx - 8.5f, cy + 7}}, true, 1.6f, kGlyphBrown));
+      out.push_back(line({cx, cy - 3}, {cx, cy + 2.2f}, 1.8f, kGlyphBrown));
+      out.push_back(disc({cx, cy + 4.6f}, 1.1f, kGlyphBrown));
+      break;
+    case 3:  // stop sign
+      out.push_back(theme::PathShape{octagon(c, 8), true, theme::kWhite, {}});
+      out.push_back(theme::PathShape{octagon(c, 6.4f), true, theme::rgb(205, 45, 45), {}});
+      out.push_back(theme::RectShape{{{cx - 3.5f, cy - 1}, {cx + 3.5f, cy + 1}}, 0.5f, theme::kWhite, {}});
+      break;
+    case 4:  // lightning
+      out.push_back(polyline({{cx + 3, cy - 7.5f}, {cx - 2.5f, cy - 0.5f}, {cx + 2.5f, cy + 0.5f}, {cx - 3, cy + 7.5f}},
+                             false, 2.4f, kLockGold));
+      break;
+    case 5: {  // breath mark
+      const Vec2 d = {cx + 0.5f, cy - 2.5f};
+      out.push_back(disc(d, 2.6f, kGlyphBrown));
+      std::vector<Vec2> tail;
+      for (int k = 0; k <= 6; ++k) {
+        const float t = float(k) / 6;
+        tail.push_back({d.x + 1.8f - 4.5f * t * t, d.y + 1.5f + 6 * t});
+      }
+      out.push_back(polyline(std::move(tail), false, 1.8f, kGlyphBrown));
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+Shapes rush_halo_shapes(const Rect& b, float s) {
+  if (!(s > 0)) return {};
+  const auto h = std::uint32_t(255.0f * std::min(s, 1.0f));
+  const float g = (1 - s) * 6 + 4;
+  const Color32 inner =
+      theme::rgba(std::uint8_t(205 * h / 255), std::uint8_t(45 * h / 255), std::uint8_t(45 * h / 255), std::uint8_t(h));
+  auto half = [](std::uint8_t v) { return std::uint8_t(float(v) / 2 + 0.5f); };
+  const Color32 outer = theme::rgba(half(inner.r), half(inner.g), half(inner.b), half(inner.a));
+  return {theme::RectShape{b.expand(g, g), 9, theme::kTransparent, Stroke{3, inner}},
+          theme::RectShape{b.expand(g + 3, g + 3), 11, theme::kTransparent, Stroke{1.5f, outer}}};
+}
+
+}  // namespace comment_sign_paint
+
+namespace page_paint {
+
+Shapes private_lock_shapes(Vec2 p) {
+  const Vec2 c = p + Vec2{-1, 1};
+  using comment_sign_paint::kLockGold;
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 6.5f, theme::rgb(40, 30, 18), Stroke{1, kLockGold}});
+  out.push_back(theme::RectShape{{{c.x - 3, c.y - 0.8f}, {c.x + 3, c.y + 3.6f}}, 1, kLockGold, {}});
+  std::vector<Vec2> shackle;
+  for (int k = 0; k <= 8; ++k) {
+    const double a = std::numbers::pi * k / 8;
+    shackle.push_back({c.x - 2 * float(std::cos(a)), c.y - 2.4f * float(std::sin(a))});
+  }
+  out.push_back(theme::PathShape{std::move(shackle), false, theme::kTransparent, Stroke{1.2f, kLockGold}});
+  return out;
+}
+
+theme::PathShape quadratic_curve(Vec2 from, Vec2 control, Vec2 to, Stroke stroke) {
+  theme::PathShape path;
+  path.stroke = stroke;
+  path.points.reserve(kCurveSegments + 1);
+  for (int k = 0; k <= kCurveSegments; ++k) {
+    const float t = float(k) / kCurveSegments, u = 1 - t;
+    path.points.push_back(from * (u * u) + control * (2 * u * t) + to * (t * t));
+  }
+  return path;
+}
+
+}  // namespace page_paint
+
+}  // namespace client::canvas

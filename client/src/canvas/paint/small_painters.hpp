@@ -1,0 +1,40 @@
+#pragma once
+// Small painters the page's markup layers call for one mark at a time: freehand ink as round
+// strokes, the comment badge with its sign glyphs, the pulsing halo of a rushed comment, the
+// padlock of a private mark, and curves flattened into paths. All return shapes; nothing draws.
+#include <cstdint>
+#include <vector>
+
+#include "client/src/theme/shapes.hpp"
+
+namespace client::canvas {
+
+namespace round_ink {
+// Runs as polylines of the width, then the end and corner discs; one disc for a dot.
+theme::Shapes round_ink_shapes(const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
+// The same shapes added to a list.
+void append_round_ink(theme::Shapes& out, const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
+}  // namespace round_ink
+
+namespace comment_sign_paint {
+inline constexpr theme::Color32 kGlyphBrown = theme::rgb(60, 38, 10);
+inline constexpr theme::Color32 kLockGold = theme::rgb(255, 205, 70);
+
+// The badge's fill and border for a sign kind (0 plain, 1..5 the signs; others as plain).
+theme::Color32 badge_fill(std::uint8_t kind);
+theme::Color32 badge_border(std::uint8_t kind);
+
+theme::Shapes badge_shapes(const theme::Rect& badge, std::uint8_t kind);
+theme::Shapes sign_glyph_shapes(const theme::Rect& badge, std::uint8_t kind);
+// Empty for a strength of 0 or less.
+theme::Shapes rush_halo_shapes(const theme::Rect& badge, float strength);
+}  // namespace comment_sign_paint
+
+namespace page_paint {
+theme::Shapes private_lock_shapes(theme::Vec2 at);
+// A quadratic curve as an open path of 33 points.
+theme::PathShape quadratic_curve(theme::Vec2 from, theme::Vec2 control, theme::Vec2 to, theme::Stroke stroke);
+inline constexpr int kCurveSegments = 32;
+}  // namespace page_paint
+
+}  // namespace client::canvas

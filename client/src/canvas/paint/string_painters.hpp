@@ -1,0 +1,51 @@
+#pragma once
+// Painters of the bowed-string stamps, the edit grips of a hand-written staff bar and the take
+// badge of an audio pin. All return shapes in screen points.
+#include <array>
+#include <cstdint>
+
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
+
+namespace client::canvas::paint {
+
+// The text a bowed-string symbol shows (empty for the symbols drawn as strokes only) and the
+// share of the size it is drawn at.
+struct ViolinText {
+  std::string text;
+  float factor = 0;
+};
+ViolinText violin_text(shared::violin_stamp::ViolinSymbol s);
+
+// Strokes in units of the size around the centre (width 0.08 of the size), then the text.
+// Returns the rectangle it covers.
+Rect paint_violin_stamp(Shapes& out, shared::violin_stamp::ViolinSymbol s, Color32 color, Vec2 c, float size);
+void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData& s, bool selected, Shapes& out);
+
+// Piano fingerings and pedal marks: the label at a share of the size by symbol (fingers 0.8,
+// pedal 1.6, the corda and sostenuto texts 0.55), centred; the rectangle holds the text and the
+// stamp's box.
+float piano_text_factor(shared::piano_stamp::PianoSymbol s);
+Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size);
+void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out);
+
+// A notation symbol's glyph, in its own font family, at the size times the symbol's factor,
+// centred on its point; the rectangle is the glyph's measured box.
+Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size);
+void paint_stamp(const PageFrame& f, const shared::notation_stamp::NotationStampData& s, bool selected, Shapes& out);
+
+// The three grips of a staff bar (add, stretch, resize) and its play button, at screen points.
+struct GripPoints {
+  std::array<Vec2, 3> grips;
+  Vec2 play;
+  float radius = 0;  // screen points before the floor of 5
+};
+void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_color);
+
+// "♪12" beside an audio pin; a dot when a take is new. The text's size is measured by the
+// caller's toolkit (a stand-in gives 6 points a character at size 10).
+void paint_take_badge(Shapes& out, std::size_t takes, bool new_take, Vec2 pin, float pin_size, Vec2 text_size);
+
+}  // namespace client::canvas::paint

@@ -1,0 +1,297 @@
+#include "client/src/canvas/painter/dials.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+
+namespace client::canvas::painter {
+
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+theme::CircleShape disc(Vec2 c, float r, Color32 fill) { return theme::CircleShape{c, r, fill, {}}; }
+theme::CircleShape ring(Vec2 c, float r, float w, Color32 color) {
+  return theme::CircleShape{c, r, theme::kTransparent, theme::Stroke{w, color}};
+}
+theme::TextShape label(Vec2 at, std::string text, float size, Color32 color) {
+  return theme::TextShape{at, {0.5f, 0.5f}, std::move(text), size, theme::Family::Proportional, color};
+}
+float length(float dx, float dy) { return std::hypot(dx, dy); }
+
+// Fixed colours of the magic pen's dials.
+constexpr Color32 kPenFace = theme::rgb(20, 17, 16), kPenRim = theme::rgb(90, 74, 56),
+                  kPenLitDisc = theme::rgb(26, 22, 19), kPenLabel = theme::rgb(237, 228, 214),
+                  kPenLitLabel = theme::rgb(255, 201, 120);
+
+Vec2 pen_slot(Vec2 c, std::size_t i, std::size_t n, float r) {
+  const double a = kTau * double(i) / double(n) - std::numbers::pi / 2;
+  return {c.x + r * float(std::cos(a)), c.y + r * float(std::sin(a))};
+}
+
+}  // namespace
+
+DialPalette dial_palette(std::optional<theme::AppTheme> t) {
+  using theme::rgb;
+  switch (t.value_or(theme::AppTheme::SonataGold)) {
+    case theme::AppTheme::DarkRosewood:
+      return {rgb(26, 22, 19),    rgb(20, 17, 16),   rgb(90, 74, 56),
+              rgb(237, 228, 214), rgb(210, 160, 92), rgb(232, 182, 101)};
+    case theme::AppTheme::IvoryWhite:
+      return {rgb(255, 255, 255), rgb(226, 226, 230), rgb(210, 210, 215),
+              rgb(28, 28, 31),    rgb(86, 86, 90),    rgb(118, 118, 124)};
+    case theme::AppTheme::Nocturn:
+      return {rgb(248, 251, 255), rgb(222, 232, 242), rgb(204, 218, 234),
+              rgb(20, 34, 52),    rgb(28, 105, 196),  rgb(45, 130, 230)};
+    case theme::AppTheme::SonataGold:
+    case theme::AppTheme::Spruce: break;
+  }
+  return {rgb(250, 245, 237), rgb(229, 218, 200), rgb(216, 200, 176),
+          rgb(39, 31, 23),    rgb(148, 85, 23),   rgb(186, 119, 40)};
+}
+
+Color32 lit_disc(Color32 h) {
+  auto k = [](std::uint8_t v) { return std::uint8_t(float(v) * 0.35f + 0.5f); };
+  return {k(h.r), k(h.g), k(h.b), k(h.a)};
+}
+
+double clockwise_from_up(double dx, double dy) {
+  double t = std::fmod(std::atan2(dx, -dy), kTau);
+  if (t < 0) t += kTau;
+  return t;
+}
+
+std::optional<std::size_t> stamp_dial_pick(std::size_t n, float dx, float dy) {
+  if (n == 0 || length(dx, dy) < 14) return std::nullopt;
+  const double step = kTau / double(n);
+  const auto k = static_cast<long long>(std::round(clockwise_from_up(dx, dy) / step));
+  return std::size_t(((k % (long long)n) + (long long)n) % (long long)n);
+}
+
+Vec2 stamp_dial_offset(std::size_t i, std::size_t n, float radius) {
+  const double a = kTau * double(i) / double(n < 2 ? 1 : n);
+  return {radius * float(std::sin(a)), -radius * float(std::cos(a))};
+}
+
+Shapes stamp_dial_shapes(const DialPalette& p, const std::vector<StampSlot>& slots, Vec2 c, Vec2 drag) {
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 84, p.face, theme::Stroke{1.5f, p.rim}});
+  out.push_back(ring(c, 14, 1.0f, p.rim));
+  const auto lit = stamp_dial_pick(slots.size(), drag.x, drag.y);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Vec2 at = c + stamp_dial_offset(i, slots.size(), 64);
+    if (lit == i) {
+      out.push_back(disc(at, 15, lit_disc(p.highlight)));
+      out.push_back(label(at, slots[i].label, 17, p.accent));
+    } else if (const auto& col = slots[i].color) {
+      auto lighten = [](std::uint8_t v) { return std::uint8_t(float(v) + float(255 - v) * 0.45f); };
+      out.push_back(
+          label(at, slots[i].label, 14, theme::rgb(lighten((*col)[0]), lighten((*col)[1]), lighten((*col)[2]))));
+    } else {
+      out.push_back(label(at, slots[i].label, 14, p.label));
+    }
+  }
+  out.push_back(label(c, lit ? slots[*lit].centre : "\u00B7", 13, p.label));
+  return out;
+}
+
+std::vector<StampSlot> pedal_slots() {
+  return {{"Ped.", "Ped.", {}}, {"*", "*", {}}, {"U.C.", "U.C.", {}}, {"T.C.", "T.C.", {}}, {"Sost.", "Sost.", {}}};
+}
+std::vector<StampSlot> touch_slots() {
+  return {{"Drop", "Drop", {}}, {"Lift", "Lift", {}}, {"Roll", "Roll", {}}, {"Cant.", "Cant.", {}}};
+}
+std::vector<StampSlot> keyboard_slots() {
+  return {{"5-fing", "5-finger", {}},
+          {"Root", "Triad", {}},
+          {"1st", "1st inv.", {}},
+          {"2nd", "2nd inv.", {}},
+          {"8ve", "Octave", {}}};
+}
+
+std::vector<StampSlot> fingering_slots(bool editorial) {
+  using shared::piano_stamp::HandPrefix;
+  using shared::piano_stamp::PianoSymbol;
+  std::vector<StampSlot> out;
+  const std::pair<HandPrefix, std::optional<std::array<std::uint8_t, 4>>> hands[] = {
+      {HandPrefix::None, std::nullopt},
+      {HandPrefix::Right, std::array<std::uint8_t, 4>{28, 66, 150, 255}},
+      {HandPrefix::Left, std::array<std::uint8_t, 4>{200, 120, 0, 255}}};
+  for (const auto& [hand, color] : hands) {
+    for (int f = 0; f < 5; ++f) {
+      const auto symbol = PianoSymbol(int(PianoSymbol::Finger1) + f);
+      out.push_back({shared::piano_stamp::label(symbol, hand, false),
+                     shared::piano_stamp::label(symbol, hand, editorial), color});
+    }
+  }
+  return out;
+}
+
+std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind) {
+  std::vector<StampSlot> out;
+  auto add = [&out](std::initializer_list<const char*> labels) {
+    for (const char* l : labels) out.push_back({l, l, std::nullopt});
+  };
+  switch (kind) {
+    case shared::piano_guide::PianoGuideKind::PedalLine: break;
+    case shared::piano_guide::PianoGuideKind::Substitution:
+      add({"1\u20132", "2\u20131", "4\u20135", "5\u20134", "3\u20134", "4\u20133", "1\u20133", "1_", "3^", "4^"});
+      break;
+    case shared::piano_guide::PianoGuideKind::HandDistribution: add({"RH", "LH", "Up", "Down", "Split"}); break;
+  }
+  return out;
+}
+
+std::optional<int> barre_dial_fret(float dx, float dy) {
+  if (length(dx, dy) < 10) return std::nullopt;
+  double a = std::fmod(std::atan2(double(dy), double(dx)) + std::numbers::pi / 2 + std::numbers::pi / 15, kTau);
+  if (a < 0) a += kTau;
+  const int k = std::min(14, int(std::floor(a / (kTau / 15))));
+  return k + 1;
+}
+
+void cancel_cross(Shapes& out, Vec2 c, Color32 color) {
+  const float d = 2.52f;
+  out.push_back(theme::LineShape{{c.x - d, c.y - d}, {c.x + d, c.y + d}, theme::Stroke{1.4f, color}});
+  out.push_back(theme::LineShape{{c.x + d, c.y - d}, {c.x - d, c.y + d}, theme::Stroke{1.4f, color}});
+}
+
+Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
+  static const char* kNumerals[] = {"I",  "II", "III", "IV",  "V",    "VI",  "VII", "VIII",
+                                    "IX", "X",  "XI",  "XII", "XIII", "XIV", "XV"};
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 92, p.barre_face, theme::Stroke{1.5f, p.rim}});
+  const auto lit = barre_dial_fret(drag.x, drag.y);
+  for (int i = 0; i < 15; ++i) {
+    const Vec2 at = c + stamp_dial_offset(std::size_t(i), 15, 78);
+    out.push_back(label(at, kNumerals[i], 11, lit == i + 1 ? p.accent : p.label));
+  }
+  cancel_cross(out, c, p.label);
+  return out;
+}
+
+std::optional<char> zorv_pie_pick(float dx, float dy) {
+  if (length(dx, dy) < 10) return std::nullopt;
+  const double a = std::atan2(double(dy), double(dx));
+  const double q = std::numbers::pi / 4;
+  if (a >= -3 * q && a < -q) return 'p';
+  if (a >= -q && a < q) return 'i';
+  if (a >= q && a < 3 * q) return 'm';
+  return 'a';
+}
+
+Shapes zorv_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 40, p.face, theme::Stroke{1.5f, p.rim}});
+  const auto lit = zorv_pie_pick(drag.x, drag.y);
+  const std::pair<char, Vec2> letters[] = {{'p', {0, -28}}, {'i', {28, 0}}, {'m', {0, 28}}, {'a', {-28, 0}}};
+  for (auto [ch, off] : letters) out.push_back(label(c + off, std::string(1, ch), 16, lit == ch ? p.accent : p.label));
+  return out;
+}
+
+char lh_pie_pick(float dx, float dy) {
+  if (length(dx, dy) < 5) return '0';
+  const double a = std::atan2(double(dy), double(dx));
+  const double q = std::numbers::pi / 4;
+  if (a >= -3 * q && a < -q) return '1';
+  if (a >= -q && a < q) return '2';
+  if (a >= q && a < 3 * q) return '3';
+  return '4';
+}
+
+Shapes lh_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 40, p.face, theme::Stroke{1.5f, p.rim}});
+  const char lit = lh_pie_pick(drag.x, drag.y);
+  const std::pair<char, Vec2> digits[] = {{'1', {0, -28}}, {'2', {28, 0}}, {'3', {0, 28}}, {'4', {-28, 0}}};
+  for (auto [ch, off] : digits) out.push_back(label(c + off, std::string(1, ch), 16, lit == ch ? p.accent : p.label));
+  out.push_back(lit == '0' ? label(c, "0", 16, p.accent) : label(c, "0", 13, p.label));
+  return out;
+}
+
+int string_pie_pick(float dx, float dy) {
+  if (length(dx, dy) < 5) return 1;
+  double t = std::fmod(std::atan2(double(dy), double(dx)) + std::numbers::pi / 2, kTau);
+  if (t < 0) t += kTau;
+  return std::min(5, int(std::floor(t / (kTau / 6)))) + 1;
+}
+
+Shapes string_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 46, p.face, theme::Stroke{1.5f, p.rim}});
+  const int lit = string_pie_pick(drag.x, drag.y);
+  for (int s = 1; s <= 6; ++s) {
+    const Vec2 at = c + stamp_dial_offset(std::size_t(s - 1), 6, 32);
+    const Color32 col = lit == s ? p.accent : p.label;
+    out.push_back(ring(at, 10, 1.2f, col));
+    out.push_back(label(at, std::to_string(s), 14, col));
+  }
+  return out;
+}
+
+std::string tool_glyph(std::string_view tool) {
+  static constexpr std::pair<std::string_view, std::string_view> kGlyphs[] = {
+      {"Eraser", "\u2702"},      {"Text", "\U0001F524"},  {"Barre", "\u03B2"},      {"Comment", "\U0001F4AC"},
+      {"Mover", "\u2196"},       {"Audio", "\U0001F50A"}, {"ZorvStamp", "\u270B"},  {"LhStamp", "1"},
+      {"StringStamp", "\u25CE"}, {"Ligado", "~"},         {"FretboardDiagram", ""}, {"NotationStamp", "\U0001D110"},
+  };
+  for (auto [t, g] : kGlyphs)
+    if (t == tool) return std::string(g);
+  return "?";
+}
+
+std::string tool_caption(std::string_view tool) {
+  static constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {{"Eraser", "Eraser"},
+                                                                                {"Text", "Text"},
+                                                                                {"Barre", "Barre"},
+                                                                                {"Comment", "Comment"},
+                                                                                {"Mover", "Mover"},
+                                                                                {"Audio", "Audio"},
+                                                                                {"ZorvStamp", "ZORV"},
+                                                                                {"LhStamp", "LH"},
+                                                                                {"StringStamp", "String"},
+                                                                                {"Ligado", "Ligado"},
+                                                                                {"FretboardDiagram", "Fretboard"},
+                                                                                {"NotationStamp", "Notation"}};
+  for (auto [t, c] : kCaptions)
+    if (t == tool) return std::string(c);
+  return "";
+}
+
+Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std::size_t> lit, Vec2 c) {
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 118, kPenFace, theme::Stroke{1.5f, kPenRim}});
+  const bool captions = tools.size() < 9;
+  for (std::size_t i = 0; i < tools.size(); ++i) {
+    const Vec2 at = pen_slot(c, i, tools.size(), 90);
+    const bool on = lit == i;
+    out.push_back(
+        theme::CircleShape{at, on ? 23.0f : 20.0f, on ? kPenLitDisc : kPenFace, theme::Stroke{1.0f, kPenRim}});
+    const Color32 col = on ? kPenLitLabel : kPenLabel;
+    const Vec2 glyph_at = captions ? Vec2{at.x, at.y - 4} : at;
+    // The fretboard's glyph is the theme's icon, drawn by the caller into the 16-point square here.
+    if (tools[i] != "FretboardDiagram") out.push_back(label(glyph_at, tool_glyph(tools[i]), 15, col));
+    if (captions) out.push_back(label({glyph_at.x, glyph_at.y + 11}, tool_caption(tools[i]), 8, col));
+  }
+  cancel_cross(out, c, kPenLabel);
+  return out;
+}
+
+Shapes stamp_ring_shapes(const std::vector<std::string>& labels, std::optional<std::size_t> lit, Vec2 c) {
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 90, kPenFace, theme::Stroke{1.5f, kPenRim}});
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Vec2 at = pen_slot(c, i, labels.size(), 62);
+    if (lit == i) {
+      out.push_back(disc(at, 18, kPenLitDisc));
+      out.push_back(label(at, labels[i], 26, kPenLitLabel));
+    } else {
+      out.push_back(label(at, labels[i], 22, kPenLabel));
+    }
+  }
+  cancel_cross(out, c, kPenLabel);
+  return out;
+}
+
+}  // namespace client::canvas::painter

@@ -1,0 +1,75 @@
+#pragma once
+// The radial dials and pie menus that open under a press on the page: which slot the drag
+// lights, and the shapes of each dial. The input code that opens a dial picks with the same
+// functions, so the lit slot is always the one a release would place.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+
+namespace client::canvas::painter {
+
+using theme::Color32;
+using theme::Shapes;
+using theme::Vec2;
+
+struct DialPalette {
+  Color32 face, barre_face, rim, label, accent, highlight;
+};
+DialPalette dial_palette(std::optional<theme::AppTheme> theme);
+// The highlight at 35 %: each premultiplied channel × 0.35, rounded.
+Color32 lit_disc(Color32 highlight);
+
+// Clockwise from straight up, in [0, 2π).
+double clockwise_from_up(double dx, double dy);
+
+// Stamp dials: none below a drag of 14 or with no slots; otherwise the slot whose sector
+// (centred on it) holds the drag's direction.
+std::optional<std::size_t> stamp_dial_pick(std::size_t n, float dx, float dy);
+// Slot i of n on a ring of that radius, slot 0 straight up, clockwise (n below 2 counts as 1).
+Vec2 stamp_dial_offset(std::size_t i, std::size_t n, float radius);
+
+struct StampSlot {
+  std::string label;
+  std::string centre;  // the centre text while this slot is lit
+  std::optional<std::array<std::uint8_t, 4>> color;
+};
+Shapes stamp_dial_shapes(const DialPalette& p, const std::vector<StampSlot>& slots, Vec2 c, Vec2 drag);
+std::vector<StampSlot> pedal_slots();
+std::vector<StampSlot> touch_slots();
+std::vector<StampSlot> keyboard_slots();
+// Fingers 1 to 5 without a hand, then with the right hand, then the left; the slots never show
+// the editorial form, the centre does when `editorial` is set.
+std::vector<StampSlot> fingering_slots(bool editorial);
+// Substitution marks or hand marks by the guide's kind; a pedal line has none.
+std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind);
+
+// Barre dial: frets I to XV at 24° steps clockwise from up; none below a drag of 10.
+std::optional<int> barre_dial_fret(float dx, float dy);
+Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
+
+// Pie menus. Right hand: p up, i right, m down, a left; none below a drag of 10.
+std::optional<char> zorv_pie_pick(float dx, float dy);
+Shapes zorv_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
+// Left hand: 1 up, 2 right, 3 down, 4 left; 0 at the centre below a drag of 5.
+char lh_pie_pick(float dx, float dy);
+Shapes lh_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
+// Strings 1..6: each sector begins at its label and runs 60° clockwise; a drag below 5 is 1.
+int string_pie_pick(float dx, float dy);
+Shapes string_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
+
+// The magic pen's two dials, in their own fixed colours. Tools are named as the tools name them.
+std::string tool_glyph(std::string_view tool);
+std::string tool_caption(std::string_view tool);
+Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std::size_t> lit, Vec2 c);
+Shapes stamp_ring_shapes(const std::vector<std::string>& labels, std::optional<std::size_t> lit, Vec2 c);
+
+// The cancel cross at a dial's centre.
+void cancel_cross(Shapes& out, Vec2 c, Color32 color);
+
+}  // namespace client::canvas::painter

@@ -1,0 +1,154 @@
+#include "client/src/canvas/painter/dials.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+namespace client::canvas::painter {
+namespace {
+
+// A drag of length r in the direction `deg` clockwise from straight up.
+Vec2 drag(float r, double deg) {
+  const double a = deg * std::numbers::pi / 180;
+  return {r * float(std::sin(a)), -r * float(std::cos(a))};
+}
+
+template <class T>
+std::vector<T> all_of(const Shapes& shapes) {
+  std::vector<T> out;
+  for (const auto& s : shapes)
+    if (const auto* t = std::get_if<T>(&s)) out.push_back(*t);
+  return out;
+}
+
+TEST(CanvasDials, StampDialLightsFromADragOfFourteen) {
+  struct Case {
+    std::size_t n;
+    Vec2 d;
+    std::optional<std::size_t> lit;
+  };
+  const Case cases[] = {
+      {5, drag(14, 0), 0},
+      {5, drag(13.99f, 0), std::nullopt},
+      {5, drag(40, 72), 1},
+      {5, drag(40, 35), 0},
+      {5, drag(40, 37), 1},
+      {5, drag(40, 350), 0},
+      {0, drag(40, 0), std::nullopt},
+      {4, drag(20, 180), 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(stamp_dial_pick(c.n, c.d.x, c.d.y), c.lit) << c.n << " " << c.d.x << "," << c.d.y;
+
+  const DialPalette p = dial_palette(std::nullopt);
+  const auto lit = stamp_dial_shapes(p, pedal_slots(), {200, 200}, drag(30, 0));
+  const auto texts = all_of<theme::TextShape>(lit);
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0].text, "Ped.");
+  EXPECT_EQ(texts[0].size, 17);
+  EXPECT_EQ(texts[0].color, p.accent);
+  EXPECT_NEAR(texts[0].pos.y, 200 - 64, 1e-4);
+  EXPECT_EQ(texts.back().text, "Ped.");  // the centre names the lit symbol
+  const auto discs = all_of<theme::CircleShape>(lit);
+  EXPECT_EQ(discs.back().fill, lit_disc(p.highlight));
+  EXPECT_EQ(lit_disc(p.highlight).a, 89);
+
+  const auto idle = all_of<theme::TextShape>(stamp_dial_shapes(p, keyboard_slots(), {0, 0}, drag(13.99f, 0)));
+  EXPECT_EQ(idle.back().text, "\u00B7");
+  EXPECT_EQ(idle[1].size, 14);
+  // No slots at all: face, rim, dead zone and the dot.
+  const auto empty = stamp_dial_shapes(p, {}, {0, 0}, drag(40, 0));
+  EXPECT_EQ(empty.size(), 3u);
+}
+
+TEST(CanvasDials, BarreDialFrets) {
+  struct Case {
+    Vec2 d;
+    std::optional<int> fret;
+  };
+  const Case cases[] = {{drag(10, 0), 1},   {drag(9.99f, 0), std::nullopt},
+                        {drag(30, 11), 1},  {drag(30, 13), 2},
+                        {drag(30, 359), 1}, {drag(30, 347), 15},
+                        {drag(30, 168), 8}};
+  for (const auto& c : cases) EXPECT_EQ(barre_dial_fret(c.d.x, c.d.y), c.fret) << c.d.x << "," << c.d.y;
+  const DialPalette p = dial_palette(theme::AppTheme::Nocturn);
+  const auto texts = all_of<theme::TextShape>(barre_dial_shapes(p, {100, 100}, drag(30, 13)));
+  ASSERT_EQ(texts.size(), 15u);
+  EXPECT_EQ(texts[1].text, "II");
+  EXPECT_EQ(texts[1].color, p.accent);
+  EXPECT_EQ(texts[0].color, p.label);
+}
+
+TEST(CanvasDials, PieMenus) {
+  const double q = std::numbers::pi / 4;
+  EXPECT_EQ(zorv_pie_pick(float(10 * std::cos(-q)), float(10 * std::sin(-q))), 'i');  // exactly −π/4
+  EXPECT_EQ(zorv_pie_pick(0, -20), 'p');
+  EXPECT_EQ(zorv_pie_pick(0, 20), 'm');
+  EXPECT_EQ(zorv_pie_pick(-20, 0), 'a');
+  EXPECT_EQ(zorv_pie_pick(5, 5), std::nullopt);
+  EXPECT_EQ(lh_pie_pick(3, 3), '0');
+  EXPECT_EQ(lh_pie_pick(20, 0), '2');
+  struct Case {
+    Vec2 d;
+    int string;
+  };
+  const Case cases[] = {{drag(20, -1), 6}, {drag(20, 1), 1}, {{0, 0}, 1}, {drag(20, 61), 2}, {drag(20, 180), 4}};
+  for (const auto& c : cases) EXPECT_EQ(string_pie_pick(c.d.x, c.d.y), c.string) << c.d.x << "," << c.d.y;
+  const DialPalette p = dial_palette(theme::AppTheme::DarkRosewood);
+  const auto rings = all_of<theme::CircleShape>(string_pie_shapes(p, {0, 0}, drag(20, 61)));
+  ASSERT_EQ(rings.size(), 7u);
+  EXPECT_NEAR(rings[2].center.x, 27.71f, 0.01f);
+  EXPECT_NEAR(rings[2].center.y, -16, 0.01f);
+  EXPECT_EQ(rings[2].stroke.color, p.accent);
+}
+
+TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
+  const std::vector<std::string> eight = {"Eraser", "Text", "Barre", "Comment", "Mover", "Audio", "Ligado", "Pen"};
+  auto nine = eight;
+  nine.push_back("ZorvStamp");
+  const auto with = all_of<theme::TextShape>(tool_dial_shapes(eight, 1, {300, 300}));
+  ASSERT_EQ(with.size(), 16u);
+  EXPECT_EQ(with[1].text, "Eraser");
+  EXPECT_NEAR(with[0].pos.y, 300 - 90 - 4, 1e-3);  // raised by 4
+  EXPECT_EQ(with[15].text, "");                    // a tool without a caption
+  EXPECT_EQ(with[14].text, "?");
+  EXPECT_EQ(with[2].color, theme::rgb(255, 201, 120));  // lit
+  const auto without = all_of<theme::TextShape>(tool_dial_shapes(nine, std::nullopt, {300, 300}));
+  ASSERT_EQ(without.size(), 9u);
+  EXPECT_NEAR(without[0].pos.y, 300 - 90, 1e-3);
+
+  const auto ring = all_of<theme::TextShape>(stamp_ring_shapes({"p", "i", "m"}, 2, {0, 0}));
+  EXPECT_EQ(ring[2].size, 26);
+  EXPECT_EQ(ring[0].size, 22);
+}
+
+}  // namespace
+}  // namespace client::canvas::painter
+
+namespace client::canvas::painter {
+namespace {
+
+TEST(CanvasDials, FingeringAndPianoGuideSlots) {
+  const auto slots = fingering_slots(true);
+  ASSERT_EQ(slots.size(), 15u);
+  EXPECT_EQ(slots[0].label, "1");
+  EXPECT_EQ(slots[7].label, "R3");
+  EXPECT_EQ(slots[7].centre, "(R3)");  // the editorial form only in the centre
+  EXPECT_EQ(slots[14].label, "L5");
+  EXPECT_FALSE(slots[2].color);
+  const DialPalette p = dial_palette(std::nullopt);
+  // A right-hand slot not lit: its colour lightened 45 % towards white.
+  const auto texts = all_of<theme::TextShape>(stamp_dial_shapes(p, slots, {0, 0}, {0, 0}));
+  EXPECT_EQ(texts[5].color, theme::rgb(130, 151, 197));
+  EXPECT_EQ(texts[10].color, theme::rgb(224, 180, 114));
+  const auto lit = all_of<theme::TextShape>(stamp_dial_shapes(p, slots, {0, 0}, drag(40, 7 * 24)));
+  EXPECT_EQ(lit.back().text, "(R3)");
+
+  EXPECT_TRUE(piano_guide_slots(shared::piano_guide::PianoGuideKind::PedalLine).empty());
+  EXPECT_EQ(piano_guide_slots(shared::piano_guide::PianoGuideKind::Substitution).size(), 10u);
+  EXPECT_EQ(piano_guide_slots(shared::piano_guide::PianoGuideKind::HandDistribution)[4].label, "Split");
+}
+
+}  // namespace
+}  // namespace client::canvas::painter

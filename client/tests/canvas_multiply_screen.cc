@@ -1,0 +1,218 @@
+// The highlighter's multiply pass in a real window under a virtual X screen: a page with a black
+// note and a grey bar under three strokes (two of one yellow crossing, one blue), read back from
+// the framebuffer. Ink over paper takes the ink's colour, over black stays black, two strokes of
+// one colour are no darker than one, two colours multiply; and the whole composite matches
+// ImageMagick's Multiply of the page alone and the ink alone.
+//
+// Run without a display it starts itself again under xvfb-run.
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/src/canvas/paint/draw_page.hpp"
+#include "platform/src/shell/gl.hpp"
+#include "platform/src/shell/paint_callback.hpp"
+#include "platform/src/shell/shell.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace shell = platform::shell;
+namespace fs = std::filesystem;
+using client::canvas::paint::HighlighterEntry;
+
+namespace {
+
+int g_failures = 0;
+
+void check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "[ ok ]" : "[FAIL]", what.c_str());
+  if (!ok) ++g_failures;
+}
+
+struct Readback {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;  // bottom row first
+  bool done = false;
+  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4]; }
+};
+
+struct Read : shell::PaintCallback {
+  Readback* out;
+  explicit Read(Readback* r) : out(r) {}
+  void paint(shell::GpuResources&, const shell::PaintInfo& info) override {
+    out->width = static_cast<int>(info.framebuffer_pixels.x);
+    out->height = static_cast<int>(info.framebuffer_pixels.y);
+    out->rgba.assign(static_cast<size_t>(out->width) * out->height * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out->width, out->height, GL_RGBA, GL_UNSIGNED_BYTE, out->rgba.data());
+    out->done = true;
+  }
+};
+
+constexpr float kPageW = 300, kPageH = 240;
+
+// The three strokes over a page whose corner is at x0.
+std::vector<HighlighterEntry> strokes(float x0) {
+  const client::canvas::paint::RecordColor yellow = {255, 230, 0, 255}, blue = {120, 200, 255, 255};
+  return {
+      {{{x0 + 20, 80}, {x0 + 280, 80}}, yellow, 24},
+      {{{x0 + 120, 20}, {x0 + 120, 220}}, yellow, 24},
+      {{{x0 + 20, 170}, {x0 + 280, 170}}, blue, 24},
+  };
+}
+
+client::canvas::paint::PagePaint ink_paint(float x0, std::uint32_t key) {
+  client::canvas::paint::PagePaint p;
+  p.highlighter = client::highlighter_layer::shape(strokes(x0), {}, {{x0, 0}, {x0 + kPageW, kPageH}}, false, key, 1);
+  return p;
+}
+
+struct ScreenApp : shell::App {
+  Readback* page_only;
+  Readback* final_frame;
+  int frames = 0;
+  ScreenApp(Readback* a, Readback* b) : page_only(a), final_frame(b) {}
+  void update(shell::Frame& frame) override {
+    ++frames;
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    // Left: the page with its print, then the ink. Right: white paper with the same ink alone.
+    dl->AddRectFilled({0, 0}, {kPageW, kPageH}, IM_COL32(255, 255, 255, 255));
+    dl->AddRectFilled({50, 30}, {66, 210}, IM_COL32(0, 0, 0, 255));
+    dl->AddRectFilled({200, 30}, {216, 210}, IM_COL32(128, 128, 128, 255));
+    dl->AddRectFilled({kPageW, 0}, {2 * kPageW, kPageH}, IM_COL32(255, 255, 255, 255));
+    if (frames >= 3) shell::add_paint_callback(dl, {0, 0, 0, 0}, std::make_shared<Read>(page_only));
+    dl->PushClipRect({0, 0}, {kPageW, kPageH});
+    client::canvas::paint::draw_page_paint(dl, ink_paint(0, 0));
+    dl->PopClipRect();
+    dl->PushClipRect({kPageW, 0}, {2 * kPageW, kPageH});
+    client::canvas::paint::draw_page_paint(dl, ink_paint(kPageW, 1));
+    dl->PopClipRect();
+    if (frames >= 3) {
+      shell::add_paint_callback(dl, {0, 0, 0, 0}, std::make_shared<Read>(final_frame));
+      frame.close_window();
+    } else {
+      frame.request_repaint();
+    }
+  }
+};
+
+bool near(const unsigned char* p, int r, int g, int b, int tol = 2) {
+  return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+}
+
+std::string rgb(const unsigned char* p) {
+  return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+}
+
+void write_ppm(const fs::path& file, const Readback& r, int x0) {
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << int(kPageW) << " " << int(kPageH) << "\n255\n";
+  for (int y = 0; y < int(kPageH); ++y)
+    for (int x = 0; x < int(kPageW); ++x) out.write(reinterpret_cast<const char*>(r.at(x0 + x, y)), 3);
+}
+
+std::vector<unsigned char> read_ppm(const fs::path& file, int& w, int& h) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()));
+  if (magic != "P6" || !in) px.clear();
+  return px;
+}
+
+int run_inside(const fs::path& dir) {
+  Readback page_only, final_frame;
+  shell::NativeOptions options;
+  options.window.inner_size = shell::Vec2{2 * kPageW, kPageH};
+  options.state_dir = dir;
+  options.persist_window = false;
+  options.vsync = false;
+  auto result = shell::run("Tessaline highlighter", std::move(options), [&](shell::CreationContext&) {
+    return std::make_unique<ScreenApp>(&page_only, &final_frame);
+  });
+  check(result.has_value(), "the window ran");
+  check(page_only.done && final_frame.done, "the framebuffer was read back");
+  if (!page_only.done || !final_frame.done) return 1;
+  const auto& f = final_frame;
+  const unsigned char* yellow = f.at(250, 80);
+  check(near(yellow, 255, 230, 0), "yellow ink over paper is the ink's colour (" + rgb(yellow) + ")");
+  check(near(f.at(58, 80), 0, 0, 0), "a black note under the ink stays black (" + rgb(f.at(58, 80)) + ")");
+  check(near(f.at(208, 80), 128, 115, 0), "grey print under yellow is multiplied (" + rgb(f.at(208, 80)) + ")");
+  const unsigned char* crossing = f.at(120, 80);
+  check(near(crossing, yellow[0], yellow[1], yellow[2], 0),
+        "two yellow strokes over each other are no darker than one (" + rgb(crossing) + ")");
+  check(near(f.at(120, 170), 120, 180, 0), "yellow over blue multiplies the two (" + rgb(f.at(120, 170)) + ")");
+  check(near(f.at(250, 130), 255, 255, 255, 0), "paper outside the ink is untouched");
+
+  // The composite against ImageMagick's Multiply of the page alone and the ink alone.
+  write_ppm(dir / "page.ppm", page_only, 0);
+  write_ppm(dir / "ink.ppm", f, int(kPageW));
+  write_ppm(dir / "ours.ppm", f, 0);
+  const auto im = test_support::run_tool({"/usr/bin/convert", (dir / "page.ppm").string(), (dir / "ink.ppm").string(),
+                                          "-compose", "Multiply", "-composite", (dir / "reference.ppm").string()});
+  check(im.status == 0, "ImageMagick composed the reference (" + im.err + ")");
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  const auto ref = read_ppm(dir / "reference.ppm", w, h);
+  const auto ours = read_ppm(dir / "ours.ppm", w2, h2);
+  check(!ref.empty() && ref.size() == ours.size(), "the two images have one size");
+  if (!ref.empty() && ref.size() == ours.size()) {
+    int worst = 0;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      const int d = std::abs(int(ref[i]) - int(ours[i]));
+      worst = std::max(worst, d);
+      off += d > 2 ? 1 : 0;
+    }
+    std::printf("       largest difference %d, %zu channels differ by more than 2\n", worst, off);
+    check(off == 0, "the composite matches ImageMagick's Multiply within 2 levels");
+  }
+  return g_failures == 0 ? 0 : 1;
+}
+
+int run_under_xvfb(const char* self, const fs::path& dir) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const fs::path marker = dir / "started";
+    fs::remove(marker);
+    const std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
+    const auto inner = test_support::run_tool(
+        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24", self, "--inside", dir.string()});
+    std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
+    std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
+    if (fs::exists(marker)) return inner.status == 0 ? 0 : 1;
+    std::printf("the virtual screen did not start (xvfb-run exit %d); trying again\n", inner.status);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--inside") {
+    const fs::path dir = argv[2];
+    std::ofstream(dir / "started") << "1";
+    return run_inside(dir);
+  }
+  if (!test_support::find_tool("xvfb-run")) {
+    std::printf("xvfb-run is not installed (run scripts/install-deps).\n");
+    return 1;
+  }
+  if (!fs::exists("/usr/bin/convert")) {
+    std::printf("ImageMagick is not installed (run scripts/install-deps).\n");
+    return 1;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("tessaline-highlighter-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const int rc = run_under_xvfb(argv[0], dir);
+  std::error_code ec;
+  if (rc == 0) fs::remove_all(dir, ec);
+  return rc;
+}

@@ -1,0 +1,154 @@
+#include "client/src/canvas/page_body.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace client::canvas {
+namespace {
+
+TEST(CanvasPageBody, ScaleFallsBackToOne) {
+  EXPECT_EQ(page_scale(300, 600), 0.5f);
+  EXPECT_EQ(page_scale(300, 0), 1.0f);
+  EXPECT_EQ(page_scale(0, 600), 1.0f);
+  EXPECT_EQ(page_scale(300, std::numeric_limits<float>::quiet_NaN()), 1.0f);
+  EXPECT_EQ(page_interaction_id(3, std::nullopt), "pdf_canvas_3");
+  EXPECT_EQ(page_interaction_id(3, 1), "pdf_canvas_3_1");
+}
+
+TEST(CanvasPageBody, FollowOnlyWhatIsNotWellInView) {
+  const Rect visible{{0, 0}, {800, 600}};
+  struct Case {
+    Rect target;
+    bool suppress;
+    bool follows;
+  };
+  const Case cases[] = {
+      {{{40, 40}, {200, 100}}, false, false},   // 40 inside: stays
+      {{{32, 32}, {768, 568}}, false, false},   // exactly on the shrunk edge: stays
+      {{{20, 100}, {200, 150}}, false, true},   // 20 from the edge: follows
+      {{{100, 100}, {200, 590}}, false, true},  // its bottom too low
+      {{{20, 100}, {200, 150}}, true, false},   // suppressed while dragging
+  };
+  for (const auto& c : cases) {
+    const auto r = follow_target(c.target, visible, c.suppress);
+    EXPECT_EQ(r.has_value(), c.follows) << c.target.min.x << "," << c.target.min.y;
+    if (r) EXPECT_EQ(*r, c.target);
+  }
+  const NormRect bar = playback_follow_rect({0.5f, 0.4f, 0.2f, 0.3f});
+  EXPECT_NEAR(bar.left, 0.17f, 1e-6);
+  EXPECT_NEAR(bar.top, 0.28f, 1e-6);
+  EXPECT_NEAR(bar.right, 0.53f, 1e-6);
+  EXPECT_NEAR(bar.bottom, 0.42f, 1e-6);
+}
+
+TEST(CanvasPageBody, APendingScrollToPageStopsEveryOtherRule) {
+  struct Case {
+    PageScrollInput in;
+    PageScroll rule;
+  };
+  const Case cases[] = {
+      {{7, 7, std::nullopt, 7}, PageScroll::ToPage},
+      {{3, 7, 3, 3}, PageScroll::None},  // request on page 7 blocks page 3's reveal and presenter
+      {{3, std::nullopt, 3, 3}, PageScroll::Reveal},
+      {{3, std::nullopt, std::nullopt, 3}, PageScroll::Presenter},
+      {{4, std::nullopt, std::nullopt, 3}, PageScroll::None},  // presenter pending elsewhere
+      {{4, std::nullopt, 3, std::nullopt}, PageScroll::Follow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_scroll_rule(c.in), c.rule) << c.in.page;
+}
+
+TEST(CanvasPageBody, SearchHighlightsTurnWithTheView) {
+  const Rect full{{100, 100}, {500, 700}};
+  const std::vector<std::vector<NormRect>> matches = {{{0.1f, 0.2f, 0.3f, 0.25f}}, {{0.5f, 0.5f, 0.6f, 0.55f}}};
+  const auto plain = search_highlights(matches, 1, Rotation{0}, full, 0.05);
+  ASSERT_EQ(plain.shapes.size(), 2u);
+  const auto& first = std::get<theme::RectShape>(plain.shapes[0]);
+  EXPECT_NEAR(first.rect.min.x, 140, 1e-3);
+  EXPECT_NEAR(first.rect.min.y, 220, 1e-3);
+  EXPECT_EQ(first.fill, theme::rgba(255, 255, 0, 100));
+  const auto& current = std::get<theme::RectShape>(plain.shapes[1]);
+  EXPECT_EQ(current.fill, theme::rgba(255, 0, 0, current_match_alpha(0.05)));
+  ASSERT_TRUE(plain.current);
+  EXPECT_EQ(*plain.current, current.rect);
+
+  // A quarter turn: the box of the turned corners.
+  const auto turned = search_highlights(matches, std::nullopt, Rotation{1}, full, 0);
+  const auto& r = std::get<theme::RectShape>(turned.shapes[0]).rect;
+  const NormPoint a = Rotation{1}.to_view_point(0.1f, 0.2f), b = Rotation{1}.to_view_point(0.3f, 0.25f);
+  EXPECT_NEAR(r.min.x, 100 + std::min(a.x, b.x) * 400, 1e-3);
+  EXPECT_NEAR(r.max.y, 100 + std::max(a.y, b.y) * 600, 1e-3);
+  EXPECT_FALSE(turned.current);
+
+  EXPECT_EQ(current_match_alpha(0), 0);
+  EXPECT_EQ(current_match_alpha(std::acos(-1.0) / 20), 150);
+}
+
+TEST(CanvasPageBody, ScoreHandleBox) { EXPECT_EQ(score_handle_box(200, 100, 160), (Rect{{190, 70}, {210, 166}})); }
+
+TEST(CanvasPageBody, WhatEachToolPicksUp) {
+  using K = MarkupKind;
+  struct Case {
+    std::string_view tool;
+    PickupItem item;
+    bool picked;
+  };
+  const Case cases[] = {
+      {"Mover", {K::Stroke}, true},
+      {"Mover", {K::MaskingTape}, true},
+      {"Text", {K::Text}, true},
+      {"Text", {K::Barre}, false},
+      {"Chords", {K::ChordStamp}, true},
+      {"Pen", {K::Stroke}, false},
+      {"BowStamp", {K::ViolinStamp, 4}, true},
+      {"BowStamp", {K::ViolinStamp, 5}, false},
+      {"ViolinPositionStamp", {K::ViolinStamp, 5}, true},
+      {"ViolinPositionStamp", {K::ViolinStamp, 13}, false},
+      {"ViolinStringStamp", {K::ViolinStamp, 20}, true},
+      {"ViolinArticulationStamp", {K::ViolinStamp, 21}, true},
+      {"ViolinArticulationStamp", {K::PianoStamp, 21}, false},
+      {"ShiftGuide", {K::ViolinGuide, 0, GuideKind::Shift}, true},
+      {"ShiftGuide", {K::ViolinGuide, 0, GuideKind::BowRuler}, false},
+      {"BowDivisionRuler", {K::ViolinGuide, 0, GuideKind::BowRuler}, true},
+      {"PianoFingeringStamp", {K::PianoStamp, 4}, true},
+      {"PianoPedalStamp", {K::PianoStamp, 4}, false},
+      {"PianoPedalStamp", {K::PianoStamp, 5}, true},
+      {"PianoPedalLine", {K::PianoGuide, 0, GuideKind::PedalLine}, true},
+      {"HandDistributionGuide", {K::PianoGuide, 0, GuideKind::PedalLine}, false},
+      {"PianoTouchStamp", {K::PianoMark, 0, GuideKind::Other, PianoMarkKind::Touch}, true},
+      {"PianoHarmonicVoicing", {K::PianoMark, 0, GuideKind::Other, PianoMarkKind::Touch}, false},
+      {"ViolinFingerboardDiagram", {K::ViolinFingerboard}, true},
+      {"PianoKeyboardDiagram", {K::PianoKeyboard}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(picks_up(c.tool, c.item), c.picked) << c.tool << " " << int(c.item.kind);
+}
+
+}  // namespace
+}  // namespace client::canvas
+
+namespace client::canvas {
+namespace {
+
+TEST(CanvasPageBody, PageQuadTakesTheCropsCorners) {
+  const Rect r{{10, 20}, {110, 220}};
+  DocumentCrop crop;
+  crop.left = 0.1f, crop.top = 0.2f, crop.right = 0.9f, crop.bottom = 0.7f;
+  for (std::uint16_t turn : {0, 90}) {
+    crop.rotation_degrees = turn;
+    const PageQuad q = page_quad(r, crop);
+    const auto uv = crop.uv_corners();
+    EXPECT_EQ(q.vertices[0], (TexturedVertex{{10, 20}, {uv[0].x, uv[0].y}})) << turn;
+    EXPECT_EQ(q.vertices[1].pos, (Vec2{110, 20}));
+    EXPECT_EQ(q.vertices[2], (TexturedVertex{{110, 220}, {uv[2].x, uv[2].y}})) << turn;
+    EXPECT_EQ(q.vertices[3].pos, (Vec2{10, 220}));
+    EXPECT_EQ(q.indices, (std::array<std::uint32_t, 6>{0, 1, 2, 0, 2, 3}));
+  }
+  // The whole page unturned maps corner to corner.
+  const PageQuad whole = page_quad(r, DocumentCrop{});
+  EXPECT_EQ(whole.vertices[0].uv, (Vec2{0, 0}));
+  EXPECT_EQ(whole.vertices[2].uv, (Vec2{1, 1}));
+}
+
+}  // namespace
+}  // namespace client::canvas

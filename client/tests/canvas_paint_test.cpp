@@ -1,0 +1,477 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/canvas/paint/ink_layers.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/canvas/paint/small_painters.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::canvas::paint {
+namespace {
+
+namespace crdt = platform::crdt;
+using theme::Shape;
+
+// A page of 600 × 800 page points shown at scale 0.5, its corner at (100, 50).
+PagePlacement placement(std::uint16_t page = 0) {
+  return PagePlacement{page, {{100, 50}, {400, 450}}, {{0, 0}, {1000, 1000}}, 0.5f};
+}
+
+template <class T>
+std::vector<T> all_of(const theme::Shapes& shapes) {
+  std::vector<T> out;
+  for (const auto& s : shapes)
+    if (const auto* t = std::get_if<T>(&s)) out.push_back(*t);
+  return out;
+}
+
+float length(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+template <class T>
+void put(crdt::Doc& doc, std::string_view map, const T& rec) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  ASSERT_TRUE(txn);
+  m.insert(*txn, rec.id, crdt::Value::bytes(base::encode_record(rec)));
+}
+
+model::StrokeData stroke(std::string id, float thickness, std::uint16_t page = 0) {
+  model::StrokeData s;
+  s.id = std::move(id);
+  s.author = "ana";
+  s.page_index = page;
+  s.points = {{0.1f, 0.1f}, {0.2f, 0.1f}, {0.3f, 0.15f}};
+  s.thickness = thickness;
+  return s;
+}
+
+model::TextData text(std::string id, std::string body, model::Point pos = {0.5f, 0.5f}) {
+  model::TextData t;
+  t.id = std::move(id);
+  t.author = "ana";
+  t.pos = pos;
+  t.text = std::move(body);
+  t.size = 20;
+  return t;
+}
+
+// The numbers that hooks painted, in paint order, as the text of the marker shapes they added.
+std::vector<int> hook_marks(const theme::Shapes& shapes) {
+  std::vector<int> out;
+  for (const auto& t : all_of<theme::TextShape>(shapes))
+    if (t.text.starts_with("#")) out.push_back(std::stoi(t.text.substr(1)));
+  return out;
+}
+
+TEST(CanvasPageMarkups, LayersComeInTheirFixedOrder) {
+  crdt::Doc doc;
+  put(doc, "strokes_map", stroke("thin", 2));
+  put(doc, "strokes_map", stroke("wide", 8));
+  put(doc, "texts_map", text("t1", "Allegro"));
+  MarkupInput in;
+  in.placement = placement();
+  in.doc = &doc;
+  std::vector<int> hooked;
+  for (int layer = 1; layer <= kLayerCount; ++layer) {
+    in.hooks[std::size_t(layer)] = [layer, &hooked](LayerContext& ctx) {
+      hooked.push_back(layer);
+      ctx.out.shapes.push_back(theme::TextShape{{0, 0}, {0, 0}, "#" + std::to_string(layer)});
+      // The read transaction is open exactly from the first map layer to the last drag layer.
+      EXPECT_EQ(ctx.txn != nullptr, layer >= 6 && layer <= 39) << layer;
+    };
+  }
+  const PagePaint p = paint_page_markups(in);
+  std::vector<int> want;
+  for (int layer = 1; layer <= kLayerCount; ++layer) {
+    const bool own = (layer >= 5 && layer <= 10) || (layer >= 31 && layer <= 35);
+    if (!own) want.push_back(layer);
+  }
+  EXPECT_EQ(hooked, want);
+  EXPECT_EQ(hook_marks(p.shapes), want);
+
+  // The slot lies after the four reading layers; the thin ink and the text follow, then layer 11.
+  EXPECT_EQ(p.highlighter_at, 4u);
+  std::size_t text_at = 0, layer11_at = 0, first_ink = 0;
+  for (std::size_t i = 0; i < p.shapes.size(); ++i) {
+    if (const auto* t = std::get_if<theme::TextShape>(&p.shapes[i])) {
+      if (t->text == "Allegro") text_at = i;
+      if (t->text == "#11") layer11_at = i;
+    }
+    if (!first_ink && std::holds_alternative<theme::PathShape>(p.shapes[i])) first_ink = i;
+  }
+  EXPECT_GE(first_ink, p.highlighter_at);
+  EXPECT_LT(first_ink, text_at);
+  EXPECT_LT(text_at, layer11_at);
+  // The wide stroke is highlighter ink, painted in the slot under the text (plain: one path).
+  const auto* plain = std::get_if<theme::Shapes>(&p.highlighter);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(plain->size(), 1u);
+  EXPECT_EQ(std::get<theme::PathShape>(plain->front()).stroke.width, 8 * 0.5f);
+}
+
+TEST(CanvasPageMarkups, SkipsOtherPagesHiddenMarksAndUnreadableBuffers) {
+  crdt::Doc doc;
+  put(doc, "texts_map", text("shown", "a"));
+  put(doc, "texts_map", text("private", "b"));
+  model::TextData other = text("other-page", "c");
+  other.page_index = 1;
+  put(doc, "texts_map", other);
+  {
+    auto m = doc.get_or_insert_map("texts_map");
+    auto txn = doc.transact_mut();
+    const std::vector<std::uint8_t> junk = {1, 2, 3};
+    m.insert(*txn, "junk", crdt::Value::bytes(junk));
+    m.insert(*txn, "not-bytes", crdt::Value::big_int(7));
+  }
+  MarkupInput in;
+  in.placement = placement();
+  in.doc = &doc;
+  in.seams.shows_markup = [](std::string_view id, std::string_view) { return id != "private"; };
+  const PagePaint p = paint_page_markups(in);
+  const auto texts = all_of<theme::TextShape>(p.shapes);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "a");
+  EXPECT_EQ(p.unreadable, 1u);
+
+  // No document at all: the hooks still run and the slot is empty.
+  MarkupInput none;
+  none.placement = placement();
+  bool tapes = false;
+  none.hooks[40] = [&](LayerContext&) { tapes = true; };
+  const PagePaint q = paint_page_markups(none);
+  EXPECT_TRUE(tapes);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(q.highlighter));
+}
+
+TEST(CanvasPageMarkups, TurnedViewMovesTextsAndBarresWithThePage) {
+  crdt::Doc doc;
+  put(doc, "texts_map", text("t", "p", {0.1f, 0.2f}));
+  model::BarreData b;
+  b.id = "b";
+  b.start = {0.1f, 0.2f};
+  b.end = {0.5f, 0.2f};
+  put(doc, "barres_map", b);
+  for (std::uint8_t q = 0; q < 4; ++q) {
+    MarkupInput in;
+    in.placement = placement();
+    in.doc = &doc;
+    in.turn = Rotation{q};
+    const PagePaint p = paint_page_markups(in);
+    const PageFrame f(in.placement);
+    const NormPoint v = Rotation{q}.to_view_point(0.1f, 0.2f);
+    const auto texts = all_of<theme::TextShape>(p.shapes);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].pos, f.norm({v.x, v.y})) << int(q);
+    const auto dashes = all_of<theme::LineShape>(p.shapes);
+    ASSERT_FALSE(dashes.empty());
+    EXPECT_EQ(dashes.front().a, f.norm({v.x, v.y})) << int(q);
+  }
+}
+
+TEST(CanvasPageMarkups, AStrokeBeingDrawnIsPaintedOnce) {
+  crdt::Doc doc;
+  put(doc, "strokes_map", stroke("live", 2));
+  MarkupInput in;
+  in.placement = placement();
+  in.doc = &doc;
+  const auto stored_only = all_of<theme::PathShape>(paint_page_markups(in).shapes).size();
+  in.drawing.stroke = StrokeInProgress{"live", 0, {{0.1f, 0.1f}, {0.9f, 0.9f}}, {0, 0, 0, 255}, 2};
+  const auto shapes = paint_page_markups(in).shapes;
+  const auto paths = all_of<theme::PathShape>(shapes);
+  EXPECT_EQ(paths.size(), stored_only);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].points.back(), PageFrame(in.placement).norm({0.9f, 0.9f}));
+  // The text being edited in place is left to the editor.
+  put(doc, "texts_map", text("editing", "x"));
+  in.drawing.editing_text_id = "editing";
+  EXPECT_TRUE(all_of<theme::TextShape>(paint_page_markups(in).shapes).empty());
+}
+
+TEST(CanvasInkLayers, HighlighterThresholdIsSixPagePoints) {
+  const PageFrame f(placement());
+  struct Case {
+    float thickness;
+    bool highlighter;
+  };
+  for (const Case c : {Case{6.0f, true}, Case{5.99f, false}, Case{12, true}, Case{1, false}}) {
+    theme::Shapes shapes;
+    HighlighterLists lists;
+    paint_stroke(f, stroke("s", c.thickness), {shapes, lists});
+    EXPECT_EQ(lists.strokes.size(), c.highlighter ? 1u : 0u) << c.thickness;
+    EXPECT_EQ(shapes.empty(), c.highlighter) << c.thickness;
+    if (c.highlighter) {
+      EXPECT_EQ(lists.strokes[0].width, c.thickness * 0.5f);
+      EXPECT_EQ(lists.strokes[0].color, (RecordColor{0, 0, 0, 255}));
+    }
+  }
+}
+
+TEST(CanvasInkLayers, BarreDashesAreFiveOnThreeOff) {
+  struct Case {
+    float length;  // in units of the scale
+    std::vector<float> dash_lengths;
+  };
+  const Case cases[] = {{7, {5}}, {12, {5, 4}}, {16, {5, 5}}, {17, {5, 5, 1}}, {0, {}}};
+  for (float scale : {1.0f, 2.5f}) {
+    for (const auto& c : cases) {
+      theme::Shapes out;
+      barre_dashes(out, {10, 10}, {10 + c.length * scale, 10}, scale, {2, theme::kBlack});
+      const auto dashes = all_of<theme::LineShape>(out);
+      ASSERT_EQ(dashes.size(), c.dash_lengths.size()) << c.length << " at " << scale;
+      for (std::size_t i = 0; i < dashes.size(); ++i) {
+        EXPECT_NEAR(dashes[i].a.x, 10 + 8 * scale * float(i), 1e-4) << c.length;
+        EXPECT_NEAR(length(dashes[i].a, dashes[i].b), c.dash_lengths[i] * scale, 1e-4) << c.length;
+      }
+    }
+  }
+  // A barre of zero length still shows its label and handles.
+  model::BarreData b;
+  b.start = b.end = {0.5f, 0.5f};
+  b.label = "V";
+  theme::Shapes shapes;
+  HighlighterLists lists;
+  paint_barre(PageFrame(placement()), b, true, {shapes, lists});
+  EXPECT_TRUE(all_of<theme::LineShape>(shapes).empty());
+  EXPECT_EQ(all_of<theme::CircleShape>(shapes).size(), 2u);
+  const auto label = all_of<theme::TextShape>(shapes);
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(label[0].anchor, (Vec2{1, 0.5f}));
+  EXPECT_EQ(label[0].pos, (Vec2{250 - 5 * 0.5f, 250}));
+  EXPECT_EQ(label[0].size, 16 * 0.5f);
+}
+
+TEST(CanvasInkLayers, LigadoCurveApexAndArticulation) {
+  const PageFrame f(placement());
+  model::LigadoData l;
+  l.start = {0.2f, 0.5f};
+  l.end = {0.6f, 0.5f};
+  l.articulation = "H";
+  for (float bow : {-0.05f, 0.05f}) {
+    l.bow = bow;
+    theme::Shapes shapes;
+    HighlighterLists lists;
+    paint_ligado(f, l, true, {shapes, lists});
+    const auto curve = all_of<theme::PathShape>(shapes);
+    ASSERT_EQ(curve.size(), 1u);
+    const Vec2 apex = {(f.norm(l.start).x + f.norm(l.end).x) / 2, 250 + bow * 400};
+    EXPECT_LT(length(curve[0].points[page_paint::kCurveSegments / 2], apex), 1e-3) << bow;
+    const auto label = all_of<theme::TextShape>(shapes);
+    ASSERT_EQ(label.size(), 1u);
+    if (bow < 0) {
+      EXPECT_EQ(label[0].anchor, (Vec2{0.5f, 1}));
+      EXPECT_NEAR(label[0].pos.y, apex.y - 2, 1e-4);
+    } else {
+      EXPECT_EQ(label[0].anchor, (Vec2{0.5f, 0}));
+      EXPECT_NEAR(label[0].pos.y, apex.y + 2, 1e-4);
+    }
+    const auto rings = all_of<theme::CircleShape>(shapes);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_LT(length(rings[2].center, apex), 1e-3);
+  }
+}
+
+TEST(CanvasInkLayers, DraggedLigadoBowIsClamped) {
+  struct Case {
+    Vec2 s, e;
+    float bow;
+  };
+  // Scale 0.5: screen lengths are half the page lengths.
+  const Case cases[] = {
+      {{0, 0}, {10, 0}, -8},          // 20 page points: the minimum; level counts as not lower
+      {{0, 0}, {10, 1}, 8},           // ends lower on screen: bends down
+      {{0, 0}, {200, 10}, 60},        // 400 page points: the maximum
+      {{0, 50}, {50, 0}, -31.1127f},  // ~141 page points, ending higher: bends up
+  };
+  for (const auto& c : cases) EXPECT_NEAR(dragged_ligado_bow(c.s, c.e, 0.5f), c.bow, 1e-3) << c.e.x;
+}
+
+TEST(CanvasInkLayers, RightToLeftTextsEndAtTheirBoxRightEdge) {
+  const PageFrame f(placement());
+  const TextBox box = [](std::string_view, float) { return Vec2{40, 10}; };
+  const Reshape keep = [](std::string_view t) { return "[" + std::string(t) + "]"; };
+  struct Case {
+    std::string text;
+    bool rtl;
+  };
+  const Case cases[] = {{"שלום", true}, {"سلام", true}, {"Allegro ع", true}, {"Allegro", false}, {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_right_to_left(c.text), c.rtl) << c.text;
+    theme::Shapes shapes;
+    HighlighterLists lists;
+    paint_text(f, text("t", c.text), false, box, keep, {shapes, lists});
+    const auto t = all_of<theme::TextShape>(shapes);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, "[" + c.text + "]");
+    EXPECT_EQ(t[0].anchor, c.rtl ? (Vec2{1, 0}) : (Vec2{0, 0})) << c.text;
+    EXPECT_EQ(t[0].pos, c.rtl ? (Vec2{250 + 20, 250}) : (Vec2{250, 250})) << c.text;
+    EXPECT_EQ(t[0].size, 10);
+  }
+  theme::Shapes shapes;
+  HighlighterLists lists;
+  paint_text(f, text("t", "Allegro"), true, box, keep, {shapes, lists});
+  const auto frame = all_of<theme::RectShape>(shapes);
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(frame[0].rect, (Rect{{248, 248}, {250 + 20 + 2, 250 + 5 + 2}}));
+  EXPECT_EQ(frame[0].stroke, (theme::Stroke{2, kSelectionBlue}));
+}
+
+TEST(CanvasInkLayers, VoiceFilterShowsOnlyTheChosenVoice) {
+  struct Case {
+    std::uint8_t voice;
+    bool on;
+    std::uint8_t chosen;
+    bool shown;
+  };
+  const Case cases[] = {{1, true, 2, false}, {3, true, 2, false}, {2, true, 2, true}, {0, true, 1, true},
+                        {9, true, 0, true},  {3, false, 1, true}, {0, true, 2, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(voice_visible(c.voice, c.on, c.chosen), c.shown) << int(c.voice) << " " << int(c.chosen);
+  }
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
+
+namespace client::canvas {
+namespace {
+
+using theme::Rect;
+using theme::Vec2;
+
+TEST(CanvasCommentSigns, RushHaloOffsetsAndOpacity) {
+  const Rect b{{100, 100}, {128, 122}};
+  EXPECT_TRUE(comment_sign_paint::rush_halo_shapes(b, 0).empty());
+  EXPECT_TRUE(comment_sign_paint::rush_halo_shapes(b, -1).empty());
+  struct Case {
+    float strength;
+    float inner, outer;
+    theme::Color32 inner_color, outer_color;
+  };
+  const Case cases[] = {
+      {1, 4, 7, theme::rgba(205, 45, 45, 255), theme::rgba(103, 23, 23, 128)},
+      {0.5f, 7, 10, theme::rgba(102, 22, 22, 127), theme::rgba(51, 11, 11, 64)},
+  };
+  for (const auto& c : cases) {
+    const auto shapes = comment_sign_paint::rush_halo_shapes(b, c.strength);
+    ASSERT_EQ(shapes.size(), 2u);
+    const auto& in = std::get<theme::RectShape>(shapes[0]);
+    const auto& out = std::get<theme::RectShape>(shapes[1]);
+    EXPECT_EQ(in.rect, b.expand(c.inner, c.inner)) << c.strength;
+    EXPECT_EQ(out.rect, b.expand(c.outer, c.outer)) << c.strength;
+    EXPECT_EQ(in.stroke, (theme::Stroke{3, c.inner_color})) << c.strength;
+    EXPECT_EQ(out.stroke, (theme::Stroke{1.5f, c.outer_color})) << c.strength;
+  }
+}
+
+TEST(CanvasCommentSigns, BadgeBodyBorderAndPlainLines) {
+  struct Case {
+    std::uint8_t kind;
+    theme::Color32 border;
+  };
+  const Case cases[] = {{0, theme::rgb(175, 120, 18)}, {1, theme::rgb(140, 106, 61)}, {2, theme::rgb(163, 110, 23)},
+                        {3, theme::rgb(136, 30, 30)},  {4, theme::rgb(32, 29, 26)},   {5, theme::rgb(158, 152, 142)}};
+  for (const auto& c : cases) EXPECT_EQ(comment_sign_paint::badge_border(c.kind), c.border) << int(c.kind);
+
+  const Rect b{{10, 20}, {38, 42}};  // 28 wide
+  const auto plain = comment_sign_paint::badge_shapes(b, 0);
+  ASSERT_EQ(plain.size(), 6u);
+  EXPECT_EQ(std::get<theme::RectShape>(plain[0]).rect, b.translate({0, 1.5f}));
+  EXPECT_EQ(std::get<theme::RectShape>(plain[1]).fill, theme::rgb(248, 192, 40));
+  EXPECT_EQ(std::get<theme::LineShape>(plain[5]).b.x - b.min.x, 12.5f);
+  // Every sign draws its glyph after the three badge shapes.
+  for (std::uint8_t kind = 1; kind <= 5; ++kind) {
+    const auto shapes = comment_sign_paint::badge_shapes(b, kind);
+    EXPECT_EQ(shapes.size(), 3 + comment_sign_paint::sign_glyph_shapes(b, kind).size()) << int(kind);
+    EXPECT_GT(shapes.size(), 3u);
+  }
+}
+
+TEST(CanvasRoundInk, OnePointIsOneDiscAndACornerSplits) {
+  const auto dot = round_ink::round_ink_shapes({{5, 5}}, theme::kBlack, 4);
+  ASSERT_EQ(dot.size(), 1u);
+  EXPECT_EQ(std::get<theme::CircleShape>(dot[0]), (theme::CircleShape{{5, 5}, 2, theme::kBlack, {}}));
+  EXPECT_TRUE(round_ink::round_ink_shapes({}, theme::kBlack, 4).empty());
+  const auto el = round_ink::round_ink_shapes({{0, 0}, {10, 0}, {10, 10}}, theme::kBlack, 2);
+  ASSERT_EQ(el.size(), 5u);  // two runs, three discs
+  EXPECT_TRUE(std::holds_alternative<theme::PathShape>(el[0]));
+  EXPECT_TRUE(std::holds_alternative<theme::PathShape>(el[1]));
+  EXPECT_EQ(std::get<theme::CircleShape>(el[3]).center, (Vec2{10, 0}));
+}
+
+TEST(CanvasPrivateLock, PadlockAroundTheNudgedPoint) {
+  const auto shapes = page_paint::private_lock_shapes({50, 60});
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(std::get<theme::CircleShape>(shapes[0]).center, (Vec2{49, 61}));
+  const auto& shackle = std::get<theme::PathShape>(shapes[2]);
+  ASSERT_EQ(shackle.points.size(), 9u);
+  EXPECT_NEAR(shackle.points[0].x, 47, 1e-5);
+  EXPECT_NEAR(shackle.points[4].y, 61 - 2.4f, 1e-5);
+  EXPECT_NEAR(shackle.points[8].x, 51, 1e-5);
+}
+
+}  // namespace
+}  // namespace client::canvas
+
+namespace client::highlighter_layer {
+namespace {
+
+using theme::Vec2;
+
+TEST(CanvasHighlighter, SimplifyDropsNearRepeatsAndReversals) {
+  auto turn = [](float degrees) {
+    const float r = degrees * 3.14159265f / 180;
+    return std::vector<Vec2>{{0, 0}, {10, 0}, {10 + 10 * std::cos(r), 10 * std::sin(r)}};
+  };
+  EXPECT_EQ(simplify(turn(170)).size(), 2u);
+  EXPECT_EQ(simplify(turn(140)).size(), 3u);
+  EXPECT_EQ(simplify({{0, 0}, {0.005f, 0}, {5, 0}}), (std::vector<Vec2>{{0, 0}, {5, 0}}));
+  EXPECT_EQ(simplify({{0, 0}, {0.005f, 0}}).size(), 2u);  // two points stay as they are
+}
+
+TEST(CanvasHighlighter, RecordShapes) {
+  const HighlighterStroke dot{{{5, 5}}, {255, 255, 0, 255}, 8};
+  EXPECT_EQ(std::get<theme::CircleShape>(*stroke_shape(dot, theme::kBlack)).radius, 4);
+  EXPECT_EQ(std::get<theme::CircleShape>(*voice_shape(dot, theme::kBlack)).radius, 8);
+  const HighlighterStroke huddle{{{5, 5}, {5.004f, 5}, {5, 5.003f}}, {255, 255, 0, 255}, 8};
+  EXPECT_FALSE(stroke_shape(huddle, theme::kBlack));
+  const HighlighterStroke line{{{0, 0}, {20, 0}, {40, 0}}, {255, 255, 0, 255}, 8};
+  EXPECT_EQ(std::get<theme::PathShape>(*voice_shape(line, theme::kBlack)).stroke.width, 16);
+  EXPECT_FALSE(stroke_shape({{}, {0, 0, 0, 255}, 3}, theme::kBlack));
+}
+
+TEST(CanvasHighlighter, MultiplyColourAndOneGroupPerColour) {
+  EXPECT_EQ(multiply_paint_rgb({255, 255, 0, 255}), (canvas::paint::RecordColor{255, 255, 0, 255}));
+  EXPECT_EQ(multiply_paint_rgb({0, 0, 0, 0}), (canvas::paint::RecordColor{255, 255, 255, 255}));
+  EXPECT_EQ(multiply_paint_rgb({0, 100, 200, 128}), (canvas::paint::RecordColor{127, 177, 227, 255}));
+
+  const HighlighterStroke a{{{0, 0}, {50, 0}}, {255, 230, 0, 255}, 10};
+  const HighlighterStroke b{{{25, -20}, {25, 20}}, {255, 230, 0, 255}, 10};
+  const HighlighterStroke c{{{0, 10}, {50, 10}}, {120, 200, 255, 255}, 10};
+  const Mesh same = mesh({a, b}, {}, 2);
+  ASSERT_EQ(same.groups.size(), 1u);
+  EXPECT_EQ(same.groups[0].index_count, same.indices.size());
+  const Mesh two = mesh({a, c, b}, {}, 2);
+  ASSERT_EQ(two.groups.size(), 2u);
+  EXPECT_EQ(two.groups[0].index_count, same.groups[0].index_count);  // a and b together
+  for (auto idx : two.indices) ASSERT_LT(idx, two.vertices.size());
+  // Inner triangles are opaque; the feathered edge fades to transparent.
+  bool faded = false;
+  for (const auto& v : two.vertices) faded = faded || (v.color >> 24) == 0;
+  EXPECT_TRUE(faded);
+
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(shape({}, {}, {}, false, 0, 1)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(shape({{{}, {0, 0, 0, 255}, 4}}, {}, {}, false, 0, 1)));
+  EXPECT_TRUE(std::holds_alternative<MultiplyCallback>(shape({a}, {}, {}, false, 3, 1)));
+  const auto plain = shape({a}, {c}, {}, true, 3, 1);
+  ASSERT_TRUE(std::holds_alternative<theme::Shapes>(plain));
+  EXPECT_EQ(std::get<theme::Shapes>(plain).size(), 2u);
+}
+
+}  // namespace
+}  // namespace client::highlighter_layer

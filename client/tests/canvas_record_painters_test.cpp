@@ -1,0 +1,418 @@
+#include <cmath>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "client/src/canvas/paint/masking_tape_painter.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/paint/string_painters.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/stamp_ink/stamp_ink.hpp"
+
+namespace client::canvas::paint {
+namespace {
+
+namespace mr = shared::metric_ruler;
+
+// 600 × 800 page points at scale 0.5, corner at (100, 50).
+PagePlacement placement() { return PagePlacement{0, {{100, 50}, {400, 450}}, {{0, 0}, {1000, 1000}}, 0.5f}; }
+
+template <class T>
+std::vector<T> all_of(const theme::Shapes& shapes) {
+  std::vector<T> out;
+  for (const auto& s : shapes)
+    if (const auto* t = std::get_if<T>(&s)) out.push_back(*t);
+  return out;
+}
+
+float length(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+mr::MetricRulerData ruler(mr::RulerSubdivision sub = mr::RulerSubdivision::Quarter) {
+  mr::MetricRulerData r;
+  r.id = "r";
+  r.start = {0.6f, 0.5f};
+  r.end = {0.1f, 0.5f};  // drawn from right to left
+  r.config.num_beats = 4;
+  r.config.subdivision = sub;
+  return r;
+}
+
+TEST(CanvasRulerPainter, PaintedFromTheLeftEndWithItsTicks) {
+  const PageFrame f(placement());
+  theme::Shapes out;
+  const Rect covered = paint_ruler(f, Rotation{0}, ruler(), std::nullopt, std::nullopt, {}, out);
+  const auto lines = all_of<theme::LineShape>(out);
+  ASSERT_EQ(lines.size(), 1u + 5u);  // the guide line and five beat ticks
+  // The line runs from x = 0.1 to 0.6 of the page: 300 page points, 150 on screen.
+  EXPECT_EQ(lines[0].a, (Vec2{130, 250}));
+  EXPECT_EQ(lines[0].b, (Vec2{280, 250}));
+  EXPECT_EQ(lines[0].stroke.color, theme::rgb(196, 187, 181));
+  EXPECT_EQ(lines[1].b, (Vec2{130, 250 - 12 * 0.5f}));  // beat tick 12 page points high
+  EXPECT_EQ(lines[1].stroke.width, 1.5f * 0.5f);
+  EXPECT_EQ(lines[1].stroke.color, record_color({212, 175, 55, 255}));
+  EXPECT_EQ(covered, (Rect{{130, 244}, {280, 250}}));
+}
+
+// The same page turned: a quarter turn swaps the sides of its rectangle on screen.
+PagePlacement turned(std::uint8_t q) {
+  PagePlacement p = placement();
+  if (q % 2) p.page_rect = {{100, 50}, {500, 350}};
+  return p;
+}
+
+TEST(CanvasRulerPainter, KeepsItsLengthUnderEveryQuarterTurn) {
+  for (std::uint8_t q = 0; q < 4; ++q) {
+    const PageFrame f(turned(q));
+    theme::Shapes out;
+    paint_ruler(f, Rotation{q}, ruler(), std::nullopt, std::nullopt, {}, out);
+    const auto guide = all_of<theme::LineShape>(out).front();
+    // 300 page points whichever way the page is turned.
+    EXPECT_NEAR(length(guide.a, guide.b), 150, 1e-3) << int(q);
+    // Its left end stands where the page's own point (0.1, 0.5) stands in the turned view.
+    const NormPoint v = Rotation{q}.to_view_point(0.1f, 0.5f);
+    EXPECT_LT(length(guide.a, f.norm({v.x, v.y})), 1e-3) << int(q);
+  }
+}
+
+TEST(CanvasRulerPainter, PlayheadIsClampedToTheRuler) {
+  const PageFrame f(placement());
+  struct Case {
+    float phase;
+    float x;
+  };
+  for (const Case c : {Case{1.3f, 280}, Case{-0.2f, 130}, Case{0.5f, 205}}) {
+    theme::Shapes out;
+    RulerPaint how;
+    how.playhead_phase = c.phase;
+    paint_ruler(f, Rotation{0}, ruler(), std::nullopt, std::nullopt, how, out);
+    const auto head = all_of<theme::LineShape>(out).back();
+    EXPECT_NEAR(head.a.x, c.x, 1e-3) << c.phase;
+    EXPECT_EQ(head.stroke, (theme::Stroke{0.75f, theme::rgba(43, 162, 86, 230)}));
+  }
+  theme::Shapes out;
+  RulerPaint selected;
+  selected.selected = true;
+  paint_ruler(f, Rotation{0}, ruler(), std::nullopt, std::nullopt, selected, out);
+  const auto rings = all_of<theme::CircleShape>(out);
+  ASSERT_EQ(rings.size(), 2u);
+  EXPECT_EQ(rings[0].center, (Vec2{280, 250}));
+  EXPECT_EQ(rings[1].center, (Vec2{130, 250}));
+}
+
+TEST(CanvasRulerPainter, ToneColours) {
+  struct Case {
+    mr::LineTone tone;
+    theme::Color32 color;
+  };
+  const Case cases[] = {
+      {mr::LineTone::Guide, theme::rgb(196, 187, 181)}, {mr::LineTone::Upper, theme::rgb(77, 150, 255)},
+      {mr::LineTone::Lower, theme::rgb(232, 168, 56)},  {mr::LineTone::Shared, theme::rgb(220, 20, 60)},
+      {mr::LineTone(7), theme::rgb(220, 20, 60)},       {mr::LineTone::Ink, record_color({10, 20, 30, 128})}};
+  for (const auto& c : cases) EXPECT_EQ(ruler_tone_color(c.tone, {10, 20, 30, 128}), c.color) << int(c.tone);
+}
+
+TEST(CanvasGuidePainter, DashesFourOnThreeOffAcrossCorners) {
+  shared::violin_guide::GuideLayout l;
+  l.strokes.push_back({{{0, 0}, {10, 0}, {10, 10}}, 0.5f, true});  // width below 1 counts as 1
+  l.dots.push_back({{5, 5}, 2});
+  l.labels.push_back({"sul G", {20, 20}, 10});
+  theme::Shapes out;
+  paint_guide_layout(out, l, {0, 0, 0, 255}, {100, 100}, 2);
+  const auto dashes = all_of<theme::LineShape>(out);
+  // Scale 2: the path is 40 long; dashes of 8 and gaps of 6: [0,8], [14,20)+(20,22], [28,36].
+  ASSERT_EQ(dashes.size(), 4u);
+  EXPECT_EQ(dashes[0].a, (Vec2{100, 100}));
+  EXPECT_EQ(dashes[0].b, (Vec2{108, 100}));
+  EXPECT_EQ(dashes[1].a, (Vec2{114, 100}));
+  EXPECT_EQ(dashes[2].b, (Vec2{120, 102}));  // the dash goes on round the corner
+  EXPECT_EQ(dashes[3].a, (Vec2{120, 108}));
+  EXPECT_EQ(dashes[3].b, (Vec2{120, 116}));
+  EXPECT_EQ(dashes[0].stroke.width, 1.0f);
+  EXPECT_EQ(all_of<theme::CircleShape>(out)[0].radius, 4);
+  const auto label = all_of<theme::TextShape>(out);
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(label[0].pos, (Vec2{140, 140}));
+  EXPECT_EQ(label[0].anchor, (Vec2{0.5f, 0.5f}));
+  EXPECT_EQ(label[0].size, 20);
+}
+
+TEST(CanvasStampPainters, StringNumbersAreCircledButXIsLarger) {
+  const PageFrame f(placement());
+  struct Case {
+    model::StringNumber n;
+    std::string text;
+    bool circle;
+    float size;
+  };
+  const Case cases[] = {{model::StringNumber::S1, "1", true, 0.95f * 10},
+                        {model::StringNumber::S6, "6", true, 0.95f * 10},
+                        {model::StringNumber::X, "X", false, 1.2f * 10}};
+  for (const auto& c : cases) {
+    model::StringStampData s;
+    s.pos = {0.5f, 0.5f};
+    s.number = c.n;
+    s.size = 20;
+    theme::Shapes out;
+    paint_stamp(f, s, false, out);
+    const auto t = all_of<theme::TextShape>(out);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, c.text);
+    EXPECT_FLOAT_EQ(t[0].size, c.size);
+    EXPECT_EQ(t[0].anchor, (Vec2{0.5f, 0.5f}));
+    const auto rings = all_of<theme::CircleShape>(out);
+    ASSERT_EQ(rings.size(), c.circle ? 1u : 0u);
+    if (c.circle) {
+      EXPECT_EQ(rings[0].center, (Vec2{250, 250}));
+      EXPECT_FLOAT_EQ(rings[0].radius, 7);
+      EXPECT_FLOAT_EQ(rings[0].stroke.width, 0.8f);
+      EXPECT_EQ(rings[0].fill, theme::kTransparent);
+    }
+  }
+  EXPECT_EQ(stamp_text(model::ZorvFinger::A), "a");
+  EXPECT_EQ(stamp_text(model::LhFinger::F0), "0");
+  EXPECT_EQ(stamp_text(model::Accidental::Flat), "\u266D");
+}
+
+TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
+  platform::crdt::Doc doc;
+  auto put = [&](std::string_view map, std::string id, const auto& rec) {
+    auto m = doc.get_or_insert_map(map);
+    auto txn = doc.transact_mut();
+    m.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(rec)));
+  };
+  put("metric_rulers_map", "r", ruler());
+  model::ZorvStampData z;
+  z.id = "z";
+  z.pos = {0.2f, 0.2f};
+  z.finger = model::ZorvFinger::M;
+  put("zorv_stamps_map", "z", z);
+  MarkupInput in;
+  in.placement = turned(1);
+  in.doc = &doc;
+  in.turn = Rotation{1};
+  in.drawing.playing_ruler = "r";
+  in.drawing.ruler_phase = 0.25f;
+  const PagePaint p = paint_page_markups(in);
+  const auto lines = all_of<theme::LineShape>(p.shapes);
+  ASSERT_EQ(lines.size(), 1u + 5u + 1u);  // guide, ticks, playhead
+  EXPECT_NEAR(length(lines[0].a, lines[0].b), 150, 1e-3);
+  const auto texts = all_of<theme::TextShape>(p.shapes);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "m");
+  const NormPoint v = Rotation{1}.to_view_point(0.2f, 0.2f);
+  EXPECT_EQ(texts[0].pos, PageFrame(in.placement).norm({v.x, v.y}));
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
+
+namespace client::canvas::paint {
+namespace {
+
+TEST(CanvasRulerPainter, ACustomRhythmShowsItsGlyphsInTheMusicFont) {
+  mr::MetricRulerData r;
+  r.start = {0.1f, 0.5f};
+  r.end = {0.6f, 0.5f};
+  r.config.num_beats = 2;
+  const mr::CustomRhythm rhythm{{{mr::NoteValue::Half, false, mr::Tuplet::None, false}}, std::nullopt};
+  const auto plain = metric_ruler_layout(r, std::nullopt, mr::BeamOverrides{}, 300, 12);
+  EXPECT_TRUE(plain.glyphs.empty());  // overrides without a rhythm change nothing
+  const auto custom = metric_ruler_layout(r, rhythm, std::nullopt, 300, 12);
+  ASSERT_EQ(custom.glyphs.size(), 1u + 2u);
+  theme::Shapes out;
+  const PageFrame f(PagePlacement{0, {{100, 50}, {400, 450}}, {{0, 0}, {1000, 1000}}, 0.5f});
+  float length = 0;
+  const auto at = ruler_placement(f, Rotation{0}, r.start, r.end, &length);
+  const Rect covered = paint_metric_ruler(out, custom, r.color, at, length);
+  const auto texts = all_of<theme::TextShape>(out);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].family, theme::Family::Smufl);
+  EXPECT_EQ(texts[0].anchor, (Vec2{0.5f, 1}));  // stands on the top rail
+  EXPECT_EQ(texts[1].anchor, (Vec2{0.5f, 0}));  // hangs below the bottom rail
+  EXPECT_EQ(texts[0].color, theme::rgb(77, 150, 255));
+  EXPECT_NEAR(covered.min.y, 250 - 57 * 0.5f, 1e-3);
+  EXPECT_NEAR(covered.max.y, 250 + 39 * 0.5f, 1e-3);
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
+
+namespace client::canvas::paint {
+namespace {
+
+using shared::violin_stamp::ViolinSymbol;
+
+TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
+  theme::Shapes down;
+  paint_violin_stamp(down, ViolinSymbol::DownBow, theme::kBlack, {100, 100}, 50);
+  ASSERT_EQ(down.size(), 3u);
+  EXPECT_EQ(std::get<theme::RectShape>(down[0]).rect, (Rect{{84, 85}, {116, 92}}));
+  EXPECT_EQ(std::get<theme::LineShape>(down[1]).stroke.width, 4);
+  EXPECT_TRUE(all_of<theme::TextShape>(down).empty());
+
+  theme::Shapes string2;
+  const Rect box = paint_violin_stamp(string2, ViolinSymbol::StringII, theme::kBlack, {100, 100}, 40);
+  const auto ring = all_of<theme::CircleShape>(string2);
+  ASSERT_EQ(ring.size(), 1u);
+  EXPECT_EQ(ring[0].radius, 20);
+  const auto text = all_of<theme::TextShape>(string2);
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].text, "II");
+  EXPECT_EQ(text[0].size, 20);
+  const auto [hx, hy] = *shared::stamp_ink::glyph_ratio("violin:II");
+  EXPECT_EQ(box, (Rect{{100 - hx * 40, 100 - hy * 40}, {100 + hx * 40, 100 + hy * 40}}));  // its measured ink
+
+  theme::Shapes senza;
+  const Rect wide = paint_violin_stamp(senza, ViolinSymbol::SenzaSord, theme::kBlack, {0, 0}, 10);
+  EXPECT_NEAR(wide.max.x, 13.3f, 1e-4);  // its measured ink row
+  EXPECT_EQ(violin_text(ViolinSymbol::Pos3).text, "III\u00AA");
+  EXPECT_EQ(violin_text(ViolinSymbol::SnapPizz).text, "");
+
+  // A half-transparent stamp colour is converted like every record colour.
+  shared::violin_stamp::ViolinStampData s;
+  s.symbol = ViolinSymbol::LeftHandPizz;
+  s.color = {200, 0, 0, 128};
+  theme::Shapes out;
+  paint_stamp(PageFrame(placement()), s, true, out);
+  EXPECT_EQ(all_of<theme::TextShape>(out)[0].color, record_color({200, 0, 0, 128}));
+  EXPECT_EQ(all_of<theme::RectShape>(out).size(), 1u);  // the selection box
+}
+
+TEST(CanvasStringPainters, PianoAndNotationStamps) {
+  using shared::piano_stamp::PianoSymbol;
+  struct Case {
+    PianoSymbol symbol;
+    float factor;
+  };
+  for (const Case c :
+       {Case{PianoSymbol::Finger1, 0.8f}, Case{PianoSymbol::PedalDown, 1.6f}, Case{PianoSymbol::Sostenuto, 0.55f}}) {
+    shared::piano_stamp::PianoStampData s;
+    s.symbol = c.symbol;
+    theme::Shapes out;
+    paint_piano_stamp(out, s, theme::kBlack, {50, 50}, 20);
+    const auto t = all_of<theme::TextShape>(out);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, s.label());
+    EXPECT_FLOAT_EQ(t[0].size, 20 * c.factor) << int(c.symbol);
+  }
+  using shared::notation_stamp::NotationSymbol;
+  theme::Shapes out;
+  const Rect box = paint_notation_stamp(out, NotationSymbol::DynamicPPP, theme::kBlack, {0, 0}, 10);
+  const auto t = all_of<theme::TextShape>(out);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].family, theme::Family::Smufl);
+  EXPECT_FLOAT_EQ(t[0].size, 10 * shared::notation_stamp::scale(NotationSymbol::DynamicPPP));
+  EXPECT_NEAR(box.max.x, 7.58f, 1e-4);  // the kept ratio row
+  theme::Shapes plain;
+  paint_notation_stamp(plain, NotationSymbol::Staccato, theme::kBlack, {0, 0}, 10);
+  EXPECT_EQ(all_of<theme::TextShape>(plain)[0].family, theme::Family::Proportional);
+}
+
+TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {
+  theme::Shapes out;
+  paint_grips(out, GripPoints{{Vec2{10, 10}, Vec2{30, 10}, Vec2{50, 10}}, {70, 10}, 2}, false, theme::rgb(148, 85, 23));
+  const auto discs = all_of<theme::CircleShape>(out);
+  ASSERT_EQ(discs.size(), 4u);
+  for (const auto& d : discs) EXPECT_EQ(d.radius, 5);
+  EXPECT_EQ(discs[0].fill, theme::rgba(244, 244, 244, 230));
+  EXPECT_EQ(all_of<theme::LineShape>(out).size(), 2u + 5u + 3u);
+  EXPECT_EQ(all_of<theme::PathShape>(out).size(), 1u);  // the play triangle
+  theme::Shapes playing;
+  paint_grips(playing, GripPoints{{Vec2{10, 10}, Vec2{30, 10}, Vec2{50, 10}}, {70, 10}, 8}, true, theme::kBlack);
+  EXPECT_TRUE(all_of<theme::PathShape>(playing).empty());
+  EXPECT_EQ(all_of<theme::RectShape>(playing).size(), 1u);  // the stop square
+}
+
+TEST(CanvasStringPainters, TakeBadge) {
+  theme::Shapes out;
+  paint_take_badge(out, 12, false, {100, 100}, 20, {18, 12});
+  const auto texts = all_of<theme::TextShape>(out);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "\u266A12");
+  const auto rect = std::get<theme::RectShape>(out[0]);
+  EXPECT_EQ(rect.rect, (Rect{{100 + 17 + 6.5f - 13, 83 - 7}, {100 + 17 + 6.5f + 13, 83 + 7}}));
+  EXPECT_EQ(rect.rounding, 7);
+  EXPECT_TRUE(all_of<theme::CircleShape>(out).empty());
+  theme::Shapes fresh;
+  paint_take_badge(fresh, 1, true, {100, 100}, 20, {12, 12});
+  EXPECT_EQ(all_of<theme::CircleShape>(fresh).size(), 1u);
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
+
+namespace client::canvas::paint {
+namespace {
+
+TEST(CanvasPageMarkups, RulerAndHairpinPreviewsWhileDragged) {
+  MarkupInput in;
+  in.placement = placement();  // 600 × 800 page points at scale 0.5, corner (100, 50)
+  // A click rather than a drag places a ruler a fifth of the page wide.
+  in.drawing.ruler_drag = DragInProgress{0, {0.5f, 0.5f}, 0, {0.505f, 0.5f}};
+  const auto clicked = all_of<theme::LineShape>(paint_page_markups(in).shapes);
+  ASSERT_FALSE(clicked.empty());
+  EXPECT_NEAR(length(clicked[0].a, clicked[0].b), 0.2f * 300, 1e-3);
+  EXPECT_EQ(clicked[0].a, (Vec2{250, 250}));
+  // On another page, nothing.
+  in.drawing.ruler_drag = DragInProgress{0, {0.5f, 0.5f}, 1, {0.9f, 0.5f}};
+  EXPECT_TRUE(paint_page_markups(in).shapes.empty());
+  in.drawing.ruler_drag.reset();
+
+  in.drawing.hairpin_drag = DragInProgress{0, {0.2f, 0.5f}, 0, {0.6f, 0.5f}};
+  const auto hairpin = paint_page_markups(in).shapes;
+  EXPECT_FALSE(hairpin.empty());
+  // Too short to place: no preview.
+  in.drawing.hairpin_drag = DragInProgress{0, {0.2f, 0.5f}, 0, {0.2001f, 0.5f}};
+  EXPECT_TRUE(paint_page_markups(in).shapes.empty());
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
+
+namespace client::canvas::masking_tape_painter {
+namespace {
+
+TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
+  namespace mt = shared::masking_tape;
+  std::size_t dashed_seen = 0;
+  for (mt::TapeStyle look : {mt::TapeStyle::Ivory, mt::TapeStyle::Graphite, mt::TapeStyle::White}) {
+    for (auto [selected, opacity, unveil] : {std::tuple{false, 1.0f, 0.0f}, std::tuple{true, 1.0f, 0.0f},
+                                             std::tuple{false, 0.5f, 0.0f}, std::tuple{true, 1.0f, 0.4f}}) {
+      const auto prims = mt::layout_unveiling(look, {10, 20, 40, 30}, selected, opacity, unveil);
+      theme::Shapes out;
+      paint_masking_tape(out, look, {10, 20, 40, 30}, selected, {100, 200}, opacity, unveil, 2);
+      std::size_t dashed = 0, lines = 0, rects = 0;
+      for (const auto& p : prims) {
+        dashed += p.kind == mt::PrimitiveKind::DashedOutline;
+        rects += p.kind != mt::PrimitiveKind::DashedOutline;
+      }
+      for (const auto& s : out) {
+        if (const auto* l = std::get_if<theme::LineShape>(&s)) {
+          ++lines;
+          EXPECT_LE(std::hypot(l->b.x - l->a.x, l->b.y - l->a.y), 8 + 1e-3);  // dashes of 4 × scale
+        }
+      }
+      EXPECT_EQ(out.size() - lines, rects) << int(look) << selected;
+      dashed_seen += dashed;
+      if (dashed) {
+        EXPECT_GT(lines, 0u);
+        // The first dash starts at the mapped top-left corner and runs 8 along the top.
+        const auto* first = std::get_if<theme::LineShape>(&out[rects == 0 ? 0 : out.size() - lines]);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(std::hypot(first->b.x - first->a.x, first->b.y - first->a.y), 8, 1e-3);
+      }
+      if (!prims.empty() && prims[0].kind == mt::PrimitiveKind::Fill) {
+        const auto& r = std::get<theme::RectShape>(out[0]);
+        EXPECT_EQ(r.rect.min, (Vec2{100 + prims[0].rect[0] * 2, 200 + prims[0].rect[1] * 2}));
+        EXPECT_EQ(r.rounding, prims[0].radius * 2);
+      }
+    }
+  }
+  EXPECT_GT(dashed_seen, 0u);  // some look draws a dashed outline
+}
+
+}  // namespace
+}  // namespace client::canvas::masking_tape_painter
