@@ -1,5 +1,4 @@
 // The stored reading: its writer, its fingerprint of the pages, its reader, and page keeping.
-// This file is the pdf module's JSON codec for the stored record.
 #include "score_reader/src/pdf/carried.hpp"
 
 #include <fmt/format.h>
@@ -13,25 +12,11 @@
 #include <cmath>
 #include <set>
 
-#include "base/src/codec_templates.hpp"
 #include "base/src/hash.hpp"
-#include "base/src/json_codec.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
 
-namespace score_reader::pdf {
-
-struct Carried {
-  uint32_t version = 0;
-  std::string print;
-  std::vector<notation::PageNotation> pages;
-  TESSALINE_RECORD(Carried, version, print, pages)
-};
-
-}  // namespace score_reader::pdf
-
-TESSALINE_JSON_CODEC(score_reader::pdf::Carried)
 
 namespace score_reader::pdf {
 
@@ -303,17 +288,6 @@ std::string pages_print(QPDF& document) {
 
 std::string pages_print(const ScorePdf& score) { return pages_print(*score.impl().qpdf); }
 
-std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view text, std::size_t page_count,
-                                                                std::string_view print) {
-  auto carried = base::json::read<Carried>(text);
-  if (!carried) return std::nullopt;
-  if (carried->version != kCarriedVersion || carried->pages.size() != page_count || carried->print != print)
-    return std::nullopt;
-  for (const notation::PageNotation& p : carried->pages)
-    if (!p.validate()) return std::nullopt;
-  return std::move(carried->pages);
-}
-
 std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score) {
   QPDF& q = *score.impl().qpdf;
   try {
@@ -336,15 +310,9 @@ base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
   std::string error;
   auto q = parsed(pdf, &error);
   if (!q) return base::err("Could not read the PDF: " + error);
-  Carried record{kCarriedVersion, pages_print(*q), pages};
-  std::string json = base::json::write(record);
-  // A number that is not finite is written as null, which no reader takes back: storing it would
-  // report success and lose the reading.
-  auto back = base::json::read<Carried>(json);
-  if (!back) return base::err("Could not write the reading: a value in it is not a finite number (" + back.error() + ")");
-  for (const notation::PageNotation& p : pages)
-    if (auto ok = p.validate(); !ok) return base::err("Could not write the reading: " + ok.error());
-
+  auto text = carried_text(pages_print(*q), pages);
+  if (!text) return base::err("Could not write the reading: " + text.error());
+  const std::string& json = *text;
   std::string data = json;
   bool packed = false;
   {

@@ -38,6 +38,10 @@ std::string pages_print(QPDF& document);
 // The stored reading when it belongs to the document as it is now; nothing on any doubt.
 std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score);
 
+// The compact JSON text of the stored record, or why it cannot be stored (a number that is not
+// finite, an index outside its page).
+base::Result<std::string> carried_text(std::string_view print, const std::vector<notation::PageNotation>& pages);
+
 // The text of a stored reading read and checked against a document of `page_count` pages and the
 // given print: version 1, one reading per page, the same print, every index inside its page.
 std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view text, std::size_t page_count,
