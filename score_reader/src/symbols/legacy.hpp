@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "score_reader/src/primitives.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
@@ -19,10 +20,24 @@ std::optional<uint32_t> opus_glyph_number(uint16_t number, float width);
 std::optional<Symbol> mscore(uint32_t unicode);
 Symbol tef(uint32_t code, float width);
 std::optional<uint8_t> capella_byte(const primitives::MusicGlyph& glyph);
-std::optional<uint8_t> capella_byte(uint32_t code, uint32_t unicode);
+// The capella byte of a glyph: from its glyph number (its name "g<n>", or its code in an Identity
+// font) through the glyph-order table of the font, or from its character.
+std::optional<uint8_t> capella_byte(std::string_view font, uint32_t code, uint32_t unicode,
+                                    const std::optional<std::string>& name);
 Symbol capella_width(uint8_t byte, float width);
 Symbol capella(uint8_t byte);
 Symbol family_table(std::string_view family_name, uint32_t code, uint32_t unicode);
 Symbol musixtex(uint32_t code);
+// The nominal width in ems of a MusiXTeX glyph whose width the font-name tests rely on.
+std::optional<float> musixtex_nominal_width(uint32_t code);
+
+// The Mup Type 3 font: glyph name, code, width range in thousandths of an em, symbol.
+struct MupRow {
+  const char* name;
+  uint32_t code;
+  float min_width, max_width;
+  Symbol symbol;
+};
+const std::vector<MupRow>& mup_rows();
 
 }  // namespace score_reader::symbols::legacy

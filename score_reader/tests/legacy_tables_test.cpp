@@ -1,0 +1,132 @@
+// The glyph tables of fonts that follow neither SMuFL nor the Maestro layout, read through the
+// classification every glyph goes through.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/legacy.hpp"
+
+using namespace score_reader::symbols;
+using score_reader::primitives::MusicGlyph;
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+struct Named {
+  const char* font;
+  uint32_t code;
+  uint32_t unicode;
+  std::optional<std::string> name;
+  const char* want;
+};
+
+TEST(LegacyTables, ClassifiedByFontAndCharacter) {
+  const std::vector<Named> cases = {
+      // capella: the character's Mac Roman byte, or its own low byte in capella3Regular.
+      {"capella3", 0x8B, 0x00E3, std::nullopt, "Unknown"},
+      {"capella3Regular", 0xE3, 0x00E3, std::nullopt, "Head(Whole)"},
+      {"capella3", 0x41, 0x0041, std::nullopt, "Clef(G)"},
+      {"capella3", 0xE5, 0xF0E5, std::nullopt, "Head(Black)"},
+      // Glyph numbers, from the code of an Identity font or from a "g" name, through either order.
+      {"capella3 Identity-H", 29, kNone, std::nullopt, "Clef(G)"},
+      {"capella3 Identity-H (glyph order B)", 20, kNone, std::nullopt, "Clef(G)"},
+      {"capella3 (glyph order B)", 0, kNone, std::string("g20"), "Clef(G)"},
+      {"capella3", 0, kNone, std::string("g+155"), "Head(Whole)"},
+      {"capella3", 0, kNone, std::string("g20"), "Digit(8)"},
+      {"capella3", 0, kNone, std::string("gx"), "Unknown"},
+      {"capella3", 0, kNone, std::string("g70000"), "Unknown"},
+      // NoteWorthy: the character below U+0080, else the code; two punctuation marks are flags.
+      {"NWCV15", 0x6B, 0x006B, std::nullopt, "Head(Black)"},
+      {"NWCV15", 0x6B, 0x2021, std::nullopt, "Flag { up: false, count: 1 }"},
+      {"NWCV15", 0x6B, 0x201A, std::nullopt, "Flag { up: true, count: 1 }"},
+      {"NWCV15", 0x4F, 0x00F8, std::nullopt, "GraceSlash"},
+      {"NWCV15", 0x4E, kNone, std::nullopt, "GraceHead"},
+      {"NWCV15", 0x6F, 0x6F, std::nullopt, "Rest(Eighth)"},
+      {"NWCV15", 0x16B, kNone, std::nullopt, "Unknown"},
+      {"NWCV15", 0x70, 0x70, std::nullopt, "Rest(Sixteenth)"},
+      // MuseScore's older font.
+      {"MScore-20", 0, 0xE12D, std::nullopt, "Head(Black)"},
+      {"MScore-20", 0, 0xE10B, std::nullopt, "Rest(ThirtySecond)"},
+      {"MScore-20", 0, 0xE19E, std::nullopt, "Clef(G)"},
+      {"MScore-20", 0, 0xE1FF, std::nullopt, "Unknown"},
+      // TTKStava, AloisenNew, ExtraSymbols.
+      {"TTKStava", 0, 0xE019, std::nullopt, "Rest(Quarter)"},
+      {"TTKStava", 0, 0xE08B, std::nullopt, "Digit(9)"},
+      {"TTKStava", 0, 0xE0AB, std::nullopt, "Ignored"},
+      {"AloisenNew", 0, 0x22, std::nullopt, "Accidental(Flat)"},
+      {"AloisenNew", 0, 0xF3, std::nullopt, "TupletDigit(3)"},
+      {"AloisenNew", 0, 'e', std::nullopt, "Rest(Sixteenth)"},
+      {"ExtraSymbols", 0, 'n', std::nullopt, "Accidental(Natural)"},
+      {"ExtraSymbols", 0, 'x', std::nullopt, "Unknown"},
+      // Mup: by the code.
+      {"Type3 Mup", 71, kNone, std::nullopt, "Head(Black)"},
+      {"Type3 Mup", 80, kNone, std::nullopt, "Rest(ThirtySecond)"},
+      {"Type3 Mup", 72, kNone, std::nullopt, "Flag { up: false, count: 1 }"},
+      {"Type3 Mup", 99, kNone, std::nullopt, "Unknown"},
+      // MusiXTeX: by the code; beam pieces are left to the beam drawing.
+      {"TeXMUSIX20-Regular", 160, 0x00A0, std::nullopt, "Ignored"},
+      {"TeXMUSIX20-Regular", 188, kNone, std::nullopt, "Unknown"},
+      {"TeXMUSIX20-Regular", 42, kNone, std::nullopt, "Flag { up: true, count: 3 }"},
+      {"TeXMUSIX20-Regular", 46, kNone, std::nullopt, "Flag { up: false, count: 2 }"},
+      {"TeXMUSIX20-Regular", 83, 'S', std::nullopt, "CommonTime"},
+      {"TeXMUSIX20-Regular", 76, kNone, std::nullopt, "Clef(C)"},
+  };
+  for (const Named& c : cases)
+    EXPECT_EQ(classify_named(c.font, c.code, c.unicode, c.name).text(), c.want)
+        << c.font << " code " << c.code << " U+" << std::hex << c.unicode << " " << c.name.value_or("");
+}
+
+TEST(LegacyTables, WidthsDecideCapellaAndTefGlyphs) {
+  struct Case {
+    const char* font;
+    uint32_t code;
+    uint32_t unicode;
+    float advance;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      // capella: the byte and a width within 1.5 % (at least 1.5) of the row's.
+      {"capella3", 0x41, 0x41, 656, "Clef(G)"},
+      {"capella3", 0x41, 0x41, 665.5f, "Clef(G)"},
+      {"capella3", 0x41, 0x41, 667, "Unknown"},
+      {"capella3", 0xE4, 0xF0E4, 325, "Head(Half)"},
+      {"capella3", 0x2E, 0x2E, 471.4f, "Dot"},
+      {"capella3", 0x2E, 0x2E, 200, "Unknown"},
+      // tef: the code and a width within 1.5.
+      {"tef1", 91, 91, 573, "Clef(G)"},
+      {"tef1", 91, 91, 574.4f, "Clef(G)"},
+      {"tef1", 91, 91, 575, "Unknown"},
+      {"tefnotes", 138, 138, 300, "Head(Diamond)"},
+      {"tef1", 99, 99, 300, "Unknown"},
+  };
+  for (const Case& c : cases) {
+    MusicGlyph g;
+    g.font = c.font;
+    g.code = c.code;
+    g.unicode = c.unicode;
+    g.advance = c.advance;
+    EXPECT_EQ(classify_glyph(g).text(), c.want) << c.font << " " << c.code << " width " << c.advance;
+  }
+}
+
+TEST(LegacyTables, EveryCapellaWidthRowAgreesWithTheByteTable) {
+  // Each width row's byte names a symbol; the rows' own widths classify as that symbol.
+  int rows = 0;
+  for (int b = 0; b <= 0xFF; ++b) {
+    Symbol by_byte = legacy::capella(uint8_t(b));
+    for (float w = 150; w <= 760; w += 1) {
+      Symbol s = legacy::capella_width(uint8_t(b), w);
+      if (s.is(SymbolKind::Unknown)) continue;
+      EXPECT_EQ(s, by_byte) << std::hex << b;
+      ++rows;
+      break;
+    }
+  }
+  // The 50 rows name 50 distinct bytes.
+  EXPECT_EQ(rows, 50);
+}
+
+}  // namespace
