@@ -130,3 +130,81 @@ TEST(LegacyTables, EveryCapellaWidthRowAgreesWithTheByteTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MaestroLayout, CodesNamesAndUnicodeComeBackToTheLayoutCharacter) {
+  const std::vector<Named> cases = {
+      {"Maestro", 0x26, kNone, std::nullopt, "Clef(G)"},
+      {"Opus", 0x4B, 0x4B, std::nullopt, "Flag { up: true, count: 3 }"},
+      {"Maestro", 0x4B, 0x4B, std::nullopt, "Flag { up: false, count: 2 }"},
+      // A symbol font's private range, through Mac Roman.
+      {"Maestro", 0x26, 0xF026, std::nullopt, "Clef(G)"},
+      {"Sonata", 0xCE, 0xF0CE, std::nullopt, "Rest(Quarter)"},
+      {"Maestro", 0x4F, 0xF04F, std::nullopt, "Head(Diamond)"},
+      // Glyph numbers of the Maestro font.
+      {"Maestro", 0, kNone, std::string("g2"), "Ignored"},
+      {"Maestro", 0, kNone, std::string("g9"), "Clef(G)"},
+      {"Maestro", 0, kNone, std::string("g+177"), "Head(Black)"},
+      {"Maestro", 0, kNone, std::string("g3"), "Unknown"},
+      // The Symbol encoding's character of the byte below the code stands for the code.
+      {"Maestro", 0x42, 0x0391, std::nullopt, "Clef(C)"},
+      {"Maestro", 0x23, 0x2200, std::nullopt, "Accidental(Sharp)"},
+      // The whole rest on "!" without a character.
+      {"Maestro", 0x21, kNone, std::nullopt, "Rest(Whole)"},
+      {"Maestro", 0x21, 0xFFFD, std::nullopt, "Rest(Whole)"},
+      // A replacement character leaves the code to speak.
+      {"Maestro", 0xB5, 0xFFFD, std::nullopt, "Accidental(Natural)"},
+      // Maestro's own additions, and Opus-like fonts' differences.
+      {"Maestro", 0x41, 0x41, std::nullopt, "Accidental(Flat)"},
+      {"Sonata", 0x41, 0x41, std::nullopt, "Unknown"},
+      {"Maestro", 0xA0, 0x2020, std::nullopt, "Clef(G8va)"},
+      {"Opus", 0x6F, 0x6F, std::nullopt, "Ignored"},
+      {"Opus", 0xDD, 0x2039, std::nullopt, "Accidental(DoubleSharp)"},
+      {"Sonata", 0xDC, 0x2039, std::nullopt, "Accidental(DoubleSharp)"},
+      {"Sonata", 0xDD, 0x2039, std::nullopt, "Unknown"},
+      {"OpusOrnaments", 0xB4, 0xA5, std::nullopt, "Ornament(Trill)"},
+      // The Type 3 copies of Sonata.
+      {"Type3 Sonata", 0x45, 0x45, std::nullopt, "Note { head: Black, up: false, flags: 1 }"},
+      {"Type3 Sonata", 0xA3, 0xA3, std::nullopt, "TupletDigit(3)"},
+      {"Type3 Sonata", 0x21, kNone, std::string("exclam"), "Clef(G8vb)"},
+      {"Type3 Sonata", 0x30, 0x30, std::nullopt, "Digit(0)"},
+      // Opus Special.
+      {"OpusSpecial", 0x2122 & 0xFF, 0x2122, std::nullopt, "Dot"},
+      {"OpusSpecial", 0xBD, 0xF0BD, std::nullopt, "Ignored"},
+      {"OpusSpecial", 0x41, 0x41, std::nullopt, "Unknown"},
+      {"OpusSpecial", 0x7E, 0x7E, std::nullopt, "Head(HollowDiamond)"},
+      {"OpusSpecial", 0xD2, kNone, std::nullopt, "Ottava { octaves: 1, down: Some(false) }"},
+      {"OpusSpecial", 0xDA, kNone, std::nullopt, "Ignored"},
+  };
+  for (const Named& c : cases)
+    EXPECT_EQ(classify_named(c.font, c.code, c.unicode, c.name).text(), c.want)
+        << c.font << " code " << std::hex << c.code << " U+" << c.unicode << " " << c.name.value_or("");
+}
+
+TEST(MaestroLayout, OpusGlyphNumbersAndOpusSpecialWidths) {
+  struct Case {
+    uint32_t code;
+    const char* name;
+    float advance;
+    const char* want;
+  };
+  // "Opus" glyphs named by number: the row's character when the width agrees within 1.5.
+  const std::vector<Case> cases = {
+      {0x26, "g71", 800, "Clef(G)"},      {0x26, "g71", 801.5f, "Clef(G)"}, {0x26, "g71", 802, "Unknown"},
+      {0x4B, "g17", 337, "Flag { up: true, count: 3 }"}, {0x20, "g99", 300, "Unknown"},
+  };
+  for (const Case& c : cases) {
+    MusicGlyph g;
+    g.font = "Opus";
+    g.code = c.code;
+    g.name = c.name;
+    g.advance = c.advance;
+    EXPECT_EQ(classify_glyph(g).text(), c.want) << c.name << " " << c.advance;
+  }
+  EXPECT_EQ(legacy::opus_special_width(0xF0E3, 525), legacy::WidthAnswer::Within);
+  EXPECT_EQ(legacy::opus_special_width(0xF0E3, 526), legacy::WidthAnswer::Other);
+  EXPECT_EQ(legacy::opus_special_width(0xF041, 520), legacy::WidthAnswer::NotListed);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/tables.hpp"
 
 namespace score_reader::symbols::legacy {
 
@@ -466,9 +467,364 @@ std::optional<float> musixtex_nominal_width(uint32_t code) {
   }
 }
 
-// The Maestro-layout and Opus Special tables are not built yet: their glyphs stay Unknown.
-Symbol maestro_layout(std::string_view, uint32_t, uint32_t, const std::optional<std::string>&) { return {}; }
-Symbol opus_special(uint32_t) { return {}; }
-std::optional<uint32_t> opus_glyph_number(uint16_t, float) { return std::nullopt; }
+namespace {
+
+Symbol maestro_table(uint32_t c) {
+  if (c >= '0' && c <= '9') return digit(int(c - '0'));
+  switch (c) {
+    case 0x23: return acc(Accidental::Sharp);
+    case 0x26: return clef(Clef::G);
+    case 0x2E: return dot();
+    case 0x3F: return clef(Clef::F);
+    case 0x42: return clef(Clef::C);
+    case 0x43: return unit(K::CutTime);
+    case 0x49:
+    case 0x4D: return Symbol::ornament(Ornament::Mordent);
+    case 0x4A: return down(1);
+    case 0x4B:
+    case 0x52: return down(2);
+    case 0x54: return Symbol::ornament(Ornament::Turn);
+    case 0x56: return clef(Clef::G8vb);
+    case 0x57: return head(Head::Breve);
+    case 0x62: return acc(Accidental::Flat);
+    case 0x63: return unit(K::CommonTime);
+    case 0x6A: return up(1);
+    case 0x6B:
+    case 0x72: return up(2);
+    case 0x6D: return Symbol::ornament(Ornament::Prall);
+    case 0x6E:
+    case 0xB5: return acc(Accidental::Natural);
+    case 0x77: return head(Head::Whole);
+    case 0xAE: return rest(Value::ThirtySecond);
+    case 0xB7:
+    case 0x201A: return head(Head::Diamond);
+    case 0xBA:
+    case 0x222B: return acc(Accidental::DoubleFlat);
+    case 0xD3: return rest(Value::Half);
+    case 0xDC: return acc(Accidental::DoubleSharp);
+    case 0x152: return rest(Value::Quarter);
+    case 0x153: return head(Head::Black);
+    case 0x178: return Symbol::ornament(Ornament::Trill);
+    case 0x2D9: return head(Head::Half);
+    case 0x2030: return rest(Value::Eighth);
+    case 0x2211: return rest(Value::Whole);
+    case 0x221A: return Symbol::ottava(1, false);
+    case 0x2248: return rest(Value::Sixteenth);
+    case 0x20:
+    case 0x22:
+    case 0x25:
+    case 0x2A:
+    case 0x2B:
+    case 0x2C:
+    case 0x2D:
+    case 0x3C:
+    case 0x3E:
+    case 0x40:
+    case 0x46:
+    case 0x50:
+    case 0x53:
+    case 0x55:
+    case 0x5A:
+    case 0x5E:
+    case 0x66:
+    case 0x67:
+    case 0x70:
+    case 0x73:
+    case 0x75:
+    case 0x7E:
+    case 0xAF:
+    case 0xB0:
+    case 0xB4:
+    case 0xBB:
+    case 0xC6:
+    case 0xCD:
+    case 0xCF:
+    case 0xDF:
+    case 0xFF:
+    case 0x192:
+    case 0x2C6:
+    case 0x2D8:
+    case 0x220F:
+    case 0x2264:
+    case 0x2265:
+    case 0xFB01:
+    case 0xFB02: return ignored();
+    default: return {};
+  }
+}
+
+// What some fonts of the layout put elsewhere or add to it; nothing for the common layout.
+std::optional<Symbol> layout_adjusted(std::string_view font, const std::string& l, uint32_t code, uint32_t c) {
+  const bool opus_like = l.starts_with("opus") || l.starts_with("helsinki");
+  if (l.starts_with("opusornaments") && c == 0xA5) return Symbol::ornament(Ornament::Trill);
+  if (!opus_like) {
+    if (l.find("maestro") != std::string::npos) {
+      if (c == 0x41) return acc(Accidental::Flat);
+      if (c == 0x4E) return acc(Accidental::Natural);
+      if (c == 0x6F) return ignored();
+      if (c == 0xCA) return clef(Clef::F8va);
+      if (c == 0x2020) return clef(Clef::G8va);
+    }
+    if ((font == "Type3 Sonata" || code == 0xDC) && c == 0x2039) return acc(Accidental::DoubleSharp);
+    return std::nullopt;
+  }
+  switch (c) {
+    case 0x27:
+    case 0x2B:
+    case 0x2C:
+    case 0x2D:
+    case 0x6F:
+    case 0xB0:
+    case 0xC6:
+    case 0x2264:
+    case 0x2265: return ignored();
+    case 0x4B: return up(3);
+    case 0xD4: return down(3);
+    case 0xAE: return rest(Value::ThirtySecond);
+    case 0x2018: return unit(K::BarRepeat);
+    case 0x2039: return acc(Accidental::DoubleSharp);
+    case 0x203A: return head(Head::Breve);
+    case 0x222B: return acc(Accidental::DoubleFlat);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<Symbol> sonata_type3(uint32_t c) {
+  switch (c) {
+    case 0x45: return Symbol::note(Head::Black, false, 1);
+    case 0x48: return Symbol::note(Head::Half, false, 0);
+    case 0x49: return acc(Accidental::Sharp);
+    case 0x51: return Symbol::note(Head::Black, false, 0);
+    case 0x65: return Symbol::note(Head::Black, true, 1);
+    case 0x68: return Symbol::note(Head::Half, true, 0);
+    case 0x71: return Symbol::note(Head::Black, true, 0);
+    case 0x7B:
+    case 0x7E: return ignored();
+    case 0xA3: return Symbol::tuplet_digit(3);
+    case 0xA7: return Symbol::tuplet_digit(6);
+    case 0x221E: return Symbol::tuplet_digit(5);
+    case 0xBF: return acc(Accidental::DoubleSharp);
+    case 0xC8:
+    case 0xE5: return unit(K::GraceSlash);
+    case 0xE4: return unit(K::GraceHead);
+    default: return std::nullopt;
+  }
+}
+
+// The characters the Symbol font encoding gives the bytes 0x20 to 0x7E (Delta and Omega also
+// have their mathematical forms).
+char32_t symbol_encoding(uint8_t b) {
+  static constexpr char32_t kUpper[] = {
+      0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1,
+      0x039A, 0x039B, 0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5,
+      0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B, 0x2234, 0x005D, 0x22A5, 0x005F};  // 0x40-0x5F
+  static constexpr char32_t kLower[] = {
+      0xF8E5, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5,
+      0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5,
+      0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C};  // 0x60-0x7E
+  switch (b) {
+    case 0x22: return 0x2200;
+    case 0x24: return 0x2203;
+    case 0x27: return 0x220B;
+    case 0x2A: return 0x2217;
+    case 0x2D: return 0x2212;
+    default: break;
+  }
+  if (b >= 0x40 && b <= 0x5F) return kUpper[b - 0x40];
+  if (b >= 0x60 && b <= 0x7E) return kLower[b - 0x60];
+  return b;
+}
+
+bool symbol_encodes(uint8_t b, uint32_t u) {
+  if (symbol_encoding(b) == u) return true;
+  return (b == 0x44 && u == 0x2206) || (b == 0x57 && u == 0x2126);
+}
+
+// "g" and a decimal number that fits in 32 bits, one leading plus allowed.
+std::optional<uint32_t> glyph_number32(std::string_view name) {
+  if (name.size() < 2 || name[0] != 'g') return std::nullopt;
+  std::string_view digits = name.substr(1);
+  if (digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  if (v > 0xFFFFFFFFull) return std::nullopt;
+  return uint32_t(v);
+}
+
+}  // namespace
+
+Symbol maestro_legacy(uint32_t c) { return maestro_table(c); }
+
+std::optional<char32_t> maestro_by_index(uint32_t n) {
+  if (n >= 20 && n <= 27) return char32_t(0x31 + (n - 20));
+  switch (n) {
+    case 6: return 0x23;
+    case 9: return 0x26;
+    case 16: return 0x2D;
+    case 17: return 0x2E;
+    case 33: return 0x3E;
+    case 34: return 0x3F;
+    case 40: return 0x46;
+    case 44: return 0x4A;
+    case 52: return 0x52;
+    case 53: return 0x53;
+    case 55: return 0x55;
+    case 68: return 0x62;
+    case 71: return 0x66;
+    case 72: return 0x67;
+    case 75: return 0x6A;
+    case 79: return 0x6E;
+    case 81: return 0x70;
+    case 83: return 0x72;
+    case 88: return 0x77;
+    case 96: return 0x192;
+    case 97: return 0x2248;
+    case 106: return 0x2030;
+    case 116: return 0xD3;
+    case 124: return 0x2D9;
+    case 137: return 0xAE;
+    case 156: return 0x221A;
+    case 167: return 0x2211;
+    case 176: return 0x152;
+    case 177: return 0x153;
+    case 197: return 0x3C0;
+    default: return std::nullopt;
+  }
+}
+
+Symbol maestro_layout(std::string_view font, uint32_t code, uint32_t u, const std::optional<std::string>& name) {
+  const std::string l = lower(font);
+  const bool maestro = l.find("maestro") != std::string::npos;
+  if (name && maestro)
+    if (auto n = glyph_number32(*name)) {
+      if (*n == 2 || *n == 11 || *n == 12) return ignored();
+      auto c = maestro_by_index(*n);
+      return c ? maestro_table(*c) : Symbol();
+    }
+  std::optional<uint32_t> t;
+  if (font == "Type3 Sonata" && name)
+    if (auto c = mac_roman_named(*name)) {
+      if (*c == U'!') return clef(Clef::G8vb);
+      t = *c;
+    }
+  if (code == 0x21 && (u == kNoChar || u == 0xFFFD) && maestro) return rest(Value::Whole);
+  std::optional<uint32_t> from_code = t;
+  if (!from_code && u == 0xFFFD && code >= 0xA0 && code <= 0xFF) from_code = code;
+  std::optional<uint32_t> from_unicode;
+  if (u != kNoChar) {
+    if (code >= 0x21 && code <= 0x7F && font != "Type3 Sonata" && symbol_encodes(uint8_t(code - 1), u))
+      from_unicode = code;
+    else
+      from_unicode = u;
+  }
+  std::optional<uint32_t> c = from_code ? from_code : from_unicode;
+  if (!c && code <= 0xFF) c = mac_roman(uint8_t(code));
+  if (!c) return {};
+  if (*c >= 0xF020 && *c <= 0xF0FF) {
+    c = mac_roman(uint8_t(*c & 0xFF));
+    if (*c == U'O' || *c == 0x201A) return head(Head::Diamond);
+  } else if (*c >= 0xE000 && *c <= 0xF8FF) {
+    return smufl(*c);
+  }
+  if (font == "Type3 Sonata")
+    if (auto s = sonata_type3(*c)) return *s;
+  if (auto s = layout_adjusted(font, l, code, *c)) return *s;
+  return maestro_table(*c);
+}
+
+Symbol opus_special(uint32_t u) {
+  switch (u) {
+    case 0x3A:
+    case 0x3B:
+    case 0x3C:
+    case 0x3E: return unit(K::Paren);
+    case 0x7E: return head(Head::HollowDiamond);
+    case 0xB6: return Symbol::ornament(Ornament::Trill);
+    case 0x222B: return Symbol::ornament(Ornament::Prall);
+    case 0xB7:
+    case 0xC2:
+    case 0xCA:
+    case 0x201A:
+    case 0x201E:
+    case 0x2030: return Symbol::string_number(0);
+    case 0xC6:
+    case 0xFB01: return unit(K::GraceSlash);
+    case 0xDA: return unit(K::BreveRest);
+    case 0x178:
+    case 0x2018: return unit(K::OttavaBassa);
+    case 0x201C: return Symbol::ottava(1, false);
+    case 0x25CA: return Symbol::ottava(2, false);
+    case 0x2039: return unit(K::ClefOctave);
+    case 0x2122: return dot();
+    case 0x3D:
+    case 0x7B:
+    case 0xA2:
+    case 0xAF:
+    case 0xB0:
+    case 0xB4:
+    case 0xBA:
+    case 0xBB:
+    case 0xCD:
+    case 0xE6:
+    case 0xED:
+    case 0xEE:
+    case 0xFF:
+    case 0x3A9:
+    case 0x201D:
+    case 0x2026:
+    case 0x2044:
+    case 0x220F:
+    case 0x2211:
+    case 0x221A: return ignored();
+    default: return {};
+  }
+}
+
+std::optional<uint32_t> opus_glyph_number(uint16_t number, float width) {
+  struct Row {
+    uint32_t unicode;
+    uint16_t number;
+    float width;
+  };
+  static constexpr Row kRows[] = {
+      {0xF031, 1, 273},  {0xF032, 2, 416},  {0xF033, 3, 395},  {0xF034, 4, 423},  {0xF035, 5, 400},
+      {0xF036, 6, 407},  {0xF037, 7, 395},  {0xF038, 8, 397},  {0xF039, 9, 414},  {0xF03E, 10, 462},
+      {0xF03F, 11, 773}, {0xF042, 12, 772}, {0xF043, 13, 437}, {0xF04A, 16, 338}, {0xF04B, 17, 337},
+      {0xF04D, 18, 555}, {0xF04F, 19, 375}, {0xF052, 21, 338}, {0xF054, 22, 573}, {0xF055, 23, 677},
+      {0xF057, 24, 776}, {0xF062, 27, 293}, {0xF063, 28, 435}, {0xF06A, 31, 245}, {0xF06D, 32, 564},
+      {0xF06E, 33, 254}, {0xF072, 36, 256}, {0xF075, 37, 680}, {0xF077, 39, 540}, {0xF07E, 41, 188},
+      {0xF0A1, 42, 999}, {0xF0A8, 43, 435}, {0xF0AE, 44, 181}, {0xF0B2, 45, 245}, {0xF0B3, 46, 366},
+      {0xF0B5, 47, 780}, {0xF0B7, 48, 361}, {0xF0C5, 51, 423}, {0xF0CE, 52, 291}, {0xF0CF, 53, 423},
+      {0xF0D9, 56, 469}, {0xF0DD, 58, 648}, {0xF0E4, 61, 337}, {0xF0EE, 63, 365}, {0xF0EF, 64, 358},
+      {0xF0FA, 66, 435}, {0xF025, 67, 698}, {0xF022, 68, 415}, {0xF023, 69, 324}, {0xF026, 71, 800},
+      {0xF027, 72, 239}, {0xF02D, 73, 428}, {0xF02B, 74, 382}, {0xF02C, 75, 215}, {0xF030, 76, 435},
+      {0xF02E, 77, 179}, {0xF02F, 78, 425}};
+  for (const Row& r : kRows)
+    if (r.number == number && std::fabs(r.width - width) <= 1.5f) return r.unicode;
+  return std::nullopt;
+}
+
+WidthAnswer opus_special_width(uint32_t c, float width) {
+  struct Row {
+    uint32_t c;
+    float width;
+  };
+  static constexpr Row kRows[] = {
+      {0xF025, 405}, {0xF03A, 111}, {0xF03B, 168}, {0xF03C, 159}, {0xF03D, 1180}, {0xF03E, 240}, {0xF03F, 583},
+      {0xF061, 431}, {0xF062, 495}, {0xF065, 317}, {0xF072, 794}, {0xF073, 795},  {0xF07B, 189}, {0xF07E, 473},
+      {0xF088, 400}, {0xF08C, 400}, {0xF0A1, 504}, {0xF0A2, 424}, {0xF0A4, 649},  {0xF0A6, 114}, {0xF0A9, 573},
+      {0xF0AA, 133}, {0xF0AE, 434}, {0xF0B4, 753}, {0xF0B5, 209}, {0xF0B7, 332},  {0xF0B8, 227}, {0xF0BA, 611},
+      {0xF0BC, 167}, {0xF0BD, 165}, {0xF0BE, 392}, {0xF0BF, 328}, {0xF0C0, 96},   {0xF0C5, 768}, {0xF0CF, 294},
+      {0xF0D2, 392}, {0xF0D3, 387}, {0xF0D4, 384}, {0xF0DC, 316}, {0xF0DE, 434},  {0xF0E0, 520}, {0xF0E1, 520},
+      {0xF0E2, 520}, {0xF0E3, 520}, {0xF0E4, 520}, {0xF0E5, 520}, {0xF0E6, 520},  {0xF0EA, 260}, {0xF0F2, 228},
+      {0xF0F3, 227}};
+  for (const Row& r : kRows)
+    if (r.c == c) return std::fabs(r.width - width) <= 5.0f ? WidthAnswer::Within : WidthAnswer::Other;
+  return WidthAnswer::NotListed;
+}
 
 }  // namespace score_reader::symbols::legacy
