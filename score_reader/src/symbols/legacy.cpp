@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/tables.hpp"
@@ -784,13 +785,13 @@ Symbol opus_special(uint32_t u) {
   }
 }
 
-std::optional<uint32_t> opus_glyph_number(uint16_t number, float width) {
-  struct Row {
-    uint32_t unicode;
-    uint16_t number;
-    float width;
-  };
-  static constexpr Row kRows[] = {
+namespace {
+struct OpusRow {
+  uint32_t unicode;
+  uint16_t number;
+  float width;
+};
+constexpr OpusRow kOpusRows[] = {
       {0xF031, 1, 273},  {0xF032, 2, 416},  {0xF033, 3, 395},  {0xF034, 4, 423},  {0xF035, 5, 400},
       {0xF036, 6, 407},  {0xF037, 7, 395},  {0xF038, 8, 397},  {0xF039, 9, 414},  {0xF03E, 10, 462},
       {0xF03F, 11, 773}, {0xF042, 12, 772}, {0xF043, 13, 437}, {0xF04A, 16, 338}, {0xF04B, 17, 337},
@@ -803,9 +804,18 @@ std::optional<uint32_t> opus_glyph_number(uint16_t number, float width) {
       {0xF0FA, 66, 435}, {0xF025, 67, 698}, {0xF022, 68, 415}, {0xF023, 69, 324}, {0xF026, 71, 800},
       {0xF027, 72, 239}, {0xF02D, 73, 428}, {0xF02B, 74, 382}, {0xF02C, 75, 215}, {0xF030, 76, 435},
       {0xF02E, 77, 179}, {0xF02F, 78, 425}};
-  for (const Row& r : kRows)
+}  // namespace
+
+std::optional<uint32_t> opus_glyph_number(uint16_t number, float width) {
+  for (const OpusRow& r : kOpusRows)
     if (r.number == number && std::fabs(r.width - width) <= 1.5f) return r.unicode;
   return std::nullopt;
+}
+
+bool opus_glyph_table_agrees(uint32_t c, float width) {
+  for (const OpusRow& r : kOpusRows)
+    if (r.unicode == c && std::fabs(r.width - width) <= 5.0f) return true;
+  return false;
 }
 
 WidthAnswer opus_special_width(uint32_t c, float width) {
@@ -825,6 +835,100 @@ WidthAnswer opus_special_width(uint32_t c, float width) {
   for (const Row& r : kRows)
     if (r.c == c) return std::fabs(r.width - width) <= 5.0f ? WidthAnswer::Within : WidthAnswer::Other;
   return WidthAnswer::NotListed;
+}
+
+std::optional<float> NamedWidths::width(uint32_t code) const {
+  int64_t i = int64_t(code) - first_char;
+  if (i < 0 || i >= int64_t(widths.size())) return std::nullopt;
+  return widths[std::size_t(i)];
+}
+
+namespace {
+
+bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// "x" and one or two hexadecimal digits.
+bool x_name(std::string_view n) {
+  return (n.size() == 2 || n.size() == 3) && n[0] == 'x' && std::all_of(n.begin() + 1, n.end(), is_hex);
+}
+
+// "TT", hexadecimal digits, "t00".
+bool tt_t00(std::string_view n) {
+  if (n.size() < 6 || !n.starts_with("TT") || !n.ends_with("t00")) return false;
+  std::string_view mid = n.substr(2, n.size() - 5);
+  return std::all_of(mid.begin(), mid.end(), is_hex);
+}
+
+}  // namespace
+
+bool musixtex_type3_font(const NamedWidths& f) {
+  for (const auto& [code, name] : f.names)
+    if (!x_name(name)) return false;
+  auto near = [&](uint32_t code, float want) {
+    auto w = f.width(code);
+    return w && std::fabs(*w - want) < 1.0f;
+  };
+  const std::pair<uint32_t, float> expected[] = {{50, 300}, {51, 510}, {52, 300}, {53, 300}, {54, 300}, {71, 800},
+                                                 {72, 700}, {73, 800}, {74, 700}, {7, 0},    {8, 0}};
+  for (auto [code, want] : expected)
+    if (!near(code, want)) return false;
+  return true;
+}
+
+std::optional<float> musixtex_bitmap_em(const std::vector<std::pair<uint32_t, float>>& pairs) {
+  auto zero_coded = [](uint32_t c) { return c == 0 || c == 7 || c == 8 || c == 9 || (c >= 40 && c <= 47); };
+  bool saw_zero_coded = false;
+  for (auto [code, width] : pairs)
+    if (zero_coded(code)) {
+      if (width != 0) return std::nullopt;
+      saw_zero_coded = true;
+    }
+  std::vector<std::pair<float, float>> nominal;  // (nominal, width)
+  for (auto [code, width] : pairs)
+    if (auto n = musixtex_nominal_width(code)) nominal.emplace_back(*n, width);
+  if (nominal.empty()) return std::nullopt;
+  std::vector<float> ratios;
+  for (auto [n, w] : nominal) {
+    if (!(w > 0)) return std::nullopt;
+    ratios.push_back(w / n);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const float m = ratios[ratios.size() / 2];
+  for (auto [n, w] : nominal)
+    if (std::fabs(w - m * n) > std::max(0.03f * m * n, 0.75f)) return std::nullopt;
+  std::vector<int> thousandths;
+  for (auto [n, w] : nominal) thousandths.push_back(int(n * 1000.0f + 1e-3f));
+  std::sort(thousandths.begin(), thousandths.end());
+  const auto distinct = std::unique(thousandths.begin(), thousandths.end()) - thousandths.begin();
+  if (saw_zero_coded || distinct > 2) return m;
+  return std::nullopt;
+}
+
+bool noteworthy_pscript_subset(std::string_view font_name, const NamedWidths& f) {
+  if (!tt_t00(font_name)) return false;
+  struct Row {
+    const char* name;
+    float width;
+  };
+  static constexpr Row kRows[] = {
+      {"a", 535},          {"b", 564},         {"d", 191},   {"e", 144},   {"f", 166},   {"i", 318},   {"j", 244},
+      {"k", 244},          {"l", 342},         {"m", 342},   {"n", 243},   {"o", 214},   {"y", 448},   {"z", 93},
+      {"D", 316},          {"I", 140},         {"J", 93},    {"M", 136},   {"quotesinglbase", 210},    {"daggerdbl", 208},
+      {"two", 307},        {"three", 296},     {"four", 307}, {"six", 305}, {"eight", 296}, {"nine", 302}, {"A", 236},
+      {"C", 267},          {"R", 369},         {"S", 663},   {"T", 622},   {"U", 359},   {"V", 597}};
+  std::size_t found = 0;
+  bool head = false;
+  for (const auto& [code, name] : f.names) {
+    const float w = f.width(code).value_or(0.0f);
+    for (const Row& r : kRows)
+      if (name == r.name) {
+        if (!(std::fabs(w - r.width) < 1.5f)) return false;
+        ++found;
+        if (name == "i" || name == "j" || name == "k") head = true;
+        break;
+      }
+  }
+  return head && found >= 5 && 5 * found >= 4 * f.names.size();
 }
 
 }  // namespace score_reader::symbols::legacy

@@ -3,6 +3,7 @@
 // fonts, tef, capella, NoteWorthy, TTKStava, AloisenNew, ExtraSymbols, Mup, MusiXTeX). The
 // family rules consult them through these functions; a table without rows knows nothing.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ enum class WidthAnswer : uint8_t { NotListed, Within, Other };
 WidthAnswer opus_special_width(uint32_t character, float width);
 // The Unicode value an Opus glyph number of that width stands for.
 std::optional<uint32_t> opus_glyph_number(uint16_t number, float width);
+// Whether the Opus glyph-number table has the character with a width within 5.
+bool opus_glyph_table_agrees(uint32_t character, float width);
 std::optional<Symbol> mscore(uint32_t unicode);
 Symbol tef(uint32_t code, float width);
 std::optional<uint8_t> capella_byte(const primitives::MusicGlyph& glyph);
@@ -45,5 +48,20 @@ struct MupRow {
   Symbol symbol;
 };
 const std::vector<MupRow>& mup_rows();
+
+// A font's glyph names by code with the font's widths (FirstChar and Widths).
+struct NamedWidths {
+  const std::map<uint8_t, std::string>& names;
+  int64_t first_char;
+  const std::vector<float>& widths;
+  // The width of a code; none outside the Widths array.
+  std::optional<float> width(uint32_t code) const;
+};
+// A Type 3 copy of the MusiXTeX font: "x<hex>" glyph names and the font's own widths.
+bool musixtex_type3_font(const NamedWidths& font);
+// A bitmap MusiXTeX font, from its glyphs' codes and widths: the scale of its em when it is one.
+std::optional<float> musixtex_bitmap_em(const std::vector<std::pair<uint32_t, float>>& code_widths);
+// A NoteWorthy font renamed "TT<hex>t00" whose glyph names and widths are NoteWorthy's.
+bool noteworthy_pscript_subset(std::string_view font_name, const NamedWidths& font);
 
 }  // namespace score_reader::symbols::legacy

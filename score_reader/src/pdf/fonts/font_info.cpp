@@ -1,5 +1,6 @@
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 
+#include "score_reader/src/pdf/fonts/font_names.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
 
 #include <cmath>
@@ -107,7 +108,6 @@ FontInfo font_info(Handle font) {
     f.name = without_subset_tags(name_text(entry(font, "/BaseFont")));
     std::string subtype = name_text(entry(font, "/Subtype"));
     f.two_byte = subtype == "Type0";
-    f.music = music_font(subtype, f.name);
     if (f.two_byte) f.unicode = cid_unicode(font);
     Handle enc = entry(font, "/Encoding");
     if (!f.two_byte) {
@@ -147,6 +147,7 @@ FontInfo font_info(Handle font) {
     }
     Handle fc = entry(font, "/FirstChar");
     if (fc.isInteger()) f.first_char = fc.getIntValue();
+    rename_font(f, subtype);
     if (f.two_byte) {
       Handle desc = entry(font, "/DescendantFonts");
       if (desc.isArray() && desc.getArrayNItems() > 0) {
@@ -176,6 +177,9 @@ FontInfo font_info(Handle font) {
     f.size_scale = 1.0f;
     f.width_scale = hscale / f.size_scale;
     f.glyph_scale = ratio;
+    if (subtype == "Type3" && f.name.empty()) name_type3(f, hscale);
+    mark_capella_order(f);
+    f.music = music_font(subtype, f.name);
     Handle raw_enc = entry(font, "/Encoding");
     if (f.two_byte && raw_enc.isName()) {
       std::string n = raw_enc.getName();
