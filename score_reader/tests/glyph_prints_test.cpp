@@ -192,3 +192,35 @@ TEST(GlyphPrints, EveryRowOfTheProgramsTableConfirmsItsSymbol) {
 }
 
 }  // namespace
+
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+namespace {
+
+TEST(GlyphPrints, GlyphsOfLilyPondPdfsHaveThePrintsOfDebiansEmmentaler) {
+  // The table's Emmentaler rows come from the font files; the PDFs embed subsets of them, and
+  // every named glyph drawn there must have the print of the same glyph in the file.
+  const PrintsTable& t = glyph_prints();
+  std::size_t compared = 0;
+  for (const char* name : {"lilypond-tune.pdf", "lilypond-scene.pdf", "lilypond-marks.pdf"}) {
+    auto bytes = test_pdf::read_file(test_pdf::fixture(name));
+    auto score = score_reader::pdf::ScorePdf::load(bytes);
+    ASSERT_TRUE(score) << name;
+    for (std::size_t i = 0; i < score->page_count(); ++i) {
+      auto p = score->page_made_by(i, score->producer(), true);
+      for (std::size_t g = 0; g < p.glyphs.size() && g < p.glyph_prints.size(); ++g) {
+        const MusicGlyph& glyph = p.glyphs[g];
+        if (!glyph.font.starts_with("Emmentaler-") || !glyph.name || !p.glyph_prints[g]) continue;
+        if (classify_glyph(glyph).is(SymbolKind::Unknown)) continue;
+        const KnownGlyph* k = t.find(glyph.font, *p.glyph_prints[g]);
+        ASSERT_NE(k, nullptr) << name << " " << glyph.font << " " << *glyph.name;
+        EXPECT_EQ(k->name, glyph.name) << name;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 30u);
+}
+
+}  // namespace
