@@ -1,8 +1,11 @@
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 
+#include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/font_names.hpp"
+#include "score_reader/src/pdf/fonts/program_files.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace score_reader::pdf::fonts {
@@ -108,7 +111,17 @@ FontInfo font_info(Handle font) {
     f.name = without_subset_tags(name_text(entry(font, "/BaseFont")));
     std::string subtype = name_text(entry(font, "/Subtype"));
     f.two_byte = subtype == "Type0";
-    if (f.two_byte) f.unicode = cid_unicode(font);
+    if (f.two_byte) {
+      f.unicode = cid_unicode(font);
+      // A font embedded as "F12" keeps its typeface's name in its CFF program.
+      if (f.name.size() >= 2 && f.name[0] == 'F' &&
+          std::all_of(f.name.begin() + 1, f.name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (auto program = descendant_file(font))
+          if (auto names = Cff::names(*program); names && !names->font.empty()) {
+            const std::size_t plus = names->font.find('+');
+            f.name = plus == std::string::npos ? names->font : names->font.substr(plus + 1);
+          }
+    }
     Handle enc = entry(font, "/Encoding");
     if (!f.two_byte) {
       Encoding e;
