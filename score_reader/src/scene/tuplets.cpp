@@ -79,30 +79,30 @@ std::vector<Tuplet> PageScene::read_tuplets() const {
     c.italic = t.italic;
     candidates.push_back(std::move(c));
   }
-  std::vector<std::size_t> digits;
+  // The digit and colon marks with their glyphs, by the glyph's x.
+  std::vector<std::pair<std::size_t, symbols::Symbol>> digits;
   for (const Mark& m : marks)
-    if (m.symbol.is(SymbolKind::TupletDigit) || m.symbol.is(SymbolKind::TupletColon)) digits.push_back(m.glyph);
-  std::stable_sort(digits.begin(), digits.end(), [&](std::size_t a, std::size_t b) {
-    return layout::total_less(prims->glyphs[a].x, prims->glyphs[b].x);
+    if (m.symbol.is(SymbolKind::TupletDigit) || m.symbol.is(SymbolKind::TupletColon))
+      digits.emplace_back(m.glyph, m.symbol);
+  std::stable_sort(digits.begin(), digits.end(), [&](const auto& a, const auto& b) {
+    return layout::total_less(prims->glyphs[a.first].x, prims->glyphs[b.first].x);
   });
   std::vector<bool> grouped(digits.size(), false);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     if (grouped[k]) continue;
     grouped[k] = true;
-    std::vector<std::size_t> group{digits[k]};
+    std::vector<std::size_t> group{digits[k].first};
+    auto char_of = [](symbols::Symbol sym) { return sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value()); };
+    std::string text(1, char_of(digits[k].second));
     for (std::size_t j = k + 1; j < digits.size(); ++j) {
       if (grouped[j]) continue;
-      const Box last = glyph_box(group.back()), next = glyph_box(digits[j]);
+      const Box last = glyph_box(group.back()), next = glyph_box(digits[j].first);
       const float s = h * prims->glyphs[group.back()].size;
       if (next.left - last.right < 0.3f * s && std::fabs(next.y - last.y) < 0.2f * s) {
         grouped[j] = true;
-        group.push_back(digits[j]);
+        group.push_back(digits[j].first);
+        text += char_of(digits[j].second);
       }
-    }
-    std::string text;
-    for (std::size_t g : group) {
-      const auto sym = marks[g].symbol;
-      text += sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value());
     }
     auto label = tuplets::tuplet_label(text);
     if (!label) continue;
