@@ -137,22 +137,24 @@ TEST(CarriedReading, AnyChangeToWhatThePagesShowMakesTheReadingIgnored) {
       {"rewritten without change", [](QPDF&) {}, true},
       {"one byte of page content",
        [&](QPDF& q) {
-         page(q, 1).getKey("/Contents").replaceStreamData("0 0 m 100 101 l S", QPDFObjectHandle::newNull(),
-                                                          QPDFObjectHandle::newNull());
+         page(q, 1)
+             .getKey("/Contents")
+             .replaceStreamData("0 0 m 100 101 l S", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
        },
        false},
       {"a page rotated", [&](QPDF& q) { page(q, 0).replaceKey("/Rotate", QPDFObjectHandle::newInteger(180)); }, false},
       {"the parent's MediaBox",
-       [](QPDF& q) {
-         q.getRoot().getKey("/Pages").replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 791]"));
-       },
+       [](QPDF& q) { q.getRoot().getKey("/Pages").replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 791]")); },
        false},
       {"a CropBox added", [&](QPDF& q) { page(q, 1).replaceKey("/CropBox", QPDFObjectHandle::parse("[0 0 10 10]")); },
        false},
       {"inside the form the page draws",
        [&](QPDF& q) {
-         page(q, 0).getKey("/Resources").getKey("/XObject").getKey("/X1").replaceStreamData(
-             "0 0 m 10 11 l S", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+         page(q, 0)
+             .getKey("/Resources")
+             .getKey("/XObject")
+             .getKey("/X1")
+             .replaceStreamData("0 0 m 10 11 l S", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
        },
        false},
       {"inside the font program",
@@ -208,8 +210,8 @@ TEST(CarriedReading, StoredTextIsReadStrictlyAndEveryIndexChecked) {
       {"version 2", "{\"version\":2,\"print\":\"" + print + "\",\"pages\":" + good_pages + "}", false},
       {"a page short", with([](auto& p) { p.pop_back(); }), false},
       {"another print", "{\"version\":1,\"print\":\"0000000000000000\",\"pages\":" + good_pages + "}", false},
-      {"a repeated field",
-       "{\"version\":1,\"version\":1,\"print\":\"" + print + "\",\"pages\":" + good_pages + "}", false},
+      {"a repeated field", "{\"version\":1,\"version\":1,\"print\":\"" + print + "\",\"pages\":" + good_pages + "}",
+       false},
       {"a missing field", "{\"version\":1,\"pages\":" + good_pages + "}", false},
       {"a value of the wrong type", "{\"version\":\"1\",\"print\":\"" + print + "\",\"pages\":" + good_pages + "}",
        false},
@@ -282,7 +284,8 @@ TEST(PagesPrint, FeedsPageNumbersBoxesAndContentAsDefined) {
   }
   deep.push_back("<< /Type /Page /Parent 34 0 R /MediaBox [0 0 10 10] >>");
   const std::vector<Case> cases = {
-      {"own boxes and rotation", test_pdf::one_page("/MediaBox [0 0 612 792] /Rotate -90", "q Q"),
+      {"own boxes and rotation",
+       test_pdf::one_page("/MediaBox [0 0 612 792] /Rotate -90", "q Q"),
        {{media + "[0 0 612 792]", rotate + "-90", "q Q\n"}}},
       {"inherited crop box, real numbers",
        test_pdf::build({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 /CropBox 5 0 R >>",
@@ -306,9 +309,17 @@ TEST(PagesPrint, FeedsPageNumbersBoxesAndContentAsDefined) {
 
 TEST(PagesPrint, ValueTexts) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"[0 0 612 792]", "[0 0 612 792]"}, {"612.0", "612"},   {"0.5", "0.5"},     {"-90", "-90"},
-      {"0.1", "0.1"},                     {"/Name", "/Name"}, {"null", "null"},   {"true", "true"},
-      {"(abc)", "(abc)"},                 {"[1 [2 3.25]]", "[1 [2 3.25]]"}, {".00001", "0.00001"},
+      {"[0 0 612 792]", "[0 0 612 792]"},
+      {"612.0", "612"},
+      {"0.5", "0.5"},
+      {"-90", "-90"},
+      {"0.1", "0.1"},
+      {"/Name", "/Name"},
+      {"null", "null"},
+      {"true", "true"},
+      {"(abc)", "(abc)"},
+      {"[1 [2 3.25]]", "[1 [2 3.25]]"},
+      {".00001", "0.00001"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(pdf::value_text(QPDFObjectHandle::parse(in)), want) << in;
 }
@@ -316,7 +327,8 @@ TEST(PagesPrint, ValueTexts) {
 TEST(KeepPages, KeepsChosenPagesInDocumentOrder) {
   std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>",
                                    "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 100 100] >>"};
-  for (int i = 0; i < 3; ++i) objs.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(6 + i) + " 0 R >>");
+  for (int i = 0; i < 3; ++i)
+    objs.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(6 + i) + " 0 R >>");
   for (int i = 0; i < 3; ++i) objs.push_back(test_pdf::stream("% page " + std::to_string(i + 1)));
   std::vector<uint8_t> three = test_pdf::build(objs);
 

@@ -49,9 +49,9 @@ TEST(FontFacts, CffNamesMatchFontToolsOnEmmentaler) {
   ASSERT_FALSE(bytes.empty()) << path;
   auto names = Cff::names(bytes);
   ASSERT_TRUE(names);
-  std::string ref = test_tools::command_output(
-      "/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f=TTFont('" + path +
-      "'); print(f['CFF '].cff.fontNames[0]); print('\\n'.join(f.getGlyphOrder()))\"");
+  std::string ref =
+      test_tools::command_output("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f=TTFont('" + path +
+                                 "'); print(f['CFF '].cff.fontNames[0]); print('\\n'.join(f.getGlyphOrder()))\"");
   std::istringstream lines(ref);
   std::string font;
   std::getline(lines, font);

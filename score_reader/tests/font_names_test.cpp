@@ -35,7 +35,8 @@ FontInfo read(const Font& font) {
     ready = true;
   }
   QPDFObjectHandle d = QPDFObjectHandle::parse(font.dict);
-  if (!font.to_unicode.empty()) d.replaceKey("/ToUnicode", doc.makeIndirectObject(QPDFObjectHandle::newStream(&doc, cmap(font.to_unicode))));
+  if (!font.to_unicode.empty())
+    d.replaceKey("/ToUnicode", doc.makeIndirectObject(QPDFObjectHandle::newStream(&doc, cmap(font.to_unicode))));
   return font_info(d);
 }
 
@@ -57,14 +58,19 @@ TEST(FontNames, HiddenNamesAreFoundFromTheFontsEvidence) {
     const char* name;
   };
   const std::vector<Case> cases = {
-      {"converted Opus by its glyph names", {simple("TrueType", "TT1A2Bt00", {"uniF0CF", "uniF026"}, {100, 100})}, "Opus"},
+      {"converted Opus by its glyph names",
+       {simple("TrueType", "TT1A2Bt00", {"uniF0CF", "uniF026"}, {100, 100})},
+       "Opus"},
       {"Opus by the glyph table's width", {simple("TrueType", "TT1A2Bt00", {"uniF031"}, {273})}, "Opus"},
       {"a width neither table has", {simple("TrueType", "TT1A2Bt00", {"uniF031"}, {290})}, "TT1A2Bt00"},
-      {"Opus Special by its widths", {simple("TrueType", "TT1A2Bt00", {"uniF0E3", "uniF03A"}, {522, 111})},
+      {"Opus Special by its widths",
+       {simple("TrueType", "TT1A2Bt00", {"uniF0E3", "uniF03A"}, {522, 111})},
        "OpusSpecial"},
-      {"Opus Special refused by one width", {simple("TrueType", "TT1A2Bt00", {"uniF0E3", "uniF03A"}, {522, 150})},
+      {"Opus Special refused by one width",
+       {simple("TrueType", "TT1A2Bt00", {"uniF0E3", "uniF03A"}, {522, 150})},
        "TT1A2Bt00"},
-      {"Sonata from a converted Type 3 font", {simple("TrueType", "TT1A2Bo00", {"a"}, {1}), {U'!', 0x153}},
+      {"Sonata from a converted Type 3 font",
+       {simple("TrueType", "TT1A2Bo00", {"a"}, {1}), {U'!', 0x153}},
        "Type3 Sonata"},
       {"no hexadecimal digit", {simple("TrueType", "TTt00", {"uniF0CF", "uniF026"}, {1, 1})}, "TTt00"},
       {"G is no hexadecimal digit", {simple("TrueType", "TT1Gt00", {"uniF0CF", "uniF026"}, {1, 1})}, "TT1Gt00"},
@@ -74,14 +80,17 @@ TEST(FontNames, HiddenNamesAreFoundFromTheFontsEvidence) {
       {"Harp", {simple("TrueType", "font00001234", {"a"}, {1}), {0xCF, U'&'}}, "Harp"},
       {"Harp with letters", {simple("TrueType", "font00001234", {"a"}, {1}), {0xCF, U'&', U'e'}}, "font00001234"},
       {"seven digits", {simple("TrueType", "font0001234", {"a"}, {1}), {0xCF, U'&'}}, "font0001234"},
-      {"LilyPond glyph names and a size", {simple("Type1", "Foo-20", {"noteheads.s2", "clefs.G"}, {1, 1})},
+      {"LilyPond glyph names and a size",
+       {simple("Type1", "Foo-20", {"noteheads.s2", "clefs.G"}, {1, 1})},
        "Emmentaler-20"},
       {"LilyPond glyph names", {simple("Type1", "Foo", {"noteheads.s2", "clefs.G"}, {1, 1})}, "Emmentaler"},
-      {"LilyPond glyph names, a size with a letter", {simple("Type1", "Foo-20a", {"noteheads.s2", "clefs.G"}, {1, 1})},
+      {"LilyPond glyph names, a size with a letter",
+       {simple("Type1", "Foo-20a", {"noteheads.s2", "clefs.G"}, {1, 1})},
        "Emmentaler"},
       {"Mup by glyph names and widths", {simple("Type3", "", {"G", "H", "colon"}, {850, 645, 1382})}, "Type3 Mup"},
       {"Mup refused by one width", {simple("Type3", "", {"G", "H", "colon"}, {870, 645, 1382})}, ""},
-      {"capella in the second glyph order", {simple("TrueType", "capella3", {"g96", "g120"}, {1, 1})},
+      {"capella in the second glyph order",
+       {simple("TrueType", "capella3", {"g96", "g120"}, {1, 1})},
        "capella3 (glyph order B)"},
       {"capella in the first", {simple("TrueType", "capella3", {"g96", "g150"}, {1, 1})}, "capella3"},
   };
@@ -101,8 +110,8 @@ TEST(FontNames, MusicDecision) {
     bool music;
   };
   const std::vector<Case> cases = {
-      {"Type1", "BravuraText", false}, {"Type1", "Bravura", true},   {"Type3", "lyrics", true},
-      {"Type1", "harp12", true},       {"Type1", "harp", true},      {"Type1", "harpsichord", false},
+      {"Type1", "BravuraText", false}, {"Type1", "Bravura", true},     {"Type3", "lyrics", true},
+      {"Type1", "harp12", true},       {"Type1", "harp", true},        {"Type1", "harpsichord", false},
       {"Type1", "OpusStd", true},      {"Type1", "OpusLyrics", false}, {"TrueType", "Times-Roman", false},
   };
   for (const Case& c : cases) EXPECT_EQ(music_font(c.subtype, c.name), c.music) << c.name;
@@ -114,9 +123,9 @@ TEST(FontNames, MusicDecision) {
 }
 
 TEST(FontNames, TtNames) {
-  const std::vector<std::pair<const char*, bool>> cases = {
-      {"TT1A2Bt00", true}, {"TTabo00", true}, {"TT0t00", true}, {"TTt00", false},
-      {"TT1Gt00", false},  {"TT12t01", false}, {"tt12t00", false}};
+  const std::vector<std::pair<const char*, bool>> cases = {{"TT1A2Bt00", true}, {"TTabo00", true},  {"TT0t00", true},
+                                                           {"TTt00", false},    {"TT1Gt00", false}, {"TT12t01", false},
+                                                           {"tt12t00", false}};
   for (const auto& [name, want] : cases) EXPECT_EQ(tt_name(name), want) << name;
 }
 

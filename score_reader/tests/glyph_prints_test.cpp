@@ -55,11 +55,11 @@ TEST(GlyphPrints, LinesAreReadAsWrittenAndBadOnesSkipped) {
                            "042d449eb3f083aa 22|E52D|uniE52D 47\r\n"
                            "029c0d637f45bef8 8||uniF06E 3\n"
                            "+00a5af50e2a752bf 23||g31 67\n"
-                           "00000000000000aa 9|D800|x 3\n"       // a surrogate is no character
-                           "00000000000000bb |E000|x 3\n"        // no code
-                           "00000000000000cc 5|E000|x 99\n"      // no such symbol
-                           "zz 5|E000|x 3\n"                     // no print
-                           "00000000000000dd 5|E000 3\n"         // a field missing
+                           "00000000000000aa 9|D800|x 3\n"   // a surrogate is no character
+                           "00000000000000bb |E000|x 3\n"    // no code
+                           "00000000000000cc 5|E000|x 99\n"  // no such symbol
+                           "zz 5|E000|x 3\n"                 // no print
+                           "00000000000000dd 5|E000 3\n"     // a field missing
                            "@Leland\n"
                            "042d449eb3f083aa 1|E0A4|a name with blanks 39\n";
   PrintsTable t = PrintsTable::parse(text);
@@ -119,12 +119,11 @@ TEST(GlyphPrints, AHiddenFontIsTheOneHoldingEveryKnownPrint) {
 }
 
 TEST(GlyphPrints, UnknownGlyphsAreRecodedWhenTheRecodingConfirmsTheSymbol) {
-  const std::string table = symbol_lines() + "@Bravura\n" + hex(1) + " 0|E0A4| " +
-                            std::to_string(number_of("Head(Black)")) + "\n" + hex(2) + " 0|E0A4| " +
-                            std::to_string(number_of("Head(Half)")) + "\n" + hex(3) + " 0||noteheadBlack " +
-                            std::to_string(number_of("Head(Black)")) + "\n" + hex(4) + " 0|E0A9| " +
-                            std::to_string(number_of("XHead")) + "\n@Type3 Mup\n" + hex(1) + " 71|| " +
-                            std::to_string(number_of("Head(Black)")) + "\n";
+  const std::string table =
+      symbol_lines() + "@Bravura\n" + hex(1) + " 0|E0A4| " + std::to_string(number_of("Head(Black)")) + "\n" + hex(2) +
+      " 0|E0A4| " + std::to_string(number_of("Head(Half)")) + "\n" + hex(3) + " 0||noteheadBlack " +
+      std::to_string(number_of("Head(Black)")) + "\n" + hex(4) + " 0|E0A9| " + std::to_string(number_of("XHead")) +
+      "\n@Type3 Mup\n" + hex(1) + " 71|| " + std::to_string(number_of("Head(Black)")) + "\n";
   const PrintsTable t = PrintsTable::parse(table);
   auto glyph = [](const char* font, uint32_t unicode) {
     MusicGlyph g;
@@ -165,9 +164,9 @@ TEST(GlyphPrints, UnknownGlyphsAreRecodedWhenTheRecodingConfirmsTheSymbol) {
 
 TEST(GlyphPrints, FontNamesThatHideAMusicFont) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {"CairoFont-0-0", true}, {"CairoFont-12", true},  {"CairoFont-", false},   {"CairoFont-1-", false},
-      {"CairoFont-a", false},  {"TT1A2Bt00", true},     {"TT5Fo00*1", true},     {"TT5Fo00x", false},
-      {"TTt00", false},        {"TT1Gt00", false},      {"Bravura", false},      {"TTffffo00", true},
+      {"CairoFont-0-0", true}, {"CairoFont-12", true}, {"CairoFont-", false}, {"CairoFont-1-", false},
+      {"CairoFont-a", false},  {"TT1A2Bt00", true},    {"TT5Fo00*1", true},   {"TT5Fo00x", false},
+      {"TTt00", false},        {"TT1Gt00", false},     {"Bravura", false},    {"TTffffo00", true},
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(print_candidate(name), want) << name;
 }

@@ -191,8 +191,9 @@ TEST(MaestroLayout, OpusGlyphNumbersAndOpusSpecialWidths) {
   };
   // "Opus" glyphs named by number: the row's character when the width agrees within 1.5.
   const std::vector<Case> cases = {
-      {0x26, "g71", 800, "Clef(G)"},      {0x26, "g71", 801.5f, "Clef(G)"}, {0x26, "g71", 802, "Unknown"},
-      {0x4B, "g17", 337, "Flag { up: true, count: 3 }"}, {0x20, "g99", 300, "Unknown"},
+      {0x26, "g71", 800, "Clef(G)"}, {0x26, "g71", 801.5f, "Clef(G)"},
+      {0x26, "g71", 802, "Unknown"}, {0x4B, "g17", 337, "Flag { up: true, count: 3 }"},
+      {0x20, "g99", 300, "Unknown"},
   };
   for (const Case& c : cases) {
     MusicGlyph g;

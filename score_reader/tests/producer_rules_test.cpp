@@ -189,10 +189,10 @@ TEST(ProducerRules, Abcm2psWhiteFillsAreNeitherPaintedNorPaintedOut) {
 std::string oval(float w, float h) {
   auto f = [](float v) { return std::to_string(v); };
   const float x0 = 100, y0 = 100, x1 = 100 + w, ym = 100 + h / 2, y1 = 100 + h, xm = 100 + w / 2;
-  return "0.5 w " + f(x0) + " " + f(ym) + " m " + f(x0) + " " + f(y1) + " " + f(xm) + " " + f(y1) + " " + f(xm) +
-         " " + f(y1) + " c " + f(x1) + " " + f(y1) + " " + f(x1) + " " + f(ym) + " " + f(x1) + " " + f(ym) + " c " +
-         f(x1) + " " + f(y0) + " " + f(xm) + " " + f(y0) + " " + f(xm) + " " + f(y0) + " c " + f(x0) + " " + f(y0) +
-         " " + f(x0) + " " + f(ym) + " " + f(x0) + " " + f(ym) + " c h S";
+  return "0.5 w " + f(x0) + " " + f(ym) + " m " + f(x0) + " " + f(y1) + " " + f(xm) + " " + f(y1) + " " + f(xm) + " " +
+         f(y1) + " c " + f(x1) + " " + f(y1) + " " + f(x1) + " " + f(ym) + " " + f(x1) + " " + f(ym) + " c " + f(x1) +
+         " " + f(y0) + " " + f(xm) + " " + f(y0) + " " + f(xm) + " " + f(y0) + " c " + f(x0) + " " + f(y0) + " " +
+         f(x0) + " " + f(ym) + " " + f(x0) + " " + f(ym) + " c h S";
 }
 
 TEST(ProducerRules, ITextSmallClosedCurvesAddABlob) {

@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     std::string text = symbols::classify_glyph(glyph).text();
     auto k = std::find(texts.begin(), texts.end(), text);
     if (k == texts.end()) return;
-    std::string key = fmt::format("{}|{}|{}", glyph.code,
-                                  glyph.unicode == 0xFFFFFFFFu ? "" : fmt::format("{:04X}", glyph.unicode),
-                                  glyph.name.value_or(""));
+    std::string key =
+        fmt::format("{}|{}|{}", glyph.code, glyph.unicode == 0xFFFFFFFFu ? "" : fmt::format("{:04X}", glyph.unicode),
+                    glyph.name.value_or(""));
     fonts[glyph.font].emplace(print, Line{key, std::size_t(k - texts.begin())});
   };
   for (int a = 1; a < argc; ++a) {

@@ -17,7 +17,6 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
 
-
 namespace score_reader::pdf {
 
 namespace {

@@ -91,13 +91,13 @@ bool stroke_rules(Interpreter& in, Path& path, const std::optional<Box>& clip) {
     const Segment& s = path.segments[0];
     const float dx = std::fabs(s.a.x - s.b.x), dy = std::fabs(s.a.y - s.b.y);
     if (dx > 0.01f && dy < 0.01f) {
-      paint_as_rectangle(
-          in, {P{s.a.x, s.a.y - hw}, P{s.b.x, s.a.y - hw}, P{s.b.x, s.a.y + hw}, P{s.a.x, s.a.y + hw}}, clip);
+      paint_as_rectangle(in, {P{s.a.x, s.a.y - hw}, P{s.b.x, s.a.y - hw}, P{s.b.x, s.a.y + hw}, P{s.a.x, s.a.y + hw}},
+                         clip);
       return false;
     }
     if (dx < 0.01f && dy > 0.01f) {
-      paint_as_rectangle(
-          in, {P{s.a.x - hw, s.a.y}, P{s.a.x + hw, s.a.y}, P{s.a.x + hw, s.b.y}, P{s.a.x - hw, s.b.y}}, clip);
+      paint_as_rectangle(in, {P{s.a.x - hw, s.a.y}, P{s.a.x + hw, s.a.y}, P{s.a.x + hw, s.b.y}, P{s.a.x - hw, s.b.y}},
+                         clip);
       return false;
     }
   }

@@ -92,7 +92,9 @@ std::vector<Tuplet> PageScene::read_tuplets() const {
     if (grouped[k]) continue;
     grouped[k] = true;
     std::vector<std::size_t> group{digits[k].first};
-    auto char_of = [](symbols::Symbol sym) { return sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value()); };
+    auto char_of = [](symbols::Symbol sym) {
+      return sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value());
+    };
     std::string text(1, char_of(digits[k].second));
     for (std::size_t j = k + 1; j < digits.size(); ++j) {
       if (grouped[j]) continue;

@@ -41,25 +41,66 @@ bool scalar(uint64_t v) { return v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
 
 const std::vector<std::string>& print_symbol_texts() {
   static const std::vector<std::string> texts = [] {
-    std::vector<std::string> t = {"Accidental(DoubleFlat)", "Accidental(DoubleSharp)", "Accidental(Flat)",
-                                  "Accidental(Natural)", "Accidental(Sharp)", "BarRepeat", "BarRest", "BreveRest",
-                                  "Clef(C)", "Clef(F)", "Clef(F8va)", "Clef(F8vb)", "Clef(G)", "Clef(G8va)",
-                                  "Clef(G8vb)", "ClefOctave", "CommonTime", "CutTime"};
+    std::vector<std::string> t = {"Accidental(DoubleFlat)",
+                                  "Accidental(DoubleSharp)",
+                                  "Accidental(Flat)",
+                                  "Accidental(Natural)",
+                                  "Accidental(Sharp)",
+                                  "BarRepeat",
+                                  "BarRest",
+                                  "BreveRest",
+                                  "Clef(C)",
+                                  "Clef(F)",
+                                  "Clef(F8va)",
+                                  "Clef(F8vb)",
+                                  "Clef(G)",
+                                  "Clef(G8va)",
+                                  "Clef(G8vb)",
+                                  "ClefOctave",
+                                  "CommonTime",
+                                  "CutTime"};
     for (int d = 0; d <= 9; ++d) t.push_back("Digit(" + std::to_string(d) + ")");
     t.push_back("Dot");
     for (int n = 1; n <= 4; ++n) t.push_back("Flag { up: false, count: " + std::to_string(n) + " }");
     for (int n = 1; n <= 4; ++n) t.push_back("Flag { up: true, count: " + std::to_string(n) + " }");
-    for (const char* s :
-         {"GraceHead", "GraceSlash", "Head(Black)", "Head(BlackDiamond)", "Head(Breve)", "Head(Diamond)", "Head(Half)",
-          "Head(HollowDiamond)", "Head(Square)", "Head(Whole)", "Ignored", "Note { head: Black, up: false, flags: 0 }",
-          "Note { head: Black, up: false, flags: 1 }", "Note { head: Black, up: true, flags: 0 }",
-          "Note { head: Black, up: true, flags: 1 }", "Note { head: Half, up: false, flags: 0 }",
-          "Note { head: Half, up: true, flags: 0 }", "Ornament(Mordent)", "Ornament(Prall)", "Ornament(ReverseTurn)",
-          "Ornament(Trill)", "Ornament(Turn)", "Ottava { octaves: 1, down: None }",
-          "Ottava { octaves: 1, down: Some(false) }", "Ottava { octaves: 1, down: Some(true) }",
-          "Ottava { octaves: 2, down: Some(false) }", "OttavaBassa", "Paren", "PercussionClef", "RepeatDot",
-          "Rest(Eighth)", "Rest(Half)", "Rest(Quarter)", "Rest(Sixteenth)", "Rest(SixtyFourth)", "Rest(ThirtySecond)",
-          "Rest(Whole)", "StringNumber"})
+    for (const char* s : {"GraceHead",
+                          "GraceSlash",
+                          "Head(Black)",
+                          "Head(BlackDiamond)",
+                          "Head(Breve)",
+                          "Head(Diamond)",
+                          "Head(Half)",
+                          "Head(HollowDiamond)",
+                          "Head(Square)",
+                          "Head(Whole)",
+                          "Ignored",
+                          "Note { head: Black, up: false, flags: 0 }",
+                          "Note { head: Black, up: false, flags: 1 }",
+                          "Note { head: Black, up: true, flags: 0 }",
+                          "Note { head: Black, up: true, flags: 1 }",
+                          "Note { head: Half, up: false, flags: 0 }",
+                          "Note { head: Half, up: true, flags: 0 }",
+                          "Ornament(Mordent)",
+                          "Ornament(Prall)",
+                          "Ornament(ReverseTurn)",
+                          "Ornament(Trill)",
+                          "Ornament(Turn)",
+                          "Ottava { octaves: 1, down: None }",
+                          "Ottava { octaves: 1, down: Some(false) }",
+                          "Ottava { octaves: 1, down: Some(true) }",
+                          "Ottava { octaves: 2, down: Some(false) }",
+                          "OttavaBassa",
+                          "Paren",
+                          "PercussionClef",
+                          "RepeatDot",
+                          "Rest(Eighth)",
+                          "Rest(Half)",
+                          "Rest(Quarter)",
+                          "Rest(Sixteenth)",
+                          "Rest(SixtyFourth)",
+                          "Rest(ThirtySecond)",
+                          "Rest(Whole)",
+                          "StringNumber"})
       t.push_back(s);
     for (int d = 0; d <= 9; ++d) t.push_back("TupletDigit(" + std::to_string(d) + ")");
     t.push_back("XHead");
@@ -130,8 +171,8 @@ std::optional<std::string> PrintsTable::font_by_prints(std::vector<uint64_t> pri
   std::vector<const std::vector<std::string>*> lists;
   std::map<std::string, int> counts;
   for (uint64_t p : prints) {
-    auto it = std::lower_bound(fonts_of_.begin(), fonts_of_.end(), p,
-                               [](const auto& e, uint64_t v) { return e.first < v; });
+    auto it =
+        std::lower_bound(fonts_of_.begin(), fonts_of_.end(), p, [](const auto& e, uint64_t v) { return e.first < v; });
     if (it == fonts_of_.end() || it->first != p) continue;
     lists.push_back(&it->second);
     for (const std::string& f : it->second) ++counts[f];
@@ -202,7 +243,8 @@ bool print_candidate(std::string_view f) {
     std::size_t start = 0;
     while (true) {
       std::size_t dash = rest.find('-', start);
-      std::string_view part = rest.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+      std::string_view part =
+          rest.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
       if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
       if (dash == std::string_view::npos) return true;
