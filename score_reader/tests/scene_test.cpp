@@ -588,3 +588,89 @@ TEST(Tuplets, NumberOverThreeStemsOfABeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// A "3" in Bravura's tuplet digits, centred at x with its baseline at y.
+primitives::MusicGlyph tuplet_three(float cx, float y) { return glyph("Bravura", "tuplet3", cx - 4, y); }
+
+TEST(Tuplets, OneDigitOverEachGroupOfSixStems) {
+  auto p = blank();
+  staff(p, 100, 10);
+  p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {400 / W, 59 / H}, {400 / W, 61 / H}}});
+  for (float x : {300.f, 320.f, 340.f, 360.f, 380.f, 400.f}) plumb(p, x, 60, 120);
+  p.glyphs.push_back(tuplet_three(320, 50));
+  p.glyphs.push_back(tuplet_three(380, 50));
+  auto s = PageScene::build(p);
+  ASSERT_EQ(s.tuplets.size(), 2u);
+  // Each number covers its own three stems, half a stem gap beyond them.
+  EXPECT_EQ(s.tuplets[0].beam, 0u);
+  EXPECT_FLOAT_EQ(s.tuplets[0].from, 290);
+  EXPECT_FLOAT_EQ(s.tuplets[0].to, 350);
+  EXPECT_FLOAT_EQ(s.tuplets[1].from, 350);
+  EXPECT_FLOAT_EQ(s.tuplets[1].to, 410);
+  EXPECT_TRUE(s.tuplets[1].above);
+  // A group without its own number: neither number is read as the group's.
+  p.glyphs.pop_back();
+  EXPECT_TRUE(PageScene::build(p).tuplets.empty());
+}
+
+TEST(Tuplets, ThreeEvenNotesWithoutABeam) {
+  struct Case {
+    const char* what;
+    std::vector<float> heads;  // centre x of black heads on the staff
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"three heads 3 spaces apart", {300, 330, 360}, true},
+      {"uneven heads", {300, 320, 352}, false},
+      {"heads too close", {300, 312, 324}, false},
+  };
+  for (const Case& c : cases) {
+    auto p = blank();
+    staff(p, 100, 10);
+    for (float x : c.heads) p.glyphs.push_back(glyph("Bravura", "noteheadBlack", x - 6, 120, 40, 12));
+    const float mid = (c.heads.front() + c.heads.back()) / 2;
+    p.glyphs.push_back(tuplet_three(mid, 80));
+    auto s = PageScene::build(p);
+    ASSERT_EQ(s.tuplets.size(), c.found ? 1u : 0u) << c.what;
+    if (!c.found) continue;
+    const auto& t = s.tuplets[0];
+    EXPECT_FALSE(t.beam) << c.what;
+    EXPECT_NEAR(t.from, c.heads.front() - 6, 1e-3) << c.what;
+    EXPECT_NEAR(t.to, c.heads.back() + 6, 1e-3) << c.what;
+    EXPECT_TRUE(t.above) << c.what;
+    EXPECT_EQ(t.staff, 0u) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tuplets, TripletBeginningWithARest) {
+  auto p = blank();
+  staff(p, 100, 10);
+  // A beamed pair at 320 and 340 after an eighth rest centred at 300, a "3" over the middle.
+  p.beams.push_back({{{320 / W, 59 / H}, {320 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+  for (float x : {320.f, 340.f}) plumb(p, x, 60, 120);
+  auto rest = [](uint32_t code_point) {
+    auto g = glyph("Bravura", "", 296, 120, 40, 8);
+    g.name.reset();
+    g.unicode = code_point;
+    return g;
+  };
+  p.glyphs.push_back(rest(0xE4E6));  // the eighth rest
+  p.glyphs.push_back(tuplet_three(320, 50));
+  auto s = PageScene::build(p);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_FALSE(s.tuplets[0].beam);
+  EXPECT_NEAR(s.tuplets[0].from, 294, 1e-3);
+  EXPECT_NEAR(s.tuplets[0].to, 342, 1e-3);
+  EXPECT_TRUE(s.tuplets[0].above);
+  // A sixteenth rest does not begin a triplet of a single beam.
+  p.glyphs[0] = rest(0xE4E7);
+  EXPECT_TRUE(PageScene::build(p).tuplets.empty());
+}
+
+}  // namespace
