@@ -674,3 +674,30 @@ TEST(Tuplets, TripletBeginningWithARest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tuplets, ItalicNumberOverTheStemsOfABeamBelowIt) {
+  // Three stems rise from a beam at y 90 to y 60; an italic "3" stands a space above their tops.
+  auto make = [](float first_top, bool italic) {
+    auto p = blank();
+    staff(p, 100, 10);
+    p.beams.push_back({{{300 / W, 89 / H}, {300 / W, 91 / H}, {340 / W, 89 / H}, {340 / W, 91 / H}}});
+    plumb(p, 300, first_top, 90);
+    for (float x : {320.f, 340.f}) plumb(p, x, 60, 90);
+    p.texts.push_back({"3", 317 / W, 45 / H, 323 / W, 55 / H, 10 / H});
+    p.text_italic.push_back(italic);
+    p.text_unmapped.push_back(false);
+    p.word_spans.push_back({});
+    return PageScene::build(p);
+  };
+  auto s = make(60, true);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_EQ(s.tuplets[0].beam, 0u);
+  EXPECT_TRUE(s.tuplets[0].above);
+  // A stem reaching past the number, or an upright number, is not read this way.
+  EXPECT_TRUE(make(40, true).tuplets.empty());
+  EXPECT_TRUE(make(60, false).tuplets.empty());
+}
+
+}  // namespace
