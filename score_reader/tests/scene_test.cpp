@@ -701,3 +701,32 @@ TEST(Tuplets, ItalicNumberOverTheStemsOfABeamBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tuplets, TickedBracketOfOpusEngravings) {
+  // Opus heads on the staff; a "3" above it between two ticks hanging from its line.
+  auto make = [](const std::string& head_font, float right_tick) {
+    auto p = blank();
+    staff(p, 100, 10);
+    auto head = glyph(head_font, "", 314, 120, 40, 12);
+    head.name.reset();
+    head.unicode = 0x153;  // the layout's black head
+    p.glyphs.push_back(head);
+    plumb(p, 290, 80, 90);
+    plumb(p, right_tick, 80, 90);
+    p.glyphs.push_back(tuplet_three(320, 85));
+    return PageScene::build(p);
+  };
+  auto s = make("OpusStd", 350);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_FALSE(s.tuplets[0].beam);
+  EXPECT_FLOAT_EQ(s.tuplets[0].from, 290);
+  EXPECT_FLOAT_EQ(s.tuplets[0].to, 350);
+  EXPECT_TRUE(s.tuplets[0].above);
+  // Ticks off centre, or heads of another engraver, make no bracket.
+  EXPECT_TRUE(make("OpusStd", 370).tuplets.empty());
+  EXPECT_TRUE(make("Maestro", 350).tuplets.empty());
+}
+
+}  // namespace

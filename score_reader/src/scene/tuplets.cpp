@@ -1,6 +1,7 @@
 // Tuplet numbers: which numbers of a page are tuplet numbers, and the beam or bracket that ties
 // each one to the notes it covers.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -271,6 +272,38 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
         const bool down = std::fabs(T - ay) < std::fabs(B - ay);
         bracket = Bracket{L, R, down, down ? B : T};
         break;
+      }
+    }
+  }
+
+  if (!bracket) {
+    // Ticked bracket, drawn by the Opus and Helsinki engravers and Sibelius solo parts: two short
+    // vertical rules either side of the number.
+    bool opus = false;
+    for (const Mark& m : marks)
+      if (m.symbol.is(SymbolKind::Head)) {
+        std::string font = prims->glyphs[m.glyph].font;
+        for (char& ch : font) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        opus = font.starts_with("opus") || font.starts_with("helsinki");
+        break;
+      }
+    if (opus || solo) {
+      std::optional<Rule> left, right;
+      for (std::size_t k = 0; k < prims->vlines.size(); ++k) {
+        const Rule r = rule_at(k);
+        const float len = r.bottom - r.top;
+        if (!(len >= 0.7f * sp && len <= 1.4f * sp)) continue;
+        if (!(std::min(std::fabs(r.top - ay), std::fabs(r.bottom - ay)) < 1.5f * sp)) continue;
+        if (!(std::fabs(r.x - ax) < 6 * sp)) continue;
+        if (r.x < ax && (!left || ax - r.x < ax - left->x)) left = r;
+        if (r.x > ax && (!right || r.x - ax < right->x - ax)) right = r;
+      }
+      if (left && right && std::fabs((left->x + right->x) / 2 - ax) < 0.7f * sp) {
+        auto top_nearer = [&](const Rule& r) { return std::fabs(r.top - ay) < std::fabs(r.bottom - ay); };
+        if (top_nearer(*left) == top_nearer(*right)) {
+          const bool down = top_nearer(*left);
+          bracket = Bracket{left->x, right->x, down, down ? left->bottom : left->top};
+        }
       }
     }
   }
