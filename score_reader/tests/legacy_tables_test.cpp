@@ -2,6 +2,7 @@
 // classification every glyph goes through.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -206,6 +207,33 @@ TEST(MaestroLayout, OpusGlyphNumbersAndOpusSpecialWidths) {
   EXPECT_EQ(legacy::opus_special_width(0xF0E3, 525), legacy::WidthAnswer::Within);
   EXPECT_EQ(legacy::opus_special_width(0xF0E3, 526), legacy::WidthAnswer::Other);
   EXPECT_EQ(legacy::opus_special_width(0xF041, 520), legacy::WidthAnswer::NotListed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LegacyTables, NoteWorthyRecognisedByItsGlyphMeasures) {
+  using legacy::OutlineSummary;
+  const OutlineSummary two{1, {14, 7, 250, 383}, 277}, i{2, {0, -98, 320, 96}, 317}, j{2, {0, -112, 244, 104}, 240},
+      k{1, {-1, -104, 243, 98}, 237}, z{1, {0, -44, 92, 47}, 92}, other{1, {0, 0, 500, 500}, 500};
+  const std::map<uint8_t, OutlineSummary> five = {{0x32, two}, {0x69, i}, {0x6A, j}, {0x6B, k}, {0x7A, z}};
+  auto found = legacy::noteworthy_outline_subset("TT3Ft00", five);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->size(), 5u);
+  EXPECT_EQ(found->at(0x6B), U'k');
+  // Too many unknown glyphs, no head, another name pattern, or one measure off: not NoteWorthy.
+  auto with = [&](std::map<uint8_t, OutlineSummary> m, uint8_t code, OutlineSummary s) {
+    m[code] = s;
+    return m;
+  };
+  EXPECT_FALSE(legacy::noteworthy_outline_subset("TT3Ft00", with(with(five, 1, other), 2, other)));
+  EXPECT_TRUE(legacy::noteworthy_outline_subset("TT3Ft00", with(five, 1, other)));
+  EXPECT_FALSE(legacy::noteworthy_outline_subset("TT3Ft00", {{0x32, two}, {0x7A, z}, {0x33, two}, {0x34, z}}));
+  EXPECT_FALSE(legacy::noteworthy_outline_subset("TT3Fo00", five));
+  OutlineSummary off = i;
+  off.advance = 318;
+  EXPECT_FALSE(legacy::noteworthy_outline_subset("TT3Ft00", with(with(five, 0x69, off), 0x6A, other)));
 }
 
 }  // namespace

@@ -965,4 +965,29 @@ bool noteworthy_pscript_subset(std::string_view font_name, const NamedWidths& f)
   return head && found >= 5 && 5 * found >= 4 * f.names.size();
 }
 
+std::optional<std::map<uint8_t, char32_t>> noteworthy_outline_subset(std::string_view font_name,
+                                                                     const std::map<uint8_t, OutlineSummary>& glyphs) {
+  if (!tt_t00(font_name)) return std::nullopt;
+  // The measures of NoteWorthy's glyphs that we know (box, contours, advance, character).
+  struct Row {
+    OutlineSummary summary;
+    char32_t ch;
+  };
+  static const Row kRows[] = {
+      {{1, {14, 7, 250, 383}, 277}, U'2'},   {{2, {0, -98, 320, 96}, 317}, U'i'}, {{2, {0, -112, 244, 104}, 240}, U'j'},
+      {{1, {-1, -104, 243, 98}, 237}, U'k'}, {{1, {0, -44, 92, 47}, 92}, U'z'},
+  };
+  std::map<uint8_t, char32_t> out;
+  bool head = false;
+  for (const auto& [code, summary] : glyphs)
+    for (const Row& r : kRows)
+      if (r.summary == summary) {
+        out[code] = r.ch;
+        head = head || r.ch == U'i' || r.ch == U'j' || r.ch == U'k';
+        break;
+      }
+  if (out.size() >= 4 && 5 * out.size() >= 4 * glyphs.size() && head) return out;
+  return std::nullopt;
+}
+
 }  // namespace score_reader::symbols::legacy

@@ -3,6 +3,7 @@
 // fonts, tef, capella, NoteWorthy, TTKStava, AloisenNew, ExtraSymbols, Mup, MusiXTeX). The
 // family rules consult them through these functions; a table without rows knows nothing.
 #include <cstdint>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,5 +64,17 @@ bool musixtex_type3_font(const NamedWidths& font);
 std::optional<float> musixtex_bitmap_em(const std::vector<std::pair<uint32_t, float>>& code_widths);
 // A NoteWorthy font renamed "TT<hex>t00" whose glyph names and widths are NoteWorthy's.
 bool noteworthy_pscript_subset(std::string_view font_name, const NamedWidths& font);
+
+// A TrueType glyph's summary: contour count, box (x min, y min, x max, y max) and advance.
+struct OutlineSummary {
+  int16_t contours = 0;
+  std::array<int16_t, 4> box{};
+  uint16_t advance = 0;
+  friend bool operator==(const OutlineSummary&, const OutlineSummary&) = default;
+};
+// A NoteWorthy font renamed "TT<hex>t00" recognised by its glyphs' measures: the character of
+// each code whose glyph is one of NoteWorthy's, when enough of them are.
+std::optional<std::map<uint8_t, char32_t>> noteworthy_outline_subset(std::string_view font_name,
+                                                                     const std::map<uint8_t, OutlineSummary>& glyphs);
 
 }  // namespace score_reader::symbols::legacy

@@ -193,6 +193,7 @@ FontInfo font_info(Handle font) {
     if (subtype == "Type3" && f.name.empty()) name_type3(f, hscale);
     mark_capella_order(f);
     f.music = music_font(subtype, f.name);
+    recognise_noteworthy_outlines(f, subtype);
     Handle raw_enc = entry(font, "/Encoding");
     if (f.two_byte && raw_enc.isName()) {
       std::string n = raw_enc.getName();

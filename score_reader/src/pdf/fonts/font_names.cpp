@@ -4,6 +4,8 @@
 #include <cctype>
 #include <set>
 
+#include "score_reader/src/pdf/fonts/glyph_measures.hpp"
+#include "score_reader/src/pdf/fonts/program_files.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/legacy.hpp"
@@ -169,6 +171,24 @@ void name_type3(FontInfo& f, float hscale) {
     }
   }
   f.name = symbols::type3_font_name(glyph_names(f));
+}
+
+void recognise_noteworthy_outlines(FontInfo& f, std::string_view subtype) {
+  if (subtype != "TrueType" || !f.differences.empty() || !tt_name(f.name) || !f.name.ends_with("t00")) return;
+  Handle encoding = entry(f.font_dict, "/Encoding");
+  if (encoding.isInitialized() && !encoding.isNull()) return;
+  auto program = truetype_file(f.font_dict);
+  if (!program) return;
+  auto measures = code_measures(*program);
+  if (!measures) return;
+  std::map<uint8_t, legacy::OutlineSummary> glyphs;
+  for (const auto& [code, m] : *measures)
+    glyphs[code] = legacy::OutlineSummary{m.contours, {m.x_min, m.y_min, m.x_max, m.y_max}, m.advance};
+  auto chars = legacy::noteworthy_outline_subset(f.name, glyphs);
+  if (!chars) return;
+  f.name = "NWCV15";
+  f.music = true;
+  for (const auto& [code, ch] : *chars) f.byte_unicode[code] = ch;
 }
 
 void mark_capella_order(FontInfo& f) {

@@ -15,6 +15,10 @@ void name_type3(FontInfo& font, float hscale);
 // capella fonts that number their glyphs in the second order get " (glyph order B)".
 void mark_capella_order(FontInfo& font);
 
+// A TrueType font without Differences or Encoding whose glyph measures are NoteWorthy's is named
+// "NWCV15", read as music, and its codes get NoteWorthy's characters.
+void recognise_noteworthy_outlines(FontInfo& font, std::string_view subtype);
+
 // A name "TT", hexadecimal digits, "t00" or "o00".
 bool tt_name(std::string_view name);
 
