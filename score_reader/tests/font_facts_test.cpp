@@ -107,3 +107,14 @@ TEST(FontFacts, GeneratedFNamesTakeTheProgramsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontFacts, Type0GlyphNamesGiveCharactersTheToUnicodeMapLacks) {
+  FontInfo f = type0("ABCDEF+Music", "", tiny_cff("Music"));
+  ASSERT_TRUE(f.unicode.count(1));
+  EXPECT_EQ(f.unicode.at(1), U' ');  // glyph 1 of a font without a charset is "space"
+  EXPECT_FALSE(f.unicode.count(0));  // ".notdef" stands for no character
+}
+
+}  // namespace

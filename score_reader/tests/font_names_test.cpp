@@ -130,3 +130,50 @@ TEST(FontNames, TtNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodeMaps, SimpleMusicFontsCharactersBeyondToUnicode) {
+  struct Case {
+    const char* what;
+    Font font;
+    uint8_t code;
+    std::optional<char32_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"a private-use glyph name of a TrueType music font",
+       {simple("TrueType", "Maestro", {"uniF026"}, {1})},
+       33,
+       0xF026},
+      {"not in a text font", {simple("TrueType", "Times", {"uniF026"}, {1})}, 33, std::nullopt},
+      {"not outside the symbol range", {simple("TrueType", "Maestro", {"uni0041"}, {1})}, 33, std::nullopt},
+      {"a ToUnicode map leaves it to the map",
+       {simple("TrueType", "Maestro", {"uniF026"}, {1}), {U'x'}},
+       33,
+       std::nullopt},
+      // The encoding already gives a SMuFL name's character: nothing to add.
+      {"SMuFL names of a SMuFL font", {simple("Type1", "Bravura", {"uniE0A4"}, {1})}, 33, std::nullopt},
+      {"Latin-1 written for Opus's Mac Roman", {simple("Type1", "OpusStd", {"a"}, {1}), {0xCF}}, 1, 0x153},
+      {"Latin-1 in another font stays", {simple("Type1", "Maestro", {"a"}, {1}), {0xCF}}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FontInfo f = read(c.font);
+    auto it = f.byte_unicode.find(c.code);
+    std::optional<char32_t> got;
+    if (it != f.byte_unicode.end()) got = it->second;
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+  // A symbolic TrueType music font without Encoding or ToUnicode reads its codes as Mac Roman.
+  FontInfo symbolic =
+      read({"<< /Type /Font /Subtype /TrueType /BaseFont /Sonata /FirstChar 32 /Widths [1] "
+            "/FontDescriptor << /Flags 4 >> >>"});
+  ASSERT_EQ(symbolic.byte_unicode.size(), 224u);
+  EXPECT_EQ(symbolic.byte_unicode.at(0xCF), U'\u0153');
+  EXPECT_EQ(symbolic.byte_unicode.at(0x26), U'&');
+  FontInfo plain =
+      read({"<< /Type /Font /Subtype /TrueType /BaseFont /Sonata /FirstChar 32 /Widths [1] "
+            "/FontDescriptor << /Flags 32 >> >>"});
+  EXPECT_TRUE(plain.byte_unicode.empty());
+}
+
+}  // namespace

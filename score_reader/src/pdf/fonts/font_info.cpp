@@ -1,6 +1,7 @@
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 
 #include "score_reader/src/pdf/fonts/cff.hpp"
+#include "score_reader/src/pdf/fonts/code_maps.hpp"
 #include "score_reader/src/pdf/fonts/font_names.hpp"
 #include "score_reader/src/pdf/fonts/program_files.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
@@ -194,6 +195,7 @@ FontInfo font_info(Handle font) {
     mark_capella_order(f);
     f.music = music_font(subtype, f.name);
     recognise_noteworthy_outlines(f, subtype);
+    fill_code_maps(f, subtype);
     Handle raw_enc = entry(font, "/Encoding");
     if (f.two_byte && raw_enc.isName()) {
       std::string n = raw_enc.getName();

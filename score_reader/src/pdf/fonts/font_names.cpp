@@ -188,6 +188,7 @@ void recognise_noteworthy_outlines(FontInfo& f, std::string_view subtype) {
   if (!chars) return;
   f.name = "NWCV15";
   f.music = true;
+  f.byte_unicode.clear();
   for (const auto& [code, ch] : *chars) f.byte_unicode[code] = ch;
 }
 
