@@ -588,3 +588,145 @@ TEST(Tuplets, NumberOverThreeStemsOfABeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// A "3" in Bravura's tuplet digits, centred at x with its baseline at y.
+primitives::MusicGlyph tuplet_three(float cx, float y) { return glyph("Bravura", "tuplet3", cx - 4, y); }
+
+TEST(Tuplets, OneDigitOverEachGroupOfSixStems) {
+  auto p = blank();
+  staff(p, 100, 10);
+  p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {400 / W, 59 / H}, {400 / W, 61 / H}}});
+  for (float x : {300.f, 320.f, 340.f, 360.f, 380.f, 400.f}) plumb(p, x, 60, 120);
+  p.glyphs.push_back(tuplet_three(320, 50));
+  p.glyphs.push_back(tuplet_three(380, 50));
+  auto s = PageScene::build(p);
+  ASSERT_EQ(s.tuplets.size(), 2u);
+  // Each number covers its own three stems, half a stem gap beyond them.
+  EXPECT_EQ(s.tuplets[0].beam, 0u);
+  EXPECT_FLOAT_EQ(s.tuplets[0].from, 290);
+  EXPECT_FLOAT_EQ(s.tuplets[0].to, 350);
+  EXPECT_FLOAT_EQ(s.tuplets[1].from, 350);
+  EXPECT_FLOAT_EQ(s.tuplets[1].to, 410);
+  EXPECT_TRUE(s.tuplets[1].above);
+  // A group without its own number: neither number is read as the group's.
+  p.glyphs.pop_back();
+  EXPECT_TRUE(PageScene::build(p).tuplets.empty());
+}
+
+TEST(Tuplets, ThreeEvenNotesWithoutABeam) {
+  struct Case {
+    const char* what;
+    std::vector<float> heads;  // centre x of black heads on the staff
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"three heads 3 spaces apart", {300, 330, 360}, true},
+      {"uneven heads", {300, 320, 352}, false},
+      {"heads too close", {300, 312, 324}, false},
+  };
+  for (const Case& c : cases) {
+    auto p = blank();
+    staff(p, 100, 10);
+    for (float x : c.heads) p.glyphs.push_back(glyph("Bravura", "noteheadBlack", x - 6, 120, 40, 12));
+    const float mid = (c.heads.front() + c.heads.back()) / 2;
+    p.glyphs.push_back(tuplet_three(mid, 80));
+    auto s = PageScene::build(p);
+    ASSERT_EQ(s.tuplets.size(), c.found ? 1u : 0u) << c.what;
+    if (!c.found) continue;
+    const auto& t = s.tuplets[0];
+    EXPECT_FALSE(t.beam) << c.what;
+    EXPECT_NEAR(t.from, c.heads.front() - 6, 1e-3) << c.what;
+    EXPECT_NEAR(t.to, c.heads.back() + 6, 1e-3) << c.what;
+    EXPECT_TRUE(t.above) << c.what;
+    EXPECT_EQ(t.staff, 0u) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tuplets, TripletBeginningWithARest) {
+  auto p = blank();
+  staff(p, 100, 10);
+  // A beamed pair at 320 and 340 after an eighth rest centred at 300, a "3" over the middle.
+  p.beams.push_back({{{320 / W, 59 / H}, {320 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+  for (float x : {320.f, 340.f}) plumb(p, x, 60, 120);
+  auto rest = [](uint32_t code_point) {
+    auto g = glyph("Bravura", "", 296, 120, 40, 8);
+    g.name.reset();
+    g.unicode = code_point;
+    return g;
+  };
+  p.glyphs.push_back(rest(0xE4E6));  // the eighth rest
+  p.glyphs.push_back(tuplet_three(320, 50));
+  auto s = PageScene::build(p);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_FALSE(s.tuplets[0].beam);
+  EXPECT_NEAR(s.tuplets[0].from, 294, 1e-3);
+  EXPECT_NEAR(s.tuplets[0].to, 342, 1e-3);
+  EXPECT_TRUE(s.tuplets[0].above);
+  // A sixteenth rest does not begin a triplet of a single beam.
+  p.glyphs[0] = rest(0xE4E7);
+  EXPECT_TRUE(PageScene::build(p).tuplets.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tuplets, ItalicNumberOverTheStemsOfABeamBelowIt) {
+  // Three stems rise from a beam at y 90 to y 60; an italic "3" stands a space above their tops.
+  auto make = [](float first_top, bool italic) {
+    auto p = blank();
+    staff(p, 100, 10);
+    p.beams.push_back({{{300 / W, 89 / H}, {300 / W, 91 / H}, {340 / W, 89 / H}, {340 / W, 91 / H}}});
+    plumb(p, 300, first_top, 90);
+    for (float x : {320.f, 340.f}) plumb(p, x, 60, 90);
+    p.texts.push_back({"3", 317 / W, 45 / H, 323 / W, 55 / H, 10 / H});
+    p.text_italic.push_back(italic);
+    p.text_unmapped.push_back(false);
+    p.word_spans.push_back({});
+    return PageScene::build(p);
+  };
+  auto s = make(60, true);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_EQ(s.tuplets[0].beam, 0u);
+  EXPECT_TRUE(s.tuplets[0].above);
+  // A stem reaching past the number, or an upright number, is not read this way.
+  EXPECT_TRUE(make(40, true).tuplets.empty());
+  EXPECT_TRUE(make(60, false).tuplets.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tuplets, TickedBracketOfOpusEngravings) {
+  // Opus heads on the staff; a "3" above it between two ticks hanging from its line.
+  auto make = [](const std::string& head_font, float right_tick) {
+    auto p = blank();
+    staff(p, 100, 10);
+    auto head = glyph(head_font, "", 314, 120, 40, 12);
+    head.name.reset();
+    head.unicode = 0x153;  // the layout's black head
+    p.glyphs.push_back(head);
+    plumb(p, 290, 80, 90);
+    plumb(p, right_tick, 80, 90);
+    p.glyphs.push_back(tuplet_three(320, 85));
+    return PageScene::build(p);
+  };
+  auto s = make("OpusStd", 350);
+  ASSERT_EQ(s.tuplets.size(), 1u);
+  EXPECT_FALSE(s.tuplets[0].beam);
+  EXPECT_FLOAT_EQ(s.tuplets[0].from, 290);
+  EXPECT_FLOAT_EQ(s.tuplets[0].to, 350);
+  EXPECT_TRUE(s.tuplets[0].above);
+  // Ticks off centre, or heads of another engraver, make no bracket.
+  EXPECT_TRUE(make("OpusStd", 370).tuplets.empty());
+  EXPECT_TRUE(make("Maestro", 350).tuplets.empty());
+}
+
+}  // namespace

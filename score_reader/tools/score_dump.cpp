@@ -14,6 +14,8 @@
 
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/layout.hpp"
+#include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/prints.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/symbols/classify.hpp"
@@ -41,6 +43,28 @@ void counts(const PagePrimitives& p) {
       p.round_shapes.size(), p.tall_curves.size(), p.arcs.size(), p.enclosures.size(), p.texts.size(),
       p.string_boxes.size(), p.beams.size(), p.painted_out.size(), p.glyphs.size(), p.blobs.size(), p.hooks.size(),
       p.filled_wedges.size(), p.wedges.size(), p.image_count);
+}
+
+// Which rule gave a glyph its symbol: the user's override, the prints table (the glyph carries
+// the key of the table's row for its outline), or its font's own tables by name, character or code.
+std::string identified_by(const score_reader::primitives::MusicGlyph& g, std::optional<uint64_t> print) {
+  using namespace score_reader::symbols;
+  if (classify_glyph(g).is(SymbolKind::Unknown)) return "nothing";
+  if (g.name && g.name->starts_with(kOverridePrefix)) return "user override";
+  if (print)
+    if (const KnownGlyph* k = glyph_prints().find(g.font, *print);
+        k && k->code == g.code && k->unicode.value_or(0xFFFFFFFFu) == g.unicode && k->name == g.name)
+      return "glyph print";
+  switch (family(g.font)) {
+    case FontFamily::Capella: return "capella byte and width";
+    case FontFamily::MusixTex:
+    case FontFamily::Mup: return "code";
+    default: break;
+  }
+  if (g.font.starts_with("tef")) return "code and width";
+  if (g.name && (family(g.font) == FontFamily::Feta || g.unicode == 0xFFFFFFFFu)) return "glyph name";
+  if (g.unicode != 0xFFFFFFFFu) return "character";
+  return "code";
 }
 
 void entries(const PagePrimitives& p) {
@@ -71,9 +95,11 @@ void entries(const PagePrimitives& p) {
     if (i < p.glyph_prints.size() && p.glyph_prints[i]) print = fmt::format(" print {:016x}", *p.glyph_prints[i]);
     if (i < p.glyph_blobs.size() && p.glyph_blobs[i])
       print += fmt::format(" shape ink {} contours {}", p.glyph_blobs[i]->ink.count(), p.glyph_blobs[i]->subpaths);
-    fmt::print("  glyph \"{}\" {} U+{:04X} code {} x {:.4f} y {:.4f} size {:.4f} width {:.4f} {}{}\n", g.font,
+    std::optional<uint64_t> glyph_print;
+    if (i < p.glyph_prints.size()) glyph_print = p.glyph_prints[i];
+    fmt::print("  glyph \"{}\" {} U+{:04X} code {} x {:.4f} y {:.4f} size {:.4f} width {:.4f} {} by {}{}\n", g.font,
                g.name ? *g.name : std::string("-"), g.unicode, g.code, g.x, g.y, g.size, g.width,
-               score_reader::symbols::classify_glyph(g).text(), print);
+               score_reader::symbols::classify_glyph(g).text(), identified_by(g, glyph_print), print);
   }
   for (const auto& b : p.blobs)
     fmt::print("  shape {:.4f} {:.4f} {:.4f} {:.4f} ink {} contours {}{}\n", b.left, b.top, b.right, b.bottom,

@@ -6,6 +6,7 @@
 #include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/prints.hpp"
 
 namespace score_reader::pdf {
 
@@ -99,6 +100,9 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
       g.code = 0xFFFFFFFFu;
       g.name.reset();
     }
+    // A glyph still unknown is recoded as a known font shows the same outline.
+    if (print)
+      if (auto known = symbols::glyph_prints().identify(g, *print, symbols::prints_switched_off())) g = *known;
     if (print && !in.overrides.glyphs.empty())
       if (auto target = in.overrides.glyph(g.font, *print);
           target && symbols::classify_glyph(g).is(SymbolKind::Unknown)) {

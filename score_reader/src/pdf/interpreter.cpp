@@ -1,4 +1,5 @@
 #include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/producer_rules.hpp"
 
 #include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/support.hpp"
@@ -191,13 +192,17 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       case op_word("f"):
       case op_word("F"):
       case op_word("f*"): {
+        if (!hidden && !fill_rules_before(*this, path, gs.fill_white)) {
+          path = Path();
+          break;
+        }
         path.close_rect_check();
         bool white_area =
             gs.fill_white && !path.has_curves && !path.quads.empty() && path.quads.size() == path.subpath_count;
-        if (!white_area)
-          paint(std::move(path), false, true, gs.clip);
-        else
+        if (white_area)
           paint_out(std::move(path), gs.clip);
+        else if (hidden || fill_rules_after(*this, path, gs.clip))
+          paint(std::move(path), false, true, gs.clip);
         path = Path();
         break;
       }
@@ -208,7 +213,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
         path.line_width = dev;
         path.hairline = dev <= 0.2f;
         path.thin = dev <= 0.25f;
-        paint(std::move(path), true, false, gs.clip);
+        if (hidden || stroke_rules(*this, path, gs.clip)) paint(std::move(path), true, false, gs.clip);
         path = Path();
         break;
       }

@@ -2,3 +2,7 @@
 add_executable(tessaline_score_dump ${CMAKE_CURRENT_SOURCE_DIR}/tools/score_dump.cpp)
 target_link_libraries(tessaline_score_dump PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_score_dump PRIVATE ${TESSALINE_WARNINGS})
+# The generator of the glyph prints table (run by scripts/fixtures/make-glyph-prints).
+add_executable(tessaline_glyph_prints ${CMAKE_CURRENT_SOURCE_DIR}/tools/glyph_prints_gen.cpp)
+target_link_libraries(tessaline_glyph_prints PRIVATE ${TESSALINE_LIB})
+target_compile_options(tessaline_glyph_prints PRIVATE ${TESSALINE_WARNINGS})

@@ -124,20 +124,26 @@ primitives::Ink Path::shape(Box box) const {
   primitives::Ink ink;
   if (subpaths.empty()) return ink;
   float w = box.x1 - box.x0, h = box.y1 - box.y0;
+  // Even-odd fill at each cell's centre: the edges crossing a row's centre line are found once
+  // per row, and a cell is inside when an odd number of them lie to its right.
+  std::vector<float> crossings;
   for (int r = 0; r < 16; ++r) {
     float sy = box.y1 - (float(r) + 0.5f) * h / 16.0f;
+    crossings.clear();
+    for (const auto& poly : subpaths) {
+      std::size_t n = poly.size();
+      for (std::size_t k = 0; k < n; ++k) {
+        P a = poly[k], b = poly[(k + 1) % n];
+        if ((a.y > sy) == (b.y > sy)) continue;
+        crossings.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+      }
+    }
+    if (crossings.empty()) continue;
     for (int col = 0; col < 8; ++col) {
       float sx = box.x0 + (float(col) + 0.5f) * w / 8.0f;
       bool inside = false;
-      for (const auto& poly : subpaths) {
-        std::size_t n = poly.size();
-        for (std::size_t k = 0; k < n; ++k) {
-          P a = poly[k], b = poly[(k + 1) % n];
-          if ((a.y > sy) == (b.y > sy)) continue;
-          float cx = a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x);
-          if (sx < cx) inside = !inside;
-        }
-      }
+      for (float cx : crossings)
+        if (sx < cx) inside = !inside;
       if (inside) ink.set(r, col);
     }
   }

@@ -97,14 +97,17 @@ std::optional<ObjRef> ref_of(Handle h) {
   }
 }
 
-std::optional<std::string> decode_stream(Handle stream, std::size_t limit) {
+std::optional<std::string> decode_stream(Handle stream, std::size_t limit, bool* over) {
   std::string out;
   LimitPipeline pipe(out, limit);
+  if (over) *over = false;
   try {
     if (!stream.isStream()) return std::nullopt;
     bool ok = stream.pipeStreamData(&pipe, 0, qpdf_dl_generalized, true, false);
+    if (over) *over = pipe.over;
     if (!ok || pipe.over) return std::nullopt;
   } catch (...) {
+    if (over) *over = pipe.over;
     return std::nullopt;
   }
   return out;

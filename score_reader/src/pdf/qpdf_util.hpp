@@ -34,7 +34,8 @@ float num(Handle h);
 std::optional<ObjRef> ref_of(Handle h);
 
 // Decoded stream bytes within a limit; nothing when decoding fails or the limit is passed.
-std::optional<std::string> decode_stream(Handle stream, std::size_t limit);
+// `over`, when given, tells whether it was the limit that stopped the decoding.
+std::optional<std::string> decode_stream(Handle stream, std::size_t limit, bool* over = nullptr);
 // The page's content streams decoded and joined (a newline between streams), within the limit.
 std::optional<std::string> page_content(Handle page, std::size_t limit);
 

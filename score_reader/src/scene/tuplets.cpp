@@ -1,6 +1,7 @@
 // Tuplet numbers: which numbers of a page are tuplet numbers, and the beam or bracket that ties
 // each one to the notes it covers.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -79,30 +80,32 @@ std::vector<Tuplet> PageScene::read_tuplets() const {
     c.italic = t.italic;
     candidates.push_back(std::move(c));
   }
-  std::vector<std::size_t> digits;
+  // The digit and colon marks with their glyphs, by the glyph's x.
+  std::vector<std::pair<std::size_t, symbols::Symbol>> digits;
   for (const Mark& m : marks)
-    if (m.symbol.is(SymbolKind::TupletDigit) || m.symbol.is(SymbolKind::TupletColon)) digits.push_back(m.glyph);
-  std::stable_sort(digits.begin(), digits.end(), [&](std::size_t a, std::size_t b) {
-    return layout::total_less(prims->glyphs[a].x, prims->glyphs[b].x);
+    if (m.symbol.is(SymbolKind::TupletDigit) || m.symbol.is(SymbolKind::TupletColon))
+      digits.emplace_back(m.glyph, m.symbol);
+  std::stable_sort(digits.begin(), digits.end(), [&](const auto& a, const auto& b) {
+    return layout::total_less(prims->glyphs[a.first].x, prims->glyphs[b.first].x);
   });
   std::vector<bool> grouped(digits.size(), false);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     if (grouped[k]) continue;
     grouped[k] = true;
-    std::vector<std::size_t> group{digits[k]};
+    std::vector<std::size_t> group{digits[k].first};
+    auto char_of = [](symbols::Symbol sym) {
+      return sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value());
+    };
+    std::string text(1, char_of(digits[k].second));
     for (std::size_t j = k + 1; j < digits.size(); ++j) {
       if (grouped[j]) continue;
-      const Box last = glyph_box(group.back()), next = glyph_box(digits[j]);
+      const Box last = glyph_box(group.back()), next = glyph_box(digits[j].first);
       const float s = h * prims->glyphs[group.back()].size;
       if (next.left - last.right < 0.3f * s && std::fabs(next.y - last.y) < 0.2f * s) {
         grouped[j] = true;
-        group.push_back(digits[j]);
+        group.push_back(digits[j].first);
+        text += char_of(digits[j].second);
       }
-    }
-    std::string text;
-    for (std::size_t g : group) {
-      const auto sym = marks[g].symbol;
-      text += sym.is(SymbolKind::TupletColon) ? ':' : char('0' + sym.digit_value());
     }
     auto label = tuplets::tuplet_label(text);
     if (!label) continue;
@@ -273,6 +276,38 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
     }
   }
 
+  if (!bracket) {
+    // Ticked bracket, drawn by the Opus and Helsinki engravers and Sibelius solo parts: two short
+    // vertical rules either side of the number.
+    bool opus = false;
+    for (const Mark& m : marks)
+      if (m.symbol.is(SymbolKind::Head)) {
+        std::string font = prims->glyphs[m.glyph].font;
+        for (char& ch : font) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        opus = font.starts_with("opus") || font.starts_with("helsinki");
+        break;
+      }
+    if (opus || solo) {
+      std::optional<Rule> left, right;
+      for (std::size_t k = 0; k < prims->vlines.size(); ++k) {
+        const Rule r = rule_at(k);
+        const float len = r.bottom - r.top;
+        if (!(len >= 0.7f * sp && len <= 1.4f * sp)) continue;
+        if (!(std::min(std::fabs(r.top - ay), std::fabs(r.bottom - ay)) < 1.5f * sp)) continue;
+        if (!(std::fabs(r.x - ax) < 6 * sp)) continue;
+        if (r.x < ax && (!left || ax - r.x < ax - left->x)) left = r;
+        if (r.x > ax && (!right || r.x - ax < right->x - ax)) right = r;
+      }
+      if (left && right && std::fabs((left->x + right->x) / 2 - ax) < 0.7f * sp) {
+        auto top_nearer = [&](const Rule& r) { return std::fabs(r.top - ay) < std::fabs(r.bottom - ay); };
+        if (top_nearer(*left) == top_nearer(*right)) {
+          const bool down = top_nearer(*left);
+          bracket = Bracket{left->x, right->x, down, down ? left->bottom : left->top};
+        }
+      }
+    }
+  }
+
   auto copy = [&](Tuplet t) {
     t.token = c.token;
     t.glyphs = c.glyphs;
@@ -308,6 +343,50 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
   auto b = beam_by_stems(c, sp, false);
   if (!b) b = beam_by_stems(c, sp, true);
   if (b) return attach(*b);
+  auto centre_x = [&](std::size_t glyph) { return w * (prims->glyphs[glyph].x + prims->glyphs[glyph].width / 2); };
+  if (!bracket && c.italic)
+    if (auto k = italic_beam(c, sp)) return attach(*k);
+  if (!bracket && !c.token && !c.glyphs.empty()) {
+    // One digit over each group of `actual` stems of a longer beam: the number covers its group.
+    for (std::size_t k = 0; k < beams.size(); ++k) {
+      const Beam& bm = beams[k];
+      auto stems = stems_under(bm, c.actual % 3 == 0 ? std::optional<float>(ax) : std::nullopt, ay, sp);
+      const std::size_t n = stems.size(), a = c.actual;
+      if (!(bm.x1 - bm.x0 >= 3 * sp)) continue;
+      if (!(std::fabs(yb(bm, ax) - ay) <= 2.5f * sp) && !clear_of_staff(bm.x0, bm.y0, bm.x1, bm.y1, ax, ay, sp).first)
+        continue;
+      if (a == 0 || n < 2 * a || n % a != 0) continue;
+      const float half = (stems.back() - stems.front()) / float(n - 1) / 2;
+      auto range = [&](std::size_t g) { return std::pair(stems[g * a] - half, stems[g * a + a - 1] + half); };
+      std::optional<std::size_t> own;
+      for (std::size_t g = 0; g < n / a && !own; ++g)
+        if (range(g).first <= ax && ax < range(g).second) own = g;
+      if (!own) continue;
+      bool every = !marks.empty();
+      for (std::size_t g = 0; g < n / a && every; ++g) {
+        const auto [from, to] = range(g);
+        bool found = false;
+        for (const Mark& m : marks) {
+          if (!m.symbol.is(SymbolKind::TupletDigit) || m.symbol.digit_value() != a) continue;
+          const float cx = centre_x(m.glyph);
+          const auto& gl = prims->glyphs[m.glyph];
+          const float my = h * gl.y - 0.25f * h * gl.size;
+          if (!(from < cx && cx < to)) continue;
+          const bool level = a % 3 == 0 ? std::fabs((yb(bm, cx) - my) - (yb(bm, ax) - ay)) < 0.75f * sp
+                                        : std::fabs(my - ay) < 0.75f * sp;
+          if (level) found = true;
+        }
+        every = found;
+      }
+      if (!every) continue;
+      Tuplet t;
+      t.beam = k;
+      t.staff = heads_staff(bm, ay, sp).value_or(*s0);
+      std::tie(t.from, t.to) = range(*own);
+      t.above = ay < yb(bm, ax);
+      return copy(t);
+    }
+  }
   if (bracket) {
     std::optional<std::size_t> best;
     float best_d = 0;
@@ -326,7 +405,111 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
     if (best) return attach(*best);
     return with_bracket(*bracket);
   }
+  if (c.actual == 3 && !c.token && !c.glyphs.empty()) {
+    // A triplet that begins with a rest before a beamed pair.
+    for (std::size_t k = 0; k < beams.size(); ++k) {
+      const Beam& bm = beams[k];
+      auto stems = stems_under(bm, ax, ay, sp);
+      if (stems.size() != 2) continue;
+      const float s1 = stems[0], s2 = stems[1], d = s2 - s1;
+      if (!(std::fabs(yb(bm, ax) - ay) <= 2.5f * sp) && !clear_of_staff(bm.x0, bm.y0, bm.x1, bm.y1, ax, ay, sp).first)
+        continue;
+      std::size_t stacked = 0;
+      for (const Beam& o : beams)
+        if (std::fabs(o.x0 - bm.x0) < 0.5f * sp && std::fabs(o.x1 - bm.x1) < 0.5f * sp &&
+            std::fabs(yb(o, ax) - yb(bm, ax)) < 1.5f * sp)
+          ++stacked;
+      if (stacked != 1 && stacked != 2) continue;
+      const symbols::Value value = stacked == 1 ? symbols::Value::Eighth : symbols::Value::Sixteenth;
+      const Mark* rest = nullptr;
+      for (const Mark& m : marks)
+        if (m.symbol.is(SymbolKind::Rest) && m.symbol.value() == value) {
+          const float gap = s1 - centre_x(m.glyph);
+          if (0.5f * d < gap && gap < 1.6f * d) {
+            rest = &m;
+            break;
+          }
+        }
+      if (!rest) continue;
+      const float rc = centre_x(rest->glyph);
+      bool head_at_rest = false;
+      for (const Mark& m : marks)
+        if (m.symbol.is(SymbolKind::Head) && m.staff == rest->staff && std::fabs(centre_x(m.glyph) - rc) < 0.6f * sp)
+          head_at_rest = true;
+      if (head_at_rest || !(std::fabs(ax - (s2 + rc) / 2) < 0.6f * d)) continue;
+      return with_bracket(
+          Bracket{w * prims->glyphs[rest->glyph].x - 0.2f * sp, bm.x1 + 0.2f * sp, ay < yb(bm, ax), yb(bm, ax)});
+    }
+    // Three even unbeamed notes under the number.
+    if (prims->producer.find("Dorico") == std::string::npos)
+      for (const auto& k : prims->hooks)
+        if (std::fabs(h * k.y - ay) < 1.5f * sp &&
+            (std::fabs(w * k.x0 - ax) < 4 * sp || std::fabs(w * k.x1 - ax) < 4 * sp))
+          return std::nullopt;
+    auto st = staff_near(ax, ay, 6, 1, 1);
+    if (!st) return std::nullopt;
+    const auto& staff = staves[*st];
+    if (staff.top <= ay && ay < staff.bottom) return std::nullopt;
+    std::vector<float> xs;
+    for (const Mark& m : marks) {
+      if (!(m.symbol.is(SymbolKind::Head) || m.symbol.is(SymbolKind::Rest)) || m.staff != st) continue;
+      const float cx = centre_x(m.glyph);
+      if (h * prims->glyphs[m.glyph].size > 3.5f * sp && std::fabs(cx - ax) < 5 * sp) xs.push_back(cx);
+    }
+    std::stable_sort(xs.begin(), xs.end(), [](float a, float b) { return layout::total_less(a, b); });
+    std::vector<float> kept;
+    for (float x : xs)
+      if (kept.empty() || !(std::fabs(x - kept.back()) < 0.6f * sp)) kept.push_back(x);
+    std::optional<std::size_t> i;
+    for (std::size_t j = 0; j + 2 < kept.size() && !i; ++j)
+      if (kept[j] < ax && ax < kept[j + 2] && std::fabs((kept[j] + kept[j + 2]) / 2 - ax) < 0.6f * sp) i = j;
+    if (!i) return std::nullopt;
+    const float d1 = kept[*i + 1] - kept[*i], d2 = kept[*i + 2] - kept[*i + 1];
+    if (!(d1 > 1.5f * sp && d2 > 1.5f * sp && std::fabs(d1 - d2) < 0.35f * std::max(d1, d2))) return std::nullopt;
+    if (*i > 0 && !(kept[*i] - kept[*i - 1] > 0.8f * d1)) return std::nullopt;
+    if (*i + 3 < kept.size() && !(kept[*i + 3] - kept[*i + 2] > 0.8f * d2)) return std::nullopt;
+    for (const Beam& bm : beams)
+      if (bm.x1 >= kept[*i] - 0.5f * sp && bm.x0 <= kept[*i + 2] + 0.5f * sp && std::fabs(yb(bm, ax) - ay) <= 8 * sp)
+        return std::nullopt;
+    const bool above = ay < staff.top;
+    return with_bracket(
+        Bracket{kept[*i] - 0.6f * sp, kept[*i + 2] + 0.6f * sp, above, above ? staff.top : staff.bottom});
+  }
   return std::nullopt;
+}
+
+// An italic number over (or under) the stems rising from a beam: every stem ends short of it.
+std::optional<std::size_t> PageScene::italic_beam(const Candidate& c, float sp) const {
+  const float ax = c.at.first, ay = c.at.second;
+  std::optional<std::size_t> best;
+  float best_d = 0;
+  for (std::size_t k = 0; k < beams.size(); ++k) {
+    const Beam& b = beams[k];
+    const float len = b.x1 - b.x0;
+    if (!(len >= 2 * sp && std::fabs(ax - (b.x0 + b.x1) / 2) <= 0.2f * len)) continue;
+    const bool above = ay < yb(b, ax);
+    std::size_t count = 0;
+    bool short_of = true;
+    std::optional<float> nearest;
+    for (std::size_t i = 0; i < prims->vlines.size(); ++i) {
+      const Rule r = rule_at(i);
+      if (!(b.x0 - 0.5f <= r.x && r.x <= b.x1 + 0.5f) || !(r.bottom - r.top >= 1.5f * sp)) continue;
+      const float by = yb(b, r.x);
+      const bool on =
+          above ? (std::fabs(r.bottom - by) < sp && r.top < by) : (std::fabs(r.top - by) < sp && r.bottom > by);
+      if (!on) continue;
+      ++count;
+      const float far_end = above ? r.top : r.bottom;
+      if (!(above ? far_end > ay : far_end < ay)) short_of = false;
+      const float gap = std::fabs(far_end - ay);
+      if (!nearest || gap < *nearest) nearest = gap;
+    }
+    if (!short_of || !nearest || *nearest > 3 * sp || count != c.actual) continue;
+    if (stems_under(b, ax, 2 * yb(b, ax) - ay, sp).size() != c.actual) continue;
+    const float d = std::fabs(yb(b, ax) - ay);
+    if (!best || d < best_d) best = k, best_d = d;
+  }
+  return best;
 }
 
 }  // namespace score_reader::page

@@ -227,7 +227,7 @@ Symbol classify_named(std::string_view font, uint32_t code, uint32_t u, const st
     case FontFamily::MusixTexSpecial:
     case FontFamily::FiguredBass: return Symbol::unit(K::Ignored);
     case FontFamily::Capella: {
-      auto b = legacy::capella_byte(code, u);
+      auto b = legacy::capella_byte(font, code, u, name);
       return b ? legacy::capella(*b) : Symbol();
     }
     case FontFamily::NoteWorthy:

@@ -1,9 +1,11 @@
 #include "score_reader/src/pdf/fonts/cff.hpp"
 
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <string>
 
+#include "base/src/utf8.hpp"
 #include "score_reader/src/pdf/fonts/encodings.hpp"
 
 namespace score_reader::pdf::fonts {
@@ -633,6 +635,139 @@ std::optional<GlyphOutline> Cff::glyph(uint16_t gid) const {
   auto segs = outline(gid);
   if (!segs) return std::nullopt;
   return GlyphOutline{std::move(*segs), matrix_};
+}
+
+std::optional<CffNames> Cff::names(const std::vector<uint8_t>& bytes) {
+  Bytes in{bytes.data(), bytes.size()};
+  Bytes b = in;
+  if (in.n >= 4 && in.u32(0) == 0x4F54544Fu) {  // "OTTO"
+    if (in.n < 6) return std::nullopt;
+    const uint32_t count = in.u16(4);
+    std::optional<std::pair<uint32_t, uint32_t>> table;
+    for (uint32_t i = 0; i < count && in.has(12 + 16 * size_t(i), 16); ++i) {
+      const size_t r = 12 + 16 * size_t(i);
+      const uint32_t off = in.u32(r + 8), len = in.u32(r + 12);
+      if (in.u32(r) == 0x43464620u && in.has(off, len)) {
+        table = {off, len};
+        break;
+      }
+    }
+    if (!table || table->second <= 2) return std::nullopt;
+    b = Bytes{bytes.data() + table->first, table->second};
+  } else if (in.n <= 2) {
+    return std::nullopt;
+  }
+  size_t pos = b.u8(2);
+  auto names = read_index(b, pos);
+  if (!names) return std::nullopt;
+  auto tops = read_index(b, pos);
+  if (!tops) return std::nullopt;
+  auto strings = read_index(b, pos);
+  if (!strings || names->empty()) return std::nullopt;
+  auto text = [&](Range r) {
+    return base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(b.p) + r.first, r.second - r.first));
+  };
+  CffNames out;
+  out.font = text((*names)[0]);
+  // The Top DICT with integer operands only.
+  std::map<uint32_t, std::vector<int64_t>> top;
+  if (!tops->empty()) {
+    std::vector<int64_t> operands;
+    size_t p = (*tops)[0].first;
+    const size_t end = (*tops)[0].second;
+    while (p < end) {
+      const uint8_t v = b.u8(p);
+      if (v == 28 && p + 3 <= end) {
+        operands.push_back(int16_t(b.u16(p + 1)));
+        p += 3;
+      } else if (v == 29 && p + 5 <= end) {
+        operands.push_back(int32_t(b.u32(p + 1)));
+        p += 5;
+      } else if (v == 30) {
+        ++p;
+        while (p < end) {
+          const uint8_t n = b.u8(p++);
+          if ((n >> 4) == 0xF || (n & 0xF) == 0xF) break;
+        }
+        operands.push_back(0);
+      } else if (v >= 32 && v <= 246) {
+        operands.push_back(int64_t(v) - 139);
+        ++p;
+      } else if (v >= 247 && v <= 250 && p + 2 <= end) {
+        operands.push_back((int64_t(v) - 247) * 256 + b.u8(p + 1) + 108);
+        p += 2;
+      } else if (v >= 251 && v <= 254 && p + 2 <= end) {
+        operands.push_back(-(int64_t(v) - 251) * 256 - b.u8(p + 1) - 108);
+        p += 2;
+      } else if ((v >= 22 && v <= 27) || v == 31 || v == 255) {
+        ++p;
+      } else if (v <= 21) {
+        uint32_t op = v;
+        if (v == 12) {
+          if (p + 2 > end) break;
+          op = 1200 + b.u8(p + 1);
+          p += 2;
+        } else {
+          ++p;
+        }
+        top[op] = std::move(operands);
+        operands.clear();
+      } else {
+        break;
+      }
+    }
+  }
+  auto last = [&](uint32_t op) -> std::optional<int64_t> {
+    auto it = top.find(op);
+    if (it == top.end() || it->second.empty()) return std::nullopt;
+    return it->second.back();
+  };
+  auto cs = last(17);
+  if (!cs || *cs < 0) return std::nullopt;
+  size_t cs_pos = size_t(*cs);
+  auto charstrings = read_index(b, cs_pos);
+  if (!charstrings) return std::nullopt;
+  const size_t glyphs = charstrings->size();
+  auto sid_text = [&](uint32_t sid) -> std::optional<std::string> {
+    const auto& std_strings = standard_strings();
+    if (sid < std_strings.size()) return std::string(std_strings[sid]);
+    if (sid < 391) return std::nullopt;
+    if (sid - 391 >= strings->size()) return std::nullopt;
+    return text((*strings)[sid - 391]);
+  };
+  out.glyphs.push_back(std::string(".notdef"));
+  const int64_t charset = last(15).value_or(0);
+  if (charset <= 0) {
+    for (size_t i = 1; i < glyphs; ++i) out.glyphs.push_back(sid_text(uint32_t(std::min<size_t>(i, 0xFFFFFFFFu))));
+  } else if (charset == 1 || charset == 2) {
+    // the expert sets: only .notdef is named
+  } else {
+    size_t p = size_t(charset);
+    if (p >= b.n) return std::nullopt;
+    if (glyphs >= 2) {
+      const uint8_t format = b.u8(p++);
+      if (format > 2) return std::nullopt;
+      while (out.glyphs.size() < glyphs) {
+        if (format == 0) {
+          if (!b.has(p, 2)) return std::nullopt;
+          out.glyphs.push_back(sid_text(b.u16(p)));
+          p += 2;
+          continue;
+        }
+        const size_t width = format == 1 ? 1 : 2;
+        if (!b.has(p, 2 + width)) return std::nullopt;
+        const uint32_t first = b.u16(p);
+        const uint32_t left = width == 1 ? b.u8(p + 2) : b.u16(p + 2);
+        p += 2 + width;
+        for (uint32_t k = 0; k <= left && out.glyphs.size() < glyphs; ++k) {
+          const uint32_t sid = first + k;
+          out.glyphs.push_back(sid > 65535 ? std::nullopt : sid_text(sid));
+        }
+      }
+    }
+  }
+  if (out.glyphs.size() > glyphs) out.glyphs.resize(glyphs);
+  return out;
 }
 
 }  // namespace score_reader::pdf::fonts

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,8 +16,16 @@ namespace score_reader::pdf::fonts {
 
 using Range = std::pair<uint32_t, uint32_t>;  // [start, end) in the font's bytes
 
+// A CFF program's font name and its glyph names by glyph id (none where the charset gives none).
+struct CffNames {
+  std::string font;
+  std::vector<std::optional<std::string>> glyphs;
+};
+
 class Cff {
  public:
+  // The names alone, read without the charstrings: bare CFF or the "CFF " table of OpenType.
+  static std::optional<CffNames> names(const std::vector<uint8_t>& bytes);
   static std::optional<Cff> parse(const std::vector<uint8_t>& bytes);
 
   std::optional<uint16_t> gid_for(uint32_t code, const std::optional<std::string_view>& name) const;

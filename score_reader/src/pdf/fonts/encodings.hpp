@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "score_reader/src/pdf/fonts/font_info.hpp"
+#include "score_reader/src/pdf/fonts/encoding.hpp"
 
 namespace score_reader::pdf::fonts {
 

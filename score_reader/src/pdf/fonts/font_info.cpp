@@ -1,7 +1,12 @@
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 
+#include "score_reader/src/pdf/fonts/cff.hpp"
+#include "score_reader/src/pdf/fonts/code_maps.hpp"
+#include "score_reader/src/pdf/fonts/font_names.hpp"
+#include "score_reader/src/pdf/fonts/program_files.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace score_reader::pdf::fonts {
@@ -107,8 +112,17 @@ FontInfo font_info(Handle font) {
     f.name = without_subset_tags(name_text(entry(font, "/BaseFont")));
     std::string subtype = name_text(entry(font, "/Subtype"));
     f.two_byte = subtype == "Type0";
-    f.music = music_font(subtype, f.name);
-    if (f.two_byte) f.unicode = cid_unicode(font);
+    if (f.two_byte) {
+      f.unicode = cid_unicode(font);
+      // A font embedded as "F12" keeps its typeface's name in its CFF program.
+      if (f.name.size() >= 2 && f.name[0] == 'F' &&
+          std::all_of(f.name.begin() + 1, f.name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (auto program = descendant_file(font))
+          if (auto names = Cff::names(*program); names && !names->font.empty()) {
+            const std::size_t plus = names->font.find('+');
+            f.name = plus == std::string::npos ? names->font : names->font.substr(plus + 1);
+          }
+    }
     Handle enc = entry(font, "/Encoding");
     if (!f.two_byte) {
       Encoding e;
@@ -147,6 +161,7 @@ FontInfo font_info(Handle font) {
     }
     Handle fc = entry(font, "/FirstChar");
     if (fc.isInteger()) f.first_char = fc.getIntValue();
+    rename_font(f, subtype);
     if (f.two_byte) {
       Handle desc = entry(font, "/DescendantFonts");
       if (desc.isArray() && desc.getArrayNItems() > 0) {
@@ -176,6 +191,11 @@ FontInfo font_info(Handle font) {
     f.size_scale = 1.0f;
     f.width_scale = hscale / f.size_scale;
     f.glyph_scale = ratio;
+    if (subtype == "Type3" && f.name.empty()) name_type3(f, hscale);
+    mark_capella_order(f);
+    f.music = music_font(subtype, f.name);
+    recognise_noteworthy_outlines(f, subtype);
+    fill_code_maps(f, subtype);
     Handle raw_enc = entry(font, "/Encoding");
     if (f.two_byte && raw_enc.isName()) {
       std::string n = raw_enc.getName();

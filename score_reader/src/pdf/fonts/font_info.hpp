@@ -7,16 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "score_reader/src/pdf/fonts/encoding.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 
 namespace score_reader::pdf::fonts {
-
-// A simple font's encoding as the dictionary gives it: a base encoding name (empty when none)
-// and the Differences; decoding strings through it belongs to text showing.
-struct Encoding {
-  std::string base;  // "WinAnsiEncoding", "MacRomanEncoding", "StandardEncoding", ... or ""
-  std::map<uint8_t, std::string> differences;
-};
 
 struct FontInfo {
   std::string name;

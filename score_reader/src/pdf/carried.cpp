@@ -1,0 +1,382 @@
+// The stored reading: its writer, its fingerprint of the pages, its reader, and page keeping.
+#include "score_reader/src/pdf/carried.hpp"
+
+#include <fmt/format.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "base/src/hash.hpp"
+#include "score_reader/src/pdf/qpdf_util.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
+
+namespace score_reader::pdf {
+
+namespace {
+
+const char* const kKey = "/TessalineReading";
+
+// The decimal byte values of a key's text in brackets: "[82, 111, 116, 97, 116, 101]".
+std::string key_text(std::string_view key) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (i) out += ", ";
+    out += std::to_string(static_cast<unsigned char>(key[i]));
+  }
+  return out + "]";
+}
+
+std::string real_text(const std::string& stored) {
+  float f = std::strtof(stored.c_str(), nullptr);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  if (r.ec != std::errc()) return stored;
+  std::string out(buf, r.ptr);
+  if (out.size() > 2 && out.ends_with(".0")) out.resize(out.size() - 2);
+  return out;
+}
+
+// Bytes of a stream for the print: decoded through its filters, as stored when a filter fails
+// for another reason than the budget; nothing when it cannot be read at all.
+std::optional<std::string> print_bytes(Handle stream, std::size_t limit) {
+  try {
+    if (!stream.isStream()) return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
+  bool over = false;
+  if (auto decoded = decode_stream(stream, limit, &over)) return decoded;
+  if (over) return std::nullopt;
+  try {
+    auto buffer = stream.getRawStreamData();
+    if (!buffer || buffer->getSize() > limit) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The page content for the print: each stream decoded, each followed by a line feed, all within
+// the budget; nothing when a content entry is not a readable stream or the budget is passed.
+std::optional<std::string> print_content(Handle page, std::size_t limit) {
+  try {
+    Handle contents = entry(page, "/Contents");
+    std::vector<Handle> streams;
+    if (!contents.isInitialized() || contents.isNull()) return std::string();
+    if (contents.isStream()) {
+      streams.push_back(contents);
+    } else if (contents.isArray()) {
+      int n = contents.getArrayNItems();
+      for (int i = 0; i < n; ++i) streams.push_back(deref(contents.getArrayItem(i)));
+    } else {
+      return std::nullopt;
+    }
+    std::string all;
+    for (Handle& s : streams) {
+      if (!s.isStream()) return std::nullopt;
+      if (all.size() >= limit) return std::nullopt;
+      auto part = print_bytes(s, limit - all.size());
+      if (!part) return std::nullopt;
+      all += *part;
+      if (all.size() >= limit) return std::nullopt;
+      all.push_back('\n');
+    }
+    return all;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+class PagePrinter {
+ public:
+  explicit PagePrinter(base::Fnv1a64& h) : h_(h) {}
+
+  // The forms a resource dictionary names (and theirs, in turn) and the programs of its fonts:
+  // an edit inside any of them changes what the page shows, so it changes the print too.
+  void resources(Handle res, int depth) {
+    if (depth > 32) return;
+    try {
+      if (!res.isDictionary()) return;
+      Handle xobjects = entry(res, "/XObject");
+      if (xobjects.isDictionary())
+        for (const std::string& name : xobjects.getKeys()) {
+          Handle x = xobjects.getKey(name);
+          if (!first_visit(x)) continue;
+          x = deref(x);
+          if (!x.isStream()) continue;
+          Handle dict = x.getDict();
+          Handle subtype = entry(dict, "/Subtype");
+          if (!subtype.isName() || subtype.getName() != "/Form") continue;
+          feed("form " + utf8_lossy(name));
+          stream(x);
+          resources(entry(dict, "/Resources"), depth + 1);
+        }
+      Handle fonts = entry(res, "/Font");
+      if (fonts.isDictionary())
+        for (const std::string& name : fonts.getKeys()) {
+          Handle f = fonts.getKey(name);
+          if (!first_visit(f)) continue;
+          feed("font " + utf8_lossy(name));
+          font(deref(f), depth + 1);
+        }
+    } catch (...) {
+      feed("unread");
+    }
+  }
+
+ private:
+  void feed(std::string_view s) {
+    h_.write(s);
+    h_.write_u8('\n');
+  }
+
+  void stream(Handle s) {
+    if (auto bytes = print_bytes(s, kContentLimit))
+      feed(*bytes);
+    else
+      feed("unread");
+  }
+
+  // A shared object is fed once per page.
+  bool first_visit(Handle h) {
+    try {
+      if (!h.isIndirect()) return true;
+      return seen_.insert({h.getObjectID(), h.getGeneration()}).second;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  void font(Handle f, int depth) {
+    if (depth > 32 || !is_dict(f)) return;
+    Handle base = entry(f, "/BaseFont");
+    if (base.isName()) feed(utf8_lossy(base.getName()));
+    Handle widths = entry(f, "/Widths");
+    if (widths.isArray()) feed(value_text(widths));
+    Handle descriptor = entry(f, "/FontDescriptor");
+    if (is_dict(descriptor))
+      for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+        Handle program = raw_entry(descriptor, key);
+        if (program.isNull() || !first_visit(program)) continue;
+        feed(key);
+        stream(deref(program));
+      }
+    Handle procs = entry(f, "/CharProcs");
+    if (is_dict(procs))
+      for (const std::string& name : procs.getKeys()) {
+        Handle p = procs.getKey(name);
+        if (!first_visit(p)) continue;
+        feed("glyph " + utf8_lossy(name));
+        stream(deref(p));
+      }
+    resources(entry(f, "/Resources"), depth + 1);
+    Handle descendants = entry(f, "/DescendantFonts");
+    if (descendants.isArray() && descendants.getArrayNItems() > 0) {
+      Handle d = descendants.getArrayItem(0);
+      if (first_visit(d)) font(deref(d), depth + 1);
+    }
+  }
+
+  base::Fnv1a64& h_;
+  std::set<std::pair<int, int>> seen_;
+};
+
+std::string hex16(uint64_t v) { return fmt::format("{:016x}", v); }
+
+std::optional<std::vector<uint8_t>> written(QPDF& q, std::string* error) {
+  try {
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStreamDataMode(qpdf_s_preserve);
+    w.write();
+    Buffer* b = w.getBuffer();
+    std::vector<uint8_t> out(b->getBuffer(), b->getBuffer() + b->getSize());
+    delete b;
+    return out;
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
+}
+
+std::unique_ptr<QPDF> parsed(std::span<const uint8_t> pdf, std::string* error) {
+  auto q = std::make_unique<QPDF>();
+  try {
+    q->setSuppressWarnings(true);
+    q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size(), "");
+    (void)q->getAllPages();
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return nullptr;
+  }
+  return q;
+}
+
+}  // namespace
+
+namespace {
+
+std::string value_text_of(Handle v, bool top) {
+  try {
+    if (!v.isInitialized()) return "null";
+    if (!top && v.isIndirect()) return fmt::format("{} {} R", v.getObjectID(), v.getGeneration());
+    if (v.isNull()) return "null";
+    if (v.isBool()) return v.getBoolValue() ? "true" : "false";
+    if (v.isInteger()) return std::to_string(v.getIntValue());
+    if (v.isReal()) return real_text(v.getRealValue());
+    if (v.isName()) return "/" + utf8_lossy(std::string_view(v.getName()).substr(1));
+    if (v.isString()) return "(" + utf8_lossy(v.getStringValue()) + ")";
+    if (v.isArray()) {
+      std::string out = "[";
+      int n = v.getArrayNItems();
+      for (int i = 0; i < n; ++i) {
+        if (i) out += " ";
+        out += value_text_of(v.getArrayItem(i), false);
+      }
+      return out + "]";
+    }
+    return v.unparse();
+  } catch (...) {
+    return "unread";
+  }
+}
+
+}  // namespace
+
+// The value itself is printed even when it is an object of its own; references inside it stay
+// references.
+std::string value_text(const QPDFObjectHandle& value) { return value_text_of(value, true); }
+
+std::string pages_print(QPDF& document) {
+  base::Fnv1a64 h;
+  std::vector<Handle> pages;
+  try {
+    pages = document.getAllPages();
+  } catch (...) {}
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    uint32_t number = static_cast<uint32_t>(i + 1);
+    for (int b = 0; b < 4; ++b) h.write_u8(static_cast<uint8_t>(number >> (8 * b)));
+    for (const char* key : {"MediaBox", "CropBox", "Rotate"}) {
+      Handle value = inherited(pages[i], std::string("/") + key);
+      // A key found nowhere is an empty handle, as is a reference to no object.
+      try {
+        if (!value.isInitialized()) continue;
+        if (value.isIndirect()) value = deref(value);
+        if (!value.isInitialized()) continue;
+      } catch (...) {
+        continue;
+      }
+      h.write(key_text(key) + "=" + value_text(value));
+    }
+    if (auto content = print_content(pages[i], kContentLimit))
+      h.write(*content);
+    else
+      h.write("unread");
+    PagePrinter printer(h);
+    printer.resources(deref(inherited(pages[i], "/Resources")), 0);
+  }
+  return hex16(h.finish());
+}
+
+std::string pages_print(const ScorePdf& score) { return pages_print(*score.impl().qpdf); }
+
+std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score) {
+  QPDF& q = *score.impl().qpdf;
+  try {
+    Handle root = q.getRoot();
+    if (!root.isDictionary() || !root.hasKey(kKey)) return std::nullopt;
+    Handle ref = root.getKey(kKey);
+    if (!ref.isIndirect()) return std::nullopt;
+    Handle stream = deref(ref);
+    if (!stream.isStream()) return std::nullopt;
+    auto text = decode_stream(stream, kCarriedLimit);
+    if (!text) return std::nullopt;
+    return read_carried(*text, score.page_count(), pages_print(q));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
+                                                 const std::vector<notation::PageNotation>& pages) {
+  std::string error;
+  auto q = parsed(pdf, &error);
+  if (!q) return base::err("Could not read the PDF: " + error);
+  auto text = carried_text(pages_print(*q), pages);
+  if (!text) return base::err("Could not write the reading: " + text.error());
+  const std::string& json = *text;
+  std::string data = json;
+  bool packed = false;
+  {
+    uLongf size = compressBound(static_cast<uLong>(json.size()));
+    std::string out(size, '\0');
+    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(json.data()),
+                       static_cast<uLong>(json.size()), 9);
+    if (rc != Z_OK) return base::err(std::string("Could not pack the reading: ") + zError(rc));
+    out.resize(size);
+    if (out.size() + 19 < json.size()) {
+      data = std::move(out);
+      packed = true;
+    }
+  }
+  try {
+    Handle root = q->getRoot();
+    if (root.isDictionary() && root.hasKey(kKey)) {
+      Handle old = root.getKey(kKey);
+      if (old.isIndirect()) q->replaceObject(old.getObjGen(), Handle::newNull());
+    }
+  } catch (...) {}
+  try {
+    Handle stream = Handle::newStream(q.get(), data);
+    Handle dict = stream.getDict();
+    dict.replaceKey("/Type", Handle::newName(kKey));
+    if (packed) dict.replaceKey("/Filter", Handle::newName("/FlateDecode"));
+    dict.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data.size())));
+    Handle ref = q->makeIndirectObject(stream);
+    Handle root = q->getRoot();
+    if (!root.isDictionary()) return base::err("The PDF has no catalog: the catalog is not a dictionary");
+    root.replaceKey(kKey, ref);
+  } catch (const std::exception& e) {
+    return base::err(std::string("The PDF has no catalog: ") + e.what());
+  }
+  auto out = written(*q, &error);
+  if (!out) return base::err("Could not write the PDF: " + error);
+  return std::move(*out);
+}
+
+base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices) {
+  std::string error;
+  auto q = parsed(pdf, &error);
+  if (!q) return base::err("Could not read the PDF: " + error);
+  std::vector<Handle> pages;
+  try {
+    pages = q->getAllPages();
+  } catch (const std::exception& e) {
+    return base::err(std::string("Could not read the PDF: ") + e.what());
+  }
+  for (std::size_t i : indices)
+    if (i >= pages.size()) return base::err(fmt::format("No such pages in a file of {}.", pages.size()));
+  // A file of no pages is no PDF a reader opens; keeping nothing is a mistake of the caller.
+  if (indices.empty()) return base::err("Choose at least one page to keep.");
+  std::set<std::size_t> keep(indices.begin(), indices.end());
+  try {
+    QPDFPageDocumentHelper helper(*q);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (!keep.count(i)) helper.removePage(QPDFPageObjectHelper(pages[i]));
+  } catch (const std::exception& e) {
+    return base::err(std::string("Could not write the PDF: ") + e.what());
+  }
+  // The writer copies only what the trailer still reaches, so removed pages leave no objects.
+  auto out = written(*q, &error);
+  if (!out) return base::err("Could not write the PDF: " + error);
+  return std::move(*out);
+}
+
+}  // namespace score_reader::pdf

@@ -1,0 +1,56 @@
+#pragma once
+// A reading stored inside the PDF it was made from, so that opening the file again gives it back
+// without interpreting the pages. The stored text is one compact JSON object,
+//   {"version":1,"print":"<16 hex digits>","pages":[<page readings>]}
+// in a stream whose dictionary has /Type /TessalineReading, referenced from the catalog's
+// /TessalineReading entry. The print is a 64-bit FNV-1a fingerprint of the page numbers, their
+// MediaBox, CropBox and Rotate, their content, and the forms and fonts their content draws with;
+// a stored reading whose print no longer matches the file is ignored.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "score_reader/src/notation/page.hpp"
+
+class QPDF;
+class QPDFObjectHandle;
+
+namespace score_reader::pdf {
+
+class ScorePdf;
+
+inline constexpr uint32_t kCarriedVersion = 1;
+// The most decoded bytes a stored reading may take.
+inline constexpr std::size_t kCarriedLimit = 268435456;
+
+// A copy of the PDF that carries the reading (replacing any reading it carried), or a sentence.
+base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
+                                                 const std::vector<notation::PageNotation>& pages);
+
+// The fingerprint of the document's pages: 16 lowercase hexadecimal digits.
+std::string pages_print(const ScorePdf& score);
+std::string pages_print(QPDF& document);
+
+// The stored reading when it belongs to the document as it is now; nothing on any doubt.
+std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score);
+
+// The compact JSON text of the stored record, or why it cannot be stored (a number that is not
+// finite, an index outside its page).
+base::Result<std::string> carried_text(std::string_view print, const std::vector<notation::PageNotation>& pages);
+
+// The text of a stored reading read and checked against a document of `page_count` pages and the
+// given print: version 1, one reading per page, the same print, every index inside its page.
+std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view text, std::size_t page_count,
+                                                                std::string_view print);
+
+// A copy of the PDF keeping only the pages at the given indices (from 0), in document order.
+base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices);
+
+// The text a page-box value is fingerprinted by (exposed for tests): "[0 0 612 792]", "/Name", "-90".
+std::string value_text(const QPDFObjectHandle& value);
+
+}  // namespace score_reader::pdf
