@@ -13,6 +13,7 @@
 
 #include "client/src/auth/sign_in.hpp"
 #include "client/tests/auth_test_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::auth {
 namespace {
@@ -45,15 +46,17 @@ TEST(Pkce, VerifiersAndStatesUseTheUnreservedAlphabet) {
 
 TEST(Pkce, ChallengeAgreesWithOpensslCommandLine) {
   std::string verifier = new_verifier();
-  std::string cmd =
-      "printf '%s' '" + verifier + "' | openssl dgst -sha256 -binary | openssl base64 -A | tr '+/' '-_' | tr -d '='";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[128] = {0};
-  size_t n = fread(buf, 1, sizeof buf - 1, p);
-  ::pclose(p);
-  if (n == 0) GTEST_SKIP() << "openssl command not available";
-  EXPECT_EQ(std::string(buf, n), challenge_for(verifier));
+  const auto digest = test_support::run_tool({"openssl", "dgst", "-sha256", "-binary"}, {.input = verifier});
+  ASSERT_TRUE(digest.ok()) << "openssl is needed (run scripts/install-deps): " << digest.err;
+  const auto text = test_support::run_tool({"openssl", "base64", "-A"}, {.input = digest.out});
+  ASSERT_TRUE(text.ok()) << text.err;
+  // The URL-safe alphabet without padding, as the challenge is sent.
+  std::string expected;
+  for (char c : text.out) {
+    if (c == '=' || c == '\n') continue;
+    expected += c == '+' ? '-' : c == '/' ? '_' : c;
+  }
+  EXPECT_EQ(expected, challenge_for(verifier));
 }
 
 TEST(Callback, ParsesTargets) {
@@ -164,16 +167,11 @@ TEST(LoopbackListener, CurlAsTheBrowser) {
   auto code = std::async(std::launch::async, [l = std::move(*listener)]() mutable {
     return std::move(l).wait_for_code(std::chrono::seconds(20));
   });
-  std::string cmd =
-      "curl -s --noproxy '*' 'http://localhost:" + std::to_string(port) + "/callback?code=from-curl&state=st'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string page;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) page.append(buf, n);
-  int rc = ::pclose(p);
-  ASSERT_EQ(rc, 0) << "curl failed";
+  const auto fetched =
+      test_support::run_tool({"curl", "-s", "--noproxy", "*",
+                              "http://localhost:" + std::to_string(port) + "/callback?code=from-curl&state=st"});
+  ASSERT_TRUE(fetched.ok()) << "curl failed: " << fetched.err;
+  const std::string& page = fetched.out;
   EXPECT_NE(page.find("You're signed in"), std::string::npos);
   auto got = code.get();
   ASSERT_TRUE(got) << got.error();

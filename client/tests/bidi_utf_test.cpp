@@ -1,4 +1,5 @@
 #include "client/src/bidi/utf.hpp"
+#include "tests/support/run_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +51,16 @@ TEST(BidiUtf, CountsAndOffsetsAgreeWithDecodingOnDamagedText) {
 // The Alphabetic property includes the Other_Alphabetic marks (vowel signs, for instance),
 // compared with Perl's Unicode tables over the characters both versions assign.
 TEST(BidiUtf, AlphabeticMatchesPerl) {
-  FILE* p = popen(
-      "perl -e 'for (0..0xFFFF) { next unless chr($_) =~ /\\p{Assigned}/; "
-      "print \"$_\\n\" if chr($_) =~ /\\p{Alphabetic}/ }'",
-      "r");
-  ASSERT_NE(p, nullptr);
-  std::set<char32_t> perl;
-  char buf[32];
-  while (std::fgets(buf, sizeof buf, p)) perl.insert(char32_t(std::stoul(buf)));
-  FILE* q = popen("perl -e 'for (0..0xFFFF) { print \"$_\\n\" if chr($_) =~ /\\p{Assigned}/ }'", "r");
-  ASSERT_NE(q, nullptr);
-  std::set<char32_t> assigned;
-  while (std::fgets(buf, sizeof buf, q)) assigned.insert(char32_t(std::stoul(buf)));
-  ASSERT_EQ(pclose(p), 0);
-  ASSERT_EQ(pclose(q), 0);
+  const auto alphabetic = test_support::run_tool(
+      {"perl", "-e",
+       "for (0..0xFFFF) { next unless chr($_) =~ /\\p{Assigned}/; print \"$_\\n\" if chr($_) =~ /\\p{Alphabetic}/ }"});
+  const auto assigned_run =
+      test_support::run_tool({"perl", "-e", "for (0..0xFFFF) { print \"$_\\n\" if chr($_) =~ /\\p{Assigned}/ }"});
+  ASSERT_TRUE(alphabetic.ok()) << alphabetic.err;
+  ASSERT_TRUE(assigned_run.ok()) << assigned_run.err;
+  std::set<char32_t> perl, assigned;
+  for (const auto& line : alphabetic.out_lines()) perl.insert(char32_t(std::stoul(line)));
+  for (const auto& line : assigned_run.out_lines()) assigned.insert(char32_t(std::stoul(line)));
   ASSERT_GT(perl.size(), 10000u);
   // Perl here carries Unicode 14; our tables are Unicode 15, which made these three combining
   // signs Other_Alphabetic.

@@ -15,6 +15,7 @@
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace client::library;
 namespace lib = shared::library;
@@ -160,9 +161,11 @@ TEST_F(LibraryManagerTest, AddsFilesZipFoldersAndTrackedFolders) {
 
   // A ZIP whose name tries to climb out of the imports folder stays inside it.
   fs::path zip = root / "in" / "...zip";
-  std::string script = "import zipfile\nz=zipfile.ZipFile('" + zip.string() +
-                       "','w')\nz.writestr('Etudes/No1.pdf','%PDF-1.4 etude one')\nz.close()\n";
-  ASSERT_EQ(std::system(("python3 -c \"" + script + "\"").c_str()), 0);
+  const auto made = test_support::run_tool({"python3", "-c",
+                                            "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                                            "z.writestr('Etudes/No1.pdf', '%PDF-1.4 etude one')\nz.close()\n",
+                                            zip.string()});
+  ASSERT_TRUE(made.ok()) << made.err;
   m.import_zip_async(zip.string());
   r = drain(m);
   ASSERT_EQ(r.added.size(), 1u) << (r.errors.empty() ? "" : r.errors[0]);
@@ -310,14 +313,10 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
   auto reread = LibraryStorage{root}.load("local_default");
   EXPECT_FALSE(reread.problem);
   EXPECT_EQ(reread.manifest, m.manifest());
-  std::string cmd =
-      "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-      "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])\" " +
-      manifest_file().string();
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256] = {};
-  ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
-  ASSERT_EQ(pclose(p), 0);
-  EXPECT_EQ(std::string(buf), "10002 ['version', 'user_key', 'libraries'] ['id', 'file_path']\n");
+  const auto read = test_support::run_tool({"python3", "-c",
+                                            "import json, sys\nd = json.load(open(sys.argv[1]))\n"
+                                            "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])",
+                                            manifest_file().string()});
+  ASSERT_TRUE(read.ok()) << read.err;
+  EXPECT_EQ(read.out, "10002 ['version', 'user_key', 'libraries'] ['id', 'file_path']\n");
 }

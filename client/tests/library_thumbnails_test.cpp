@@ -15,6 +15,7 @@
 
 #include "client/src/library/thumbnails.hpp"
 #include "shared/src/library/identity.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace client::library;
 namespace lib = shared::library;
@@ -79,9 +80,9 @@ TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
 
   // pdftoppm's picture of the same page at the same width: alike within a small tolerance.
   fs::path ref = dir / "ref";
-  std::string cmd =
-      "pdftoppm -png -f 1 -l 1 -singlefile -scale-to-x 240 -scale-to-y -1 " + kFixtures + "etude.pdf " + ref.string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftoppm is needed (run scripts/install-deps)";
+  const auto drawn = test_support::run_tool({"pdftoppm", "-png", "-f", "1", "-l", "1", "-singlefile", "-scale-to-x",
+                                             "240", "-scale-to-y", "-1", kFixtures + "etude.pdf", ref.string()});
+  ASSERT_TRUE(drawn.ok()) << "pdftoppm is needed (run scripts/install-deps): " << drawn.err;
   int w = 0, h = 0, n = 0;
   uint8_t* px = stbi_load((ref.string() + ".png").c_str(), &w, &h, &n, 4);
   ASSERT_NE(px, nullptr);
@@ -152,12 +153,9 @@ TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
   std::vector<uint8_t> pdf{std::istreambuf_iterator<char>(in), {}};
   auto text = first_page_text(pdf);
   ASSERT_TRUE(text);
-  std::string ref;
-  FILE* p = popen(("pdftotext -f 1 -l 1 " + kFixtures + "etude.pdf -").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) ref += buf;
-  ASSERT_EQ(pclose(p), 0) << "pdftotext is needed (run scripts/install-deps)";
+  const auto words = test_support::run_tool({"pdftotext", "-f", "1", "-l", "1", kFixtures + "etude.pdf", "-"});
+  ASSERT_TRUE(words.ok()) << "pdftotext is needed (run scripts/install-deps): " << words.err;
+  std::string ref = words.out;
   // pdftotext writes the music glyphs as control characters; the words of the page are checked.
   for (char& c : ref)
     if (uint8_t(c) < 0x20) c = ' ';

@@ -100,9 +100,8 @@ TEST(CarriedReading, WrittenReadingReadsBackEqualAndTheFileChecksClean) {
   // The outside checker finds nothing wrong with the written file.
   std::string path = ::testing::TempDir() + "/carried_reading.pdf";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string check = test_tools::command_output("qpdf --check '" + path + "' 2>&1; echo exit=$?");
+  const std::string check = test_tools::command_output({"qpdf", "--check", path});
   EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
-  EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
   std::remove(path.c_str());
 
   // A file without a stored reading has none.

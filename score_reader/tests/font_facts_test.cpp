@@ -50,8 +50,10 @@ TEST(FontFacts, CffNamesMatchFontToolsOnEmmentaler) {
   auto names = Cff::names(bytes);
   ASSERT_TRUE(names);
   std::string ref =
-      test_tools::command_output("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f=TTFont('" + path +
-                                 "'); print(f['CFF '].cff.fontNames[0]); print('\\n'.join(f.getGlyphOrder()))\"");
+      test_tools::command_output({"/usr/bin/python3", "-c",
+                                  "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                                  "print(f['CFF '].cff.fontNames[0])\nprint('\\n'.join(f.getGlyphOrder()))",
+                                  path});
   std::istringstream lines(ref);
   std::string font;
   std::getline(lines, font);

@@ -20,7 +20,7 @@ TEST(GlyphMeasures, EveryGlyphOfDejaVuMatchesFontTools) {
   auto ours = glyph_measures(bytes);
   ASSERT_TRUE(ours);
   std::istringstream ref(test_tools::command_output(
-      "/usr/bin/python3 " TESSALINE_SOURCE_DIR "/score_reader/tests/tools/glyph_measures_reference.py " + path));
+      {"/usr/bin/python3", TESSALINE_SOURCE_DIR "/score_reader/tests/tools/glyph_measures_reference.py", path}));
   std::size_t compared = 0;
   std::map<uint8_t, std::size_t> code_glyphs;
   for (std::string line; std::getline(ref, line);) {
