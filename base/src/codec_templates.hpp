@@ -367,6 +367,10 @@ bool get_count(Reader& r, uint64_t& n) {
   if (!r.num(n)) return false;
   if constexpr (min_size<T>() == 0) {
     if (n > kMaxEmptyElements) return r.fail(DecodeFailure::end_of_input);
+  } else {
+    // Every element takes at least min_size bytes: a count the bytes left cannot hold fails
+    // before anything is reserved.
+    if (n > r.left() / min_size<T>()) return r.fail(DecodeFailure::end_of_input);
   }
   return true;
 }

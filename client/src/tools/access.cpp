@@ -1,0 +1,169 @@
+#include "client/src/tools/access.hpp"
+
+#include <chrono>
+
+#include "client/src/sync/moderation.hpp"
+
+namespace client::tools {
+
+namespace ma = markup_access;
+
+ma::Role role_for(bool in_room, bool is_host) {
+  if (!in_room) return ma::Role::Solo;
+  return is_host ? ma::Role::Host : ma::Role::Guest;
+}
+
+uint64_t unix_now_s() {
+  const auto s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return s > 0 ? static_cast<uint64_t>(s) : 0;
+}
+
+namespace {
+
+bool peer_visible(const AccessContext& c, std::string_view id, std::string_view author) {
+  const bool is_private = c.private_ids.find(std::string(id)) != c.private_ids.end();
+  if (ma::hidden_private(is_private, author, c.local_user)) return false;
+  return !sync::moderation::is_blocked(c.blocked_users, author);
+}
+
+bool visible(const AccessContext& c, std::string_view id, std::string_view author) {
+  return peer_visible(c, id, author) && c.filter.shows_mark(id, author, c.local_user, c.now_s);
+}
+
+}  // namespace
+
+MarkFilter peer_private_filter(const AccessContext& ctx) {
+  return [c = ctx](std::string_view id, std::string_view author) { return peer_visible(c, id, author); };
+}
+
+MarkFilter view_filter(const AccessContext& ctx) {
+  return [c = ctx](std::string_view id, std::string_view author) { return visible(c, id, author); };
+}
+
+MarkFilter move_filter(const AccessContext& ctx) {
+  return [c = ctx](std::string_view id, std::string_view author) {
+    return visible(c, id, author) && ma::can_move(author, c.local_user, c.role);
+  };
+}
+
+MarkFilter erase_filter(const AccessContext& ctx, std::set<std::string> queued) {
+  return [c = ctx, q = std::move(queued)](std::string_view id, std::string_view author) {
+    if (!visible(c, id, author)) return false;
+    if (ma::erase_decision(author, c.local_user, c.role, c.muted) == ma::EraseDecision::Refuse) return false;
+    return q.find(std::string(id)) == q.end();
+  };
+}
+
+bool shows_markup(const AccessContext& ctx, std::string_view id, std::string_view author) {
+  return visible(ctx, id, author);
+}
+
+bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const SelectedItem& item) {
+  auto txn = doc.transact();
+  if (!txn) return false;
+  const auto author = markup_author(doc, *txn, item);
+  if (!author) return false;
+  return visible(ctx, item.id, *author) && ma::can_move(*author, ctx.local_user, ctx.role);
+}
+
+void broadcast_crdt_update(RoomSender* room, const crdt::Doc& doc, crdt::StateVector& last_sent) {
+  if (!room || !room->in_room()) return;
+  room->send_update(doc.encode_state_as_update_v1(last_sent));
+  last_sent = doc.state_vector();
+}
+
+bool OwnerErase::queued(std::string_view id) const {
+  for (const auto& [item, author] : pending)
+    if (item.id == id) return true;
+  return false;
+}
+
+std::set<std::string> OwnerErase::queued_ids() const {
+  std::set<std::string> ids;
+  for (const auto& [item, author] : pending) ids.insert(item.id);
+  return ids;
+}
+
+std::string OwnerErase::title() const {
+  std::vector<std::string> authors;
+  for (const auto& [item, author] : pending) authors.push_back(author);
+  return ma::owner_erase_title(pending.size(), authors);
+}
+
+namespace {
+
+void send_after_erase(EraseTarget& t) {
+  if (t.room && t.last_sent) broadcast_crdt_update(t.room, t.doc, *t.last_sent);
+}
+
+const PinTakes& takes_of(const EraseTarget& t) { return t.takes ? *t.takes : no_pin_takes(); }
+
+}  // namespace
+
+EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& t, uint16_t page, const HitPoint& at) {
+  if (queue.open || ctx.filter.cutoff_ms) return EraseOutcome::Nothing;
+  const MarkFilter filter = erase_filter(ctx, queue.queued_ids());
+  auto txn = t.doc.transact_mut();
+  if (!txn) return EraseOutcome::Nothing;
+  static const HitFinders none;
+  const auto hit = hit_test_where(page, t.doc, *txn, filter, at, t.finders ? *t.finders : none, t.cache);
+  if (!hit) return EraseOutcome::Nothing;
+  const std::string author = markup_author(t.doc, *txn, *hit).value_or(std::string());
+  switch (ma::erase_decision(author, ctx.local_user, ctx.role, ctx.muted)) {
+    case ma::EraseDecision::Refuse:
+      return EraseOutcome::Refused;
+    case ma::EraseDecision::Ask:
+      queue.pending.emplace_back(*hit, author);
+      return EraseOutcome::Queued;
+    case ma::EraseDecision::Erase:
+      break;
+  }
+  bool comment = false;
+  {
+    auto write = std::move(*txn);
+    comment = remove_markup(t.doc, write, t.state, *hit, takes_of(t));
+  }  // committed here
+  send_after_erase(t);
+  if (t.forget_erased) t.forget_erased(*hit);
+  if (comment && t.comments_changed) t.comments_changed();
+  return EraseOutcome::Erased;
+}
+
+void end_erase_press(OwnerErase& queue) {
+  if (!queue.pending.empty() && !queue.open) {
+    queue.open = true;
+    queue.ticked = false;
+  }
+}
+
+std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::function<void()>& mute_room) {
+  auto pending = std::move(queue.pending);
+  queue.pending.clear();
+  queue.open = false;
+  if (queue.ticked && mute_room) mute_room();
+  std::size_t removed = 0;
+  bool comment = false;
+  {
+    auto opened = t.doc.transact_mut();
+    if (!opened) return 0;
+    auto txn = std::move(*opened);
+    for (const auto& [item, author] : pending) {
+      if (!markup_author(t.doc, txn, item)) continue;  // gone already
+      comment = remove_markup(t.doc, txn, t.state, item, takes_of(t)) || comment;
+      ++removed;
+    }
+  }  // committed here
+  if (removed) send_after_erase(t);
+  if (t.forget_erased)
+    for (const auto& [item, author] : pending) t.forget_erased(item);
+  if (comment && t.comments_changed) t.comments_changed();
+  return removed;
+}
+
+void cancel_owner_erase(OwnerErase& queue) {
+  queue.pending.clear();
+  queue.open = false;
+}
+
+}  // namespace client::tools

@@ -1,0 +1,108 @@
+#pragma once
+// Who may see, move and erase which mark, as filters over (id, author) built from the state of
+// the moment; the Eraser's step; and the queue of other people's marks that waits for the
+// host's confirmation.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/markup_access.hpp"
+#include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/selected_item.hpp"
+
+namespace client::tools {
+
+// The inputs of every filter, copied when the filter is built.
+struct AccessContext {
+  std::string local_user;
+  std::vector<std::string> blocked_users;
+  std::set<std::string> private_ids;
+  markup_access::ScoreFilter filter;
+  markup_access::Role role = markup_access::Role::Solo;
+  bool muted = false;  // the current room is among the rooms the host chose not to be asked in
+  uint64_t now_s = 0;
+};
+
+// The role of the local user: Solo outside a room, Host in a room they host, Guest otherwise.
+markup_access::Role role_for(bool in_room, bool is_host);
+// Whole Unix seconds now (0 before the epoch).
+uint64_t unix_now_s();
+
+// Hidden private marks and blocked authors fail it.
+MarkFilter peer_private_filter(const AccessContext& ctx);
+// Shown marks pass.
+MarkFilter view_filter(const AccessContext& ctx);
+// Shown marks the local user may move pass.
+MarkFilter move_filter(const AccessContext& ctx);
+// Shown marks that erasing would not refuse and that are not queued already.
+MarkFilter erase_filter(const AccessContext& ctx, std::set<std::string> queued);
+bool shows_markup(const AccessContext& ctx, std::string_view id, std::string_view author);
+// Whether a selection's mark still exists and may be moved (and deleted) now.
+bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const SelectedItem& item);
+
+// Where a document change goes in a room. Each send carries only what the room has not been sent
+// yet: the update against the state vector of the last send.
+class RoomSender {
+ public:
+  virtual ~RoomSender() = default;
+  // True when a room is joined and connected.
+  virtual bool in_room() const = 0;
+  virtual void send_update(std::vector<uint8_t> update_v1) = 0;
+};
+
+// The delta of the document since `last_sent` (the whole document the first time), sent when in
+// a room; `last_sent` becomes the document's state vector.
+void broadcast_crdt_update(RoomSender* room, const crdt::Doc& doc, crdt::StateVector& last_sent);
+
+// The marks waiting for the host's confirmation, and the question's two flags.
+struct OwnerErase {
+  std::vector<std::pair<SelectedItem, std::string>> pending;
+  bool open = false;
+  bool ticked = false;  // "Don't show this again in this room"
+  bool queued(std::string_view id) const;
+  std::set<std::string> queued_ids() const;
+  // The title of the question over the queue.
+  std::string title() const;
+};
+
+// What the eraser and the confirmation act on besides the document.
+struct EraseTarget {
+  crdt::Doc& doc;
+  sidecar::SidecarState& state;
+  RoomSender* room = nullptr;
+  crdt::StateVector* last_sent = nullptr;  // with `room`
+  const HitFinders* finders = nullptr;
+  MarkCache* cache = nullptr;
+  const PinTakes* takes = nullptr;
+  // Drops every reference to an erased mark (the selection, the text being edited, the options
+  // row's target, the magic pen's mark).
+  std::function<void(const SelectedItem&)> forget_erased;
+  // Refreshes the room's comment list after a comment was erased.
+  std::function<void()> comments_changed;
+};
+
+enum class EraseOutcome : uint8_t { Nothing, Erased, Queued, Refused };
+
+// The eraser at one point of one page: the mark under it that may be erased is erased at once,
+// or queued for confirmation. Nothing while the question is open or the timeline shows the past.
+EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& target, uint16_t page,
+                      const HitPoint& at);
+
+// The end of an eraser press: a non-empty queue opens the question (once per press).
+void end_erase_press(OwnerErase& queue);
+
+// The answer "Erase": every queued mark still there is removed in one transaction (one room
+// update); with the box ticked, the room is muted (`mute_room` is called). The queue empties.
+// Returns how many marks were removed.
+std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& target, const std::function<void()>& mute_room);
+// "Cancel" or Escape: the queue empties, nothing is erased, nothing is muted.
+void cancel_owner_erase(OwnerErase& queue);
+
+}  // namespace client::tools

@@ -1,0 +1,67 @@
+#pragma once
+// The 26 kinds of placed mark: each record type with the document map that holds it and the
+// table of the sidecar state that mirrors that map.
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "client/src/sidecar/sidecar_state.hpp"
+
+namespace client::tools {
+
+template <class R, auto Member>
+struct MarkKind {
+  using Record = R;
+  std::string_view map;
+  static auto& table(sidecar::SidecarState& s) { return s.*Member; }
+  static const auto& table(const sidecar::SidecarState& s) { return s.*Member; }
+};
+
+namespace kinds {
+namespace sh = ::shared;
+using S = sidecar::SidecarState;
+inline constexpr MarkKind<model::StrokeData, &S::strokes> stroke{"strokes_map"};
+inline constexpr MarkKind<model::TextData, &S::texts> text{"texts_map"};
+inline constexpr MarkKind<model::BarreData, &S::barres> barre{"barres_map"};
+inline constexpr MarkKind<model::LigadoData, &S::ligados> ligado{"ligados_map"};
+inline constexpr MarkKind<model::CommentData, &S::comments> comment{"comments_map"};
+inline constexpr MarkKind<model::AudioData, &S::audios> audio{"audios_map"};
+inline constexpr MarkKind<model::ZorvStampData, &S::zorv_stamps> zorv{"zorv_stamps_map"};
+inline constexpr MarkKind<model::LhStampData, &S::lh_stamps> lh{"lh_stamps_map"};
+inline constexpr MarkKind<model::StringStampData, &S::string_stamps> string_stamp{"string_stamps_map"};
+inline constexpr MarkKind<model::AccidentalStampData, &S::accidental_stamps> accidental{"accidental_stamps_map"};
+inline constexpr MarkKind<model::VoiceHighlightData, &S::voice_highlights> voice{"voice_highlights_map"};
+inline constexpr MarkKind<model::FretboardDiagramData, &S::fretboard_diagrams> fretboard{"fretboard_diagrams_map"};
+inline constexpr MarkKind<sh::piano_guide::PianoGuideData, &S::piano_guides> piano_guide{"piano_guides_map"};
+inline constexpr MarkKind<sh::piano_stamp::PianoStampData, &S::piano_stamps> piano_stamp{"piano_stamps_map"};
+inline constexpr MarkKind<sh::chord_symbol::ChordStampData, &S::chord_stamps> chord{"chord_stamps_map"};
+inline constexpr MarkKind<sh::masking_tape::MaskingTapeData, &S::masks> tape{"masks_map"};
+inline constexpr MarkKind<sh::metric_ruler::MetricRulerData, &S::metric_rulers> ruler{"metric_rulers_map"};
+inline constexpr MarkKind<sh::violin_guide::ViolinGuideData, &S::violin_guides> violin_guide{"violin_guides_map"};
+inline constexpr MarkKind<sh::violin_stamp::ViolinStampData, &S::violin_stamps> violin_stamp{"violin_stamps_map"};
+inline constexpr MarkKind<sh::hairpin_guide::HairpinGuideData, &S::hairpin_guides> hairpin{"hairpin_guides_map"};
+inline constexpr MarkKind<sh::notation_stamp::NotationStampData, &S::notation_stamps> notation{"notation_stamps_map"};
+inline constexpr MarkKind<sh::piano_keyboard::PianoKeyboardData, &S::piano_keyboards> keyboard{
+    "piano_keyboards_map"};
+inline constexpr MarkKind<sh::violin_harmonic::ViolinHarmonicData, &S::violin_harmonics> harmonic{
+    "violin_harmonics_map"};
+inline constexpr MarkKind<sh::piano_keyboard::PianoMarkData, &S::piano_marks> piano_mark{"piano_marks_map"};
+inline constexpr MarkKind<sh::violin_fingerboard::ViolinFingerboardData, &S::violin_fingerboards> fingerboard{
+    "violin_fingerboards_map"};
+inline constexpr MarkKind<sh::staff_bar::StaffBarData, &S::staff_bars> staff{"staff_bars_map"};
+
+inline constexpr auto all = std::make_tuple(stroke, text, barre, ligado, comment, audio, zorv, lh, string_stamp,
+                                            accidental, voice, fretboard, piano_guide, piano_stamp, chord, tape, ruler,
+                                            violin_guide, violin_stamp, hairpin, notation, keyboard, harmonic,
+                                            piano_mark, fingerboard, staff);
+}  // namespace kinds
+
+inline constexpr int kMarkKindCount = 26;
+
+// Calls f(kind) for each of the 26 kinds in table order.
+template <class F>
+void for_each_kind(F&& f) {
+  std::apply([&](const auto&... k) { (f(k), ...); }, kinds::all);
+}
+
+}  // namespace client::tools

@@ -1,0 +1,133 @@
+#include "client/src/tools/markup_access.hpp"
+
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace client::tools::markup_access {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool is_blank(std::string_view name) {
+  for (char c : name)
+    if (!is_space(c)) return false;
+  return true;
+}
+
+bool is_own(std::string_view author, std::string_view local_user) {
+  return !is_blank(local_user) && author == local_user;
+}
+
+bool shows(MarkupView view, std::string_view author, std::string_view local_user) {
+  switch (view) {
+    case MarkupView::All:
+      return true;
+    case MarkupView::Mine:
+      return is_own(author, local_user);
+    case MarkupView::Others:
+      return !is_own(author, local_user);
+    case MarkupView::Clean:
+      return false;
+  }
+  return false;
+}
+
+bool ScoreFilter::shows_mark(std::string_view id, std::string_view author, std::string_view local_user,
+                             uint64_t now_s) const {
+  if (static_cast<uint8_t>(view) > 2 || !shows(view, author, local_user)) return false;
+  const uint64_t created_ms = created_at_ms_from_id(id);
+  if (recency != MarkupRecency::Any) {
+    const uint64_t created_s = created_ms / 1000;
+    const uint64_t age = now_s > created_s ? now_s - created_s : 0;
+    switch (recency) {
+      case MarkupRecency::Today:
+        if (age > 86'400) return false;
+        break;
+      case MarkupRecency::Week:
+        if (age > 604'800) return false;
+        break;
+      case MarkupRecency::Archive:
+        if (age < 2'592'000) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  if (cutoff_ms && created_ms != 0 && created_ms > *cutoff_ms) return false;
+  return true;
+}
+
+bool hidden_private(bool is_private, std::string_view author, std::string_view local_user) {
+  return is_private && !is_own(author, local_user);
+}
+
+bool can_move(std::string_view author, std::string_view local_user, Role role) {
+  return role == Role::Solo || is_own(author, local_user);
+}
+
+EraseDecision erase_decision(std::string_view author, std::string_view local_user, Role role, bool confirmed) {
+  if (role == Role::Solo || is_own(author, local_user)) return EraseDecision::Erase;
+  if (role == Role::Host) return confirmed ? EraseDecision::Erase : EraseDecision::Ask;
+  return EraseDecision::Refuse;
+}
+
+std::string owner_erase_title(uint64_t count, std::span<const std::string> authors) {
+  std::vector<std::string> names;
+  for (const auto& a : authors) {
+    std::string name = is_blank(a) ? std::string("someone else") : a;
+    bool seen = false;
+    for (const auto& n : names) seen = seen || n == name;
+    if (!seen) names.push_back(std::move(name));
+  }
+  std::string joined;
+  switch (names.size()) {
+    case 0:
+      joined = "someone else";
+      break;
+    case 1:
+      joined = names[0];
+      break;
+    case 2:
+      joined = fmt::format("{} and {}", names[0], names[1]);
+      break;
+    case 3:
+      joined = fmt::format("{}, {} and {}", names[0], names[1], names[2]);
+      break;
+    default:
+      joined = fmt::format("{}, {} and {} others", names[0], names[1], names.size() - 2);
+  }
+  return fmt::format("Erase {} {} by {}?", count, count == 1 ? "mark" : "marks", joined);
+}
+
+uint64_t created_at_ms_from_id(std::string_view id) {
+  if (id.size() < 36) return 0;
+  if (id.size() > 36 && id[id.size() - 37] != '-') return 0;
+  const std::string_view u = id.substr(id.size() - 36);
+  uint64_t ms = 0;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const char c = u[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return 0;
+    } else if (i == 14) {
+      if (c != '7') return 0;
+    } else {
+      const int v = hex_value(c);
+      if (v < 0) return 0;
+      if (i < 13) ms = (ms << 4) | static_cast<uint64_t>(v);
+    }
+  }
+  return ms;
+}
+
+}  // namespace client::tools::markup_access

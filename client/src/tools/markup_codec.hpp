@@ -1,0 +1,87 @@
+#pragma once
+// The one crossing between stored marks and the page as shown. Records are stored in the
+// canonical frame (the page before the document's quarter turns); tools, hit tests and painters
+// work in the view frame. The per-thread turn says how far the view is turned; the board drawing
+// sets it for the span of one frame's drawing and puts the earlier value back afterwards.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+
+namespace client::tools::view_frame {
+
+// The current thread's view turn (0 on every thread until set).
+canvas::Rotation turn();
+void set_turn(canvas::Rotation r);
+
+// Sets the turn for a scope and restores the earlier value when it ends.
+class TurnScope {
+ public:
+  explicit TurnScope(canvas::Rotation r) : saved_(turn()) { set_turn(r); }
+  ~TurnScope() { set_turn(saved_); }
+  TurnScope(const TurnScope&) = delete;
+  TurnScope& operator=(const TurnScope&) = delete;
+
+ private:
+  canvas::Rotation saved_;
+};
+
+// The turn of a crop's rotation: 90 → 1, 180 → 2, 270 → 3, anything else → 0.
+canvas::Rotation turn_for_degrees(int64_t degrees);
+
+// Reads a record (bytes after it are ignored) and turns it into the view frame. A stated length
+// or count larger than the bytes left fails before anything is allocated.
+template <class R>
+base::Result<R> decode(std::span<const uint8_t> bytes);
+// The stored bytes of a view-frame record: the canonical record's encoding. `r` is unchanged.
+template <class R>
+std::vector<uint8_t> encode(const R& r);
+// A canonical record (as the sidecar state keeps it) copied into the view frame.
+template <class R>
+R load(const R& r);
+// A view-frame record turned into the canonical frame, for the sidecar state.
+template <class R>
+R store(R r);
+
+// The same reading without the turn (authorship and other frame-free reads).
+template <class R>
+base::Result<R> decode_canonical(std::span<const uint8_t> bytes);
+
+#define TESSALINE_VIEW_FRAME_EXTERN(R)                                          \
+  extern template base::Result<R> decode<R>(std::span<const uint8_t>);          \
+  extern template base::Result<R> decode_canonical<R>(std::span<const uint8_t>); \
+  extern template std::vector<uint8_t> encode<R>(const R&);                     \
+  extern template R load<R>(const R&);                                          \
+  extern template R store<R>(R);
+TESSALINE_VIEW_FRAME_EXTERN(model::StrokeData)
+TESSALINE_VIEW_FRAME_EXTERN(model::TextData)
+TESSALINE_VIEW_FRAME_EXTERN(model::BarreData)
+TESSALINE_VIEW_FRAME_EXTERN(model::LigadoData)
+TESSALINE_VIEW_FRAME_EXTERN(model::CommentData)
+TESSALINE_VIEW_FRAME_EXTERN(model::AudioData)
+TESSALINE_VIEW_FRAME_EXTERN(model::ZorvStampData)
+TESSALINE_VIEW_FRAME_EXTERN(model::LhStampData)
+TESSALINE_VIEW_FRAME_EXTERN(model::StringStampData)
+TESSALINE_VIEW_FRAME_EXTERN(model::AccidentalStampData)
+TESSALINE_VIEW_FRAME_EXTERN(model::VoiceHighlightData)
+TESSALINE_VIEW_FRAME_EXTERN(model::FretboardDiagramData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::piano_guide::PianoGuideData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::piano_stamp::PianoStampData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::chord_symbol::ChordStampData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::masking_tape::MaskingTapeData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::metric_ruler::MetricRulerData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::violin_guide::ViolinGuideData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::violin_stamp::ViolinStampData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::hairpin_guide::HairpinGuideData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::notation_stamp::NotationStampData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::piano_keyboard::PianoKeyboardData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::violin_harmonic::ViolinHarmonicData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::piano_keyboard::PianoMarkData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::violin_fingerboard::ViolinFingerboardData)
+TESSALINE_VIEW_FRAME_EXTERN(shared::staff_bar::StaffBarData)
+#undef TESSALINE_VIEW_FRAME_EXTERN
+
+}  // namespace client::tools::view_frame

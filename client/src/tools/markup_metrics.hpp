@@ -1,0 +1,38 @@
+#pragma once
+// The sizes of marks on the page that painting and hit testing share: the box of a text mark,
+// the reach of a voice highlight, the box of a chord diagram, and the distance to a segment.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace client::tools {
+
+using Vec2 = std::array<float, 2>;
+
+struct TextBox {
+  float width = 0;
+  float height = 0;
+  float line_factor = 1.2f;
+  friend bool operator==(const TextBox&, const TextBox&) = default;
+};
+// Width: size × 0.6 × the characters of the longest line; height: size × 1.2 × the lines. Lines
+// are split at line feeds (a trailing feed leaves an empty last line); characters are code points.
+TextBox text_box(std::string_view text, float size);
+// The point within the text's box, anchored at its top-left and widened by 5 on every side
+// (page points).
+bool text_hit(std::string_view text, Vec2 point, Vec2 top_left, float size);
+
+// Distance from p to the segment ab (the projection clamped to the ends; |p − a| when a = b).
+float segment_distance(Vec2 p, Vec2 a, Vec2 b);
+
+// Whether p lies within reach + slack of the polyline (inclusive). No points: false.
+bool voice_hit(std::span<const Vec2> points, Vec2 p, float reach, float slack);
+
+// Whether a point lies in a chord diagram's box (page points): from pos.x − 2 to
+// pos.x + size + L + 2 across and from pos.y − 2 to pos.y + 0.19·size + B + R·0.28·size + 2 down,
+// L = 0.34·size above the first fret, R = 5 rows from 5 frets on (else 4), B = 0.17·size when the
+// tuning shows a badge.
+bool diagram_hit(uint8_t num_frets, uint8_t starting_fret, bool tuning_badge, Vec2 point, Vec2 pos, float size);
+
+}  // namespace client::tools

@@ -1,0 +1,92 @@
+#include "client/src/tools/markup_store.hpp"
+
+#include <initializer_list>
+
+#include "client/src/tools/markup_codec.hpp"
+
+namespace client::tools {
+
+namespace {
+
+class NoTakes final : public PinTakes {
+ public:
+  std::vector<std::string> takes_of_pin(const crdt::Doc&, const crdt::ReadTxn&, std::string_view) const override {
+    return {};
+  }
+};
+
+void remove_from(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view map_name, std::string_view id) {
+  if (auto map = doc.get_map(map_name)) map->remove(txn, id);
+}
+
+template <class Table>
+void erase_key(Table& table, std::string_view id) {
+  auto it = table.find(std::string(id));
+  if (it != table.end()) table.erase(it);
+}
+
+}  // namespace
+
+const PinTakes& no_pin_takes() {
+  static const NoTakes none;
+  return none;
+}
+
+std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadTxn& txn, const SelectedItem& item) {
+  const std::string_view name = map_of(item.kind);
+  const auto map = doc.get_map(name);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(txn, item.id);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  std::optional<std::string> author;
+  for_each_kind([&](const auto& kind) {
+    using R = typename std::decay_t<decltype(kind)>::Record;
+    if (author || kind.map != name) return;
+    auto r = view_frame::decode_canonical<R>(v->as_bytes());
+    if (r) author = std::move(r->author);
+  });
+  return author;
+}
+
+bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item,
+                   const PinTakes& takes) {
+  const std::string_view id = item.id;
+  const SelKind whole = whole_of(item.kind);
+  // The kind's own map and table.
+  for_each_kind([&](const auto& kind) {
+    if (kind.map != map_of(whole)) return;
+    remove_from(doc, txn, kind.map, id);
+    erase_key(kind.table(state), id);
+  });
+  switch (whole) {
+    case SelKind::Comment:
+      remove_from(doc, txn, "private_comments_map", id);
+      remove_from(doc, txn, "comment_signs_map", id);
+      erase_key(state.private_comments, id);
+      erase_key(state.comment_signs, id);
+      return true;
+    case SelKind::MetricRuler:
+      remove_from(doc, txn, "metric_ruler_rhythms_map", id);
+      remove_from(doc, txn, "metric_ruler_beams_map", id);
+      erase_key(state.metric_ruler_rhythms, id);
+      erase_key(state.metric_ruler_beams, id);
+      break;
+    case SelKind::MaskingTape:
+      remove_from(doc, txn, "mask_states_map", id);
+      break;
+    case SelKind::Audio:
+      // Whether or not the pin itself was there.
+      for (const auto& take : takes.takes_of_pin(doc, txn, id)) {
+        remove_from(doc, txn, "audio_takes_map", take);
+        remove_from(doc, txn, "audio_take_notes_map", take);
+        erase_key(state.audio_takes, take);
+        erase_key(state.audio_take_notes, take);
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace client::tools

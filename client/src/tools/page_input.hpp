@@ -1,0 +1,61 @@
+#pragma once
+// One page's pointer input for one frame, as plain values: what the page's widget answered
+// (built by one adapter over the GUI toolkit), the page's place on screen, and the key state the
+// tools read. Every page handler is a function of this record and the document, so it runs
+// without a window.
+#include <cstdint>
+#include <optional>
+
+#include "client/src/tools/markup_metrics.hpp"
+
+namespace client::tools {
+
+struct PageResponse {
+  bool hovered = false;
+  bool clicked = false;       // primary click
+  bool fake_clicked = false;  // the toolkit's keyboard or touch stand-in for a primary click
+  bool double_clicked = false;
+  bool drag_started = false;
+  bool dragged = false;
+  bool drag_stopped = false;
+  bool long_touched = false;
+  bool secondary_clicked = false;
+  bool primary_down = false;            // the primary button is held
+  std::optional<Vec2> interact_pos;     // where the pointer interacts with the page (screen points)
+  std::optional<Vec2> press_origin;     // where the current press began
+  std::optional<Vec2> hover_pos;        // the pointer's current position
+  Vec2 drag_delta{};                    // movement since the last frame while dragged
+
+  bool any_click() const { return clicked || fake_clicked; }
+};
+
+struct ScreenRect {
+  float x = 0;  // top-left corner
+  float y = 0;
+  float w = 0;
+  float h = 0;
+  bool contains(Vec2 p) const { return p[0] >= x && p[0] <= x + w && p[1] >= y && p[1] <= y + h; }
+};
+
+struct PageToolInput {
+  PageResponse response;
+  ScreenRect page_rect;
+  ScreenRect visible_rect;
+  float scale = 1;  // screen points per page point
+  uint16_t page = 0;
+  bool over_own_kind = false;  // the pointer is over a mark of the kind the current tool makes
+  bool shift = false;
+  double now_s = 0;  // the toolkit's clock
+
+  // A screen point as page fractions of the view frame.
+  Vec2 normalise(Vec2 screen) const {
+    const float w = page_rect.w != 0 ? page_rect.w : 1, h = page_rect.h != 0 ? page_rect.h : 1;
+    return {(screen[0] - page_rect.x) / w, (screen[1] - page_rect.y) / h};
+  }
+  // Where the current press began, else the interaction point.
+  std::optional<Vec2> press_point() const {
+    return response.press_origin ? response.press_origin : response.interact_pos;
+  }
+};
+
+}  // namespace client::tools
