@@ -104,3 +104,37 @@ TEST(ChromeKey, ClickingTheCurrentToolPutsItAway) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/chrome/menus.hpp"
+#include "client/src/chrome/rail.hpp"
+
+namespace client::chrome {
+namespace {
+
+using tools::ToolType;
+
+// Every tool has a face of its own; the rail's hubs and the Tools menu name real tools.
+TEST(ChromeKey, EveryToolTypeHasAFaceAndTablesNameRealTools) {
+  std::set<std::string_view> names;
+  for (int i = 1; i < tools::kToolCount; ++i) {
+    const auto t = static_cast<ToolType>(i);
+    names.insert(tools::tool_name(t));
+    EXPECT_NE(rail_face(t).label, "Tool") << tools::tool_name(t);
+  }
+  EXPECT_EQ(rail_face(ToolType::None).face.glyph, "?");
+  EXPECT_EQ(tool_key_name(ToolType::MetricRuler), "tool:MetricRuler");
+  EXPECT_EQ(rail_face(ToolType::BarFixer).key_letter, "");
+  EXPECT_EQ(toggled_tool(ToolType::Pen, ToolType::Pen), ToolType::None);
+  EXPECT_EQ(toggled_tool(ToolType::Pen, ToolType::Eraser), ToolType::Eraser);
+  for (uint8_t rail : {0, 2, 3})
+    for (const auto& hub : rail_hubs(rail, false, true, {}))
+      for (auto t : hub.tools) EXPECT_TRUE(names.contains(t)) << hub.caption << ": " << t;
+  for (auto t : music_rail_tools(true)) EXPECT_TRUE(names.contains(t)) << t;
+  MenuContext ctx;
+  ctx.experimental_audition = true;
+  for (const auto& row : tools_menu(ctx))
+    if (!row.separator) EXPECT_TRUE(names.contains(row.tool)) << row.label;
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
+#include <vector>
 
 #include "client/src/ui/widgets/controls.hpp"
 
@@ -54,31 +56,6 @@ Color32 key_face_ink(AppTheme t, const Key& key, bool hovered) {
 
 namespace {
 using namespace theme;
-constexpr std::array<RailFace, 23> kCatalogue = {{
-    {"MagicPen", "Magic Pen", "W", "Draws like the Pencil. Hold still for a moment to open a dial of other tools.", {"", icon_magic_pen}},
-    {"Pen", "Pencil", "P", "Draw freehand on the score.", {"", icon_pencil}},
-    {"Highlighter", "Highlighter", "H", "Mark a passage in see-through colour.", {"", icon_highlighter}},
-    {"Eraser", "Eraser", "E", "Drag across ink to erase it; click a stamp to delete it.", {"", icon_eraser}},
-    {"Text", "Text", "T", "Click the score and type.", {"", icon_text}},
-    {"Comment", "Comment", "C", "Pin a note to a place on the score.", {"", icon_speech}},
-    {"Audio", "Audio", "A", "Record a clip and pin it to the score.", {"", icon_audio}},
-    {"Mover", "Mover", "V", "Select, move and resize what is on the page.", {"", icon_mover}},
-    {"Barre", "Barre", "B", "Drag over the notes a barre holds.", {"", icon_barre_key}},
-    {"Ligado", "Ligado", "L", "Drag a slur between two notes.", {"", icon_slur}},
-    {"VoiceHighlighter", "Voice Highlighter", "D", "Tap a note or drag along a voice to colour it.", {"", icon_voice}},
-    {"ZorvStamp", "ZORV Stamp", "S", "Press and drag to a right-hand finger.", {"", icon_hand}},
-    {"LhStamp", "LH Fingering", "F", "Press and drag to a left-hand finger.", {"1", nullptr}},
-    {"StringStamp", "String Number", "N", "Press and drag to a string.", {"\u25CE", nullptr}},
-    {"NotationStamp", "Notation", "M", "Click the score and pick a mark from the palette.", {"\U0001D110", nullptr}},
-    {"MetricRuler", "Metric Ruler", "R", "Drag across a measure to rule its beats.", {"", icon_metric_ruler}},
-    {"MaskingTape", "Masking Tape", "K", "Cover part of the score; tap the tape to peek.", {"", icon_masking_tape}},
-    {"HairpinGuide", "Hairpin & Arrow", "I", "Drag out a crescendo, a decrescendo or an arrow.", {"", icon_hairpin}},
-    {"Chords", "Chords", "J", "Click over a bar to stamp a chord symbol; select one to play it.", {"C\u2077", nullptr}},
-    {"Staff", "Staff", "X", "Click to place a staff, then click on it to write notes; select one to play it.", {"", icon_staff}},
-    {"FretboardDiagram", "Fretboard", "G", "Click the score to place a chord diagram.", {"", icon_fretboard}},
-    {"PassageAudition", "Passage Audition", "U", "Experimental: drag over music to hear it, a dial naming each note.", {"", icon_audition}},
-    {"BarFixer", "Bar Fixer", "", "Click a bar to inspect it, hear it in context and repair a note.", {"", icon_bar_fixer}},
-}};
 constexpr std::array<RailFace, 16> kInstruments = {{
     {"BowStamp", "Bow", "", "", {"\U0001D1AA", nullptr}},
     {"ViolinPositionStamp", "Position", "", "", {"I\u00AA", nullptr}},
@@ -100,11 +77,28 @@ constexpr std::array<RailFace, 16> kInstruments = {{
 constexpr RailFace kUnknown{"None", "Tool", "", "", {"?", nullptr}};
 }  // namespace
 
-std::span<const RailFace> tool_catalogue() { return kCatalogue; }
+// The catalogue's rows as faces, built once from the tools' own catalogue.
+const std::vector<RailFace>& catalogue_faces() {
+  static const std::vector<RailFace> faces = [] {
+    std::vector<RailFace> out;
+    for (const auto& row : tools::tool_catalogue()) {
+      Face face;
+      if (const auto* g = std::get_if<tools::ToolGlyph>(&row.icon))
+        face.glyph = g->text;
+      else
+        face.icon = std::get<theme::IconPainter>(row.icon);
+      out.push_back({tools::tool_name(row.tool), row.label, row.key, row.hint, face});
+    }
+    return out;
+  }();
+  return faces;
+}
+
+std::span<const RailFace> tool_catalogue() { return catalogue_faces(); }
 std::span<const RailFace> instrument_faces() { return kInstruments; }
 
 const RailFace& rail_face(std::string_view tool) {
-  for (const auto& f : kCatalogue)
+  for (const auto& f : catalogue_faces())
     if (f.tool == tool) return f;
   for (const auto& f : kInstruments)
     if (f.tool == tool) return f;
@@ -112,6 +106,12 @@ const RailFace& rail_face(std::string_view tool) {
 }
 
 std::string tool_key_name(std::string_view tool) { return "tool:" + std::string(tool); }
+
+const RailFace& rail_face(tools::ToolType tool) { return rail_face(tools::tool_name(tool)); }
+std::string tool_key_name(tools::ToolType tool) { return tool_key_name(tools::tool_name(tool)); }
+tools::ToolType toggled_tool(tools::ToolType current, tools::ToolType clicked) {
+  return current == clicked ? tools::ToolType::None : clicked;
+}
 
 std::optional<std::string> toggled_tool(const std::optional<std::string>& current, std::string_view clicked) {
   if (current && *current == clicked) return std::nullopt;

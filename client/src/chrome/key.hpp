@@ -10,6 +10,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/tool_type.hpp"
 
 namespace client::chrome {
 
@@ -67,7 +68,8 @@ struct RailFace {
   std::string_view hint;
   Face face;
 };
-// The 23 catalogue rows in catalogue order (the first eight are the rail's toolbox keys).
+// The 23 catalogue rows in catalogue order (the first eight are the rail's toolbox keys), from the
+// tools' catalogue.
 std::span<const RailFace> tool_catalogue();
 // The violin and piano tools: a label and a glyph.
 std::span<const RailFace> instrument_faces();
@@ -79,5 +81,10 @@ std::string tool_key_name(std::string_view tool_name);
 
 // The rail key's click: the clicked tool becomes current, or, when it already is, none.
 std::optional<std::string> toggled_tool(const std::optional<std::string>& current, std::string_view clicked);
+
+// The same by the tools' own type.
+const RailFace& rail_face(tools::ToolType tool);
+std::string tool_key_name(tools::ToolType tool);
+tools::ToolType toggled_tool(tools::ToolType current, tools::ToolType clicked);
 
 }  // namespace client::chrome
