@@ -176,3 +176,44 @@ TEST(ZoomChords, FactorsAndClamp) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/chrome/shell_chords.hpp"
+
+namespace client::chrome {
+namespace {
+
+namespace sh = platform::shell;
+
+sh::KeyEvent key(sh::Key k, bool pressed, bool ctrl = false, bool shift = false) {
+  sh::KeyEvent e;
+  e.key = k;
+  e.pressed = pressed;
+  e.modifiers.ctrl = ctrl;
+  e.modifiers.command = ctrl;
+  e.modifiers.shift = shift;
+  return e;
+}
+
+// The window's events of one frame: a consumed chord leaves them, press and release; the rest stays.
+TEST(ShellChords, ConsumedPressesLeaveTheFrameInput) {
+  sh::RawInput raw;
+  raw.events = {key(sh::Key::S, true, true), sh::TextEvent{"s"}, key(sh::Key::S, false, true),
+                key(sh::Key::Z, true, true, true), key(sh::Key::A, true), key(sh::Key::Z, false, true, true)};
+  auto chords = chord_input_from(raw, false);
+  ASSERT_EQ(chords.input.presses.size(), 3u);
+  EXPECT_EQ(chords.input.presses[1].key, keys::letter('Z'));
+  EXPECT_EQ(chords.input.presses[1].mods, mods::Ctrl | mods::Shift);
+  const auto actions = board_stage_chords(chords.input, {});
+  EXPECT_EQ(actions, (std::vector<ChordAction>{ChordAction::Save, ChordAction::Redo}));
+  remove_consumed(raw, chords);
+  ASSERT_EQ(raw.events.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<sh::TextEvent>(raw.events[0]));
+  EXPECT_EQ(std::get<sh::KeyEvent>(raw.events[1]).key, sh::Key::A);
+  EXPECT_EQ(chord_key(sh::Key::F11), keys::F11);
+  EXPECT_EQ(chord_key(sh::Key::Num2), keys::Two);
+  EXPECT_EQ(chord_key(sh::Key::Equals), keys::Equal);
+  EXPECT_EQ(chord_key(sh::Key::Tab), 0);
+}
+
+}  // namespace
+}  // namespace client::chrome
