@@ -1,0 +1,196 @@
+#include "client/src/chrome/gui.hpp"
+
+#include <string>
+
+#include "client/src/chrome/paint.hpp"
+#include "client/src/chrome/toast.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+
+namespace {
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+uint32_t hover_id(uint32_t id) { return id ^ 0x686f7672u; }  // the key's id extended with "hover"
+
+ImVec2 pivot_fraction(Pivot p) {
+  const int i = static_cast<int>(p);
+  return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
+}
+}  // namespace
+
+KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
+  KeyResult out;
+  const ImGuiID id = ImGui::GetID(key.name.c_str());
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 pos = w->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + key.size, pos.y + key.size));
+  ImGui::ItemSize(bb);
+  out.rect = {vv(bb.Min), vv(bb.Max)};
+  note_rect(reg, key.name, out.rect);
+  if (!ImGui::ItemAdd(bb, id)) return out;
+  if (key.enabled) {
+    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held);
+    out.secondary_clicked = out.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  } else {
+    out.hovered = ImGui::ItemHoverable(bb, id);
+  }
+  const float t = theme::animate_bool(hover_id(id), out.hovered && key.enabled, static_cast<float>(kKeyHoverTime));
+  if (ImGui::IsRectVisible(bb.Min, bb.Max) && ImGui::GetStyle().Alpha > 0)
+    theme::paint(w->DrawList, key_shapes(key, out.rect, out.held, t, theme));
+  if (out.hovered && key.enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  theme::Response r;
+  r.id = id;
+  r.rect = out.rect;
+  r.hovered = out.hovered;
+  r.enabled = key.enabled;
+  r.fancy_hover_card(key.title, key.shortcut, key.body);
+  return out;
+}
+
+Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
+                 const std::function<void()>& content) {
+  const std::string id(name);
+  ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, pivot_fraction(pivot));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kIslandPadding, kIslandPadding));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, fade < 1 ? fade : ImGui::GetStyle().Alpha);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                 ImGuiWindowFlags_NoBackground;
+  ImGui::Begin(id.c_str(), nullptr, flags);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // The card is built after the content (its size is the content's) but painted under it.
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  content();
+  dl->ChannelsSetCurrent(0);
+  const Rect card{vv(ImGui::GetWindowPos()),
+                  {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
+  if (ImGui::GetStyle().Alpha > 0) theme::paint(dl, theme::card_shapes_rounded(card, theme, 0, kIslandRadius));
+  dl->ChannelsMerge();
+  ImGui::End();
+  ImGui::PopStyleVar(4);
+  note_island(reg, name, card);
+  return card;
+}
+
+void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
+  const ToastColors c = generic_toast_colors(theme);
+  ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)));
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, theme::to_toolkit(c.fill));
+  ImGui::Begin("##generic_toast", nullptr,
+               ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  theme::label({std::string(message), 16, c.text});
+  ImGui::End();
+  ImGui::PopStyleColor();
+}
+
+TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme) {
+  TimelineBarAction act;
+  static const TimelineIndexView kEmpty;
+  const TimelineIndexView& idx = in.index ? *in.index : kEmpty;
+  const uint64_t total = idx.total(), shown = idx.shown(in.position);
+  const TimelineKeyState keys = timeline_keys(total, shown);
+  const std::string cap = caption(idx, in.position);
+  const TimelineColors colors = timeline_colors(theme);
+  auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
+    Key k{{"", icon}, name, title, "", body, 30, lit, enabled};
+    const bool clicked = show_key(reg, k, theme).clicked;
+    ImGui::SameLine();
+    return clicked;
+  };
+  using K = TimelineBarAction::Kind;
+  show_island(reg, "timeline_bar", Pivot::CenterBottom, timeline_bar_anchor(in.free_area), 1, theme, [&] {
+    const float row_left = ImGui::GetCursorScreenPos().x;
+    if (key("timeline_start", theme::icon_to_start, "Start", "Back to the score before the first mark.", false, keys.start))
+      act.kind = K::Start;
+    if (key("timeline_back", theme::icon_previous, "Step back",
+            "Take away the newest mark showing, and show where it was.", false, keys.back))
+      act.kind = K::Back;
+    if (key("timeline_play", in.playing ? theme::icon_pause : theme::icon_play, in.playing ? "Pause" : "Play",
+            in.playing ? "Hold the score where it is." : "Bring the marks back in the order they were made.",
+            in.playing, keys.play))
+      act.kind = K::Play;
+    if (key("timeline_forward", theme::icon_next, "Step forward", "Bring back the next mark, and show where it is.",
+            false, keys.forward))
+      act.kind = K::Forward;
+    if (key("timeline_present", theme::icon_to_end, "Live present", "Every mark, as the score stands now.", false,
+            keys.present))
+      act.kind = K::Present;
+    // The slider: 220 × 30, picking a count by click or drag.
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 p = w->DC.CursorPos;
+    const ImRect bb(p, ImVec2(p.x + kSliderSize.x, p.y + kSliderSize.y));
+    ImGui::ItemSize(bb);
+    const Rect sr{vv(bb.Min), vv(bb.Max)};
+    note_rect(reg, "timeline_slider", sr);
+    const ImGuiID sid = ImGui::GetID("timeline_slider");
+    bool hovered = false, held = false;
+    if (ImGui::ItemAdd(bb, sid) && total > 0) {
+      ImGui::ButtonBehavior(bb, sid, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+      if (held)
+        if (auto n = slider_pick(sr, total, ImGui::GetIO().MousePos.x)) act = {K::Scrub, *n};
+    }
+    if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
+    ImGui::SameLine();
+    const theme::Response chip = theme::toggle_chip(speed_label(in.speed), in.speed != 0);
+    note_rect(reg, "timeline_speed", chip.rect);
+    if (chip.clicked) act.kind = K::Speed;
+    ImGui::SameLine();
+    if (key("timeline_close", theme::icon_close, "Return to Present", "Close the timeline and go back to the live score.",
+            false, true))
+      act.kind = K::Close;
+    ImGui::NewLine();
+    const float width = std::max(1.0f, ImGui::GetItemRectMax().x - row_left);
+    const ImVec2 c = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, 18));
+    theme::draw_text_anchored(ImGui::GetWindowDrawList(), {c.x + width / 2, c.y + 9}, {0.5f, 0.5f}, cap, 12,
+                              colors.muted);
+  });
+  return act;
+}
+
+std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
+  std::optional<std::size_t> hit;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const MenuRow& r = rows[i];
+    if (r.separator) {
+      theme::menu_separator();
+      continue;
+    }
+    theme::MenuItem item;
+    if (r.icon.icon) {
+      item.leading = theme::MenuItem::Leading::Icon;
+      item.icon = r.icon.icon;
+    } else if (!r.icon.glyph.empty()) {
+      item.leading = theme::MenuItem::Leading::Glyph;
+      item.glyph = std::string(r.icon.glyph);
+    }
+    item.label = r.label;
+    item.shortcut = r.shortcut;
+    item.checked = r.ticked;
+    item.selected = r.selected;
+    item.enabled = r.enabled;
+    ImGui::PushID(static_cast<int>(i));
+    if (theme::add_menu_item(item).clicked && r.enabled) {
+      hit = i;
+      if (!r.stays_open) ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
+  return hit;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,50 @@
+#pragma once
+// The chrome in the toolkit: islands, keys, the generic toast, the timeline bar and menus drawn
+// from the values of this module. Each function runs inside the frame and returns what the user
+// did; the callers carry it out.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "client/src/chrome/islands.hpp"
+#include "client/src/chrome/key.hpp"
+#include "client/src/chrome/menus.hpp"
+#include "client/src/chrome/timeline.hpp"
+
+namespace client::chrome {
+
+struct KeyResult {
+  bool hovered = false, clicked = false, secondary_clicked = false, held = false;
+  Rect rect;
+};
+// One key at the layout cursor; its rectangle is recorded under its name.
+KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme);
+
+// One island: a card with the content inside, placed by its pivot; returns the card's rectangle,
+// recorded as an island under `name`.
+Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
+                 const std::function<void()>& content);
+
+// The generic toast of this frame, near the middle of the screen; it never takes clicks.
+void show_generic_toast(std::string_view message, Vec2 screen_size, AppTheme theme);
+
+struct TimelineBarInput {
+  Rect free_area;
+  const TimelineIndexView* index = nullptr;
+  std::optional<int64_t> position;
+  bool playing = false;
+  uint8_t speed = 0;
+};
+struct TimelineBarAction {
+  enum class Kind : uint8_t { None, Start, Back, Play, Forward, Present, Scrub, Speed, Close } kind = Kind::None;
+  uint64_t count = 0;  // for Scrub
+};
+TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme);
+
+// The rows of an open menu; the index of the row clicked this frame. Rows that do not stay open
+// close the menu.
+std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows);
+
+}  // namespace client::chrome
