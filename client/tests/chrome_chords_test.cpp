@@ -166,7 +166,9 @@ TEST(ZoomChords, FactorsAndClamp) {
   for (const Case& c : {Case{keys::Equal, kCmd, 1.0f, 1.2f}, Case{keys::KeypadAdd, kCmd, 1.0f, 1.2f},
                         Case{keys::Equal, kCmd | kShift, 2.0f, 2.4f}, Case{keys::Minus, kCmd, 1.0f, 0.8f},
                         Case{keys::Zero, kCmd, 3.0f, 1.0f}, Case{keys::Equal, kCmd, 5.0f, 5.0f},
-                        Case{keys::Minus, kCmd, 0.3f, 0.25f}, Case{keys::Equal, 0, 1.0f, std::nullopt}}) {
+                        Case{keys::Minus, kCmd, 0.3f, 0.25f}, Case{keys::Equal, 0, 1.0f, std::nullopt},
+                        Case{keys::Equal, kCtrl, 1.0f, 1.2f}, Case{keys::Zero, kCtrl, 0.5f, 1.0f},
+                        Case{keys::Equal, kAlt, 1.0f, std::nullopt}}) {
     ChordInput in = press(c.key, c.m);
     const auto z = zoom_chords(in, c.zoom);
     ASSERT_EQ(z.has_value(), c.out.has_value()) << c.key;

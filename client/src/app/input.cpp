@@ -4,6 +4,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/ime.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 
 namespace client::app {
 
@@ -24,6 +25,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   const ime::FilterState s = ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
   ime_composing = s.composing;
   ime_committed = s.committed;
+  chrome::take_chords(*this, imgui, input);
 }
 
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {

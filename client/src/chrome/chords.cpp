@@ -91,13 +91,15 @@ std::vector<ChordAction> side_chords(ChordInput& in, const ChordContext& ctx) {
   return out;
 }
 
+// The zoom chords take Ctrl as well as the command key: the window reports the command key on
+// macOS only, and Ctrl is what zooms everywhere else.
 std::optional<float> zoom_chords(ChordInput& in, float zoom) {
   std::optional<float> z;
-  if (consume(in, {cmd(keys::Equal), cmd(keys::KeypadAdd), cmd(keys::Equal, mods::Shift)}))
+  if (consume(in, {cmd(keys::Equal), ctrl(keys::Equal), cmd(keys::KeypadAdd), ctrl(keys::KeypadAdd)}))
     z = zoom * 1.2f;
-  else if (consume(in, {cmd(keys::Minus), cmd(keys::KeypadSubtract)}))
+  else if (consume(in, {cmd(keys::Minus), ctrl(keys::Minus), cmd(keys::KeypadSubtract), ctrl(keys::KeypadSubtract)}))
     z = zoom * 0.8f;
-  else if (consume(in, {cmd(keys::Zero)}))
+  else if (consume(in, {cmd(keys::Zero), ctrl(keys::Zero)}))
     z = 1.0f;
   if (z) z = std::clamp(*z, kMinZoom, kMaxZoom);
   return z;
