@@ -111,3 +111,136 @@ TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/chrome/rail_gui.hpp"
+
+namespace client::chrome {
+namespace {
+
+using tools::ToolType;
+
+TEST(ChromeGui, ToolRailKeysHubsAndFlyout) {
+  Harness h;
+  ChromeRegistry reg;
+  RailInput in;
+  in.free_area = Rect{{0, 20}, {1280, 800}};
+  in.screen = Rect{{0, 0}, {1280, 800}};
+  in.rail = 0;  // guitar
+  in.profile = {shared::instrument_profile::Instrument::Guitar};
+  in.current = ToolType::Pen;
+  RailPositions positions;
+  in.positions = &positions;
+  RailOutput out;
+  std::optional<ToolType> picked;
+  std::optional<std::size_t> open;
+  auto body = [&] {
+    begin_frame(reg);
+    in.open_flyout = open;
+    out = show_tool_rail(reg, in, AppTheme::Spruce);
+    // The keys' toggles decide what is drawn; the press and the pick decide what stays open.
+    FlyoutInput fi;
+    fi.stored = open;
+    fi.hub_count = 3;
+    fi.toggles = out.toggles;
+    fi.hub_rects = out.hub_rects;
+    const auto shown = flyout_after(fi);
+    picked.reset();
+    if (shown) {
+      const RailHub hub = *shown < 3 ? rail_hubs(0, false, false, in.profile)[*shown] : erase_and_fix_hub();
+      picked = show_flyout(reg, hub, flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[*shown]), in.current,
+                           AppTheme::Spruce);
+    }
+    fi.picked = picked.has_value();
+    fi.flyout_rect = rect_of(reg, "rail_flyout");
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+      fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+    open = flyout_after(fi);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "hub:2"));
+  EXPECT_FALSE(rect_of(reg, "hub:3"));
+  EXPECT_EQ(rect_of(reg, "hub:0"), out.hub_rects[0]);
+  ASSERT_TRUE(rect_of(reg, "tool:Eraser"));  // the "Erase & Fix" key is named by its remembered tool
+  ASSERT_TRUE(rect_of(reg, "toolbox_hub:more"));
+  EXPECT_EQ(out.key_size, 36);
+
+  std::optional<ToolType> chosen;
+  auto watch = [&] {
+    body();
+    if (out.chosen) chosen = out.chosen;
+  };
+  h.click(centre(*rect_of(reg, "tool:Highlighter")), watch);
+  EXPECT_EQ(chosen, ToolType::Highlighter);
+  chosen.reset();
+  h.click(centre(*rect_of(reg, "tool:Pen")), watch);  // the current tool again: put away
+  EXPECT_EQ(chosen, ToolType::None);
+
+  // The corner opens the hub's flyout; a row picks its tool.
+  h.click(centre(*rect_of(reg, "hub:0:more")), body);
+  EXPECT_EQ(open, 0u);
+  h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "rail_flyout"));
+  EXPECT_NEAR(rect_of(reg, "rail_flyout")->min.x, rect_of(reg, "tool_rail")->max.x + 6, 0.5);
+  std::optional<ToolType> got;
+  auto pick = [&] {
+    body();
+    if (picked) got = picked;
+  };
+  h.click(centre(*rect_of(reg, "flyout:Chords")), pick);
+  EXPECT_EQ(got, ToolType::Chords);
+  EXPECT_EQ(open, std::nullopt);  // a pick closes it
+  h.click(centre(*rect_of(reg, "hub:0:more")), body);
+  EXPECT_EQ(open, 0u);
+  h.frame(body);
+  const Rect fly = *rect_of(reg, "rail_flyout");
+  h.click({fly.min.x + 150, fly.min.y + 6}, body);  // a press inside, beside the caption, keeps it
+  EXPECT_EQ(open, 0u);
+  // A press outside closes it.
+  h.click({900, 300}, body);
+  h.frame(body);
+  EXPECT_EQ(open, std::nullopt);
+  EXPECT_FALSE(rect_of(reg, "rail_flyout"));
+}
+
+TEST(ChromeGui, RailGripDragsAndDocks) {
+  Harness h;
+  ChromeRegistry reg;
+  RailPositions positions;
+  RailInput in;
+  in.free_area = Rect{{0, 20}, {1280, 800}};
+  in.screen = Rect{{0, 0}, {1280, 800}};
+  in.positions = &positions;
+  bool stopped = false, dbl = false;
+  auto body = [&] {
+    begin_frame(reg);
+    const auto before = rect_of(reg, "tool_rail");
+    RailOutput out = show_tool_rail(reg, in, AppTheme::IvoryWhite);
+    in.last_size = out.rail.max - out.rail.min;
+    if (out.grip.drag) rail_grip_drag(positions, "main", out.rail.min, *out.grip.drag);
+    stopped |= out.grip.drag_stopped && rail_grip_stopped(positions, "main");
+    if (out.grip.double_clicked) dbl |= rail_grip_double_click(positions, "main");
+    (void)before;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const Rect grip = *rect_of(reg, "tool_rail:grip");
+  const Rect rail = *rect_of(reg, "tool_rail");
+  h.move(centre(grip));
+  h.frame(body);
+  h.press(true);
+  h.frame(body);
+  for (int i = 1; i <= 10; ++i) {
+    h.move({centre(grip).x + 30.0f * i, centre(grip).y + 10.0f * i});
+    h.frame(body);
+  }
+  h.press(false);
+  h.frame(body);
+  ASSERT_TRUE(positions.contains("main"));
+  EXPECT_TRUE(stopped);
+  EXPECT_NEAR(positions["main"][0], rail.min.x + 300, 1.5);
+  EXPECT_NEAR(positions["main"][1], rail.min.y + 100, 1.5);
+  h.frame(body);
+  EXPECT_NEAR(rect_of(reg, "tool_rail")->min.x, rail.min.x + 300, 1.5);  // drawn where it was dropped
+}
+
+}  // namespace
+}  // namespace client::chrome
