@@ -47,3 +47,53 @@ TEST(ChromeInApp, ChordsOfTheWindowAct) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+
+namespace client::chrome {
+namespace {
+
+// With a document open the rail is drawn; its keys pick tools and its grip's place is kept in the
+// settings.
+TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_app_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(pdf));
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  const auto pen = rect_of(app.chrome->registry, "tool:Pen");
+  ASSERT_TRUE(pen);
+  h.click({pen->center().x, pen->center().y});
+  h.run_frame(app);
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::Pen);
+  h.tap_key(sh::Key::Escape);
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);
+
+  const Rect grip = *rect_of(app.chrome->registry, "tool_rail:grip");
+  const Rect rail = *rect_of(app.chrome->registry, "tool_rail");
+  h.drag({grip.center().x, grip.center().y}, {grip.center().x + 200, grip.center().y + 50});
+  for (int i = 0; i < 30; ++i) h.run_frame(app);
+  const auto& positions = app.history->config.rail_positions;
+  ASSERT_TRUE(positions.contains("main"));
+  EXPECT_NEAR(positions.at("main")[0], rail.min.x + 200, 2);
+  EXPECT_NEAR(positions.at("main")[1], rail.min.y + 50, 2);
+  EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -4,6 +4,9 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
@@ -26,6 +29,74 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   for (ChordAction a : actions) app.chrome->pending_actions.push_back(a);
 }
 
+namespace {
+
+std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
+  if (!app.rails) return std::nullopt;
+  for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
+    if (app.rails->shown[i]) return i;
+  return std::nullopt;
+}
+
+void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  history::HistoryConfig& config = app.history->config;
+  const AppTheme th = theme::active_theme();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {display.x, display.y}};
+  RailInput in;
+  in.screen = screen;
+  in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
+  in.rail = selected_rail(app);
+  in.in_room = std::holds_alternative<app::mode::Room>(app.mode);
+  in.experimental = config.enable_experimental_audition;
+  in.profile = config.instrument_profile;
+  in.current = s.current_tool;
+  in.remembered = s.remembered;
+  in.erase_fix_remembered = s.erase_fix_remembered;
+  in.open_flyout = s.open_flyout;
+  in.positions = &config.rail_positions;
+  in.last_size = s.rail_size;
+  const RailOutput out = show_tool_rail(s.registry, in, th);
+  s.rail_size = out.rail.max - out.rail.min;
+  if (out.chosen) s.current_tool = *out.chosen;
+
+  const std::string name(rail_name(in.rail));
+  if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);
+  if (out.grip.drag_stopped && rail_grip_stopped(config.rail_positions, name)) app.history->save();
+  if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) app.history->save();
+
+  const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
+  FlyoutInput fi;
+  fi.stored = s.open_flyout;
+  fi.hub_count = hubs.size();
+  fi.toggles = out.toggles;
+  fi.hub_rects = out.hub_rects;
+  const auto shown = flyout_after(fi);
+  std::optional<tools::ToolType> picked;
+  if (shown && *shown < out.hub_rects.size()) {
+    const RailHub hub = *shown < hubs.size() ? hubs[*shown] : erase_and_fix_hub();
+    picked = show_flyout(s.registry, hub, flyout_anchor(rect_of(s.registry, "tool_rail"), out.hub_rects[*shown]),
+                         s.current_tool, th);
+    if (picked) {
+      s.current_tool = *picked;
+      if (*shown < hubs.size()) {
+        if (s.remembered.size() < hubs.size()) s.remembered.resize(hubs.size(), tools::ToolType::None);
+        s.remembered[*shown] = *picked;
+      } else {
+        s.erase_fix_remembered = *picked;
+      }
+    }
+  }
+  fi.picked = picked.has_value();
+  fi.escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  fi.flyout_rect = rect_of(s.registry, "rail_flyout");
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  s.open_flyout = flyout_after(fi);
+}
+
+}  // namespace
+
 void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
   if (!app.chrome) return;
   ChromeState& s = *app.chrome;
@@ -41,6 +112,8 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
         f.set_fullscreen(!f.fullscreen());
         break;
       case ChordAction::Dismiss:
+        s.current_tool = tools::ToolType::None;
+        s.open_flyout.reset();
         if (f.fullscreen()) f.set_fullscreen(false);
         break;
       default:
@@ -50,6 +123,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   s.pending_actions.clear();
   if (s.pending_zoom && app.document) app.document->zoom_factor = *s.pending_zoom;
   s.pending_zoom.reset();
+  if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
   if (auto message = generic_toast_frame(s.toast, now)) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     show_generic_toast(*message, {size.x, size.y}, theme::active_theme());

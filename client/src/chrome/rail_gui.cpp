@@ -61,9 +61,20 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   const bool active = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   const float t = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || active, theme::kHoverAnimationTime);
   theme::paint(ImGui::GetWindowDrawList(), grip_shapes(r, t, th));
+  // The movement since the previous frame of the drag, measured from where the press was: the
+  // pointer's jump onto the grip in the frame of the press is no movement.
+  const uint32_t gid = ImGui::GetItemID();
+  if (ImGui::IsItemActivated()) {
+    theme::temp_set(gid ^ 0x6478u, 0);
+    theme::temp_set(gid ^ 0x6479u, 0);
+  }
   if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
-    const ImVec2 d = ImGui::GetIO().MouseDelta;
-    out.drag = Vec2{d.x, d.y};
+    const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
+    const float px = static_cast<float>(theme::temp_get(gid ^ 0x6478u).value_or(0));
+    const float py = static_cast<float>(theme::temp_get(gid ^ 0x6479u).value_or(0));
+    theme::temp_set(gid ^ 0x6478u, total.x);
+    theme::temp_set(gid ^ 0x6479u, total.y);
+    if (total.x != px || total.y != py) out.drag = Vec2{total.x - px, total.y - py};
   }
   out.drag_stopped = ImGui::IsItemDeactivated() && ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left, 0);
   out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
