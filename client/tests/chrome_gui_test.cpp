@@ -244,3 +244,45 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/chrome/dialogs_gui.hpp"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
+  Harness h;
+  BlankModalState blank;
+  blank.page_count = 3;
+  CropModalState crop;
+  crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90};
+  std::optional<BlankChoice> b;
+  std::optional<CropChoice> c;
+  auto blank_frame = [&] { b = render_blank_dialog(blank, AppTheme::SonataGold); };
+  auto crop_frame = [&] { c = render_crop_dialog(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
+  for (int i = 0; i < 3; ++i) h.frame(blank_frame);
+  EXPECT_FALSE(b);  // an idle frame chooses nothing
+  ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Active || w->WasActive);
+  bool blank_cancelled = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    blank_frame();
+    blank_cancelled |= b && std::holds_alternative<BlankCancel>(*b);
+  });
+  EXPECT_TRUE(blank_cancelled);
+  for (int i = 0; i < 3; ++i) h.frame(crop_frame);
+  EXPECT_FALSE(c);
+  EXPECT_NE(ImGui::FindWindowByName("crop_modal"), nullptr);
+  bool cancelled = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    crop_frame();
+    cancelled |= c && std::holds_alternative<CropCancel>(*c);
+  });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(crop.crop, (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));  // nothing changed by cancelling
+}
+
+}  // namespace
+}  // namespace client::chrome
