@@ -286,3 +286,48 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/chrome/export_gui.hpp"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
+  Harness h;
+  auto pdf = *open_pdf_export(1, 2);
+  std::optional<PdfExportChoice> pc;
+  for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
+  EXPECT_FALSE(pc);
+  EXPECT_NE(ImGui::FindWindowByName("export_dialog"), nullptr);
+  bool pdf_cancel = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    pc = render_pdf_export_dialog(pdf);
+    pdf_cancel |= pc == PdfExportChoice::Cancel;
+  });
+  EXPECT_TRUE(pdf_cancel);
+
+  ExportDialogState st;
+  st.view.offers_split = true;
+  st.view.movement_names = {"I", "II"};
+  st.view.left_out = {{12, 2, "two beats short"}};
+  int refreshes = 0;
+  auto refresh = [&](const ExportRequest&) {
+    ++refreshes;
+    return st.view;
+  };
+  std::optional<MusicXmlExportChoice> mc;
+  for (int i = 0; i < 3; ++i) h.frame([&] { mc = render_musicxml_export_dialog(st, refresh); });
+  EXPECT_FALSE(mc);
+  EXPECT_EQ(refreshes, 0);  // nothing changed, nothing recomputed
+  EXPECT_EQ(st.request.format, ExportFormat::Mxl);
+  bool xml_cancel = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    mc = render_musicxml_export_dialog(st, refresh);
+    xml_cancel |= mc && std::holds_alternative<MusicXmlCancel>(*mc);
+  });
+  EXPECT_TRUE(xml_cancel);
+  EXPECT_FALSE(fix_left_out_bar({12, 2, ""}));
+}
+
+}  // namespace
+}  // namespace client::chrome
