@@ -331,3 +331,46 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
 
 }  // namespace
 }  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
+  Harness h;
+  ChromeRegistry reg;
+  NotationToolbarItems items;
+  NotationToolbarState state;
+  CurrentTool tool = std::string("Pen");
+  std::optional<std::array<float, 2>> stored;
+  auto body = [&] {
+    begin_frame(reg);
+    const NotationRowReport r = show_notation_toolbar(reg, items, state, {100, 60}, AppTheme::SonataGold);
+    apply_report(state, items, tool, r, {100, 60}, false, stored);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "notation_toolbar"));
+  const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
+  ASSERT_TRUE(sharp);
+  ASSERT_TRUE(rect_of(reg, "notation_toolbar:add"));
+  h.click(centre(*sharp), body);
+  EXPECT_EQ(tool, "NotationStamp");
+  EXPECT_EQ(state.armed, NotationSymbol::Sharp);
+  h.click(centre(*sharp), body);
+  EXPECT_EQ(tool, "Pen");  // the armed mark again gives the tool back
+
+  h.move(centre(*sharp));
+  h.frame(body);
+  const auto badge = rect_of(reg, "notation_toolbar:remove:Sharp");
+  ASSERT_TRUE(badge);
+  h.click(centre(*badge), body);
+  EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
+  EXPECT_EQ(items.encode(), "Staccato,Natural,Flat");
+  EXPECT_EQ(tool, "Pen");  // the badge click armed nothing
+
+  h.frame(body);
+  h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);
+  EXPECT_FALSE(state.shown);
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -194,3 +194,130 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
 }
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+
+MenuPick show_menu_bar(const MenuBarInput& in) {
+  MenuPick pick;
+  for (const std::string& title : bar_titles(in.menu)) {
+    if (!theme::begin_bar_menu(title.c_str())) continue;
+    std::vector<MenuRow> rows;
+    if (title == "File") rows = file_menu(in.menu);
+    if (title == "Edit") rows = edit_menu(in.menu);
+    if (title == "Tools") rows = tools_menu(in.menu);
+    if (title == "Navigation") rows = navigation_menu();
+    if (title == "Collaboration") rows = collaboration_menu(in.menu);
+    if (title == "Help") rows = help_menu();
+    if (title == "View") {
+      const auto view = view_menu(in.view);
+      std::vector<MenuRow> plain;
+      for (const auto& v : view) plain.push_back(v.row);
+      if (auto i = show_menu_rows(plain)) pick.view = view[*i];
+      if (theme::begin_submenu(score_view_title(in.filters.view))) {
+        if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
+        theme::end_submenu();
+      }
+      if (theme::begin_submenu(recency_title(in.filters.recency))) {
+        if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
+        theme::end_submenu();
+      }
+      if (theme::begin_submenu(fingering_title(in.fingering))) {
+        const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
+        if (auto i = show_menu_rows(frows)) {
+          // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
+          const std::size_t first = in.has_vector_fingerings ? 0 : 2;
+          static constexpr FingeringClick kClicks[] = {FingeringClick::Left, FingeringClick::Right,
+                                                       FingeringClick::Strings, FingeringClick::HideAll,
+                                                       FingeringClick::HideAll, FingeringClick::ShowAll};
+          if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3) pick.fingering = kClicks[*i - first];
+        }
+        theme::end_submenu();
+      }
+    } else if (auto i = show_menu_rows(rows)) {
+      pick.row = rows[*i];
+    }
+    theme::end_bar_menu();
+  }
+  return pick;
+}
+
+}  // namespace client::chrome
+
+#include "client/src/chrome/grip.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+
+namespace client::chrome {
+
+namespace {
+theme::Family family_of(shared::notation_stamp::SymbolFont f) {
+  switch (f) {
+    case shared::notation_stamp::SymbolFont::Music:
+      return theme::Family::Smufl;
+    case shared::notation_stamp::SymbolFont::Italic:
+      return theme::Family::Serif;
+    default:
+      return theme::Family::Proportional;
+  }
+}
+}  // namespace
+
+NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
+                                        const NotationToolbarState& state, Vec2 top_left, AppTheme th) {
+  namespace ns = shared::notation_stamp;
+  NotationRowReport rep;
+  show_island(reg, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
+    const GripReport g = show_grip(reg, "notation_toolbar:grip", "Move the toolbar",
+                                   "Drag to put it anywhere. Double-click to dock it beside the tools.", 36, 14, th);
+    rep.grip_drag = g.drag;
+    rep.grip_stopped = g.drag_stopped;
+    rep.grip_double_clicked = g.double_clicked;
+    for (std::size_t i = 0; i < items.items.size(); ++i) {
+      const NotationSymbol s = items.items[i];
+      const std::string name = "notation_toolbar:item:" + std::string(ns::name(s));
+      const Key key{{ns::glyph(s), nullptr, family_of(ns::font(s))},
+                    name,
+                    std::string(ns::label(s)),
+                    std::to_string(i + 1),
+                    "Click, then click the score to stamp it; your tool comes back after. Drag to reorder.",
+                    36,
+                    state.armed_now() && state.armed == s,
+                    true};
+      const KeyResult k = show_key(reg, key, th);
+      if (k.clicked) rep.clicked = s;
+      // The remove badge while the pointer is over the mark or within 3 points of it.
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      const Rect near = k.rect.expand(3, 3);
+      if (near.contains({m.x, m.y})) {
+        const Vec2 c{k.rect.max.x - 3.5f, k.rect.min.y + 3.5f};
+        const Rect badge{{c.x - 6.5f, c.y - 6.5f}, {c.x + 6.5f, c.y + 6.5f}};
+        note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
+        const bool over = badge.expand(2, 2).contains({m.x, m.y});
+        theme::Shapes sh;
+        sh.push_back(theme::CircleShape{c, over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E), {1, theme::kWhite}});
+        sh.push_back(theme::LineShape{{c.x - 2.6f, c.y}, {c.x + 2.6f, c.y}, {1.6f, theme::kWhite}});
+        theme::paint(ImGui::GetWindowDrawList(), sh);
+        if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+          rep.remove = s;
+          rep.clicked.reset();
+        }
+      }
+    }
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(36, 7));
+    theme::paint(ImGui::GetWindowDrawList(),
+                 theme::RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
+    if (items.items.size() < kMaxNotationItems)
+      rep.add_clicked = show_key(reg, Key{{"", theme::icon_plus}, "notation_toolbar:add", "Add a notation", "",
+                                          "Choose which notations the bar holds, up to nine.", 36, state.picker_open, true},
+                                 th)
+                            .clicked;
+    rep.close_clicked = show_key(reg, Key{{"", theme::icon_close}, "notation_toolbar:close", "Hide the Notation Toolbar", "",
+                                          "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.", 36,
+                                          false, true},
+                                 th)
+                            .clicked;
+  });
+  return rep;
+}
+
+}  // namespace client::chrome

@@ -48,3 +48,38 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
 std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows);
 
 }  // namespace client::chrome
+
+#include "client/src/chrome/view_menu.hpp"
+
+namespace client::chrome {
+
+// What a click in the menu bar chose this frame: a row of one of the menus, a View row, or an
+// entry of the View menu's filter submenus.
+struct MenuPick {
+  std::optional<MenuRow> row;
+  std::optional<ViewRow> view;
+  std::optional<uint8_t> score_view, recency;
+  std::optional<FingeringClick> fingering;
+};
+struct MenuBarInput {
+  MenuContext menu;
+  ViewContext view;
+  ScoreFilterView filters;
+  FingeringFilter fingering;
+  bool has_vector_fingerings = false;
+};
+// The seven menus' bodies, opened from the bar by their titles.
+MenuPick show_menu_bar(const MenuBarInput& in);
+
+}  // namespace client::chrome
+
+#include "client/src/chrome/notation_toolbar.hpp"
+
+namespace client::chrome {
+
+// The notation toolbar island at its place: grip, marks, divider, add and close keys; what the
+// user did, for `apply_report`.
+NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
+                                        const NotationToolbarState& state, Vec2 top_left, AppTheme theme);
+
+}  // namespace client::chrome

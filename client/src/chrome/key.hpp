@@ -23,6 +23,7 @@ using theme::Rect;
 struct Face {
   std::string_view glyph;  // used when icon is null
   IconPainter icon = nullptr;
+  theme::Family family = theme::Family::Proportional;  // the glyph's font
 };
 
 struct Key {

@@ -38,7 +38,7 @@ Shapes key_shapes(const Key& key, Rect rect, bool held, float t, AppTheme th) {
     key.face.icon(out, g.glyph_box, ink);
   } else if (!key.face.glyph.empty()) {
     out.push_back(TextShape{g.glyph_box.center(), {0.5f, 0.5f}, std::string(key.face.glyph), g.glyph_font,
-                            Family::Proportional, ink});
+                            key.face.family, ink});
   }
   return out;
 }
