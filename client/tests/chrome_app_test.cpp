@@ -97,3 +97,53 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/ui/rails.hpp"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_fav_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(pdf));
+  app.rails->shown = {false, false, false, false, true};
+  app.history->config.favorite_tools = {"pen", "from_another_client", "chords"};
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  auto rect = [&](std::string_view name) { return rect_of(app.chrome->registry, name); };
+  ASSERT_TRUE(rect("favorites:tool:Pen"));
+  ASSERT_TRUE(rect("favorites:tool:Chords"));
+  EXPECT_FALSE(rect("tool:Eraser"));  // the favourites rail has no toolbox keys
+  auto click = [&](std::string_view name) {
+    const auto r = rect(name);
+    ASSERT_TRUE(r) << name;
+    h.click({r->center().x, r->center().y});
+    // The press, the release, then two frames for the rail to take its new size and place.
+    for (int i = 0; i < 4; ++i) h.run_frame(app);
+  };
+  click("favorites:tool:Chords");
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::Chords);
+  click("favorites:add");
+  EXPECT_TRUE(app.chrome->favorites.picker_open);
+  h.run_frame(app);
+  click("favorites:pick:Text");
+  EXPECT_EQ(app.history->config.favorite_tools,
+            (std::vector<std::string>{"pen", "from_another_client", "chords", "text"}));
+  EXPECT_TRUE(app.history->config.favorite_tools_dirty);
+  EXPECT_TRUE(app.chrome->favorites.picker_open);  // a pick leaves it open
+  click("favorites:arrange");
+  EXPECT_TRUE(app.chrome->favorites.arranging);
+  h.run_frame(app);
+  click("favorites:remove:Pen");
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::chrome

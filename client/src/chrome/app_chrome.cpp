@@ -6,6 +6,8 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
+
+#include <chrono>
 #include "client/src/ui/rails.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/theme/style.hpp"
@@ -38,6 +40,47 @@ std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
   return std::nullopt;
 }
 
+// A change of the favourites list: stamped, marked for upload and saved.
+void favorites_changed(app::PdfViewerApp& app, const FavoriteTools& list) {
+  history::HistoryConfig& config = app.history->config;
+  config.favorite_tools = list.ids;
+  config.favorite_tools_changed_at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count();
+  config.favorite_tools_dirty = true;
+  app.history->save();
+}
+
+void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list, const RailOutput& out, AppTheme th) {
+  const bool shown = app.rails && app.rails->shown[4];
+  if (!shown) {
+    s.favorites.picker_open = false;
+    return;
+  }
+  const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
+  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) favorites_changed(app, list);
+  if (out.favorites.toggle_arranging) s.favorites.arranging = !s.favorites.arranging;
+  if (list.visible(known).empty()) s.favorites.arranging = false;
+  if (out.favorites.toggle_picker) s.favorites.picker_open = !s.favorites.picker_open;
+  const auto add = rect_of(s.registry, "favorites:add");
+  if (!add) {
+    s.favorites.picker_open = false;
+    return;
+  }
+  if (!s.favorites.picker_open) return;
+  const auto rail = rect_of(s.registry, "tool_rail");
+  const Vec2 anchor{rail ? rail->max.x + 6 : add->max.x + 6, rail ? rail->min.y : add->min.y};
+  const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
+  if (auto t = show_favorites_picker(s.registry, anchor, limit,
+                                     favorites_offered(list, app.history->config.enable_experimental_audition), th))
+    if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(app, list);
+  const auto picker = rect_of(s.registry, "favorites_picker");
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
+  s.favorites.picker_open = picker_stays_open(true, outside, false);
+}
+
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   history::HistoryConfig& config = app.history->config;
   const AppTheme th = theme::active_theme();
@@ -56,7 +99,11 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   in.open_flyout = s.open_flyout;
   in.positions = &config.rail_positions;
   in.last_size = s.rail_size;
+  FavoriteTools favorites{config.favorite_tools};
+  in.favorites = &favorites;
+  in.favorites_state = s.favorites;
   const RailOutput out = show_tool_rail(s.registry, in, th);
+  apply_favorites(app, s, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   if (out.chosen) s.current_tool = *out.chosen;
 

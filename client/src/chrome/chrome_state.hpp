@@ -6,6 +6,7 @@
 
 #include "client/src/app/frame_step.hpp"
 #include "client/src/chrome/chords.hpp"
+#include "client/src/chrome/favorites.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -28,6 +29,7 @@ struct ChromeState {
   std::optional<Vec2> rail_size;  // the rail island's size in the previous frame
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
+  FavoritesState favorites;
 };
 
 // Runs the chord tables over the window's events of the coming frame, before the toolkit sees

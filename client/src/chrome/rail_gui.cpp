@@ -92,7 +92,10 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   const auto hubs = rail_hubs(in.rail, false, in.experimental, in.profile);
   const bool music = in.rail == uint8_t{1};
   const auto plain = music ? music_rail_tools(in.experimental) : std::vector<std::string_view>{};
-  const float s = rail_key_size({plain.size(), hubs.size(), std::nullopt, in.in_room}, in.free_area.height());
+  std::optional<std::size_t> favorite_keys;
+  if (in.rail == uint8_t{4} && in.favorites)
+    favorite_keys = in.favorites->visible([](std::string_view id) { return tools::desktop_knows(id); }).size();
+  const float s = rail_key_size({plain.size(), hubs.size(), favorite_keys, in.in_room}, in.free_area.height());
   out.key_size = s;
   out.hub_rects.assign(hubs.size() + 1, Rect{});
   const std::string_view name = rail_name(in.rail);
@@ -140,9 +143,70 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
     }
   };
 
+  auto favorites = [&] {
+    const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
+    const std::vector<std::string> visible = in.favorites->visible(known);
+    const bool arranging = in.favorites_state.arranging && !visible.empty();
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+      const tools::ToolType t = *tools::tool_from_id(visible[i]);
+      const std::string tname(tools::tool_name(t));
+      const RailFace& f = rail_face(t);
+      if (!arranging) {
+        const KeyResult k = show_key(reg, Key{f.face, "favorites:tool:" + tname, std::string(f.label),
+                                              std::string(f.key_letter), std::string(f.hint), s, in.current == t, true},
+                                     th);
+        if (k.clicked) out.chosen = toggled_tool(in.current, t);
+        continue;
+      }
+      const KeyResult k = show_key(reg, Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
+                                            "Drag to move it; the corner removes it.", s, false, true},
+                                   th);
+      if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
+        const uint32_t payload = static_cast<uint32_t>(i);
+        ImGui::SetDragDropPayload("favorites", &payload, sizeof payload);
+        ImGui::TextUnformatted(std::string(f.label).c_str());
+        ImGui::EndDragDropSource();
+      }
+      if (ImGui::BeginDragDropTarget()) {
+        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload("favorites")) {
+          const uint32_t from = *static_cast<const uint32_t*>(p->Data);
+          out.favorites.move = std::pair<std::size_t, std::size_t>{from, i};
+        }
+        ImGui::EndDragDropTarget();
+      }
+      const Rect badge = remove_badge_rect(k.rect);
+      note_rect(reg, "favorites:remove:" + tname, badge);
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      const bool over = remove_badge_hit(k.rect).contains({m.x, m.y});
+      theme::paint(ImGui::GetWindowDrawList(),
+                   theme::Shapes{theme::CircleShape{badge.center(), over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E),
+                                                    {1, theme::kWhite}},
+                                 theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
+                                                  {badge.center().x + 2.6f, badge.center().y},
+                                                  {1.6f, theme::kWhite}}});
+      if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
+    }
+    out.favorites.toggle_picker =
+        show_key(reg, Key{{"", theme::icon_plus}, "favorites:add", "Add a tool", "", "Pin any tool to your Favorites bar.",
+                          s, in.favorites_state.picker_open, true},
+                 th)
+            .clicked;
+    const bool arrange_on = arrange_enabled(visible.size(), arranging);
+    out.favorites.toggle_arranging =
+        show_key(reg, Key{{"☰", nullptr}, "favorites:arrange", arranging ? "Done" : "Arrange", "",
+                          arranging ? "Finish moving and removing tools." : "Move or remove your favourite tools.", s,
+                          arranging, arrange_on},
+                 th)
+            .clicked;
+  };
+
   out.rail = show_island(reg, "tool_rail", place.docked ? Pivot::LeftCenter : Pivot::LeftTop, place.at, 1, th, [&] {
     out.grip = show_grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
-    toolbox();
+    const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
+    if (favorites_rail)
+      favorites();
+    else
+      toolbox();
     for (auto t : plain) {
       const tools::ToolType tool = tool_of_name(t);
       if (show_key(reg, face_key(tool, tool_key_name(tool), std::string(rail_face(tool).hint), s, in.current == tool), th)
@@ -158,6 +222,54 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
     out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", "Cmd+Z", "", s, false, true}, th).clicked;
     out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", "Cmd+Shift+Z", "", s, false, true}, th).clicked;
   });
+  return out;
+}
+
+std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float limit,
+                                                     const std::vector<std::pair<tools::ToolType, bool>>& offered,
+                                                     AppTheme th) {
+  std::optional<tools::ToolType> picked;
+  const FlyoutColors c = flyout_colors(th);
+  show_island(reg, "favorites_picker", Pivot::LeftTop, anchor, 1, th, [&] {
+    ImGui::Dummy(ImVec2(1, 4));
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::SameLine(0, 0);
+    theme::eyebrow("Add a tool");
+    ImGui::Dummy(ImVec2(1, 2));
+    ImGui::BeginChild("favorites_picker_rows", ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
+    for (const auto& [t, present] : offered) {
+      const RailFace& f = rail_face(t);
+      const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
+      const ImVec2 p = ImGui::GetCursorScreenPos();
+      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+      const Rect r{vv(p), {p.x + 210, p.y + 30}};
+      note_rect(reg, id, r);
+      theme::Shapes sh;
+      const theme::Color32 ink = present ? theme::rgb(0x7D, 0x6D, 0x5C) : c.accent;
+      const Rect box{{r.min.x + 9, r.center().y - 8}, {r.min.x + 25, r.center().y + 8}};
+      if (f.face.icon)
+        f.face.icon(sh, box, ink);
+      else
+        sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, f.face.family, ink});
+      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13,
+                                    theme::Family::Proportional, present ? ink : c.text});
+      theme::paint(ImGui::GetWindowDrawList(), sh);
+      if (clicked && !present) picked = t;
+    }
+    ImGui::EndChild();
+  });
+  return picked;
+}
+
+std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental) {
+  std::vector<std::pair<tools::ToolType, bool>> out;
+  for (const auto& row : tools::tool_catalogue()) {
+    if (row.tool == tools::ToolType::PassageAudition && !experimental) continue;
+    const auto id = tools::tool_id(row.tool);
+    if (!id) continue;
+    const bool present = std::find(list.ids.begin(), list.ids.end(), *id) != list.ids.end();
+    out.emplace_back(row.tool, present);
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/chrome/favorites.hpp"
 #include "client/src/chrome/grip.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/chrome/rail.hpp"
@@ -28,6 +29,16 @@ struct RailInput {
   std::optional<std::size_t> open_flyout;
   const RailPositions* positions = nullptr;
   std::optional<Vec2> last_size;
+  // The favourites rail: the stored list and its flags, when that rail is selected.
+  const FavoriteTools* favorites = nullptr;
+  FavoritesState favorites_state;
+};
+
+// What the favourites keys reported this frame.
+struct FavoritesOutput {
+  std::optional<std::string> remove;                            // an id
+  std::optional<std::pair<std::size_t, std::size_t>> move;      // visible positions
+  bool toggle_picker = false, toggle_arranging = false;
 };
 
 struct RailOutput {
@@ -38,11 +49,21 @@ struct RailOutput {
   std::vector<Rect> hub_rects;       // index h is "Erase & Fix"
   float key_size = 36;
   Rect rail;
+  FavoritesOutput favorites;
 };
 
 GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
                      float width, float height, AppTheme theme);
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme theme);
+// The picker beside the rail: the tool picked this frame (not yet a favourite), if any.
+std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float height_limit,
+                                                     const std::vector<std::pair<tools::ToolType, bool>>& offered,
+                                                     AppTheme theme);
+
+// The tools the picker offers, each with whether it is a favourite already: the catalogue's
+// tools, the experimental one only while its setting is on.
+std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental);
+
 // The flyout of a hub beside its key: the tool picked in it this frame, if any.
 std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor,
                                            tools::ToolType current, AppTheme theme);
