@@ -147,3 +147,36 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
 
 }  // namespace
 }  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_nt_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(pdf));
+  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  const auto rail = rect_of(app.chrome->registry, "tool_rail");
+  const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
+  ASSERT_TRUE(rail && bar);
+  EXPECT_FLOAT_EQ(bar->min.x, rail->max.x + 8);
+  EXPECT_FLOAT_EQ(bar->min.y, rail->min.y);
+  const auto item = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  ASSERT_TRUE(item);
+  h.click({item->center().x, item->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::NotationStamp);
+  h.click({item->center().x, item->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::chrome

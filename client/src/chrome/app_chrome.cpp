@@ -81,6 +81,36 @@ void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list
   s.favorites.picker_open = picker_stays_open(true, outside, false);
 }
 
+void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, AppTheme th) {
+  history::HistoryConfig& config = app.history->config;
+  NotationToolbarState& n = s.notation;
+  if (!s.notation_seeded) {
+    n.shown = config.show_notation_toolbar;
+    n.position = config.notation_toolbar_pos;
+    s.notation_seeded = true;
+  }
+  if (!n.shown) {
+    n.picker_open = false;
+    return;
+  }
+  NotationToolbarItems items = NotationToolbarItems::decode(config.notation_toolbar_items);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect fa{{0, 0}, {display.x, display.y}};
+  const Vec2 docked = docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width,
+                                      rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"));
+  const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
+  const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, th);
+  if (const auto drawn = rect_of(s.registry, "notation_toolbar")) s.notation_width = drawn->width();
+  CurrentTool tool;
+  if (s.current_tool != tools::ToolType::None) tool = std::string(tools::tool_name(s.current_tool));
+  const std::string before = items.encode();
+  const NotationEffects fx = apply_report(n, items, tool, r, at, false, config.notation_toolbar_pos);
+  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
+  if (fx.items_changed && items.encode() != before) config.notation_toolbar_items = items.encode();
+  if (!n.shown) config.show_notation_toolbar = false;
+  if (fx.save_settings) app.history->save();
+}
+
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   history::HistoryConfig& config = app.history->config;
   const AppTheme th = theme::active_theme();
@@ -140,6 +170,7 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
     fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   s.open_flyout = flyout_after(fi);
+  if (!f.fullscreen()) draw_notation_toolbar(app, s, th);
 }
 
 }  // namespace

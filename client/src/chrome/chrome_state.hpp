@@ -8,6 +8,7 @@
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/favorites.hpp"
 #include "client/src/chrome/islands.hpp"
+#include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
@@ -30,6 +31,9 @@ struct ChromeState {
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;
+  NotationToolbarState notation;
+  bool notation_seeded = false;
+  std::optional<float> notation_width;  // the toolbar island's width in the previous frame
 };
 
 // Runs the chord tables over the window's events of the coming frame, before the toolkit sees
