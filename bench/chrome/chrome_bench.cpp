@@ -1,6 +1,6 @@
-// CPU time of one frame of the board chrome with no renderer: the tool rail (toolbox, hub and
-// undo keys), the favourites keys, the notation toolbar, the timeline bar, the toasts' values and
-// the chord layer's tests of the frame. The reference draws the same windows with the toolkit's
+// CPU time of one frame of the board chrome with no renderer: the guitar tool rail (grip, toolbox
+// keys, hub keys with their corners, undo and redo), the notation toolbar with nine marks, the
+// timeline bar, the toasts and the chord layer's tests of the frame. The reference draws the same windows with the toolkit's
 // own plain buttons, as many as the chrome has keys, in the same process and state; the two
 // alternate frame by frame. Prints the medians with their spread and the ratio of each pair.
 #include <time.h>
@@ -13,6 +13,7 @@
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/chrome/rail_gui.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
@@ -72,13 +73,9 @@ struct ChromeFrame {
     return n;
   }();
   PendingToast toast{"Saved", 99.5};
+  RailPositions positions;
+  NotationToolbarState notation;
   std::optional<ParticipantToast> participant = ParticipantToast{"Ana joined the stand", std::nullopt, 99.0};
-
-  Key tool(std::string_view name, bool selected) {
-    const RailFace& f = rail_face(name);
-    return Key{f.face, tool_key_name(name), std::string(f.label), std::string(f.key_letter), std::string(f.hint), 36,
-               selected, true};
-  }
 
   void run() {
     now += 1.0 / 60;
@@ -95,24 +92,14 @@ struct ChromeFrame {
     show_timeline_bar(reg, {fa, &index, std::nullopt, false, 0}, th);
     generic_toast_frame(toast, now);
     participant_toast_frame(participant, true, false, now, rect_of(reg, "room_pill"), fa);
-    show_island(reg, "tool_rail", Pivot::LeftCenter, {12, 400}, 1, th, [&] {
-      for (const auto& f : tool_catalogue().first(8)) show_key(reg, tool(f.tool, f.tool == "Pen"), th);
-      for (auto t : {"Barre", "LhStamp", "MetricRuler"}) show_key(reg, tool(t, false), th);
-      show_key(reg, Key{{"", client::theme::icon_undo}, "undo", "Undo", "Cmd+Z", "", 36, false, true}, th);
-      show_key(reg, Key{{"", client::theme::icon_redo}, "redo", "Redo", "Cmd+Shift+Z", "", 36, false, true}, th);
-    });
-    const Rect rail = rect_of(reg, "tool_rail").value_or(Rect{});
-    show_island(reg, "favorites", Pivot::LeftTop, {rail.max.x + 6, rail.min.y}, 1, th, [&] {
-      for (auto t : {"Pen", "Chords", "Staff", "Ligado", "MaskingTape"}) show_key(reg, tool(t, false), th);
-    });
-    show_island(reg, "notation_toolbar", Pivot::LeftTop, {rail.max.x + 60, rail.min.y}, 1, th, [&] {
-      for (auto s : items.items) {
-        const std::string name = "notation_toolbar:item:" + std::string(shared::notation_stamp::name(s));
-        show_key(reg, Key{{shared::notation_stamp::glyph(s), nullptr}, name, std::string(shared::notation_stamp::label(s)),
-                          "", "", 36, false, true},
-                 th);
-      }
-    });
+    RailInput rail_in;
+    rail_in.free_area = fa;
+    rail_in.screen = Rect{{0, 0}, {1280, 800}};
+    rail_in.rail = 0;  // the guitar rail: toolbox keys, three hubs, undo and redo
+    rail_in.current = client::tools::ToolType::Pen;
+    rail_in.positions = &positions;
+    const RailOutput rail = show_tool_rail(reg, rail_in, th);
+    show_notation_toolbar(reg, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, th);
     if (auto m = generic_toast_frame(toast, now)) show_generic_toast(*m, {1280, 800}, th);
   }
 };
@@ -132,9 +119,8 @@ void reference_frame() {
     ImGui::End();
   };
   window("ref_timeline", ImVec2(640, 788), ImVec2(0.5f, 1), 8, true);
-  window("ref_rail", ImVec2(12, 400), ImVec2(0, 0.5f), 13, false);
-  window("ref_favorites", ImVec2(60, 150), ImVec2(0, 0), 5, false);
-  window("ref_notation", ImVec2(120, 150), ImVec2(0, 0), 9, false);
+  window("ref_rail", ImVec2(12, 400), ImVec2(0, 0.5f), 14, false);
+  window("ref_notation", ImVec2(64, 150), ImVec2(0, 0), 12, false);
   ImGui::SetNextWindowPos(ImVec2(640, 300));
   ImGui::Begin("ref_toast", nullptr, ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration |
                                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
