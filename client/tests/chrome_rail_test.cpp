@@ -136,3 +136,21 @@ TEST(ToolRail, CompanionsAndCorner) {
 
 }  // namespace
 }  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ToolRail, ResetToolbarPositionsClearsEveryStoredPlace) {
+  RailPositions rails{{"main", {40, 50}}, {"piano", {1, 2}}};
+  std::optional<std::array<float, 2>> stored = std::array<float, 2>{300, 20}, current = stored;
+  EXPECT_TRUE(reset_toolbar_positions(rails, stored, current));
+  EXPECT_TRUE(rails.empty());
+  EXPECT_FALSE(stored);
+  EXPECT_FALSE(current);
+  current = std::array<float, 2>{5, 5};  // placed but never stored: nothing to save
+  EXPECT_FALSE(reset_toolbar_positions(rails, stored, current));
+  EXPECT_FALSE(current);
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -167,3 +167,14 @@ std::array<Vec2, 3> hub_corner_triangle(Rect k) {
 Rect hub_corner_rect(Rect k) { return {{k.max.x - 15, k.max.y - 15}, k.max}; }
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+bool reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored,
+                             std::optional<std::array<float, 2>>& current) {
+  const bool changed = !rails.empty() || stored.has_value();
+  rails.clear();
+  stored.reset();
+  current.reset();
+  return changed;
+}
+}  // namespace client::chrome

@@ -85,3 +85,10 @@ std::array<Vec2, 3> hub_corner_triangle(Rect key);
 Rect hub_corner_rect(Rect key);
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+// "Reset Toolbar Positions": every stored toolbar place is removed and the notation toolbar docks
+// again; true when anything stored changed (the caller then saves the settings).
+bool reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored_notation,
+                             std::optional<std::array<float, 2>>& current_notation);
+}  // namespace client::chrome
