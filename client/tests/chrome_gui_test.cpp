@@ -374,3 +374,38 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
 
 }  // namespace
 }  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
+  Harness h;
+  ChromeRegistry reg;
+  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::string("3 on the stand"), 10.0};
+  const Rect pill{{1000, 740}, {1268, 788}};
+  double now = 10.1;
+  auto body = [&] {
+    begin_frame(reg);
+    note_rect(reg, "room_pill", pill);
+    const ParticipantFrame f =
+        participant_toast_frame(toast, true, false, now, rect_of(reg, "room_pill"), Rect{{0, 20}, {1280, 800}});
+    if (toast) show_participant_toast(reg, *toast, f, AppTheme::IvoryWhite);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  auto card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.x, 1268, 0.5);
+  EXPECT_NEAR(card->max.y, 732 + 3, 0.5);  // 3 points low at a tenth of a second
+  now = 11.0;
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.y, 732, 0.5);
+  now = 13.7;
+  h.frame(body);
+  EXPECT_FALSE(rect_of(reg, "participant_toast"));
+  EXPECT_FALSE(toast);
+}
+
+}  // namespace
+}  // namespace client::chrome

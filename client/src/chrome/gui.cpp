@@ -321,3 +321,30 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
 }
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+
+void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& f,
+                            AppTheme th) {
+  if (!f.draw) return;
+  const ParticipantColors c = participant_colors(th);
+  const Rect card = show_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise},
+                                f.opacity, th, [&] {
+                                  ImGui::Dummy(ImVec2(18, 1));
+                                  ImGui::SameLine(0, 2);
+                                  ImGui::BeginGroup();
+                                  theme::label({toast.title, 13, c.title, theme::serif_font(13)});
+                                  if (toast.detail) theme::label({*toast.detail, 11, c.detail});
+                                  ImGui::EndGroup();
+                                  ImGui::SameLine(0, 2);
+                                  ImGui::Dummy(ImVec2(8, 1));
+                                });
+  // The green dot, 13 points in from the card's left edge, at its middle.
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  theme::Color32 dot = c.dot;
+  dot = {theme::round_channel(dot.r * f.opacity), theme::round_channel(dot.g * f.opacity),
+         theme::round_channel(dot.b * f.opacity), theme::round_channel(dot.a * f.opacity)};
+  theme::paint(dl, theme::CircleShape{{card.min.x + 13, card.center().y}, 4, dot, {}});
+}
+
+}  // namespace client::chrome

@@ -83,3 +83,13 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
                                         const NotationToolbarState& state, Vec2 top_left, AppTheme theme);
 
 }  // namespace client::chrome
+
+#include "client/src/chrome/toast.hpp"
+
+namespace client::chrome {
+
+// The participant toast with its bottom-right corner at the frame's anchor (plus its rise).
+void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& frame,
+                            AppTheme theme);
+
+}  // namespace client::chrome
