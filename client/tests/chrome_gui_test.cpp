@@ -409,3 +409,40 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
 
 }  // namespace
 }  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, AcousticPillAndCountIn) {
+  Harness h;
+  ChromeRegistry reg;
+  PillState state = PillState::Listening;
+  int clicks = 0;
+  CountInReport last;
+  auto body = [&] {
+    begin_frame(reg);
+    clicks += show_acoustic_pill(reg, state, {1268, 32}, AppTheme::SonataGold);
+    const CountInReport r = show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
+    if (r.kind != CountInReport::Kind::None) last = r;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto pill = rect_of(reg, "acoustic_turn_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->max.x, 1268, 0.5);
+  EXPECT_NEAR(pill->min.y, 32, 0.5);
+  h.click(centre(*pill), body);
+  EXPECT_EQ(clicks, 1);
+  state = PillState::NotSupported;  // the click does nothing then
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  h.click(centre(*rect_of(reg, "acoustic_turn_pill")), body);
+  EXPECT_EQ(clicks, 1);
+  const auto count_in = rect_of(reg, "count_in");
+  ASSERT_TRUE(count_in);
+  EXPECT_NEAR(count_in->max.x, 1268, 0.5);
+  // The first control of the row starts the count-in.
+  h.click({count_in->min.x + 20, count_in->center().y}, body);
+  EXPECT_EQ(last.kind, CountInReport::Kind::Start);
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -348,3 +348,99 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
 }
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+
+OverlayPalette overlay_palette(AppTheme th) {
+  const theme::Tokens tk = theme::tokens_for(th);
+  return {participant_colors(th).dot, tk.text_muted, tk.danger, tk.text, tk.surface_alt, tk.border, tk.background,
+          theme::rgb(0xE0, 0x9A, 0x2E)};
+}
+
+bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme th) {
+  const OverlayPalette p = overlay_palette(th);
+  bool clicked = false;
+  show_island(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, th, [&] {
+    theme::ButtonSpec b;
+    b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
+    b.fill = p.raised;
+    b.outline = p.border;
+    b.rounding = 10;
+    theme::Response r = theme::add(b);
+    r.fancy_tooltip(pill_tooltip(state));
+    clicked = r.clicked && state != PillState::NotSupported;
+  });
+  return clicked;
+}
+
+CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool mic, uint32_t start_bar,
+                            std::optional<uint32_t> first_bar, uint16_t bpm, AppTheme th) {
+  CountInReport rep;
+  using K = CountInReport::Kind;
+  const theme::Tokens tk = theme::tokens_for(th);
+  show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
+    if (running) {
+      if (theme::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
+        rep.kind = K::Stop;
+    } else {
+      ImGui::BeginDisabled(!mic);
+      if (theme::toggle_chip("\u25B6 Count In", mic)
+              .fancy_tooltip("Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the "
+                             "highlight follows you from there.")
+              .clicked)
+        rep.kind = K::Start;
+      ImGui::EndDisabled();
+    }
+    ImGui::SameLine(0, 4);
+    theme::label({"From bar", 12, tk.text_muted});
+    ImGui::SameLine();
+    if (theme::toggle_chip_sized("-##bar", false, 24).clicked) rep = {K::StartBar, int64_t{start_bar} - 1};
+    ImGui::SameLine();
+    theme::label({std::to_string(start_bar), 12, tk.text});
+    ImGui::SameLine();
+    if (theme::toggle_chip_sized("+##bar", false, 24).clicked) rep = {K::StartBar, int64_t{start_bar} + 1};
+    if (first_bar) {
+      ImGui::SameLine();
+      if (theme::toggle_chip("This Page", false).fancy_tooltip("Start from the first bar of the page you are on.").clicked)
+        rep = {K::StartBar, *first_bar};
+    }
+    ImGui::SameLine(0, 4);
+    theme::label({"BPM", 12, tk.text_muted});
+    ImGui::SameLine();
+    if (theme::toggle_chip_sized("-##bpm", false, 24).clicked) rep = {K::Tempo, tempo_after_step(bpm, -1)};
+    ImGui::SameLine();
+    theme::label({std::to_string(bpm), 12, tk.text});
+    ImGui::SameLine();
+    if (theme::toggle_chip_sized("+##bpm", false, 24).clicked) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+  });
+  return rep;
+}
+
+void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme th) {
+  const auto opacity = flash_opacity(age);
+  if (!opacity) return;
+  const OverlayPalette p = overlay_palette(th);
+  const Color32 c = positive ? p.green : p.amber;
+  ImGui::SetNextWindowPos(ImVec2(screen.x / 2, 96), ImGuiCond_Always, ImVec2(0.5f, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, *opacity);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 8));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(p.dark_fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(c));
+  ImGui::Begin("##hands_free_flash", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  theme::label({std::string(text), 14, c});
+  ImGui::End();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(4);
+  theme::request_repaint();
+}
+
+void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
+  const OverlayPalette p = overlay_palette(th);
+  theme::paint(ImGui::GetForegroundDrawList(), count_badge_shapes(badge, center, p.green, p.raised, p.border));
+}
+
+}  // namespace client::chrome

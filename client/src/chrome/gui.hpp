@@ -93,3 +93,24 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
                             AppTheme theme);
 
 }  // namespace client::chrome
+
+#include "client/src/chrome/overlays.hpp"
+
+namespace client::chrome {
+
+struct OverlayPalette {
+  Color32 green, muted, red, text, raised, border, dark_fill, amber;
+};
+OverlayPalette overlay_palette(AppTheme theme);
+
+// The acoustic page-turn pill with its top-right corner at `corner`; true when clicked.
+bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme theme);
+// The count-in island's row: what the user did this frame.
+CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cued, bool mic_running,
+                            uint32_t start_bar, std::optional<uint32_t> first_bar_on_stand, uint16_t bpm, AppTheme theme);
+// The hands-free flash message at the top centre, while it lasts.
+void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme theme);
+// The count badge of this frame at the board's centre.
+void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
+
+}  // namespace client::chrome
