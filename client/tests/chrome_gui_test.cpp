@@ -446,3 +446,32 @@ TEST(ChromeGui, AcousticPillAndCountIn) {
 
 }  // namespace
 }  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, TimelineBannerAndRoomKey) {
+  Harness h;
+  ChromeRegistry reg;
+  const TimelineIndexView idx = TimelineIndexView::of({{"Pen stroke", 1000}, {"Comment", 2000}});
+  bool returned = false, room_clicked = false;
+  auto body = [&] {
+    begin_frame(reg);
+    returned |= show_timeline_banner(reg, idx, 1500, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    room_clicked |= show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, AppTheme::Nocturn);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto banner = rect_of(reg, "timeline_banner");
+  ASSERT_TRUE(banner);
+  EXPECT_NEAR(banner->center().x, 640, 0.5);
+  EXPECT_NEAR(banner->min.y, 32, 0.5);
+  h.click(centre(*rect_of(reg, "timeline_return")), body);
+  EXPECT_TRUE(returned);
+  h.click(centre(*rect_of(reg, "room_info")), body);
+  EXPECT_TRUE(room_clicked);
+  EXPECT_EQ(room_key_label("  "), "Room");
+  EXPECT_EQ(room_key_label(" Quartet\t"), "Quartet");
+}
+
+}  // namespace
+}  // namespace client::chrome

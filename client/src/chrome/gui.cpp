@@ -444,3 +444,58 @@ void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
 }
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+
+bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position,
+                          Rect fa, AppTheme th) {
+  const std::string title = banner_title(index, position);
+  const Color32 banner = timeline_colors(th).banner;
+  bool clicked = false;
+  show_island(reg, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {
+    ImGui::Dummy(ImVec2(6, 30));
+    ImGui::SameLine(0, 8);
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(16, 30));
+    theme::Shapes icon;
+    theme::icon_history(icon, Rect{{p.x, p.y + 7}, {p.x + 16, p.y + 23}}, banner);
+    theme::paint(ImGui::GetWindowDrawList(), icon);
+    ImGui::SameLine(0, 8);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 7);
+    theme::label({title, 13, banner})
+        .fancy_tooltip("The score as it stood then. Nothing is erased, and nothing can be drawn until you return.");
+    ImGui::SameLine(0, 8);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 5);
+    const theme::Response button = theme::primary_small("Return to Present");
+    note_rect(reg, "timeline_return", button.rect);
+    clicked = button.clicked;
+    ImGui::SameLine(0, 2);
+    ImGui::Dummy(ImVec2(2, 1));
+  });
+  if (const auto r = rect_of(reg, "timeline_banner"))
+    theme::paint(ImGui::GetForegroundDrawList(), theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
+  return clicked;
+}
+
+std::string room_key_label(std::string_view name) {
+  const auto a = name.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return "Room";
+  return std::string(name.substr(a, name.find_last_not_of(" \t\r\n") - a + 1));
+}
+
+bool show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at, float size,
+                   AppTheme th) {
+  bool clicked = false;
+  show_island(reg, "room_key", pivot, at, 1, th, [&] {
+    const KeyResult k = show_key(reg,
+                                 Key{{"", theme::icon_music_room}, "room_info", room_key_label(room_name), "",
+                                     "Who is in the room with you, and how to bring others in.", size, window_open, true},
+                                 th);
+    clicked = k.clicked;
+    theme::paint(ImGui::GetWindowDrawList(),
+                 theme::CircleShape{{k.rect.max.x - 6.5f, k.rect.min.y + 6.5f}, 3.5f, participant_colors(th).dot, {}});
+  });
+  return clicked;
+}
+
+}  // namespace client::chrome

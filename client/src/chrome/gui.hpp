@@ -114,3 +114,18 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
 void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
 
 }  // namespace client::chrome
+
+namespace client::chrome {
+
+// The banner at the top centre while a past moment is shown; true when "Return to Present" was
+// pressed.
+bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position,
+                          Rect free_area, AppTheme theme);
+
+// The room key island: the room's name (or "Room") as its title, lit while the room window is open,
+// with the live dot; true when clicked.
+bool show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at, float size,
+                   AppTheme theme);
+std::string room_key_label(std::string_view room_name);
+
+}  // namespace client::chrome
