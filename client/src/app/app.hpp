@@ -35,6 +35,9 @@ namespace client::sync {
 struct AnnotationDocument;
 struct RoomSession;
 }  // namespace client::sync
+namespace client::chrome {
+struct ChromeState;
+}
 namespace client::ui {
 struct RailState;
 }
@@ -71,6 +74,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<os_open::OsOpenState> os_open;
   // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
   std::unique_ptr<RoomsState> rooms;
+  // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
+  std::unique_ptr<chrome::ChromeState> chrome;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/ime.hpp"
 #include "client/src/text_edit/widget.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 
 namespace client::app {
 
@@ -38,6 +39,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
                          .repeat = k->repeat});
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
+  chrome::take_chords(*this, imgui, input);
 }
 
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {

@@ -8,6 +8,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -42,6 +43,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"chrome", chrome::frame},
     {"board", board::draw},
     {"room edits", sync::send_frame_changes},
     // The input-method area: the window shell here neither reports one nor places it, so there
@@ -63,7 +65,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
-      rooms(std::make_unique<RoomsState>()) {}
+      rooms(std::make_unique<RoomsState>()),
+      chrome(std::make_unique<chrome::ChromeState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

@@ -1,0 +1,160 @@
+// CPU time of one frame of the board chrome with no renderer: the guitar tool rail (grip, toolbox
+// keys, hub keys with their corners, undo and redo), the notation toolbar with nine marks, the
+// timeline bar, the toasts and the chord layer's tests of the frame. The reference draws the same windows with the toolkit's
+// own plain buttons, as many as the chrome has keys, in the same process and state; the two
+// alternate frame by frame. Prints the medians with their spread and the ratio of each pair.
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/support/measure.hpp"
+#include "client/src/chrome/chords.hpp"
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/chrome/toast.hpp"
+#include "client/src/theme/style.hpp"
+#include "imgui.h"
+
+namespace {
+
+using namespace client::chrome;
+using client::theme::AppTheme;
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+struct Headless {
+  ImGuiContext* ctx;
+  explicit Headless(AppTheme theme) {
+    ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    client::theme::apply_style(ctx, theme);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+  }
+  ~Headless() { ImGui::DestroyContext(ctx); }
+  template <class F>
+  void frame(F&& body) {
+    ImGui::SetCurrentContext(ctx);
+    ImGui::GetIO().MousePos = ImVec2(30, 400);  // over the rail: hover paths run too
+    ImGui::NewFrame();
+    client::theme::begin_frame_bookkeeping();
+    body();
+    ImGui::Render();
+  }
+};
+
+struct ChromeFrame {
+  ChromeRegistry reg;
+  BoardMotion motion;
+  ScrollDim dim;
+  double now = 100;
+  TimelineIndexView index = [] {
+    std::vector<TimelineEntry> e;
+    for (int i = 0; i < 60; ++i) e.push_back({"Pen stroke", 1'700'000'000'000 + i * 1000});
+    return TimelineIndexView::of(std::move(e));
+  }();
+  NotationToolbarItems items = [] {
+    NotationToolbarItems n;
+    for (auto s : {NotationSymbol::Accent, NotationSymbol::Tenuto, NotationSymbol::Fermata, NotationSymbol::Marcato,
+                   NotationSymbol::Trill})
+      n.add(s);
+    return n;
+  }();
+  PendingToast toast{"Saved", 99.5};
+  RailPositions positions;
+  NotationToolbarState notation;
+  std::optional<ParticipantToast> participant = ParticipantToast{"Ana joined the stand", std::nullopt, 99.0};
+
+  void run() {
+    now += 1.0 / 60;
+    const AppTheme th = AppTheme::SonataGold;
+    // The chord layer's tests of the frame: both groups and the zoom chords over two presses.
+    ChordInput in{{KeyPress{keys::letter('S'), mods::Ctrl}, KeyPress{keys::letter('K'), 0}}, false};
+    frame_stage_chords(in, {});
+    board_stage_chords(in, {});
+    zoom_chords(in, 1.0f);
+    begin_frame(reg);
+    note_board_position(motion, 0, static_cast<float>(now), now);
+    set_scrolling(dim, motion, now);
+    const Rect fa{{0, 20}, {1280, 800}};
+    show_timeline_bar(reg, {fa, &index, std::nullopt, false, 0}, th);
+    generic_toast_frame(toast, now);
+    participant_toast_frame(participant, true, false, now, rect_of(reg, "room_pill"), fa);
+    RailInput rail_in;
+    rail_in.free_area = fa;
+    rail_in.screen = Rect{{0, 0}, {1280, 800}};
+    rail_in.rail = 0;  // the guitar rail: toolbox keys, three hubs, undo and redo
+    rail_in.current = client::tools::ToolType::Pen;
+    rail_in.positions = &positions;
+    const RailOutput rail = show_tool_rail(reg, rail_in, th);
+    show_notation_toolbar(reg, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, th);
+    if (auto m = generic_toast_frame(toast, now)) show_generic_toast(*m, {1280, 800}, th);
+  }
+};
+
+// The same windows at the same places with the toolkit's plain buttons, one a key.
+void reference_frame() {
+  auto window = [](const char* name, ImVec2 at, ImVec2 pivot, int buttons, bool row) {
+    ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
+    ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+    for (int i = 0; i < buttons; ++i) {
+      ImGui::PushID(i);
+      ImGui::Button("K", ImVec2(36, 36));
+      if (row) ImGui::SameLine();
+      ImGui::PopID();
+    }
+    ImGui::End();
+  };
+  window("ref_timeline", ImVec2(640, 788), ImVec2(0.5f, 1), 8, true);
+  window("ref_rail", ImVec2(12, 400), ImVec2(0, 0.5f), 14, false);
+  window("ref_notation", ImVec2(64, 150), ImVec2(0, 0), 12, false);
+  ImGui::SetNextWindowPos(ImVec2(640, 300));
+  ImGui::Begin("ref_toast", nullptr, ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration |
+                                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
+  ImGui::TextUnformatted("Saved");
+  ImGui::End();
+}
+
+}  // namespace
+
+int main() {
+  Headless h(AppTheme::SonataGold);
+  ChromeFrame chrome;
+  for (int i = 0; i < 60; ++i) {  // settle sizes, animations and caches on both sides
+    h.frame([&] { chrome.run(); });
+    h.frame(reference_frame);
+  }
+  bench::Paired p;
+  for (int run = 0; run < 400; ++run) {
+    // Alternate which side goes first so that neither always follows the other.
+    double ours = 0, ref = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool chrome_now = (side == 0) == (run % 2 == 0);
+      const double t0 = thread_cpu_ms();
+      if (chrome_now)
+        h.frame([&] { chrome.run(); });
+      else
+        h.frame(reference_frame);
+      (chrome_now ? ours : ref) = thread_cpu_ms() - t0;
+    }
+    p.add(ours, ref);
+  }
+  std::printf("chrome frame, CPU ms: %s\n", bench::show(bench::spread(p.ours), 3).c_str());
+  std::printf("plain-button reference frame, CPU ms: %s\n", bench::show(bench::spread(p.ref), 3).c_str());
+  std::printf("ratio chrome / reference: %s (400 alternating runs, median [min-max])\n",
+              bench::show(p.ratio(), 2).c_str());
+  return 0;
+}

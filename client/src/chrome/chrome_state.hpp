@@ -1,0 +1,49 @@
+#pragma once
+// The chrome's share of the application object: the registries and motion of the current frame,
+// the pending generic toast, and the chord actions the window's input of this frame produced.
+#include <optional>
+#include <vector>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/chrome/chords.hpp"
+#include "client/src/chrome/favorites.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/chrome/toast.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/input.hpp"
+
+struct ImGuiContext;
+
+namespace client::chrome {
+
+struct ChromeState {
+  ChromeRegistry registry;
+  BoardMotion motion;
+  ScrollDim dim;
+  PendingToast toast;
+  std::vector<ChordAction> pending_actions;  // from this frame's keys, applied by the frame step
+  std::optional<float> pending_zoom;
+  // The tool out, held here until the tools keep their own state.
+  tools::ToolType current_tool = tools::ToolType::None;
+  std::optional<std::size_t> open_flyout;
+  std::optional<Vec2> rail_size;  // the rail island's size in the previous frame
+  std::vector<tools::ToolType> remembered;  // per hub, its last used tool
+  tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
+  FavoritesState favorites;
+  NotationToolbarState notation;
+  bool notation_seeded = false;
+  std::optional<float> notation_width;  // the toolbar island's width in the previous frame
+};
+
+// Runs the chord tables over the window's events of the coming frame, before the toolkit sees
+// them, and removes what they consumed.
+void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input);
+
+// Frame step: empties the registries, computes the scroll dim, carries out the chords' actions
+// that this build can do (quit, full screen, zoom, putting the tool away), draws the tool rail and
+// its flyout while a document is open (the rail's dragged place is kept in the settings), and the
+// pending toast.
+void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+
+}  // namespace client::chrome

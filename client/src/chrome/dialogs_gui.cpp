@@ -1,0 +1,229 @@
+#include "client/src/chrome/dialogs_gui.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+
+namespace {
+using theme::Response;
+
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
+// The title row: the title and the close button at the right.
+bool title_row(std::string_view title) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
+  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
+}
+
+void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+
+theme::Color32 page_color(pdf::PageColor c) { return theme::rgb(c.r, c.g, c.b); }
+}  // namespace
+
+std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) {
+  (void)th;
+  theme::shield("blank_modal_shield");
+  if (escape_pressed()) return BlankCancel{};
+  std::optional<BlankChoice> choice;
+  if (!theme::begin_modal("blank_modal", {460, 0})) return choice;
+  const theme::Tokens tk = theme::tokens();
+  const BlankPlacement at_start = s.placement;
+  if (title_row(blank_title(s.placement))) choice = BlankCancel{};
+  gap(16);
+  theme::rule();
+  gap(16);
+  theme::eyebrow("NUMBER OF PAGES");
+  gap(8);
+  ImGui::BeginDisabled(s.page_count <= 1);
+  if (theme::toggle_chip_sized("-", false, 44).clicked) s.page_count = clamp_count(s.page_count - 1);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  std::string count = std::to_string(s.page_count);
+  if (theme::sized_field("##blank_count", count, "", 15, theme::Family::Proportional, theme::style_fields, 120, 34, 8)
+          .changed)
+    s.page_count = parse_page_count(count);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(s.page_count >= pdf::kMaxBlankPages);
+  if (theme::toggle_chip_sized("+", false, 44).clicked) s.page_count = clamp_count(s.page_count + 1);
+  ImGui::EndDisabled();
+  ImGui::SameLine(0, 8);
+  theme::label({fmt::format("up to {}", pdf::kMaxBlankPages), 12, tk.text_muted});
+  gap(16);
+  theme::eyebrow("PAGE BACKGROUND COLOR");
+  gap(8);
+  for (std::size_t i = 0; i < std::size(kBlankSwatchRow); ++i) {
+    const BlankSwatch& sw = kBlankSwatchRow[i];
+    ImGui::PushID(static_cast<int>(i));
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton("swatch", ImVec2(68, 50));
+    const bool hovered = ImGui::IsItemHovered();
+    const bool selected = s.swatch_selected(sw.color);
+    theme::Shapes shapes;
+    const theme::Rect block{{p.x, p.y}, {p.x + 68, p.y + 34}};
+    const theme::Stroke outline = selected ? theme::Stroke{2, theme::rgb(0xE8, 0xB6, 0x65)}
+                                  : hovered ? theme::Stroke{1, theme::rgb(0x5A, 0x4A, 0x38)}
+                                            : theme::Stroke{1, tk.border};
+    shapes.push_back(theme::RectShape{block, 12, page_color(sw.color), outline});
+    shapes.push_back(theme::TextShape{{p.x + 34, p.y + 50 - 7}, {0.5f, 1}, std::string(sw.label), 10,
+                                      theme::Family::Proportional,
+                                      selected ? theme::rgb(0xE8, 0xB6, 0x65) : theme::rgb(0x96, 0x8E, 0x84)});
+    theme::paint(ImGui::GetWindowDrawList(), shapes);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (clicked) s.choose_swatch(sw.color);
+    ImGui::PopID();
+    if (i + 1 < std::size(kBlankSwatchRow)) ImGui::SameLine();
+  }
+  gap(8);
+  theme::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
+  ImGui::SameLine();
+  std::string hex = s.hex_text;
+  if (theme::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional, theme::style_fields, 120, 32, 8)
+          .changed)
+    s.choose_custom(hex);
+  if (s.error) {
+    gap(4);
+    theme::label({*s.error, 11.5f, theme::rgb(0xD6, 0x6A, 0x54)});
+  }
+  if (s.placement != BlankPlacement::NewScore) {
+    gap(16);
+    theme::eyebrow("WHERE");
+    gap(8);
+    if (theme::toggle_chip("Append to end", at_start == BlankPlacement::After).clicked) s.placement = BlankPlacement::After;
+    ImGui::SameLine();
+    if (theme::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before).clicked)
+      s.placement = BlankPlacement::Before;
+    if (at_start == BlankPlacement::Before) {
+      gap(4);
+      theme::label({"Existing markups move down with their pages.", 11.5f, tk.text_muted});
+    }
+  }
+  gap(16);
+  theme::eyebrow("PREVIEW");
+  gap(8);
+  {
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(74.18f, 96));
+    theme::paint(ImGui::GetWindowDrawList(),
+                 theme::RectShape{{{p.x, p.y}, {p.x + 74.18f, p.y + 96}}, 3, page_color(s.color), {1, tk.border}});
+    ImGui::SameLine(0, 12);
+    ImGui::BeginGroup();
+    if (s.placement == BlankPlacement::NewScore) {
+      theme::label({"Letter Portrait", 13, tk.text});
+      theme::label({"612 \u00D7 792 pt", 11.5f, tk.text_muted});
+    } else {
+      theme::label({"Matches this score's pages", 13, tk.text});
+    }
+    theme::label({pdf::to_hex(s.color), 11.5f, tk.text_muted});
+    ImGui::EndGroup();
+  }
+  gap(16);
+  theme::rule();
+  gap(16);
+  if (theme::toggle_chip("Cancel", false).clicked) choice = BlankCancel{};
+  ImGui::SameLine(0, 8);
+  if (theme::primary_large(confirm_caption(s)).clicked) choice = confirm(s);
+  theme::end_modal();
+  return choice;
+}
+
+std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageInfo& page, AppTheme th) {
+  (void)th;
+  theme::shield("crop_modal_shield");
+  if (escape_pressed()) return CropCancel{};
+  std::optional<CropChoice> choice;
+  if (!theme::begin_modal("crop_modal", {480, 0})) return choice;
+  const theme::Tokens tk = theme::tokens();
+  if (title_row("Crop & Rotate Margins")) choice = CropCancel{};
+  theme::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
+  gap(12);
+  theme::rule();
+  gap(12);
+  // The preview with its shading, outline and draggable edges.
+  const Vec2 size = preview_size(page.page_size, s.crop.rotation_degrees);
+  ImGui::SetCursorPosX(std::max(0.0f, (ImGui::GetContentRegionAvail().x - size.x) / 2));
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size.x, size.y));
+  const theme::Rect preview{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  theme::paint(dl, theme::RectShape{preview, 0, theme::kWhite, {}});
+  static constexpr Edge kEdges[] = {Edge::Left, Edge::Top, Edge::Right, Edge::Bottom};
+  for (Edge e : kEdges) {
+    const NormRect c = s.crop.rect();
+    const float l = preview.min.x + preview.width() * c.left, r = preview.min.x + preview.width() * c.right;
+    const float t = preview.min.y + preview.height() * c.top, b = preview.min.y + preview.height() * c.bottom;
+    theme::Rect strip;
+    switch (e) {
+      case Edge::Left: strip = {{l - 9, t}, {l + 9, b}}; break;
+      case Edge::Right: strip = {{r - 9, t}, {r + 9, b}}; break;
+      case Edge::Top: strip = {{l, t - 9}, {r, t + 9}}; break;
+      case Edge::Bottom: strip = {{l, b - 9}, {r, b + 9}}; break;
+    }
+    ImGui::PushID(static_cast<int>(e));
+    ImGui::SetCursorScreenPos(ImVec2(strip.min.x, strip.min.y));
+    ImGui::InvisibleButton("crop_edge", ImVec2(std::max(1.0f, strip.width()), std::max(1.0f, strip.height())));
+    const bool horizontal = e == Edge::Left || e == Edge::Right;
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+      ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
+    if (ImGui::IsItemActive()) {
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      drag_edge(s, e, horizontal ? (m.x - preview.min.x) / preview.width() : (m.y - preview.min.y) / preview.height());
+    }
+    ImGui::PopID();
+  }
+  ImGui::SetCursorScreenPos(ImVec2(p.x, preview.max.y));
+  ImGui::Dummy(ImVec2(1, 0));
+  theme::Shapes shapes;
+  for (const auto& band : shade_bands(preview, s.crop.rect()))
+    shapes.push_back(theme::RectShape{band, 0, theme::rgba(0, 0, 0, 120), {}});
+  const NormRect c = s.crop.rect();
+  const theme::Rect cr{{preview.min.x + preview.width() * c.left, preview.min.y + preview.height() * c.top},
+                       {preview.min.x + preview.width() * c.right, preview.min.y + preview.height() * c.bottom}};
+  shapes.push_back(theme::RectShape{cr, 0, theme::kTransparent, {2, tk.accent}});
+  const Vec2 mid = cr.center();
+  for (theme::Rect handle : {theme::Rect{{cr.min.x - 3, mid.y - 14}, {cr.min.x + 3, mid.y + 14}},
+                             theme::Rect{{cr.max.x - 3, mid.y - 14}, {cr.max.x + 3, mid.y + 14}},
+                             theme::Rect{{mid.x - 14, cr.min.y - 3}, {mid.x + 14, cr.min.y + 3}},
+                             theme::Rect{{mid.x - 14, cr.max.y - 3}, {mid.x + 14, cr.max.y + 3}}})
+    shapes.push_back(theme::RectShape{handle, 2, tk.accent, {}});
+  theme::paint(dl, shapes);
+  gap(8);
+  ImGui::BeginDisabled(!previous_page_enabled(s));
+  if (theme::toggle_chip_sized("\u25C0", false, 44).clicked) step_page(s, -1, page.page_count);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  theme::label({page_label(s, page.page_count), 12.5f, tk.text});
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!next_page_enabled(s, page.page_count));
+  if (theme::toggle_chip_sized("\u25B6", false, 44).clicked) step_page(s, 1, page.page_count);
+  ImGui::EndDisabled();
+  gap(4);
+  theme::label({trim_readout(s.crop), 11.5f, tk.text_muted});
+  gap(12);
+  if (theme::toggle_chip("Rotate Left", false).clicked) rotate_left(s);
+  ImGui::SameLine();
+  if (theme::toggle_chip("Rotate Right", false).clicked) rotate_right(s);
+  ImGui::SameLine(0, 8);
+  if (theme::toggle_chip("Auto-Crop", false).clicked) auto_crop(s);
+  ImGui::SameLine();
+  if (theme::toggle_chip("Reset to Full Page", false).clicked) reset_full_page(s);
+  gap(16);
+  theme::rule();
+  gap(16);
+  if (theme::toggle_chip("Cancel", false).clicked) choice = CropCancel{};
+  ImGui::SameLine(0, 8);
+  if (theme::primary_large("Apply to All Pages").clicked) choice = apply(s);
+  theme::end_modal();
+  return choice;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,21 @@
+#pragma once
+// The blank pages and crop dialogs in the toolkit: each draws its shield and window once a frame
+// and returns the user's choice, if any; the modal router carries it out.
+#include <optional>
+
+#include "client/src/chrome/page_dialogs.hpp"
+
+namespace client::chrome {
+
+using theme::AppTheme;
+using theme::Vec2;
+
+std::optional<BlankChoice> render_blank_dialog(BlankModalState& state, AppTheme theme);
+
+struct CropPageInfo {
+  std::optional<Vec2> page_size;  // in PDF points, while known
+  uint32_t page_count = 0;
+};
+std::optional<CropChoice> render_crop_dialog(CropModalState& state, const CropPageInfo& page, AppTheme theme);
+
+}  // namespace client::chrome

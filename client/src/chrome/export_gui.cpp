@@ -1,0 +1,201 @@
+#include "client/src/chrome/export_gui.hpp"
+
+#include <fmt/format.h>
+
+#include <span>
+
+#include <string>
+
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+
+namespace client::chrome {
+
+namespace {
+constexpr theme::Color32 kGrey = theme::rgb(0x96, 0x8E, 0x84);
+
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+
+bool title_row(std::string_view title) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
+  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
+}
+
+// One chip a value; a click on another value stores it and reports the change.
+template <class T, class Label>
+bool chips(std::span<const T> values, Label label_of, T& current) {
+  bool changed = false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(i));
+    if (theme::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
+    ImGui::PopID();
+  }
+  return changed;
+}
+
+void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& rows,
+              std::optional<MusicXmlExportChoice>& choice) {
+  if (rows.empty()) return;
+  const theme::Tokens tk = theme::tokens();
+  gap(16);
+  ImGui::SetNextItemOpen(false, ImGuiCond_FirstUseEver);
+  if (!ImGui::CollapsingHeader(fmt::format("{} ({})###{}", title, rows.size(), id).c_str())) return;
+  theme::label({"Click a bar to fix it in the Bar Fixer.", 12, kGrey});
+  gap(4);
+  ImGui::BeginChild(id, ImVec2(0, std::min(132.0f, 18.0f * static_cast<float>(rows.size()))));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const auto r = theme::label({fmt::format("Bar {}, page {}  {}", rows[i].bar, rows[i].page, rows[i].reason), 12, tk.text});
+    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+}
+}  // namespace
+
+std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s) {
+  theme::shield("export_dialog_shield");
+  if (escape_pressed()) return PdfExportChoice::Cancel;
+  std::optional<PdfExportChoice> choice;
+  if (!theme::begin_modal("export_dialog", {400, 0})) return choice;
+  const theme::Tokens tk = theme::tokens();
+  if (title_row("Export to PDF")) choice = PdfExportChoice::Cancel;
+  gap(16);
+  theme::rule();
+  gap(16);
+  if (shows_tape_section(s)) {
+    theme::section_eyebrow("MASKING TAPE");
+    gap(8);
+    theme::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
+    gap(4);
+    theme::label({tape_explanation(s.tape_count), 12, kGrey}, 380);
+    if (shows_audio_section(s)) gap(16);
+  }
+  if (shows_audio_section(s)) {
+    theme::section_eyebrow("AUDIO");
+    gap(8);
+    theme::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
+    gap(4);
+    theme::label({audio_explanation(s.audio_count), 12, kGrey}, 380);
+  }
+  gap(24);
+  if (theme::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
+  ImGui::SameLine(0, 8);
+  if (theme::primary_large("Export").clicked) choice = export_choice(s);
+  theme::end_modal();
+  return choice;
+}
+
+std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
+    ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh) {
+  theme::shield("musicxml_export_dialog_shield");
+  if (escape_pressed()) return MusicXmlCancel{};
+  std::optional<MusicXmlExportChoice> choice;
+  if (!theme::begin_modal("musicxml_export_dialog", {440, 0})) return choice;
+  const theme::Tokens tk = theme::tokens();
+  bool changed = false;
+  if (title_row("Export Score")) choice = MusicXmlCancel{};
+  gap(16);
+  theme::rule();
+  gap(16);
+  if (s.view.scanned) {
+    theme::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
+                  "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
+                  "MusicXML or MIDI without errors or hallucinations at this time.",
+                  13, tk.text},
+                 420);
+    gap(8);
+    theme::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
+                  "publishers.",
+                  12, tk.text_muted},
+                 420);
+  } else {
+    theme::section_eyebrow("Format");
+    gap(8);
+    static constexpr ExportFormat kFormats[] = {ExportFormat::Mxl, ExportFormat::MusicXml, ExportFormat::Midi};
+    changed |= chips<ExportFormat>(kFormats, [](ExportFormat f) { return kFormatChips[static_cast<int>(f)].label; },
+                                   s.request.format);
+    if (s.view.offers_split) {
+      gap(8);
+      if (theme::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
+        s.request.split_movements = !s.request.split_movements;
+        changed = true;
+      }
+      gap(4);
+      theme::label({split_label(s.view.movement_names.size()), 12, kGrey});
+    }
+    gap(16);
+    theme::section_eyebrow("Source");
+    gap(8);
+    static constexpr uint8_t kSources[] = {0, 1};
+    changed |= chips<uint8_t>(kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
+    gap(4);
+    theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, 420);
+    gap(16);
+    theme::section_eyebrow("Pages");
+    gap(8);
+    changed |= theme::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
+                                  theme::style_fields, 420, 32, 12)
+                   .changed;
+    gap(4);
+    if (s.view.page_error)
+      theme::label({*s.view.page_error, 12, tk.danger});
+    else
+      theme::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, 420);
+    gap(16);
+    theme::section_eyebrow("Precision");
+    gap(8);
+    int precision = s.request.precision_percent;
+    ImGui::BeginDisabled(!s.view.precision_applies);
+    ImGui::SetNextItemWidth(376);
+    if (ImGui::SliderInt("##musicxml_precision", &precision, 80, 100, "") && precision != s.request.precision_percent) {
+      s.request.precision_percent = static_cast<uint8_t>(precision);
+      changed = true;
+    }
+    ImGui::EndDisabled();
+    if (s.view.precision_applies) {
+      ImGui::SameLine();
+      theme::label({fmt::format("{}%", s.request.precision_percent), 13, tk.accent, theme::Family::Proportional, false,
+                    true});
+    }
+    gap(4);
+    theme::label({s.view.summary, 13, tk.text}, 420);
+    gap(16);
+    theme::section_eyebrow("If a bar falls short");
+    gap(8);
+    static constexpr uint8_t kModes[] = {0, 1, 2};
+    changed |= chips<uint8_t>(kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
+    gap(4);
+    theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey}, 420);
+    if (s.view.warning) {
+      gap(8);
+      theme::label({*s.view.warning, 12, tk.danger}, 420);
+    }
+    bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
+    bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);
+  }
+  gap(24);
+  if (theme::secondary_compact("Cancel").clicked) choice = MusicXmlCancel{};
+  ImGui::SameLine(0, 8);
+  ImGui::BeginDisabled(!s.view.can_export);
+  if (theme::primary_large(s.view.button_label).clicked && s.view.can_export) choice = MusicXmlExport{};
+  ImGui::EndDisabled();
+  theme::end_modal();
+  if (changed) {
+    s.view = refresh(s.request);
+    theme::request_repaint();
+  }
+  return choice;
+}
+
+base::Result<void> fix_left_out_bar(const LeftOutBar&) {
+  return base::err("The Bar Fixer is not available in this build.");
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,28 @@
+#pragma once
+// The two export dialogs in the toolkit: each draws its shield and window and returns the choice.
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include "client/src/chrome/export_dialog.hpp"
+#include "client/src/chrome/pdf_export_dialog.hpp"
+
+namespace client::chrome {
+
+std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& state);
+
+struct MusicXmlCancel {};
+struct MusicXmlExport {};
+struct MusicXmlFixBar {
+  LeftOutBar row;
+};
+using MusicXmlExportChoice = std::variant<MusicXmlCancel, MusicXmlExport, MusicXmlFixBar>;
+// `refresh` recomputes the view from the request (the caller asks its export session).
+std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
+    ExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh);
+
+// Opening the Bar Fixer on a left-out bar belongs to the corrections subsystem; until it lands the
+// answer is "not available" and the dialog stays.
+base::Result<void> fix_left_out_bar(const LeftOutBar& row);
+
+}  // namespace client::chrome

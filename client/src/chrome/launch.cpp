@@ -1,0 +1,132 @@
+#include "client/src/chrome/launch.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "client/src/chrome/menus.hpp"
+
+extern char** environ;
+
+namespace client::chrome {
+
+namespace {
+std::vector<char*> c_argv(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+class SystemLauncher final : public Launcher {
+ public:
+  bool start(const std::vector<std::string>& argv) override {
+    if (argv.empty()) return false;
+    // Children that have ended since the last start are reaped here.
+    reap();
+    pid_t pid = 0;
+    auto args = c_argv(argv);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
+    children_.push_back(pid);
+    return true;
+  }
+
+  std::optional<std::string> run(const std::vector<std::string>& argv) override {
+    if (argv.empty()) return std::nullopt;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    auto args = c_argv(argv);
+    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    if (rc != 0) {
+      ::close(fds[0]);
+      return std::nullopt;
+    }
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n > 0) {
+        out.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+  }
+
+ private:
+  void reap() {
+    std::vector<pid_t> left;
+    for (pid_t p : children_) {
+      int st = 0;
+      if (waitpid(p, &st, WNOHANG) == 0) left.push_back(p);
+    }
+    children_ = std::move(left);
+  }
+  std::vector<pid_t> children_;
+};
+}  // namespace
+
+Launcher& system_launcher() {
+  static SystemLauncher l;
+  return l;
+}
+
+std::vector<std::string> open_url_argv(std::string_view url) { return {"xdg-open", std::string(url)}; }
+
+bool open_url(Launcher& l, std::string_view url) {
+  if (!(url.starts_with("https://") || url.starts_with("http://"))) return false;
+  return l.start(open_url_argv(url));
+}
+
+std::vector<std::string> save_dialog_argv(std::string_view title, std::string_view preset, std::string_view filter,
+                                          std::string_view ext) {
+  return {"zenity",
+          "--file-selection",
+          "--save",
+          "--confirm-overwrite",
+          "--title=" + std::string(title),
+          "--filename=" + std::string(preset),
+          "--file-filter=" + std::string(filter) + " | *." + std::string(ext)};
+}
+
+std::vector<std::string> open_dialog_argv(std::string_view title, std::string_view filter, std::string_view ext) {
+  return {"zenity", "--file-selection", "--title=" + std::string(title),
+          "--file-filter=" + std::string(filter) + " | *." + std::string(ext)};
+}
+
+std::optional<std::filesystem::path> chosen_path(const std::optional<std::string>& out) {
+  if (!out) return std::nullopt;
+  std::string s = *out;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  if (s.empty()) return std::nullopt;
+  return std::filesystem::path(s);
+}
+
+std::optional<std::filesystem::path> choose_library_file(QueuedPath& queue, Launcher& l) {
+  if (auto p = queue.take()) return p;
+  return chosen_path(l.run(open_dialog_argv("Import Library", kLibraryFilterName, kLibraryExtension)));
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,50 @@
+#pragma once
+// Outside programs the chrome starts: the browser through xdg-open and the native file dialogs
+// through zenity. Each is started directly with an argument vector, never through a shell, so
+// text in a path or an address cannot become a command.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace client::chrome {
+
+// The story page the Help menu opens, unless the settings name another address.
+inline constexpr std::string_view kDefaultStoryUrl = "https://tessaline.app/why";
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Starts the program and does not wait for it. False when it could not be started.
+  virtual bool start(const std::vector<std::string>& argv) = 0;
+  // Runs the program to its end: its standard output, or none when it failed or was cancelled.
+  virtual std::optional<std::string> run(const std::vector<std::string>& argv) = 0;
+};
+
+// The real one: posix_spawnp with the environment of this process.
+Launcher& system_launcher();
+
+std::vector<std::string> open_url_argv(std::string_view url);
+// Only web addresses are handed to the browser.
+bool open_url(Launcher& l, std::string_view url);
+
+std::vector<std::string> save_dialog_argv(std::string_view title, std::string_view preset_name,
+                                          std::string_view filter_name, std::string_view extension);
+std::vector<std::string> open_dialog_argv(std::string_view title, std::string_view filter_name,
+                                          std::string_view extension);
+// The chosen path from zenity's output (its last line end removed); none when cancelled.
+std::optional<std::filesystem::path> chosen_path(const std::optional<std::string>& output);
+
+// A test run may queue the path of the next file choice; it is taken once.
+struct QueuedPath {
+  std::optional<std::filesystem::path> next;
+  std::optional<std::filesystem::path> take() {
+    auto p = std::move(next);
+    next.reset();
+    return p;
+  }
+};
+std::optional<std::filesystem::path> choose_library_file(QueuedPath& queue, Launcher& l);
+
+}  // namespace client::chrome

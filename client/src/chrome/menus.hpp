@@ -1,0 +1,93 @@
+#pragma once
+// The menu bar's menus as values: every frame a menu is open its rows are rebuilt from the
+// application's state, and a click answers with the row's action for the application to run.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/chrome/key.hpp"
+
+namespace client::chrome {
+
+enum class MenuAction : uint8_t {
+  None,
+  OpenFile,
+  ImportForscore,
+  ExportLibrary,
+  ImportLibrary,
+  AddPages,
+  InsertBlankPage,
+  Save,
+  SaveAs,
+  ExportPdf,
+  ExportScore,
+  Quit,
+  Undo,
+  Redo,
+  DeleteSelection,
+  SearchPdf,
+  Preferences,
+  ChooseTool,
+  NextPage,
+  PreviousPage,
+  ShareRoom,
+  SendRecap,
+  RequestPresent,
+  StartPresenting,
+  StopPresenting,
+  OpenStory,
+  About,
+};
+
+struct MenuRow {
+  bool separator = false;
+  std::string label;
+  std::string shortcut;
+  bool enabled = true;
+  bool ticked = false;
+  bool selected = false;
+  bool stays_open = false;
+  MenuAction action = MenuAction::None;
+  std::string_view tool;  // for ChooseTool: the tool's type name
+  Face icon;              // the Tools menu's faces
+};
+
+enum class AppMode : uint8_t { Dashboard, LocalDocument, Room };
+
+struct MenuContext {
+  AppMode mode = AppMode::Dashboard;
+  bool document_open = false;
+  bool timeline_past = false;
+  bool host = false;
+  std::optional<std::string> active_presenter;
+  std::string username;
+  bool mark_selected = false;
+  std::optional<std::string> current_tool;
+  bool experimental_audition = false;
+
+  bool in_room() const { return mode == AppMode::Room; }
+  bool user_presents() const { return active_presenter && *active_presenter == username; }
+  bool may_share() const { return mode == AppMode::LocalDocument || (in_room() && host); }
+};
+
+// "Cmd" and the key text: "Cmd+Shift+I".
+std::string cmd_text(std::string_view key);
+
+std::vector<std::string> bar_titles(const MenuContext& ctx);
+std::vector<MenuRow> file_menu(const MenuContext& ctx);
+std::vector<MenuRow> edit_menu(const MenuContext& ctx);
+std::vector<MenuRow> tools_menu(const MenuContext& ctx);
+std::vector<MenuRow> navigation_menu();
+std::vector<MenuRow> collaboration_menu(const MenuContext& ctx);
+std::vector<MenuRow> help_menu();
+
+// What Undo and Redo walk: the Bar Fixer's history while it is the current tool.
+enum class UndoTarget : uint8_t { Nothing, BarFixerHistory, Document };
+UndoTarget undo_target(const MenuContext& ctx);
+
+// The file chooser for "Import Library…": the queued path of a test run, else the native dialog.
+inline constexpr std::string_view kLibraryFilterName = "Tessaline library";
+inline constexpr std::string_view kLibraryExtension = "tspak";
+
+}  // namespace client::chrome

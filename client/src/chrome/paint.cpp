@@ -1,0 +1,79 @@
+#include "client/src/chrome/paint.hpp"
+
+#include <algorithm>
+
+#include "client/src/theme/paint.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::chrome {
+
+using namespace theme;
+
+namespace {
+Color32 with_opacity(Color32 c, float k) {
+  k = std::clamp(k, 0.0f, 1.0f);
+  return {round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)};
+}
+}  // namespace
+
+Shapes key_shapes(const Key& key, Rect rect, bool held, float t, AppTheme th) {
+  Shapes out;
+  const KeyGeometry g = key_geometry(rect, held && key.enabled);
+  const KeyColors c = key_colors(th);
+  if (!key.enabled) t = 0;
+  if (key.selected) {
+    const bool rosewood = th == AppTheme::DarkRosewood;
+    const Color32 glow = rosewood ? c.glow : c.accent_edge;
+    const double a = std::min(255.0, (rosewood ? 70.0 : 50.0) * (0.5 + 0.5 * t));
+    out.push_back(ShadowShape{g.body, g.radius, {0, 1}, 6 + 8 * t, 0, with_opacity(opaque(glow), float(a / 255.0))});
+    const auto [top, bottom] = primary_fill_stops(th, t);
+    for (auto& s : gradient_shapes(g.body, top, bottom, g.radius)) out.push_back(std::move(s));
+    out.push_back(RectShape{g.body, g.radius, kTransparent, {1, c.lit_outline}});
+  } else if (t > 0) {
+    out.push_back(RectShape{g.body, g.radius, with_opacity(c.accent, 0.14f * t), {}});
+    out.push_back(RectShape{g.body, g.radius, kTransparent, {1, with_opacity(c.accent, 0.55f * t)}});
+  }
+  const Color32 ink = key_face_ink(th, key, t > 0);
+  if (key.face.icon) {
+    key.face.icon(out, g.glyph_box, ink);
+  } else if (!key.face.glyph.empty()) {
+    out.push_back(TextShape{g.glyph_box.center(), {0.5f, 0.5f}, std::string(key.face.glyph), g.glyph_font,
+                            key.face.family, ink});
+  }
+  return out;
+}
+
+Shapes slider_shapes(Rect rect, uint64_t total, uint64_t shown, bool held, AppTheme th) {
+  const TimelineColors c = timeline_colors(th);
+  const SliderShape s = slider_shape(rect, total, shown);
+  Shapes out;
+  out.push_back(LineShape{{s.track_left, s.y}, {s.track_right, s.y}, {2, c.track}});
+  if (total == 0) return out;
+  out.push_back(LineShape{{s.track_left, s.y}, {s.knob_x, s.y}, {2, c.accent}});
+  for (std::size_t i = 0; i < s.ticks.size(); ++i)
+    out.push_back(LineShape{{s.ticks[i], s.y - 4}, {s.ticks[i], s.y + 4}, {1, i <= shown ? c.accent : c.faint}});
+  const float r = held ? 7.0f : 6.0f;
+  out.push_back(CircleShape{{s.knob_x, s.y}, r, c.accent, {1, c.surface}});
+  return out;
+}
+
+Shapes grip_shapes(Rect rect, float hover, AppTheme th) {
+  const GripDots d = grip_dots(rect, hover, th);
+  Shapes out;
+  for (Vec2 p : d.centers) out.push_back(CircleShape{p, d.radius, d.color, {}});
+  return out;
+}
+
+Shapes count_badge_shapes(const CountBadge& b, Vec2 c, Color32 green, Color32 surface, Color32 border) {
+  const BadgeShape s = badge_shape(b);
+  const bool go = b.text == "Go!";
+  Shapes out;
+  out.push_back(CircleShape{{c.x, c.y + 4}, s.radius + 2, rgba(0, 0, 0, 40), {}});
+  out.push_back(CircleShape{c, s.radius, surface, {}});
+  out.push_back(CircleShape{c, s.radius, kTransparent, {s.ring_width, go ? green : with_opacity(green, 0.7f)}});
+  out.push_back(CircleShape{c, s.radius - 7, kTransparent, {1, border}});
+  out.push_back(TextShape{c, {0.5f, 0.5f}, b.text, s.text_size, Family::Proportional, green});
+  return out;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,94 @@
+#pragma once
+// The tool rail as values: its name for the stored positions, its hubs and their order by the
+// instrument profile, its key size, where it sits docked or dragged, the grip's edits of the stored
+// positions, the flyout's open and close rules, and where its companions go.
+#include <array>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/theme/shapes.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
+
+namespace client::chrome {
+
+using theme::Rect;
+using theme::Vec2;
+
+// 0 guitar, 1 music, 2 violin, 3 piano, 4 favourites.
+using SecondaryRail = std::optional<uint8_t>;
+std::string_view rail_name(SecondaryRail rail);
+
+struct RailHub {
+  std::string_view caption;
+  std::vector<std::string_view> tools;  // type names, in the hub's order
+};
+
+// The hubs of the selected instrument rail (none in full-screen reading mode), with the
+// experimental tool only while its setting is on, ordered by the profile.
+std::vector<RailHub> rail_hubs(SecondaryRail rail, bool fullscreen, bool experimental,
+                               const shared::instrument_profile::InstrumentProfile& profile);
+// Stable sort by the first signature tool each hub holds.
+std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs, const shared::instrument_profile::InstrumentProfile& profile);
+RailHub erase_and_fix_hub();
+// The music rail's plain keys.
+std::vector<std::string_view> music_rail_tools(bool experimental);
+
+struct RailCounts {
+  std::size_t plain = 0, hubs = 0;
+  std::optional<std::size_t> favorites;  // the favourite keys shown, when that rail is selected
+  bool in_room = false;
+};
+float rail_key_size(const RailCounts& counts, float free_area_height);
+// The free area the rail lives in: the bottom bar takes 56 points.
+Rect rail_free_area(Rect available, bool bottom_bar_shown, bool fullscreen);
+
+using RailPositions = std::map<std::string, std::array<float, 2>>;
+
+struct RailPlacement {
+  bool docked = true;
+  Vec2 at;  // left-centre when docked, left-top when dragged
+};
+RailPlacement rail_placement(const RailPositions& positions, std::string_view name, Rect free_area, bool in_room,
+                             float key_size, Rect screen, std::optional<Vec2> last_size);
+
+// What the grip's report does to the stored positions; true when the settings must be saved.
+bool rail_grip_drag(RailPositions& positions, std::string_view name, Vec2 current_top_left, Vec2 delta);
+bool rail_grip_stopped(const RailPositions& positions, std::string_view name);
+bool rail_grip_double_click(RailPositions& positions, std::string_view name);
+
+// The flyout after the rail's keys have toggled it: `toggles` are the hub indices whose keys
+// reported a toggle this frame.
+struct FlyoutInput {
+  std::optional<std::size_t> stored;  // the open flyout at the start of the frame
+  std::size_t hub_count = 0;          // h: the "Erase & Fix" hub is index h
+  std::vector<std::size_t> toggles;
+  bool picked = false;                // a tool row was picked
+  bool escape = false;
+  std::optional<Vec2> pressed_at;     // a pointer press this frame
+  std::optional<Rect> flyout_rect;
+  std::vector<Rect> hub_rects;
+  bool reduced = false;
+};
+std::optional<std::size_t> flyout_after(const FlyoutInput& in);
+// Left-top of the flyout island beside the open hub key.
+Vec2 flyout_anchor(std::optional<Rect> rail, Rect hub);
+
+// Where the metronome key goes beside its anchor (the room key or the rail).
+Vec2 metronome_key_anchor(Rect anchor, float key_size, Rect free_area);
+
+// The hub corner's small triangle.
+std::array<Vec2, 3> hub_corner_triangle(Rect key);
+Rect hub_corner_rect(Rect key);
+
+}  // namespace client::chrome
+
+namespace client::chrome {
+// "Reset Toolbar Positions": every stored toolbar place is removed and the notation toolbar docks
+// again; true when anything stored changed (the caller then saves the settings).
+bool reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored_notation,
+                             std::optional<std::array<float, 2>>& current_notation);
+}  // namespace client::chrome

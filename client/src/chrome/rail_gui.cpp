@@ -1,0 +1,329 @@
+#include "client/src/chrome/rail_gui.hpp"
+
+#include <string>
+
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/key.hpp"
+#include "client/src/chrome/paint.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+
+namespace {
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+Key face_key(tools::ToolType t, std::string name, std::string body, float size, bool lit) {
+  const RailFace& f = rail_face(t);
+  return Key{f.face, std::move(name), std::string(f.label), std::string(f.key_letter), std::move(body), size, lit, true};
+}
+
+bool holds(const RailHub& hub, tools::ToolType t) {
+  const std::string_view n = tools::tool_name(t);
+  return std::find(hub.tools.begin(), hub.tools.end(), n) != hub.tools.end();
+}
+
+struct FlyoutColors {
+  theme::Color32 lit_row, accent, text, cap, cap_outline, letter;
+};
+FlyoutColors flyout_colors(AppTheme t) {
+  using theme::rgb;
+  using theme::rgba;
+  static constexpr FlyoutColors k[] = {
+      {rgba(86, 70, 17, 36), rgb(0xD2, 0xA0, 0x5C), rgb(0xF2, 0xDD, 0xB8), rgb(0x14, 0x11, 0x10), rgb(0x2E, 0x27, 0x21), rgb(0xED, 0xE4, 0xD6)},
+      {rgba(30, 30, 32, 36), rgb(0x56, 0x56, 0x5A), rgb(0x12, 0x12, 0x14), rgb(0xE2, 0xE2, 0xE6), rgb(0xDE, 0xDE, 0xE3), rgb(0x1C, 0x1C, 0x1F)},
+      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A), rgb(0x27, 0x1F, 0x17)},
+      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A), rgb(0x27, 0x1F, 0x17)},
+      {rgba(5, 39, 79, 36), rgb(0x1C, 0x69, 0xC4), rgb(0x0E, 0x1A, 0x2A), rgb(0xDE, 0xE8, 0xF2), rgb(0xBC, 0xCE, 0xE2), rgb(0x14, 0x22, 0x34)},
+  };
+  return k[theme::theme_index(t)];
+}
+}  // namespace
+
+tools::ToolType tool_of_name(std::string_view name) {
+  for (int i = 1; i < tools::kToolCount; ++i)
+    if (tools::tool_name(static_cast<tools::ToolType>(i)) == name) return static_cast<tools::ToolType>(i);
+  return tools::ToolType::None;
+}
+
+GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
+                     float width, float height, AppTheme th) {
+  GripReport out;
+  const std::string id(name);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+  const Rect r{vv(pos), {pos.x + width, pos.y + height}};
+  note_rect(reg, name, r);
+  const bool active = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
+  const float t = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || active, theme::kHoverAnimationTime);
+  theme::paint(ImGui::GetWindowDrawList(), grip_shapes(r, t, th));
+  // The movement since the previous frame of the drag, measured from where the press was: the
+  // pointer's jump onto the grip in the frame of the press is no movement.
+  const uint32_t gid = ImGui::GetItemID();
+  if (ImGui::IsItemActivated()) {
+    theme::temp_set(gid ^ 0x6478u, 0);
+    theme::temp_set(gid ^ 0x6479u, 0);
+  }
+  if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
+    const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
+    const float px = static_cast<float>(theme::temp_get(gid ^ 0x6478u).value_or(0));
+    const float py = static_cast<float>(theme::temp_get(gid ^ 0x6479u).value_or(0));
+    theme::temp_set(gid ^ 0x6478u, total.x);
+    theme::temp_set(gid ^ 0x6479u, total.y);
+    if (total.x != px || total.y != py) out.drag = Vec2{total.x - px, total.y - py};
+  }
+  out.drag_stopped = ImGui::IsItemDeactivated() && ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left, 0);
+  out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  if (hovered || active) ImGui::SetMouseCursor(active ? ImGuiMouseCursor_ResizeAll : ImGuiMouseCursor_Hand);
+  theme::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = r;
+  resp.hovered = hovered;
+  resp.fancy_hover_card(title, "", text);
+  return out;
+}
+
+RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
+  RailOutput out;
+  const auto hubs = rail_hubs(in.rail, false, in.experimental, in.profile);
+  const bool music = in.rail == uint8_t{1};
+  const auto plain = music ? music_rail_tools(in.experimental) : std::vector<std::string_view>{};
+  std::optional<std::size_t> favorite_keys;
+  if (in.rail == uint8_t{4} && in.favorites)
+    favorite_keys = in.favorites->visible([](std::string_view id) { return tools::desktop_knows(id); }).size();
+  const float s = rail_key_size({plain.size(), hubs.size(), favorite_keys, in.in_room}, in.free_area.height());
+  out.key_size = s;
+  out.hub_rects.assign(hubs.size() + 1, Rect{});
+  const std::string_view name = rail_name(in.rail);
+  static const RailPositions kNone;
+  const RailPlacement place = rail_placement(in.positions ? *in.positions : kNone, name, in.free_area, in.in_room, s,
+                                             in.screen, in.last_size);
+  const std::size_t h = hubs.size();
+
+  auto hub_key = [&](std::size_t index, const RailHub& hub, tools::ToolType remembered, std::string key_name,
+                     std::string corner_name, std::string body) {
+    const bool lit = std::any_of(hub.tools.begin(), hub.tools.end(),
+                                 [&](std::string_view t) { return tool_of_name(t) == in.current; });
+    const KeyResult k = show_key(reg, face_key(remembered, std::move(key_name), std::move(body), s, lit), th);
+    out.hub_rects[index] = k.rect;
+    // The corner: its own click target over the key's bottom-right square.
+    const Rect corner = hub_corner_rect(k.rect);
+    note_rect(reg, corner_name, corner);
+    const ImVec2 back = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(corner.min.x, corner.min.y));
+    ImGui::SetItemAllowOverlap();
+    const bool corner_clicked = ImGui::InvisibleButton(corner_name.c_str(), ImVec2(15, 15));
+    const bool corner_hovered = ImGui::IsItemHovered();
+    ImGui::SetCursorScreenPos(back);
+    const auto tri = hub_corner_triangle(k.rect);
+    theme::paint(ImGui::GetWindowDrawList(),
+                 theme::PathShape{{tri[0], tri[1], tri[2]}, true,
+                                  key_ink(th, lit, in.open_flyout == index || corner_hovered), {}});
+    if (corner_clicked || k.secondary_clicked)
+      out.toggles.push_back(index);
+    else if (k.clicked)
+      out.chosen = toggled_tool(in.current, remembered);
+  };
+
+  auto toolbox = [&] {
+    for (const auto& f : tool_catalogue().first(8)) {
+      const tools::ToolType t = tool_of_name(f.tool);
+      if (t == tools::ToolType::Eraser) {
+        const RailHub ef = erase_and_fix_hub();
+        hub_key(h, ef, in.erase_fix_remembered, tool_key_name(in.erase_fix_remembered), "toolbox_hub:more",
+                std::string(rail_face(in.erase_fix_remembered).hint));
+        continue;
+      }
+      if (show_key(reg, face_key(t, tool_key_name(t), std::string(f.hint), s, in.current == t), th).clicked)
+        out.chosen = toggled_tool(in.current, t);
+    }
+  };
+
+  auto favorites = [&] {
+    const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
+    const std::vector<std::string> visible = in.favorites->visible(known);
+    const bool arranging = in.favorites_state.arranging && !visible.empty();
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+      const tools::ToolType t = *tools::tool_from_id(visible[i]);
+      const std::string tname(tools::tool_name(t));
+      const RailFace& f = rail_face(t);
+      if (!arranging) {
+        const KeyResult k = show_key(reg, Key{f.face, "favorites:tool:" + tname, std::string(f.label),
+                                              std::string(f.key_letter), std::string(f.hint), s, in.current == t, true},
+                                     th);
+        if (k.clicked) out.chosen = toggled_tool(in.current, t);
+        continue;
+      }
+      const KeyResult k = show_key(reg, Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
+                                            "Drag to move it; the corner removes it.", s, false, true},
+                                   th);
+      if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
+        const uint32_t payload = static_cast<uint32_t>(i);
+        ImGui::SetDragDropPayload("favorites", &payload, sizeof payload);
+        ImGui::TextUnformatted(std::string(f.label).c_str());
+        ImGui::EndDragDropSource();
+      }
+      if (ImGui::BeginDragDropTarget()) {
+        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload("favorites")) {
+          const uint32_t from = *static_cast<const uint32_t*>(p->Data);
+          out.favorites.move = std::pair<std::size_t, std::size_t>{from, i};
+        }
+        ImGui::EndDragDropTarget();
+      }
+      const Rect badge = remove_badge_rect(k.rect);
+      note_rect(reg, "favorites:remove:" + tname, badge);
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      const bool over = remove_badge_hit(k.rect).contains({m.x, m.y});
+      theme::paint(ImGui::GetWindowDrawList(),
+                   theme::Shapes{theme::CircleShape{badge.center(), over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E),
+                                                    {1, theme::kWhite}},
+                                 theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
+                                                  {badge.center().x + 2.6f, badge.center().y},
+                                                  {1.6f, theme::kWhite}}});
+      if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
+    }
+    out.favorites.toggle_picker =
+        show_key(reg, Key{{"", theme::icon_plus}, "favorites:add", "Add a tool", "", "Pin any tool to your Favorites bar.",
+                          s, in.favorites_state.picker_open, true},
+                 th)
+            .clicked;
+    const bool arrange_on = arrange_enabled(visible.size(), arranging);
+    out.favorites.toggle_arranging =
+        show_key(reg, Key{{"☰", nullptr}, "favorites:arrange", arranging ? "Done" : "Arrange", "",
+                          arranging ? "Finish moving and removing tools." : "Move or remove your favourite tools.", s,
+                          arranging, arrange_on},
+                 th)
+            .clicked;
+  };
+
+  out.rail = show_island(reg, "tool_rail", place.docked ? Pivot::LeftCenter : Pivot::LeftTop, place.at, 1, th, [&] {
+    out.grip = show_grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
+    const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
+    if (favorites_rail)
+      favorites();
+    else
+      toolbox();
+    for (auto t : plain) {
+      const tools::ToolType tool = tool_of_name(t);
+      if (show_key(reg, face_key(tool, tool_key_name(tool), std::string(rail_face(tool).hint), s, in.current == tool), th)
+              .clicked)
+        out.chosen = toggled_tool(in.current, tool);
+    }
+    for (std::size_t i = 0; i < h; ++i) {
+      const tools::ToolType remembered =
+          i < in.remembered.size() && holds(hubs[i], in.remembered[i]) ? in.remembered[i] : tool_of_name(hubs[i].tools[0]);
+      hub_key(i, hubs[i], remembered, "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
+              std::string(hubs[i].caption));
+    }
+    out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", "Cmd+Z", "", s, false, true}, th).clicked;
+    out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", "Cmd+Shift+Z", "", s, false, true}, th).clicked;
+  });
+  return out;
+}
+
+std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float limit,
+                                                     const std::vector<std::pair<tools::ToolType, bool>>& offered,
+                                                     AppTheme th) {
+  std::optional<tools::ToolType> picked;
+  const FlyoutColors c = flyout_colors(th);
+  show_island(reg, "favorites_picker", Pivot::LeftTop, anchor, 1, th, [&] {
+    ImGui::Dummy(ImVec2(1, 4));
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::SameLine(0, 0);
+    theme::eyebrow("Add a tool");
+    ImGui::Dummy(ImVec2(1, 2));
+    ImGui::BeginChild("favorites_picker_rows", ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
+    for (const auto& [t, present] : offered) {
+      const RailFace& f = rail_face(t);
+      const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
+      const ImVec2 p = ImGui::GetCursorScreenPos();
+      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+      const Rect r{vv(p), {p.x + 210, p.y + 30}};
+      note_rect(reg, id, r);
+      theme::Shapes sh;
+      const theme::Color32 ink = present ? theme::rgb(0x7D, 0x6D, 0x5C) : c.accent;
+      const Rect box{{r.min.x + 9, r.center().y - 8}, {r.min.x + 25, r.center().y + 8}};
+      if (f.face.icon)
+        f.face.icon(sh, box, ink);
+      else
+        sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, f.face.family, ink});
+      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13,
+                                    theme::Family::Proportional, present ? ink : c.text});
+      theme::paint(ImGui::GetWindowDrawList(), sh);
+      if (clicked && !present) picked = t;
+    }
+    ImGui::EndChild();
+  });
+  return picked;
+}
+
+std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental) {
+  std::vector<std::pair<tools::ToolType, bool>> out;
+  for (const auto& row : tools::tool_catalogue()) {
+    if (row.tool == tools::ToolType::PassageAudition && !experimental) continue;
+    const auto id = tools::tool_id(row.tool);
+    if (!id) continue;
+    const bool present = std::find(list.ids.begin(), list.ids.end(), *id) != list.ids.end();
+    out.emplace_back(row.tool, present);
+  }
+  return out;
+}
+
+std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor, tools::ToolType current,
+                                           AppTheme th) {
+  std::optional<tools::ToolType> picked;
+  const FlyoutColors c = flyout_colors(th);
+  const Vec2 at{std::max(anchor.x, 0.0f), anchor.y};
+  show_island(reg, "rail_flyout", Pivot::LeftTop, at, 1, th, [&] {
+    ImGui::Dummy(ImVec2(1, 4));
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::SameLine(0, 0);
+    theme::eyebrow(hub.caption);
+    ImGui::Dummy(ImVec2(1, 2));
+    for (auto name : hub.tools) {
+      const tools::ToolType t = tool_of_name(name);
+      const RailFace& f = rail_face(t);
+      const std::string id = "flyout:" + std::string(name);
+      const ImVec2 p = ImGui::GetCursorScreenPos();
+      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(196, 30));
+      const bool hovered = ImGui::IsItemHovered();
+      const Rect r{vv(p), {p.x + 196, p.y + 30}};
+      note_rect(reg, id, r);
+      const float hv = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered, theme::kHoverAnimationTime);
+      theme::Shapes sh;
+      if (t == current) {
+        sh.push_back(theme::RectShape{r, 10, c.lit_row, {1, c.accent}});
+      } else if (hv > 0) {
+        const float k = 0.14f * hv;
+        sh.push_back(theme::RectShape{r, 10,
+                                      {theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
+                                       theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)},
+                                      {}});
+      }
+      const Rect box{{r.min.x + 17 - 8, r.center().y - 8}, {r.min.x + 17 + 8, r.center().y + 8}};
+      if (f.face.icon)
+        f.face.icon(sh, box, c.accent);
+      else
+        sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13,
+                                      theme::Family::Proportional, c.accent});
+      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13,
+                                    theme::Family::Proportional, c.text});
+      if (!f.key_letter.empty()) {
+        const Rect cap{{r.max.x - 17 - 9, r.center().y - 8.5f}, {r.max.x - 17 + 9, r.center().y + 8.5f}};
+        sh.push_back(theme::RectShape{cap, 4, c.cap, {1, c.cap_outline}});
+        sh.push_back(theme::TextShape{cap.center(), {0.5f, 0.5f}, std::string(f.key_letter), 10.5f,
+                                      theme::Family::Proportional, c.letter});
+      }
+      theme::paint(ImGui::GetWindowDrawList(), sh);
+      if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      if (clicked) picked = t;
+    }
+  });
+  return picked;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,71 @@
+#pragma once
+// The tool rail and its flyout in the toolkit: the grip, the toolbox keys with the "Erase & Fix"
+// hub, the instrument rail's plain and hub keys, undo and redo, and the flyout beside an open hub.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "client/src/chrome/favorites.hpp"
+#include "client/src/chrome/grip.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/chrome/rail.hpp"
+#include "client/src/tools/tool_type.hpp"
+
+namespace client::chrome {
+
+// The tool of a type name ("MetricRuler"); None for any other text.
+tools::ToolType tool_of_name(std::string_view name);
+
+struct RailInput {
+  Rect free_area;
+  Rect screen;
+  SecondaryRail rail;
+  bool in_room = false;
+  bool experimental = false;
+  shared::instrument_profile::InstrumentProfile profile;
+  tools::ToolType current = tools::ToolType::None;
+  std::vector<tools::ToolType> remembered;  // per hub of the rail, its last used tool
+  tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
+  std::optional<std::size_t> open_flyout;
+  const RailPositions* positions = nullptr;
+  std::optional<Vec2> last_size;
+  // The favourites rail: the stored list and its flags, when that rail is selected.
+  const FavoriteTools* favorites = nullptr;
+  FavoritesState favorites_state;
+};
+
+// What the favourites keys reported this frame.
+struct FavoritesOutput {
+  std::optional<std::string> remove;                            // an id
+  std::optional<std::pair<std::size_t, std::size_t>> move;      // visible positions
+  bool toggle_picker = false, toggle_arranging = false;
+};
+
+struct RailOutput {
+  std::optional<tools::ToolType> chosen;  // the new current tool (None puts it away)
+  GripReport grip;
+  bool undo = false, redo = false;
+  std::vector<std::size_t> toggles;  // hub keys that toggled their flyout
+  std::vector<Rect> hub_rects;       // index h is "Erase & Fix"
+  float key_size = 36;
+  Rect rail;
+  FavoritesOutput favorites;
+};
+
+GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
+                     float width, float height, AppTheme theme);
+RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme theme);
+// The picker beside the rail: the tool picked this frame (not yet a favourite), if any.
+std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float height_limit,
+                                                     const std::vector<std::pair<tools::ToolType, bool>>& offered,
+                                                     AppTheme theme);
+
+// The tools the picker offers, each with whether it is a favourite already: the catalogue's
+// tools, the experimental one only while its setting is on.
+std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental);
+
+// The flyout of a hub beside its key: the tool picked in it this frame, if any.
+std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor,
+                                           tools::ToolType current, AppTheme theme);
+
+}  // namespace client::chrome

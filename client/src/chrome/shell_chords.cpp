@@ -1,0 +1,76 @@
+#include "client/src/chrome/shell_chords.hpp"
+
+#include <algorithm>
+
+namespace client::chrome {
+
+using platform::shell::Key;
+
+int chord_key(Key k) {
+  const int v = static_cast<int>(k);
+  if (k >= Key::A && k <= Key::Z) return keys::A + (v - static_cast<int>(Key::A));
+  if (k >= Key::Num0 && k <= Key::Num9) return keys::Zero + (v - static_cast<int>(Key::Num0));
+  if (k >= Key::F1 && k <= Key::F20) return keys::F11 - 10 + (v - static_cast<int>(Key::F1));
+  switch (k) {
+    case Key::Escape:
+      return keys::Escape;
+    case Key::ArrowRight:
+      return keys::Right;
+    case Key::ArrowLeft:
+      return keys::Left;
+    case Key::Minus:
+      return keys::Minus;
+    case Key::Equals:
+      return keys::Equal;
+    case Key::Comma:
+      return keys::Comma;
+    case Key::Space:
+      return keys::Space;
+    default:
+      return 0;
+  }
+}
+
+uint8_t chord_mods(const platform::shell::Modifiers& m) {
+  uint8_t out = 0;
+  if (m.shift) out |= mods::Shift;
+  if (m.ctrl) out |= mods::Ctrl;
+  if (m.alt) out |= mods::Alt;
+  if (m.mac_cmd) out |= mods::Super;
+  return out;
+}
+
+ShellChords chord_input_from(const platform::shell::RawInput& raw, bool text_focus) {
+  ShellChords out;
+  out.input.text_focus = text_focus;
+  for (std::size_t i = 0; i < raw.events.size(); ++i) {
+    const auto* k = std::get_if<platform::shell::KeyEvent>(&raw.events[i]);
+    if (!k || !k->pressed) continue;
+    const int code = chord_key(k->key);
+    if (code == 0) continue;
+    out.input.presses.push_back({code, chord_mods(k->modifiers), false});
+    out.event_index.push_back(i);
+  }
+  return out;
+}
+
+void remove_consumed(platform::shell::RawInput& raw, const ShellChords& chords) {
+  std::vector<bool> drop(raw.events.size(), false);
+  for (std::size_t p = 0; p < chords.input.presses.size(); ++p) {
+    if (!chords.input.presses[p].consumed) continue;
+    const std::size_t at = chords.event_index[p];
+    drop[at] = true;
+    const Key key = std::get<platform::shell::KeyEvent>(raw.events[at]).key;
+    for (std::size_t j = at + 1; j < raw.events.size(); ++j) {
+      const auto* k = std::get_if<platform::shell::KeyEvent>(&raw.events[j]);
+      if (k && k->key == key && !k->pressed) {
+        drop[j] = true;
+        break;
+      }
+    }
+  }
+  std::size_t i = 0;
+  std::erase_if(raw.events, [&](const auto&) { return drop[i++]; });
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,243 @@
+#include "client/src/chrome/view_menu.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/src/uuid.hpp"
+
+namespace client::chrome {
+
+namespace {
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+MenuRow entry(std::string label, std::string shortcut = "", bool enabled = true) {
+  MenuRow r;
+  r.label = std::move(label);
+  r.shortcut = std::move(shortcut);
+  r.enabled = enabled;
+  return r;
+}
+
+ViewRow vrow(MenuRow r, ViewAction a, std::string hover = "", uint8_t index = 0) {
+  return ViewRow{std::move(r), a, index, std::move(hover)};
+}
+
+ViewRow vseparator() {
+  MenuRow r;
+  r.separator = true;
+  r.enabled = false;
+  return ViewRow{r, ViewAction::None, 0, ""};
+}
+}  // namespace
+
+bool shows_mark(const ScoreFilterView& f, std::string_view author, std::string_view id, std::string_view user,
+                double now_s) {
+  const bool mine = !blank(user) && author == user;
+  switch (f.view) {
+    case 1:
+      if (!mine) return false;
+      break;
+    case 2:
+      if (mine) return false;
+      break;
+    case 3:
+      return false;
+    default:
+      break;
+  }
+  const uint64_t created_ms = base::uuid_v7_time_ms(id);
+  const double age = now_s - static_cast<double>(created_ms) / 1000.0;
+  switch (f.recency) {
+    case 1:
+      if (age > 86400) return false;
+      break;
+    case 2:
+      if (age > 604800) return false;
+      break;
+    case 3:
+      if (age < 2592000) return false;
+      break;
+    default:
+      break;
+  }
+  if (f.timeline_cutoff_ms && static_cast<int64_t>(created_ms) > *f.timeline_cutoff_ms) return false;
+  return true;
+}
+
+std::string score_view_title(uint8_t v) { return "Score View: " + std::string(kViewFilterNames[std::min<uint8_t>(v, 3)]); }
+std::string recency_title(uint8_t r) {
+  return "Filter Markups by Recency: " + std::string(kRecencyNames[std::min<uint8_t>(r, 3)]);
+}
+
+std::vector<MenuRow> filter_rows(std::span<const std::string_view> names, uint8_t current) {
+  std::vector<MenuRow> out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    MenuRow r = entry(std::string(names[i]));
+    r.selected = i == current;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+FingeringFilter FingeringFilter::from_stored(int64_t v) {
+  if (v < 0 || v > 7) return {};
+  return {(v & 1) != 0, (v & 2) != 0, (v & 4) != 0};
+}
+
+std::string fingering_title(const FingeringFilter& f) {
+  return f.any() ? "Printed Fingerings: Covered" : "Printed Fingerings";
+}
+
+std::vector<MenuRow> fingering_rows(const FingeringFilter& f, bool has_vector) {
+  std::vector<MenuRow> out;
+  if (!has_vector) {
+    MenuRow note = entry("No vector fingerings detected on this score", "", false);
+    out.push_back(note);
+    MenuRow sep;
+    sep.separator = true;
+    out.push_back(sep);
+  }
+  for (auto [label, on] : {std::pair{"Hide Left Hand (1\u20134, 0)", f.left},
+                           std::pair{"Hide Right Hand (p, i, m, a, c)", f.right},
+                           std::pair{"Hide String Numbers (\u2460\u2013\u2465)", f.strings}}) {
+    MenuRow r = entry(label);
+    r.ticked = on;
+    r.stays_open = true;
+    out.push_back(r);
+  }
+  MenuRow sep;
+  sep.separator = true;
+  out.push_back(sep);
+  MenuRow hide = entry("Hide All", "", !f.all());
+  hide.stays_open = true;
+  MenuRow show = entry("Show All", "", f.any());
+  show.stays_open = true;
+  out.push_back(hide);
+  out.push_back(show);
+  return out;
+}
+
+FingeringFilter clicked(FingeringFilter f, FingeringClick c) {
+  switch (c) {
+    case FingeringClick::Left:
+      f.left = !f.left;
+      break;
+    case FingeringClick::Right:
+      f.right = !f.right;
+      break;
+    case FingeringClick::Strings:
+      f.strings = !f.strings;
+      break;
+    case FingeringClick::HideAll:
+      if (!f.all()) f = {true, true, true};
+      break;
+    case FingeringClick::ShowAll:
+      if (f.any()) f = {};
+      break;
+  }
+  return f;
+}
+
+std::optional<uint8_t> fingering_to_store(const FingeringFilter& now, int64_t stored) {
+  if (stored == now.byte()) return std::nullopt;
+  return now.byte();
+}
+
+std::string transpose_label(int8_t n) {
+  if (n == 0) return "Transpose\u2026";
+  return fmt::format("Transpose\u2026 ({}{})", n > 0 ? "+" : "", n);
+}
+
+std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t index) {
+  if (shown == index) return std::nullopt;
+  return index;
+}
+
+std::vector<ViewRow> view_menu(const ViewContext& c) {
+  std::vector<ViewRow> m;
+  const MenuContext& mc = c.menu;
+  m.push_back(vrow(entry("Zoom In", "Cmd++"), ViewAction::ZoomIn));
+  m.push_back(vrow(entry("Zoom Out", "Cmd+-"), ViewAction::ZoomOut));
+  m.push_back(vrow(entry("Reset Zoom", "Cmd+0"), ViewAction::ResetZoom));
+  m.push_back(vseparator());
+
+  std::optional<std::string> reason;
+  if (c.following)
+    reason = "Following the presenter's page layout.";
+  else if (c.mode_shown == PageViewMode::Single && c.two_page_gate_forbids)
+    reason = "Two-Page presentation is unavailable because one or more viewers are on a phone or do not support "
+             "side-by-side view.";
+  MenuRow single = entry("Single Page", "", !c.following);
+  single.selected = c.mode_shown == PageViewMode::Single;
+  m.push_back(vrow(single, ViewAction::SinglePage, single.enabled ? "" : reason.value_or("")));
+  MenuRow two = entry("Two Pages", "Cmd+Alt+2", !c.following && !reason);
+  two.selected = c.mode_shown == PageViewMode::TwoPage;
+  m.push_back(vrow(two, ViewAction::TwoPages, two.enabled ? "" : reason.value_or("")));
+  MenuRow cover = entry("Cover Page Alone", "", c.mode_shown == PageViewMode::TwoPage && !c.following);
+  cover.ticked = c.cover_page;
+  cover.stays_open = true;
+  m.push_back(vrow(cover, ViewAction::CoverPageAlone,
+                   cover.enabled ? ""
+                   : c.following ? "Following the presenter's page layout."
+                                 : "Pairs pages after a lone first page, as in a printed book."));
+  m.push_back(vseparator());
+
+  const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
+  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", "Cmd+Shift+M", may_crop), ViewAction::CropAndRotate,
+                   may_crop ? "" : "Only the room host can crop and rotate document margins."));
+  m.push_back(vseparator());
+
+  static constexpr const char* kSecondary[] = {"Guitar Tools", "Music Tools", "Violin Tools", "Piano Tools",
+                                               "My Favorites"};
+  for (uint8_t i = 0; i < 5; ++i) {
+    MenuRow r = entry(kSecondary[i]);
+    r.ticked = c.secondary_toolbar == i;
+    r.stays_open = true;
+    m.push_back(vrow(r, ViewAction::SecondaryToolbar, "", i));
+  }
+  for (auto [label, on, action] :
+       {std::tuple{"Notation Toolbar", c.notation_toolbar, ViewAction::NotationToolbar},
+        std::tuple{"Tool Settings", c.tool_settings, ViewAction::ToolSettings},
+        std::tuple{"Tip Bar", c.tip_bar, ViewAction::TipBar}, std::tuple{"Metronome", c.metronome, ViewAction::Metronome},
+        std::tuple{"Page Controls", c.page_controls, ViewAction::PageControls}}) {
+    MenuRow r = entry(label);
+    r.ticked = on;
+    r.stays_open = true;
+    m.push_back(vrow(r, action));
+  }
+  m.push_back(vrow(entry("Reset Toolbar Positions"), ViewAction::ResetToolbarPositions,
+                   "Put every toolbar back in its usual place."));
+  MenuRow hl = entry("Highlight Bar Being Played (Experimental)", "", c.reading == ReadingState::Readable);
+  hl.ticked = c.reading == ReadingState::Readable && c.highlight_bar;
+  m.push_back(vrow(hl, ViewAction::HighlightBar,
+                   c.reading == ReadingState::NotYet       ? "Reading the score's notation\u2026"
+                   : c.reading == ReadingState::NoNotation ? "This score has no notation the app can read (a scan, or "
+                                                             "no music), so the bar being played cannot be followed."
+                                                           : ""));
+  m.push_back(vseparator());
+
+  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", "Cmd+Shift+T", c.has_pages || c.timeline_open);
+  tl.ticked = c.timeline_open;
+  m.push_back(vrow(tl, ViewAction::TimelineScrubber));
+  if (c.transposition_available)
+    m.push_back(vrow(entry(transpose_label(c.semitones), "Ctrl+T", mc.document_open), ViewAction::Transpose,
+                     "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
+  if (c.has_masking_tapes) {
+    const bool may_mask = !mc.timeline_past && (!mc.in_room() || mc.host);
+    m.push_back(vrow(entry("Peek All", "", may_mask), ViewAction::PeekAll));
+    m.push_back(vrow(entry("Mask All", "", may_mask), ViewAction::MaskAll));
+  }
+  m.push_back(vseparator());
+  MenuRow cp = entry("Comments Panel", "Cmd+M");
+  cp.ticked = c.comments_panel;
+  cp.stays_open = true;
+  m.push_back(vrow(cp, ViewAction::CommentsPanel));
+  MenuRow fs = entry("Fullscreen", "F11");
+  fs.ticked = c.fullscreen;
+  m.push_back(vrow(fs, ViewAction::Fullscreen));
+  if (mc.in_room()) m.push_back(vrow(entry("Connected Users"), ViewAction::ConnectedUsers));
+  return m;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,111 @@
+#pragma once
+// The View menu and its filter submenus as values, and what the score filters hide.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/chrome/menus.hpp"
+
+namespace client::chrome {
+
+// ---- score filters ----------------------------------------------------------------------------
+
+inline constexpr std::string_view kViewFilterNames[] = {"All", "Mine Only", "Others Only", "Clean Score"};
+inline constexpr std::string_view kRecencyNames[] = {"All Time", "Today (24h)", "Last 7 Days", "Older than 30 Days"};
+
+struct ScoreFilterView {
+  uint8_t view = 0;
+  uint8_t recency = 0;
+  std::optional<int64_t> timeline_cutoff_ms;  // while a past moment is shown
+};
+
+// Whether a mark by `author` with id `id` shows, for the user `username` at `now_s` seconds.
+bool shows_mark(const ScoreFilterView& f, std::string_view author, std::string_view id, std::string_view username,
+                double now_s);
+
+std::string score_view_title(uint8_t view);
+std::string recency_title(uint8_t recency);
+// Four (label, selected) rows.
+std::vector<MenuRow> filter_rows(std::span<const std::string_view> names, uint8_t current);
+
+// The printed-fingering filter: three bits, stored as one byte; a stored value above 7 is 0.
+struct FingeringFilter {
+  bool left = false, right = false, strings = false;
+  static FingeringFilter from_stored(int64_t stored);
+  uint8_t byte() const { return static_cast<uint8_t>(left + 2 * right + 4 * strings); }
+  bool any() const { return left || right || strings; }
+  bool all() const { return left && right && strings; }
+  bool operator==(const FingeringFilter&) const = default;
+};
+std::string fingering_title(const FingeringFilter& f);
+enum class FingeringClick : uint8_t { Left, Right, Strings, HideAll, ShowAll };
+std::vector<MenuRow> fingering_rows(const FingeringFilter& f, bool has_vector_fingerings);
+// A click on an entry; the new value to store, or none when it stays as stored.
+FingeringFilter clicked(FingeringFilter f, FingeringClick c);
+std::optional<uint8_t> fingering_to_store(const FingeringFilter& now, int64_t stored);
+
+// ---- the View menu ----------------------------------------------------------------------------
+
+enum class ViewAction : uint8_t {
+  None,
+  ZoomIn,
+  ZoomOut,
+  ResetZoom,
+  SinglePage,
+  TwoPages,
+  CoverPageAlone,
+  CropAndRotate,
+  SecondaryToolbar,  // with its index
+  NotationToolbar,
+  ToolSettings,
+  TipBar,
+  Metronome,
+  PageControls,
+  ResetToolbarPositions,
+  HighlightBar,
+  Transpose,
+  PeekAll,
+  MaskAll,
+  CommentsPanel,
+  Fullscreen,
+  ConnectedUsers,
+  TimelineScrubber,
+};
+
+struct ViewRow {
+  MenuRow row;
+  ViewAction action = ViewAction::None;
+  uint8_t index = 0;  // the secondary toolbar's index
+  std::string hover;
+};
+
+enum class PageViewMode : uint8_t { Single, TwoPage };
+enum class ReadingState : uint8_t { NotYet, Readable, NoNotation };
+
+struct ViewContext {
+  MenuContext menu;
+  bool has_pages = false;
+  PageViewMode mode_shown = PageViewMode::Single;
+  bool following = false;
+  bool two_page_gate_forbids = false;  // presenting single pages while the room forbids two
+  bool cover_page = false;             // the flag that is shown (the presenter's when following)
+  std::optional<uint8_t> secondary_toolbar;
+  bool notation_toolbar = false, tool_settings = false, tip_bar = false, metronome = false, page_controls = false;
+  ReadingState reading = ReadingState::NotYet;
+  bool highlight_bar = false;
+  bool transposition_available = false;
+  int8_t semitones = 0;
+  bool has_masking_tapes = false;
+  bool comments_panel = false, fullscreen = false;
+  bool timeline_open = false;
+};
+
+std::vector<ViewRow> view_menu(const ViewContext& ctx);
+std::string transpose_label(int8_t semitones);
+// Only one secondary toolbar at a time: the shown one after a click on index i.
+std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t index);
+
+}  // namespace client::chrome

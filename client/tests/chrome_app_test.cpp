@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::chrome {
+namespace {
+
+namespace sh = platform::shell;
+
+sh::Modifiers ctrl(bool shift = false) {
+  sh::Modifiers m;
+  m.ctrl = true;
+  m.command = true;
+  m.shift = shift;
+  return m;
+}
+
+// The window's keys reach the chord layer through the application's input hook and frame.
+TEST(ChromeInApp, ChordsOfTheWindowAct) {
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.chrome);
+  h.run_frame(app);
+
+  h.tap_key(sh::Key::Q);  // a plain Q is no chord
+  EXPECT_FALSE(h.run_frame(app).close_requested);
+  h.tap_key(sh::Key::F11);
+  auto r = h.run_frame(app);
+  EXPECT_EQ(r.fullscreen_requested, true);
+  h.tap_key(sh::Key::Escape);  // leaves full screen
+  EXPECT_EQ(h.run_frame(app).fullscreen_requested, false);
+
+  h.tap_key(sh::Key::Equals, ctrl());
+  h.run_frame(app);
+  EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.2f);
+  h.tap_key(sh::Key::Num0, ctrl());
+  h.run_frame(app);
+  EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.0f);
+
+  h.tap_key(sh::Key::Q, ctrl());
+  EXPECT_TRUE(h.run_frame(app).close_requested);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+
+namespace client::chrome {
+namespace {
+
+// With a document open the rail is drawn; its keys pick tools and its grip's place is kept in the
+// settings.
+TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_app_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(pdf));
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  const auto pen = rect_of(app.chrome->registry, "tool:Pen");
+  ASSERT_TRUE(pen);
+  h.click({pen->center().x, pen->center().y});
+  h.run_frame(app);
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::Pen);
+  h.tap_key(sh::Key::Escape);
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);
+
+  const Rect grip = *rect_of(app.chrome->registry, "tool_rail:grip");
+  const Rect rail = *rect_of(app.chrome->registry, "tool_rail");
+  h.drag({grip.center().x, grip.center().y}, {grip.center().x + 200, grip.center().y + 50});
+  for (int i = 0; i < 30; ++i) h.run_frame(app);
+  const auto& positions = app.history->config.rail_positions;
+  ASSERT_TRUE(positions.contains("main"));
+  EXPECT_NEAR(positions.at("main")[0], rail.min.x + 200, 2);
+  EXPECT_NEAR(positions.at("main")[1], rail.min.y + 50, 2);
+  EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/ui/rails.hpp"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_fav_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(pdf));
+  app.rails->shown = {false, false, false, false, true};
+  app.history->config.favorite_tools = {"pen", "from_another_client", "chords"};
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  auto rect = [&](std::string_view name) { return rect_of(app.chrome->registry, name); };
+  ASSERT_TRUE(rect("favorites:tool:Pen"));
+  ASSERT_TRUE(rect("favorites:tool:Chords"));
+  EXPECT_FALSE(rect("tool:Eraser"));  // the favourites rail has no toolbox keys
+  auto click = [&](std::string_view name) {
+    const auto r = rect(name);
+    ASSERT_TRUE(r) << name;
+    h.click({r->center().x, r->center().y});
+    // The press, the release, then two frames for the rail to take its new size and place.
+    for (int i = 0; i < 4; ++i) h.run_frame(app);
+  };
+  click("favorites:tool:Chords");
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::Chords);
+  click("favorites:add");
+  EXPECT_TRUE(app.chrome->favorites.picker_open);
+  h.run_frame(app);
+  click("favorites:pick:Text");
+  EXPECT_EQ(app.history->config.favorite_tools,
+            (std::vector<std::string>{"pen", "from_another_client", "chords", "text"}));
+  EXPECT_TRUE(app.history->config.favorite_tools_dirty);
+  EXPECT_TRUE(app.chrome->favorites.picker_open);  // a pick leaves it open
+  click("favorites:arrange");
+  EXPECT_TRUE(app.chrome->favorites.arranging);
+  h.run_frame(app);
+  click("favorites:remove:Pen");
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_nt_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  sh::Harness h;
+  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(pdf));
+  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  const auto rail = rect_of(app.chrome->registry, "tool_rail");
+  const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
+  ASSERT_TRUE(rail && bar);
+  EXPECT_FLOAT_EQ(bar->min.x, rail->max.x + 8);
+  EXPECT_FLOAT_EQ(bar->min.y, rail->min.y);
+  const auto item = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  ASSERT_TRUE(item);
+  h.click({item->center().x, item->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::NotationStamp);
+  h.click({item->center().x, item->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/paint.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::chrome {
+namespace {
+
+using theme::testing::Harness;
+
+Key tool_key(std::string_view tool, bool selected = false, bool enabled = true) {
+  const RailFace& f = rail_face(tool);
+  return Key{f.face, tool_key_name(tool), std::string(f.label), std::string(f.key_letter), std::string(f.hint), 36,
+             selected, enabled};
+}
+
+ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
+
+TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
+  Harness h;
+  ChromeRegistry reg;
+  std::vector<KeyResult> results;
+  auto body = [&] {
+    begin_frame(reg);
+    results.clear();
+    show_island(reg, "tool_rail", Pivot::LeftCenter, {12, 400}, 1, AppTheme::SonataGold, [&] {
+      for (auto t : {"MagicPen", "Pen", "Highlighter"}) results.push_back(show_key(reg, tool_key(t, t == std::string("Pen")), AppTheme::SonataGold));
+      results.push_back(show_key(reg, tool_key("Text", false, false), AppTheme::SonataGold));
+    });
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);  // the island takes its size from the frames before
+  const auto rail = rect_of(reg, "tool_rail");
+  ASSERT_TRUE(rail);
+  EXPECT_FLOAT_EQ(rail->min.x, 12);
+  EXPECT_NEAR(rail->center().y, 400, 0.5);
+  EXPECT_NEAR(rail->width(), 36 + 2 * kIslandPadding, 0.5);
+  EXPECT_NEAR(rail->height(), 4 * 36 + 3 * 2 + 2 * kIslandPadding, 0.5);
+  const auto pen = rect_of(reg, "tool:Pen");
+  ASSERT_TRUE(pen);
+  EXPECT_TRUE(covers(reg, pen->center()));
+  EXPECT_FALSE(covers(reg, {600, 400}));
+  EXPECT_FALSE(covers(reg, {rail->max.x + 1, rail->center().y}));
+
+  // A click on the pencil's key reports once; the disabled key never does.
+  int pen_clicks = 0, text_clicks = 0;
+  auto count = [&] {
+    body();
+    pen_clicks += results[1].clicked;
+    text_clicks += results[3].clicked;
+  };
+  h.click(centre(*pen), count);
+  h.click(centre(*rect_of(reg, "tool:Text")), count);
+  EXPECT_EQ(pen_clicks, 1);
+  EXPECT_EQ(text_clicks, 0);
+}
+
+TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
+  Harness h;
+  ChromeRegistry reg;
+  const TimelineIndexView idx = TimelineIndexView::of({{"Pen stroke", 1000}, {"Comment", 2000}, {"Text", 3000}});
+  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, &idx, std::nullopt, false, 0};
+  TimelineBarAction last;
+  auto body = [&] {
+    begin_frame(reg);
+    const auto a = show_timeline_bar(reg, in, AppTheme::Nocturn);
+    if (a.kind != TimelineBarAction::Kind::None) last = a;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto bar = rect_of(reg, "timeline_bar");
+  ASSERT_TRUE(bar);
+  EXPECT_NEAR(bar->center().x, 640, 0.5);
+  EXPECT_NEAR(bar->max.y, 788, 0.5);
+  const auto slider = rect_of(reg, "timeline_slider");
+  ASSERT_TRUE(slider);
+  EXPECT_FLOAT_EQ(slider->width(), 220);
+  h.click({slider->min.x + 2, slider->center().y}, body);
+  EXPECT_EQ(last.kind, TimelineBarAction::Kind::Scrub);
+  EXPECT_EQ(last.count, 0u);
+  last = {};
+  h.click(centre(*rect_of(reg, "timeline_present")), body);  // disabled at the live present
+  EXPECT_EQ(last.kind, TimelineBarAction::Kind::None);
+  h.click(centre(*rect_of(reg, "timeline_back")), body);
+  EXPECT_EQ(last.kind, TimelineBarAction::Kind::Back);
+  h.click(centre(*rect_of(reg, "timeline_speed")), body);
+  EXPECT_EQ(last.kind, TimelineBarAction::Kind::Speed);
+  h.click(centre(*rect_of(reg, "timeline_close")), body);
+  EXPECT_EQ(last.kind, TimelineBarAction::Kind::Close);
+}
+
+TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
+  const Rect r{{0, 0}, {36, 36}};
+  auto has = [](const theme::Shapes& s, auto pred) { return std::any_of(s.begin(), s.end(), pred); };
+  const auto lit = key_shapes(tool_key("LhStamp", true), r, false, 0, AppTheme::DarkRosewood);
+  EXPECT_TRUE(has(lit, [](auto& s) { return std::holds_alternative<theme::ShadowShape>(s); }));
+  const auto text = std::find_if(lit.begin(), lit.end(), [](auto& s) { return std::holds_alternative<theme::TextShape>(s); });
+  ASSERT_NE(text, lit.end());
+  EXPECT_FLOAT_EQ(std::get<theme::TextShape>(*text).size, 16.2f);
+  EXPECT_EQ(std::get<theme::TextShape>(*text).color, kDarkInk);
+  EXPECT_EQ(std::get<theme::TextShape>(*text).text, "1");
+  const auto rest = key_shapes(tool_key("LhStamp"), r, false, 0, AppTheme::SonataGold);
+  EXPECT_EQ(rest.size(), 1u);  // the face alone
+  const auto off = key_shapes(tool_key("LhStamp", false, false), r, false, 1, AppTheme::SonataGold);
+  EXPECT_EQ(off.size(), 1u);  // a disabled key does not light on hover
+  EXPECT_EQ(std::get<theme::TextShape>(off[0]).color, theme::rgb(0x7D, 0x6D, 0x5C));
+  const auto slider = slider_shapes(Rect::from_size({0, 0}, kSliderSize), 80, 10, false, AppTheme::SonataGold);
+  EXPECT_EQ(std::count_if(slider.begin(), slider.end(), [](auto& s) { return std::holds_alternative<theme::LineShape>(s); }),
+            2 + 81);
+  EXPECT_EQ(grip_shapes(Rect{{0, 0}, {36, 8}}, 0, AppTheme::Spruce).size(), 6u);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/chrome/rail_gui.hpp"
+
+namespace client::chrome {
+namespace {
+
+using tools::ToolType;
+
+TEST(ChromeGui, ToolRailKeysHubsAndFlyout) {
+  Harness h;
+  ChromeRegistry reg;
+  RailInput in;
+  in.free_area = Rect{{0, 20}, {1280, 800}};
+  in.screen = Rect{{0, 0}, {1280, 800}};
+  in.rail = 0;  // guitar
+  in.profile = {shared::instrument_profile::Instrument::Guitar};
+  in.current = ToolType::Pen;
+  RailPositions positions;
+  in.positions = &positions;
+  RailOutput out;
+  std::optional<ToolType> picked;
+  std::optional<std::size_t> open;
+  auto body = [&] {
+    begin_frame(reg);
+    in.open_flyout = open;
+    out = show_tool_rail(reg, in, AppTheme::Spruce);
+    // The keys' toggles decide what is drawn; the press and the pick decide what stays open.
+    FlyoutInput fi;
+    fi.stored = open;
+    fi.hub_count = 3;
+    fi.toggles = out.toggles;
+    fi.hub_rects = out.hub_rects;
+    const auto shown = flyout_after(fi);
+    picked.reset();
+    if (shown) {
+      const RailHub hub = *shown < 3 ? rail_hubs(0, false, false, in.profile)[*shown] : erase_and_fix_hub();
+      picked = show_flyout(reg, hub, flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[*shown]), in.current,
+                           AppTheme::Spruce);
+    }
+    fi.picked = picked.has_value();
+    fi.flyout_rect = rect_of(reg, "rail_flyout");
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+      fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+    open = flyout_after(fi);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "hub:2"));
+  EXPECT_FALSE(rect_of(reg, "hub:3"));
+  EXPECT_EQ(rect_of(reg, "hub:0"), out.hub_rects[0]);
+  ASSERT_TRUE(rect_of(reg, "tool:Eraser"));  // the "Erase & Fix" key is named by its remembered tool
+  ASSERT_TRUE(rect_of(reg, "toolbox_hub:more"));
+  EXPECT_EQ(out.key_size, 36);
+
+  std::optional<ToolType> chosen;
+  auto watch = [&] {
+    body();
+    if (out.chosen) chosen = out.chosen;
+  };
+  h.click(centre(*rect_of(reg, "tool:Highlighter")), watch);
+  EXPECT_EQ(chosen, ToolType::Highlighter);
+  chosen.reset();
+  h.click(centre(*rect_of(reg, "tool:Pen")), watch);  // the current tool again: put away
+  EXPECT_EQ(chosen, ToolType::None);
+
+  // The corner opens the hub's flyout; a row picks its tool.
+  h.click(centre(*rect_of(reg, "hub:0:more")), body);
+  EXPECT_EQ(open, 0u);
+  h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "rail_flyout"));
+  EXPECT_NEAR(rect_of(reg, "rail_flyout")->min.x, rect_of(reg, "tool_rail")->max.x + 6, 0.5);
+  std::optional<ToolType> got;
+  auto pick = [&] {
+    body();
+    if (picked) got = picked;
+  };
+  h.click(centre(*rect_of(reg, "flyout:Chords")), pick);
+  EXPECT_EQ(got, ToolType::Chords);
+  EXPECT_EQ(open, std::nullopt);  // a pick closes it
+  h.click(centre(*rect_of(reg, "hub:0:more")), body);
+  EXPECT_EQ(open, 0u);
+  h.frame(body);
+  const Rect fly = *rect_of(reg, "rail_flyout");
+  h.click({fly.min.x + 150, fly.min.y + 6}, body);  // a press inside, beside the caption, keeps it
+  EXPECT_EQ(open, 0u);
+  // A press outside closes it.
+  h.click({900, 300}, body);
+  h.frame(body);
+  EXPECT_EQ(open, std::nullopt);
+  EXPECT_FALSE(rect_of(reg, "rail_flyout"));
+}
+
+TEST(ChromeGui, RailGripDragsAndDocks) {
+  Harness h;
+  ChromeRegistry reg;
+  RailPositions positions;
+  RailInput in;
+  in.free_area = Rect{{0, 20}, {1280, 800}};
+  in.screen = Rect{{0, 0}, {1280, 800}};
+  in.positions = &positions;
+  bool stopped = false, dbl = false;
+  auto body = [&] {
+    begin_frame(reg);
+    const auto before = rect_of(reg, "tool_rail");
+    RailOutput out = show_tool_rail(reg, in, AppTheme::IvoryWhite);
+    in.last_size = out.rail.max - out.rail.min;
+    if (out.grip.drag) rail_grip_drag(positions, "main", out.rail.min, *out.grip.drag);
+    stopped |= out.grip.drag_stopped && rail_grip_stopped(positions, "main");
+    if (out.grip.double_clicked) dbl |= rail_grip_double_click(positions, "main");
+    (void)before;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const Rect grip = *rect_of(reg, "tool_rail:grip");
+  const Rect rail = *rect_of(reg, "tool_rail");
+  h.move(centre(grip));
+  h.frame(body);
+  h.press(true);
+  h.frame(body);
+  for (int i = 1; i <= 10; ++i) {
+    h.move({centre(grip).x + 30.0f * i, centre(grip).y + 10.0f * i});
+    h.frame(body);
+  }
+  h.press(false);
+  h.frame(body);
+  ASSERT_TRUE(positions.contains("main"));
+  EXPECT_TRUE(stopped);
+  EXPECT_NEAR(positions["main"][0], rail.min.x + 300, 1.5);
+  EXPECT_NEAR(positions["main"][1], rail.min.y + 100, 1.5);
+  h.frame(body);
+  EXPECT_NEAR(rect_of(reg, "tool_rail")->min.x, rail.min.x + 300, 1.5);  // drawn where it was dropped
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/chrome/dialogs_gui.hpp"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
+  Harness h;
+  BlankModalState blank;
+  blank.page_count = 3;
+  CropModalState crop;
+  crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90};
+  std::optional<BlankChoice> b;
+  std::optional<CropChoice> c;
+  auto blank_frame = [&] { b = render_blank_dialog(blank, AppTheme::SonataGold); };
+  auto crop_frame = [&] { c = render_crop_dialog(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
+  for (int i = 0; i < 3; ++i) h.frame(blank_frame);
+  EXPECT_FALSE(b);  // an idle frame chooses nothing
+  ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Active || w->WasActive);
+  bool blank_cancelled = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    blank_frame();
+    blank_cancelled |= b && std::holds_alternative<BlankCancel>(*b);
+  });
+  EXPECT_TRUE(blank_cancelled);
+  for (int i = 0; i < 3; ++i) h.frame(crop_frame);
+  EXPECT_FALSE(c);
+  EXPECT_NE(ImGui::FindWindowByName("crop_modal"), nullptr);
+  bool cancelled = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    crop_frame();
+    cancelled |= c && std::holds_alternative<CropCancel>(*c);
+  });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(crop.crop, (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));  // nothing changed by cancelling
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/chrome/export_gui.hpp"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
+  Harness h;
+  auto pdf = *open_pdf_export(1, 2);
+  std::optional<PdfExportChoice> pc;
+  for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
+  EXPECT_FALSE(pc);
+  EXPECT_NE(ImGui::FindWindowByName("export_dialog"), nullptr);
+  bool pdf_cancel = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    pc = render_pdf_export_dialog(pdf);
+    pdf_cancel |= pc == PdfExportChoice::Cancel;
+  });
+  EXPECT_TRUE(pdf_cancel);
+
+  ExportDialogState st;
+  st.view.offers_split = true;
+  st.view.movement_names = {"I", "II"};
+  st.view.left_out = {{12, 2, "two beats short"}};
+  int refreshes = 0;
+  auto refresh = [&](const ExportRequest&) {
+    ++refreshes;
+    return st.view;
+  };
+  std::optional<MusicXmlExportChoice> mc;
+  for (int i = 0; i < 3; ++i) h.frame([&] { mc = render_musicxml_export_dialog(st, refresh); });
+  EXPECT_FALSE(mc);
+  EXPECT_EQ(refreshes, 0);  // nothing changed, nothing recomputed
+  EXPECT_EQ(st.request.format, ExportFormat::Mxl);
+  bool xml_cancel = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    mc = render_musicxml_export_dialog(st, refresh);
+    xml_cancel |= mc && std::holds_alternative<MusicXmlCancel>(*mc);
+  });
+  EXPECT_TRUE(xml_cancel);
+  EXPECT_FALSE(fix_left_out_bar({12, 2, ""}));
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
+  Harness h;
+  ChromeRegistry reg;
+  NotationToolbarItems items;
+  NotationToolbarState state;
+  CurrentTool tool = std::string("Pen");
+  std::optional<std::array<float, 2>> stored;
+  auto body = [&] {
+    begin_frame(reg);
+    const NotationRowReport r = show_notation_toolbar(reg, items, state, {100, 60}, AppTheme::SonataGold);
+    apply_report(state, items, tool, r, {100, 60}, false, stored);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "notation_toolbar"));
+  const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
+  ASSERT_TRUE(sharp);
+  ASSERT_TRUE(rect_of(reg, "notation_toolbar:add"));
+  h.click(centre(*sharp), body);
+  EXPECT_EQ(tool, "NotationStamp");
+  EXPECT_EQ(state.armed, NotationSymbol::Sharp);
+  h.click(centre(*sharp), body);
+  EXPECT_EQ(tool, "Pen");  // the armed mark again gives the tool back
+
+  h.move(centre(*sharp));
+  h.frame(body);
+  const auto badge = rect_of(reg, "notation_toolbar:remove:Sharp");
+  ASSERT_TRUE(badge);
+  h.click(centre(*badge), body);
+  EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
+  EXPECT_EQ(items.encode(), "Staccato,Natural,Flat");
+  EXPECT_EQ(tool, "Pen");  // the badge click armed nothing
+
+  h.frame(body);
+  h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);
+  EXPECT_FALSE(state.shown);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
+  Harness h;
+  ChromeRegistry reg;
+  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::string("3 on the stand"), 10.0};
+  const Rect pill{{1000, 740}, {1268, 788}};
+  double now = 10.1;
+  auto body = [&] {
+    begin_frame(reg);
+    note_rect(reg, "room_pill", pill);
+    const ParticipantFrame f =
+        participant_toast_frame(toast, true, false, now, rect_of(reg, "room_pill"), Rect{{0, 20}, {1280, 800}});
+    if (toast) show_participant_toast(reg, *toast, f, AppTheme::IvoryWhite);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  auto card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.x, 1268, 0.5);
+  EXPECT_NEAR(card->max.y, 732 + 3, 0.5);  // 3 points low at a tenth of a second
+  now = 11.0;
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.y, 732, 0.5);
+  now = 13.7;
+  h.frame(body);
+  EXPECT_FALSE(rect_of(reg, "participant_toast"));
+  EXPECT_FALSE(toast);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, AcousticPillAndCountIn) {
+  Harness h;
+  ChromeRegistry reg;
+  PillState state = PillState::Listening;
+  int clicks = 0;
+  CountInReport last;
+  auto body = [&] {
+    begin_frame(reg);
+    clicks += show_acoustic_pill(reg, state, {1268, 32}, AppTheme::SonataGold);
+    const CountInReport r = show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
+    if (r.kind != CountInReport::Kind::None) last = r;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto pill = rect_of(reg, "acoustic_turn_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->max.x, 1268, 0.5);
+  EXPECT_NEAR(pill->min.y, 32, 0.5);
+  h.click(centre(*pill), body);
+  EXPECT_EQ(clicks, 1);
+  state = PillState::NotSupported;  // the click does nothing then
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  h.click(centre(*rect_of(reg, "acoustic_turn_pill")), body);
+  EXPECT_EQ(clicks, 1);
+  const auto count_in = rect_of(reg, "count_in");
+  ASSERT_TRUE(count_in);
+  EXPECT_NEAR(count_in->max.x, 1268, 0.5);
+  // The first control of the row starts the count-in.
+  h.click({count_in->min.x + 20, count_in->center().y}, body);
+  EXPECT_EQ(last.kind, CountInReport::Kind::Start);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, TimelineBannerAndRoomKey) {
+  Harness h;
+  ChromeRegistry reg;
+  const TimelineIndexView idx = TimelineIndexView::of({{"Pen stroke", 1000}, {"Comment", 2000}});
+  bool returned = false, room_clicked = false;
+  auto body = [&] {
+    begin_frame(reg);
+    returned |= show_timeline_banner(reg, idx, 1500, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    room_clicked |= show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, AppTheme::Nocturn);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto banner = rect_of(reg, "timeline_banner");
+  ASSERT_TRUE(banner);
+  EXPECT_NEAR(banner->center().x, 640, 0.5);
+  EXPECT_NEAR(banner->min.y, 32, 0.5);
+  h.click(centre(*rect_of(reg, "timeline_return")), body);
+  EXPECT_TRUE(returned);
+  h.click(centre(*rect_of(reg, "room_info")), body);
+  EXPECT_TRUE(room_clicked);
+  EXPECT_EQ(room_key_label("  "), "Room");
+  EXPECT_EQ(room_key_label(" Quartet\t"), "Quartet");
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "client/src/chrome/launch.hpp"
+
+namespace client::chrome {
+namespace {
+
+class RecordingLauncher : public Launcher {
+ public:
+  std::vector<std::vector<std::string>> started, ran;
+  std::optional<std::string> output;
+  bool start(const std::vector<std::string>& argv) override {
+    started.push_back(argv);
+    return true;
+  }
+  std::optional<std::string> run(const std::vector<std::string>& argv) override {
+    ran.push_back(argv);
+    return output;
+  }
+};
+
+TEST(Launch, TheBrowserGetsTheAddressAsOneArgument) {
+  RecordingLauncher l;
+  EXPECT_TRUE(open_url(l, "https://example.org/why?a=1;b=$(id)"));
+  ASSERT_EQ(l.started.size(), 1u);
+  EXPECT_EQ(l.started[0], (std::vector<std::string>{"xdg-open", "https://example.org/why?a=1;b=$(id)"}));
+  for (std::string_view bad : {"file:///etc/passwd", "--help", "javascript:alert(1)", ""})
+    EXPECT_FALSE(open_url(l, bad)) << bad;
+  EXPECT_EQ(l.started.size(), 1u);
+}
+
+// The real launcher starts programs without a shell: shell syntax arrives as plain text.
+TEST(Launch, SystemLauncherPassesArgumentsVerbatim) {
+  Launcher& l = system_launcher();
+  const std::string hostile = "$(echo owned); echo `id` > /tmp/x | cat";
+  EXPECT_EQ(l.run({"printf", "%s", hostile}), hostile);
+  EXPECT_EQ(l.run({"false"}), std::nullopt);
+  EXPECT_EQ(l.run({"no-such-program-for-chrome-tests"}), std::nullopt);
+  EXPECT_TRUE(l.start({"true"}));
+  EXPECT_FALSE(l.start({"no-such-program-for-chrome-tests"}));
+}
+
+TEST(Launch, FileDialogsAndTheQueuedPath) {
+  EXPECT_EQ(save_dialog_argv("Export Score", "Suite - 1 I.mxl", "Compressed MusicXML", "mxl"),
+            (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                      "--title=Export Score", "--filename=Suite - 1 I.mxl",
+                                      "--file-filter=Compressed MusicXML | *.mxl"}));
+  EXPECT_EQ(chosen_path(std::string("/home/a/b c.mxl\n")), std::filesystem::path("/home/a/b c.mxl"));
+  EXPECT_EQ(chosen_path(std::string("\n")), std::nullopt);
+  EXPECT_EQ(chosen_path(std::nullopt), std::nullopt);
+
+  RecordingLauncher l;
+  QueuedPath q{std::filesystem::path("/tmp/lib.tspak")};
+  EXPECT_EQ(choose_library_file(q, l), std::filesystem::path("/tmp/lib.tspak"));
+  EXPECT_TRUE(l.ran.empty());  // the queued path is taken without a dialog...
+  l.output = "/home/a/other.tspak\n";
+  EXPECT_EQ(choose_library_file(q, l), std::filesystem::path("/home/a/other.tspak"));  // ...once
+  ASSERT_EQ(l.ran.size(), 1u);
+  EXPECT_EQ(l.ran[0].back(), "--file-filter=Tessaline library | *.tspak");
+  l.output.reset();  // cancelled
+  EXPECT_EQ(choose_library_file(q, l), std::nullopt);
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/src/chrome/view_menu.hpp"
+#include "base/src/uuid.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::chrome {
+namespace {
+
+const ViewRow* find(const std::vector<ViewRow>& rows, std::string_view label) {
+  for (const auto& r : rows)
+    if (r.row.label == label) return &r;
+  return nullptr;
+}
+
+// Ids made by npm uuid (version 7) at known times carry the age the recency filter reads.
+TEST(ScoreFilters, RecencyOnNpmUuidV7Ids) {
+  const auto module = std::filesystem::path(TESSALINE_NODE_MODULES) / "uuid";
+  ASSERT_TRUE(std::filesystem::exists(module)) << "npm uuid is missing (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("node"));
+  const double now = 1'800'000'000;  // seconds
+  // Ages in seconds: an hour, two days, ten days, forty days.
+  const std::vector<double> ages = {3600, 2 * 86400, 10 * 86400, 40 * 86400};
+  std::vector<std::string> args = {"node", "-e",
+                                   "const { v7 } = require(process.argv[1]);"
+                                   "for (const ms of process.argv.slice(2)) console.log(v7({ msecs: Number(ms) }));",
+                                   module.string()};
+  for (double a : ages) args.push_back(std::to_string(static_cast<int64_t>((now - a) * 1000)));
+  const auto r = test_support::run_tool(args);
+  ASSERT_TRUE(r.ok()) << r.err;
+  auto ids = r.out_lines();
+  ASSERT_EQ(ids.size(), ages.size());
+  for (auto& id : ids) id = "stroke-" + id;  // marks' ids end with the UUID
+  ids.push_back("stroke-without-time");      // counts as created at time zero
+  struct Case {
+    uint8_t recency;
+    std::vector<bool> shown;  // hour, 2 days, 10 days, 40 days, no time
+  };
+  for (const Case& c : {Case{0, {true, true, true, true, true}}, Case{1, {true, false, false, false, false}},
+                        Case{2, {true, true, false, false, false}}, Case{3, {false, false, false, true, true}}}) {
+    std::vector<bool> got;
+    for (const auto& id : ids) got.push_back(shows_mark({0, c.recency, {}}, "ana", id, "ana", now));
+    EXPECT_EQ(got, c.shown) << int(c.recency);
+  }
+}
+
+TEST(ScoreFilters, AuthorFiltersAndTimelineCutoff) {
+  const std::string id = "m-" + base::uuid_v7_at(5000);
+  struct Case {
+    uint8_t view;
+    std::string_view author, user;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, "bo", "ana", true}, Case{1, "ana", "ana", true}, Case{1, "bo", "ana", false},
+                        Case{1, "", "", false}, Case{1, " ", " ", false}, Case{2, "ana", "ana", false},
+                        Case{2, "bo", "ana", true}, Case{2, "", "", true}, Case{3, "ana", "ana", false}})
+    EXPECT_EQ(shows_mark({c.view, 0, {}}, c.author, id, c.user, 10), c.shown) << int(c.view) << c.author;
+  EXPECT_FALSE(shows_mark({3, 3, {}}, "ana", "old", "ana", 1e10));  // clean score whatever the recency
+  EXPECT_TRUE(shows_mark({0, 0, 5000}, "ana", id, "ana", 10));
+  EXPECT_FALSE(shows_mark({0, 0, 4999}, "ana", id, "ana", 10));
+  EXPECT_EQ(score_view_title(1), "Score View: Mine Only");
+  EXPECT_EQ(recency_title(1), "Filter Markups by Recency: Today (24h)");
+  const auto rows = filter_rows(kRecencyNames, 2);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_TRUE(rows[2].selected);
+  EXPECT_FALSE(rows[0].selected);
+}
+
+TEST(FingeringFilterMenu, BitsStorageAndRows) {
+  EXPECT_EQ(FingeringFilter::from_stored(8), FingeringFilter{});
+  EXPECT_EQ(FingeringFilter::from_stored(255), FingeringFilter{});
+  EXPECT_EQ(FingeringFilter::from_stored(5), (FingeringFilter{true, false, true}));
+  FingeringFilter f;
+  int64_t stored = 0;
+  std::vector<int64_t> writes;
+  for (FingeringClick c : {FingeringClick::HideAll, FingeringClick::ShowAll, FingeringClick::ShowAll,
+                           FingeringClick::Right}) {
+    f = clicked(f, c);
+    if (auto s = fingering_to_store(f, stored)) {
+      stored = *s;
+      writes.push_back(*s);
+    }
+  }
+  EXPECT_EQ(writes, (std::vector<int64_t>{7, 0, 2}));  // the second Show All stores nothing
+  EXPECT_EQ(fingering_title(f), "Printed Fingerings: Covered");
+  EXPECT_EQ(fingering_title({}), "Printed Fingerings");
+  auto rows = fingering_rows(FingeringFilter{true, true, true}, false);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0].label, "No vector fingerings detected on this score");
+  EXPECT_FALSE(rows[6].enabled);  // Hide All when all are hidden
+  EXPECT_TRUE(rows[7].enabled);
+  rows = fingering_rows({}, true);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_TRUE(rows[4].enabled);
+  EXPECT_FALSE(rows[5].enabled);
+  EXPECT_TRUE(rows[0].stays_open);
+}
+
+TEST(ViewMenu, RowsFollowTheState) {
+  ViewContext c;
+  c.menu.mode = AppMode::Room;
+  c.menu.document_open = true;
+  c.has_pages = true;
+  c.following = true;
+  auto rows = view_menu(c);
+  EXPECT_FALSE(find(rows, "Single Page")->row.enabled);
+  EXPECT_EQ(find(rows, "Two Pages")->hover, "Following the presenter's page layout.");
+  EXPECT_FALSE(find(rows, "Crop & Rotate Margins\u2026")->row.enabled);  // a guest
+  EXPECT_EQ(find(rows, "Crop & Rotate Margins\u2026")->hover, "Only the room host can crop and rotate document margins.");
+  EXPECT_NE(find(rows, "Connected Users"), nullptr);
+  EXPECT_EQ(find(rows, "Transpose\u2026"), nullptr);
+  EXPECT_EQ(find(rows, "Peek All"), nullptr);
+
+  c.menu.host = true;
+  c.following = false;
+  c.two_page_gate_forbids = true;
+  c.transposition_available = true;
+  c.semitones = -3;
+  c.has_masking_tapes = true;
+  c.reading = ReadingState::NoNotation;
+  c.secondary_toolbar = 2;
+  rows = view_menu(c);
+  EXPECT_TRUE(find(rows, "Single Page")->row.enabled);
+  EXPECT_FALSE(find(rows, "Two Pages")->row.enabled);
+  EXPECT_TRUE(find(rows, "Two Pages")->hover.starts_with("Two-Page presentation is unavailable"));
+  EXPECT_TRUE(find(rows, "Crop & Rotate Margins\u2026")->row.enabled);
+  EXPECT_NE(find(rows, "Transpose\u2026 (-3)"), nullptr);
+  EXPECT_TRUE(find(rows, "Peek All")->row.enabled);
+  EXPECT_TRUE(find(rows, "Violin Tools")->row.ticked);
+  EXPECT_FALSE(find(rows, "Guitar Tools")->row.ticked);
+  EXPECT_FALSE(find(rows, "Highlight Bar Being Played (Experimental)")->row.enabled);
+  c.menu.timeline_past = true;
+  EXPECT_FALSE(find(view_menu(c), "Mask All")->row.enabled);
+
+  EXPECT_EQ(transpose_label(2), "Transpose\u2026 (+2)");
+  EXPECT_EQ(toggle_secondary(0, 2), 2);  // violin replaces guitar
+  EXPECT_EQ(toggle_secondary(2, 2), std::nullopt);
+
+  ViewContext empty;
+  EXPECT_FALSE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.enabled);
+  empty.timeline_open = true;
+  EXPECT_TRUE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.enabled);
+  EXPECT_TRUE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.ticked);
+}
+
+}  // namespace
+}  // namespace client::chrome
