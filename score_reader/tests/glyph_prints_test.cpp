@@ -187,7 +187,9 @@ TEST(GlyphPrints, EveryRowOfTheProgramsTableConfirmsItsSymbol) {
   }
   // The rows' prints are unique within each font.
   for (std::size_t i = 1; i < rows.size(); ++i)
-    if (rows[i].font == rows[i - 1].font) EXPECT_NE(rows[i].print, rows[i - 1].print);
+    if (rows[i].font == rows[i - 1].font) {
+      EXPECT_NE(rows[i].print, rows[i - 1].print);
+    }
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ TEST(RoundStroke, NothingOrADot) {
   for (const auto& c : cases) {
     const auto r = round_stroke(c.points, c.width);
     ASSERT_EQ(std::holds_alternative<InkDot>(r), c.dot) << c.points.size() << " w" << c.width;
-    if (c.dot) EXPECT_EQ(std::get<InkDot>(r), (InkDot{{5, 5}, c.width / 2}));
+    if (c.dot) {
+      EXPECT_EQ(std::get<InkDot>(r), (InkDot{{5, 5}, c.width / 2}));
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST(MetricRulerBeams, StemsBeamsAndStubs) {
   (void)x1;
   // Noteheads replace the flagged glyphs.
   for (const auto& g : l.glyphs) {
-    if (g.tone == LineTone::Upper) EXPECT_EQ(g.text, base::utf8_of(0xE0A4));
+    if (g.tone == LineTone::Upper) {
+      EXPECT_EQ(g.text, base::utf8_of(0xE0A4));
+    }
   }
   // A dotted eighth and a sixteenth: notehead, dot, notehead; the sixteenth's stub points left.
   const CustomRhythm dotted{{n(V::Eighth, true), n(V::Sixteenth)}, std::vector<RhythmNote>{}};
