@@ -26,17 +26,17 @@ TEST(ChordMatch, NamedModifiersHeldShiftAndAltMayBeExtra) {
   };
   for (const Case& c : {
            Case{{L('Z'), kCmd}, {L('Z'), kCmd}, true},
-           Case{{L('Z'), kCmd}, {L('Z'), kCmd | kShift}, true},   // shift in addition
-           Case{{L('Z'), kCmd}, {L('Z'), kCmd | kAlt}, true},     // alt in addition
-           Case{{L('Z'), kCmd}, {L('Z'), kCmd | kCtrl}, false},   // ctrl is not extra
+           Case{{L('Z'), kCmd}, {L('Z'), kCmd | kShift}, true},  // shift in addition
+           Case{{L('Z'), kCmd}, {L('Z'), kCmd | kAlt}, true},    // alt in addition
+           Case{{L('Z'), kCmd}, {L('Z'), kCmd | kCtrl}, false},  // ctrl is not extra
            Case{{L('Z'), kCmd}, {L('Z'), kCtrl}, false},
            Case{{L('Z'), kCmd}, {L('Y'), kCmd}, false},
            Case{{L('Z'), kCmd | kShift}, {L('Z'), kCmd}, false},  // a named shift must be held
            Case{{keys::F11, 0}, {keys::F11, 0}, true},
            Case{{keys::F11, 0}, {keys::F11, kCtrl}, false},
        })
-    EXPECT_EQ(chord_matches(c.chord, c.press), c.match) << c.chord.key << "/" << int(c.chord.mods) << " vs "
-                                                        << c.press.key << "/" << int(c.press.mods);
+    EXPECT_EQ(chord_matches(c.chord, c.press), c.match)
+        << c.chord.key << "/" << int(c.chord.mods) << " vs " << c.press.key << "/" << int(c.press.mods);
 }
 
 TEST(ChordTables, EachPressRunsOneActionInTableOrder) {
@@ -129,11 +129,8 @@ TEST(ChordTables, ConditionsOfRoomTimelineAndTransposition) {
 
 TEST(ChordTables, AFocusedTextFieldKeepsItsEditingChords) {
   const ChordContext ctx{};
-  for (auto [key, m] : std::vector<std::pair<int, uint8_t>>{{L('Z'), kCmd},
-                                                            {L('Z'), kCtrl | kShift},
-                                                            {L('Y'), kCtrl},
-                                                            {keys::Left, kCmd},
-                                                            {keys::Right, kCtrl}}) {
+  for (auto [key, m] : std::vector<std::pair<int, uint8_t>>{
+           {L('Z'), kCmd}, {L('Z'), kCtrl | kShift}, {L('Y'), kCtrl}, {keys::Left, kCmd}, {keys::Right, kCtrl}}) {
     ChordInput in = press(key, m, true);
     EXPECT_TRUE(run(in, ctx).empty()) << key;
     EXPECT_FALSE(in.presses[0].consumed) << key;  // left for the field
@@ -163,16 +160,18 @@ TEST(ZoomChords, FactorsAndClamp) {
     float zoom;
     std::optional<float> out;
   };
-  for (const Case& c : {Case{keys::Equal, kCmd, 1.0f, 1.2f}, Case{keys::KeypadAdd, kCmd, 1.0f, 1.2f},
-                        Case{keys::Equal, kCmd | kShift, 2.0f, 2.4f}, Case{keys::Minus, kCmd, 1.0f, 0.8f},
-                        Case{keys::Zero, kCmd, 3.0f, 1.0f}, Case{keys::Equal, kCmd, 5.0f, 5.0f},
-                        Case{keys::Minus, kCmd, 0.3f, 0.25f}, Case{keys::Equal, 0, 1.0f, std::nullopt},
-                        Case{keys::Equal, kCtrl, 1.0f, 1.2f}, Case{keys::Zero, kCtrl, 0.5f, 1.0f},
-                        Case{keys::Equal, kAlt, 1.0f, std::nullopt}}) {
+  for (const Case& c :
+       {Case{keys::Equal, kCmd, 1.0f, 1.2f}, Case{keys::KeypadAdd, kCmd, 1.0f, 1.2f},
+        Case{keys::Equal, kCmd | kShift, 2.0f, 2.4f}, Case{keys::Minus, kCmd, 1.0f, 0.8f},
+        Case{keys::Zero, kCmd, 3.0f, 1.0f}, Case{keys::Equal, kCmd, 5.0f, 5.0f}, Case{keys::Minus, kCmd, 0.3f, 0.25f},
+        Case{keys::Equal, 0, 1.0f, std::nullopt}, Case{keys::Equal, kCtrl, 1.0f, 1.2f},
+        Case{keys::Zero, kCtrl, 0.5f, 1.0f}, Case{keys::Equal, kAlt, 1.0f, std::nullopt}}) {
     ChordInput in = press(c.key, c.m);
     const auto z = zoom_chords(in, c.zoom);
     ASSERT_EQ(z.has_value(), c.out.has_value()) << c.key;
-    if (z) EXPECT_FLOAT_EQ(*z, *c.out) << c.key;
+    if (z) {
+      EXPECT_FLOAT_EQ(*z, *c.out) << c.key;
+    }
   }
 }
 
@@ -199,7 +198,7 @@ sh::KeyEvent key(sh::Key k, bool pressed, bool ctrl = false, bool shift = false)
 // The window's events of one frame: a consumed chord leaves them, press and release; the rest stays.
 TEST(ShellChords, ConsumedPressesLeaveTheFrameInput) {
   sh::RawInput raw;
-  raw.events = {key(sh::Key::S, true, true), sh::TextEvent{"s"}, key(sh::Key::S, false, true),
+  raw.events = {key(sh::Key::S, true, true),       sh::TextEvent{"s"},    key(sh::Key::S, false, true),
                 key(sh::Key::Z, true, true, true), key(sh::Key::A, true), key(sh::Key::Z, false, true, true)};
   auto chords = chord_input_from(raw, false);
   ASSERT_EQ(chords.input.presses.size(), 3u);

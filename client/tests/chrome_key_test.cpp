@@ -14,8 +14,8 @@ TEST(ChromeKey, GlyphBoxFontAndRadiusBySize) {
   struct Case {
     float size, box, font, radius;
   };
-  for (const Case& c : {Case{36, 18, 16.2f, 10}, Case{26, 16, 14.4f, 10}, Case{41, 18, 16.2f, 10},
-                        Case{16, 6, 5.4f, 8}}) {
+  for (const Case& c :
+       {Case{36, 18, 16.2f, 10}, Case{26, 16, 14.4f, 10}, Case{41, 18, 16.2f, 10}, Case{16, 6, 5.4f, 8}}) {
     const KeyGeometry g = key_geometry(Rect{{100, 200}, {100 + c.size, 200 + c.size}}, false);
     EXPECT_FLOAT_EQ(g.glyph_box.width(), c.box) << c.size;
     EXPECT_FLOAT_EQ(g.glyph_box.height(), c.box) << c.size;
@@ -74,8 +74,8 @@ TEST(ChromeKey, LitInkAgreesWithNpmWcagContrast) {
 TEST(ChromeKey, FacesOfTheCatalogue) {
   const auto cat = tool_catalogue();
   ASSERT_EQ(cat.size(), 23u);
-  const std::vector<std::string_view> rail = {"MagicPen", "Pen", "Highlighter", "Eraser",
-                                              "Text",     "Comment", "Audio", "Mover"};
+  const std::vector<std::string_view> rail = {"MagicPen", "Pen",     "Highlighter", "Eraser",
+                                              "Text",     "Comment", "Audio",       "Mover"};
   for (std::size_t i = 0; i < rail.size(); ++i) EXPECT_EQ(cat[i].tool, rail[i]);
   // Every key letter is used once; only the Bar Fixer has none.
   std::set<std::string_view> letters;
@@ -133,7 +133,9 @@ TEST(ChromeKey, EveryToolTypeHasAFaceAndTablesNameRealTools) {
   MenuContext ctx;
   ctx.experimental_audition = true;
   for (const auto& row : tools_menu(ctx))
-    if (!row.separator) EXPECT_TRUE(names.contains(row.tool)) << row.label;
+    if (!row.separator) {
+      EXPECT_TRUE(names.contains(row.tool)) << row.label;
+    }
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ TEST(AcousticPill, StateLabelAndColour) {
     PillInputs in;
     PillState state;
   };
-  for (const Case& c : {Case{{true, true, 0.9f}, PillState::NotSupported}, Case{{false, true, 0.9f}, PillState::Paused},
-                        Case{{false, false, 0.5f}, PillState::Following},
-                        Case{{false, false, 0.49f}, PillState::Listening},
-                        Case{{false, false, std::nullopt}, PillState::Listening}})
+  for (const Case& c :
+       {Case{{true, true, 0.9f}, PillState::NotSupported}, Case{{false, true, 0.9f}, PillState::Paused},
+        Case{{false, false, 0.5f}, PillState::Following}, Case{{false, false, 0.49f}, PillState::Listening},
+        Case{{false, false, std::nullopt}, PillState::Listening}})
     EXPECT_EQ(pill_state(c.in), c.state);
   EXPECT_EQ(pill_label(PillState::Paused), "\U0001F442 Paused");
   EXPECT_EQ(pill_color(PillState::Listening, theme::rgb(0x38, 0x75, 0x22), theme::rgb(0x63, 0x55, 0x46), {}),
@@ -81,7 +81,9 @@ TEST(HandsFree, PillAndFlash) {
   for (const Case& c : {Case{-1, 1.0f}, Case{0.2, 1.0f}, Case{0.35, 0.5f}, Case{0.5, 0.0f}, Case{0.51, std::nullopt}}) {
     const auto o = flash_opacity(c.age);
     ASSERT_EQ(o.has_value(), c.opacity.has_value()) << c.age;
-    if (o) EXPECT_NEAR(*o, *c.opacity, 1e-5) << c.age;
+    if (o) {
+      EXPECT_NEAR(*o, *c.opacity, 1e-5) << c.age;
+    }
   }
 }
 

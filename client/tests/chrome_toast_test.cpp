@@ -29,7 +29,9 @@ TEST(ParticipantToast, OpacityRiseAndRepaint) {
     EXPECT_NEAR(toast_rise(c.age), c.rise, 1e-5) << c.age;
     const auto r = next_repaint(ParticipantToast{"A joined the stand", {}, 0.0}, c.age);
     ASSERT_EQ(r.has_value(), c.repaint.has_value()) << c.age;
-    if (r) EXPECT_NEAR(*r, *c.repaint, 1e-9) << c.age;
+    if (r) {
+      EXPECT_NEAR(*r, *c.repaint, 1e-9) << c.age;
+    }
   }
 }
 
