@@ -1,8 +1,8 @@
 // CPU time of one frame of the board chrome with no renderer: the guitar tool rail (grip, toolbox
 // keys, hub keys with their corners, undo and redo), the notation toolbar with nine marks, the
-// timeline bar, the toasts and the chord layer's tests of the frame. The reference draws the same windows with the toolkit's
-// own plain buttons, as many as the chrome has keys, in the same process and state; the two
-// alternate frame by frame. Prints the medians with their spread and the ratio of each pair.
+// timeline bar, the toasts and the chord layer's tests of the frame. The reference draws the same windows with the
+// toolkit's own plain buttons, as many as the chrome has keys, in the same process and state; the two alternate frame
+// by frame. Prints the medians with their spread and the ratio of each pair.
 #include <time.h>
 
 #include <cstdio>
@@ -108,8 +108,9 @@ struct ChromeFrame {
 void reference_frame() {
   auto window = [](const char* name, ImVec2 at, ImVec2 pivot, int buttons, bool row) {
     ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
-    ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoMove);
     for (int i = 0; i < buttons; ++i) {
       ImGui::PushID(i);
       ImGui::Button("K", ImVec2(36, 36));
@@ -122,8 +123,9 @@ void reference_frame() {
   window("ref_rail", ImVec2(12, 400), ImVec2(0, 0.5f), 14, false);
   window("ref_notation", ImVec2(64, 150), ImVec2(0, 0), 12, false);
   ImGui::SetNextWindowPos(ImVec2(640, 300));
-  ImGui::Begin("ref_toast", nullptr, ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration |
-                                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
+  ImGui::Begin("ref_toast", nullptr,
+               ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoInputs);
   ImGui::TextUnformatted("Saved");
   ImGui::End();
 }

@@ -21,7 +21,8 @@ sh::Modifiers ctrl(bool shift = false) {
 // The window's keys reach the chord layer through the application's input hook and frame.
 TEST(ChromeInApp, ChordsOfTheWindowAct) {
   sh::Harness h;
-  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   ASSERT_TRUE(app.chrome);
   h.run_frame(app);
@@ -66,10 +67,12 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   std::filesystem::create_directories(dir);
   const auto pdf = dir / "score.pdf";
   const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
   sh::Harness h;
-  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   ASSERT_TRUE(app.open_file_path(pdf));
   for (int i = 0; i < 3; ++i) h.run_frame(app);
@@ -108,9 +111,11 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   std::filesystem::create_directories(dir);
   const auto pdf = dir / "score.pdf";
   const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   sh::Harness h;
-  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   ASSERT_TRUE(app.open_file_path(pdf));
   app.rails->shown = {false, false, false, false, true};
@@ -156,9 +161,11 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   std::filesystem::create_directories(dir);
   const auto pdf = dir / "score.pdf";
   const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   sh::Harness h;
-  auto holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   ASSERT_TRUE(app.open_file_path(pdf));
   for (int i = 0; i < 4; ++i) h.run_frame(app);

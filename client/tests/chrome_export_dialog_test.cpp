@@ -55,10 +55,11 @@ TEST(ExportNames, HostileTextStaysOneComponent) {
   struct Case {
     std::string_view in, out;
   };
-  for (const Case& c : {Case{"Allegro", "Allegro"}, Case{"../x", "_x"}, Case{"a/b", "a_b"}, Case{"..", "Score"},
-                        Case{".", "Score"}, Case{"", "Score"}, Case{"c:\\win", "c:_win"},
-                        Case{std::string_view("a\0b", 3), "a_b"}, Case{"tab\there\n", "tab_here_"},
-                        Case{".hidden", "hidden"}, Case{"ends. ", "ends"}, Case{"Largo \xE2\x80\x94 molto", "Largo \xE2\x80\x94 molto"}})
+  for (const Case& c :
+       {Case{"Allegro", "Allegro"}, Case{"../x", "_x"}, Case{"a/b", "a_b"}, Case{"..", "Score"}, Case{".", "Score"},
+        Case{"", "Score"}, Case{"c:\\win", "c:_win"}, Case{std::string_view("a\0b", 3), "a_b"},
+        Case{"tab\there\n", "tab_here_"}, Case{".hidden", "hidden"}, Case{"ends. ", "ends"},
+        Case{"Largo \xE2\x80\x94 molto", "Largo \xE2\x80\x94 molto"}})
     EXPECT_EQ(safe_file_component(c.in), c.out) << c.in;
   // Long names are cut at a character boundary.
   std::string long_name;

@@ -11,8 +11,9 @@ using theme::testing::Harness;
 
 Key tool_key(std::string_view tool, bool selected = false, bool enabled = true) {
   const RailFace& f = rail_face(tool);
-  return Key{f.face, tool_key_name(tool), std::string(f.label), std::string(f.key_letter), std::string(f.hint), 36,
-             selected, enabled};
+  return Key{
+      f.face, tool_key_name(tool), std::string(f.label), std::string(f.key_letter), std::string(f.hint), 36, selected,
+      enabled};
 }
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
@@ -25,7 +26,8 @@ TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
     begin_frame(reg);
     results.clear();
     show_island(reg, "tool_rail", Pivot::LeftCenter, {12, 400}, 1, AppTheme::SonataGold, [&] {
-      for (auto t : {"MagicPen", "Pen", "Highlighter"}) results.push_back(show_key(reg, tool_key(t, t == std::string("Pen")), AppTheme::SonataGold));
+      for (auto t : {"MagicPen", "Pen", "Highlighter"})
+        results.push_back(show_key(reg, tool_key(t, t == std::string("Pen")), AppTheme::SonataGold));
       results.push_back(show_key(reg, tool_key("Text", false, false), AppTheme::SonataGold));
     });
   };
@@ -93,7 +95,8 @@ TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
   auto has = [](const theme::Shapes& s, auto pred) { return std::any_of(s.begin(), s.end(), pred); };
   const auto lit = key_shapes(tool_key("LhStamp", true), r, false, 0, AppTheme::DarkRosewood);
   EXPECT_TRUE(has(lit, [](auto& s) { return std::holds_alternative<theme::ShadowShape>(s); }));
-  const auto text = std::find_if(lit.begin(), lit.end(), [](auto& s) { return std::holds_alternative<theme::TextShape>(s); });
+  const auto text =
+      std::find_if(lit.begin(), lit.end(), [](auto& s) { return std::holds_alternative<theme::TextShape>(s); });
   ASSERT_NE(text, lit.end());
   EXPECT_FLOAT_EQ(std::get<theme::TextShape>(*text).size, 16.2f);
   EXPECT_EQ(std::get<theme::TextShape>(*text).color, kDarkInk);
@@ -104,8 +107,9 @@ TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
   EXPECT_EQ(off.size(), 1u);  // a disabled key does not light on hover
   EXPECT_EQ(std::get<theme::TextShape>(off[0]).color, theme::rgb(0x7D, 0x6D, 0x5C));
   const auto slider = slider_shapes(Rect::from_size({0, 0}, kSliderSize), 80, 10, false, AppTheme::SonataGold);
-  EXPECT_EQ(std::count_if(slider.begin(), slider.end(), [](auto& s) { return std::holds_alternative<theme::LineShape>(s); }),
-            2 + 81);
+  EXPECT_EQ(
+      std::count_if(slider.begin(), slider.end(), [](auto& s) { return std::holds_alternative<theme::LineShape>(s); }),
+      2 + 81);
   EXPECT_EQ(grip_shapes(Rect{{0, 0}, {36, 8}}, 0, AppTheme::Spruce).size(), 6u);
 }
 

@@ -29,9 +29,9 @@ TEST(ChromeRegistry, FirstRecordWinsEdgesCountAndBeginFrameEmpties) {
     Vec2 p;
     bool covered;
   };
-  for (const Case& c : {Case{{10, 20}, true}, Case{{50, 80}, true}, Case{{10, 80}, true}, Case{{30, 50}, true},
-                        Case{{9.99f, 50}, false}, Case{{50.01f, 50}, false}, Case{{30, 80.01f}, false},
-                        Case{{110, 110}, false}})
+  for (const Case& c :
+       {Case{{10, 20}, true}, Case{{50, 80}, true}, Case{{10, 80}, true}, Case{{30, 50}, true},
+        Case{{9.99f, 50}, false}, Case{{50.01f, 50}, false}, Case{{30, 80.01f}, false}, Case{{110, 110}, false}})
     EXPECT_EQ(covers(reg, c.p), c.covered) << c.p.x << "," << c.p.y;
   begin_frame(reg);
   EXPECT_FALSE(rect_of(reg, "tool_rail"));
@@ -70,7 +70,7 @@ TEST(ScrollDim, DimsWhileMovingAndReturnsAfterTheHold) {
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.075), 0.75f);  // half way down after half the transition
   m.last_motion = 10.15;
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.15), 0.5f);
-  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.30), 0.5f);   // 0.15 s after the movement: still moving
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.30), 0.5f);    // 0.15 s after the movement: still moving
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.375), 0.75f);  // moving ended at 10.33; half way back
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 11.0), 1.0f);
 }
@@ -81,10 +81,10 @@ TEST(IslandPlacement, PivotLiesAtThePoint) {
     Pivot pivot;
     Vec2 min;
   };
-  for (const Case& c : {Case{Pivot::LeftTop, {100, 50}}, Case{Pivot::CenterTop, {80, 50}},
-                        Case{Pivot::RightTop, {60, 50}}, Case{Pivot::LeftCenter, {100, 40}},
-                        Case{Pivot::Center, {80, 40}}, Case{Pivot::RightBottom, {60, 30}},
-                        Case{Pivot::CenterBottom, {80, 30}}}) {
+  for (const Case& c :
+       {Case{Pivot::LeftTop, {100, 50}}, Case{Pivot::CenterTop, {80, 50}}, Case{Pivot::RightTop, {60, 50}},
+        Case{Pivot::LeftCenter, {100, 40}}, Case{Pivot::Center, {80, 40}}, Case{Pivot::RightBottom, {60, 30}},
+        Case{Pivot::CenterBottom, {80, 30}}}) {
     const Rect r = place(c.pivot, {100, 50}, size);
     EXPECT_EQ(r.min, c.min) << static_cast<int>(c.pivot);
     EXPECT_EQ(r.max, c.min + size);

@@ -41,10 +41,10 @@ TEST(Launch, SystemLauncherPassesArgumentsVerbatim) {
 }
 
 TEST(Launch, FileDialogsAndTheQueuedPath) {
-  EXPECT_EQ(save_dialog_argv("Export Score", "Suite - 1 I.mxl", "Compressed MusicXML", "mxl"),
-            (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                      "--title=Export Score", "--filename=Suite - 1 I.mxl",
-                                      "--file-filter=Compressed MusicXML | *.mxl"}));
+  EXPECT_EQ(
+      save_dialog_argv("Export Score", "Suite - 1 I.mxl", "Compressed MusicXML", "mxl"),
+      (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Export Score",
+                                "--filename=Suite - 1 I.mxl", "--file-filter=Compressed MusicXML | *.mxl"}));
   EXPECT_EQ(chosen_path(std::string("/home/a/b c.mxl\n")), std::filesystem::path("/home/a/b c.mxl"));
   EXPECT_EQ(chosen_path(std::string("\n")), std::nullopt);
   EXPECT_EQ(chosen_path(std::nullopt), std::nullopt);

@@ -53,7 +53,8 @@ TEST(Menus, CollaborationMatrix) {
 TEST(Menus, PastTimelineAndNoDocumentReduceTheMenus) {
   MenuContext past = context(AppMode::LocalDocument);
   past.timeline_past = true;
-  EXPECT_EQ(bar_titles(past), (std::vector<std::string>{"File", "Edit", "View", "Navigation", "Collaboration", "Help"}));
+  EXPECT_EQ(bar_titles(past),
+            (std::vector<std::string>{"File", "Edit", "View", "Navigation", "Collaboration", "Help"}));
   EXPECT_EQ(bar_titles(context(AppMode::Dashboard)).size(), 7u);
   EXPECT_EQ(bar_titles(context(AppMode::Dashboard))[3], "Tools");
   EXPECT_EQ(shown(edit_menu(past)),
@@ -63,11 +64,16 @@ TEST(Menus, PastTimelineAndNoDocumentReduceTheMenus) {
   EXPECT_TRUE(std::none_of(file_past.begin(), file_past.end(), [](auto& r) { return r.first == "Add Pages..."; }));
 
   const auto none = shown(file_menu(context(AppMode::Dashboard)));
-  const std::vector<std::pair<std::string, bool>> expected = {
-      {"Open File...", true},         {"Import forScore Collection...", true}, {"Export Library\u2026", true},
-      {"Import Library\u2026", true}, {"Add Pages...", false},                 {"Insert Blank Page...", false},
-      {"Save", true},                 {"Save As...", true},                    {"Export to PDF", true},
-      {"Quit", true}};
+  const std::vector<std::pair<std::string, bool>> expected = {{"Open File...", true},
+                                                              {"Import forScore Collection...", true},
+                                                              {"Export Library\u2026", true},
+                                                              {"Import Library\u2026", true},
+                                                              {"Add Pages...", false},
+                                                              {"Insert Blank Page...", false},
+                                                              {"Save", true},
+                                                              {"Save As...", true},
+                                                              {"Export to PDF", true},
+                                                              {"Quit", true}};
   EXPECT_EQ(none, expected);
   const auto open = shown(file_menu(context(AppMode::LocalDocument)));
   EXPECT_EQ(open.size(), expected.size() + 1);
@@ -98,10 +104,25 @@ TEST(Menus, ToolsMenuFacesOrderAndExperimentalEntry) {
   auto rows = tools_menu(c);
   std::vector<std::string> labels;
   for (auto& r : rows) labels.push_back(r.separator ? "|" : r.label + "/" + r.shortcut);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Pencil/P", "Magic Pen/W", "Highlighter/H", "Eraser/E", "Bar Fixer/",
-                                              "Text/T", "Comment/C", "Audio/A", "Mover/V", "|", "Barre/B", "Ligado/L",
-                                              "Voice Highlighter/D", "ZORV Stamp/S", "LH Fingering/F",
-                                              "String Number/N", "Notation/M", "Metric Ruler/R", "Masking Tape/K",
+  EXPECT_EQ(labels, (std::vector<std::string>{"Pencil/P",
+                                              "Magic Pen/W",
+                                              "Highlighter/H",
+                                              "Eraser/E",
+                                              "Bar Fixer/",
+                                              "Text/T",
+                                              "Comment/C",
+                                              "Audio/A",
+                                              "Mover/V",
+                                              "|",
+                                              "Barre/B",
+                                              "Ligado/L",
+                                              "Voice Highlighter/D",
+                                              "ZORV Stamp/S",
+                                              "LH Fingering/F",
+                                              "String Number/N",
+                                              "Notation/M",
+                                              "Metric Ruler/R",
+                                              "Masking Tape/K",
                                               "Fretboard/G"}));
   EXPECT_TRUE(rows[3].selected);
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.selected; }), 1);

@@ -33,7 +33,8 @@ TEST(NotationItems, CapOfNineMovesAndStoredText) {
   };
   for (const Case& c : {Case{std::nullopt, "Staccato,Natural,Sharp,Flat"}, Case{"", ""},
                         Case{" fermata , SHARP,bogus,Sharp", "Fermata,Sharp"},
-                        Case{"Staccato,Natural,Sharp,Flat,Accent,Tenuto,Fermata,Marcato,Trill,Mordent", "Staccato,Natural,Sharp,Flat,Accent,Tenuto,Fermata,Marcato,Trill"}})
+                        Case{"Staccato,Natural,Sharp,Flat,Accent,Tenuto,Fermata,Marcato,Trill,Mordent",
+                             "Staccato,Natural,Sharp,Flat,Accent,Tenuto,Fermata,Marcato,Trill"}})
     EXPECT_EQ(NotationToolbarItems::decode(c.text).encode(), c.encoded) << c.text.value_or("(absent)");
 }
 
@@ -107,13 +108,15 @@ TEST(NotationToolbar, GripPlacesSavesAndDocks) {
 
 TEST(NotationToolbar, PlaceAnimationDragTargetAndPicker) {
   const Rect rail{{12, 100}, {56, 600}};
-  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, std::nullopt, std::nullopt, std::nullopt), (Vec2{64, 100}));
+  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, std::nullopt, std::nullopt, std::nullopt),
+            (Vec2{64, 100}));
   EXPECT_EQ(docked_position(std::nullopt, Rect{{0, 20}, {800, 800}}, std::nullopt, std::nullopt, std::nullopt),
             (Vec2{12, 32}));
   // The settings pill overlaps the span and reaches below the top: pushed under it; the tip pill
   // does not overlap.
-  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, Rect{{50, 30}, {400, 120}}, Rect{{500, 0}, {700, 300}}),
-            (Vec2{64, 126}));
+  EXPECT_EQ(
+      docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, Rect{{50, 30}, {400, 120}}, Rect{{500, 0}, {700, 300}}),
+      (Vec2{64, 126}));
   EXPECT_FLOAT_EQ(appear_eased(1.0, 1.0), 0);
   EXPECT_FLOAT_EQ(appear_eased(1.11, 1.0), 1 - 0.125f);
   EXPECT_FLOAT_EQ(appear_eased(5, 1.0), 1);

@@ -36,9 +36,9 @@ TEST(CropDialog, AutoCropPerTurnAndReset) {
     uint16_t turn;
     NormRect expect;
   };
-  for (const Case& c : {Case{0, {0.1f, 0.05f, 0.8f, 0.9f}}, Case{90, {0.1f, 0.1f, 0.95f, 0.8f}},
-                        Case{180, {0.2f, 0.1f, 0.9f, 0.95f}}, Case{270, {0.05f, 0.2f, 0.9f, 0.9f}},
-                        Case{45, {0.1f, 0.05f, 0.8f, 0.9f}}}) {
+  for (const Case& c :
+       {Case{0, {0.1f, 0.05f, 0.8f, 0.9f}}, Case{90, {0.1f, 0.1f, 0.95f, 0.8f}}, Case{180, {0.2f, 0.1f, 0.9f, 0.95f}},
+        Case{270, {0.05f, 0.2f, 0.9f, 0.9f}}, Case{45, {0.1f, 0.05f, 0.8f, 0.9f}}}) {
     CropModalState s;
     s.detected = d;
     s.crop.rotation_degrees = c.turn;
@@ -111,8 +111,8 @@ TEST(BlankDialog, PageCountFieldAndCaption) {
     uint64_t n;
   };
   for (const Case& c : {Case{"250", 100}, Case{"abc", 1}, Case{"", 1}, Case{"+", 1}, Case{"-", 1}, Case{" 12 ", 12},
-                        Case{"+7", 7}, Case{"0", 1}, Case{"-3", 1}, Case{"99999999999999999999999", 1},
-                        Case{"4x", 1}, Case{"++4", 1}, Case{"100", 100}})
+                        Case{"+7", 7}, Case{"0", 1}, Case{"-3", 1}, Case{"99999999999999999999999", 1}, Case{"4x", 1},
+                        Case{"++4", 1}, Case{"100", 100}})
     EXPECT_EQ(parse_page_count(c.text), c.n) << c.text;
   BlankModalState s;
   s.page_count = 1;
@@ -155,14 +155,16 @@ TEST(BlankDialog, NewScorePassesQpdfWithLetterPages) {
   ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(bytes));
   const auto& b = std::get<std::vector<uint8_t>>(bytes);
   const auto path = std::filesystem::temp_directory_path() / ("chrome_blank_" + std::to_string(::getpid()) + ".pdf");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   const auto check = test_support::run_tool({"qpdf", "--check", path.string()});
   EXPECT_TRUE(check.ok()) << check.out << check.err;
   const auto info = test_support::run_tool({"pdfinfo", "-f", "1", "-l", "3", path.string()});
   ASSERT_TRUE(info.ok()) << info.err;
   EXPECT_TRUE(std::regex_search(info.out, std::regex(R"(\nPages: +3\n)"))) << info.out;
   const std::regex size_line(R"(Page +\d+ size: +612 x 792 pts)");
-  EXPECT_EQ(std::distance(std::sregex_iterator(info.out.begin(), info.out.end(), size_line), std::sregex_iterator()), 3);
+  EXPECT_EQ(std::distance(std::sregex_iterator(info.out.begin(), info.out.end(), size_line), std::sregex_iterator()),
+            3);
   std::filesystem::remove(path);
 }
 

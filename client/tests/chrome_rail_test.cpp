@@ -31,10 +31,12 @@ TEST(ToolRail, NamesAndHubsOrderedByProfile) {
            {0, {Instrument::Voice}, {"Barres & Voices", "Fingering & Stamps", "Rhythm & Diagrams"}},
            {3, {Instrument::Piano}, {"Pedaling & Touch", "Fingering & Hands", "Voicing & Harmony"}},
            {2, {Instrument::Strings}, {"Bow & Articulation", "Left Hand & Intonation", "Expression & Pulse"}},
-           {2, {Instrument::Piano, Instrument::Guitar}, {"Bow & Articulation", "Left Hand & Intonation", "Expression & Pulse"}},
+           {2,
+            {Instrument::Piano, Instrument::Guitar},
+            {"Bow & Articulation", "Left Hand & Intonation", "Expression & Pulse"}},
        })
     EXPECT_EQ(captions(rail_hubs(c.rail, false, false, c.profile)), c.order) << int(c.rail);
-  EXPECT_TRUE(rail_hubs(0, true, false, {}).empty());  // full-screen reading
+  EXPECT_TRUE(rail_hubs(0, true, false, {}).empty());   // full-screen reading
   EXPECT_TRUE(rail_hubs(1, false, false, {}).empty());  // the music rail has plain keys
   EXPECT_EQ(rail_hubs(0, false, false, {})[2].tools.size(), 5u);
   EXPECT_EQ(rail_hubs(0, false, true, {})[2].tools.back(), "PassageAudition");
@@ -78,11 +80,10 @@ TEST(ToolRail, GripEditsTheStoredPositionsAsPythonReadsThem) {
   EXPECT_FALSE(rail_grip_stopped(cfg.rail_positions, "main"));
   rail_grip_drag(cfg.rail_positions, "main", {12, 400}, {1, 1});
   const auto read = [&](const history::HistoryConfig& c) {
-    const auto r = test_support::run_tool(
-        {"python3", "-c",
-         "import json,sys; d=json.loads(sys.argv[1])['rail_positions']; "
-         "print(';'.join(f'{k}={v[0]},{v[1]}' for k,v in sorted(d.items())))",
-         history::write_history_json(c)});
+    const auto r = test_support::run_tool({"python3", "-c",
+                                           "import json,sys; d=json.loads(sys.argv[1])['rail_positions']; "
+                                           "print(';'.join(f'{k}={v[0]},{v[1]}' for k,v in sorted(d.items())))",
+                                           history::write_history_json(c)});
     EXPECT_TRUE(r.ok()) << r.err;
     return r.out_lines().empty() ? std::string() : r.out_lines()[0];
   };

@@ -94,7 +94,8 @@ struct ScreensApp : shell::App {
     show_timeline_bar(reg, {screen, &index, index.moments[7], false, 1}, th);
     if (++frame_in_theme >= 8) {
       pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0}, std::make_shared<Read>(&pictures->back()));
+      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
+                                std::make_shared<Read>(&pictures->back()));
       frame_in_theme = 0;
       if (++theme == client::theme::kThemeCount) {
         frame.close_window();
@@ -163,13 +164,13 @@ int run_inside(const std::filesystem::path& refs) {
   options.state_dir = std::filesystem::temp_directory_path() / ("chrome_screens_state_" + std::to_string(::getpid()));
   options.persist_window = false;
   options.vsync = false;
-  auto result = shell::run("Tessaline", std::move(options),
-                           [&](shell::CreationContext& cc) {
-                             // The fonts are built here, before the window uploads the glyph atlas.
-                             client::theme::apply_style(cc.imgui, AppTheme::SonataGold);
-                             return std::make_unique<ScreensApp>(&pictures);
-                           });
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("chrome_screens_state_" + std::to_string(::getpid())));
+  auto result = shell::run("Tessaline", std::move(options), [&](shell::CreationContext& cc) {
+    // The fonts are built here, before the window uploads the glyph atlas.
+    client::theme::apply_style(cc.imgui, AppTheme::SonataGold);
+    return std::make_unique<ScreensApp>(&pictures);
+  });
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                              ("chrome_screens_state_" + std::to_string(::getpid())));
   if (!result) {
     std::printf("[FAIL] the window ran: %s\n", result.error().c_str());
     return 1;

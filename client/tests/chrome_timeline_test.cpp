@@ -32,14 +32,14 @@ class ZoneGuard {
 // GNU date formats the same instants in the same zones.
 TEST(TimelineMoments, FormatAgreesWithGnuDate) {
   ASSERT_TRUE(test_support::require_tool("date"));
-  const std::vector<int64_t> times = {0, 1709564829000, 1709564829999, -1, 1700000000123, 951782400000,
-                                      1719792000500, 4102444800000};
+  const std::vector<int64_t> times = {
+      0, 1709564829000, 1709564829999, -1, 1700000000123, 951782400000, 1719792000500, 4102444800000};
   for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "Pacific/Kiritimati"}) {
     ZoneGuard guard(zone);
     for (int64_t t : times) {
       const int64_t secs = t >= 0 ? t / 1000 : (t - 999) / 1000;
-      const auto r = test_support::run_tool(
-          {"env", std::string("TZ=") + zone, "LC_ALL=C", "date", "-d", "@" + std::to_string(secs), "+%b %-d, %-I:%M:%S %p"});
+      const auto r = test_support::run_tool({"env", std::string("TZ=") + zone, "LC_ALL=C", "date", "-d",
+                                             "@" + std::to_string(secs), "+%b %-d, %-I:%M:%S %p"});
       ASSERT_TRUE(r.ok()) << r.err;
       ASSERT_EQ(r.out_lines().size(), 1u);
       EXPECT_EQ(format_moment(t), r.out_lines()[0]) << zone << " " << t;
@@ -64,10 +64,11 @@ TEST(TimelineTexts, CaptionAndBannerInEveryState) {
     const char* caption;
     const char* banner;
   };
-  for (const Case& c : {Case{std::nullopt, "Present \u00B7 3 of 3", "Rehearsal History (Jan 1, 12:00:03 AM)"},
-                        Case{2500, "2 of 3 \u00B7 Barre \u00B7 Jan 1, 12:00:02 AM", "Rehearsal History (Jan 1, 12:00:02 AM)"},
-                        Case{999, "0 of 3 \u00B7 Before the first mark", "Rehearsal History (before the first mark)"},
-                        Case{1000, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM", "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
+  for (const Case& c :
+       {Case{std::nullopt, "Present \u00B7 3 of 3", "Rehearsal History (Jan 1, 12:00:03 AM)"},
+        Case{2500, "2 of 3 \u00B7 Barre \u00B7 Jan 1, 12:00:02 AM", "Rehearsal History (Jan 1, 12:00:02 AM)"},
+        Case{999, "0 of 3 \u00B7 Before the first mark", "Rehearsal History (before the first mark)"},
+        Case{1000, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM", "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
     EXPECT_EQ(caption(idx, c.position), c.caption);
     EXPECT_EQ(banner_title(idx, c.position), c.banner);
   }

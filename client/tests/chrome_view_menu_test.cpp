@@ -75,8 +75,8 @@ TEST(FingeringFilterMenu, BitsStorageAndRows) {
   FingeringFilter f;
   int64_t stored = 0;
   std::vector<int64_t> writes;
-  for (FingeringClick c : {FingeringClick::HideAll, FingeringClick::ShowAll, FingeringClick::ShowAll,
-                           FingeringClick::Right}) {
+  for (FingeringClick c :
+       {FingeringClick::HideAll, FingeringClick::ShowAll, FingeringClick::ShowAll, FingeringClick::Right}) {
     f = clicked(f, c);
     if (auto s = fingering_to_store(f, stored)) {
       stored = *s;
@@ -108,7 +108,8 @@ TEST(ViewMenu, RowsFollowTheState) {
   EXPECT_FALSE(find(rows, "Single Page")->row.enabled);
   EXPECT_EQ(find(rows, "Two Pages")->hover, "Following the presenter's page layout.");
   EXPECT_FALSE(find(rows, "Crop & Rotate Margins\u2026")->row.enabled);  // a guest
-  EXPECT_EQ(find(rows, "Crop & Rotate Margins\u2026")->hover, "Only the room host can crop and rotate document margins.");
+  EXPECT_EQ(find(rows, "Crop & Rotate Margins\u2026")->hover,
+            "Only the room host can crop and rotate document margins.");
   EXPECT_NE(find(rows, "Connected Users"), nullptr);
   EXPECT_EQ(find(rows, "Transpose\u2026"), nullptr);
   EXPECT_EQ(find(rows, "Peek All"), nullptr);

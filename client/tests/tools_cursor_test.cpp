@@ -21,8 +21,9 @@ TEST(ToolCursor, PenTipSitsTwoPointsOutsideTheRingAt45Degrees) {
   }
   theme::Shapes out;
   paint_face(out, face, {{0, 0}, {20, 20}}, p);
-  for (const auto& s : out) EXPECT_FALSE(std::holds_alternative<theme::LineShape>(s) &&
-                                         std::get<theme::LineShape>(s).a.y == p.y);  // no crosshair
+  for (const auto& s : out)
+    EXPECT_FALSE(std::holds_alternative<theme::LineShape>(s) &&
+                 std::get<theme::LineShape>(s).a.y == p.y);  // no crosshair
 }
 
 TEST(ToolCursor, BadgesStandAboveRightWithACrosshair) {
@@ -87,7 +88,7 @@ TEST(ToolCursor, OneFaceForTwoPages) {
   EXPECT_EQ(record.drawn, ToolType::Text);
   record.new_frame();
   EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, right, false, false, std::nullopt));  // preference off
-  EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, right, true, true, std::nullopt));   // locked
+  EXPECT_FALSE(draw_face_on_page(out, record, ToolType::Text, p, right, true, true, std::nullopt));    // locked
 }
 
 TEST(ToolCursor, InkRing) {

@@ -32,8 +32,15 @@ struct Fixture {
   crdt::StateVector last_sent;
   std::vector<std::string> forgotten;
   int comment_refreshes = 0;
-  EraseTarget target{doc, state, &room, &last_sent, nullptr, nullptr, nullptr,
-                     [this](const SelectedItem& s) { forgotten.push_back(s.id); }, [this] { ++comment_refreshes; }};
+  EraseTarget target{doc,
+                     state,
+                     &room,
+                     &last_sent,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     [this](const SelectedItem& s) { forgotten.push_back(s.id); },
+                     [this] { ++comment_refreshes; }};
   OwnerErase queue;
   // Strokes 100 points apart along y = 0.5 on a 1000-point page.
   void strokes(std::initializer_list<std::pair<const char*, const char*>> marks) {
@@ -65,9 +72,9 @@ TEST(Eraser, MatrixOfRoleOwnerAndMutedRoom) {
   };
   using O = EraseOutcome;
   const Case cases[] = {
-      {Role::Solo, false, "other", O::Erased}, {Role::Solo, false, "me", O::Erased},
-      {Role::Host, false, "other", O::Queued}, {Role::Host, true, "other", O::Erased},
-      {Role::Host, false, "me", O::Erased},    {Role::Guest, false, "other", O::Nothing},
+      {Role::Solo, false, "other", O::Erased},  {Role::Solo, false, "me", O::Erased},
+      {Role::Host, false, "other", O::Queued},  {Role::Host, true, "other", O::Erased},
+      {Role::Host, false, "me", O::Erased},     {Role::Guest, false, "other", O::Nothing},
       {Role::Guest, true, "other", O::Nothing}, {Role::Guest, false, "me", O::Erased},
   };
   for (const auto& c : cases) {
@@ -229,7 +236,7 @@ TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
     in >> bytes >> k >> audio;
     EXPECT_EQ(k, keys[i]) << lines[i];
     EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
-    if (i > 0) EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
+    if (i > 0) EXPECT_LT(bytes, 100u) << lines[i];     // a delete-set delta, not the document
   }
 }
 
@@ -266,8 +273,11 @@ TEST(AccessFilters, MoveAndViewFilters) {
     const char* id;
     bool may_move;
   };
-  const Case cases[] = {{Role::Solo, "theirs", true}, {Role::Host, "theirs", false}, {Role::Guest, "theirs", false},
-                        {Role::Guest, "mine", true},  {Role::Solo, "gone", false}};
+  const Case cases[] = {{Role::Solo, "theirs", true},
+                        {Role::Host, "theirs", false},
+                        {Role::Guest, "theirs", false},
+                        {Role::Guest, "mine", true},
+                        {Role::Solo, "gone", false}};
   for (const auto& c : cases)
     EXPECT_EQ(may_move_selection(ctx(c.role), doc, {SelKind::Stroke, c.id}), c.may_move) << int(c.role) << c.id;
   auto c = ctx(Role::Solo);

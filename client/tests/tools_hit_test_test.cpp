@@ -128,8 +128,8 @@ TEST(HitTest, TolerancesAtScaleTwo) {
     std::optional<SelKind> kind;
   };
   const Case cases[] = {
-      {0.524f, 0.5f, SelKind::Comment},  {0.526f, 0.5f, std::nullopt},  // 25 screen points
-      {0.2f, 0.224f, SelKind::Audio},    {0.2f, 0.226f, std::nullopt},
+      {0.524f, 0.5f, SelKind::Comment},      {0.526f, 0.5f, std::nullopt},  // 25 screen points
+      {0.2f, 0.224f, SelKind::Audio},        {0.2f, 0.226f, std::nullopt},
       {0.75f, 0.807f, SelKind::MaskingTape}, {0.75f, 0.809f, std::nullopt},  // 4 page points = 8 screen
   };
   for (const auto& k : cases) {
@@ -182,8 +182,7 @@ TEST(HitTest, TurnedViewFindsMarksWhereTheyAreShown) {
 
 TEST(HitTest, CacheDecodesEachEntryOncePerChange) {
   crdt::Doc doc;
-  for (int i = 0; i < 50; ++i)
-    put(doc, "strokes_map", stroke("s" + std::to_string(i), "ana", {{0.01f * i, 0.5f}}));
+  for (int i = 0; i < 50; ++i) put(doc, "strokes_map", stroke("s" + std::to_string(i), "ana", {{0.01f * i, 0.5f}}));
   MarkCache cache(doc);
   const auto first = hit(doc, at(0.1f, 0.5f), kAll, 0, &cache);
   ASSERT_TRUE(first);

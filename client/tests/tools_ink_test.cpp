@@ -103,7 +103,8 @@ TEST(Ink, ShiftSnapsStraightLinesTo45Degrees) {
     ASSERT_EQ(s[0].points.size(), 2u);
     EXPECT_NEAR(angle_deg(s[0], 1000, 800), c.angle, 1e-3) << c.end[0] << "," << c.end[1];
     // The same length as drawn.
-    const float len = std::hypot((s[0].points[1][0] - s[0].points[0][0]) * 1000, (s[0].points[1][1] - s[0].points[0][1]) * 800);
+    const float len =
+        std::hypot((s[0].points[1][0] - s[0].points[0][0]) * 1000, (s[0].points[1][1] - s[0].points[0][1]) * 800);
     EXPECT_NEAR(len, std::hypot(c.end[0], c.end[1]), 1e-2);
   }
   // Without Shift the line goes where the pointer is.

@@ -15,8 +15,8 @@ namespace {
 constexpr uint64_t kT = 1767323045678ull;
 std::string id_at(uint64_t ms) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%08llx-%04llx-7abc-8def-0123456789ab",
-                static_cast<unsigned long long>(ms >> 16), static_cast<unsigned long long>(ms & 0xffff));
+  std::snprintf(buf, sizeof buf, "%08llx-%04llx-7abc-8def-0123456789ab", static_cast<unsigned long long>(ms >> 16),
+                static_cast<unsigned long long>(ms & 0xffff));
   return buf;
 }
 
@@ -31,15 +31,8 @@ TEST(MarkupAccess, CreationTimeFromIds) {
   std::string v4 = u;
   v4[14] = '4';
   const Case cases[] = {
-      {u, kT},
-      {"stroke-" + u, kT},
-      {"stroke" + u, 0},  // no dash before the UUID
-      {v4, 0},
-      {upper, kT},
-      {u.substr(1), 0},
-      {"", 0},
-      {"x-" + u.substr(0, 35) + "g", 0},
-      {"-" + u, kT},
+      {u, kT}, {"stroke-" + u, kT}, {"stroke" + u, 0},  // no dash before the UUID
+      {v4, 0}, {upper, kT},         {u.substr(1), 0},  {"", 0}, {"x-" + u.substr(0, 35) + "g", 0}, {"-" + u, kT},
   };
   for (const auto& c : cases) EXPECT_EQ(created_at_ms_from_id(c.id), c.ms) << c.id;
 }
@@ -74,9 +67,9 @@ TEST(MarkupAccess, RecencyBoundaries) {
     bool shown;
   };
   const Case cases[] = {
-      {MarkupRecency::Today, 86'400, true},       {MarkupRecency::Today, 86'401, false},
-      {MarkupRecency::Week, 604'800, true},       {MarkupRecency::Week, 604'801, false},
-      {MarkupRecency::Archive, 2'592'000, true},  {MarkupRecency::Archive, 2'591'999, false},
+      {MarkupRecency::Today, 86'400, true},      {MarkupRecency::Today, 86'401, false},
+      {MarkupRecency::Week, 604'800, true},      {MarkupRecency::Week, 604'801, false},
+      {MarkupRecency::Archive, 2'592'000, true}, {MarkupRecency::Archive, 2'591'999, false},
       {MarkupRecency::Any, 9'000'000, true},
   };
   for (const auto& c : cases) {
@@ -108,10 +101,10 @@ TEST(MarkupAccess, CutoffAndViews) {
     bool shown;
   };
   const Case cases[] = {
-      {MarkupView::Mine, "ana", "ana", true},   {MarkupView::Mine, "ana", "bo", false},
-      {MarkupView::Mine, "", "", false},        {MarkupView::Mine, " ana", "ana", false},
+      {MarkupView::Mine, "ana", "ana", true},    {MarkupView::Mine, "ana", "bo", false},
+      {MarkupView::Mine, "", "", false},         {MarkupView::Mine, " ana", "ana", false},
       {MarkupView::Others, "ana", "ana", false}, {MarkupView::Others, "ana", "bo", true},
-      {MarkupView::Others, "", " ", true},      {MarkupView::Clean, "ana", "ana", false},
+      {MarkupView::Others, "", " ", true},       {MarkupView::Clean, "ana", "ana", false},
       {MarkupView::All, "x", "", true},
   };
   for (const auto& c : cases) {

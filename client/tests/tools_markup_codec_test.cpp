@@ -159,8 +159,8 @@ TEST(MarkupMetrics, TextBoxAndItsMargin) {
     bool hit;
   };
   // Box at (100, 200), 18 × 24.
-  const Case cases[] = {{{95, 200}, true},  {{94.9f, 200}, false}, {{123, 224}, true},
-                        {{123.1f, 224}, false}, {{110, 229}, true}, {{110, 229.1f}, false}};
+  const Case cases[] = {{{95, 200}, true},      {{94.9f, 200}, false}, {{123, 224}, true},
+                        {{123.1f, 224}, false}, {{110, 229}, true},    {{110, 229.1f}, false}};
   for (const auto& c : cases) EXPECT_EQ(text_hit("ab\ncde", c.p, {100, 200}, 10), c.hit) << c.p[0] << "," << c.p[1];
 }
 

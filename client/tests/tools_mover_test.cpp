@@ -42,7 +42,7 @@ TEST(Mover, PageCarryAtOnePointZeroFive) {
   const auto [page, y] = adjust_page_and_y(3, 10, 1.06f);
   EXPECT_EQ(page, 4);
   EXPECT_NEAR(y, 0.01f, 1e-6);
-  EXPECT_EQ(adjust_page_and_y(0, 10, -0.2f).first, 0);   // above the first page: no page, no clamp
+  EXPECT_EQ(adjust_page_and_y(0, 10, -0.2f).first, 0);  // above the first page: no page, no clamp
   EXPECT_FLOAT_EQ(adjust_page_and_y(0, 10, -0.2f).second, -0.2f);
   EXPECT_EQ(adjust_page_and_y(9, 10, 1.5f).first, 9);
   EXPECT_EQ(adjust_page_and_y(2, 10, -0.06f).first, 1);

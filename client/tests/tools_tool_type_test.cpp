@@ -10,15 +10,45 @@ namespace client::tools {
 namespace {
 
 TEST(ToolIds, TableIsByteExactAndInStoredOrder) {
-  const std::vector<std::string> expected{
-      "pen",          "magic_pen",        "highlighter",   "eraser",           "text",
-      "comment",      "audio",            "mover",         "bar_fixer",        "barre",
-      "ligado",       "voice_highlighter", "hairpin",      "lh",               "zorv",
-      "string",       "notation",         "metric_ruler",  "masking_tape",     "fretboard",
-      "passage_audition", "chords",       "staff",         "bow_stamp",        "bow_division",
-      "violin_articulation", "violin_position", "violin_string", "shift_guide", "violin_fingerboard",
-      "violin_harmonic", "piano_fingering", "piano_substitution", "hand_distribution", "piano_keyboard",
-      "piano_pedal_line", "piano_pedal_stamp", "piano_touch", "piano_harmonic_voicing"};
+  const std::vector<std::string> expected{"pen",
+                                          "magic_pen",
+                                          "highlighter",
+                                          "eraser",
+                                          "text",
+                                          "comment",
+                                          "audio",
+                                          "mover",
+                                          "bar_fixer",
+                                          "barre",
+                                          "ligado",
+                                          "voice_highlighter",
+                                          "hairpin",
+                                          "lh",
+                                          "zorv",
+                                          "string",
+                                          "notation",
+                                          "metric_ruler",
+                                          "masking_tape",
+                                          "fretboard",
+                                          "passage_audition",
+                                          "chords",
+                                          "staff",
+                                          "bow_stamp",
+                                          "bow_division",
+                                          "violin_articulation",
+                                          "violin_position",
+                                          "violin_string",
+                                          "shift_guide",
+                                          "violin_fingerboard",
+                                          "violin_harmonic",
+                                          "piano_fingering",
+                                          "piano_substitution",
+                                          "hand_distribution",
+                                          "piano_keyboard",
+                                          "piano_pedal_line",
+                                          "piano_pedal_stamp",
+                                          "piano_touch",
+                                          "piano_harmonic_voicing"};
   const auto table = tool_id_table();
   ASSERT_EQ(table.size(), expected.size());
   std::set<ToolType> tools;
@@ -90,14 +120,29 @@ TEST(ToolIds, ToolForIdKeepsOrderAndDuplicatesAndDropsUnknown) {
 TEST(ToolCatalogue, RowsInOrderWithLettersAndIcons) {
   const auto rows = tool_catalogue();
   ASSERT_EQ(rows.size(), 23u);
-  const ToolType order[] = {ToolType::MagicPen,        ToolType::Pen,         ToolType::Highlighter,
-                            ToolType::Eraser,          ToolType::Text,        ToolType::Comment,
-                            ToolType::Audio,           ToolType::Mover,       ToolType::Barre,
-                            ToolType::Ligado,          ToolType::VoiceHighlighter, ToolType::ZorvStamp,
-                            ToolType::LhStamp,         ToolType::StringStamp, ToolType::NotationStamp,
-                            ToolType::MetricRuler,     ToolType::MaskingTape, ToolType::HairpinGuide,
-                            ToolType::Chords,          ToolType::Staff,       ToolType::FretboardDiagram,
-                            ToolType::PassageAudition, ToolType::BarFixer};
+  const ToolType order[] = {ToolType::MagicPen,
+                            ToolType::Pen,
+                            ToolType::Highlighter,
+                            ToolType::Eraser,
+                            ToolType::Text,
+                            ToolType::Comment,
+                            ToolType::Audio,
+                            ToolType::Mover,
+                            ToolType::Barre,
+                            ToolType::Ligado,
+                            ToolType::VoiceHighlighter,
+                            ToolType::ZorvStamp,
+                            ToolType::LhStamp,
+                            ToolType::StringStamp,
+                            ToolType::NotationStamp,
+                            ToolType::MetricRuler,
+                            ToolType::MaskingTape,
+                            ToolType::HairpinGuide,
+                            ToolType::Chords,
+                            ToolType::Staff,
+                            ToolType::FretboardDiagram,
+                            ToolType::PassageAudition,
+                            ToolType::BarFixer};
   const std::string keys = "WPHETCAVBLDSFNMRKIJXGU";
   std::set<std::string_view> letters;
   for (std::size_t i = 0; i < rows.size(); ++i) {

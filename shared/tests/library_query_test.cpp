@@ -425,9 +425,8 @@ TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
   std::string fixtures = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
   std::string copy = ::testing::TempDir() + "library_meta.pdf";
   ASSERT_EQ(run({"cp", fixtures + "etude.pdf", copy}), "");
-  std::string exif =
-      run({"exiftool", "-q", "-overwrite_original", "-Author=Fryderyk Chopin & George Sand", "-Subject=Romantic",
-           "-Keywords=Piano; Nocturne, piano", copy});
+  std::string exif = run({"exiftool", "-q", "-overwrite_original", "-Author=Fryderyk Chopin & George Sand",
+                          "-Subject=Romantic", "-Keywords=Piano; Nocturne, piano", copy});
   ASSERT_EQ(exif, "") << "exiftool is needed (run scripts/install-deps)";
   std::string bytes = read_file(copy);
   auto h = sniff_pdf_header(bytes_of(bytes));

@@ -44,9 +44,9 @@ std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
 void favorites_changed(app::PdfViewerApp& app, const FavoriteTools& list) {
   history::HistoryConfig& config = app.history->config;
   config.favorite_tools = list.ids;
-  config.favorite_tools_changed_at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::system_clock::now().time_since_epoch())
-                                            .count();
+  config.favorite_tools_changed_at_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   config.favorite_tools_dirty = true;
   app.history->save();
 }
@@ -183,19 +183,14 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   set_scrolling(s.dim, s.motion, now);
   for (ChordAction a : s.pending_actions) {
     switch (a) {
-      case ChordAction::Quit:
-        f.close_window();
-        break;
-      case ChordAction::ToggleFullScreen:
-        f.set_fullscreen(!f.fullscreen());
-        break;
+      case ChordAction::Quit: f.close_window(); break;
+      case ChordAction::ToggleFullScreen: f.set_fullscreen(!f.fullscreen()); break;
       case ChordAction::Dismiss:
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
         if (f.fullscreen()) f.set_fullscreen(false);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   s.pending_actions.clear();

@@ -27,7 +27,7 @@ struct ChromeState {
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;
   std::optional<std::size_t> open_flyout;
-  std::optional<Vec2> rail_size;  // the rail island's size in the previous frame
+  std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;

@@ -70,11 +70,14 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
     const bool selected = s.swatch_selected(sw.color);
     theme::Shapes shapes;
     const theme::Rect block{{p.x, p.y}, {p.x + 68, p.y + 34}};
-    const theme::Stroke outline = selected ? theme::Stroke{2, theme::rgb(0xE8, 0xB6, 0x65)}
+    const theme::Stroke outline = selected  ? theme::Stroke{2, theme::rgb(0xE8, 0xB6, 0x65)}
                                   : hovered ? theme::Stroke{1, theme::rgb(0x5A, 0x4A, 0x38)}
                                             : theme::Stroke{1, tk.border};
     shapes.push_back(theme::RectShape{block, 12, page_color(sw.color), outline});
-    shapes.push_back(theme::TextShape{{p.x + 34, p.y + 50 - 7}, {0.5f, 1}, std::string(sw.label), 10,
+    shapes.push_back(theme::TextShape{{p.x + 34, p.y + 50 - 7},
+                                      {0.5f, 1},
+                                      std::string(sw.label),
+                                      10,
                                       theme::Family::Proportional,
                                       selected ? theme::rgb(0xE8, 0xB6, 0x65) : theme::rgb(0x96, 0x8E, 0x84)});
     theme::paint(ImGui::GetWindowDrawList(), shapes);
@@ -87,7 +90,8 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
   theme::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
   ImGui::SameLine();
   std::string hex = s.hex_text;
-  if (theme::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional, theme::style_fields, 120, 32, 8)
+  if (theme::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional, theme::style_fields, 120, 32,
+                         8)
           .changed)
     s.choose_custom(hex);
   if (s.error) {
@@ -98,7 +102,8 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
     gap(16);
     theme::eyebrow("WHERE");
     gap(8);
-    if (theme::toggle_chip("Append to end", at_start == BlankPlacement::After).clicked) s.placement = BlankPlacement::After;
+    if (theme::toggle_chip("Append to end", at_start == BlankPlacement::After).clicked)
+      s.placement = BlankPlacement::After;
     ImGui::SameLine();
     if (theme::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before).clicked)
       s.placement = BlankPlacement::Before;

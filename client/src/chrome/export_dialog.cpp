@@ -16,8 +16,7 @@ std::string_view source_explanation(uint8_t source) {
 
 std::string_view mode_explanation(uint8_t mode) {
   switch (mode) {
-    case 0:
-      return "Export only when enough bars qualify; the others become rests.";
+    case 0: return "Export only when enough bars qualify; the others become rests.";
     case 1:
       return "Always export; unverified bars carry a note above the staff, a numbered mark (?1, ?2) to Find them by, "
              "and red notes.";
@@ -33,24 +32,18 @@ std::string split_label(std::size_t movements) {
 
 std::string_view extension(ExportFormat f) {
   switch (f) {
-    case ExportFormat::Mxl:
-      return "mxl";
-    case ExportFormat::MusicXml:
-      return "musicxml";
-    case ExportFormat::Midi:
-      return "mid";
+    case ExportFormat::Mxl: return "mxl";
+    case ExportFormat::MusicXml: return "musicxml";
+    case ExportFormat::Midi: return "mid";
   }
   return "";
 }
 
 std::string_view filter_name(ExportFormat f) {
   switch (f) {
-    case ExportFormat::Mxl:
-      return "Compressed MusicXML";
-    case ExportFormat::MusicXml:
-      return "MusicXML";
-    case ExportFormat::Midi:
-      return "MIDI";
+    case ExportFormat::Mxl: return "Compressed MusicXML";
+    case ExportFormat::MusicXml: return "MusicXML";
+    case ExportFormat::Midi: return "MIDI";
   }
   return "";
 }

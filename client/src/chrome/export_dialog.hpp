@@ -97,9 +97,8 @@ std::string file_name(const ExportRequest& request, std::string_view title);
 std::vector<ExportRequest> export_requests(const ExportDialogState& state);
 
 // The native save dialog: the chosen path, or none when cancelled.
-using SaveDialog = std::function<std::optional<std::filesystem::path>(std::string_view preset_name,
-                                                                      std::string_view filter_name,
-                                                                      std::string_view extension)>;
+using SaveDialog = std::function<std::optional<std::filesystem::path>(
+    std::string_view preset_name, std::string_view filter_name, std::string_view extension)>;
 // Asked once, with the further files that already exist, before any of them is replaced.
 using ConfirmReplace = std::function<bool(const std::vector<std::filesystem::path>& existing)>;
 

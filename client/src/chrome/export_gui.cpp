@@ -50,7 +50,8 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   ImGui::BeginChild(id, ImVec2(0, std::min(132.0f, 18.0f * static_cast<float>(rows.size()))));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const auto r = theme::label({fmt::format("Bar {}, page {}  {}", rows[i].bar, rows[i].page, rows[i].reason), 12, tk.text});
+    const auto r =
+        theme::label({fmt::format("Bar {}, page {}  {}", rows[i].bar, rows[i].page, rows[i].reason), 12, tk.text});
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
     ImGui::PopID();
@@ -119,8 +120,8 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     theme::section_eyebrow("Format");
     gap(8);
     static constexpr ExportFormat kFormats[] = {ExportFormat::Mxl, ExportFormat::MusicXml, ExportFormat::Midi};
-    changed |= chips<ExportFormat>(kFormats, [](ExportFormat f) { return kFormatChips[static_cast<int>(f)].label; },
-                                   s.request.format);
+    changed |= chips<ExportFormat>(
+        kFormats, [](ExportFormat f) { return kFormatChips[static_cast<int>(f)].label; }, s.request.format);
     if (s.view.offers_split) {
       gap(8);
       if (theme::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
@@ -134,7 +135,8 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     theme::section_eyebrow("Source");
     gap(8);
     static constexpr uint8_t kSources[] = {0, 1};
-    changed |= chips<uint8_t>(kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
+    changed |= chips<uint8_t>(
+        kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
     gap(4);
     theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, 420);
     gap(16);
@@ -161,8 +163,8 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     ImGui::EndDisabled();
     if (s.view.precision_applies) {
       ImGui::SameLine();
-      theme::label({fmt::format("{}%", s.request.precision_percent), 13, tk.accent, theme::Family::Proportional, false,
-                    true});
+      theme::label(
+          {fmt::format("{}%", s.request.precision_percent), 13, tk.accent, theme::Family::Proportional, false, true});
     }
     gap(4);
     theme::label({s.view.summary, 13, tk.text}, 420);
@@ -170,7 +172,8 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     theme::section_eyebrow("If a bar falls short");
     gap(8);
     static constexpr uint8_t kModes[] = {0, 1, 2};
-    changed |= chips<uint8_t>(kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
+    changed |= chips<uint8_t>(
+        kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
     gap(4);
     theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey}, 420);
     if (s.view.warning) {

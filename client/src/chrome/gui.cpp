@@ -74,8 +74,9 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
   dl->ChannelsSetCurrent(1);
   content();
   dl->ChannelsSetCurrent(0);
-  const Rect card{vv(ImGui::GetWindowPos()),
-                  {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
+  const Rect card{
+      vv(ImGui::GetWindowPos()),
+      {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   if (ImGui::GetStyle().Alpha > 0) theme::paint(dl, theme::card_shapes_rounded(card, theme, 0, kIslandRadius));
   dl->ChannelsMerge();
   ImGui::End();
@@ -114,7 +115,8 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
   using K = TimelineBarAction::Kind;
   show_island(reg, "timeline_bar", Pivot::CenterBottom, timeline_bar_anchor(in.free_area), 1, theme, [&] {
     const float row_left = ImGui::GetCursorScreenPos().x;
-    if (key("timeline_start", theme::icon_to_start, "Start", "Back to the score before the first mark.", false, keys.start))
+    if (key("timeline_start", theme::icon_to_start, "Start", "Back to the score before the first mark.", false,
+            keys.start))
       act.kind = K::Start;
     if (key("timeline_back", theme::icon_previous, "Step back",
             "Take away the newest mark showing, and show where it was.", false, keys.back))
@@ -149,8 +151,8 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     note_rect(reg, "timeline_speed", chip.rect);
     if (chip.clicked) act.kind = K::Speed;
     ImGui::SameLine();
-    if (key("timeline_close", theme::icon_close, "Return to Present", "Close the timeline and go back to the live score.",
-            false, true))
+    if (key("timeline_close", theme::icon_close, "Return to Present",
+            "Close the timeline and go back to the live score.", false, true))
       act.kind = K::Close;
     ImGui::NewLine();
     const float width = std::max(1.0f, ImGui::GetItemRectMax().x - row_left);
@@ -226,7 +228,7 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
         if (auto i = show_menu_rows(frows)) {
           // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
           const std::size_t first = in.has_vector_fingerings ? 0 : 2;
-          static constexpr FingeringClick kClicks[] = {FingeringClick::Left, FingeringClick::Right,
+          static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
                                                        FingeringClick::Strings, FingeringClick::HideAll,
                                                        FingeringClick::HideAll, FingeringClick::ShowAll};
           if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3) pick.fingering = kClicks[*i - first];
@@ -251,12 +253,9 @@ namespace client::chrome {
 namespace {
 theme::Family family_of(shared::notation_stamp::SymbolFont f) {
   switch (f) {
-    case shared::notation_stamp::SymbolFont::Music:
-      return theme::Family::Smufl;
-    case shared::notation_stamp::SymbolFont::Italic:
-      return theme::Family::Serif;
-    default:
-      return theme::Family::Proportional;
+    case shared::notation_stamp::SymbolFont::Music: return theme::Family::Smufl;
+    case shared::notation_stamp::SymbolFont::Italic: return theme::Family::Serif;
+    default: return theme::Family::Proportional;
   }
 }
 }  // namespace
@@ -307,13 +306,26 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
     theme::paint(ImGui::GetWindowDrawList(),
                  theme::RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
     if (items.items.size() < kMaxNotationItems)
-      rep.add_clicked = show_key(reg, Key{{"", theme::icon_plus}, "notation_toolbar:add", "Add a notation", "",
-                                          "Choose which notations the bar holds, up to nine.", 36, state.picker_open, true},
+      rep.add_clicked = show_key(reg,
+                                 Key{{"", theme::icon_plus},
+                                     "notation_toolbar:add",
+                                     "Add a notation",
+                                     "",
+                                     "Choose which notations the bar holds, up to nine.",
+                                     36,
+                                     state.picker_open,
+                                     true},
                                  th)
                             .clicked;
-    rep.close_clicked = show_key(reg, Key{{"", theme::icon_close}, "notation_toolbar:close", "Hide the Notation Toolbar", "",
-                                          "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.", 36,
-                                          false, true},
+    rep.close_clicked = show_key(reg,
+                                 Key{{"", theme::icon_close},
+                                     "notation_toolbar:close",
+                                     "Hide the Notation Toolbar",
+                                     "",
+                                     "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.",
+                                     36,
+                                     false,
+                                     true},
                                  th)
                             .clicked;
   });
@@ -328,17 +340,17 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
                             AppTheme th) {
   if (!f.draw) return;
   const ParticipantColors c = participant_colors(th);
-  const Rect card = show_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise},
-                                f.opacity, th, [&] {
-                                  ImGui::Dummy(ImVec2(18, 1));
-                                  ImGui::SameLine(0, 2);
-                                  ImGui::BeginGroup();
-                                  theme::label({toast.title, 13, c.title, theme::serif_font(13)});
-                                  if (toast.detail) theme::label({*toast.detail, 11, c.detail});
-                                  ImGui::EndGroup();
-                                  ImGui::SameLine(0, 2);
-                                  ImGui::Dummy(ImVec2(8, 1));
-                                });
+  const Rect card =
+      show_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity, th, [&] {
+        ImGui::Dummy(ImVec2(18, 1));
+        ImGui::SameLine(0, 2);
+        ImGui::BeginGroup();
+        theme::label({toast.title, 13, c.title, theme::serif_font(13)});
+        if (toast.detail) theme::label({*toast.detail, 11, c.detail});
+        ImGui::EndGroup();
+        ImGui::SameLine(0, 2);
+        ImGui::Dummy(ImVec2(8, 1));
+      });
   // The green dot, 13 points in from the card's left edge, at its middle.
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   theme::Color32 dot = c.dot;
@@ -353,7 +365,7 @@ namespace client::chrome {
 
 OverlayPalette overlay_palette(AppTheme th) {
   const theme::Tokens tk = theme::tokens_for(th);
-  return {participant_colors(th).dot, tk.text_muted, tk.danger, tk.text, tk.surface_alt, tk.border, tk.background,
+  return {participant_colors(th).dot,  tk.text_muted, tk.danger, tk.text, tk.surface_alt, tk.border, tk.background,
           theme::rgb(0xE0, 0x9A, 0x2E)};
 }
 
@@ -385,8 +397,9 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     } else {
       ImGui::BeginDisabled(!mic);
       if (theme::toggle_chip("\u25B6 Count In", mic)
-              .fancy_tooltip("Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the "
-                             "highlight follows you from there.")
+              .fancy_tooltip(
+                  "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the "
+                  "highlight follows you from there.")
               .clicked)
         rep.kind = K::Start;
       ImGui::EndDisabled();
@@ -401,7 +414,9 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     if (theme::toggle_chip_sized("+##bar", false, 24).clicked) rep = {K::StartBar, int64_t{start_bar} + 1};
     if (first_bar) {
       ImGui::SameLine();
-      if (theme::toggle_chip("This Page", false).fancy_tooltip("Start from the first bar of the page you are on.").clicked)
+      if (theme::toggle_chip("This Page", false)
+              .fancy_tooltip("Start from the first bar of the page you are on.")
+              .clicked)
         rep = {K::StartBar, *first_bar};
     }
     ImGui::SameLine(0, 4);
@@ -447,8 +462,8 @@ void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
 
 namespace client::chrome {
 
-bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position,
-                          Rect fa, AppTheme th) {
+bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position, Rect fa,
+                          AppTheme th) {
   const std::string title = banner_title(index, position);
   const Color32 banner = timeline_colors(th).banner;
   bool clicked = false;
@@ -473,7 +488,8 @@ bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, s
     ImGui::Dummy(ImVec2(2, 1));
   });
   if (const auto r = rect_of(reg, "timeline_banner"))
-    theme::paint(ImGui::GetForegroundDrawList(), theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
+    theme::paint(ImGui::GetForegroundDrawList(),
+                 theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
   return clicked;
 }
 
@@ -488,8 +504,14 @@ bool show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_
   bool clicked = false;
   show_island(reg, "room_key", pivot, at, 1, th, [&] {
     const KeyResult k = show_key(reg,
-                                 Key{{"", theme::icon_music_room}, "room_info", room_key_label(room_name), "",
-                                     "Who is in the room with you, and how to bring others in.", size, window_open, true},
+                                 Key{{"", theme::icon_music_room},
+                                     "room_info",
+                                     room_key_label(room_name),
+                                     "",
+                                     "Who is in the room with you, and how to bring others in.",
+                                     size,
+                                     window_open,
+                                     true},
                                  th);
     clicked = k.clicked;
     theme::paint(ImGui::GetWindowDrawList(),

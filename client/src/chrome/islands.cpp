@@ -12,7 +12,9 @@ void begin_frame(ChromeRegistry& reg) {
   reg.begun = true;
 }
 
-void note_rect(ChromeRegistry& reg, std::string_view name, Rect rect) { reg.rects.push_back({std::string(name), rect}); }
+void note_rect(ChromeRegistry& reg, std::string_view name, Rect rect) {
+  reg.rects.push_back({std::string(name), rect});
+}
 
 void note_island(ChromeRegistry& reg, std::string_view name, Rect rect) {
   note_rect(reg, name, rect);

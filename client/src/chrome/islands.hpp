@@ -39,7 +39,7 @@ std::optional<Rect> rect_of(const ChromeRegistry& reg, std::string_view name);
 // Whether a point lies under any island, edges included.
 bool covers(const ChromeRegistry& reg, Vec2 point);
 
-inline constexpr double kMotionHold = 0.18;    // seconds the chrome stays dim after a movement
+inline constexpr double kMotionHold = 0.18;     // seconds the chrome stays dim after a movement
 inline constexpr double kDimTransition = 0.15;  // seconds for a full fade either way
 inline constexpr float kMotionThreshold = 0.05f;
 
@@ -66,7 +66,17 @@ float set_scrolling(ScrollDim& dim, const BoardMotion& motion, double now);
 inline float scroll_dim_or_one(const ScrollDim& dim) { return dim.dim.value_or(1.0f); }
 
 // The nine anchor points of an island's own rectangle.
-enum class Pivot : uint8_t { LeftTop, CenterTop, RightTop, LeftCenter, Center, RightCenter, LeftBottom, CenterBottom, RightBottom };
+enum class Pivot : uint8_t {
+  LeftTop,
+  CenterTop,
+  RightTop,
+  LeftCenter,
+  Center,
+  RightCenter,
+  LeftBottom,
+  CenterBottom,
+  RightBottom
+};
 // The rectangle of a given size whose pivot lies exactly at `at`.
 Rect place(Pivot pivot, Vec2 at, Vec2 size);
 

@@ -67,9 +67,9 @@ std::vector<MenuRow> tools_menu(const MenuContext& ctx) {
   if (ctx.timeline_past) return m;
   static constexpr std::string_view kGroup1[] = {"Pen",  "MagicPen", "Highlighter", "Eraser", "BarFixer",
                                                  "Text", "Comment",  "Audio",       "Mover"};
-  static constexpr std::string_view kGroup2[] = {"Barre",         "Ligado",      "VoiceHighlighter", "ZorvStamp",
-                                                 "LhStamp",       "StringStamp", "NotationStamp",    "MetricRuler",
-                                                 "MaskingTape",   "PassageAudition", "FretboardDiagram"};
+  static constexpr std::string_view kGroup2[] = {"Barre",       "Ligado",          "VoiceHighlighter", "ZorvStamp",
+                                                 "LhStamp",     "StringStamp",     "NotationStamp",    "MetricRuler",
+                                                 "MaskingTape", "PassageAudition", "FretboardDiagram"};
   auto add = [&](std::string_view tool) {
     if (tool == "PassageAudition" && !ctx.experimental_audition) return;
     const RailFace& f = rail_face(tool);

@@ -151,12 +151,9 @@ PickerCell picker_cell(const NotationToolbarItems& items, NotationSymbol s) {
 
 std::string_view picker_cell_text(PickerCell c) {
   switch (c) {
-    case PickerCell::OnBar:
-      return "On the bar. Click to take it off.";
-    case PickerCell::Addable:
-      return "Click to add it to the bar.";
-    case PickerCell::Full:
-      return "The bar is full: take one off first.";
+    case PickerCell::OnBar: return "On the bar. Click to take it off.";
+    case PickerCell::Addable: return "Click to add it to the bar.";
+    case PickerCell::Full: return "The bar is full: take one off first.";
   }
   return "";
 }

@@ -13,20 +13,17 @@ PillState pill_state(const PillInputs& in) {
 }
 
 std::string pill_label(PillState s) {
-  static constexpr const char* kWords[] = {"Following", "Listening", "Paused", "Page turn not supported for this score"};
+  static constexpr const char* kWords[] = {"Following", "Listening", "Paused",
+                                           "Page turn not supported for this score"};
   return std::string("\U0001F442 ") + kWords[static_cast<int>(s)];
 }
 
 std::string_view pill_tooltip(PillState s) {
   switch (s) {
-    case PillState::Following:
-      return "Acoustic page turn is following the music. Click to pause.";
-    case PillState::Listening:
-      return "Acoustic page turn is listening for the page's last lines. Click to pause.";
-    case PillState::Paused:
-      return "Acoustic page turn is paused. Click to resume.";
-    case PillState::NotSupported:
-      break;
+    case PillState::Following: return "Acoustic page turn is following the music. Click to pause.";
+    case PillState::Listening: return "Acoustic page turn is listening for the page's last lines. Click to pause.";
+    case PillState::Paused: return "Acoustic page turn is paused. Click to resume.";
+    case PillState::NotSupported: break;
   }
   return "Acoustic page turn cannot follow this score: it needs printed notation the app can read, and this document "
          "has none (a scan, or no music). The microphone stays off.";
@@ -34,14 +31,10 @@ std::string_view pill_tooltip(PillState s) {
 
 Color32 pill_color(PillState s, Color32 green, Color32 muted, Color32 red) {
   switch (s) {
-    case PillState::Following:
-      return green;
-    case PillState::Listening:
-      return theme::lerp_opaque(green, muted, 0.5);
-    case PillState::Paused:
-      return muted;
-    case PillState::NotSupported:
-      break;
+    case PillState::Following: return green;
+    case PillState::Listening: return theme::lerp_opaque(green, muted, 0.5);
+    case PillState::Paused: return muted;
+    case PillState::NotSupported: break;
   }
   return red;
 }

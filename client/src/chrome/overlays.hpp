@@ -79,9 +79,9 @@ inline constexpr std::string_view kSoundCheckIdle =
 
 enum class VerdictKind : uint8_t { Neutral, Good, Problem };
 struct SoundCheckReading {
-  std::optional<std::string> heard_big;           // what is heard now, as its big text
-  std::optional<std::string> chord_notes;          // when it is a chord
-  std::vector<std::string> recent_short;           // the recent observations, short forms
+  std::optional<std::string> heard_big;    // what is heard now, as its big text
+  std::optional<std::string> chord_notes;  // when it is a chord
+  std::vector<std::string> recent_short;   // the recent observations, short forms
   std::string verdict;
   VerdictKind verdict_kind = VerdictKind::Neutral;
 };

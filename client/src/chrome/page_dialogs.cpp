@@ -13,14 +13,10 @@ uint16_t normal_turn(uint16_t d) { return (d == 90 || d == 180 || d == 270) ? d 
 
 NormRect in_turn(NormRect d, uint16_t turn) {
   switch (turn) {
-    case 90:
-      return {1 - d.bottom, d.left, 1 - d.top, d.right};
-    case 180:
-      return {1 - d.right, 1 - d.bottom, 1 - d.left, 1 - d.top};
-    case 270:
-      return {d.top, 1 - d.right, d.bottom, 1 - d.left};
-    default:
-      return d;
+    case 90: return {1 - d.bottom, d.left, 1 - d.top, d.right};
+    case 180: return {1 - d.right, 1 - d.bottom, 1 - d.left, 1 - d.top};
+    case 270: return {d.top, 1 - d.right, d.bottom, 1 - d.left};
+    default: return d;
   }
 }
 

@@ -37,8 +37,8 @@ Shapes key_shapes(const Key& key, Rect rect, bool held, float t, AppTheme th) {
   if (key.face.icon) {
     key.face.icon(out, g.glyph_box, ink);
   } else if (!key.face.glyph.empty()) {
-    out.push_back(TextShape{g.glyph_box.center(), {0.5f, 0.5f}, std::string(key.face.glyph), g.glyph_font,
-                            key.face.family, ink});
+    out.push_back(
+        TextShape{g.glyph_box.center(), {0.5f, 0.5f}, std::string(key.face.glyph), g.glyph_font, key.face.family, ink});
   }
   return out;
 }

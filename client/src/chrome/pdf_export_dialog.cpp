@@ -14,7 +14,8 @@ bool shows_audio_section(const PdfExportDialogState& s) { return s.audio_section
 
 std::string tape_explanation(uint64_t n) {
   const std::string count = n == 1 ? std::string("1 tape") : fmt::format("{} tapes", n);
-  return count + " on this score. Left off, the score prints clean; turn it on for a practice copy with the tape in place.";
+  return count +
+         " on this score. Left off, the score prints clean; turn it on for a practice copy with the tape in place.";
 }
 
 std::string audio_explanation(uint64_t n) {

@@ -11,18 +11,12 @@ using shared::instrument_profile::Instrument;
 std::string_view rail_name(SecondaryRail r) {
   if (!r) return "main";
   switch (*r) {
-    case 0:
-      return "guitar";
-    case 1:
-      return "music";
-    case 2:
-      return "violin";
-    case 3:
-      return "piano";
-    case 4:
-      return "favorites";
-    default:
-      return "main";
+    case 0: return "guitar";
+    case 1: return "music";
+    case 2: return "violin";
+    case 3: return "piano";
+    case 4: return "favorites";
+    default: return "main";
   }
 }
 
@@ -44,27 +38,27 @@ std::vector<RailHub> rail_hubs(SecondaryRail r, bool fullscreen, bool x,
               hub("Rhythm & Diagrams", {"MetricRuler", "MaskingTape", "FretboardDiagram", "Chords", "Staff"}, x, true)};
       break;
     case 2:
-      hubs = {hub("Bow & Articulation", {"BowStamp", "BowDivisionRuler", "ViolinArticulationStamp", "Ligado"}, x, false),
-              hub("Left Hand & Intonation",
-                  {"ViolinPositionStamp", "ViolinStringStamp", "ShiftGuide", "ViolinFingerboardDiagram"}, x, false),
-              hub("Expression & Pulse",
-                  {"ViolinHarmonic", "VoiceHighlighter", "HairpinGuide", "NotationStamp", "MetricRuler", "MaskingTape",
-                   "Chords", "Staff"},
-                  x, true)};
+      hubs = {
+          hub("Bow & Articulation", {"BowStamp", "BowDivisionRuler", "ViolinArticulationStamp", "Ligado"}, x, false),
+          hub("Left Hand & Intonation",
+              {"ViolinPositionStamp", "ViolinStringStamp", "ShiftGuide", "ViolinFingerboardDiagram"}, x, false),
+          hub("Expression & Pulse",
+              {"ViolinHarmonic", "VoiceHighlighter", "HairpinGuide", "NotationStamp", "MetricRuler", "MaskingTape",
+               "Chords", "Staff"},
+              x, true)};
       break;
     case 3:
       hubs = {hub("Fingering & Hands",
                   {"PianoFingeringStamp", "PianoSubstitutionGuide", "HandDistributionGuide", "PianoKeyboardDiagram"}, x,
                   false),
-              hub("Pedaling & Touch", {"PianoPedalLine", "PianoPedalStamp", "PianoTouchStamp", "Ligado", "HairpinGuide"},
-                  x, false),
+              hub("Pedaling & Touch",
+                  {"PianoPedalLine", "PianoPedalStamp", "PianoTouchStamp", "Ligado", "HairpinGuide"}, x, false),
               hub("Voicing & Harmony",
                   {"PianoHarmonicVoicing", "VoiceHighlighter", "NotationStamp", "MetricRuler", "MaskingTape", "Chords",
                    "Staff"},
                   x, true)};
       break;
-    default:
-      return {};
+    default: return {};
   }
   return order_by_profile(std::move(hubs), profile);
 }
@@ -89,8 +83,8 @@ std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
 RailHub erase_and_fix_hub() { return {"Erase & Fix", {"Eraser", "BarFixer"}}; }
 
 std::vector<std::string_view> music_rail_tools(bool x) {
-  std::vector<std::string_view> t = {"Ligado", "VoiceHighlighter", "NotationStamp", "MetricRuler",
-                                     "MaskingTape", "HairpinGuide", "Chords", "Staff"};
+  std::vector<std::string_view> t = {"Ligado",      "VoiceHighlighter", "NotationStamp", "MetricRuler",
+                                     "MaskingTape", "HairpinGuide",     "Chords",        "Staff"};
   if (x) t.push_back("PassageAudition");
   return t;
 }
@@ -143,8 +137,9 @@ std::optional<std::size_t> flyout_after(const FlyoutInput& in) {
     if (in.escape) return std::nullopt;
     if (in.pressed_at) {
       const Vec2 p = *in.pressed_at;
-      const bool inside = (in.flyout_rect && in.flyout_rect->contains(p)) ||
-                          std::any_of(in.hub_rects.begin(), in.hub_rects.end(), [&](const Rect& r) { return r.contains(p); });
+      const bool inside =
+          (in.flyout_rect && in.flyout_rect->contains(p)) ||
+          std::any_of(in.hub_rects.begin(), in.hub_rects.end(), [&](const Rect& r) { return r.contains(p); });
       if (!inside) return std::nullopt;
     }
   }

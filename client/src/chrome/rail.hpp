@@ -32,7 +32,8 @@ struct RailHub {
 std::vector<RailHub> rail_hubs(SecondaryRail rail, bool fullscreen, bool experimental,
                                const shared::instrument_profile::InstrumentProfile& profile);
 // Stable sort by the first signature tool each hub holds.
-std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs, const shared::instrument_profile::InstrumentProfile& profile);
+std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
+                                      const shared::instrument_profile::InstrumentProfile& profile);
 RailHub erase_and_fix_hub();
 // The music rail's plain keys.
 std::vector<std::string_view> music_rail_tools(bool experimental);
@@ -66,9 +67,9 @@ struct FlyoutInput {
   std::optional<std::size_t> stored;  // the open flyout at the start of the frame
   std::size_t hub_count = 0;          // h: the "Erase & Fix" hub is index h
   std::vector<std::size_t> toggles;
-  bool picked = false;                // a tool row was picked
+  bool picked = false;  // a tool row was picked
   bool escape = false;
-  std::optional<Vec2> pressed_at;     // a pointer press this frame
+  std::optional<Vec2> pressed_at;  // a pointer press this frame
   std::optional<Rect> flyout_rect;
   std::vector<Rect> hub_rects;
   bool reduced = false;

@@ -19,7 +19,8 @@ Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
 
 Key face_key(tools::ToolType t, std::string name, std::string body, float size, bool lit) {
   const RailFace& f = rail_face(t);
-  return Key{f.face, std::move(name), std::string(f.label), std::string(f.key_letter), std::move(body), size, lit, true};
+  return Key{f.face, std::move(name), std::string(f.label), std::string(f.key_letter), std::move(body), size, lit,
+             true};
 }
 
 bool holds(const RailHub& hub, tools::ToolType t) {
@@ -34,11 +35,16 @@ FlyoutColors flyout_colors(AppTheme t) {
   using theme::rgb;
   using theme::rgba;
   static constexpr FlyoutColors k[] = {
-      {rgba(86, 70, 17, 36), rgb(0xD2, 0xA0, 0x5C), rgb(0xF2, 0xDD, 0xB8), rgb(0x14, 0x11, 0x10), rgb(0x2E, 0x27, 0x21), rgb(0xED, 0xE4, 0xD6)},
-      {rgba(30, 30, 32, 36), rgb(0x56, 0x56, 0x5A), rgb(0x12, 0x12, 0x14), rgb(0xE2, 0xE2, 0xE6), rgb(0xDE, 0xDE, 0xE3), rgb(0x1C, 0x1C, 0x1F)},
-      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A), rgb(0x27, 0x1F, 0x17)},
-      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A), rgb(0x27, 0x1F, 0x17)},
-      {rgba(5, 39, 79, 36), rgb(0x1C, 0x69, 0xC4), rgb(0x0E, 0x1A, 0x2A), rgb(0xDE, 0xE8, 0xF2), rgb(0xBC, 0xCE, 0xE2), rgb(0x14, 0x22, 0x34)},
+      {rgba(86, 70, 17, 36), rgb(0xD2, 0xA0, 0x5C), rgb(0xF2, 0xDD, 0xB8), rgb(0x14, 0x11, 0x10), rgb(0x2E, 0x27, 0x21),
+       rgb(0xED, 0xE4, 0xD6)},
+      {rgba(30, 30, 32, 36), rgb(0x56, 0x56, 0x5A), rgb(0x12, 0x12, 0x14), rgb(0xE2, 0xE2, 0xE6), rgb(0xDE, 0xDE, 0xE3),
+       rgb(0x1C, 0x1C, 0x1F)},
+      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A),
+       rgb(0x27, 0x1F, 0x17)},
+      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A),
+       rgb(0x27, 0x1F, 0x17)},
+      {rgba(5, 39, 79, 36), rgb(0x1C, 0x69, 0xC4), rgb(0x0E, 0x1A, 0x2A), rgb(0xDE, 0xE8, 0xF2), rgb(0xBC, 0xCE, 0xE2),
+       rgb(0x14, 0x22, 0x34)},
   };
   return k[theme::theme_index(t)];
 }
@@ -100,8 +106,8 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   out.hub_rects.assign(hubs.size() + 1, Rect{});
   const std::string_view name = rail_name(in.rail);
   static const RailPositions kNone;
-  const RailPlacement place = rail_placement(in.positions ? *in.positions : kNone, name, in.free_area, in.in_room, s,
-                                             in.screen, in.last_size);
+  const RailPlacement place =
+      rail_placement(in.positions ? *in.positions : kNone, name, in.free_area, in.in_room, s, in.screen, in.last_size);
   const std::size_t h = hubs.size();
 
   auto hub_key = [&](std::size_t index, const RailHub& hub, tools::ToolType remembered, std::string key_name,
@@ -121,8 +127,8 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
     ImGui::SetCursorScreenPos(back);
     const auto tri = hub_corner_triangle(k.rect);
     theme::paint(ImGui::GetWindowDrawList(),
-                 theme::PathShape{{tri[0], tri[1], tri[2]}, true,
-                                  key_ink(th, lit, in.open_flyout == index || corner_hovered), {}});
+                 theme::PathShape{
+                     {tri[0], tri[1], tri[2]}, true, key_ink(th, lit, in.open_flyout == index || corner_hovered), {}});
     if (corner_clicked || k.secondary_clicked)
       out.toggles.push_back(index);
     else if (k.clicked)
@@ -152,14 +158,16 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       const std::string tname(tools::tool_name(t));
       const RailFace& f = rail_face(t);
       if (!arranging) {
-        const KeyResult k = show_key(reg, Key{f.face, "favorites:tool:" + tname, std::string(f.label),
-                                              std::string(f.key_letter), std::string(f.hint), s, in.current == t, true},
+        const KeyResult k = show_key(reg,
+                                     Key{f.face, "favorites:tool:" + tname, std::string(f.label),
+                                         std::string(f.key_letter), std::string(f.hint), s, in.current == t, true},
                                      th);
         if (k.clicked) out.chosen = toggled_tool(in.current, t);
         continue;
       }
-      const KeyResult k = show_key(reg, Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
-                                            "Drag to move it; the corner removes it.", s, false, true},
+      const KeyResult k = show_key(reg,
+                                   Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
+                                       "Drag to move it; the corner removes it.", s, false, true},
                                    th);
       if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
         const uint32_t payload = static_cast<uint32_t>(i);
@@ -178,24 +186,37 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       note_rect(reg, "favorites:remove:" + tname, badge);
       const ImVec2 m = ImGui::GetIO().MousePos;
       const bool over = remove_badge_hit(k.rect).contains({m.x, m.y});
-      theme::paint(ImGui::GetWindowDrawList(),
-                   theme::Shapes{theme::CircleShape{badge.center(), over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E),
-                                                    {1, theme::kWhite}},
-                                 theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
-                                                  {badge.center().x + 2.6f, badge.center().y},
-                                                  {1.6f, theme::kWhite}}});
+      theme::paint(
+          ImGui::GetWindowDrawList(),
+          theme::Shapes{
+              theme::CircleShape{badge.center(), over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E), {1, theme::kWhite}},
+              theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
+                               {badge.center().x + 2.6f, badge.center().y},
+                               {1.6f, theme::kWhite}}});
       if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
     }
-    out.favorites.toggle_picker =
-        show_key(reg, Key{{"", theme::icon_plus}, "favorites:add", "Add a tool", "", "Pin any tool to your Favorites bar.",
-                          s, in.favorites_state.picker_open, true},
-                 th)
-            .clicked;
+    out.favorites.toggle_picker = show_key(reg,
+                                           Key{{"", theme::icon_plus},
+                                               "favorites:add",
+                                               "Add a tool",
+                                               "",
+                                               "Pin any tool to your Favorites bar.",
+                                               s,
+                                               in.favorites_state.picker_open,
+                                               true},
+                                           th)
+                                      .clicked;
     const bool arrange_on = arrange_enabled(visible.size(), arranging);
     out.favorites.toggle_arranging =
-        show_key(reg, Key{{"☰", nullptr}, "favorites:arrange", arranging ? "Done" : "Arrange", "",
-                          arranging ? "Finish moving and removing tools." : "Move or remove your favourite tools.", s,
-                          arranging, arrange_on},
+        show_key(reg,
+                 Key{{"☰", nullptr},
+                     "favorites:arrange",
+                     arranging ? "Done" : "Arrange",
+                     "",
+                     arranging ? "Finish moving and removing tools." : "Move or remove your favourite tools.",
+                     s,
+                     arranging,
+                     arrange_on},
                  th)
             .clicked;
   };
@@ -209,18 +230,21 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       toolbox();
     for (auto t : plain) {
       const tools::ToolType tool = tool_of_name(t);
-      if (show_key(reg, face_key(tool, tool_key_name(tool), std::string(rail_face(tool).hint), s, in.current == tool), th)
+      if (show_key(reg, face_key(tool, tool_key_name(tool), std::string(rail_face(tool).hint), s, in.current == tool),
+                   th)
               .clicked)
         out.chosen = toggled_tool(in.current, tool);
     }
     for (std::size_t i = 0; i < h; ++i) {
-      const tools::ToolType remembered =
-          i < in.remembered.size() && holds(hubs[i], in.remembered[i]) ? in.remembered[i] : tool_of_name(hubs[i].tools[0]);
+      const tools::ToolType remembered = i < in.remembered.size() && holds(hubs[i], in.remembered[i])
+                                             ? in.remembered[i]
+                                             : tool_of_name(hubs[i].tools[0]);
       hub_key(i, hubs[i], remembered, "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
               std::string(hubs[i].caption));
     }
     out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", "Cmd+Z", "", s, false, true}, th).clicked;
-    out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", "Cmd+Shift+Z", "", s, false, true}, th).clicked;
+    out.redo =
+        show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", "Cmd+Shift+Z", "", s, false, true}, th).clicked;
   });
   return out;
 }
@@ -236,7 +260,8 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     ImGui::SameLine(0, 0);
     theme::eyebrow("Add a tool");
     ImGui::Dummy(ImVec2(1, 2));
-    ImGui::BeginChild("favorites_picker_rows", ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
+    ImGui::BeginChild("favorites_picker_rows",
+                      ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
     for (const auto& [t, present] : offered) {
       const RailFace& f = rail_face(t);
       const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
@@ -251,8 +276,12 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
         f.face.icon(sh, box, ink);
       else
         sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, f.face.family, ink});
-      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13,
-                                    theme::Family::Proportional, present ? ink : c.text});
+      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y},
+                                    {0, 0.5f},
+                                    std::string(f.label),
+                                    13,
+                                    theme::Family::Proportional,
+                                    present ? ink : c.text});
       theme::paint(ImGui::GetWindowDrawList(), sh);
       if (clicked && !present) picked = t;
     }
@@ -273,8 +302,8 @@ std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTo
   return out;
 }
 
-std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor, tools::ToolType current,
-                                           AppTheme th) {
+std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor,
+                                           tools::ToolType current, AppTheme th) {
   std::optional<tools::ToolType> picked;
   const FlyoutColors c = flyout_colors(th);
   const Vec2 at{std::max(anchor.x, 0.0f), anchor.y};
@@ -299,7 +328,8 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
         sh.push_back(theme::RectShape{r, 10, c.lit_row, {1, c.accent}});
       } else if (hv > 0) {
         const float k = 0.14f * hv;
-        sh.push_back(theme::RectShape{r, 10,
+        sh.push_back(theme::RectShape{r,
+                                      10,
                                       {theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
                                        theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)},
                                       {}});
@@ -308,15 +338,15 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
       if (f.face.icon)
         f.face.icon(sh, box, c.accent);
       else
-        sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13,
-                                      theme::Family::Proportional, c.accent});
-      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13,
-                                    theme::Family::Proportional, c.text});
+        sh.push_back(theme::TextShape{
+            box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, theme::Family::Proportional, c.accent});
+      sh.push_back(theme::TextShape{
+          {r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13, theme::Family::Proportional, c.text});
       if (!f.key_letter.empty()) {
         const Rect cap{{r.max.x - 17 - 9, r.center().y - 8.5f}, {r.max.x - 17 + 9, r.center().y + 8.5f}};
         sh.push_back(theme::RectShape{cap, 4, c.cap, {1, c.cap_outline}});
-        sh.push_back(theme::TextShape{cap.center(), {0.5f, 0.5f}, std::string(f.key_letter), 10.5f,
-                                      theme::Family::Proportional, c.letter});
+        sh.push_back(theme::TextShape{
+            cap.center(), {0.5f, 0.5f}, std::string(f.key_letter), 10.5f, theme::Family::Proportional, c.letter});
       }
       theme::paint(ImGui::GetWindowDrawList(), sh);
       if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -36,8 +36,8 @@ struct RailInput {
 
 // What the favourites keys reported this frame.
 struct FavoritesOutput {
-  std::optional<std::string> remove;                            // an id
-  std::optional<std::pair<std::size_t, std::size_t>> move;      // visible positions
+  std::optional<std::string> remove;                        // an id
+  std::optional<std::pair<std::size_t, std::size_t>> move;  // visible positions
   bool toggle_picker = false, toggle_arranging = false;
 };
 

@@ -12,22 +12,14 @@ int chord_key(Key k) {
   if (k >= Key::Num0 && k <= Key::Num9) return keys::Zero + (v - static_cast<int>(Key::Num0));
   if (k >= Key::F1 && k <= Key::F20) return keys::F11 - 10 + (v - static_cast<int>(Key::F1));
   switch (k) {
-    case Key::Escape:
-      return keys::Escape;
-    case Key::ArrowRight:
-      return keys::Right;
-    case Key::ArrowLeft:
-      return keys::Left;
-    case Key::Minus:
-      return keys::Minus;
-    case Key::Equals:
-      return keys::Equal;
-    case Key::Comma:
-      return keys::Comma;
-    case Key::Space:
-      return keys::Space;
-    default:
-      return 0;
+    case Key::Escape: return keys::Escape;
+    case Key::ArrowRight: return keys::Right;
+    case Key::ArrowLeft: return keys::Left;
+    case Key::Minus: return keys::Minus;
+    case Key::Equals: return keys::Equal;
+    case Key::Comma: return keys::Comma;
+    case Key::Space: return keys::Space;
+    default: return 0;
   }
 }
 

@@ -63,8 +63,8 @@ ParticipantFrame participant_toast_frame(std::optional<ParticipantToast>& toast,
     age = kParticipantSteady;
   }
   f.draw = true;
-  f.anchor = room_pill ? Vec2{room_pill->max.x, room_pill->min.y - 8}
-                       : Vec2{free_area.max.x - 12, free_area.max.y - 12};
+  f.anchor =
+      room_pill ? Vec2{room_pill->max.x, room_pill->min.y - 8} : Vec2{free_area.max.x - 12, free_area.max.y - 12};
   f.opacity = participant_opacity(age);
   f.rise = toast_rise(age);
   f.repaint_after = next_repaint(*toast, now);

@@ -52,7 +52,7 @@ std::optional<double> next_repaint(const ParticipantToast& toast, double now);
 // What the frame does with the participant toast.
 struct ParticipantFrame {
   bool draw = false;
-  Vec2 anchor;      // bottom-right corner of the card, before the rise
+  Vec2 anchor;  // bottom-right corner of the card, before the rise
   float opacity = 0;
   float rise = 0;
   std::optional<double> repaint_after;

@@ -41,10 +41,8 @@ bool shows_mark(const ScoreFilterView& f, std::string_view author, std::string_v
     case 2:
       if (mine) return false;
       break;
-    case 3:
-      return false;
-    default:
-      break;
+    case 3: return false;
+    default: break;
   }
   const uint64_t created_ms = base::uuid_v7_time_ms(id);
   const double age = now_s - static_cast<double>(created_ms) / 1000.0;
@@ -58,14 +56,15 @@ bool shows_mark(const ScoreFilterView& f, std::string_view author, std::string_v
     case 3:
       if (age < 2592000) return false;
       break;
-    default:
-      break;
+    default: break;
   }
   if (f.timeline_cutoff_ms && static_cast<int64_t>(created_ms) > *f.timeline_cutoff_ms) return false;
   return true;
 }
 
-std::string score_view_title(uint8_t v) { return "Score View: " + std::string(kViewFilterNames[std::min<uint8_t>(v, 3)]); }
+std::string score_view_title(uint8_t v) {
+  return "Score View: " + std::string(kViewFilterNames[std::min<uint8_t>(v, 3)]);
+}
 std::string recency_title(uint8_t r) {
   return "Filter Markups by Recency: " + std::string(kRecencyNames[std::min<uint8_t>(r, 3)]);
 }
@@ -98,9 +97,9 @@ std::vector<MenuRow> fingering_rows(const FingeringFilter& f, bool has_vector) {
     sep.separator = true;
     out.push_back(sep);
   }
-  for (auto [label, on] : {std::pair{"Hide Left Hand (1\u20134, 0)", f.left},
-                           std::pair{"Hide Right Hand (p, i, m, a, c)", f.right},
-                           std::pair{"Hide String Numbers (\u2460\u2013\u2465)", f.strings}}) {
+  for (auto [label, on] :
+       {std::pair{"Hide Left Hand (1\u20134, 0)", f.left}, std::pair{"Hide Right Hand (p, i, m, a, c)", f.right},
+        std::pair{"Hide String Numbers (\u2460\u2013\u2465)", f.strings}}) {
     MenuRow r = entry(label);
     r.ticked = on;
     r.stays_open = true;
@@ -120,15 +119,9 @@ std::vector<MenuRow> fingering_rows(const FingeringFilter& f, bool has_vector) {
 
 FingeringFilter clicked(FingeringFilter f, FingeringClick c) {
   switch (c) {
-    case FingeringClick::Left:
-      f.left = !f.left;
-      break;
-    case FingeringClick::Right:
-      f.right = !f.right;
-      break;
-    case FingeringClick::Strings:
-      f.strings = !f.strings;
-      break;
+    case FingeringClick::Left: f.left = !f.left; break;
+    case FingeringClick::Right: f.right = !f.right; break;
+    case FingeringClick::Strings: f.strings = !f.strings; break;
     case FingeringClick::HideAll:
       if (!f.all()) f = {true, true, true};
       break;
@@ -166,8 +159,9 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   if (c.following)
     reason = "Following the presenter's page layout.";
   else if (c.mode_shown == PageViewMode::Single && c.two_page_gate_forbids)
-    reason = "Two-Page presentation is unavailable because one or more viewers are on a phone or do not support "
-             "side-by-side view.";
+    reason =
+        "Two-Page presentation is unavailable because one or more viewers are on a phone or do not support "
+        "side-by-side view.";
   MenuRow single = entry("Single Page", "", !c.following);
   single.selected = c.mode_shown == PageViewMode::Single;
   m.push_back(vrow(single, ViewAction::SinglePage, single.enabled ? "" : reason.value_or("")));
@@ -196,11 +190,11 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
     r.stays_open = true;
     m.push_back(vrow(r, ViewAction::SecondaryToolbar, "", i));
   }
-  for (auto [label, on, action] :
-       {std::tuple{"Notation Toolbar", c.notation_toolbar, ViewAction::NotationToolbar},
-        std::tuple{"Tool Settings", c.tool_settings, ViewAction::ToolSettings},
-        std::tuple{"Tip Bar", c.tip_bar, ViewAction::TipBar}, std::tuple{"Metronome", c.metronome, ViewAction::Metronome},
-        std::tuple{"Page Controls", c.page_controls, ViewAction::PageControls}}) {
+  for (auto [label, on, action] : {std::tuple{"Notation Toolbar", c.notation_toolbar, ViewAction::NotationToolbar},
+                                   std::tuple{"Tool Settings", c.tool_settings, ViewAction::ToolSettings},
+                                   std::tuple{"Tip Bar", c.tip_bar, ViewAction::TipBar},
+                                   std::tuple{"Metronome", c.metronome, ViewAction::Metronome},
+                                   std::tuple{"Page Controls", c.page_controls, ViewAction::PageControls}}) {
     MenuRow r = entry(label);
     r.ticked = on;
     r.stays_open = true;

@@ -140,13 +140,9 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   if (!hit) return EraseOutcome::Nothing;
   const std::string author = markup_author(t.doc, *txn, *hit).value_or(std::string());
   switch (ma::erase_decision(author, ctx.local_user, ctx.role, ctx.muted)) {
-    case ma::EraseDecision::Refuse:
-      return EraseOutcome::Refused;
-    case ma::EraseDecision::Ask:
-      queue.pending.emplace_back(*hit, author);
-      return EraseOutcome::Queued;
-    case ma::EraseDecision::Erase:
-      break;
+    case ma::EraseDecision::Refuse: return EraseOutcome::Refused;
+    case ma::EraseDecision::Ask: queue.pending.emplace_back(*hit, author); return EraseOutcome::Queued;
+    case ma::EraseDecision::Erase: break;
   }
   bool comment = false;
   {

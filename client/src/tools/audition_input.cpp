@@ -89,8 +89,9 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     s.drag.reset();
     if (d.end && d.page == in.page) {
       ops.select_audition(d.anchor, *d.end, d.page);
-      s.selection = std::pair{d.page, NormRect4{std::min(d.anchor[0], (*d.end)[0]), std::min(d.anchor[1], (*d.end)[1]),
-                                                std::max(d.anchor[0], (*d.end)[0]), std::max(d.anchor[1], (*d.end)[1])}};
+      s.selection =
+          std::pair{d.page, NormRect4{std::min(d.anchor[0], (*d.end)[0]), std::min(d.anchor[1], (*d.end)[1]),
+                                      std::max(d.anchor[0], (*d.end)[0]), std::max(d.anchor[1], (*d.end)[1])}};
     }
   }
   if (r.any_click() && press) {

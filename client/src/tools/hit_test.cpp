@@ -55,7 +55,7 @@ struct MarkCache::Impl {
   // write transaction has changed so far.
   template <class R>
   const std::map<std::string, R, std::less<>>& records(const crdt::ReadTxn& txn, std::string_view name,
-                                                        const crdt::ChangeSummary* pending) {
+                                                       const crdt::ChangeSummary* pending) {
     using Table = std::map<std::string, R, std::less<>>;
     Slot& slot = slots[std::string(name)];
     if (!slot.records) slot.records = std::make_shared<Table>();
@@ -134,8 +134,8 @@ class Search {
     if (auto s = ligados()) return s;
     if (auto s = voices()) return s;
     if (auto s = stamps()) return s;
-    for (const auto* finder : {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at, &f_.violin_fingerboard_at,
-                               &f_.piano_keyboard_at})
+    for (const auto* finder :
+         {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at, &f_.violin_fingerboard_at, &f_.piano_keyboard_at})
       if (auto s = accept(*finder)) return s;
     if (auto s = diagrams()) return s;
     if (auto s = pins<model::CommentData>("comments_map", SelKind::Comment)) return s;
@@ -190,7 +190,7 @@ class Search {
       if (!part) continue;
       const SelKind k = *part == shared::masking_tape::MaskPart::Start ? SelKind::MaskingTapeStart
                         : *part == shared::masking_tape::MaskPart::End ? SelKind::MaskingTapeEnd
-                                                                        : SelKind::MaskingTape;
+                                                                       : SelKind::MaskingTape;
       return SelectedItem{k, it->id};
     }
     return std::nullopt;
@@ -248,7 +248,8 @@ class Search {
         Vec2 prev = S;
         for (int i = 1; i <= 24; ++i) {
           const float t = static_cast<float>(i) / 24.0f, u = 1 - t;
-          const Vec2 B = {u * u * S[0] + 2 * u * t * C[0] + t * t * E[0], u * u * S[1] + 2 * u * t * C[1] + t * t * E[1]};
+          const Vec2 B = {u * u * S[0] + 2 * u * t * C[0] + t * t * E[0],
+                          u * u * S[1] + 2 * u * t * C[1] + t * t * E[1]};
           best = std::min(best, segment_distance(P_, prev, B));
           prev = B;
         }
@@ -274,7 +275,9 @@ class Search {
     return hit;
   }
 
-  Vec2 half_ratio(std::string_view key) const { return f_.stamp_half_ratio ? f_.stamp_half_ratio(key) : Vec2{0.5f, 0.5f}; }
+  Vec2 half_ratio(std::string_view key) const {
+    return f_.stamp_half_ratio ? f_.stamp_half_ratio(key) : Vec2{0.5f, 0.5f};
+  }
 
   template <class R, class Name>
   void glyph_stamps(std::string_view map_name, std::string_view family, SelKind kind, Name&& symbol_name,
@@ -298,17 +301,18 @@ class Search {
       const auto i = static_cast<std::size_t>(value);
       return i < names.size() ? names[i] : std::string_view("?");
     };
-    glyph_stamps<model::ZorvStampData>("zorv_stamps_map", "zorv", SelKind::ZorvStamp,
-                                       [&](const auto& r) { return enum_name(r.finger); }, c);
-    glyph_stamps<model::LhStampData>("lh_stamps_map", "lh", SelKind::LhStamp,
-                                     [&](const auto& r) { return enum_name(r.finger); }, c);
-    glyph_stamps<model::StringStampData>("string_stamps_map", "string", SelKind::StringStamp,
-                                         [&](const auto& r) { return enum_name(r.number); }, c);
-    glyph_stamps<model::AccidentalStampData>("accidental_stamps_map", "accidental", SelKind::AccidentalStamp,
-                                             [&](const auto& r) { return enum_name(r.accidental); }, c);
-    glyph_stamps<shared::notation_stamp::NotationStampData>("notation_stamps_map", "notation",
-                                                            SelKind::NotationStamp,
-                                                            [&](const auto& r) { return enum_name(r.symbol); }, c);
+    glyph_stamps<model::ZorvStampData>(
+        "zorv_stamps_map", "zorv", SelKind::ZorvStamp, [&](const auto& r) { return enum_name(r.finger); }, c);
+    glyph_stamps<model::LhStampData>(
+        "lh_stamps_map", "lh", SelKind::LhStamp, [&](const auto& r) { return enum_name(r.finger); }, c);
+    glyph_stamps<model::StringStampData>(
+        "string_stamps_map", "string", SelKind::StringStamp, [&](const auto& r) { return enum_name(r.number); }, c);
+    glyph_stamps<model::AccidentalStampData>(
+        "accidental_stamps_map", "accidental", SelKind::AccidentalStamp,
+        [&](const auto& r) { return enum_name(r.accidental); }, c);
+    glyph_stamps<shared::notation_stamp::NotationStampData>(
+        "notation_stamps_map", "notation", SelKind::NotationStamp, [&](const auto& r) { return enum_name(r.symbol); },
+        c);
     for (const auto* finder : {&f_.violin_stamps_at, &f_.piano_stamps_at, &f_.piano_marks_at}) {
       if (!*finder) continue;
       for (auto& s : (*finder)(doc_, txn_, page_, at_))

@@ -44,10 +44,10 @@ struct StampCandidate {
 // The lookups whose geometry lives with each instrument's own tool. An empty one finds nothing;
 // each is filled in by the module that owns that kind's shape.
 struct HitFinders {
-  using Finder =
-      std::function<std::optional<SelectedItem>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page, const HitPoint&)>;
-  using StampFinder =
-      std::function<std::vector<StampCandidate>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page, const HitPoint&)>;
+  using Finder = std::function<std::optional<SelectedItem>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page,
+                                                           const HitPoint&)>;
+  using StampFinder = std::function<std::vector<StampCandidate>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page,
+                                                                const HitPoint&)>;
   // The part of a ruler under the pointer: 0 start handle, 1 end handle, 2 body.
   using RulerPart = std::function<std::optional<int>(const shared::metric_ruler::MetricRulerData& ruler,
                                                      const crdt::Doc&, const crdt::ReadTxn&, const HitPoint&)>;
@@ -86,10 +86,10 @@ class MarkCache {
 // The first mark under the pointer that the filter accepts, or nothing. Only reads the document.
 // Without a cache every record is decoded afresh.
 std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
-                                           const MarkFilter& filter, const HitPoint& at,
-                                           const HitFinders& finders = {}, MarkCache* cache = nullptr);
+                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders = {},
+                                           MarkCache* cache = nullptr);
 std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                           const MarkFilter& filter, const HitPoint& at,
-                                           const HitFinders& finders = {}, MarkCache* cache = nullptr);
+                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders = {},
+                                           MarkCache* cache = nullptr);
 
 }  // namespace client::tools

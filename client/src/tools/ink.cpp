@@ -57,14 +57,10 @@ float screen_distance(Vec2 a, Vec2 b, float w, float h) { return std::hypot((a[0
 
 bool InkState::straight(ToolType tool) const {
   switch (tool) {
-    case ToolType::Pen:
-      return straight_pen;
-    case ToolType::Highlighter:
-      return straight_highlighter;
-    case ToolType::MagicPen:
-      return straight_magic_pen;
-    default:
-      return false;
+    case ToolType::Pen: return straight_pen;
+    case ToolType::Highlighter: return straight_highlighter;
+    case ToolType::MagicPen: return straight_magic_pen;
+    default: return false;
   }
 }
 

@@ -44,8 +44,8 @@ struct InkTarget {
   std::string local_user;
   InkStyle pen;
   InkStyle highlighter;
-  bool tools_locked = false;                      // the rehearsal timeline is open
-  bool* doc_changed = nullptr;                    // set after a room write
+  bool tools_locked = false;    // the rehearsal timeline is open
+  bool* doc_changed = nullptr;  // set after a room write
   std::optional<SelectedItem>* selection = nullptr;
   // A fresh id for a mark (a version-7 UUID by default).
   std::string (*new_id)() = nullptr;

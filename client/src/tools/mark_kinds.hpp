@@ -41,8 +41,7 @@ inline constexpr MarkKind<sh::violin_guide::ViolinGuideData, &S::violin_guides> 
 inline constexpr MarkKind<sh::violin_stamp::ViolinStampData, &S::violin_stamps> violin_stamp{"violin_stamps_map"};
 inline constexpr MarkKind<sh::hairpin_guide::HairpinGuideData, &S::hairpin_guides> hairpin{"hairpin_guides_map"};
 inline constexpr MarkKind<sh::notation_stamp::NotationStampData, &S::notation_stamps> notation{"notation_stamps_map"};
-inline constexpr MarkKind<sh::piano_keyboard::PianoKeyboardData, &S::piano_keyboards> keyboard{
-    "piano_keyboards_map"};
+inline constexpr MarkKind<sh::piano_keyboard::PianoKeyboardData, &S::piano_keyboards> keyboard{"piano_keyboards_map"};
 inline constexpr MarkKind<sh::violin_harmonic::ViolinHarmonicData, &S::violin_harmonics> harmonic{
     "violin_harmonics_map"};
 inline constexpr MarkKind<sh::piano_keyboard::PianoMarkData, &S::piano_marks> piano_mark{"piano_marks_map"};
@@ -50,10 +49,10 @@ inline constexpr MarkKind<sh::violin_fingerboard::ViolinFingerboardData, &S::vio
     "violin_fingerboards_map"};
 inline constexpr MarkKind<sh::staff_bar::StaffBarData, &S::staff_bars> staff{"staff_bars_map"};
 
-inline constexpr auto all = std::make_tuple(stroke, text, barre, ligado, comment, audio, zorv, lh, string_stamp,
-                                            accidental, voice, fretboard, piano_guide, piano_stamp, chord, tape, ruler,
-                                            violin_guide, violin_stamp, hairpin, notation, keyboard, harmonic,
-                                            piano_mark, fingerboard, staff);
+inline constexpr auto all =
+    std::make_tuple(stroke, text, barre, ligado, comment, audio, zorv, lh, string_stamp, accidental, voice, fretboard,
+                    piano_guide, piano_stamp, chord, tape, ruler, violin_guide, violin_stamp, hairpin, notation,
+                    keyboard, harmonic, piano_mark, fingerboard, staff);
 }  // namespace kinds
 
 inline constexpr int kMarkKindCount = 26;

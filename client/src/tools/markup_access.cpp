@@ -31,14 +31,10 @@ bool is_own(std::string_view author, std::string_view local_user) {
 
 bool shows(MarkupView view, std::string_view author, std::string_view local_user) {
   switch (view) {
-    case MarkupView::All:
-      return true;
-    case MarkupView::Mine:
-      return is_own(author, local_user);
-    case MarkupView::Others:
-      return !is_own(author, local_user);
-    case MarkupView::Clean:
-      return false;
+    case MarkupView::All: return true;
+    case MarkupView::Mine: return is_own(author, local_user);
+    case MarkupView::Others: return !is_own(author, local_user);
+    case MarkupView::Clean: return false;
   }
   return false;
 }
@@ -60,8 +56,7 @@ bool ScoreFilter::shows_mark(std::string_view id, std::string_view author, std::
       case MarkupRecency::Archive:
         if (age < 2'592'000) return false;
         break;
-      default:
-        return false;
+      default: return false;
     }
   }
   if (cutoff_ms && created_ms != 0 && created_ms > *cutoff_ms) return false;
@@ -92,20 +87,11 @@ std::string owner_erase_title(uint64_t count, std::span<const std::string> autho
   }
   std::string joined;
   switch (names.size()) {
-    case 0:
-      joined = "someone else";
-      break;
-    case 1:
-      joined = names[0];
-      break;
-    case 2:
-      joined = fmt::format("{} and {}", names[0], names[1]);
-      break;
-    case 3:
-      joined = fmt::format("{}, {} and {}", names[0], names[1], names[2]);
-      break;
-    default:
-      joined = fmt::format("{}, {} and {} others", names[0], names[1], names.size() - 2);
+    case 0: joined = "someone else"; break;
+    case 1: joined = names[0]; break;
+    case 2: joined = fmt::format("{} and {}", names[0], names[1]); break;
+    case 3: joined = fmt::format("{}, {} and {}", names[0], names[1], names[2]); break;
+    default: joined = fmt::format("{}, {} and {} others", names[0], names[1], names.size() - 2);
   }
   return fmt::format("Erase {} {} by {}?", count, count == 1 ? "mark" : "marks", joined);
 }

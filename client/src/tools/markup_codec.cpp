@@ -60,11 +60,11 @@ R store(R r) {
   return r;
 }
 
-#define TESSALINE_VIEW_FRAME_INSTANTIATE(R)                              \
-  template base::Result<R> decode<R>(std::span<const uint8_t>);          \
+#define TESSALINE_VIEW_FRAME_INSTANTIATE(R)                               \
+  template base::Result<R> decode<R>(std::span<const uint8_t>);           \
   template base::Result<R> decode_canonical<R>(std::span<const uint8_t>); \
-  template std::vector<uint8_t> encode<R>(const R&);                     \
-  template R load<R>(const R&);                                          \
+  template std::vector<uint8_t> encode<R>(const R&);                      \
+  template R load<R>(const R&);                                           \
   template R store<R>(R);
 TESSALINE_VIEW_FRAME_INSTANTIATE(model::StrokeData)
 TESSALINE_VIEW_FRAME_INSTANTIATE(model::TextData)

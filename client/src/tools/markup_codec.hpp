@@ -56,11 +56,11 @@ base::Result<R> decode_canonical(std::span<const uint8_t> bytes);
 std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes);
 std::vector<uint8_t> encode_mask_state(const shared::masking_tape::MaskStateData& state);
 
-#define TESSALINE_VIEW_FRAME_EXTERN(R)                                          \
-  extern template base::Result<R> decode<R>(std::span<const uint8_t>);          \
+#define TESSALINE_VIEW_FRAME_EXTERN(R)                                           \
+  extern template base::Result<R> decode<R>(std::span<const uint8_t>);           \
   extern template base::Result<R> decode_canonical<R>(std::span<const uint8_t>); \
-  extern template std::vector<uint8_t> encode<R>(const R&);                     \
-  extern template R load<R>(const R&);                                          \
+  extern template std::vector<uint8_t> encode<R>(const R&);                      \
+  extern template R load<R>(const R&);                                           \
   extern template R store<R>(R);
 TESSALINE_VIEW_FRAME_EXTERN(model::StrokeData)
 TESSALINE_VIEW_FRAME_EXTERN(model::TextData)

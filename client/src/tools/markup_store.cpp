@@ -71,9 +71,7 @@ bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarSt
       erase_key(state.metric_ruler_rhythms, id);
       erase_key(state.metric_ruler_beams, id);
       break;
-    case SelKind::MaskingTape:
-      remove_from(doc, txn, "mask_states_map", id);
-      break;
+    case SelKind::MaskingTape: remove_from(doc, txn, "mask_states_map", id); break;
     case SelKind::Audio:
       // Whether or not the pin itself was there.
       for (const auto& take : takes.takes_of_pin(doc, txn, id)) {
@@ -83,8 +81,7 @@ bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarSt
         erase_key(state.audio_take_notes, take);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return false;
 }

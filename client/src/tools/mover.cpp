@@ -102,9 +102,7 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
         follow_points(r, pc);
       });
       break;
-    case SelKind::Text:
-      moved = rewrite(d, txn, s, kinds::text, id, at_pos);
-      break;
+    case SelKind::Text: moved = rewrite(d, txn, s, kinds::text, id, at_pos); break;
     case SelKind::BarreStart:
       moved = rewrite(d, txn, s, kinds::barre, id, [&](auto& r) {
         r.start[0] += du;
@@ -138,30 +136,14 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
         follow(r.page_index, pc, r.start[1], &r.end[1]);
       });
       break;
-    case SelKind::Comment:
-      moved = rewrite(d, txn, s, kinds::comment, id, at_pos);
-      break;
-    case SelKind::Audio:
-      moved = rewrite(d, txn, s, kinds::audio, id, at_pos);
-      break;
-    case SelKind::ZorvStamp:
-      moved = rewrite(d, txn, s, kinds::zorv, id, at_pos);
-      break;
-    case SelKind::LhStamp:
-      moved = rewrite(d, txn, s, kinds::lh, id, at_pos);
-      break;
-    case SelKind::StringStamp:
-      moved = rewrite(d, txn, s, kinds::string_stamp, id, at_pos);
-      break;
-    case SelKind::AccidentalStamp:
-      moved = rewrite(d, txn, s, kinds::accidental, id, at_pos);
-      break;
-    case SelKind::FretboardDiagram:
-      moved = rewrite(d, txn, s, kinds::fretboard, id, at_pos);
-      break;
-    case SelKind::NotationStamp:
-      moved = rewrite(d, txn, s, kinds::notation, id, at_pos);
-      break;
+    case SelKind::Comment: moved = rewrite(d, txn, s, kinds::comment, id, at_pos); break;
+    case SelKind::Audio: moved = rewrite(d, txn, s, kinds::audio, id, at_pos); break;
+    case SelKind::ZorvStamp: moved = rewrite(d, txn, s, kinds::zorv, id, at_pos); break;
+    case SelKind::LhStamp: moved = rewrite(d, txn, s, kinds::lh, id, at_pos); break;
+    case SelKind::StringStamp: moved = rewrite(d, txn, s, kinds::string_stamp, id, at_pos); break;
+    case SelKind::AccidentalStamp: moved = rewrite(d, txn, s, kinds::accidental, id, at_pos); break;
+    case SelKind::FretboardDiagram: moved = rewrite(d, txn, s, kinds::fretboard, id, at_pos); break;
+    case SelKind::NotationStamp: moved = rewrite(d, txn, s, kinds::notation, id, at_pos); break;
     case SelKind::MetricRulerStart:
     case SelKind::MetricRulerEnd:
     case SelKind::MetricRuler:

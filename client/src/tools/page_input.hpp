@@ -20,11 +20,11 @@ struct PageResponse {
   bool drag_stopped = false;
   bool long_touched = false;
   bool secondary_clicked = false;
-  bool primary_down = false;            // the primary button is held
-  std::optional<Vec2> interact_pos;     // where the pointer interacts with the page (screen points)
-  std::optional<Vec2> press_origin;     // where the current press began
-  std::optional<Vec2> hover_pos;        // the pointer's current position
-  Vec2 drag_delta{};                    // movement since the last frame while dragged
+  bool primary_down = false;         // the primary button is held
+  std::optional<Vec2> interact_pos;  // where the pointer interacts with the page (screen points)
+  std::optional<Vec2> press_origin;  // where the current press began
+  std::optional<Vec2> hover_pos;     // the pointer's current position
+  Vec2 drag_delta{};                 // movement since the last frame while dragged
 
   bool any_click() const { return clicked || fake_clicked; }
 };

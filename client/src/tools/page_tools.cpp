@@ -38,14 +38,12 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   }
 
   // Taps on masking tape.
-  if (tools.dial_idle &&
-      page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access), t.pins.access.role,
-                    t.place, tools.actions))
+  if (tools.dial_idle && page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access),
+                                       t.pins.access.role, t.place, tools.actions))
     flag();
 
   // A voice mark by tap or by trace.
-  if (tool == ToolType::VoiceHighlighter)
-    page_voice(in, free_click, may_start, tools.voice_trace, t.voice);
+  if (tool == ToolType::VoiceHighlighter) page_voice(in, free_click, may_start, tools.voice_trace, t.voice);
 
   // The general click.
   if (r.any_click()) {

@@ -47,16 +47,11 @@ std::string place_ligado_returning_id(PlaceTarget& t, uint16_t page, std::option
 
 DragSlots* RubberBands::of(ToolType tool) {
   switch (tool) {
-    case ToolType::Barre:
-      return &barre;
-    case ToolType::Ligado:
-      return &ligado;
-    case ToolType::MetricRuler:
-      return &ruler;
-    case ToolType::MaskingTape:
-      return &tape;
-    default:
-      return nullptr;
+    case ToolType::Barre: return &barre;
+    case ToolType::Ligado: return &ligado;
+    case ToolType::MetricRuler: return &ruler;
+    case ToolType::MaskingTape: return &tape;
+    default: return nullptr;
   }
 }
 
@@ -102,8 +97,7 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
     case ToolType::MaskingTape:
       if (actions.place_masking_tape) changed = actions.place_masking_tape(in.page, end, start, W, H);
       break;
-    default:
-      break;
+    default: break;
   }
   slots->clear();
   return changed && t.in_room;

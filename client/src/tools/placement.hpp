@@ -67,8 +67,8 @@ struct RubberBands {
 // pointer not over a mark of the tool's kind (and, for the barre and slur, the magic-pen dial
 // idle; for the tape, tools unlocked). True when a mark was placed in a room, so that the frame
 // sends its update.
-bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands,
-                      PlaceTarget& target, const RubberBandActions& actions);
+bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands, PlaceTarget& target,
+                      const RubberBandActions& actions);
 
 // A tap on the page with the Masking Tape tool (or no tool): the topmost visible tape under the
 // press point flashes (when it has a flash length and the user is not a room guest) or toggles

@@ -19,54 +19,30 @@ CursorFace cursor_face(ToolType tool) {
   using namespace client::theme;
   using T = ToolType;
   switch (tool) {
-    case T::None:
-      return {};
-    case T::Pen:
-      return pointer(icon_pencil, 0.12f, 0.88f);
-    case T::Highlighter:
-      return pointer(icon_highlighter, 0.24f, 0.70f);
-    case T::Eraser:
-      return pointer(icon_eraser, 0.30f, 0.68f);
-    case T::Text:
-      return pointer(icon_text, 0.50f, 0.84f);
-    case T::Comment:
-      return pointer(icon_speech, 0.31f, 0.86f);
-    case T::Mover:
-      return pointer(icon_mover, 0.24f, 0.10f);
-    case T::MagicPen:
-      return pointer(icon_magic_pen, 0.14f, 0.86f);
-    case T::BowStamp:
-      return badge(ToolGlyph{"\U0001D1AA"});
-    case T::ViolinPositionStamp:
-      return badge(ToolGlyph{"I\u00AA"});
-    case T::ViolinStringStamp:
-      return badge(ToolGlyph{"IV"});
-    case T::ViolinArticulationStamp:
-      return badge(ToolGlyph{"+"});
-    case T::ShiftGuide:
-      return badge(ToolGlyph{"\u2197"});
-    case T::BowDivisionRuler:
-      return badge(ToolGlyph{"\u2194"});
-    case T::ViolinFingerboardDiagram:
-      return badge(ToolGlyph{"\u2630"});
-    case T::ViolinHarmonic:
-      return badge(ToolGlyph{"\u25CA"});
-    case T::PianoFingeringStamp:
-      return badge(ToolGlyph{"5"});
-    case T::PianoSubstitutionGuide:
-      return badge(ToolGlyph{"5\u20134"});
-    case T::PianoPedalLine:
-      return badge(ToolGlyph{"_/\\_"});
-    case T::PianoPedalStamp:
-      return badge(ToolGlyph{"Ped."});
-    case T::HandDistributionGuide:
-      return badge(ToolGlyph{"R|L"});
-    case T::PianoTouchStamp:
-      return badge(ToolGlyph{"\u2B07"});
-    case T::PianoKeyboardDiagram:
-      return badge(ToolGlyph{"\U0001F3B9"});
-    case T::PianoHarmonicVoicing:
-      return badge(ToolGlyph{"V\u2077"});
+    case T::None: return {};
+    case T::Pen: return pointer(icon_pencil, 0.12f, 0.88f);
+    case T::Highlighter: return pointer(icon_highlighter, 0.24f, 0.70f);
+    case T::Eraser: return pointer(icon_eraser, 0.30f, 0.68f);
+    case T::Text: return pointer(icon_text, 0.50f, 0.84f);
+    case T::Comment: return pointer(icon_speech, 0.31f, 0.86f);
+    case T::Mover: return pointer(icon_mover, 0.24f, 0.10f);
+    case T::MagicPen: return pointer(icon_magic_pen, 0.14f, 0.86f);
+    case T::BowStamp: return badge(ToolGlyph{"\U0001D1AA"});
+    case T::ViolinPositionStamp: return badge(ToolGlyph{"I\u00AA"});
+    case T::ViolinStringStamp: return badge(ToolGlyph{"IV"});
+    case T::ViolinArticulationStamp: return badge(ToolGlyph{"+"});
+    case T::ShiftGuide: return badge(ToolGlyph{"\u2197"});
+    case T::BowDivisionRuler: return badge(ToolGlyph{"\u2194"});
+    case T::ViolinFingerboardDiagram: return badge(ToolGlyph{"\u2630"});
+    case T::ViolinHarmonic: return badge(ToolGlyph{"\u25CA"});
+    case T::PianoFingeringStamp: return badge(ToolGlyph{"5"});
+    case T::PianoSubstitutionGuide: return badge(ToolGlyph{"5\u20134"});
+    case T::PianoPedalLine: return badge(ToolGlyph{"_/\\_"});
+    case T::PianoPedalStamp: return badge(ToolGlyph{"Ped."});
+    case T::HandDistributionGuide: return badge(ToolGlyph{"R|L"});
+    case T::PianoTouchStamp: return badge(ToolGlyph{"\u2B07"});
+    case T::PianoKeyboardDiagram: return badge(ToolGlyph{"\U0001F3B9"});
+    case T::PianoHarmonicVoicing: return badge(ToolGlyph{"V\u2077"});
     default:
       if (const auto* row = catalogue_row(tool)) return badge(row->icon);
       return {};
@@ -104,7 +80,7 @@ void draw_icon(theme::Shapes& out, const ToolIcon& icon, theme::Rect box, theme:
 
 void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p) {
   if (face.kind == FaceKind::None) return;
-  static constexpr theme::Vec2 kHalo[] = {{-1, 0},      {1, 0},       {0, -1},     {0, 1},
+  static constexpr theme::Vec2 kHalo[] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
                                           {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
   for (const auto& o : kHalo) draw_icon(out, face.icon, {box.min + o, box.max + o}, kFaceHalo);
   draw_icon(out, face.icon, box, kFaceInk);
