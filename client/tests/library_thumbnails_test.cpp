@@ -153,9 +153,9 @@ TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
   std::vector<uint8_t> pdf{std::istreambuf_iterator<char>(in), {}};
   auto text = first_page_text(pdf);
   ASSERT_TRUE(text);
-  const auto words = test_support::run_tool({"pdftotext", "-f", "1", "-l", "1", kFixtures + "etude.pdf", "-"});
-  ASSERT_TRUE(words.ok()) << "pdftotext is needed (run scripts/install-deps): " << words.err;
-  std::string ref = words.out;
+  const auto poppler = test_support::run_tool({"pdftotext", "-f", "1", "-l", "1", kFixtures + "etude.pdf", "-"});
+  ASSERT_TRUE(poppler.ok()) << "pdftotext is needed (run scripts/install-deps): " << poppler.err;
+  std::string ref = poppler.out;
   // pdftotext writes the music glyphs as control characters; the words of the page are checked.
   for (char& c : ref)
     if (uint8_t(c) < 0x20) c = ' ';

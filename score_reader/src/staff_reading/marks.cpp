@@ -20,7 +20,8 @@ BarRests bar_rests(std::span<const G> glyphs, std::span<const Item> items, std::
   BarRests out;
   float sp = f.sp, mid = f.middle();
   auto holds_chord = [&](float x) {
-    auto [lo, hi] = bar_around(x, bar_lines, f);
+    const auto bar = bar_around(x, bar_lines, f);
+    const float lo = bar.first, hi = bar.second;
     return std::any_of(items.begin(), items.end(),
                        [&](const Item& it) { return it.is_chord() && it.x >= lo && it.x < hi; });
   };
