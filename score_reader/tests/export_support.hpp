@@ -68,14 +68,11 @@ inline Model one_staff(std::vector<PartBar> bars) {
   return m;
 }
 
-// The folder of the MusicXML 4.0 schema, found beside the project's folders.
+// The folder of the MusicXML 4.0 schema kept with the tests (or the one a variable names).
 inline std::optional<std::filesystem::path> schema_dir() {
   if (const char* env = std::getenv("TESSALINE_MUSICXML_SCHEMAS")) return std::filesystem::path(env);
-  for (auto p = std::filesystem::path(__FILE__).parent_path(); p.has_relative_path(); p = p.parent_path()) {
-    auto c = p / "shared" / "schemas" / "musicxml-4.0";
-    if (std::filesystem::exists(c / "musicxml.xsd")) return c;
-    if (p == p.parent_path()) break;
-  }
+  const auto c = std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader" / "tests" / "schemas" / "musicxml-4.0";
+  if (std::filesystem::exists(c / "musicxml.xsd")) return c;
   return std::nullopt;
 }
 
