@@ -233,3 +233,21 @@ TEST(StaffReadingFixtures, VoicesOfEachBarMatchTheEngraversVoiceTracks) {
   std::printf("LilyPond voices: %zu of %zu notes read in their voice; %zu of %zu bars whole\n", right, notes,
               bars_right, measures.size());
 }
+
+TEST(StaffReadingFixtures, EveryKeyAndKeyChangeMatchesItsMidi) {
+  // Every major and minor key, each bar a scale over the seven letters in a new key (changes in
+  // mid-line with their cancelling naturals, and key signatures at line starts), under treble and
+  // alto clefs: each bar's pitches are those LilyPond played.
+  auto pdf = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-keys.pdf")));
+  ASSERT_TRUE(pdf);
+  std::vector<score_reader::notation::Measure> measures;
+  for (std::size_t p = 0; p < pdf->page_count(); ++p) {
+    auto prims = pdf->page(p);
+    auto scene = score_reader::page::PageScene::build(prims);
+    for (const auto& staff : score_reader::staff_reading::read_page(scene))
+      measures.insert(measures.end(), staff.measures.begin(), staff.measures.end());
+  }
+  Score sc = compare_measures(measures, "lilypond-keys.pdf", "lilypond-keys.truth", true);
+  std::printf("LilyPond keys: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
+              sc.matched, sc.truth_notes, sc.bars_matched, sc.bars);
+}
