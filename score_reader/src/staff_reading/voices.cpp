@@ -107,7 +107,26 @@ notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L) {
       g.note = *renumber[g.note];
       out.graces.push_back(g);
     }
-  if (out.length > *L) out.length = *L;
+  // Held and tied notes go by the same rule; every note sounding past the cut ends at it.
+  auto cut = [&](std::vector<NoteEvent>& list, std::vector<notation::Point>* heads) {
+    std::vector<NoteEvent> kept;
+    std::vector<notation::Point> kept_heads;
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      NoteEvent e = list[n];
+      if (!(e.onset < *L)) continue;
+      auto end = Frac::checked_add(e.onset, e.dur);
+      if (!end || *end > *L) e.dur = *L - e.onset;
+      kept.push_back(e);
+      if (heads && n < heads->size()) kept_heads.push_back((*heads)[n]);
+    }
+    list = std::move(kept);
+    if (heads) *heads = std::move(kept_heads);
+  };
+  cut(out.held, &out.held_heads);
+  cut(out.tied, nullptr);
+  cut(out.tied_out, nullptr);
+  out.length = *L;
+  out.written.complete = false;
   return out;
 }
 

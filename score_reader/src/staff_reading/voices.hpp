@@ -41,7 +41,8 @@ void sort_notes(std::vector<Timed>& notes);
 // run's first item.
 std::vector<std::vector<const Item*>> group(std::span<const Item* const> items, float chord_tol, float rest_tol);
 
-// The music cut at L: notes starting at or after L go, notes running past L end at L.
+// The music cut at L: notes (held and tied ones too) starting at or after L go, notes running
+// past L end at L; the length becomes L and the written form is no longer complete.
 notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L);
 
 // The latest end of the notes and held notes.
