@@ -13,10 +13,11 @@
 //    printed beside it.
 //
 // 3. Worst-case bar of the voice separation: 40 thirty-seconds (29 stem-up chords, one stem-down
-//    chord, 10 rests) close together, more than two voices can fill, so every reader is tried and then the exhaustive search,
-//    which walks some twenty thousand partial assignments. The reference is the exhaustive search alone on the same items (two voices,
-//    then three, as the separation runs it): the difference is what the readers before it cost.
-//    Same process, same input, alternating call by call.
+//    chord, 10 rests) close together, more than two voices can fill, so every reader is tried
+//    and then the exhaustive search, which walks some twenty thousand partial assignments. The
+//    reference is the exhaustive search alone on the same items (two voices, then three, as the
+//    separation runs it): the difference is what the readers before it cost. Same process, same
+//    input, alternating call by call.
 //
 // Medians with [lowest-highest] over the runs, in milliseconds.
 //
