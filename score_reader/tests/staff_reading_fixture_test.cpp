@@ -202,8 +202,8 @@ TEST(StaffReadingFixtures, VoicesOfEachBarMatchTheEngraversVoiceTracks) {
   // Each voice of the LilyPond source plays on a MIDI track of its own. A note counts only when
   // it is read in the voice it was engraved in: the bar's notes, grouped by the voice the reader
   // gave them, must equal the notes grouped by track (voice numbers themselves are the
-  // reader's). LilyPond prints a third voice's notes shifted right of the first voice's; where
-  // that puts them far right of a note they sound with, the bar is refused.
+  // reader's). LilyPond prints a third voice's notes shifted right of the first voice's, which
+  // the bar's time line still reads.
   auto want = voice_truth("lilypond-voices.truth");
   auto page = test_scene::first_page("lilypond-voices.pdf");
   std::vector<score_reader::notation::Measure> measures;
@@ -224,11 +224,8 @@ TEST(StaffReadingFixtures, VoicesOfEachBarMatchTheEngraversVoiceTracks) {
         if (g == v) right += v.size();
     }
     bars_right += got == w;
-    // Every bar of one or two voices reads; a bar of three may be refused, never misread.
     bool refused = measures[bar].music.index() == 1;
-    if (w.size() <= 2 || !refused) {
-      EXPECT_EQ(describe_voices(got), describe_voices(w)) << "bar " << bar << (refused ? " (refused)" : "");
-    }
+    EXPECT_EQ(describe_voices(got), describe_voices(w)) << "bar " << bar << (refused ? " (refused)" : "");
   }
   std::printf("LilyPond voices: %zu of %zu notes read in their voice; %zu of %zu bars whole\n", right, notes,
               bars_right, measures.size());

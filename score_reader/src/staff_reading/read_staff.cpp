@@ -582,6 +582,18 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
 
+      // The bar laid on a time line, its voices dealt out afterwards: taken when it gives exactly
+      // one reading (a third voice printed shifted beside the others reads this way).
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
+        std::vector<const Item*> refs;
+        for (const Item& it : bar_items) refs.push_back(&it);
+        auto lined = timeline(refs, *E, bp.midi, sp / 2);
+        if (lined.size() == 1) {
+          Music m2 = finished(lined[0]);
+          if (one_voice(m2)) music = std::move(m2);
+        }
+      }
+
       // A last chord longer than the bar, on the last staff's group of a Capella page.
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && sw.capella && sw.same_group_as_last && last_bar &&
           bar_items.size() == 1 && bar_items[0].is_chord() && E && bar_items[0].dur > *E) {
