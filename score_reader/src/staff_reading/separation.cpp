@@ -405,7 +405,7 @@ std::vector<Reading> three_voices(Items items, std::optional<Frac> expected, con
             const Entry& first = (*en[1])[0];
             for (const Entry& e : *en[0])
               if (!E && std::fabs(e.x - first.x) < tol) E = &e;
-            if (!E && en[0]->empty())
+            if (!E)
               for (const Entry& e : *en[2])
                 if (!E && std::fabs(e.x - first.x) < tol) E = &e;
             ok = E != nullptr;
