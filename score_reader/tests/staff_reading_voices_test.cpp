@@ -331,3 +331,36 @@ TEST(VoiceSeparation, DiagnosticsListTheItems) {
   read(b, F(3, 4));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+TEST(VoiceSeparation, LateEntryAndEarlyStop) {
+  struct Case {
+    const char* what;
+    Frac bar;
+    float half_x;  // where the stem-down half stands under the quarters
+    bool late;     // late entry, else early stop
+    std::optional<Frac> half_onset;
+  };
+  const Case cases[] = {
+      {"a half entering on the third beat", F(1, 1), 80, true, F(1, 2)},
+      {"a half stopping after two beats", F(1, 1), 0, false, F(0, 1)},
+      {"in 3/4 the half ends a dot short", F(3, 4), 0, false, std::nullopt},
+      {"a late half not under a quarter", F(1, 1), 60, true, std::nullopt},
+  };
+  HeadAt none = [](std::size_t) { return notation::Point{-1000, -1000}; };
+  for (const Case& c : cases) {
+    Bar b;
+    uint32_t n = c.bar.num * 4 / c.bar.den;
+    for (uint32_t k = 0; k < n; ++k) b.chord(40 * float(k), true, uint8_t(72 + k));
+    b.chord(c.half_x, false, 48, F(1, 2));
+    auto refs = b.refs();
+    auto r = c.late ? late_entry(refs, c.bar, b.pitch, none, 10) : early_stop(refs, c.bar, b.pitch, none, 10);
+    ASSERT_EQ(r.has_value(), c.half_onset.has_value()) << c.what;
+    if (!r) continue;
+    EXPECT_EQ(r->length, c.bar) << c.what;
+    for (const Timed& t : r->notes) {
+      if (t.ev.midi == 48) {
+        EXPECT_EQ(t.ev.onset, *c.half_onset) << c.what;
+      }
+    }
+  }
+}
