@@ -556,10 +556,18 @@ TEST(ReadingVoices, HarmonicsReadAtHalfTheirValue) {
   items[1].up = true;
   items[2] = items[0];
   items[2].up.reset();  // without a stem it is not a harmonic to halve
+  Item mixed = items[0];  // a diamond and a plain head on one stem
+  mixed.kind = notation::ChordItem{{0, 1}};
+  items.push_back(mixed);
+  Item quarter = items[0];  // a diamond quarter is read as printed
+  quarter.dur = F(1, 4);
+  items.push_back(quarter);
   auto q = as_quarters(items, glyphs);
   EXPECT_EQ(q[0].dur, F(1, 4));
   EXPECT_EQ(q[1].dur, F(1, 2));
   EXPECT_EQ(q[2].dur, F(1, 2));
+  EXPECT_EQ(q[3].dur, F(1, 2));
+  EXPECT_EQ(q[4].dur, F(1, 4));
 }
 
 TEST(ReadingVoices, PartialReadingOfABarThatDoesNotFill) {

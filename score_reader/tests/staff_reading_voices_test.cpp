@@ -364,3 +364,28 @@ TEST(VoiceSeparation, LateEntryAndEarlyStop) {
     }
   }
 }
+
+TEST(VoiceSeparation, ThreeVoiceVariants) {
+  // A middle voice of two quarters printed from the third beat on, under a top voice of quarters
+  // and over a bass whole note (the third voice), with no rest before it: variant 1 lets it enter
+  // late, variant 0 does not (the column flag makes every chord not stemmed up a candidate).
+  Bar late;
+  for (int k = 0; k < 4; ++k) late.chord(40 * float(k), true, uint8_t(76 + k));
+  late.chord(80, false, 64).chord(120, false, 65);
+  late.chord(0, false, 48, F(1, 1));
+  auto refs = late.refs();
+  auto bar = [](Frac t) { return t == F(1, 1); };
+  auto got = three_voices(refs, F(1, 1), bar, late.pitch, 1, true, 5, false);
+  ASSERT_EQ(got.size(), 1u);
+  std::vector<Ev> want{{48, F(0, 1), F(1, 1), 2}, {64, F(1, 2), F(1, 4), 1}, {65, F(3, 4), F(1, 4), 1},
+                       {76, F(0, 1), F(1, 4), 0}, {77, F(1, 4), F(1, 4), 0}, {78, F(1, 2), F(1, 4), 0},
+                       {79, F(3, 4), F(1, 4), 0}};
+  EXPECT_EQ(events(got[0]), want);
+  EXPECT_TRUE(three_voices(refs, F(1, 1), bar, late.pitch, 0, true, 5, false).empty());
+  // Seven candidate chords for the third voice are too many to try.
+  Bar crowd;
+  crowd.chord(0, true, 80, F(1, 1));
+  for (int k = 0; k < 7; ++k) crowd.chord(40 * float(k), false, uint8_t(50 + k), F(1, 8)).rest(40 * float(k) + 2, F(1, 4));
+  refs = crowd.refs();
+  EXPECT_TRUE(three_voices(refs, F(1, 1), bar, crowd.pitch, 2, false, 5, false).empty());
+}
