@@ -12,10 +12,18 @@
 //    page by page, run by run. The time the staff reading alone takes inside our process is
 //    printed beside it.
 //
+// 3. Worst-case bar of the voice separation: 40 thirty-seconds (29 stem-up chords, one stem-down
+//    chord, 10 rests) close together, more than two voices can fill, so every reader is tried
+//    and then the exhaustive search, which walks some twenty thousand partial assignments. The
+//    reference is the exhaustive search alone on the same items (two voices, then three, as the
+//    separation runs it): the difference is what the readers before it cost. Same process, same
+//    input, alternating call by call.
+//
 // Medians with [lowest-highest] over the runs, in milliseconds.
 //
 // Usage: tessaline_staff_reading_bench [runs]
 //        tessaline_staff_reading_bench --page FILE N   (one page, for the fresh-process side)
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +34,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/staff_reading/separation.hpp"
 #include "score_reader/src/staff_reading/voices.hpp"
 
 using bench::Clock;
@@ -97,6 +106,59 @@ void bench_worst_bar(int runs) {
              bench::show(bench::spread(p.ref)), bench::show(p.ratio(), 3));
 }
 
+WorstBar worst_separation() {
+  WorstBar b;
+  for (int k = 0; k < 30; ++k) {
+    Item it;
+    std::size_t h = b.pitch.size();
+    it.kind = notation::ChordItem{{h}};
+    it.dur = Frac::make(1, 32);
+    it.x = 5.1f * float(k);
+    it.up = k != 15;
+    b.items.push_back(it);
+    b.pitch[h] = uint8_t(k % 2 == 0 ? 72 + k % 12 : 48 + k % 12);
+  }
+  for (int r = 0; r < 10; ++r) {
+    Item it;
+    it.kind = notation::RestItem{false};
+    it.dur = Frac::make(1, 32);
+    it.x = 5.1f * float(30 + r);
+    b.items.push_back(it);
+  }
+  return b;
+}
+
+void bench_worst_separation(int runs) {
+  WorstBar b = worst_separation();
+  auto refs = b.refs();
+  std::vector<const Item*> sorted = refs;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Item* x, const Item* y) { return x->x < y->x; });
+  bench::Paired p;
+  uint64_t steps = 0;
+  Unplayable refusal = Unplayable::DoesNotFill;
+  for (int r = 0; r < runs; ++r) {
+    auto t = Clock::now();
+    VoiceResult ours = separate(CascadeInput{refs, Frac::make(1, 1), false, &b.pitch, true, false, 10});
+    double o = bench::ms_since(t);
+    t = Clock::now();
+    Search two(sorted, Frac::make(1, 1), 2, 5);
+    two.go(0);
+    steps = two.steps;
+    if (!two.exceeded() && two.results.empty()) {
+      Search three(sorted, Frac::make(1, 1), 3, 5);
+      three.go(0);
+      steps += three.steps;
+    }
+    double f = bench::ms_since(t);
+    p.add(o, f);
+    refusal = ours.refusal;
+  }
+  fmt::print("worst-case separation bar (40 items; {} search steps; refused {}):\n", steps,
+             refusal == Unplayable::DoesNotFill ? "DoesNotFill" : "otherwise");
+  fmt::print("  separation {} ms, search alone {} ms, ratio {}\n", bench::show(bench::spread(p.ours)),
+             bench::show(bench::spread(p.ref)), bench::show(p.ratio(), 3));
+}
+
 // One page in this process: load, interpret, scene, every staff read. Returns the staff reading
 // time alone.
 double one_page(const std::string& file, int n, std::size_t* bars) {
@@ -147,5 +209,6 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--page") return one_page(argv[2], std::atoi(argv[3]), nullptr) < 0;
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
   bench_worst_bar(runs);
+  bench_worst_separation(runs);
   bench_pages(argv[0], runs);
 }

@@ -154,3 +154,97 @@ TEST(StaffReadingFixtures, TenPagePianoScoreMatchesItsMidiStaffByStaff) {
       treble.matched + bass.matched, treble.truth_notes + bass.truth_notes, treble.bars_matched + bass.bars_matched,
       treble.bars + bass.bars);
 }
+
+namespace {
+
+// Bar -> voice (track) -> notes, from a truth file whose lines carry the track as a fifth column.
+using Voices = std::vector<std::vector<Note>>;
+
+Voices sorted_voices(std::map<std::size_t, std::vector<Note>> by_voice) {
+  Voices v;
+  for (auto& [k, notes] : by_voice) {
+    std::sort(notes.begin(), notes.end(), note_less);
+    v.push_back(std::move(notes));
+  }
+  std::sort(v.begin(), v.end(), [](const std::vector<Note>& a, const std::vector<Note>& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), note_less);
+  });
+  return v;
+}
+
+std::map<std::size_t, Voices> voice_truth(const std::string& name) {
+  std::ifstream in(test_pdf::fixture(name));
+  EXPECT_TRUE(in.good()) << name;
+  std::map<std::size_t, std::map<std::size_t, std::vector<Note>>> bars;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::size_t bar, track;
+    int pitch;
+    std::string on, dur;
+    if (!(ls >> bar >> pitch >> on >> dur >> track)) continue;
+    bars[bar][track].emplace_back(pitch, parse_frac(on), parse_frac(dur));
+  }
+  std::map<std::size_t, Voices> out;
+  for (auto& [b, v] : bars) out[b] = sorted_voices(std::move(v));
+  return out;
+}
+
+std::string describe_voices(const Voices& v) {
+  std::string s;
+  for (const auto& notes : v) s += "{ " + describe(notes) + "} ";
+  return s;
+}
+
+}  // namespace
+
+TEST(StaffReadingFixtures, VoicesOfEachBarMatchTheEngraversVoiceTracks) {
+  // Each voice of the LilyPond source plays on a MIDI track of its own. A note counts only when
+  // it is read in the voice it was engraved in: the bar's notes, grouped by the voice the reader
+  // gave them, must equal the notes grouped by track (voice numbers themselves are the
+  // reader's). LilyPond prints a third voice's notes shifted right of the first voice's, which
+  // the bar's time line still reads.
+  auto want = voice_truth("lilypond-voices.truth");
+  auto page = test_scene::first_page("lilypond-voices.pdf");
+  std::vector<score_reader::notation::Measure> measures;
+  for (const auto& staff : score_reader::staff_reading::read_page(page->scene))
+    measures.insert(measures.end(), staff.measures.begin(), staff.measures.end());
+  ASSERT_EQ(measures.size(), want.rbegin()->first + 1);
+  std::size_t notes = 0, right = 0, bars_right = 0;
+  for (std::size_t bar = 0; bar < measures.size(); ++bar) {
+    std::map<std::size_t, std::vector<Note>> by_voice;
+    if (const auto* r = score_reader::notation::reading_of(measures[bar].music))
+      for (const auto& n : r->notes) by_voice[n.voice].emplace_back(n.midi, n.onset, n.dur);
+    Voices got = sorted_voices(std::move(by_voice));
+    const Voices& w = want[bar];
+    for (const auto& v : w) {
+      notes += v.size();
+      // The notes of a truth voice found whole in one voice of the reading.
+      for (const auto& g : got)
+        if (g == v) right += v.size();
+    }
+    bars_right += got == w;
+    bool refused = measures[bar].music.index() == 1;
+    EXPECT_EQ(describe_voices(got), describe_voices(w)) << "bar " << bar << (refused ? " (refused)" : "");
+  }
+  std::printf("LilyPond voices: %zu of %zu notes read in their voice; %zu of %zu bars whole\n", right, notes,
+              bars_right, measures.size());
+}
+
+TEST(StaffReadingFixtures, EveryKeyAndKeyChangeMatchesItsMidi) {
+  // Every major and minor key, each bar a scale over the seven letters in a new key (changes in
+  // mid-line with their cancelling naturals, and key signatures at line starts), under treble and
+  // alto clefs: each bar's pitches are those LilyPond played.
+  auto pdf = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-keys.pdf")));
+  ASSERT_TRUE(pdf);
+  std::vector<score_reader::notation::Measure> measures;
+  for (std::size_t p = 0; p < pdf->page_count(); ++p) {
+    auto prims = pdf->page(p);
+    auto scene = score_reader::page::PageScene::build(prims);
+    for (const auto& staff : score_reader::staff_reading::read_page(scene))
+      measures.insert(measures.end(), staff.measures.begin(), staff.measures.end());
+  }
+  Score sc = compare_measures(measures, "lilypond-keys.pdf", "lilypond-keys.truth", true);
+  std::printf("LilyPond keys: %zu of %zu notes read with their pitch, onset and duration; %zu of %zu bars whole\n",
+              sc.matched, sc.truth_notes, sc.bars_matched, sc.bars);
+}

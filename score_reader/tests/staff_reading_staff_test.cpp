@@ -358,7 +358,18 @@ TEST(ReadingVoices, ClipCutsAtTheLengthAndRenumbers) {
   EXPECT_EQ(c.heads.size(), 2u);
   ASSERT_EQ(c.ornaments.size(), 1u);
   EXPECT_EQ(c.ornaments[0].first, 1u);
+  EXPECT_EQ(c.length, F(3, 4));
+  EXPECT_FALSE(c.written.complete);
   EXPECT_EQ(clip(m, std::nullopt), m);
+  // Held notes are cut by the same rule, with their head positions.
+  m.held = {NoteEvent{55, F(0, 1), F(1, 1), 1}};
+  m.held_heads = {{0.05f, 0.2f}};
+  m.tied_out = {NoteEvent{64, F(3, 4), F(1, 4), 0}};
+  auto h = clip(m, F(1, 2));
+  ASSERT_EQ(h.held.size(), 1u);
+  EXPECT_EQ(h.held[0].dur, F(1, 2));
+  EXPECT_EQ(h.held_heads.size(), 1u);
+  EXPECT_TRUE(h.tied_out.empty());
 }
 
 TEST(ReadingVoices, ByEyeColumnsAndTheirTiming) {
@@ -545,10 +556,18 @@ TEST(ReadingVoices, HarmonicsReadAtHalfTheirValue) {
   items[1].up = true;
   items[2] = items[0];
   items[2].up.reset();  // without a stem it is not a harmonic to halve
+  Item mixed = items[0];  // a diamond and a plain head on one stem
+  mixed.kind = notation::ChordItem{{0, 1}};
+  items.push_back(mixed);
+  Item quarter = items[0];  // a diamond quarter is read as printed
+  quarter.dur = F(1, 4);
+  items.push_back(quarter);
   auto q = as_quarters(items, glyphs);
   EXPECT_EQ(q[0].dur, F(1, 4));
   EXPECT_EQ(q[1].dur, F(1, 2));
   EXPECT_EQ(q[2].dur, F(1, 2));
+  EXPECT_EQ(q[3].dur, F(1, 2));
+  EXPECT_EQ(q[4].dur, F(1, 4));
 }
 
 TEST(ReadingVoices, PartialReadingOfABarThatDoesNotFill) {

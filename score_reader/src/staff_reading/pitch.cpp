@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "score_reader/src/staff_reading/keys.hpp"
+
 namespace score_reader::staff_reading {
 
 namespace {
@@ -131,11 +133,32 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
   };
   auto small = [&](const G& a) { return capella && a.height < 0.8f * sp; };
 
-  Key signature{};
+  auto letter_of = [&](const G& a) -> std::optional<int32_t> {
+    if (!(a.y > f.top - 2 * sp && a.y < f.bottom + 2 * sp)) return std::nullopt;
+    return degree_at(a);
+  };
+  auto beside_head = [&](const G& s) {
+    for (const G& h : glyphs)
+      if (is_head_glyph(h) && std::fabs(h.y - s.y) <= 0.3f * sp && h.x - right_edge(s) > -0.3f * sp &&
+          h.x - right_edge(s) < 0.8f * sp)
+        return true;
+    return false;
+  };
+  auto cautionary = [&](const G& s) {
+    for (const G& p : glyphs)
+      if (p.symbol.is(SymbolKind::Paren) && std::fabs(p.y - s.y) <= 0.5f * sp && p.x > right_edge(s) - 0.2f * sp &&
+          p.x < right_edge(s) + 0.5f * sp)
+        return true;
+    return false;
+  };
+
+  std::vector<Sign> head_signs, changes;
+  std::vector<float> accidental_xs;
   std::vector<std::size_t> loose;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const G& a = glyphs[i];
     if (!a.symbol.is(SymbolKind::Accidental) || listed(ornament_taken, i)) continue;
+    if (!small(a)) accidental_xs.push_back(a.x);
     bool paren = false;
     float edge = extended_edge(glyphs, i, sp, &paren);
     auto head = winner(glyphs, a, edge, sp);
@@ -156,57 +179,59 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
       continue;
     }
     if (a.x < zone) {
-      out.used.push_back(i);
-      if (small(a)) continue;
-      if (a.y < f.top - 2 * sp || a.y > f.bottom + 2 * sp) continue;
-      if (auto d = degree_at(a)) signature[std::size_t(*d)] = alt;
+      if (small(a)) {
+        out.used.push_back(i);
+        continue;
+      }
+      auto l = letter_of(a);
+      if (l) head_signs.push_back(Sign{i, *l, a.x, right_edge(a), a.symbol.accidental_kind(), true});
+      else out.used.push_back(i);  // beyond the staff or without a clef: no sign, and no note's either
       continue;
     }
     loose.push_back(i);
   }
-  out.keys.push_back(KeyAt{std::numeric_limits<float>::lowest(), signature});
-
-  // Key changes: a run of accidentals that opens a bar before its first chord or rest and stands
-  // beside no head.
+  auto [head_key, head_glyphs] = signature(head_signs);
+  out.keys.push_back(KeyAt{std::numeric_limits<float>::lowest(), head_key});
   std::vector<bool> taken(glyphs.size(), false);
-  for (std::size_t n = 0; n < loose.size(); ++n) {
-    std::size_t i = loose[n];
-    if (taken[i]) continue;
+  for (std::size_t g : head_glyphs) taken[g] = true, out.used.push_back(g);
+  // Signs left of the first note that are not of the signature: a stray, or a sign over a note.
+  for (const Sign& s : head_signs)
+    if (!taken[s.glyph]) loose.insert(std::lower_bound(loose.begin(), loose.end(), s.glyph), s.glyph);
+
+  // Key changes: accidentals from the first note on that open a bar or close one, standing
+  // beside no head and in no parenthesis.
+  std::vector<float> heads_and_rests;
+  for (const G& g : glyphs)
+    if (g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Rest)) heads_and_rests.push_back(g.x);
+  for (std::size_t i : loose) {
     const G& a = glyphs[i];
-    if (small(a)) continue;
-    float last_bar = f.left;
+    if (a.x < zone || small(a)) continue;
+    float b0 = f.left;
     for (float b : bar_lines)
-      if (b <= a.x) last_bar = std::max(last_bar, b);
-    bool item_between = std::any_of(item_xs.begin(), item_xs.end(), [&](float x) { return x > last_bar && x < a.x; });
-    bool neighbour = false;
-    for (std::size_t m = 0; m < glyphs.size(); ++m)
-      if (m != i && glyphs[m].symbol.is(SymbolKind::Accidental) && glyphs[m].x < a.x && glyphs[m].x >= a.x - 2 * sp)
-        neighbour = true;
-    auto beside_head = [&](const G& s) {
-      for (const G& h : glyphs)
-        if (is_head_glyph(h) && std::fabs(h.y - s.y) <= 0.3f * sp && h.x >= right_edge(s) - 0.3f * sp &&
-            h.x <= right_edge(s) + 0.8f * sp)
-          return true;
-      return false;
-    };
-    if (item_between || neighbour || beside_head(a)) continue;
-    Key k{};
-    float at = a.x;
-    float prev = right_edge(a);
-    std::vector<std::size_t> run{i};
-    for (std::size_t m = n + 1; m < loose.size(); ++m) {
-      const G& b = glyphs[loose[m]];
-      if (b.x - prev > 2 * sp || beside_head(b)) break;
-      run.push_back(loose[m]);
-      prev = right_edge(b);
+      if (b < a.x) b0 = std::max(b0, b);
+    bool opened = std::any_of(heads_and_rests.begin(), heads_and_rests.end(),
+                              [&](float x) { return x >= b0 && x < a.x; });
+    if (opened) {
+      float b1 = std::numeric_limits<float>::max();
+      for (float b : bar_lines)
+        if (b > a.x) b1 = std::min(b1, b);
+      bool after = std::any_of(heads_and_rests.begin(), heads_and_rests.end(),
+                               [&](float x) { return x > a.x && x < b1; });
+      bool neighbour = false;
+      for (std::size_t m = 0; m < glyphs.size(); ++m)
+        if (m != i && glyphs[m].symbol.is(SymbolKind::Accidental) && std::fabs(glyphs[m].x - a.x) < 2 * sp)
+          neighbour = true;
+      if (after || !neighbour) continue;
     }
-    for (std::size_t r : run) {
-      if (auto d = degree_at(glyphs[r])) k[std::size_t(*d)] = alteration(glyphs[r].symbol.accidental_kind());
-      taken[r] = true;
-      out.used.push_back(r);
-    }
-    out.keys.push_back(KeyAt{at, k});
+    if (beside_head(a) || cautionary(a)) continue;
+    auto l = letter_of(a);
+    if (!l) continue;
+    bool standalone = a.y > f.top - 0.6f * sp && a.y < f.bottom + 0.6f * sp && !accidental_head(glyphs, i, sp);
+    changes.push_back(Sign{i, *l, a.x, right_edge(a), a.symbol.accidental_kind(), standalone});
   }
+  (void)item_xs;
+  std::stable_sort(changes.begin(), changes.end(), [](const Sign& a, const Sign& b) { return float_less(a.left, b.left); });
+  for (std::size_t g : read_changes(out.keys, changes, accidental_xs, sp)) taken[g] = true, out.used.push_back(g);
 
   // What is left is a sign over or under a note, or a stray.
   for (std::size_t i : loose) {

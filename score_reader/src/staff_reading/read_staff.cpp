@@ -10,6 +10,7 @@
 #include "score_reader/src/staff_reading/items.hpp"
 #include "score_reader/src/staff_reading/marks.hpp"
 #include "score_reader/src/staff_reading/salvage.hpp"
+#include "score_reader/src/staff_reading/separation.hpp"
 #include "score_reader/src/staff_reading/stems.hpp"
 #include "score_reader/src/staff_reading/voices.hpp"
 
@@ -474,6 +475,12 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     }
 
     std::vector<Reading> alternatives_found;
+    auto finished = [&](const Reading& r) -> Music {
+      MeasureMusic mm = finish(r, pos, bp.step);
+      for (std::size_t n = 0; n < r.notes.size(); ++n)
+        if (auto o = orn_of_head.find(r.notes[n].head); o != orn_of_head.end()) mm.ornaments.push_back({n, o->second});
+      return notation::Ok{std::move(mm)};
+    };
     auto voices = [&](std::span<const Item> its, std::optional<Frac> len, bool allow_short) -> Music {
       VoiceInput vi{its, len, sp, f.middle(), &bp.midi};
       VoiceResult r = read_voices(vi);
@@ -486,11 +493,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (r.refusal == Unplayable::Ambiguous) alternatives_found = r.alternatives;
         return notation::refusal(r.refusal);
       }
-      MeasureMusic mm = finish(*r.reading, pos, bp.step);
-      for (std::size_t n = 0; n < r.reading->notes.size(); ++n)
-        if (auto o = orn_of_head.find(r.reading->notes[n].head); o != orn_of_head.end())
-          mm.ornaments.push_back({n, o->second});
-      return notation::Ok{std::move(mm)};
+      return finished(*r.reading);
     };
 
     // On a Mensurstrich staff an alternative reading must keep to one voice.
@@ -532,6 +535,28 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (notation::reading_of(again)) music = again;
       }
 
+      // Narrower two-voice readings: rests shared by both voices or a layer that falls silent
+      // (Finale); a voice entering late or stopping early (most engravers), and shared rests
+      // after them.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill)) {
+        std::vector<const Item*> refs;
+        for (const Item& it : bar_items) refs.push_back(&it);
+        HeadAt head_at = [&](std::size_t h) { return notation::Point{centre_x(glyphs[h]), glyphs[h].y}; };
+        std::optional<Reading> narrow;
+        if (sw.finale) {
+          narrow = sharing_rests(refs, E, bp.midi, sp);
+          if (!narrow) narrow = silent_layer(refs, E, bp.midi, sp);
+        } else if (!sw.capella && !sw.opus) {
+          narrow = late_entry(refs, E, bp.midi, head_at, sp);
+          if (!narrow) narrow = early_stop(refs, E, bp.midi, head_at, sp);
+          if (!narrow) narrow = sharing_rests(refs, E, bp.midi, sp);
+        }
+        if (narrow) {
+          Music m2 = finished(*narrow);
+          if (one_voice(m2)) music = std::move(m2);
+        }
+      }
+
       // A middle voice among the stem-up chords: entering late (most engravers) or falling
       // silent (Opus fonts); taken when exactly one such reading exists.
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && (sw.opus || (!sw.capella && !sw.finale))) {
@@ -554,6 +579,18 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (found.size() == 1) {
           Music three = notation::Ok{finish(found[0], pos, bp.step)};
           if (one_voice(three)) music = std::move(three);
+        }
+      }
+
+      // The bar laid on a time line, its voices dealt out afterwards: taken when it gives exactly
+      // one reading (a third voice printed shifted beside the others reads this way).
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
+        std::vector<const Item*> refs;
+        for (const Item& it : bar_items) refs.push_back(&it);
+        auto lined = timeline(refs, *E, bp.midi, sp / 2);
+        if (lined.size() == 1) {
+          Music m2 = finished(lined[0]);
+          if (one_voice(m2)) music = std::move(m2);
         }
       }
 

@@ -1,5 +1,7 @@
 #include "score_reader/src/staff_reading/voices.hpp"
 
+#include "score_reader/src/staff_reading/separation.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -12,9 +14,8 @@ namespace {
 bool note_less(const Timed& a, const Timed& b) {
   auto c = Frac::compare(a.ev.onset, b.ev.onset);
   if (c != 0) return c < 0;
-  if (a.ev.voice != b.ev.voice) return a.ev.voice < b.ev.voice;
   if (a.ev.midi != b.ev.midi) return a.ev.midi < b.ev.midi;
-  return Frac::compare(a.ev.dur, b.ev.dur) < 0;
+  return a.ev.voice < b.ev.voice;
 }
 bool same_note(const Timed& a, const Timed& b) { return a.ev == b.ev; }
 
@@ -106,7 +107,26 @@ notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L) {
       g.note = *renumber[g.note];
       out.graces.push_back(g);
     }
-  if (out.length > *L) out.length = *L;
+  // Held and tied notes go by the same rule; every note sounding past the cut ends at it.
+  auto cut = [&](std::vector<NoteEvent>& list, std::vector<notation::Point>* heads) {
+    std::vector<NoteEvent> kept;
+    std::vector<notation::Point> kept_heads;
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      NoteEvent e = list[n];
+      if (!(e.onset < *L)) continue;
+      auto end = Frac::checked_add(e.onset, e.dur);
+      if (!end || *end > *L) e.dur = *L - e.onset;
+      kept.push_back(e);
+      if (heads && n < heads->size()) kept_heads.push_back((*heads)[n]);
+    }
+    list = std::move(kept);
+    if (heads) *heads = std::move(kept_heads);
+  };
+  cut(out.held, &out.held_heads);
+  cut(out.tied, nullptr);
+  cut(out.tied_out, nullptr);
+  out.length = *L;
+  out.written.complete = false;
   return out;
 }
 
@@ -133,95 +153,10 @@ notation::MeasureMusic finish(const Reading& r, const HeadPos& pos, const std::m
 }
 
 VoiceResult read_voices(const VoiceInput& in) {
-  VoiceResult res;
-  const PitchMap& pitch = *in.pitch;
-  float tol = 0.5f * in.sp;
-  std::vector<const Item*> all;
-  for (const Item& it : in.items) all.push_back(&it);
-  std::stable_sort(all.begin(), all.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
-  auto fits = [&](Frac len) { return !in.expected || len == *in.expected; };
-
-  std::vector<const Item*> ups, downs, free_items;
-  for (const Item* it : all) {
-    if (it->is_chord() && it->up)
-      (*it->up ? ups : downs).push_back(it);
-    else
-      free_items.push_back(it);
-  }
-
-  std::vector<Reading> found;
-  auto add = [&](Reading r) {
-    sort_notes(r.notes);
-    for (const Reading& f : found)
-      if (f.length == r.length && f.notes.size() == r.notes.size() &&
-          std::equal(f.notes.begin(), f.notes.end(), r.notes.begin(), same_note))
-        return;
-    found.push_back(std::move(r));
-  };
-
-  // Two voices by stem direction, the free items tried in either voice (digit 0 the lower voice,
-  // 1 the upper); only when that fits nothing, a rest may also stand in both voices at once
-  // (digit 2, a rest the two voices share). A rest standing on its voice's side of the middle
-  // line is preferred when several arrangements fit.
-  if (!ups.empty() && !downs.empty() && free_items.size() <= 12) {
-    std::vector<Reading> preferred;
-    auto by_x = [](const Item* a, const Item* b) { return float_less(a->x, b->x); };
-    auto try_codes = [&](uint32_t base) {
-      uint32_t combos = 1;
-      for (std::size_t j = 0; j < free_items.size(); ++j) combos *= base;
-      for (uint32_t code = 0; code < combos; ++code) {
-        std::vector<const Item*> v0 = ups, v1 = downs;
-        bool on_side = true, shared = false, usable = true;
-        uint32_t c = code;
-        for (std::size_t j = 0; j < free_items.size(); ++j, c /= base) {
-          uint32_t digit = c % base;
-          const Item* it = free_items[j];
-          if (digit == 2 && it->is_chord()) usable = false;
-          shared |= digit == 2;
-          if (digit != 0) v0.push_back(it);
-          if (digit != 1) v1.push_back(it);
-          if (digit != 2 && !it->is_chord() && !it->whole_rest()) {
-            float y = it->y;
-            if (digit == 1 ? y > in.middle + 0.25f * in.sp : y < in.middle - 0.25f * in.sp) on_side = false;
-          }
-        }
-        if (!usable || (base == 3 && !shared)) continue;
-        std::stable_sort(v0.begin(), v0.end(), by_x);
-        std::stable_sort(v1.begin(), v1.end(), by_x);
-        auto a = voice_events(v0, 0, in.expected, pitch, tol);
-        auto b = voice_events(v1, 1, in.expected, pitch, tol);
-        if (!a || !b || !fits(a->length) || !(a->length == b->length)) continue;
-        Reading r{a->length, a->notes};
-        r.notes.insert(r.notes.end(), b->notes.begin(), b->notes.end());
-        if (on_side) preferred.push_back(r);
-        add(std::move(r));
-      }
-    };
-    try_codes(2);
-    if (found.empty() && free_items.size() <= 8) try_codes(3);
-    if (found.size() > 1 && !preferred.empty()) {
-      found.clear();
-      for (Reading& r : preferred) add(std::move(r));
-    }
-    if (found.size() == 1) {
-      res.reading = std::move(found[0]);
-      return res;
-    }
-    if (found.size() > 1) {
-      res.refusal = Unplayable::Ambiguous;
-      res.alternatives = std::move(found);
-      return res;
-    }
-  }
-
-  // One voice: columns share their onset.
-  if (auto r = voice_events(all, 0, in.expected, pitch, tol); r && fits(r->length) && !all.empty()) {
-    sort_notes(r->notes);
-    res.reading = std::move(*r);
-    return res;
-  }
-  res.refusal = Unplayable::DoesNotFill;
-  return res;
+  std::vector<const Item*> refs;
+  for (const Item& it : in.items) refs.push_back(&it);
+  CascadeInput c{refs, in.expected, in.short_bars, in.pitch, in.search, false, in.sp};
+  return separate(c);
 }
 
 namespace upper {

@@ -1,7 +1,6 @@
 #pragma once
 // Timing items as voices, the voice reading of a bar, and the services around it (onsets, note
-// order, clipping, columns). The voice search here is the plain one a staff needs: one voice, or
-// two voices split by stem direction with free rests and stemless chords tried in either voice.
+// order, clipping, columns). The voice separation itself is in separation.hpp.
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,14 +34,15 @@ std::optional<std::vector<Frac>> onsets(std::span<const Item* const> items, std:
 std::optional<Reading> voice_events(std::span<const Item* const> items, uint8_t voice, std::optional<Frac> expected,
                                     const PitchMap& pitch, float tol);
 
-// Orders notes by onset, voice, pitch and duration, dropping repeats.
+// Orders notes by onset, pitch and voice (stable), dropping a note equal to the one before it.
 void sort_notes(std::vector<Timed>& notes);
 
 // Runs of items in x order: an item joins while its x is within the tolerance for its kind of the
 // run's first item.
 std::vector<std::vector<const Item*>> group(std::span<const Item* const> items, float chord_tol, float rest_tol);
 
-// The music cut at L: notes starting at or after L go, notes running past L end at L.
+// The music cut at L: notes (held and tied ones too) starting at or after L go, notes running
+// past L end at L; the length becomes L and the written form is no longer complete.
 notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L);
 
 // The latest end of the notes and held notes.
@@ -60,6 +60,8 @@ struct VoiceInput {
   float sp = 1;
   float middle = 0;  // the staff's middle line, for the side a rest stands on
   const PitchMap* pitch = nullptr;
+  bool short_bars = false;  // a one-voice reading shorter than the expected length is taken
+  bool search = true;       // the exhaustive search is the last resort
 };
 
 struct VoiceResult {

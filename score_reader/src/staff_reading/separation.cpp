@@ -1,0 +1,838 @@
+#include "score_reader/src/staff_reading/separation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+namespace score_reader::staff_reading {
+
+namespace {
+
+struct Entry {
+  float x = 0;
+  Frac on;
+};
+
+bool by_x(const Item* a, const Item* b) { return float_less(a->x, b->x); }
+
+std::vector<const Item*> sorted_copy(Items items) {
+  std::vector<const Item*> v(items.begin(), items.end());
+  std::stable_sort(v.begin(), v.end(), by_x);
+  return v;
+}
+
+// Onset of every item of one voice (sorted by x): an item within `tol` of its column's first item
+// shares the column's onset; a whole-bar rest lasts `whole_len` when that is known.
+std::optional<std::vector<Entry>> entries_of(Items sorted, std::optional<Frac> whole_len, float tol) {
+  std::vector<Entry> out;
+  Frac run;
+  std::optional<Entry> column;
+  for (const Item* it : sorted) {
+    if (column && std::fabs(it->x - column->x) < tol) {
+      out.push_back({it->x, column->on});
+      continue;
+    }
+    column = Entry{it->x, run};
+    out.push_back(*column);
+    auto next = Frac::checked_add(run, it->whole_rest() && whole_len ? *whole_len : it->dur);
+    if (!next) return std::nullopt;
+    run = *next;
+  }
+  return out;
+}
+
+bool shift_by(std::vector<Entry>& entries, std::vector<Timed>& notes, Frac d) {
+  for (Entry& e : entries) {
+    auto s = Frac::checked_add(e.on, d);
+    if (!s) return false;
+    e.on = *s;
+  }
+  for (Timed& n : notes) {
+    auto s = Frac::checked_add(n.ev.onset, d);
+    if (!s) return false;
+    n.ev.onset = *s;
+  }
+  return true;
+}
+
+bool same_events(const std::vector<Timed>& a, const std::vector<Timed>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Timed& p, const Timed& q) {
+           return p.ev.midi == q.ev.midi && p.ev.onset == q.ev.onset && p.ev.dur == q.ev.dur;
+         });
+}
+
+bool same_notes(const std::vector<Timed>& a, const std::vector<Timed>& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const Timed& p, const Timed& q) { return p.ev == q.ev; });
+}
+
+void add_unique(std::vector<Reading>& out, Reading r) {
+  for (const Reading& o : out)
+    if (o.length == r.length && same_notes(o.notes, r.notes)) return;
+  out.push_back(std::move(r));
+}
+
+bool coincides(const Entry& e, std::span<const Entry> others, float tol) {
+  return std::any_of(others.begin(), others.end(),
+                     [&](const Entry& f) { return f.on == e.on && std::fabs(f.x - e.x) < tol; });
+}
+
+// Entries of two voices that stand in one column must start together.
+bool columns_agree(Items a, std::span<const Entry> ea, Items b, std::span<const Entry> eb, float tol,
+                   bool skip_whole) {
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (skip_whole && (a[i]->whole_rest() || b[j]->whole_rest())) continue;
+      if (std::fabs(ea[i].x - eb[j].x) < tol && !(ea[i].on == eb[j].on)) return false;
+    }
+  return true;
+}
+
+std::vector<uint8_t> pitches_of(const Item& it, const PitchMap& pitch) {
+  std::vector<uint8_t> v;
+  for (std::size_t h : it.heads())
+    if (auto p = pitch.find(h); p != pitch.end()) v.push_back(p->second);
+  return v;
+}
+
+Accept length_test(std::optional<Frac> expected, bool short_bars) {
+  return [expected, short_bars](Frac t) {
+    if (!expected || t == *expected) return true;
+    return short_bars && t.num != 0 &&
+           uint64_t(t.num) * expected->den < uint64_t(expected->num) * t.den;
+  };
+}
+
+Accept exact_test(std::optional<Frac> expected) {
+  return [expected](Frac t) { return !expected || t == *expected; };
+}
+
+std::vector<std::size_t> unstemmed_of(Items items) {
+  std::vector<std::size_t> u;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!items[i]->is_chord() || !items[i]->up) u.push_back(i);
+  return u;
+}
+
+std::optional<Reading> only(std::vector<Reading> found) {
+  if (found.size() != 1) return std::nullopt;
+  return std::move(found[0]);
+}
+
+}  // namespace
+
+std::optional<Reading> column_voice(Items sorted, uint8_t voice, std::optional<Frac> override_len,
+                                    std::optional<Frac> whole_len, const PitchMap& pitch, float tol) {
+  std::optional<Frac> whole = override_len ? override_len : whole_len;
+  Reading r;
+  Frac run;
+  std::size_t i = 0;
+  while (i < sorted.size()) {
+    const Item* first = sorted[i];
+    std::size_t j = i + 1;
+    while (j < sorted.size() && std::fabs(sorted[j]->x - first->x) < tol) ++j;
+    Frac d = sorted.size() == 1 && first->whole_rest() && whole ? *whole : first->dur;
+    for (std::size_t k = i; k < j; ++k) {
+      if (!(sorted[k]->dur == first->dur)) return std::nullopt;
+      for (std::size_t h : sorted[k]->heads()) {
+        auto p = pitch.find(h);
+        if (p == pitch.end()) return std::nullopt;
+        r.notes.push_back(Timed{NoteEvent{p->second, run, d, voice}, h});
+      }
+    }
+    // Sums are formed in 64 bits and reduced; one that does not fit in 32 bits is no reading.
+    auto next = Frac::checked_add(run, d);
+    if (!next) return std::nullopt;
+    run = *next;
+    i = j;
+  }
+  r.length = run;
+  return r;
+}
+
+bool a_dot_short(Items items, std::size_t index, Frac onset, Frac target) {
+  if (index == 0 || index > items.size()) return false;
+  Frac d = items[index - 1]->dur;
+  for (Frac part : {Frac::make(1, 2), Frac::make(3, 4)}) {
+    auto extra = Frac::checked_mul(d, part);
+    if (!extra) continue;
+    auto sum = Frac::checked_add(onset, *extra);
+    if (sum && *sum == target) return true;
+  }
+  return false;
+}
+
+std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstemmed, std::optional<Frac> expected,
+                                const Accept& accept, float tol, const PitchMap& pitch, uint8_t mode,
+                                const HeadAt* heads) {
+  std::vector<Reading> out;
+  const uint64_t base = mode == 3 ? 3 : 2;
+  // Every caller keeps the free items few; beyond 20 the assignments would never end.
+  if (unstemmed.size() > 20) return out;
+  uint64_t codes = 1;
+  for (std::size_t p = 0; p < unstemmed.size(); ++p) codes *= base;
+  std::vector<int> position(items.size(), -1);
+  for (std::size_t p = 0; p < unstemmed.size(); ++p)
+    if (unstemmed[p] < items.size()) position[unstemmed[p]] = int(p);
+  std::vector<uint8_t> digit(unstemmed.size());
+  for (uint64_t code = 0; code < codes; ++code) {
+    uint64_t c = code;
+    bool shared_chord = false;
+    for (std::size_t p = 0; p < unstemmed.size(); ++p, c /= base) {
+      digit[p] = uint8_t(c % base);
+      if (digit[p] == 2 && items[unstemmed[p]]->is_chord()) shared_chord = true;
+    }
+    if (shared_chord) continue;
+    std::vector<const Item*> up, low;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Item* it = items[i];
+      if (position[i] >= 0) {
+        uint8_t d = digit[std::size_t(position[i])];
+        if (d != 0) up.push_back(it);
+        if (d != 1) low.push_back(it);
+      } else {
+        (it->up && *it->up ? up : low).push_back(it);
+      }
+    }
+    if (up.empty() || low.empty()) continue;
+    bool lone = false;
+    for (const Item* it : up)
+      if (it->is_chord() && !it->up &&
+          std::none_of(low.begin(), low.end(), [&](const Item* o) { return std::fabs(o->x - it->x) < tol; }))
+        lone = true;
+    if (lone) continue;
+    std::stable_sort(up.begin(), up.end(), by_x);
+    std::stable_sort(low.begin(), low.end(), by_x);
+    std::optional<Frac> whole = expected;
+    if (!whole) {
+      auto has_whole = [](const std::vector<const Item*>& v) {
+        return std::any_of(v.begin(), v.end(), [](const Item* it) { return it->whole_rest(); });
+      };
+      const std::vector<const Item*>* from = !has_whole(up) ? &up : !has_whole(low) ? &low : nullptr;
+      if (from) {
+        Frac sum;
+        bool fits = true;
+        for (const Item* it : *from) {
+          auto s = Frac::checked_add(sum, it->dur);
+          if (!s) fits = false;
+          else sum = *s;
+        }
+        if (!fits) continue;
+        whole = sum;
+      }
+    }
+    auto a = column_voice(up, 0, whole, expected, pitch, tol);
+    auto b = column_voice(low, 1, whole, expected, pitch, tol);
+    if (!a || !b) continue;
+    bool differ = !(a->length == b->length);
+    Frac T = a->length > b->length ? a->length : b->length;
+    if (!accept(T)) continue;
+    if (differ && (mode == 0 || mode == 3)) continue;
+    auto ea = entries_of(up, whole, tol), eb = entries_of(low, whole, tol);
+    if (!ea || !eb) continue;
+    bool upper_short = a->length < b->length;
+    std::vector<const Item*>& short_items = upper_short ? up : low;
+    std::vector<Entry>& es = upper_short ? *ea : *eb;
+    std::vector<Entry>& el = upper_short ? *eb : *ea;
+    Reading& rs = upper_short ? *a : *b;
+    Frac short_total = rs.length, long_total = T;
+    bool shifted = false;
+    if (differ && (mode == 1 || mode == 4)) {
+      if (!shift_by(es, rs.notes, long_total - short_total)) continue;
+      shifted = true;
+    }
+    if (!columns_agree(up, *ea, low, *eb, tol, true)) continue;
+    if (differ) {
+      std::vector<Entry> s = es;
+      if (heads && (mode == 4 || mode == 5)) {
+        const std::vector<const Item*>& long_items = upper_short ? low : up;
+        for (std::size_t i = 0; i < short_items.size(); ++i) {
+          if (!short_items[i]->is_chord()) continue;
+          for (std::size_t j = 0; j < long_items.size(); ++j) {
+            if (!long_items[j]->is_chord() || !(el[j].on == s[i].on)) continue;
+            bool beside = false;
+            for (std::size_t hs : short_items[i]->heads())
+              for (std::size_t hl : long_items[j]->heads()) {
+                notation::Point ps = (*heads)(hs), pl = (*heads)(hl);
+                float dx = std::fabs(ps.first - pl.first), dy = std::fabs(ps.second - pl.second);
+                beside |= dx < 4 * tol && dy > 0.6f * tol && dy < 1.4f * tol;
+              }
+            if (beside) {
+              s[i].x = el[j].x;
+              break;
+            }
+          }
+        }
+      }
+      auto order_ok = [&] {
+        for (const Entry& e : s)
+          for (const Entry& f : el) {
+            if (f.on == e.on && !(std::fabs(f.x - e.x) < tol)) return false;
+            if (f.on < e.on && !(f.x < e.x + tol)) return false;
+            if (f.on > e.on && !(f.x > e.x - tol)) return false;
+          }
+        return true;
+      };
+      bool dot_short = a_dot_short(short_items, short_items.size(), short_total, long_total);
+      bool ok = true;
+      if (mode == 4) {
+        ok = shifted && !s.empty() && coincides(s[0], el, tol) && order_ok();
+      } else if (mode == 5) {
+        float right = s.empty() ? 0 : s[0].x;
+        for (const Entry& e : s) right = std::max(right, e.x);
+        bool goes_on = std::any_of(el.begin(), el.end(),
+                                   [&](const Entry& f) { return f.on == short_total && f.x > right + tol; });
+        ok = !s.empty() && coincides(s[0], el, tol) && order_ok() && goes_on && !dot_short;
+      } else {
+        ok = std::all_of(s.begin(), s.end(), [&](const Entry& e) { return coincides(e, el, tol); }) &&
+             (shifted || !dot_short);
+      }
+      if (!ok) continue;
+    }
+    Reading r{T, a->notes};
+    r.notes.insert(r.notes.end(), b->notes.begin(), b->notes.end());
+    sort_notes(r.notes);
+    add_unique(out, std::move(r));
+  }
+  return out;
+}
+
+std::vector<Reading> three_voices(Items items, std::optional<Frac> expected, const Accept& accept,
+                                  const PitchMap& pitch, uint8_t variant, bool columns, float tol, bool option) {
+  std::vector<Reading> out;
+  auto stem_up_chord = [](const Item* it) { return it->is_chord() && it->up && *it->up; };
+  std::vector<std::size_t> A, B;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item* it = items[i];
+    if (!it->is_chord()) {
+      B.push_back(i);
+      continue;
+    }
+    if (stem_up_chord(it)) continue;
+    bool take = columns || variant == 2;
+    if (!take && variant == 1 && option) {
+      auto mine = pitches_of(*it, pitch);
+      for (const Item* o : items)
+        if (stem_up_chord(o) && std::fabs(o->x - it->x) < tol && o->dur < it->dur && pitches_of(*o, pitch) == mine)
+          take = true;
+    }
+    if (!take)
+      for (std::size_t j = 0; j < items.size(); ++j) {
+        const Item* o = items[j];
+        if (j == i || stem_up_chord(o)) continue;
+        float dx = o->x - it->x;
+        if ((std::fabs(dx) < tol || (dx > 0 && dx < 3 * tol)) && !(o->dur == it->dur)) take = true;
+      }
+    if (take) A.push_back(i);
+  }
+  bool any_up = std::any_of(items.begin(), items.end(), [](const Item* it) { return it->up && *it->up; });
+  if (A.empty() || A.size() > 6 || B.size() > 8 || !any_up) return out;
+  std::vector<uint8_t> options(B.size(), 3);
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (std::size_t i = 0; i < B.size(); ++i) {
+    bool alone = true;
+    for (std::size_t j = 0; j < B.size(); ++j)
+      if (j != i && std::fabs(items[B[i]]->x - items[B[j]]->x) < tol) alone = false;
+    if (columns && alone) options[i] = 4;
+    for (std::size_t j = i + 1; j < B.size(); ++j)
+      if (std::fabs(items[B[i]]->x - items[B[j]]->x) < tol) pairs.emplace_back(i, j);
+  }
+  std::vector<int> group(items.size(), -1);  // 2 for chords of the third voice, else -1
+  std::vector<uint8_t> choice(B.size(), 0);
+  for (uint32_t mask = 1; mask < (1u << A.size()); ++mask) {
+    std::fill(group.begin(), group.end(), -1);
+    for (std::size_t j = 0; j < A.size(); ++j)
+      if ((mask >> j) & 1) group[A[j]] = 2;
+    std::fill(choice.begin(), choice.end(), 0);
+    while (true) {
+      bool ok = true;
+      if (columns)
+        for (auto [i, j] : pairs)
+          if (choice[i] == choice[j] || choice[i] == 3 || choice[j] == 3) ok = false;
+      std::vector<const Item*> v[3];
+      std::vector<const Item*> shared;
+      if (ok) {
+        std::size_t r = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          const Item* it = items[i];
+          if (!it->is_chord()) {
+            uint8_t o = choice[r++];
+            if (o == 3) {
+              v[0].push_back(it), v[1].push_back(it), shared.push_back(it);
+            } else {
+              v[o].push_back(it);
+            }
+          } else if (group[i] == 2) {
+            v[2].push_back(it);
+          } else {
+            v[stem_up_chord(it) ? 0 : 1].push_back(it);
+          }
+        }
+        ok = !v[0].empty() && !v[1].empty() && !v[2].empty();
+      }
+      for (const Item* s : shared) {
+        for (int k = 0; k < 2 && ok; ++k)
+          ok = std::any_of(v[k].begin(), v[k].end(), [&](const Item* c) { return c->is_chord() && c->x < s->x - tol; });
+      }
+      std::optional<Reading> rd[3];
+      std::optional<std::vector<Entry>> en[3];
+      if (ok)
+        for (uint8_t k = 0; k < 3 && ok; ++k) {
+          std::stable_sort(v[k].begin(), v[k].end(), by_x);
+          rd[k] = column_voice(v[k], k, std::nullopt, expected, pitch, tol);
+          en[k] = entries_of(v[k], expected, tol);
+          ok = rd[k] && en[k];
+        }
+      if (ok) {
+        Frac T0 = rd[0]->length, T1 = rd[1]->length, T2 = rd[2]->length;
+        bool shifted = false;
+        if (variant == 0) {
+          ok = T1 == T0;
+        } else if (variant == 1) {
+          if (T1 < T0 && T2 == T0) {
+            ok = shift_by(*en[1], rd[1]->notes, T0 - T1);
+            shifted = true;
+          } else {
+            ok = T1 == T0;
+          }
+        } else {
+          ok = !v[1][0]->is_chord() && std::any_of(v[1].begin(), v[1].end(), [](const Item* it) { return it->is_chord(); });
+          const Entry* E = nullptr;
+          if (ok) {
+            const Entry& first = (*en[1])[0];
+            for (const Entry& e : *en[0])
+              if (!E && std::fabs(e.x - first.x) < tol) E = &e;
+            if (!E)
+              for (const Entry& e : *en[2])
+                if (!E && std::fabs(e.x - first.x) < tol) E = &e;
+            ok = E != nullptr;
+            Frac D;
+            if (ok && !(E->on == Frac{})) {
+              ok = std::any_of(en[2]->begin(), en[2]->end(),
+                               [&](const Entry& e) { return std::fabs(e.x - first.x) < tol && e.on == E->on; });
+              D = E->on;
+            }
+            if (ok) {
+              auto end = Frac::checked_add(T1, D);
+              ok = end && !(*end > T0) && !(*end < T0 && a_dot_short(v[1], v[1].size(), *end, T0));
+              ok = ok && shift_by(*en[1], rd[1]->notes, D);
+            }
+          }
+        }
+        ok = ok && accept(T0) && !(T2 > T0) && !(T2 < T0 && a_dot_short(v[2], v[2].size(), T2, T0));
+        for (int p = 0; p < 3 && ok; ++p)
+          for (int q = p + 1; q < 3 && ok; ++q) ok = columns_agree(v[p], *en[p], v[q], *en[q], tol, false);
+        if (ok)
+          for (const Entry& e : *en[2]) {
+            bool held = false;
+            for (int k = 0; k < 2; ++k)
+              for (const Entry& f : *en[k])
+                held |= f.on == e.on && (std::fabs(f.x - e.x) < tol || (f.x > e.x && f.x - e.x < 3 * tol));
+            if (!held) ok = false;
+          }
+        if (ok && variant == 2)
+          for (int k : {0, 2})
+            for (const Entry& e : *en[k])
+              for (const Entry& f : *en[1])
+                if (f.x - e.x >= tol && (f.on < e.on || (f.on == e.on && f.x - e.x > 3.2f * tol))) ok = false;
+        if (ok && variant == 1 && shifted) {
+          const Entry& first = (*en[1])[0];
+          ok = coincides(first, *en[0], tol) || coincides(first, *en[2], tol);
+        }
+        if (ok && columns) {
+          auto below = [&](int hi, int lo) {
+            for (const Timed& a : rd[hi]->notes)
+              for (const Timed& b : rd[lo]->notes)
+                if (a.ev.onset == b.ev.onset && a.ev.midi < b.ev.midi) return true;
+            return false;
+          };
+          ok = !below(1, 2) && !below(0, 1);
+        }
+        if (ok) {
+          Reading r{T0, rd[0]->notes};
+          for (int k : {1, 2}) r.notes.insert(r.notes.end(), rd[k]->notes.begin(), rd[k]->notes.end());
+          sort_notes(r.notes);
+          add_unique(out, std::move(r));
+        }
+      }
+      std::size_t d = 0;
+      while (d < B.size() && ++choice[d] == options[d]) choice[d++] = 0;
+      if (d == B.size()) break;
+    }
+  }
+  return out;
+}
+
+Search::Search(std::vector<const Item*> sorted, Frac expected_, std::size_t most, float tol)
+    : items(std::move(sorted)), expected(expected_), most_voices(most), near(tol), far(tol * 3.2f),
+      onset(items.size()), voice_of(items.size()) {}
+
+void Search::go(std::size_t index) {
+  ++steps;
+  if (steps > budget || results.size() >= most_results) return;
+  if (index == items.size()) {
+    if (std::all_of(voices.begin(), voices.end(), [&](const Voice& v) { return v.end == expected; })) {
+      std::vector<std::pair<uint8_t, Frac>> r;
+      for (std::size_t i = 0; i < items.size(); ++i) r.emplace_back(voice_of[i], onset[i]);
+      results.push_back(std::move(r));
+    }
+    return;
+  }
+  const Item* I = items[index];
+  std::optional<bool> dir = I->is_chord() ? I->up : std::nullopt;
+  std::size_t limit = std::min(voices.size() + 1, most_voices);
+  for (std::size_t v = 0; v < limit; ++v) {
+    bool opened = false;
+    if (v == voices.size()) {
+      voices.push_back({});
+      opened = true;
+    }
+    Voice& V = voices[v];
+    bool ok = !V.up || !dir || *V.up == *dir;
+    Frac on, end = V.end;
+    if (V.last && std::fabs(I->x - items[*V.last]->x) < near) {
+      ok = ok && I->dur == items[*V.last]->dur;
+      on = onset[*V.last];
+    } else if (I->whole_rest()) {
+      ok = ok && V.end == Frac{};
+      end = expected;
+    } else {
+      on = V.end;
+      auto e = Frac::checked_add(V.end, I->dur);
+      ok = ok && e.has_value();
+      if (e) end = *e;
+    }
+    ok = ok && !(end > expected);
+    if (ok && !I->whole_rest())
+      for (std::size_t k = 0; k < index && ok; ++k) {
+        if (items[k]->whole_rest()) continue;
+        float d = I->x - items[k]->x;
+        if (d < near)
+          ok = on == onset[k];
+        else if (d <= far)
+          ok = !(on < onset[k]);
+        else
+          ok = on > onset[k];
+      }
+    if (ok) {
+      Voice saved = V;
+      V.last = index;
+      V.end = end;
+      if (!V.up) V.up = dir;
+      onset[index] = on;
+      voice_of[index] = uint8_t(v);
+      go(index + 1);
+      voices[v] = saved;
+    }
+    if (opened && !voices.back().last) voices.pop_back();
+  }
+}
+
+std::vector<Reading> search_readings(Items sorted, Frac expected, const PitchMap& pitch, float tol) {
+  std::vector<Reading> out;
+  if (sorted.size() > 40) return out;
+  std::vector<const Item*> v(sorted.begin(), sorted.end());
+  Search two(v, expected, 2, tol);
+  two.go(0);
+  if (two.exceeded()) return out;
+  std::vector<std::vector<std::pair<uint8_t, Frac>>> results = std::move(two.results);
+  if (results.empty()) {
+    Search three(v, expected, 3, tol);
+    three.go(0);
+    if (three.exceeded()) return out;
+    results = std::move(three.results);
+  }
+  for (const auto& res : results) {
+    Reading r{expected, {}};
+    for (std::size_t i = 0; i < v.size(); ++i)
+      for (std::size_t h : v[i]->heads()) {
+        auto p = pitch.find(h);
+        if (p == pitch.end()) return {};
+        r.notes.push_back(Timed{NoteEvent{p->second, res[i].second, v[i]->dur, res[i].first}, h});
+      }
+    sort_notes(r.notes);
+    if (std::none_of(out.begin(), out.end(), [&](const Reading& o) { return same_events(o.notes, r.notes); }))
+      out.push_back(std::move(r));
+  }
+  return out;
+}
+
+CascadeOutcome cascade(const CascadeInput& in) {
+  const PitchMap& pitch = *in.pitch;
+  auto sorted = sorted_copy(in.items);
+  float tol = in.sp * 0.5f;
+  auto one = column_voice(sorted, 0, std::nullopt, in.expected, pitch, tol);
+  Accept accept = length_test(in.expected, in.short_bars);
+  if (one && accept(one->length)) {
+    sort_notes(one->notes);
+    return OneVoice{std::move(*one)};
+  }
+  bool ups = false, downs = false;
+  auto unstemmed = unstemmed_of(in.items);
+  for (const Item* it : in.items) {
+    ups |= it->is_chord() && it->up && *it->up;
+    downs |= it->is_chord() && (!it->up || !*it->up);
+  }
+  bool full = ups && downs;
+  if (full && unstemmed.size() >= 11) return one ? Unplayable::DoesNotFill : Unplayable::Ambiguous;
+  if (!full && (ups || downs) && (unstemmed.empty() || unstemmed.size() > 10)) return Unplayable::DoesNotFill;
+  if (!ups && !downs) return Unplayable::DoesNotFill;
+  std::vector<Reading> found = two_voices(in.items, unstemmed, in.expected, accept, tol, pitch, 0);
+  if (full) {
+    bool column_of_three = false;
+    for (std::size_t u : unstemmed) {
+      std::size_t near = 0;
+      for (std::size_t w : unstemmed) near += std::fabs(in.items[w]->x - in.items[u]->x) < tol;
+      column_of_three |= near >= 3;
+    }
+    const std::function<std::vector<Reading>()> order[] = {
+        [&] { return two_voices(in.items, unstemmed, in.expected, accept, tol, pitch, 2); },
+        [&] { return three_voices(in.items, in.expected, accept, pitch, 0, false, tol, in.option); },
+        [&] { return three_voices(in.items, in.expected, accept, pitch, 1, false, tol, in.option); },
+        [&] {
+          return column_of_three ? three_voices(in.items, in.expected, accept, pitch, 1, true, tol, in.option)
+                                 : std::vector<Reading>{};
+        },
+        [&] { return three_voices(in.items, in.expected, accept, pitch, 2, false, tol, in.option); },
+        [&] { return two_voices(in.items, unstemmed, in.expected, accept, tol, pitch, 1); },
+        [&] { return upper::readings(sorted, in.expected, accept, pitch, false, tol); },
+    };
+    for (const auto& reader : order) {
+      if (!found.empty()) break;
+      found = reader();
+    }
+  }
+  if (found.empty() && in.search && in.expected && in.items.size() <= 40)
+    found = search_readings(sorted, *in.expected, pitch, tol);
+  return found;
+}
+
+void debug_items(Items items, std::optional<Frac> expected, const PitchMap& pitch) {
+  if (std::getenv("SCORE_READER_DEBUG") == nullptr) return;
+  std::string text;
+  for (const Item* it : items) {
+    std::string kind, pitches;
+    if (it->is_chord()) {
+      kind = "chord";
+      for (std::size_t h : it->heads()) kind += fmt::format(" {}", h);
+    } else {
+      kind = it->whole_rest() ? "rest whole" : "rest";
+    }
+    for (std::size_t h : it->heads())
+      if (auto p = pitch.find(h); p != pitch.end()) pitches += fmt::format("{}{}", pitches.empty() ? "" : ",", p->second);
+    text += fmt::format("  item x {:.1f} dur {}/{} up {} {} [{}]\n", it->x, it->dur.num, it->dur.den,
+                        !it->up ? "none" : *it->up ? "up" : "down", kind, pitches);
+  }
+  text += expected ? fmt::format("  -- expected {}/{}\n", expected->num, expected->den) : "  -- expected none\n";
+  std::fputs(text.c_str(), stderr);
+}
+
+VoiceResult separate(const CascadeInput& in) {
+  debug_items(in.items, in.expected, *in.pitch);
+  VoiceResult res;
+  CascadeOutcome out = cascade(in);
+  if (auto* one = std::get_if<OneVoice>(&out)) {
+    res.reading = std::move(one->reading);
+    return res;
+  }
+  if (auto* refusal = std::get_if<Unplayable>(&out)) {
+    res.refusal = *refusal;
+    return res;
+  }
+  auto& found = std::get<std::vector<Reading>>(out);
+  res.refusal = Unplayable::DoesNotFill;
+  if (found.empty()) return res;
+  bool agree = std::all_of(found.begin(), found.end(), [&](const Reading& r) {
+    return r.length == found[0].length && same_events(r.notes, found[0].notes);
+  });
+  if (agree) {
+    res.reading = std::move(found[0]);
+    return res;
+  }
+  res.refusal = Unplayable::Ambiguous;
+  res.alternatives = std::move(found);
+  return res;
+}
+
+namespace {
+
+std::optional<Reading> narrow(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp,
+                              std::size_t most, uint8_t mode, const HeadAt* heads) {
+  auto unstemmed = unstemmed_of(items);
+  if (unstemmed.size() > most) return std::nullopt;
+  bool up = false, down = false;
+  for (const Item* it : items)
+    if (it->is_chord() && it->up) (*it->up ? up : down) = true;
+  if (!up || !down) return std::nullopt;
+  return only(two_voices(items, unstemmed, expected, exact_test(expected), sp * 0.5f, pitch, mode, heads));
+}
+
+}  // namespace
+
+std::optional<Reading> early_stop(Items items, std::optional<Frac> expected, const PitchMap& pitch, const HeadAt& heads,
+                                  float sp) {
+  return narrow(items, expected, pitch, sp, 10, 5, &heads);
+}
+std::optional<Reading> late_entry(Items items, std::optional<Frac> expected, const PitchMap& pitch, const HeadAt& heads,
+                                  float sp) {
+  return narrow(items, expected, pitch, sp, 10, 4, &heads);
+}
+std::optional<Reading> sharing_rests(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp) {
+  return narrow(items, expected, pitch, sp, 6, 3, nullptr);
+}
+
+std::optional<Reading> silent_layer(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp) {
+  float tol = sp * 0.5f;
+  std::vector<Reading> common;
+  for (std::size_t r = 0; r < items.size(); ++r) {
+    const Item* rest = items[r];
+    if (rest->is_chord() || rest->whole_rest()) continue;
+    bool up = false, down = false;
+    for (const Item* it : items)
+      if (it->is_chord() && it->up && std::fabs(it->x - rest->x) < tol) (*it->up ? up : down) = true;
+    if (!up || !down) continue;
+    std::vector<const Item*> rest_of;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (i != r) rest_of.push_back(items[i]);
+    auto unstemmed = unstemmed_of(rest_of);
+    // Every free item doubles the assignments: beyond the cap there is no reading.
+    if (unstemmed.size() > silent_layer_most) return std::nullopt;
+    for (Reading& c : two_voices(rest_of, unstemmed, expected, exact_test(expected), tol, pitch, 0))
+      add_unique(common, std::move(c));
+  }
+  return only(std::move(common));
+}
+
+std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float tol) {
+  std::vector<Reading> out;
+  if (items.empty() || items.size() > 48) return out;
+  auto sorted = sorted_copy(items);
+  std::vector<std::vector<const Item*>> columns;
+  for (const Item* it : sorted) {
+    if (!columns.empty() && it->x - columns.back()[0]->x < tol)
+      columns.back().push_back(it);
+    else
+      columns.push_back({it});
+  }
+  for (std::size_t c = 1; c < columns.size(); ++c)
+    for (const Item* it : columns[c])
+      if (it->whole_rest()) return out;
+  auto twins = [](const Item* a, const Item* b) {
+    return a->is_chord() == b->is_chord() && a->dur == b->dur && a->up == b->up;
+  };
+  std::vector<std::size_t> gaps;
+  for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+    float right = columns[c][0]->x;
+    for (const Item* it : columns[c]) right = std::max(right, it->x);
+    bool twin = false;
+    for (const Item* a : columns[c])
+      for (const Item* b : columns[c + 1]) twin |= twins(a, b);
+    if (columns[c + 1][0]->x - right < 3.2f * tol && !twin) gaps.push_back(c);
+  }
+  if (gaps.size() > 8) return out;
+  for (uint32_t mask = 0; mask < (1u << gaps.size()); ++mask) {
+    std::vector<std::vector<const Item*>> groups;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      auto g = std::find(gaps.begin(), gaps.end(), c - 1);
+      bool join = c > 0 && g != gaps.end() && ((mask >> (g - gaps.begin())) & 1);
+      if (join)
+        groups.back().insert(groups.back().end(), columns[c].begin(), columns[c].end());
+      else
+        groups.push_back(columns[c]);
+    }
+    std::vector<Frac> ends, onsets;
+    bool ok = true;
+    for (std::size_t g = 0; g < groups.size() && ok; ++g) {
+      Frac on;
+      if (g > 0) {
+        std::optional<Frac> next;
+        for (Frac e : ends)
+          if (e > onsets.back() && (!next || e < *next)) next = e;
+        if (!next) {
+          ok = false;
+          break;
+        }
+        on = *next;
+      }
+      onsets.push_back(on);
+      for (const Item* it : groups[g]) {
+        auto e = it->whole_rest() ? std::optional<Frac>(L) : Frac::checked_add(on, it->dur);
+        if (!e) ok = false;
+        else ends.push_back(*e);
+      }
+    }
+    if (!ok) continue;
+    Frac latest;
+    for (Frac e : ends) latest = std::max(latest, e, FracLess{});
+    if (!(latest == L)) continue;
+    for (Frac e : ends)
+      if (!(e == L) && std::find(onsets.begin(), onsets.end(), e) == onsets.end()) ok = false;
+    if (!ok) continue;
+    struct Slot {
+      Frac dur;
+      std::optional<bool> up;
+      std::vector<const Item*> items;
+    };
+    std::vector<std::pair<Frac, std::optional<bool>>> voices;
+    Reading r{L, {}};
+    for (std::size_t g = 0; g < groups.size() && ok; ++g) {
+      std::vector<Slot> slots;
+      for (const Item* it : groups[g]) {
+        Slot* joined = nullptr;
+        if (it->is_chord() && it->up)
+          for (Slot& s : slots)
+            if (s.up == it->up && s.dur == it->dur && !s.items.empty() && s.items[0]->is_chord()) joined = &s;
+        if (joined)
+          joined->items.push_back(it);
+        else
+          slots.push_back({it->whole_rest() ? L : it->dur, it->is_chord() ? it->up : std::nullopt, {it}});
+      }
+      std::vector<bool> used(voices.size(), false);
+      for (const Slot& s : slots) {
+        std::optional<std::size_t> pick;
+        for (int pass = 0; pass < 2 && !pick; ++pass)
+          for (std::size_t v = 0; v < voices.size() && !pick; ++v) {
+            if (used[v] || !(voices[v].first == onsets[g])) continue;
+            if (pass == 0 && voices[v].second && s.up && *voices[v].second != *s.up) continue;
+            pick = v;
+          }
+        if (!pick) {
+          voices.push_back({onsets[g], std::nullopt});
+          used.push_back(false);
+          pick = voices.size() - 1;
+        }
+        if (*pick > 255) {
+          ok = false;
+          break;
+        }
+        used[*pick] = true;
+        auto e = Frac::checked_add(onsets[g], s.dur);
+        if (!e) {
+          ok = false;
+          break;
+        }
+        voices[*pick].first = *e;
+        if (!voices[*pick].second) voices[*pick].second = s.up;
+        for (const Item* it : s.items)
+          for (std::size_t h : it->heads()) {
+            auto p = pitch.find(h);
+            if (p == pitch.end()) {
+              ok = false;
+              break;
+            }
+            r.notes.push_back(Timed{NoteEvent{p->second, onsets[g], s.dur, uint8_t(*pick)}, h});
+          }
+      }
+    }
+    if (!ok) continue;
+    sort_notes(r.notes);
+    if (std::none_of(out.begin(), out.end(), [&](const Reading& o) { return same_events(o.notes, r.notes); }))
+      out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace score_reader::staff_reading
