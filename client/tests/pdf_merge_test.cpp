@@ -106,3 +106,34 @@ TEST(PageMerge, SplicedFileKeepsTheFirstBackup) {
   // A folder that cannot be written: the write fails and nothing else changes.
   EXPECT_FALSE(write_spliced_file(dir / "missing" / "X.pdf", std::vector<uint8_t>{'x'}));
 }
+
+TEST(PageMerge, BlankPagesTakeTheFirstPageSize) {
+  ASSERT_TRUE(require_tool("pdfinfo"));
+  pdf_test::TempDir dir;
+  const auto score = pages_of(2, 595, 842, PageColor{255, 255, 255});
+  const client::canvas::PageSize a4[] = {{595, 842}, {595, 842}};
+  auto top = insert_blank_pages(score, a4, 3, PageColor{244, 236, 216}, false);
+  ASSERT_TRUE(top) << top.error();
+  pdf_test::write_file(dir / "top.pdf", *top);
+  auto info = run_tool({"pdfinfo", "-f", "1", "-l", "5", (dir / "top.pdf").string()});
+  EXPECT_NE(info.out.find("Pages:           5"), std::string::npos) << info.out;
+  for (int p = 1; p <= 5; ++p)
+    EXPECT_NE(info.out.find(fmt::format("Page    {} size: 595 x 842 pts", p)), std::string::npos) << info.out;
+  // The new pages come first and carry the colour.
+  ASSERT_TRUE(run_tool({"pdftoppm", "-r", "10", "-f", "1", "-l", "1", "-singlefile", (dir / "top.pdf").string(),
+                        (dir / "first").string()})
+                  .ok());
+  auto first = pdf_test::read_pnm(dir / "first.ppm");
+  ASSERT_TRUE(first);
+  EXPECT_NEAR(first->rgb[0], 244, 2);
+  EXPECT_NEAR(first->rgb[2], 216, 2);
+  // Sizes unknown: US Letter. A count of 0 is refused with the generator's sentence.
+  auto letter = insert_blank_pages(score, {}, 1, PageColor{}, true);
+  ASSERT_TRUE(letter);
+  pdf_test::write_file(dir / "letter.pdf", *letter);
+  EXPECT_NE(run_tool({"pdfinfo", "-f", "3", "-l", "3", (dir / "letter.pdf").string()}).out.find("612 x 792 pts"),
+            std::string::npos);
+  auto none = insert_blank_pages(score, a4, 0, PageColor{}, true);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "Ask for at least one page.");
+}

@@ -112,6 +112,19 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
   return bytes;
 }
 
+base::Result<std::vector<uint8_t>> insert_blank_pages(std::span<const uint8_t> document,
+                                                      std::span<const canvas::PageSize> page_sizes, uint32_t count,
+                                                      PageColor color, bool at_bottom) {
+  const canvas::PageSize size = blank_insert_page_size(page_sizes);
+  auto blank = generate_blank_pdf(BlankPdfSpec{count, size.width, size.height, color});
+  if (auto* e = std::get_if<BlankPdfError>(&blank)) return base::err(e->text());
+  std::vector<uint32_t> pages(count);
+  for (uint32_t i = 0; i < count; ++i) pages[i] = i;
+  auto merged = merge_pdf(document, std::get<std::vector<uint8_t>>(blank), pages, at_bottom);
+  if (auto* e = std::get_if<MergeError>(&merged)) return base::err(e->text());
+  return std::get<std::vector<uint8_t>>(std::move(merged));
+}
+
 std::filesystem::path backup_path(const std::filesystem::path& pdf) {
   std::filesystem::path p = pdf;
   return p.replace_extension("bak.pdf");

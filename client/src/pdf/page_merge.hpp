@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
 
 namespace client::pdf {
 
@@ -34,6 +35,12 @@ base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, 
 std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t> destination,
                                                          std::span<const uint8_t> source,
                                                          std::span<const uint32_t> pages, bool at_bottom);
+
+// Blank pages of the colour, as large as the document's first page (US Letter when that is not
+// known), put into the document at the top or the bottom. The error is the toast's text.
+base::Result<std::vector<uint8_t>> insert_blank_pages(std::span<const uint8_t> document,
+                                                      std::span<const canvas::PageSize> page_sizes, uint32_t count,
+                                                      PageColor color, bool at_bottom);
 
 // Score.pdf → Score.bak.pdf.
 std::filesystem::path backup_path(const std::filesystem::path& pdf);
