@@ -47,6 +47,16 @@ std::array<int, 3> pixel(const pdf_test::Raster& r, uint32_t x, uint32_t y) {
   return {r.rgb[at], r.rgb[at + 1], r.rgb[at + 2]};
 }
 
+// A page's box as pdfinfo -box prints it: left, bottom, right, top.
+std::array<float, 4> box(const std::string& info, int page, const std::string& name) {
+  const auto head = fmt::format("Page {:4} {}:", page, name);
+  const auto at = info.find(head);
+  std::array<float, 4> b{-1, -1, -1, -1};
+  if (at == std::string::npos) return b;
+  std::sscanf(info.c_str() + at + head.size(), "%f %f %f %f", &b[0], &b[1], &b[2], &b[3]);
+  return b;
+}
+
 }  // namespace
 
 TEST(AnnotatedExport, MarksBecomePageContent) {
@@ -64,7 +74,8 @@ TEST(AnnotatedExport, MarksBecomePageContent) {
   EXPECT_EQ(run_tool({"qpdf", "--show-npages", out.string()}).out, "2\n");
   // No pins: the boxes stay as they were.
   auto info = run_tool({"pdfinfo", "-box", "-f", "1", "-l", "2", out.string()});
-  EXPECT_NE(info.out.find("Page    1 MediaBox:     0.00     0.00   600.00   800.00"), std::string::npos) << info.out;
+  EXPECT_EQ(box(info.out, 1, "MediaBox"), (std::array<float, 4>{0, 0, 600, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 2, "CropBox"), (std::array<float, 4>{0, 0, 600, 800})) << info.out;
   // The render at 72 dpi shows each mark where the record puts it.
   auto img = render(out, 1, 72, dir / "p1.ppm");
   ASSERT_TRUE(img);
@@ -128,9 +139,10 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   EXPECT_TRUE(run_tool({"qpdf", "--check", out.string()}).ok());
   auto info = run_tool({"pdfinfo", "-box", "-f", "1", "-l", "2", out.string()});
   // Page 1 grows to the right, page 2 to the left (its box starts 54 points left of the page).
-  EXPECT_NE(info.out.find("Page    1 MediaBox:     0.00     0.00   654.00   800.00"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("Page    2 MediaBox:   -54.00     0.00   600.00   800.00"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("Page    2 CropBox:    -54.00     0.00   600.00   800.00"), std::string::npos) << info.out;
+  EXPECT_EQ(box(info.out, 1, "MediaBox"), (std::array<float, 4>{0, 0, 654, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 1, "CropBox"), (std::array<float, 4>{0, 0, 654, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 2, "MediaBox"), (std::array<float, 4>{-54, 0, 600, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 2, "CropBox"), (std::array<float, 4>{-54, 0, 600, 800})) << info.out;
   // Links carry the URL as given; the ftp pin has none.
   auto json = run_tool({"qpdf", "--json", out.string()});
   EXPECT_NE(json.out.find(url), std::string::npos);

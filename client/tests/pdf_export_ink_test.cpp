@@ -42,7 +42,8 @@ std::vector<std::vector<float>> numbers_of(const std::vector<Op>& ops, const std
   for (const auto& op : ops) {
     if (op.name != name) continue;
     std::vector<float> v;
-    for (const auto& a : op.args) v.push_back(std::stof(a));
+    for (const auto& a : op.args)
+      if (a[0] != '/' && a[0] != '(' && a[0] != '[') v.push_back(std::stof(a));
     out.push_back(v);
   }
   return out;

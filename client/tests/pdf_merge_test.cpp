@@ -117,8 +117,11 @@ TEST(PageMerge, BlankPagesTakeTheFirstPageSize) {
   pdf_test::write_file(dir / "top.pdf", *top);
   auto info = run_tool({"pdfinfo", "-f", "1", "-l", "5", (dir / "top.pdf").string()});
   EXPECT_NE(info.out.find("Pages:           5"), std::string::npos) << info.out;
-  for (int p = 1; p <= 5; ++p)
-    EXPECT_NE(info.out.find(fmt::format("Page    {} size: 595 x 842 pts", p)), std::string::npos) << info.out;
+  std::size_t a4_pages = 0;
+  for (std::size_t at = info.out.find("size:  595 x 842 pts"); at != std::string::npos;
+       at = info.out.find("size:  595 x 842 pts", at + 1))
+    ++a4_pages;
+  EXPECT_EQ(a4_pages, 5u) << info.out;
   // The new pages come first and carry the colour.
   ASSERT_TRUE(run_tool({"pdftoppm", "-r", "10", "-f", "1", "-l", "1", "-singlefile", (dir / "top.pdf").string(),
                         (dir / "first").string()})
