@@ -161,6 +161,30 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   EXPECT_NE(words.out.find("P. 1 \u00B7 1:05"), std::string::npos) << words.out;
 }
 
+TEST(AnnotatedExport, TapeCoversMarksInCreationOrder) {
+  ASSERT_TRUE(require_tool("mutool"));
+  namespace tape = shared::masking_tape;
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.strokes["s"] = model::StrokeData{"s", "", 0, {{0.0f, 0.5f}, {1.0f, 0.5f}}, {220, 0, 0, 255}, 10};
+  // Graphite made first, white made later, overlapping in the middle; listed against their order.
+  s.masks["a"] = tape::MaskingTapeData{"a", "", 0, tape::MaskShape::Strip, {0.5f, 0.4f}, {0.3f, 0.6f},
+                                       tape::TapeStyle::White, std::nullopt, 2000};
+  s.masks["b"] = tape::MaskingTapeData{"b", "", 0, tape::MaskShape::Strip, {0.1f, 0.4f}, {0.4f, 0.6f},
+                                       tape::TapeStyle::Graphite, std::nullopt, 1000};
+  const auto out = dir / "tape.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  auto img = render(out, 1, 72, dir / "t.ppm");
+  ASSERT_TRUE(img);
+  const auto stroke = pixel(*img, 560, 400), graphite = pixel(*img, 120, 400), overlap = pixel(*img, 220, 400);
+  EXPECT_GT(stroke[0], 180);
+  EXPECT_LT(stroke[1], 60);  // the stroke where no tape lies
+  EXPECT_LT(std::abs(graphite[0] - graphite[1]), 30);  // grey, not red: the tape hides the stroke
+  EXPECT_LT(graphite[0], 160);
+  EXPECT_GT(overlap[0], 200);  // the newer white tape over the older graphite one
+  EXPECT_GT(overlap[1], 200);
+}
+
 TEST(AnnotatedExport, FailuresLeaveNoFile) {
   pdf_test::TempDir dir;
   // Not a PDF.

@@ -17,6 +17,7 @@ extern "C" {
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/pdf_export/qr_drawing.hpp"
+#include "client/src/pdf_export/tape_writer.hpp"
 
 namespace client::pdf_export {
 namespace {
@@ -233,7 +234,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
     PageContent content;
-    write_ink(content, InkPage{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)});
+    const InkPage ink{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
+    write_ink(content, ink);
+    masking_tapes(content, ink);  // last: tape covers every other mark
     std::vector<QrLink> links;
     fz_rect grown{};
     const QrPagePlan* plan = plan_of[i];
