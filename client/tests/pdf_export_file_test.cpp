@@ -185,6 +185,27 @@ TEST(AnnotatedExport, TapeCoversMarksInCreationOrder) {
   EXPECT_GT(overlap[1], 200);
 }
 
+TEST(AnnotatedExport, TextHelveticaCannotShowIsEmbedded) {
+  ASSERT_TRUE(require_tool("pdffonts"));
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.texts["he"] = model::TextData{"he", "", 0, {0.1f, 0.2f}, "\u05E9\u05DC\u05D5\u05DD", {0, 0, 0, 255}, 20};
+  s.texts["la"] = model::TextData{"la", "", 0, {0.1f, 0.4f}, "Andante", {0, 0, 0, 255}, 20};
+  const auto out = dir / "fonts.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  EXPECT_TRUE(run_tool({"qpdf", "--check", out.string()}).ok());
+  const auto fonts = run_tool({"pdffonts", out.string()});
+  ASSERT_TRUE(fonts.ok()) << fonts.err;
+  EXPECT_NE(fonts.out.find("Helvetica"), std::string::npos) << fonts.out;
+  EXPECT_NE(fonts.out.find("CID TrueType"), std::string::npos) << fonts.out;
+  const auto text = run_tool({"pdftotext", out.string(), "-"}).out;
+  EXPECT_NE(text.find("Andante"), std::string::npos) << text;
+  // The Hebrew letters come back (readers may give them in either direction), not as "?".
+  for (const char* letter : {"\u05E9", "\u05DC", "\u05D5", "\u05DD"}) EXPECT_NE(text.find(letter), std::string::npos) << text;
+  EXPECT_EQ(text.find("????"), std::string::npos);
+}
+
 TEST(AnnotatedExport, FailuresLeaveNoFile) {
   pdf_test::TempDir dir;
   // Not a PDF.

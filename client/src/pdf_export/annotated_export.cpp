@@ -14,7 +14,9 @@ extern "C" {
 
 #include <fmt/format.h>
 
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/pdf/engine.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/pdf_export/qr_drawing.hpp"
 #include "client/src/pdf_export/tape_writer.hpp"
@@ -186,6 +188,119 @@ int save(fz_context* ctx, pdf_document* doc, const char* path) {
   return failed;
 }
 
+int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index, fz_font** out) {
+  int failed = 0;
+  fz_try(ctx) { *out = fz_new_font_from_memory(ctx, nullptr, data, static_cast<int>(len), index, 0); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, pdf_obj** out) {
+  int failed = 0;
+  fz_try(ctx) { *out = pdf_add_cid_font(ctx, doc, font); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int glyph_of(fz_context* ctx, fz_font* font, int unicode) {
+  volatile int gid = 0;
+  fz_try(ctx) { gid = fz_encode_character(ctx, font, unicode); }
+  fz_catch(ctx) { gid = 0; }
+  return gid;
+}
+
+// Text that Helvetica cannot show goes into the first compiled-in face (then the system's CJK
+// faces) that has all its characters, right-to-left scripts shaped and in display order first.
+// Faces are opened on first need and embedded once per export.
+class EmbeddedFallback final : public TextFallback {
+ public:
+  EmbeddedFallback(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {
+    for (const char* name : {"UbuntuLight", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic",
+                             "EBGaramond"}) {
+      auto bytes = theme::compiled_font(name);
+      if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
+    }
+    for (const auto& f : theme::system_fallbacks()) faces_.push_back(Face{f.bytes, f.index});
+  }
+  ~EmbeddedFallback() override {
+    for (auto& f : faces_) {
+      if (f.font) fz_drop_font(ctx_, f.font);
+      if (f.object) pdf_drop_obj(ctx_, f.object);
+    }
+  }
+  EmbeddedFallback(const EmbeddedFallback&) = delete;
+  EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
+
+  std::optional<FallbackText> shape(std::string_view utf8) override {
+    const std::string shown = bidi::bidi_reshape(utf8);
+    std::vector<int> chars;
+    for (std::size_t i = 0; i < shown.size();) chars.push_back(static_cast<int>(next_char(shown, i)));
+    for (std::size_t k = 0; k < faces_.size(); ++k) {
+      Face& f = faces_[k];
+      if (!f.font && !f.failed) {
+        f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
+      }
+      if (!f.font) continue;
+      std::string hex;
+      bool all = true;
+      for (int c : chars) {
+        const int gid = glyph_of(ctx_, f.font, c);
+        if (gid == 0 && c != ' ') {
+          all = false;
+          break;
+        }
+        hex += fmt::format("{:04X}", gid);
+      }
+      if (!all) continue;
+      if (!f.object && embed_font(ctx_, doc_, f.font, &f.object)) {
+        f.failed = true;
+        continue;
+      }
+      return FallbackText{fmt::format("TslF{}", k), std::move(hex)};
+    }
+    return std::nullopt;
+  }
+
+  pdf_obj* object_of(const std::string& resource) const {
+    const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
+    return k < faces_.size() ? faces_[k].object : nullptr;
+  }
+
+ private:
+  struct Face {
+    std::span<const uint8_t> bytes;
+    uint32_t index = 0;
+    fz_font* font = nullptr;
+    pdf_obj* object = nullptr;
+    bool failed = false;
+  };
+  static char32_t next_char(const std::string& s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(len);
+    return c;
+  }
+  fz_context* ctx_;
+  pdf_document* doc_;
+  std::vector<Face> faces_;
+};
+
+int add_fonts(fz_context* ctx, pdf_document* doc, int number, const char* const* names, pdf_obj* const* objects,
+              int count) {
+  int failed = 0;
+  fz_try(ctx) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
+    pdf_obj* res = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+    pdf_obj* fonts = ensure_dict(ctx, res, PDF_NAME(Font));
+    for (int i = 0; i < count; ++i) pdf_dict_puts(ctx, fonts, names[i], objects[i]);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
 std::filesystem::path temporary_beside(const std::filesystem::path& target) {
   std::random_device rd;
   auto name = fmt::format(".{}.{:08x}.part", target.filename().string(), rd());
@@ -231,9 +346,11 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
 
   pdf_obj* font = nullptr;
   if (helvetica(c.ctx, c.doc, &font)) return base::err(caught(c.ctx));
+  EmbeddedFallback fallback(c.ctx, c.doc);
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
     PageContent content;
+    content.set_fallback(&fallback);
     const InkPage ink{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
     masking_tapes(content, ink);  // last: tape covers every other mark
@@ -257,6 +374,15 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     if (add_to_page(c.ctx, c.doc, p, ops.data(), ops.size(), alphas.data(), static_cast<int>(alphas.size()),
                     content.uses_font() ? 1 : 0, font, plan ? &grown : nullptr, rects.data(), urls.data(),
                     static_cast<int>(links.size())))
+      return base::err(caught(c.ctx));
+    std::vector<const char*> names;
+    std::vector<pdf_obj*> objects;
+    for (const auto& name : content.fallback_fonts()) {
+      names.push_back(name.c_str());
+      objects.push_back(fallback.object_of(name));
+    }
+    if (!names.empty() &&
+        add_fonts(c.ctx, c.doc, p, names.data(), objects.data(), static_cast<int>(names.size())))
       return base::err(caught(c.ctx));
   }
   pdf_drop_obj(c.ctx, font);

@@ -68,6 +68,12 @@ std::string helvetica_bytes(std::string_view utf8) {
   return out;
 }
 
+bool helvetica_shows(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();)
+    if (!win_ansi(next_code_point(utf8, i))) return false;
+  return true;
+}
+
 TextExtent helvetica_extent(std::string_view utf8, float size) {
   float units = 0;
   for (unsigned char b : helvetica_bytes(utf8)) {
@@ -135,6 +141,20 @@ void PageContent::rect(float x, float y, float w, float h) {
 }
 
 void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& color) {
+  if (fallback_ && !helvetica_shows(utf8)) {
+    if (auto shaped = fallback_->shape(utf8)) {
+      fallback_fonts_.insert(shaped->font_resource);
+      begin(color, Paint::Fill);
+      ops_ += fmt::format("BT\n/{} ", shaped->font_resource);
+      number(size);
+      ops_ += "Tf\n";
+      number(p.first);
+      number(p.second);
+      ops_ += fmt::format("Td\n<{}> Tj\nET\n", shaped->glyph_hex);
+      end();
+      return;
+    }
+  }
   uses_font_ = true;
   begin(color, Paint::Fill);
   const std::string bytes = helvetica_bytes(utf8);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +31,22 @@ TextExtent helvetica_extent(std::string_view utf8, float size);
 // The single-byte text Helvetica shows for UTF-8 (Windows Latin 1); what it cannot show is "?".
 std::string helvetica_bytes(std::string_view utf8);
 
+// Whether Helvetica's single-byte encoding holds every character of the text.
+bool helvetica_shows(std::string_view utf8);
+
+// Text Helvetica cannot show, set in an embedded face instead: the face's resource name and the
+// text as its glyph numbers, two bytes each, in hexadecimal.
+struct FallbackText {
+  std::string font_resource;
+  std::string glyph_hex;
+};
+class TextFallback {
+ public:
+  virtual ~TextFallback() = default;
+  // Nothing when no face has every character.
+  virtual std::optional<FallbackText> shape(std::string_view utf8) = 0;
+};
+
 enum class Paint { Fill, Stroke };
 
 class PageContent {
@@ -53,6 +70,10 @@ class PageContent {
   // A closed circle as four cubic Beziers, not yet painted.
   void disc_path(float cx, float cy, float r);
 
+  // Where text that Helvetica cannot show goes (none: it is shown with "?" in Helvetica).
+  void set_fallback(TextFallback* fallback) { fallback_ = fallback; }
+  const std::set<std::string>& fallback_fonts() const { return fallback_fonts_; }
+
   const std::string& operators() const { return ops_; }
   const std::set<uint8_t>& alphas() const { return alphas_; }
   bool uses_font() const { return uses_font_; }
@@ -63,6 +84,8 @@ class PageContent {
   std::string ops_;
   std::set<uint8_t> alphas_;
   bool uses_font_ = false;
+  TextFallback* fallback_ = nullptr;
+  std::set<std::string> fallback_fonts_;
 };
 
 }  // namespace client::pdf_export
