@@ -3,6 +3,8 @@
 //           texts, barres, slurs) written to a file, against MuPDF opening the same bytes and
 //           saving them with garbage collection and compression to a file, which is what
 //           `mutool clean -gz` does;
+//           and, as a second reference, MuPDF rewriting our exported file the same way (the
+//           same content to compress, which the blank source does not have);
 //   merge   20 pages of one score put before the 20 pages of another, against qpdf's library
 //           building the same selection into an empty document and writing it to memory, which
 //           is what `qpdf --empty --pages` does.
@@ -115,19 +117,26 @@ int main(int argc, char** argv) {
   const auto score = pages(20, {255, 255, 255});
   const auto state = marks(20, 500);
 
-  bench::Paired exp;
+  bench::Paired exp, same_content;
+  std::vector<uint8_t> exported;
   for (int r = 0; r < runs; ++r) {
     auto t = Clock::now();
     auto ok = pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {},
                                                    pdf_export::default_qr_options(), 1);
     const double ours = ms_since(t);
     if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
+    if (exported.empty()) exported = bench::read_file((dir / "ours.pdf").string());
     t = Clock::now();
     if (mupdf_clean(score, (dir / "ref.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
     exp.add(ours, ms_since(t));
+    t = Clock::now();
+    if (mupdf_clean(exported, (dir / "ref2.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+    same_content.add(ours, ms_since(t));
   }
-  fmt::print("export, 20 pages x 500 marks: ours {} ms, MuPDF clean {} ms, ratio {}\n",
+  fmt::print("export, 20 pages x 500 marks: ours {} ms, MuPDF clean of the source {} ms, ratio {}\n",
              bench::show(bench::spread(exp.ours)), bench::show(bench::spread(exp.ref)), bench::show(exp.ratio()));
+  fmt::print("  MuPDF clean of the exported file ({} bytes) {} ms, ratio {}\n", exported.size(),
+             bench::show(bench::spread(same_content.ref)), bench::show(same_content.ratio()));
 
   const auto other = pages(20, {244, 236, 216});
   std::vector<uint32_t> all(20);

@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,10 +124,13 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, const char* ops,
       } else if (old) {
         pdf_array_push(ctx, list, old);
       }
-      body = fz_new_buffer(ctx, len + 4);
-      fz_append_string(ctx, body, "\nQ\n");
-      fz_append_data(ctx, body, ops, len);
-      pdf_array_push_drop(ctx, list, pdf_add_stream(ctx, doc, body, nullptr, 0));
+      // The operators come deflated (they begin with the Q that closes the page's own content).
+      body = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), len);
+      pdf_obj* entries = pdf_new_dict(ctx, doc, 1);
+      pdf_dict_put(ctx, entries, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+      pdf_obj* added = pdf_add_stream(ctx, doc, body, entries, 1);
+      pdf_drop_obj(ctx, entries);
+      pdf_array_push_drop(ctx, list, added);
     }
     if (new_box) {
       pdf_dict_put_rect(ctx, page, PDF_NAME(MediaBox), *new_box);
@@ -370,8 +374,19 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       rects.insert(rects.end(), {l.left, l.bottom, l.right, l.top});
       urls.push_back(l.url.c_str());
     }
-    const std::string& ops = content.operators();
-    if (add_to_page(c.ctx, c.doc, p, ops.data(), ops.size(), alphas.data(), static_cast<int>(alphas.size()),
+    // Deflated here at the fastest level: the marks' content is most of what the export writes,
+    // and the save would otherwise deflate it at the default level.
+    std::vector<uint8_t> ops;
+    if (!content.empty()) {
+      const std::string plain = "\nQ\n" + content.operators();
+      uLongf size = compressBound(static_cast<uLong>(plain.size()));
+      ops.resize(size);
+      if (compress2(ops.data(), &size, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()),
+                    Z_BEST_SPEED) != Z_OK)
+        return base::err("The marks could not be compressed.");
+      ops.resize(size);
+    }
+    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data()), ops.size(), alphas.data(), static_cast<int>(alphas.size()),
                     content.uses_font() ? 1 : 0, font, plan ? &grown : nullptr, rects.data(), urls.data(),
                     static_cast<int>(links.size())))
       return base::err(caught(c.ctx));
