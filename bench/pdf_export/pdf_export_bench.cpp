@@ -1,0 +1,158 @@
+// Two figures, each side alternating with its reference run by run, both in this process:
+//   export  the annotated export of a 20-page score with 500 marks a page (strokes, highlights,
+//           texts, barres, slurs) written to a file, against MuPDF opening the same bytes and
+//           saving them with garbage collection and compression to a file, which is what
+//           `mutool clean -gz` does;
+//           and, as a second reference, MuPDF rewriting our exported file the same way (the
+//           same content to compress, which the blank source does not have);
+//   merge   20 pages of one score put before the 20 pages of another, against qpdf's library
+//           building the same selection into an empty document and writing it to memory, which
+//           is what `qpdf --empty --pages` does.
+// Printed: medians with [lowest-highest] over the runs and the ratio ours / reference per run.
+//
+// Usage: tessaline_bench_pdf_export [runs]
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/support/measure.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/page_merge.hpp"
+#include "client/src/pdf_export/annotated_export.hpp"
+
+using namespace client;
+using bench::Clock;
+using bench::ms_since;
+
+namespace {
+
+std::vector<uint8_t> pages(uint32_t n, pdf::PageColor c) {
+  auto r = pdf::generate_blank_pdf(pdf::BlankPdfSpec{n, 595, 842, c});
+  return std::get<std::vector<uint8_t>>(r);
+}
+
+sidecar::SidecarState marks(int page_count, int per_page) {
+  sidecar::SidecarState s;
+  for (int p = 0; p < page_count; ++p) {
+    for (int i = 0; i < per_page; ++i) {
+      const auto id = fmt::format("{}-{}", p, i);
+      const float x = static_cast<float>(i % 25) / 25.0f, y = static_cast<float>(i / 25) / 20.0f;
+      const auto page = static_cast<uint16_t>(p);
+      switch (i % 5) {
+        case 0: {
+          model::StrokeData d{id, "", page, {}, {200, 0, 0, 255}, 2};
+          for (int k = 0; k < 24; ++k) d.points.push_back({x + 0.001f * static_cast<float>(k), y + 0.01f});
+          s.strokes[id] = d;
+          break;
+        }
+        case 1:
+          s.voice_highlights[id] = {id, "", page, {{x, y}, {x + 0.03f, y}}, 1, 6, {0, 0, 200, 128}};
+          break;
+        case 2:
+          s.texts[id] = {id, "", page, {x, y}, "cresc.", {0, 0, 0, 255}, 10};
+          break;
+        case 3:
+          s.barres[id] = {id, "", page, {x, y}, {x + 0.1f, y}, "CV", {0, 120, 0, 255}, 2};
+          break;
+        default:
+          s.ligados[id] = {id, "", page, {x, y}, {x + 0.04f, y}, 0.01f, "H", {0, 0, 0, 255}, 1.5f, 8};
+      }
+    }
+  }
+  return s;
+}
+
+int mupdf_clean(const std::vector<uint8_t>& bytes, const char* out) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_stream* volatile stm = nullptr;
+  pdf_document* volatile doc = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, bytes.data(), bytes.size());
+    doc = pdf_open_document_with_stream(ctx, stm);
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_garbage = 1;
+    opts.do_compress = 1;
+    pdf_save_document(ctx, doc, out, &opts);
+  }
+  fz_always(ctx) {
+    pdf_drop_document(ctx, doc);
+    fz_drop_stream(ctx, stm);
+  }
+  fz_catch(ctx) { failed = 1; }
+  fz_drop_context(ctx);
+  return failed;
+}
+
+std::size_t qpdf_pages(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
+  QPDF a, b, out;
+  a.processMemoryFile("a", reinterpret_cast<const char*>(first.data()), first.size());
+  b.processMemoryFile("b", reinterpret_cast<const char*>(second.data()), second.size());
+  out.emptyPDF();
+  QPDFPageDocumentHelper dest(out);
+  for (auto* src : {&a, &b})
+    for (auto& page : QPDFPageDocumentHelper(*src).getAllPages()) dest.addPage(page, false);
+  QPDFWriter w(out);
+  w.setOutputMemory();
+  w.write();
+  return w.getBufferSharedPointer()->getSize();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tessaline-export-bench-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  const auto score = pages(20, {255, 255, 255});
+  const auto state = marks(20, 500);
+
+  bench::Paired exp, same_content;
+  std::vector<uint8_t> exported;
+  for (int r = 0; r < runs; ++r) {
+    auto t = Clock::now();
+    auto ok = pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {},
+                                                   pdf_export::default_qr_options(), 1);
+    const double ours = ms_since(t);
+    if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
+    if (exported.empty()) exported = bench::read_file((dir / "ours.pdf").string());
+    t = Clock::now();
+    if (mupdf_clean(score, (dir / "ref.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+    exp.add(ours, ms_since(t));
+    t = Clock::now();
+    if (mupdf_clean(exported, (dir / "ref2.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+    same_content.add(ours, ms_since(t));
+  }
+  fmt::print("export, 20 pages x 500 marks: ours {} ms, MuPDF clean of the source {} ms, ratio {}\n",
+             bench::show(bench::spread(exp.ours)), bench::show(bench::spread(exp.ref)), bench::show(exp.ratio()));
+  fmt::print("  MuPDF clean of the exported file ({} bytes) {} ms, ratio {}\n", exported.size(),
+             bench::show(bench::spread(same_content.ref)), bench::show(same_content.ratio()));
+
+  const auto other = pages(20, {244, 236, 216});
+  std::vector<uint32_t> all(20);
+  for (uint32_t i = 0; i < 20; ++i) all[i] = i;
+  bench::Paired merge;
+  for (int r = 0; r < runs; ++r) {
+    auto t = Clock::now();
+    auto merged = pdf::merge_pdf(score, other, all, false);
+    const double ours = ms_since(t);
+    if (!std::holds_alternative<std::vector<uint8_t>>(merged)) return fmt::print(stderr, "merge failed\n"), 1;
+    t = Clock::now();
+    if (qpdf_pages(other, score) == 0) return 1;
+    merge.add(ours, ms_since(t));
+  }
+  fmt::print("merge, 20 pages onto 20: ours {} ms, qpdf {} ms, ratio {}\n", bench::show(bench::spread(merge.ours)),
+             bench::show(bench::spread(merge.ref)), bench::show(merge.ratio()));
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,144 @@
+#include "client/src/pdf/page_merge.hpp"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include <fmt/format.h>
+
+#include "base/src/atomic_file.hpp"
+#include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/image_to_pdf.hpp"
+
+namespace client::pdf {
+namespace {
+
+// ---- C-style steps: fz_try uses setjmp, so nothing with a destructor lives inside them.
+
+int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, pdf_document** out) {
+  fz_stream* volatile stm = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, data, len);
+    *out = pdf_open_document_with_stream(ctx, stm);
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stm); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int graft(fz_context* ctx, pdf_document* dst, pdf_document* src, const uint32_t* pages, size_t n, int at_bottom,
+          fz_buffer** out) {
+  pdf_graft_map* volatile map = nullptr;
+  fz_output* volatile o = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    const int src_count = pdf_count_pages(ctx, src);
+    for (size_t i = 0; i < n; ++i)
+      if (pages[i] >= static_cast<uint32_t>(src_count))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "page %u is beyond the source's %d pages", pages[i] + 1, src_count);
+    int at = at_bottom ? pdf_count_pages(ctx, dst) : 0;
+    map = pdf_new_graft_map(ctx, dst);
+    for (size_t i = 0; i < n; ++i) pdf_graft_mapped_page(ctx, map, at++, src, static_cast<int>(pages[i]));
+    *out = fz_new_buffer(ctx, 1 << 16);
+    o = fz_new_output_with_buffer(ctx, *out);
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_garbage = 1;
+    pdf_write_document(ctx, dst, o, &opts);
+    fz_close_output(ctx, o);
+  }
+  fz_always(ctx) {
+    fz_drop_output(ctx, o);
+    pdf_drop_graft_map(ctx, map);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+}  // namespace
+
+std::string MergeError::text() const {
+  if (std::holds_alternative<MergeNoPages>(kind)) return "No pages selected";
+  return kMergeErrorPrefix + std::get<MergeEngineFailed>(kind).detail;
+}
+
+std::string to_page_range(std::span<const uint32_t> pages) {
+  std::string out;
+  for (uint32_t p : pages) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(uint64_t{p} + 1);
+  }
+  return out;
+}
+
+base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, std::span<const uint8_t> bytes) {
+  if (!is_image_file(file_name)) return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  auto r = image_to_pdf(bytes);
+  if (auto* e = std::get_if<ImageToPdfError>(&r)) return base::err(e->text());
+  return std::get<std::vector<uint8_t>>(std::move(r));
+}
+
+std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t> destination,
+                                                         std::span<const uint8_t> source,
+                                                         std::span<const uint32_t> pages, bool at_bottom) {
+  if (pages.empty()) return MergeError{MergeNoPages{}};
+  auto engine = bind_pdfium();
+  if (!engine) return MergeError{MergeEngineFailed{engine.error()}};
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!ctx) return MergeError{MergeEngineFailed{"the engine could not start"}};
+  pdf_document* dst = nullptr;
+  pdf_document* src = nullptr;
+  fz_buffer* out = nullptr;
+  std::string failure;
+  if (open_pdf(ctx, destination.data(), destination.size(), &dst)) {
+    failure = fz_caught_message(ctx);
+  } else if (open_pdf(ctx, source.data(), source.size(), &src)) {
+    failure = fz_caught_message(ctx);
+  } else if (graft(ctx, dst, src, pages.data(), pages.size(), at_bottom ? 1 : 0, &out)) {
+    failure = fz_caught_message(ctx);
+  }
+  std::vector<uint8_t> bytes;
+  if (failure.empty() && out) {
+    unsigned char* data = nullptr;
+    const size_t len = fz_buffer_storage(ctx, out, &data);
+    bytes.assign(data, data + len);
+  }
+  fz_drop_buffer(ctx, out);
+  if (src) pdf_drop_document(ctx, src);
+  if (dst) pdf_drop_document(ctx, dst);
+  fz_drop_context(ctx);
+  if (!failure.empty()) return MergeError{MergeEngineFailed{failure}};
+  return bytes;
+}
+
+base::Result<std::vector<uint8_t>> insert_blank_pages(std::span<const uint8_t> document,
+                                                      std::span<const canvas::PageSize> page_sizes, uint32_t count,
+                                                      PageColor color, bool at_bottom) {
+  const canvas::PageSize size = blank_insert_page_size(page_sizes);
+  auto blank = generate_blank_pdf(BlankPdfSpec{count, size.width, size.height, color});
+  if (auto* e = std::get_if<BlankPdfError>(&blank)) return base::err(e->text());
+  std::vector<uint32_t> pages(count);
+  for (uint32_t i = 0; i < count; ++i) pages[i] = i;
+  auto merged = merge_pdf(document, std::get<std::vector<uint8_t>>(blank), pages, at_bottom);
+  if (auto* e = std::get_if<MergeError>(&merged)) return base::err(e->text());
+  return std::get<std::vector<uint8_t>>(std::move(merged));
+}
+
+std::filesystem::path backup_path(const std::filesystem::path& pdf) {
+  std::filesystem::path p = pdf;
+  return p.replace_extension("bak.pdf");
+}
+
+base::Result<void> write_spliced_file(const std::filesystem::path& pdf, std::span<const uint8_t> bytes,
+                                      std::string* backup_failure) {
+  const auto backup = backup_path(pdf);
+  std::error_code ec;
+  if (!std::filesystem::exists(backup, ec)) {
+    std::filesystem::copy_file(pdf, backup, std::filesystem::copy_options::none, ec);
+    if (ec && backup_failure) *backup_failure = ec.message();
+  }
+  return base::write_file_atomic(pdf, bytes);
+}
+
+}  // namespace client::pdf

@@ -1,0 +1,421 @@
+#include "client/src/pdf_export/annotated_export.hpp"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/pdf/engine.hpp"
+#include "client/src/theme/fonts.hpp"
+#include "client/src/pdf_export/ink_writers.hpp"
+#include "client/src/pdf_export/qr_drawing.hpp"
+#include "client/src/pdf_export/tape_writer.hpp"
+
+namespace client::pdf_export {
+namespace {
+
+struct Context {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  pdf_document* doc = nullptr;
+  ~Context() {
+    if (ctx && doc) pdf_drop_document(ctx, doc);
+    if (ctx) fz_drop_context(ctx);
+  }
+};
+
+std::string caught(fz_context* ctx) {
+  const char* m = fz_caught_message(ctx);
+  return m && *m ? m : "unknown error";
+}
+
+// ---- C-style steps: fz_try uses setjmp, so nothing with a destructor lives inside them.
+
+int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, pdf_document** out) {
+  fz_stream* volatile stm = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, data, len);
+    *out = pdf_open_document_with_stream(ctx, stm);
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stm); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int page_count(fz_context* ctx, pdf_document* doc, int* out) {
+  int failed = 0;
+  fz_try(ctx) { *out = pdf_count_pages(ctx, doc); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+// The media box (normalised) and the size shown: the crop box when the page has one.
+int page_boxes(fz_context* ctx, pdf_document* doc, int number, fz_rect* media, float* w, float* h) {
+  int failed = 0;
+  fz_try(ctx) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
+    *media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
+    fz_rect shown = *media;
+    pdf_obj* crop = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
+    if (pdf_is_array(ctx, crop)) shown = fz_intersect_rect(*media, pdf_to_rect(ctx, crop));
+    if (fz_is_empty_rect(*media)) fz_throw(ctx, FZ_ERROR_GENERIC, "page %d has no media box", number + 1);
+    *w = shown.x1 - shown.x0;
+    *h = shown.y1 - shown.y0;
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+pdf_obj* ensure_dict(fz_context* ctx, pdf_obj* parent, pdf_obj* key) {
+  pdf_obj* d = pdf_dict_get(ctx, parent, key);
+  return pdf_is_dict(ctx, d) ? d : pdf_dict_put_dict(ctx, parent, key, 4);
+}
+
+// Appends operators to the page's content, the page's own content kept inside q … Q so that its
+// graphics state cannot leak into what is added; lists the resources the operators name; puts
+// the link annotations; grows the boxes when asked.
+int add_to_page(fz_context* ctx, pdf_document* doc, int number, const char* ops, size_t len, const uint8_t* alphas,
+                int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box, const float* link_rects,
+                const char* const* link_urls, int link_count) {
+  fz_buffer* volatile head = nullptr;
+  fz_buffer* volatile body = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
+    if (len > 0) {
+      pdf_obj* res = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+      if (!pdf_is_dict(ctx, res)) {
+        res = pdf_dict_put_dict(ctx, page, PDF_NAME(Resources), 2);
+      } else if (!pdf_dict_get(ctx, page, PDF_NAME(Resources))) {
+        pdf_dict_put(ctx, page, PDF_NAME(Resources), res);
+      }
+      if (alpha_count > 0) {
+        pdf_obj* states = ensure_dict(ctx, res, PDF_NAME(ExtGState));
+        for (int i = 0; i < alpha_count; ++i) {
+          char name[16];
+          fz_snprintf(name, sizeof name, "TslA%d", alphas[i]);
+          pdf_obj* gs = pdf_dict_puts_dict(ctx, states, name, 2);
+          pdf_dict_put_real(ctx, gs, PDF_NAME(ca), alphas[i] / 255.0);
+          pdf_dict_put_real(ctx, gs, PDF_NAME(CA), alphas[i] / 255.0);
+        }
+      }
+      if (uses_font) {
+        pdf_obj* fonts = ensure_dict(ctx, res, PDF_NAME(Font));
+        pdf_dict_puts(ctx, fonts, PageContent::kFontName, font);
+      }
+      pdf_obj* old = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+      pdf_obj* list = pdf_new_array(ctx, doc, 4);
+      pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), list);
+      head = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("q\n"), 2);
+      pdf_array_push_drop(ctx, list, pdf_add_stream(ctx, doc, head, nullptr, 0));
+      if (pdf_is_array(ctx, old)) {
+        for (int i = 0, n = pdf_array_len(ctx, old); i < n; ++i) pdf_array_push(ctx, list, pdf_array_get(ctx, old, i));
+      } else if (old) {
+        pdf_array_push(ctx, list, old);
+      }
+      // The operators come deflated (they begin with the Q that closes the page's own content).
+      body = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), len);
+      pdf_obj* entries = pdf_new_dict(ctx, doc, 1);
+      pdf_dict_put(ctx, entries, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+      pdf_obj* added = pdf_add_stream(ctx, doc, body, entries, 1);
+      pdf_drop_obj(ctx, entries);
+      pdf_array_push_drop(ctx, list, added);
+    }
+    if (new_box) {
+      pdf_dict_put_rect(ctx, page, PDF_NAME(MediaBox), *new_box);
+      pdf_dict_put_rect(ctx, page, PDF_NAME(CropBox), *new_box);
+    }
+    if (link_count > 0) {
+      pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+      if (!pdf_is_array(ctx, annots)) annots = pdf_dict_put_array(ctx, page, PDF_NAME(Annots), link_count);
+      for (int i = 0; i < link_count; ++i) {
+        pdf_obj* a = pdf_new_dict(ctx, doc, 6);
+        pdf_obj* ref = pdf_add_object_drop(ctx, doc, a);
+        pdf_array_push_drop(ctx, annots, ref);
+        a = pdf_resolve_indirect(ctx, ref);
+        pdf_dict_put(ctx, a, PDF_NAME(Type), PDF_NAME(Annot));
+        pdf_dict_put(ctx, a, PDF_NAME(Subtype), PDF_NAME(Link));
+        const float* r = link_rects + 4 * i;
+        pdf_dict_put_rect(ctx, a, PDF_NAME(Rect), fz_make_rect(r[0], r[1], r[2], r[3]));
+        pdf_obj* border = pdf_dict_put_array(ctx, a, PDF_NAME(Border), 3);
+        for (int k = 0; k < 3; ++k) pdf_array_push_int(ctx, border, 0);
+        pdf_dict_put(ctx, a, PDF_NAME(P), page);
+        pdf_obj* action = pdf_dict_put_dict(ctx, a, PDF_NAME(A), 2);
+        pdf_dict_put(ctx, action, PDF_NAME(S), PDF_NAME(URI));
+        pdf_dict_put_string(ctx, action, PDF_NAME(URI), link_urls[i], strlen(link_urls[i]));
+      }
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, head);
+    fz_drop_buffer(ctx, body);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int helvetica(fz_context* ctx, pdf_document* doc, pdf_obj** out) {
+  int failed = 0;
+  fz_try(ctx) {
+    pdf_obj* f = pdf_new_dict(ctx, doc, 4);
+    *out = pdf_add_object_drop(ctx, doc, f);
+    f = pdf_resolve_indirect(ctx, *out);
+    pdf_dict_put(ctx, f, PDF_NAME(Type), PDF_NAME(Font));
+    pdf_dict_put(ctx, f, PDF_NAME(Subtype), PDF_NAME(Type1));
+    pdf_dict_put_name(ctx, f, PDF_NAME(BaseFont), "Helvetica");
+    pdf_dict_put(ctx, f, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int save(fz_context* ctx, pdf_document* doc, const char* path) {
+  int failed = 0;
+  fz_try(ctx) {
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_compress = 1;
+    opts.do_garbage = 1;
+    pdf_save_document(ctx, doc, path, &opts);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index, fz_font** out) {
+  int failed = 0;
+  fz_try(ctx) { *out = fz_new_font_from_memory(ctx, nullptr, data, static_cast<int>(len), index, 0); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, pdf_obj** out) {
+  int failed = 0;
+  fz_try(ctx) { *out = pdf_add_cid_font(ctx, doc, font); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int glyph_of(fz_context* ctx, fz_font* font, int unicode) {
+  volatile int gid = 0;
+  fz_try(ctx) { gid = fz_encode_character(ctx, font, unicode); }
+  fz_catch(ctx) { gid = 0; }
+  return gid;
+}
+
+// Text that Helvetica cannot show goes into the first compiled-in face (then the system's CJK
+// faces) that has all its characters, right-to-left scripts shaped and in display order first.
+// Faces are opened on first need and embedded once per export.
+class EmbeddedFallback final : public TextFallback {
+ public:
+  EmbeddedFallback(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {
+    for (const char* name : {"UbuntuLight", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic",
+                             "EBGaramond"}) {
+      auto bytes = theme::compiled_font(name);
+      if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
+    }
+    for (const auto& f : theme::system_fallbacks()) faces_.push_back(Face{f.bytes, f.index});
+  }
+  ~EmbeddedFallback() override {
+    for (auto& f : faces_) {
+      if (f.font) fz_drop_font(ctx_, f.font);
+      if (f.object) pdf_drop_obj(ctx_, f.object);
+    }
+  }
+  EmbeddedFallback(const EmbeddedFallback&) = delete;
+  EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
+
+  std::optional<FallbackText> shape(std::string_view utf8) override {
+    const std::string shown = bidi::bidi_reshape(utf8);
+    std::vector<int> chars;
+    for (std::size_t i = 0; i < shown.size();) chars.push_back(static_cast<int>(next_char(shown, i)));
+    for (std::size_t k = 0; k < faces_.size(); ++k) {
+      Face& f = faces_[k];
+      if (!f.font && !f.failed) {
+        f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
+      }
+      if (!f.font) continue;
+      std::string hex;
+      bool all = true;
+      for (int c : chars) {
+        const int gid = glyph_of(ctx_, f.font, c);
+        if (gid == 0 && c != ' ') {
+          all = false;
+          break;
+        }
+        hex += fmt::format("{:04X}", gid);
+      }
+      if (!all) continue;
+      if (!f.object && embed_font(ctx_, doc_, f.font, &f.object)) {
+        f.failed = true;
+        continue;
+      }
+      return FallbackText{fmt::format("TslF{}", k), std::move(hex)};
+    }
+    return std::nullopt;
+  }
+
+  pdf_obj* object_of(const std::string& resource) const {
+    const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
+    return k < faces_.size() ? faces_[k].object : nullptr;
+  }
+
+ private:
+  struct Face {
+    std::span<const uint8_t> bytes;
+    uint32_t index = 0;
+    fz_font* font = nullptr;
+    pdf_obj* object = nullptr;
+    bool failed = false;
+  };
+  static char32_t next_char(const std::string& s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(len);
+    return c;
+  }
+  fz_context* ctx_;
+  pdf_document* doc_;
+  std::vector<Face> faces_;
+};
+
+int add_fonts(fz_context* ctx, pdf_document* doc, int number, const char* const* names, pdf_obj* const* objects,
+              int count) {
+  int failed = 0;
+  fz_try(ctx) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
+    pdf_obj* res = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+    pdf_obj* fonts = ensure_dict(ctx, res, PDF_NAME(Font));
+    for (int i = 0; i < count; ++i) pdf_dict_puts(ctx, fonts, names[i], objects[i]);
+  }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+std::filesystem::path temporary_beside(const std::filesystem::path& target) {
+  std::random_device rd;
+  auto name = fmt::format(".{}.{:08x}.part", target.filename().string(), rd());
+  return target.parent_path() / name;
+}
+
+}  // namespace
+
+base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_bytes,
+                                                   const std::vector<shared::score_patch::ScorePatch>&) {
+  return std::vector<uint8_t>(pdf_bytes.begin(), pdf_bytes.end());
+}
+
+base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, const sidecar::SidecarState& sidecar,
+                                            const std::filesystem::path& out_path, const std::vector<QrPin>& pins,
+                                            const QrLayoutOptions& qr_options, float ink_scale) {
+  auto engine = pdf::bind_pdfium();
+  if (!engine) return base::err(engine.error());
+  std::vector<shared::score_patch::ScorePatch> patches;
+  for (const auto& [id, p] : sidecar.score_patches) patches.push_back(p);
+  auto flat = flatten_patches(pdf_bytes, patches);
+  if (!flat) return base::err(flat.error());
+
+  Context c;
+  if (!c.ctx) return base::err("The PDF engine could not start.");
+  if (open_pdf(c.ctx, flat->data(), flat->size(), &c.doc)) return base::err(caught(c.ctx));
+  int count = 0;
+  if (page_count(c.ctx, c.doc, &count)) return base::err(caught(c.ctx));
+  count = std::min(count, 65535);
+  const float scale = effective_ink_scale(ink_scale);
+
+  std::vector<fz_rect> media(static_cast<std::size_t>(count));
+  std::vector<QrPoint> sizes(static_cast<std::size_t>(count));
+  for (int p = 0; p < count; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    if (page_boxes(c.ctx, c.doc, p, &media[i], &sizes[i].first, &sizes[i].second)) return base::err(caught(c.ctx));
+  }
+  std::vector<const QrPagePlan*> plan_of(static_cast<std::size_t>(count), nullptr);
+  std::vector<QrPagePlan> plans;
+  if (!pins.empty()) plans = layout_qr_pages(sizes, pins, qr_options);
+  for (const auto& plan : plans)
+    if (plan.page < count) plan_of[plan.page] = &plan;
+
+  pdf_obj* font = nullptr;
+  if (helvetica(c.ctx, c.doc, &font)) return base::err(caught(c.ctx));
+  EmbeddedFallback fallback(c.ctx, c.doc);
+  for (int p = 0; p < count; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    PageContent content;
+    content.set_fallback(&fallback);
+    const InkPage ink{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
+    write_ink(content, ink);
+    masking_tapes(content, ink);  // last: tape covers every other mark
+    std::vector<QrLink> links;
+    fz_rect grown{};
+    const QrPagePlan* plan = plan_of[i];
+    if (plan) {
+      const float left = std::min(media[i].x0, media[i].x1), top = std::max(media[i].y0, media[i].y1);
+      const float g = plan->content_offset.first;
+      grown = fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top);
+      links = draw_qr_plan(content, *plan, left - g, top);
+    }
+    const std::vector<uint8_t> alphas(content.alphas().begin(), content.alphas().end());
+    std::vector<float> rects;
+    std::vector<const char*> urls;
+    for (const auto& l : links) {
+      rects.insert(rects.end(), {l.left, l.bottom, l.right, l.top});
+      urls.push_back(l.url.c_str());
+    }
+    // Deflated here at the fastest level: the marks' content is most of what the export writes,
+    // and the save would otherwise deflate it at the default level.
+    std::vector<uint8_t> ops;
+    if (!content.empty()) {
+      const std::string plain = "\nQ\n" + content.operators();
+      uLongf size = compressBound(static_cast<uLong>(plain.size()));
+      ops.resize(size);
+      if (compress2(ops.data(), &size, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()),
+                    Z_BEST_SPEED) != Z_OK)
+        return base::err("The marks could not be compressed.");
+      ops.resize(size);
+    }
+    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data()), ops.size(), alphas.data(), static_cast<int>(alphas.size()),
+                    content.uses_font() ? 1 : 0, font, plan ? &grown : nullptr, rects.data(), urls.data(),
+                    static_cast<int>(links.size())))
+      return base::err(caught(c.ctx));
+    std::vector<const char*> names;
+    std::vector<pdf_obj*> objects;
+    for (const auto& name : content.fallback_fonts()) {
+      names.push_back(name.c_str());
+      objects.push_back(fallback.object_of(name));
+    }
+    if (!names.empty() &&
+        add_fonts(c.ctx, c.doc, p, names.data(), objects.data(), static_cast<int>(names.size())))
+      return base::err(caught(c.ctx));
+  }
+  pdf_drop_obj(c.ctx, font);
+
+  const auto tmp = temporary_beside(out_path);
+  if (save(c.ctx, c.doc, tmp.string().c_str())) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, out_path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(tmp, ignored);
+    return base::err(fmt::format("The PDF could not be written: {}.", ec.message()));
+  }
+  return {};
+}
+
+}  // namespace client::pdf_export

@@ -1,0 +1,30 @@
+#pragma once
+// The annotated export: a new PDF that is the score with every mark drawn into its pages as real
+// page content and, when audio pins are given, their QR codes in grown page margins with links.
+// The score's own bytes are never changed; the result is written next to the target and renamed
+// over it, so a failed export leaves no file behind.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/pdf_export/qr_layout.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+
+namespace client::pdf_export {
+
+// The reading corrections drawn into the PDF. Until corrections can be drawn the bytes pass
+// through unchanged.
+base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_bytes,
+                                                   const std::vector<shared::score_patch::ScorePatch>& patches);
+
+base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, const sidecar::SidecarState& sidecar,
+                                            const std::filesystem::path& out_path, const std::vector<QrPin>& pins,
+                                            const QrLayoutOptions& qr_options, float ink_scale);
+
+// The options every caller passes: codes of 36 points, the margin side chosen per page, captions.
+inline QrLayoutOptions default_qr_options() { return QrLayoutOptions{36, QrMarginSide::Auto, true}; }
+
+}  // namespace client::pdf_export

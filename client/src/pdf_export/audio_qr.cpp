@@ -1,0 +1,94 @@
+#include "client/src/pdf_export/audio_qr.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "base/src/json_value.hpp"
+
+namespace client::pdf_export {
+namespace {
+
+// Floats in their total order, as the clip sort needs.
+bool total_less(float a, float b) {
+  int32_t ia, ib;
+  std::memcpy(&ia, &a, 4);
+  std::memcpy(&ib, &b, 4);
+  ia ^= static_cast<int32_t>(static_cast<uint32_t>(ia >> 31) >> 1);
+  ib ^= static_cast<int32_t>(static_cast<uint32_t>(ib >> 31) >> 1);
+  return ia < ib;
+}
+
+}  // namespace
+
+std::string base64(std::span<const uint8_t> bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    uint32_t v = uint32_t{bytes[i]} << 16;
+    if (n > 1) v |= uint32_t{bytes[i + 1]} << 8;
+    if (n > 2) v |= bytes[i + 2];
+    out += kAlphabet[v >> 18 & 63];
+    out += kAlphabet[v >> 12 & 63];
+    out += n > 1 ? kAlphabet[v >> 6 & 63] : '=';
+    out += n > 2 ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, const ClipDuration& duration) {
+  std::vector<AudioClip> clips;
+  for (const auto& [key, a] : state.audios) {
+    clips.push_back(AudioClip{a.id, a.wav_bytes, duration ? duration(a.wav_bytes) : std::nullopt, a.pos[0], a.pos[1],
+                              a.page_index});
+  }
+  std::stable_sort(clips.begin(), clips.end(), [](const AudioClip& a, const AudioClip& b) {
+    if (a.page != b.page) return a.page < b.page;
+    if (total_less(a.y, b.y)) return true;
+    if (total_less(b.y, a.y)) return false;
+    return a.audio_id < b.audio_id;
+  });
+  return clips;
+}
+
+std::string mint_request_body(const std::string& room_code, const std::string& score_title,
+                              const std::vector<AudioClip>& clips) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& c : clips) {
+    list.push_back({{"audio_base64", base64(c.wav)},
+                    {"audio_id", c.audio_id},
+                    {"measure_label", timestamp_label(c.page, c.duration_secs)}});
+  }
+  nlohmann::json body{{"clips", std::move(list)}, {"room_code", room_code}, {"score_title", score_title}};
+  return base::json::write_value(body);
+}
+
+std::map<std::string, std::string> minted_urls(const nlohmann::json& reply) {
+  std::map<std::string, std::string> out;
+  if (!reply.is_object()) return out;
+  auto tokens = reply.find("tokens");
+  if (tokens == reply.end() || !tokens->is_array()) return out;
+  for (const auto& t : *tokens) {
+    if (!t.is_object()) continue;
+    auto id = t.find("audio_id");
+    auto url = t.find("url");
+    if (id == t.end() || url == t.end() || !id->is_string() || !url->is_string()) continue;
+    out[id->get<std::string>()] = url->get<std::string>();
+  }
+  return out;
+}
+
+std::vector<QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls) {
+  std::vector<QrPin> pins;
+  for (const auto& c : clips) {
+    auto it = urls.find(c.audio_id);
+    if (it == urls.end()) continue;
+    pins.push_back(QrPin{c.audio_id, it->second, c.duration_secs, c.x, c.y, c.page});
+  }
+  return pins;
+}
+
+}  // namespace client::pdf_export

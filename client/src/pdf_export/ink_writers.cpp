@@ -1,0 +1,135 @@
+#include "client/src/pdf_export/ink_writers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace client::pdf_export {
+namespace {
+
+Xy at(const InkPage& page, const model::Point& p) { return {page.width * p[0], page.height * (1 - p[1])}; }
+
+template <class Points>
+void polyline(PageContent& out, const InkPage& page, const Points& points) {
+  out.move(at(page, points.front()));
+  for (std::size_t i = 1; i < points.size(); ++i) out.line(at(page, points[i]));
+  out.paint(Paint::Stroke);
+}
+
+void dot(PageContent& out, Xy c, float r, const Rgba& color) {
+  out.begin(color, Paint::Fill);
+  out.disc_path(c.first, c.second, r);
+  out.paint(Paint::Fill);
+  out.end();
+}
+
+}  // namespace
+
+float effective_ink_scale(float ink_scale) { return ink_scale > 0.1f ? ink_scale : 1.0f; }
+
+std::string barre_label_ascii_fallback(std::string_view label) {
+  std::string s(label);
+  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"\u00BD", "1/2 "},
+                                 {"\u2153", "1/3 "},
+                                 {"\u2154", "2/3 "}}) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+      s.replace(at, from.size(), to);
+  }
+  return s;
+}
+
+void strokes(PageContent& out, const InkPage& page) {
+  for (const auto& [id, s] : page.sidecar.strokes) {
+    if (s.page_index != page.page_index || s.points.empty()) continue;
+    const float width = s.thickness / page.ink_scale;
+    if (s.points.size() == 1) {
+      dot(out, at(page, s.points[0]), width / 2, s.color);
+      continue;
+    }
+    out.begin(s.color, Paint::Stroke, width);
+    out.line_cap_round();
+    polyline(out, page, s.points);
+    out.end();
+  }
+}
+
+void voice_highlights(PageContent& out, const InkPage& page) {
+  for (const auto& [id, v] : page.sidecar.voice_highlights) {
+    if (v.page_index != page.page_index || v.points.empty()) continue;
+    const float half = v.size / page.ink_scale;
+    if (v.points.size() == 1) {
+      dot(out, at(page, v.points[0]), half, v.color);
+      continue;
+    }
+    out.begin(v.color, Paint::Stroke, 2 * half);
+    polyline(out, page, v.points);
+    out.end();
+  }
+}
+
+void texts(PageContent& out, const InkPage& page) {
+  for (const auto& [id, t] : page.sidecar.texts) {
+    if (t.page_index != page.page_index) continue;
+    out.text(t.text, t.size / page.ink_scale, at(page, t.pos), t.color);
+  }
+}
+
+void barres(PageContent& out, const InkPage& page) {
+  for (const auto& [id, b] : page.sidecar.barres) {
+    if (b.page_index != page.page_index) continue;
+    const Xy s = at(page, b.start), e = at(page, b.end);
+    const float dx = e.first - s.first, dy = e.second - s.second;
+    const float len = std::hypot(dx, dy);
+    out.begin(b.color, Paint::Stroke, b.thickness / page.ink_scale);
+    out.move(s);
+    // Dashes of 5 points with gaps of 3, measured along the line and never scaled; the last
+    // dash stops at the end.
+    for (float u = 0; len > 0 && u < len; u += 8) {
+      const float v = std::min(u + 5, len);
+      if (u > 0) out.move({s.first + dx * u / len, s.second + dy * u / len});
+      out.line({s.first + dx * v / len, s.second + dy * v / len});
+    }
+    out.paint(Paint::Stroke);
+    out.end();
+    // The label, right-aligned just left of the barre's leftmost end and centred on its line.
+    const std::string label = barre_label_ascii_fallback(b.label);
+    const float size = 16 / page.ink_scale;
+    const TextExtent ext = helvetica_extent(label, size);
+    const float w = label.empty() ? 0 : ext.width, h = label.empty() ? 0 : ext.height;
+    const float x = page.width * std::min(b.start[0], b.end[0]) - w - 5 / page.ink_scale;
+    const float y = page.height * (1 - b.start[1]) - 0.35f * h;
+    out.text(label, size, {x, y}, b.color);
+  }
+}
+
+void ligados(PageContent& out, const InkPage& page) {
+  for (const auto& [id, l] : page.sidecar.ligados) {
+    if (l.page_index != page.page_index) continue;
+    const Xy p0 = at(page, l.start), p2 = at(page, l.end);
+    const Xy m{(p0.first + p2.first) / 2, (p0.second + p2.second) / 2};
+    const float o = -l.bow * page.height;
+    const Xy q{m.first, m.second + 2 * o};
+    const Xy c1{p0.first + 2.0f / 3 * (q.first - p0.first), p0.second + 2.0f / 3 * (q.second - p0.second)};
+    const Xy c2{p2.first + 2.0f / 3 * (q.first - p2.first), p2.second + 2.0f / 3 * (q.second - p2.second)};
+    out.begin(l.color, Paint::Stroke, l.thickness / page.ink_scale);
+    out.move(p0);
+    out.curve(c1, c2, p2);
+    out.paint(Paint::Stroke);
+    out.end();
+    if (l.articulation.empty()) continue;
+    const float size = l.text_size / page.ink_scale;
+    const TextExtent ext = helvetica_extent(l.articulation, size);
+    const float apex = m.second + o;
+    const float y = o > 0 ? apex + 4 : apex - 4 - ext.height;
+    out.text(l.articulation, size, {m.first - ext.width / 2, y}, l.color);
+  }
+}
+
+void write_ink(PageContent& out, const InkPage& page) {
+  strokes(out, page);
+  voice_highlights(out, page);
+  texts(out, page);
+  barres(out, page);
+  ligados(out, page);
+}
+
+}  // namespace client::pdf_export

@@ -1,0 +1,182 @@
+#include "client/src/pdf_export/page_content.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/src/pdf/pdf_writer.hpp"
+
+namespace client::pdf_export {
+namespace {
+
+// Advance widths of Helvetica for codes 32–126 (per 1000 units of the font size).
+constexpr std::array<uint16_t, 95> kAsciiWidths{
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
+    722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
+    278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+
+// Decodes one UTF-8 code point; a malformed byte reads as U+FFFD and moves on by one.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t c = len == 1 ? b : b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((t >> 6) != 2) {
+      ++i;
+      return 0xFFFD;
+    }
+    c = c << 6 | (t & 0x3F);
+  }
+  i += static_cast<std::size_t>(len);
+  return c;
+}
+
+// The Windows Latin 1 byte of a code point, 0 when it has none. Latin-1's upper half maps to
+// itself; the few extra characters of the 0x80–0x9F row are listed.
+unsigned char win_ansi(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<unsigned char>(c);
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<unsigned char>(c);
+  switch (c) {
+    case 0x2022: return 0x95;  // bullet
+    case 0x2013: return 0x96;
+    case 0x2014: return 0x97;
+    case 0x2018: return 0x91;
+    case 0x2019: return 0x92;
+    case 0x201C: return 0x93;
+    case 0x201D: return 0x94;
+    case 0x2026: return 0x85;
+    case 0x20AC: return 0x80;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string helvetica_bytes(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char b = win_ansi(next_code_point(utf8, i));
+    out.push_back(static_cast<char>(b ? b : '?'));
+  }
+  return out;
+}
+
+bool helvetica_shows(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();)
+    if (!win_ansi(next_code_point(utf8, i))) return false;
+  return true;
+}
+
+TextExtent helvetica_extent(std::string_view utf8, float size) {
+  float units = 0;
+  for (unsigned char b : helvetica_bytes(utf8)) {
+    // Accented letters and signs of the upper half are measured as their base's typical width.
+    units += b >= 32 && b < 127 ? kAsciiWidths[b - 32] : 556;
+  }
+  // Height from the font's ascender 718 and descender 207.
+  return TextExtent{units * size / 1000.0f, utf8.empty() ? 0.0f : 0.925f * size};
+}
+
+std::string PageContent::opacity_name(uint8_t alpha) { return fmt::format("TslA{}", alpha); }
+
+void PageContent::number(float v) {
+  ops_ += pdf::pdf_number(std::isfinite(v) ? v : 0.0f);
+  ops_ += ' ';
+}
+
+void PageContent::begin(const Rgba& color, Paint paint, float stroke_width) {
+  ops_ += "q\n";
+  if (color[3] != 255) {
+    alphas_.insert(color[3]);
+    ops_ += fmt::format("/{} gs\n", opacity_name(color[3]));
+  }
+  for (int k = 0; k < 3; ++k) number(static_cast<float>(color[static_cast<std::size_t>(k)]) / 255.0f);
+  ops_ += paint == Paint::Fill ? "rg\n" : "RG\n";
+  if (paint == Paint::Stroke) {
+    number(stroke_width);
+    ops_ += "w\n";
+  }
+}
+
+void PageContent::dash(float on, float off) {
+  ops_ += "[";
+  number(on);
+  number(off);
+  ops_ += "] 0 d\n";
+}
+
+void PageContent::move(Xy p) {
+  number(p.first);
+  number(p.second);
+  ops_ += "m\n";
+}
+
+void PageContent::line(Xy p) {
+  number(p.first);
+  number(p.second);
+  ops_ += "l\n";
+}
+
+void PageContent::curve(Xy c1, Xy c2, Xy p) {
+  for (Xy q : {c1, c2, p}) {
+    number(q.first);
+    number(q.second);
+  }
+  ops_ += "c\n";
+}
+
+void PageContent::rect(float x, float y, float w, float h) {
+  number(x);
+  number(y);
+  number(w);
+  number(h);
+  ops_ += "re\n";
+}
+
+void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& color) {
+  if (fallback_ && !helvetica_shows(utf8)) {
+    if (auto shaped = fallback_->shape(utf8)) {
+      fallback_fonts_.insert(shaped->font_resource);
+      begin(color, Paint::Fill);
+      ops_ += fmt::format("BT\n/{} ", shaped->font_resource);
+      number(size);
+      ops_ += "Tf\n";
+      number(p.first);
+      number(p.second);
+      ops_ += fmt::format("Td\n<{}> Tj\nET\n", shaped->glyph_hex);
+      end();
+      return;
+    }
+  }
+  uses_font_ = true;
+  begin(color, Paint::Fill);
+  const std::string bytes = helvetica_bytes(utf8);
+  ops_ += fmt::format("BT\n/{} ", kFontName);
+  number(size);
+  ops_ += "Tf\n";
+  number(p.first);
+  number(p.second);
+  ops_ += "Td\n";
+  ops_ += pdf::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ops_ += " Tj\nET\n";
+  end();
+}
+
+void PageContent::disc_path(float cx, float cy, float r) {
+  constexpr float k = 0.5522848f;
+  move({cx + r, cy});
+  curve({cx + r, cy + k * r}, {cx + k * r, cy + r}, {cx, cy + r});
+  curve({cx - k * r, cy + r}, {cx - r, cy + k * r}, {cx - r, cy});
+  curve({cx - r, cy - k * r}, {cx - k * r, cy - r}, {cx, cy - r});
+  curve({cx + k * r, cy - r}, {cx + r, cy - k * r}, {cx + r, cy});
+  close();
+}
+
+}  // namespace client::pdf_export

@@ -1,0 +1,91 @@
+#pragma once
+// A page's added content as PDF operators: every object is painted inside its own q … Q, colours
+// are given in 0–255 bytes and alpha becomes a named constant-opacity graphics state. The names of
+// the graphics states and of the one standard font are collected so that the page's resources can
+// list them.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace client::pdf_export {
+
+using Rgba = std::array<uint8_t, 4>;
+using Xy = std::pair<float, float>;
+
+// The width and height of a line of text set in Helvetica at a size, in points.
+struct TextExtent {
+  float width = 0;
+  float height = 0;
+};
+using TextMeasure = std::function<TextExtent(std::string_view utf8, float size)>;
+
+// Helvetica's own advance widths (per 1000 units), the same metrics every PDF reader uses for
+// the standard font; text outside its single-byte encoding is measured as "?".
+TextExtent helvetica_extent(std::string_view utf8, float size);
+// The single-byte text Helvetica shows for UTF-8 (Windows Latin 1); what it cannot show is "?".
+std::string helvetica_bytes(std::string_view utf8);
+
+// Whether Helvetica's single-byte encoding holds every character of the text.
+bool helvetica_shows(std::string_view utf8);
+
+// Text Helvetica cannot show, set in an embedded face instead: the face's resource name and the
+// text as its glyph numbers, two bytes each, in hexadecimal.
+struct FallbackText {
+  std::string font_resource;
+  std::string glyph_hex;
+};
+class TextFallback {
+ public:
+  virtual ~TextFallback() = default;
+  // Nothing when no face has every character.
+  virtual std::optional<FallbackText> shape(std::string_view utf8) = 0;
+};
+
+enum class Paint { Fill, Stroke };
+
+class PageContent {
+ public:
+  // Resource names this content uses.
+  static constexpr const char* kFontName = "TslHelv";
+  static std::string opacity_name(uint8_t alpha);  // "TslA128"
+
+  void begin(const Rgba& color, Paint paint, float stroke_width = 0);
+  void end() { ops_ += "Q\n"; }
+  void line_cap_round() { ops_ += "1 J 1 j\n"; }
+  void dash(float on, float off) ;
+  void move(Xy p);
+  void line(Xy p);
+  void curve(Xy c1, Xy c2, Xy p);
+  void close() { ops_ += "h\n"; }
+  void rect(float x, float y, float w, float h);
+  void paint(Paint paint) { ops_ += paint == Paint::Fill ? "f\n" : "S\n"; }
+  // One line of Helvetica text with its origin (start of the baseline) at p.
+  void text(std::string_view utf8, float size, Xy p, const Rgba& color);
+  // A closed circle as four cubic Beziers, not yet painted.
+  void disc_path(float cx, float cy, float r);
+
+  // Where text that Helvetica cannot show goes (none: it is shown with "?" in Helvetica).
+  void set_fallback(TextFallback* fallback) { fallback_ = fallback; }
+  const std::set<std::string>& fallback_fonts() const { return fallback_fonts_; }
+
+  const std::string& operators() const { return ops_; }
+  const std::set<uint8_t>& alphas() const { return alphas_; }
+  bool uses_font() const { return uses_font_; }
+  bool empty() const { return ops_.empty(); }
+
+ private:
+  void number(float v);
+  std::string ops_;
+  std::set<uint8_t> alphas_;
+  bool uses_font_ = false;
+  TextFallback* fallback_ = nullptr;
+  std::set<std::string> fallback_fonts_;
+};
+
+}  // namespace client::pdf_export

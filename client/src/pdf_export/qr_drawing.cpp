@@ -1,0 +1,89 @@
+#include "client/src/pdf_export/qr_drawing.hpp"
+
+#include <algorithm>
+
+namespace client::pdf_export {
+namespace {
+
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kDark{32, 24, 24, 255};
+constexpr Rgba kLeader{120, 110, 108, 64};
+constexpr Rgba kBadge{225, 42, 58, 255};
+constexpr Rgba kLabel{120, 110, 108, 255};
+
+bool starts_with_ci(const std::string& s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_web_link(const std::string& url) {
+  return (starts_with_ci(url, "http://") && url.size() > 7) || (starts_with_ci(url, "https://") && url.size() > 8);
+}
+
+std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float box_left, float box_top) {
+  std::vector<QrLink> links;
+  const float w = plan.new_size.first, h = plan.new_size.second;
+  const auto map = [&](QrPoint p) { return Xy{box_left + p.first, box_top - p.second}; };
+  const std::size_t n = std::min({plan.placements.size(), plan.leaders.size(), plan.badges.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const QrAudioPlacement& place = plan.placements[i];
+    if (!is_web_link(place.url)) continue;
+    auto matrix = qr_matrix(place.url);
+    if (!matrix || matrix->width == 0) continue;
+    const float x0 = w * place.x, y0 = h * place.y, s = place.size;
+    const float left = box_left + x0, top = box_top - y0;
+
+    out.begin(kWhite, Paint::Fill);
+    out.rect(left - 2, top + 2 - (s + 4), s + 4, s + 4);
+    out.paint(Paint::Fill);
+    out.end();
+
+    const float m = s / static_cast<float>(matrix->width);
+    out.begin(kDark, Paint::Fill);
+    for (const QrRect& r : qr_dark_rects(*matrix)) {
+      const float rh = m * static_cast<float>(r.h);
+      out.rect(left + m * static_cast<float>(r.x), top - m * static_cast<float>(r.y) - rh,
+               m * static_cast<float>(r.w), rh);
+    }
+    out.paint(Paint::Fill);
+    out.end();
+
+    const QrLeader& leader = plan.leaders[i];
+    out.begin(kLeader, Paint::Stroke, 0.25f);
+    out.dash(1.0f, 2.5f);
+    out.move(map(leader.from));
+    out.line(map(leader.to));
+    out.paint(Paint::Stroke);
+    out.end();
+
+    const QrPinBadge& badge = plan.badges[i];
+    const Xy c = map(badge.center);
+    out.begin(kBadge, Paint::Fill);
+    out.disc_path(c.first, c.second, badge.radius);
+    out.paint(Paint::Fill);
+    out.end();
+    out.begin(kWhite, Paint::Fill);
+    out.move(map(badge.triangle[0]));
+    out.line(map(badge.triangle[1]));
+    out.line(map(badge.triangle[2]));
+    out.close();
+    out.paint(Paint::Fill);
+    out.end();
+
+    if (!place.label.empty()) {
+      const TextExtent ext = helvetica_extent(place.label, 5.5f);
+      out.text(place.label, 5.5f, {left + (s - ext.width) / 2, box_top - (y0 + s + 6.5f)}, kLabel);
+    }
+    links.push_back(QrLink{left, top - s, left + s, top, place.url});
+  }
+  return links;
+}
+
+}  // namespace client::pdf_export

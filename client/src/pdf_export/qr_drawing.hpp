@@ -1,0 +1,30 @@
+#pragma once
+// The QR pass of an annotated export drawn as page content: for each code a white square, its dark
+// module runs, the dotted leader back to the pin, the pin's badge and the caption, plus the link
+// rectangle each code carries.
+#include <string>
+#include <vector>
+
+#include "client/src/pdf_export/page_content.hpp"
+#include "client/src/pdf_export/qr_layout.hpp"
+
+namespace client::pdf_export {
+
+struct QrLink {
+  float left = 0;
+  float bottom = 0;
+  float right = 0;
+  float top = 0;
+  std::string url;
+};
+
+// Only web links become codes: an address other than http:// or https:// is left out.
+bool is_web_link(const std::string& url);
+
+// Draws every code of the plan into `out`, for a page whose grown box has its top-left corner at
+// (box_left, box_top) in PDF space, and returns the codes' link rectangles in the same order.
+// A code whose URL cannot be encoded is skipped whole. The URL is encoded as given: case matters
+// in the paths of links.
+std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float box_left, float box_top);
+
+}  // namespace client::pdf_export

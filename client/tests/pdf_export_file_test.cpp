@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/pdf_export/page_content.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client;
+using namespace client::pdf_export;
+using test_support::require_tool;
+using test_support::run_tool;
+
+namespace {
+
+std::vector<uint8_t> white_pages(uint32_t n, float w, float h) {
+  auto r = pdf::generate_blank_pdf(pdf::BlankPdfSpec{n, w, h, pdf::PageColor{255, 255, 255}});
+  if (auto* e = std::get_if<pdf::BlankPdfError>(&r)) ADD_FAILURE() << e->text();
+  return std::get<std::vector<uint8_t>>(r);
+}
+
+// Every mark kind this export draws, spread over page 0 of a 600 × 800 page.
+sidecar::SidecarState marked() {
+  sidecar::SidecarState s;
+  s.strokes["s"] = model::StrokeData{"s", "", 0, {{0.1f, 0.1f}, {0.4f, 0.1f}}, {220, 0, 0, 255}, 8};
+  s.voice_highlights["v"] = model::VoiceHighlightData{"v", "", 0, {{0.1f, 0.3f}, {0.4f, 0.3f}}, 1, 6, {0, 0, 220, 255}};
+  s.texts["t"] = model::TextData{"t", "", 0, {0.1f, 0.5f}, "Dolce", {0, 0, 0, 255}, 20};
+  s.barres["b"] = model::BarreData{"b", "", 0, {0.3f, 0.7f}, {0.6f, 0.7f}, "CV", {0, 140, 0, 255}, 4};
+  s.ligados["l"] = model::LigadoData{"l", "", 0, {0.5f, 0.9f}, {0.8f, 0.9f}, 0.03f, "", {0, 0, 0, 255}, 3, 10};
+  s.strokes["elsewhere"] = model::StrokeData{"e", "", 5, {{0, 0}, {1, 1}}, {0, 0, 0, 255}, 8};
+  return s;
+}
+
+std::optional<pdf_test::Raster> render(const std::filesystem::path& pdf, int page, int dpi,
+                                       const std::filesystem::path& out) {
+  auto r = run_tool({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", out.string(), pdf.string(),
+                     std::to_string(page)});
+  EXPECT_TRUE(r.ok()) << r.err;
+  return pdf_test::read_pnm(out);
+}
+
+std::array<int, 3> pixel(const pdf_test::Raster& r, uint32_t x, uint32_t y) {
+  const std::size_t at = (std::size_t{y} * r.width + x) * 3;
+  return {r.rgb[at], r.rgb[at + 1], r.rgb[at + 2]};
+}
+
+// A page's box as pdfinfo -box prints it: left, bottom, right, top.
+std::array<float, 4> box(const std::string& info, int page, const std::string& name) {
+  const auto head = fmt::format("Page {:4} {}:", page, name);
+  const auto at = info.find(head);
+  std::array<float, 4> b{-1, -1, -1, -1};
+  if (at == std::string::npos) return b;
+  std::sscanf(info.c_str() + at + head.size(), "%f %f %f %f", &b[0], &b[1], &b[2], &b[3]);
+  return b;
+}
+
+}  // namespace
+
+TEST(AnnotatedExport, MarksBecomePageContent) {
+  ASSERT_TRUE(require_tool("qpdf"));
+  ASSERT_TRUE(require_tool("mutool"));
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  const auto source = white_pages(2, 600, 800);
+  const auto before = source;
+  const auto out = dir / "marked.pdf";
+  auto r = export_pdf_with_audio_qr(source, marked(), out, {}, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(source, before);
+  EXPECT_TRUE(run_tool({"qpdf", "--check", out.string()}).ok());
+  EXPECT_EQ(run_tool({"qpdf", "--show-npages", out.string()}).out, "2\n");
+  // No pins: the boxes stay as they were.
+  auto info = run_tool({"pdfinfo", "-box", "-f", "1", "-l", "2", out.string()});
+  EXPECT_EQ(box(info.out, 1, "MediaBox"), (std::array<float, 4>{0, 0, 600, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 2, "CropBox"), (std::array<float, 4>{0, 0, 600, 800})) << info.out;
+  // The render at 72 dpi shows each mark where the record puts it.
+  auto img = render(out, 1, 72, dir / "p1.ppm");
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, 600u);
+  struct Spot {
+    uint32_t x, y;
+    std::array<int, 3> rgb;
+  };
+  const Spot spots[] = {
+      {150, 80, {220, 0, 0}},      // the stroke
+      {150, 240, {0, 0, 220}},     // the voice highlight
+      {62, 300, {255, 255, 255}},  // left of the stroke ends nothing is drawn
+      {181, 560, {0, 140, 0}},     // the barre's first dash (from 180 to 185)
+      {186, 560, {255, 255, 255}}, // its first gap
+  };
+  for (const auto& s : spots) {
+    const auto got = pixel(*img, s.x, s.y);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[static_cast<std::size_t>(k)], s.rgb[static_cast<std::size_t>(k)], 40)
+        << s.x << "," << s.y;
+  }
+  // The slur bows 24 points below its chord (at 720 from the top) in the middle: dark at 744,
+  // white on the chord itself.
+  EXPECT_LT(pixel(*img, 390, 744)[0], 128);
+  EXPECT_GT(pixel(*img, 390, 720)[0], 200);
+  EXPECT_LT(pixel(*img, 302, 721)[0], 160);  // and it starts on the chord
+  // The text, by pdftotext's boxes: its origin at (60, 400) from the top, 20 points.
+  auto words = run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", out.string(), "-"});
+  ASSERT_TRUE(words.ok()) << words.err;
+  const auto at = words.out.find(">Dolce<");
+  ASSERT_NE(at, std::string::npos) << words.out;
+  const auto tag = words.out.rfind("<word", at);
+  float x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  ASSERT_EQ(std::sscanf(words.out.c_str() + tag, "<word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\"", &x_min, &y_min,
+                        &x_max, &y_max),
+            4);
+  EXPECT_NEAR(x_min, 60, 0.5);
+  EXPECT_NEAR(x_max - x_min, helvetica_extent("Dolce", 20).width, 0.5);
+  EXPECT_LT(y_min, 400);
+  EXPECT_GT(y_max, 400);
+  // Page 2 has no marks: it renders white.
+  auto second = render(out, 2, 36, dir / "p2.ppm");
+  ASSERT_TRUE(second);
+  std::size_t dark = 0;
+  for (uint8_t b : second->rgb) dark += b < 250 ? 1 : 0;
+  EXPECT_EQ(dark, 0u);
+}
+
+TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
+  ASSERT_TRUE(require_tool("qpdf"));
+  ASSERT_TRUE(require_tool("zbarimg"));
+  pdf_test::TempDir dir;
+  const auto out = dir / "qr.pdf";
+  const std::string url = "https://example.test/Listen/aB3xYz";
+  std::vector<QrPin> pins{
+      QrPin{"a1", url, 65.4f, 0.5f, 0.25f, 0},
+      QrPin{"a2", "ftp://example.test/x", 3.0f, 0.5f, 0.75f, 0},  // not a web link: left out
+      QrPin{"a3", url + "/two", std::nullopt, 0.2f, 0.5f, 1},
+  };
+  auto r = export_pdf_with_audio_qr(white_pages(2, 600, 800), {}, out, pins, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(run_tool({"qpdf", "--check", out.string()}).ok());
+  auto info = run_tool({"pdfinfo", "-box", "-f", "1", "-l", "2", out.string()});
+  // Page 1 grows to the right, page 2 to the left (its box starts 54 points left of the page).
+  EXPECT_EQ(box(info.out, 1, "MediaBox"), (std::array<float, 4>{0, 0, 654, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 1, "CropBox"), (std::array<float, 4>{0, 0, 654, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 2, "MediaBox"), (std::array<float, 4>{-54, 0, 600, 800})) << info.out;
+  EXPECT_EQ(box(info.out, 2, "CropBox"), (std::array<float, 4>{-54, 0, 600, 800})) << info.out;
+  // Links carry the URL as given; the ftp pin has none.
+  auto json = run_tool({"qpdf", "--json", out.string()});
+  EXPECT_NE(json.out.find(url), std::string::npos);
+  EXPECT_NE(json.out.find(url + "/two"), std::string::npos);
+  EXPECT_EQ(json.out.find("ftp://"), std::string::npos);
+  // zbarimg reads each code from a 300 dpi render.
+  for (int page : {1, 2}) {
+    auto img = dir / ("qr" + std::to_string(page) + ".png");
+    ASSERT_TRUE(run_tool({"mutool", "draw", "-q", "-r", "300", "-o", img.string(), out.string(), std::to_string(page)})
+                    .ok());
+    auto z = run_tool({"zbarimg", "-q", "--raw", img.string()});
+    EXPECT_EQ(z.out, (page == 1 ? url : url + "/two") + "\n") << z.err;
+  }
+  // The caption sits under the code.
+  auto words = run_tool({"pdftotext", "-raw", "-f", "1", "-l", "1", out.string(), "-"});
+  EXPECT_NE(words.out.find("P. 1 \u00B7 1:05"), std::string::npos) << words.out;
+}
+
+TEST(AnnotatedExport, TapeCoversMarksInCreationOrder) {
+  ASSERT_TRUE(require_tool("mutool"));
+  namespace tape = shared::masking_tape;
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.strokes["s"] = model::StrokeData{"s", "", 0, {{0.0f, 0.5f}, {1.0f, 0.5f}}, {220, 0, 0, 255}, 10};
+  // Graphite made first, white made later, overlapping in the middle; listed against their order.
+  s.masks["a"] = tape::MaskingTapeData{"a", "", 0, tape::MaskShape::Strip, {0.5f, 0.4f}, {0.3f, 0.6f},
+                                       tape::TapeStyle::White, std::nullopt, 2000};
+  s.masks["b"] = tape::MaskingTapeData{"b", "", 0, tape::MaskShape::Strip, {0.1f, 0.4f}, {0.4f, 0.6f},
+                                       tape::TapeStyle::Graphite, std::nullopt, 1000};
+  const auto out = dir / "tape.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  auto img = render(out, 1, 72, dir / "t.ppm");
+  ASSERT_TRUE(img);
+  const auto stroke = pixel(*img, 560, 400), graphite = pixel(*img, 120, 400), overlap = pixel(*img, 220, 400);
+  EXPECT_GT(stroke[0], 180);
+  EXPECT_LT(stroke[1], 60);  // the stroke where no tape lies
+  EXPECT_LT(std::abs(graphite[0] - graphite[1]), 30);  // grey, not red: the tape hides the stroke
+  EXPECT_LT(graphite[0], 160);
+  EXPECT_GT(overlap[0], 200);  // the newer white tape over the older graphite one
+  EXPECT_GT(overlap[1], 200);
+}
+
+TEST(AnnotatedExport, TextHelveticaCannotShowIsEmbedded) {
+  ASSERT_TRUE(require_tool("pdffonts"));
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.texts["he"] = model::TextData{"he", "", 0, {0.1f, 0.2f}, "\u05E9\u05DC\u05D5\u05DD", {0, 0, 0, 255}, 20};
+  s.texts["la"] = model::TextData{"la", "", 0, {0.1f, 0.4f}, "Andante", {0, 0, 0, 255}, 20};
+  const auto out = dir / "fonts.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  EXPECT_TRUE(run_tool({"qpdf", "--check", out.string()}).ok());
+  const auto fonts = run_tool({"pdffonts", out.string()});
+  ASSERT_TRUE(fonts.ok()) << fonts.err;
+  EXPECT_NE(fonts.out.find("Helvetica"), std::string::npos) << fonts.out;
+  EXPECT_NE(fonts.out.find("CID TrueType"), std::string::npos) << fonts.out;
+  const auto text = run_tool({"pdftotext", out.string(), "-"}).out;
+  EXPECT_NE(text.find("Andante"), std::string::npos) << text;
+  // The Hebrew letters come back (readers may give them in either direction), not as "?".
+  for (const char* letter : {"\u05E9", "\u05DC", "\u05D5", "\u05DD"}) EXPECT_NE(text.find(letter), std::string::npos) << text;
+  EXPECT_EQ(text.find("????"), std::string::npos);
+}
+
+TEST(AnnotatedExport, FailuresLeaveNoFile) {
+  pdf_test::TempDir dir;
+  // Not a PDF.
+  const std::vector<uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'p', 'd', 'f'};
+  EXPECT_FALSE(export_pdf_with_audio_qr(junk, {}, dir / "a.pdf", {}, default_qr_options(), 1));
+  // A folder that does not exist.
+  EXPECT_FALSE(export_pdf_with_audio_qr(white_pages(1, 612, 792), {}, dir / "missing" / "b.pdf", {},
+                                        default_qr_options(), 1));
+  std::size_t left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) left += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(left, 0u);
+  // An earlier file at the target is replaced only by a whole export.
+  const auto target = dir / "c.pdf";
+  pdf_test::write_file(target, {'o', 'l', 'd'});
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 612, 792), marked(), target, {}, default_qr_options(), 1));
+  EXPECT_TRUE(run_tool({"qpdf", "--check", target.string()}).ok());
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/src/pdf_export/ink_writers.hpp"
+
+using namespace client;
+using namespace client::pdf_export;
+
+namespace {
+
+// The operators of a content stream as (operands, operator) pairs.
+struct Op {
+  std::vector<std::string> args;
+  std::string name;
+};
+
+std::vector<Op> parse(const std::string& ops) {
+  std::vector<Op> out;
+  std::istringstream in(ops);
+  std::string tok;
+  Op cur;
+  while (in >> tok) {
+    const bool operand = std::isdigit(static_cast<unsigned char>(tok[0])) || tok[0] == '-' || tok[0] == '.' ||
+                         tok[0] == '/' || tok[0] == '(' || tok[0] == '[' || tok.back() == ']';
+    if (operand) {
+      cur.args.push_back(tok);
+    } else {
+      cur.name = tok;
+      out.push_back(cur);
+      cur = {};
+    }
+  }
+  return out;
+}
+
+std::vector<std::vector<float>> numbers_of(const std::vector<Op>& ops, const std::string& name) {
+  std::vector<std::vector<float>> out;
+  for (const auto& op : ops) {
+    if (op.name != name) continue;
+    std::vector<float> v;
+    for (const auto& a : op.args)
+      if (a[0] != '/' && a[0] != '(' && a[0] != '[') v.push_back(std::stof(a));
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::string write(const sidecar::SidecarState& s, float scale = 1, uint16_t page = 0) {
+  PageContent out;
+  write_ink(out, InkPage{s, 600, 800, effective_ink_scale(scale), page});
+  return out.operators();
+}
+
+}  // namespace
+
+TEST(InkExport, BarreDashesAndLabel) {
+  sidecar::SidecarState s;
+  // 20 points long on a 600-point page, at the page's height 0.5 (PDF y 400).
+  s.barres["b"] = model::BarreData{"b", "", 0, {0.1f, 0.5f}, {0.1f + 20.0f / 600, 0.5f}, "", {0, 0, 0, 255}, 2};
+  const auto ops = parse(write(s));
+  const auto moves = numbers_of(ops, "m"), lines = numbers_of(ops, "l");
+  ASSERT_EQ(moves.size(), 3u);
+  ASSERT_EQ(lines.size(), 3u);
+  const float dashes[3][2] = {{0, 5}, {8, 13}, {16, 20}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(moves[static_cast<std::size_t>(i)][0] - 60, dashes[i][0], 1e-3);
+    EXPECT_NEAR(lines[static_cast<std::size_t>(i)][0] - 60, dashes[i][1], 1e-3);
+    EXPECT_NEAR(moves[static_cast<std::size_t>(i)][1], 400, 1e-3);
+  }
+  // An empty label still gives a text object, 16 points, 5 points left of the line.
+  const auto tf = numbers_of(ops, "Tf"), td = numbers_of(ops, "Td");
+  ASSERT_EQ(td.size(), 1u);
+  EXPECT_FLOAT_EQ(td[0][0], 55);
+  // With ink scale 2 the label is 8 points and sits 2.5 points left of the line; the dashes keep
+  // their lengths.
+  s.barres["b"].label = "\u00BD";
+  const auto scaled = parse(write(s, 2));
+  const auto td2 = numbers_of(scaled, "Td");
+  ASSERT_EQ(td2.size(), 1u);
+  const float w = helvetica_extent("1/2 ", 8).width;
+  EXPECT_NEAR(td2[0][0], 60 - w - 2.5f, 1e-3);
+  EXPECT_NEAR(td2[0][1], 400 - 0.35f * helvetica_extent("1/2 ", 8).height, 1e-3);
+  EXPECT_EQ(numbers_of(scaled, "l").size(), 3u);
+  EXPECT_NE(write(s, 2).find("(1/2 ) Tj"), std::string::npos);
+  // Length 0: the path holds only its start point.
+  s.barres["b"].end = s.barres["b"].start;
+  const auto zero = parse(write(s));
+  EXPECT_EQ(numbers_of(zero, "m").size(), 1u);
+  EXPECT_EQ(numbers_of(zero, "l").size(), 0u);
+  EXPECT_EQ(numbers_of(zero, "Td").size(), 1u);
+}
+
+TEST(InkExport, AsciiFallbackOfBarreLabels) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\u00BD", "1/2 "}, {"C\u2153", "C1/3 "}, {"\u2154\u2154", "2/3 2/3 "}, {"VII", "VII"}, {"", ""}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(barre_label_ascii_fallback(in), out);
+}
+
+TEST(InkExport, StrokesDotsAndScale) {
+  struct Case {
+    float thickness;
+    float scale;
+    float radius;
+  };
+  for (const Case c : {Case{3, 1, 1.5f}, Case{3, 2, 0.75f}, Case{3, 0.1f, 1.5f}, Case{3, -1, 1.5f}, Case{3, 0, 1.5f}}) {
+    sidecar::SidecarState s;
+    s.strokes["s"] = model::StrokeData{"s", "", 0, {{0.5f, 0.5f}}, {255, 0, 0, 255}, c.thickness};
+    const auto ops = parse(write(s, c.scale));
+    const auto m = numbers_of(ops, "m");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_FLOAT_EQ(m[0][0], 300 + c.radius) << c.scale;  // the disc starts at its rightmost point
+    EXPECT_EQ(numbers_of(ops, "f").size(), 1u);
+    EXPECT_EQ(numbers_of(ops, "S").size(), 0u);
+  }
+  sidecar::SidecarState s;
+  s.strokes["s"] = model::StrokeData{"s", "", 0, {{0, 0}, {0.5f, 0.5f}, {1, 1}}, {255, 0, 0, 128}, 3};
+  s.strokes["other page"] = model::StrokeData{"o", "", 1, {{0, 0}, {1, 1}}, {0, 0, 0, 255}, 3};
+  s.strokes["empty"] = model::StrokeData{"e", "", 0, {}, {0, 0, 0, 255}, 3};
+  PageContent out;
+  write_ink(out, InkPage{s, 600, 800, 2, 0});
+  const auto ops = parse(out.operators());
+  EXPECT_EQ(numbers_of(ops, "w"), (std::vector<std::vector<float>>{{1.5f}}));
+  EXPECT_EQ(numbers_of(ops, "l"), (std::vector<std::vector<float>>{{300, 400}, {600, 0}}));
+  EXPECT_EQ(numbers_of(ops, "J"), (std::vector<std::vector<float>>{{1}}));
+  EXPECT_EQ(out.alphas(), (std::set<uint8_t>{128}));
+  EXPECT_NE(out.operators().find("/TslA128 gs"), std::string::npos);
+}
+
+TEST(InkExport, VoiceHighlightsAndTexts) {
+  sidecar::SidecarState s;
+  s.voice_highlights["v"] = model::VoiceHighlightData{"v", "", 0, {{0.5f, 0.5f}}, 1, 10, {0, 0, 255, 255}};
+  s.voice_highlights["w"] = model::VoiceHighlightData{"w", "", 0, {{0, 0.5f}, {1, 0.5f}}, 1, 10, {0, 0, 255, 255}};
+  s.texts["t"] = model::TextData{"t", "", 0, {0.1f, 0.25f}, "Dolce (p)", {0, 0, 0, 255}, 24};
+  const auto ops = parse(write(s, 2));
+  EXPECT_FLOAT_EQ(numbers_of(ops, "m")[0][0], 305);  // the dot's radius is size / scale
+  EXPECT_EQ(numbers_of(ops, "w"), (std::vector<std::vector<float>>{{10}}));
+  EXPECT_EQ(numbers_of(ops, "J").size(), 0u);  // highlights keep the default caps
+  EXPECT_EQ(numbers_of(ops, "Td"), (std::vector<std::vector<float>>{{60, 600}}));
+  ASSERT_EQ(numbers_of(ops, "Tf").size(), 1u);
+  EXPECT_EQ(ops[0].name, "q");
+  EXPECT_NE(write(s, 2).find("(Dolce \\(p\\)) Tj"), std::string::npos);
+  EXPECT_NE(write(s, 2).find("/TslHelv 12 Tf"), std::string::npos);
+}
+
+TEST(InkExport, SlurBowAndArticulation) {
+  struct Case {
+    float bow;
+    bool text_above;
+  };
+  for (const Case c : {Case{0, false}, Case{0.05f, false}, Case{-0.05f, true}}) {
+    sidecar::SidecarState s;
+    s.ligados["l"] = model::LigadoData{"l", "", 0, {0.25f, 0.5f}, {0.75f, 0.5f}, c.bow, "H", {0, 0, 0, 255}, 2, 10};
+    const auto ops = parse(write(s));
+    const auto curve = numbers_of(ops, "c");
+    ASSERT_EQ(curve.size(), 1u);
+    const float o = -c.bow * 800;
+    // The control points make the quadratic through an apex `bow` below the chord's midpoint.
+    EXPECT_NEAR(curve[0][1], 400 + 2.0f / 3 * 2 * o, 1e-3);
+    EXPECT_FLOAT_EQ(curve[0][4], 450);
+    const auto td = numbers_of(ops, "Td");
+    ASSERT_EQ(td.size(), 1u);
+    const float apex = 400 + o;
+    const TextExtent e = helvetica_extent("H", 10);
+    EXPECT_NEAR(td[0][0], 300 - e.width / 2, 1e-3);
+    EXPECT_NEAR(td[0][1], c.text_above ? apex + 4 : apex - 4 - e.height, 1e-3) << c.bow;
+  }
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "client/src/pdf_export/qr_drawing.hpp"
+#include "client/src/pdf_export/qr_layout.hpp"
+
+using namespace client::pdf_export;
+
+namespace {
+
+QrPin pin(std::string id, float x, float y, uint16_t page = 0, std::optional<float> secs = std::nullopt) {
+  return QrPin{std::move(id), "https://example.test/a/" + std::to_string(page), secs, x, y, page};
+}
+
+QrPagePlan only_plan(float w, float h, std::vector<QrPin> pins, QrMarginSide side, bool labels = true) {
+  auto plans = layout_qr_pages({{w, h}}, pins, QrLayoutOptions{36, side, labels});
+  EXPECT_EQ(plans.size(), 1u);
+  return plans.empty() ? QrPagePlan{} : plans.front();
+}
+
+}  // namespace
+
+TEST(QrLayout, OnePinOnEachSide) {
+  struct Case {
+    QrMarginSide side;
+    QrMarginSide used;
+    QrPoint new_size, offset, code, leader_from, leader_to;
+  };
+  const Case cases[] = {
+      {QrMarginSide::Bottom, QrMarginSide::Bottom, {600, 854}, {0, 0}, {282, 805}, {300, 805}, {300, 200}},
+      {QrMarginSide::Right, QrMarginSide::Right, {654, 800}, {0, 0}, {609, 182}, {609, 200}, {300, 200}},
+      {QrMarginSide::Left, QrMarginSide::Left, {654, 800}, {54, 0}, {9, 182}, {45, 200}, {354, 200}},
+      {QrMarginSide::Auto, QrMarginSide::Right, {654, 800}, {0, 0}, {609, 182}, {609, 200}, {300, 200}},
+  };
+  for (const auto& c : cases) {
+    const QrPagePlan plan = only_plan(600, 800, {pin("a", 0.5f, 0.25f)}, c.side);
+    SCOPED_TRACE(static_cast<int>(c.side));
+    EXPECT_EQ(plan.side, c.used);
+    EXPECT_EQ(plan.new_size, c.new_size);
+    EXPECT_EQ(plan.content_offset, c.offset);
+    ASSERT_EQ(plan.placements.size(), 1u);
+    EXPECT_FLOAT_EQ(plan.placements[0].x * plan.new_size.first, c.code.first);
+    EXPECT_FLOAT_EQ(plan.placements[0].y * plan.new_size.second, c.code.second);
+    EXPECT_EQ(plan.placements[0].size, 36);
+    EXPECT_EQ(plan.leaders[0].from, c.leader_from);
+    EXPECT_EQ(plan.leaders[0].to, c.leader_to);
+    EXPECT_EQ(plan.badges[0].center, c.leader_to);
+    EXPECT_EQ(plan.badges[0].radius, 3.5f);
+  }
+  EXPECT_FLOAT_EQ(only_plan(600, 800, {pin("a", 0.5f, 0.25f)}, QrMarginSide::Bottom).placements[0].x, 0.47f);
+}
+
+TEST(QrLayout, AutoAlternatesAndPagesWithoutPinsGetNoPlan) {
+  const std::vector<QrPin> pins{pin("b", 0.5f, 0.5f, 1), pin("a", 0.5f, 0.5f, 0), pin("z", 0.5f, 0.5f, 7)};
+  auto plans = layout_qr_pages({{600, 800}, {600, 800}, {600, 800}}, pins, {});
+  ASSERT_EQ(plans.size(), 2u);  // the pin of page 7 has no page
+  EXPECT_EQ(plans[0].page, 0);
+  EXPECT_EQ(plans[0].side, QrMarginSide::Right);
+  EXPECT_EQ(plans[1].page, 1);
+  EXPECT_EQ(plans[1].side, QrMarginSide::Left);
+}
+
+TEST(QrLayout, Spread) {
+  EXPECT_EQ(spread({100, 100, 100}, 36, 54, 600), (std::vector<float>{100, 154, 208}));
+  EXPECT_EQ(spread({550, 550}, 36, 54, 600), (std::vector<float>{506, 560}));
+  EXPECT_EQ(spread({-50}, 36, 54, 600), (std::vector<float>{4}));
+  EXPECT_EQ(spread({}, 36, 54, 600), (std::vector<float>{}));
+  EXPECT_FALSE(spread({1}, 36, 54, 43));              // no room for even one block
+  EXPECT_FALSE(spread({0, 0, 0}, 36, 300, 600));      // two steps longer than the range
+}
+
+TEST(QrLayout, BottomGridAndSideFallback) {
+  // Twelve codes on a 600-point strip: 11 in a row, two rows, 108 points more.
+  std::vector<QrPin> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back(pin(std::string(1, static_cast<char>('a' + i)), 0.5f, 0.5f));
+  const QrPagePlan grid = only_plan(600, 800, twelve, QrMarginSide::Bottom);
+  EXPECT_EQ(grid.new_size, (QrPoint{600, 908}));
+  EXPECT_FLOAT_EQ(grid.placements[10].x * 600, 4 + 54 * 10);
+  EXPECT_FLOAT_EQ(grid.placements[11].x * 600, 4);
+  EXPECT_FLOAT_EQ(grid.placements[11].y * 908, 800 + 5 + 54);
+  // Without captions the pad is 9.
+  EXPECT_FLOAT_EQ(only_plan(600, 800, {pin("a", 0.5f, 0.25f)}, QrMarginSide::Bottom, false).placements[0].y * 854,
+                  809);
+  // 19 codes of 48-point steps need 864 points of a 800-point side: the page goes to the bottom.
+  std::vector<QrPin> many;
+  for (int i = 0; i < 19; ++i) many.push_back(pin(std::string(1, static_cast<char>('a' + i)), 0.1f, 0.05f * static_cast<float>(i)));
+  EXPECT_EQ(only_plan(600, 800, many, QrMarginSide::Right).side, QrMarginSide::Bottom);
+  many.pop_back();
+  many.pop_back();
+  many.pop_back();  // 16 fit: 15 steps of 48 make 720, within 800 − 44 − 8
+  EXPECT_EQ(only_plan(600, 800, many, QrMarginSide::Right).side, QrMarginSide::Right);
+}
+
+TEST(QrLayout, SideOrderIsByHeightThenXThenId) {
+  const QrPagePlan plan = only_plan(
+      600, 800, {pin("c", 0.9f, 0.5f), pin("b", 0.1f, 0.5f), pin("a", 0.5f, 0.1f), pin("d", 0.1f, 0.5f)},
+      QrMarginSide::Right);
+  std::vector<std::string> order;
+  for (const auto& p : plan.placements) order.push_back(p.audio_id);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "d", "c"}));
+}
+
+TEST(QrLayout, Captions) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    uint16_t page;
+    std::optional<float> secs;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2, 65.4f, "P. 3 \u00B7 1:05"}, {2, 0.3f, "P. 3 \u00B7 0:01"}, {2, 3599.6f, "P. 3 \u00B7 60:00"},
+      {2, std::nullopt, "P. 3"},       {0, 0.0f, "P. 1"},             {0, -4.0f, "P. 1"},
+      {0, inf, "P. 1"},                {65535, 59.5f, "P. 65536 \u00B7 1:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(timestamp_label(c.page, c.secs), c.text);
+}
+
+TEST(QrCode, MatrixAndRuns) {
+  auto m = qr_matrix("https://example.test/Audio/Ab12");
+  ASSERT_TRUE(m) << m.error();
+  EXPECT_EQ(m->width % 4, 1u);  // 17 + 4 × version
+  EXPECT_GE(m->width, 21u);
+  const auto rects = qr_dark_rects(*m);
+  ASSERT_FALSE(rects.empty());
+  EXPECT_EQ(rects.front(), (QrRect{0, 0, 7, 1}));  // the finder pattern's top edge
+  // The runs cover exactly the dark modules.
+  std::size_t dark = 0, covered = 0;
+  for (bool b : m->modules) dark += b ? 1 : 0;
+  for (const auto& r : rects) covered += r.w;
+  EXPECT_EQ(dark, covered);
+  // A short text takes the smallest version.
+  auto small = qr_matrix("HI");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 21u);
+  EXPECT_FALSE(qr_matrix(std::string(5000, 'x')));
+}
+
+TEST(QrDrawing, OnlyWebLinksAndUnchangedCase) {
+  QrPagePlan plan = only_plan(600, 800, {pin("a", 0.5f, 0.2f), pin("b", 0.5f, 0.6f), pin("c", 0.5f, 0.9f)},
+                              QrMarginSide::Right);
+  plan.placements[0].url = "https://example.test/Case/Matters";
+  plan.placements[1].url = "javascript:alert(1)";
+  plan.placements[2].url = "HTTP://example.test/x";
+  PageContent out;
+  auto links = draw_qr_plan(out, plan, 0, 800);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].url, "https://example.test/Case/Matters");
+  EXPECT_EQ(links[1].url, "HTTP://example.test/x");
+  EXPECT_FLOAT_EQ(links[0].right - links[0].left, 36);
+  EXPECT_FLOAT_EQ(links[0].left, 609);
+  // Fewer leaders than placements: only as many codes as the shortest list.
+  plan.leaders.resize(1);
+  PageContent again;
+  EXPECT_EQ(draw_qr_plan(again, plan, 0, 800).size(), 1u);
+  for (const char* bad : {"ftp://x", "file:///etc/passwd", "https://", "mailto:a@b"}) EXPECT_FALSE(is_web_link(bad));
+}
