@@ -1,3 +1,4 @@
+#include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/pdf/page_merge.hpp"
 
 extern "C" {
@@ -15,18 +16,6 @@ namespace client::pdf {
 namespace {
 
 // ---- C-style steps: fz_try uses setjmp, so nothing with a destructor lives inside them.
-
-int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, pdf_document** out) {
-  fz_stream* volatile stm = nullptr;
-  int failed = 0;
-  fz_try(ctx) {
-    stm = fz_open_memory(ctx, data, len);
-    *out = pdf_open_document_with_stream(ctx, stm);
-  }
-  fz_always(ctx) { fz_drop_stream(ctx, stm); }
-  fz_catch(ctx) { failed = 1; }
-  return failed;
-}
 
 int graft(fz_context* ctx, pdf_document* dst, pdf_document* src, const uint32_t* pages, size_t n, int at_bottom,
           fz_buffer** out) {
@@ -91,9 +80,9 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
   pdf_document* src = nullptr;
   fz_buffer* out = nullptr;
   std::string failure;
-  if (open_pdf(ctx, destination.data(), destination.size(), &dst)) {
+  if (open_pdf_document(ctx, destination.data(), destination.size(), &dst)) {
     failure = fz_caught_message(ctx);
-  } else if (open_pdf(ctx, source.data(), source.size(), &src)) {
+  } else if (open_pdf_document(ctx, source.data(), source.size(), &src)) {
     failure = fz_caught_message(ctx);
   } else if (graft(ctx, dst, src, pages.data(), pages.size(), at_bottom ? 1 : 0, &out)) {
     failure = fz_caught_message(ctx);

@@ -15,6 +15,7 @@ extern "C" {
 
 #include <fmt/format.h>
 
+#include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/theme/fonts.hpp"
@@ -34,24 +35,11 @@ struct Context {
   }
 };
 
-std::string caught(fz_context* ctx) {
-  const char* m = fz_caught_message(ctx);
-  return m && *m ? m : "unknown error";
-}
+using client::pdf::open_pdf_document;
+
+std::string caught(fz_context* ctx) { return client::pdf::caught_message(ctx); }
 
 // ---- C-style steps: fz_try uses setjmp, so nothing with a destructor lives inside them.
-
-int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, pdf_document** out) {
-  fz_stream* volatile stm = nullptr;
-  int failed = 0;
-  fz_try(ctx) {
-    stm = fz_open_memory(ctx, data, len);
-    *out = pdf_open_document_with_stream(ctx, stm);
-  }
-  fz_always(ctx) { fz_drop_stream(ctx, stm); }
-  fz_catch(ctx) { failed = 1; }
-  return failed;
-}
 
 int page_count(fz_context* ctx, pdf_document* doc, int* out) {
   int failed = 0;
@@ -219,8 +207,8 @@ int glyph_of(fz_context* ctx, fz_font* font, int unicode) {
 class EmbeddedFallback final : public TextFallback {
  public:
   EmbeddedFallback(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {
-    for (const char* name : {"UbuntuLight", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic",
-                             "EBGaramond"}) {
+    for (const char* name :
+         {"UbuntuLight", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic", "EBGaramond"}) {
       auto bytes = theme::compiled_font(name);
       if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
     }
@@ -330,7 +318,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
 
   Context c;
   if (!c.ctx) return base::err("The PDF engine could not start.");
-  if (open_pdf(c.ctx, flat->data(), flat->size(), &c.doc)) return base::err(caught(c.ctx));
+  if (open_pdf_document(c.ctx, flat->data(), flat->size(), &c.doc)) return base::err(caught(c.ctx));
   int count = 0;
   if (page_count(c.ctx, c.doc, &count)) return base::err(caught(c.ctx));
   count = std::min(count, 65535);
@@ -386,9 +374,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
         return base::err("The marks could not be compressed.");
       ops.resize(size);
     }
-    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data()), ops.size(), alphas.data(), static_cast<int>(alphas.size()),
-                    content.uses_font() ? 1 : 0, font, plan ? &grown : nullptr, rects.data(), urls.data(),
-                    static_cast<int>(links.size())))
+    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data()), ops.size(), alphas.data(),
+                    static_cast<int>(alphas.size()), content.uses_font() ? 1 : 0, font, plan ? &grown : nullptr,
+                    rects.data(), urls.data(), static_cast<int>(links.size())))
       return base::err(caught(c.ctx));
     std::vector<const char*> names;
     std::vector<pdf_obj*> objects;
@@ -396,8 +384,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       names.push_back(name.c_str());
       objects.push_back(fallback.object_of(name));
     }
-    if (!names.empty() &&
-        add_fonts(c.ctx, c.doc, p, names.data(), objects.data(), static_cast<int>(names.size())))
+    if (!names.empty() && add_fonts(c.ctx, c.doc, p, names.data(), objects.data(), static_cast<int>(names.size())))
       return base::err(caught(c.ctx));
   }
   pdf_drop_obj(c.ctx, font);

@@ -39,15 +39,6 @@ struct Note {
   uint8_t key;
 };
 
-bool has_drums(const Part& p) {
-  for (const PartBar& b : p.bars)
-    for (const Voice& v : b.voices)
-      for (const Event& e : v)
-        for (const Sounding& s : e.notes)
-          if (s.notehead) return true;
-  return false;
-}
-
 }  // namespace
 
 void var_len(Bytes& out, uint32_t value) {
@@ -197,7 +188,7 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
   track(f.bytes, std::move(tempo));
   for (const auto& [pv, notes] : lists) {
     const Part& part = model.parts[pv.first];
-    uint8_t ch = channel_for(pv.first, has_drums(part));
+    uint8_t ch = channel_for(pv.first, part.has_drum_heads());
     std::string name =
         fmt::format("{} voice {}", part.name ? *part.name : fmt::format("Part {}", pv.first + 1), pv.second + 1);
     std::vector<TimedEvent> events;

@@ -174,6 +174,16 @@ struct Part {
   bool transposition_unknown = false;
   // Bar indices in played order (repeats, endings and jumps unrolled); empty means written order.
   std::vector<std::size_t> played;
+
+  // Whether any note of the part is a drum head (a sound named by its head, not its pitch).
+  bool has_drum_heads() const {
+    for (const PartBar& b : bars)
+      for (const Voice& v : b.voices)
+        for (const Event& e : v)
+          for (const Sounding& s : e.notes)
+            if (s.notehead) return true;
+    return false;
+  }
 };
 
 // A half-open range of staff indices.

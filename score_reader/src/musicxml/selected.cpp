@@ -23,15 +23,6 @@ bool any_chord(const Model& m) {
   return false;
 }
 
-bool any_drum(const Part& p) {
-  for (const PartBar& b : p.bars)
-    for (const Voice& v : b.voices)
-      for (const Event& e : v)
-        for (const Sounding& s : e.notes)
-          if (s.notehead) return true;
-  return false;
-}
-
 }  // namespace
 
 Exported<SelectedModel> selected_model(const ExportQualities& report, const MusicXmlExportOptions& options) {
@@ -147,7 +138,7 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
             for (PartBar& b : p.bars) b.unchecked_chords = flag;
         }
         for (const Part& p : m.parts)
-          if (any_drum(p))
+          if (p.has_drum_heads())
             notes.push_back(
                 fmt::format("drum instruments not identified ({}): notes at their printed places, played as a snare",
                             p.name.value_or("unnamed")));

@@ -1,0 +1,21 @@
+#pragma once
+// Small MuPDF steps that several writers of PDF files share. They are plain C-style functions:
+// MuPDF's error handling uses setjmp, so nothing with a destructor may live inside them.
+#include <cstddef>
+#include <string>
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+namespace client::pdf {
+
+// Opens a PDF document held in memory (the bytes must outlive the document). Returns 0 on
+// success, 1 when MuPDF refused the bytes (its message is then `caught_message(ctx)`).
+int open_pdf_document(fz_context* ctx, const unsigned char* data, std::size_t len, pdf_document** out);
+
+// MuPDF's message for the error just caught, or `fallback` when it gave none.
+std::string caught_message(fz_context* ctx, const char* fallback = "unknown error");
+
+}  // namespace client::pdf
