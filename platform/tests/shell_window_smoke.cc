@@ -224,6 +224,7 @@ Readback run_font_app(const std::filesystem::path& state_dir, float start_size, 
     return std::make_unique<FontApp>(&readback, rebuild);
   });
   check(result.has_value(), "the font window ran");
+  if (!result) std::printf("       %s\n", result.error().c_str());
   return readback;
 }
 
