@@ -41,6 +41,7 @@ struct RailState;
 
 namespace client::app {
 
+struct BoardState;
 struct ToolStyles;
 struct WindowState;
 struct RoomsState;
@@ -71,6 +72,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<os_open::OsOpenState> os_open;
   // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
   std::unique_ptr<RoomsState> rooms;
+  // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
+  std::unique_ptr<BoardState> board;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;
@@ -108,6 +111,9 @@ class PdfViewerApp : public platform::shell::App {
   base::Result<void> open_file_path(const std::filesystem::path& path);
   // The open document's file, if any.
   std::optional<std::filesystem::path> document_path() const;
+  // Writes the annotations to the sidecar beside an open local PDF when they changed since they
+  // were last saved or loaded (app/board.cpp).
+  void autosave_annotations();
 
   // Annotations (sync/app_sync.cpp): what was loaded or opened cannot be undone.
   void clear_annotation_undo();

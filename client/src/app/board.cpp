@@ -1,22 +1,142 @@
 #include "client/src/app/board.hpp"
 
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
+#include "client/src/tools/access.hpp"
 
 namespace client::app {
 
-void PdfViewerApp::board_ui(platform::shell::Frame&) {
-  // The board draws here: crop and rotation, join links, pedal, library, the frame prologue,
-  // ticks, shortcuts, page textures, the modal router, the chrome and the central canvas, each
-  // added by the feature that owns it.
+namespace fs = std::filesystem;
+
+namespace {
+
+// Crash reports leave the machine: every path becomes its file name and the home folder goes.
+std::string scrub(std::string text) {
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    const std::string h(home);
+    for (auto at = text.find(h); at != std::string::npos; at = text.find(h, at)) text.erase(at, h.size());
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = text.find_first_of(" \t\n", i);
+    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    if (word.find('/') != std::string::npos) {
+      const std::size_t slash = word.find_last_of('/');
+      word = word.substr(slash + 1);
+    }
+    out += word;
+    if (end == std::string::npos) break;
+    out += text[end];
+    i = end + 1;
+  }
+  return out;
+}
+
+bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
+
+}  // namespace
+
+void show_toast(BoardState& board, std::string text) {
+  std::fprintf(stderr, "[toast] %s\n", text.c_str());
+  board.toasts.push_back(std::move(text));
+}
+
+void report_crash(BoardState& board, std::string text) {
+  text = scrub(std::move(text));
+  std::fprintf(stderr, "[crash report] %s\n", text.c_str());
+  board.crash_reports.push_back(std::move(text));
+}
+
+void PdfViewerApp::board_ui(platform::shell::Frame& f) {
+  board::drain_pages(*this, f, services);
+  board::zoom(*this, f, services);
+  board::draw_canvas(*this, f, services);
 }
 
 void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
 
+void PdfViewerApp::autosave_annotations() {
+  autosave::AutosaveInput in;
+  in.local_document = in_local_document(*this);
+  in.path = document->path;
+  in.pdf_bytes = &document->pdf_bytes;
+  in.doc = annotations->doc.get();
+  autosave::AutosaveOutlets out;
+  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
+  out.toast = [this](const std::string& text) { show_toast(*board, text); };
+  autosave::autosave_annotations(board->autosave, in, out);
+}
+
 namespace board {
 
-void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { app.board_ui(f); }
+void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  const canvas::LoadEffects fx = canvas::drain_page_load(b.pages, *b.textures, f.now());
+  if (fx.crash_report) report_crash(b, *fx.crash_report);
+  if (fx.toast) show_toast(b, *fx.toast);
+  if (fx.drop_pdf_bytes) app.document->pdf_bytes.reset();
+  if (fx.changed) f.request_repaint();
+  // While a loader runs, look again at the latest when its silence would count as hung.
+  if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  canvas::ZoomInput in;
+  in.keys = b.keys;
+  in.command_held = b.command_held;
+  in.scroll_y = b.scroll_y;
+  const canvas::ZoomInputResult r = canvas::read_zoom_input(app.document->zoom_factor, in);
+  b.keys.clear();
+  b.scroll_y = 0;
+  if (r.zoom && *r.zoom != app.document->zoom_factor) {
+    app.document->zoom_factor = *r.zoom;
+    b.pages.zoom_timers.zoom_changed(f.now());
+    f.request_repaint();
+  }
+  const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
+  if (b.pages.zoom_timers.rerender_pending()) f.request_repaint_after(std::chrono::milliseconds(100));
+  if (!tick.rerender || !app.document->pdf_bytes) return;
+  const canvas::RerenderPlan plan = canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known);
+  platform::shell::RepaintHandle wake = f.repaint_handle();
+  canvas::start_page_load(b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+                          plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
+}
+
+void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  if (!f.imgui()) return;
+  if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
+  // Marks are shown as the access rules of the moment allow.
+  tools::AccessContext access;
+  access.local_user = app.local_participant_name();
+  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  seams.shows_markup = [access](std::string_view id, std::string_view author) {
+    return tools::shows_markup(access, id, author);
+  };
+  canvas::BoardDrawInput in;
+  in.load = &b.pages;
+  in.zoom = app.document->zoom_factor;
+  in.doc = app.annotations->doc.get();
+  in.seams = &seams;
+  in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
+}
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
 // window sheets in wood (nothing to do in the other themes).

@@ -5,8 +5,11 @@
 namespace client::app {
 
 namespace board {
-// Frame steps.
-void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame steps: the page images the loader sent, the zoom and its re-render once it rests, the
+// central canvas with the pages and their marks, then the wood and the glyph set.
+void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace board

@@ -3,6 +3,7 @@
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -42,7 +43,9 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
-    {"board", board::draw},
+    {"page loader", board::drain_pages},
+    {"zoom", board::zoom},
+    {"canvas", board::draw_canvas},
     {"room edits", sync::send_frame_changes},
     // The input-method area: the window shell here neither reports one nor places it, so there
     // is nothing to move to the caret.
@@ -63,7 +66,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
-      rooms(std::make_unique<RoomsState>()) {}
+      rooms(std::make_unique<RoomsState>()),
+      board(std::make_unique<BoardState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

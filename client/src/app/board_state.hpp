@@ -1,0 +1,37 @@
+#pragma once
+// The board's share of the application object: the open document's pages and their loader, the
+// canvas's memory between frames, the zoom input gathered before the frame, the autosave's
+// memory, and what the frame hands to subsystems that are not built yet (toasts and crash
+// reports, kept in order so that tests and the chrome can take them).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/src/app/autosave.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "platform/src/shell/input.hpp"
+
+namespace client::app {
+
+struct BoardState {
+  canvas::PageLoad pages;
+  canvas::BoardDrawState canvas;
+  std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();
+  autosave::AutosaveState autosave;
+  // This frame's keys and wheel, gathered before the toolkit sees them.
+  std::vector<platform::shell::KeyEvent> keys;
+  float scroll_y = 0;
+  bool command_held = false;
+  // What the board drew in the last frame.
+  canvas::BoardDrawn drawn;
+  // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and
+  // each is written to standard error.
+  std::vector<std::string> toasts;
+  std::vector<std::string> crash_reports;
+};
+
+void show_toast(BoardState& board, std::string text);
+void report_crash(BoardState& board, std::string text);
+
+}  // namespace client::app
