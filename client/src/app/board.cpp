@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/shortcuts.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -62,6 +63,7 @@ void report_crash(BoardState& board, std::string text) {
 }
 
 void PdfViewerApp::board_ui(platform::shell::Frame& f) {
+  board::shortcuts(*this, f, services);
   board::drain_pages(*this, f, services);
   board::zoom(*this, f, services);
   board::draw_canvas(*this, f, services);
@@ -82,6 +84,73 @@ void PdfViewerApp::autosave_annotations() {
 }
 
 namespace board {
+
+void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  shortcuts::Gate gate;
+  gate.text_entry_active = app.text_entry_active(f.imgui());
+  gate.local_document = in_local_document(app);
+  gate.in_room = std::holds_alternative<mode::Room>(app.mode);
+  const std::vector<shortcuts::Action> actions = shortcuts::read_shortcuts(b.keys, gate);
+  const std::size_t pages = b.pages.page_count();
+  for (const shortcuts::Action a : actions) {
+    switch (a) {
+      case shortcuts::Action::Undo:
+      case shortcuts::Action::Redo: {
+        auto& undo = *app.annotations->undo;
+        auto done = a == shortcuts::Action::Undo ? undo.undo() : undo.redo();
+        if (done && *done) f.request_repaint();
+        break;
+      }
+      case shortcuts::Action::NextPage:
+      case shortcuts::Action::PreviousPage:
+        if (pages > 0) {
+          b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a == shortcuts::Action::NextPage,
+                                                        pages, b.view.mode, b.view.cover);
+          f.request_repaint();
+        }
+        break;
+      case shortcuts::Action::TogglePageView:
+        b.view.mode = b.view.mode == canvas::PageViewMode::Single ? canvas::PageViewMode::TwoPage
+                                                                  : canvas::PageViewMode::Single;
+        b.canvas.scroll_request = b.canvas.current_page;
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Fullscreen:
+        f.set_fullscreen(!f.fullscreen());
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Escape:
+        if (f.fullscreen()) f.set_fullscreen(false);
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Save:
+        b.deferred_calls.emplace_back("save_annotations_action");
+        break;
+      case shortcuts::Action::SaveAs:
+        b.deferred_calls.emplace_back("save_annotations_action(save as)");
+        break;
+      case shortcuts::Action::ToggleTimeline:
+        b.deferred_calls.emplace_back("toggle_rehearsal_timeline");
+        break;
+      case shortcuts::Action::Transposition:
+        b.deferred_calls.emplace_back("refresh_transposition");
+        break;
+      case shortcuts::Action::ShareRoom:
+        b.deferred_calls.emplace_back("trigger_share_room");
+        break;
+      case shortcuts::Action::RequestPresent:
+        b.deferred_calls.emplace_back("trigger_request_present");
+        break;
+      case shortcuts::Action::CrownPresenter:
+        b.deferred_calls.emplace_back("crown_presenter");
+        break;
+      case shortcuts::Action::StandDown:
+        b.deferred_calls.emplace_back("stand_down_as_presenter");
+        break;
+    }
+  }
+}
 
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
@@ -131,6 +200,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   };
   canvas::BoardDrawInput in;
   in.load = &b.pages;
+  in.view = b.view;
   in.zoom = app.document->zoom_factor;
   in.doc = app.annotations->doc.get();
   in.seams = &seams;

@@ -23,6 +23,11 @@ struct BoardState {
   std::vector<platform::shell::KeyEvent> keys;
   float scroll_y = 0;
   bool command_held = false;
+  // Single pages or two-page spreads, with or without the cover alone.
+  canvas::BoardView view;
+  // Calls of this frame's shortcuts into subsystems that are not built yet (the rehearsal
+  // timeline, transposition, sharing and presenting, saving as a file), by name, in order.
+  std::vector<std::string> deferred_calls;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and

@@ -43,6 +43,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"shortcuts", board::shortcuts},
     {"page loader", board::drain_pages},
     {"zoom", board::zoom},
     {"canvas", board::draw_canvas},

@@ -62,8 +62,7 @@ void begin_document(PdfViewerApp& app, const fs::path& path) {
       [wake] {
         if (wake) wake.request_repaint();
       },
-      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document,
-      app.services.clock ? app.services.clock() : platform::shell::Clock::now());
+      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
 }
 
 }  // namespace

@@ -37,11 +37,12 @@ std::string page_texture_name(std::size_t page, bool placeholder) {
 }
 
 void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, pdf::RepaintFn repaint, float scale,
-                     pdf::LoadKind kind, platform::shell::Instant now) {
+                     pdf::LoadKind kind, std::optional<platform::shell::Instant> now) {
   const bool send_sizes = kind == pdf::LoadKind::Document || !load.sizes_known;
   load.kind = send_sizes && kind == pdf::LoadKind::ZoomRerender && !load.sizes_known ? pdf::LoadKind::Document : kind;
   load.channel = pdf::start_pdf_load(std::move(bytes), std::move(repaint), send_sizes, load.current_page, scale, kind);
   load.started = now;
+  load.start_at_next_drain = !now.has_value();
 }
 
 void reset_page_load(PageLoad& load, PageTextureStore& store) {
@@ -52,11 +53,16 @@ void reset_page_load(PageLoad& load, PageTextureStore& store) {
   load.sizes_known = false;
   load.channel.reset();
   load.started.reset();
+  load.start_at_next_drain = false;
 }
 
 LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now) {
   LoadEffects fx;
   if (!load.channel) return fx;
+  if (load.start_at_next_drain) {
+    load.started = now;
+    load.start_at_next_drain = false;
+  }
   if (load.started && now - *load.started > kLoaderSilence) {
     failed(load, fx, kHungCrashText, kHungToast, "the renderer stopped answering.");
     return fx;

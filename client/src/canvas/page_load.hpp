@@ -47,6 +47,8 @@ inline constexpr std::string_view kRerenderFailedToast = "Could not render the p
 struct PageLoad {
   std::optional<pdf::LoadReceiver> channel;
   std::optional<platform::shell::Instant> started;
+  // Started outside a frame: the silence counts from the first frame that looks at it.
+  bool start_at_next_drain = false;
   pdf::LoadKind kind = pdf::LoadKind::Document;
   std::vector<PageSize> sizes;
   bool sizes_known = false;
@@ -70,7 +72,7 @@ struct LoadEffects {
 // Starts streaming `bytes` at `scale` pixels per point; a document load reports the page sizes,
 // a re-render reports them only when the first load never did.
 void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, pdf::RepaintFn repaint, float scale,
-                     pdf::LoadKind kind, platform::shell::Instant now);
+                     pdf::LoadKind kind, std::optional<platform::shell::Instant> now);
 // Takes every message waiting on the loader channel, without blocking. A re-render that fails,
 // hangs or dies keeps the pages already shown and the document's bytes.
 LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now);
