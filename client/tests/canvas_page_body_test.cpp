@@ -34,7 +34,9 @@ TEST(CanvasPageBody, FollowOnlyWhatIsNotWellInView) {
   for (const auto& c : cases) {
     const auto r = follow_target(c.target, visible, c.suppress);
     EXPECT_EQ(r.has_value(), c.follows) << c.target.min.x << "," << c.target.min.y;
-    if (r) EXPECT_EQ(*r, c.target);
+    if (r) {
+      EXPECT_EQ(*r, c.target);
+    }
   }
   const NormRect bar = playback_follow_rect({0.5f, 0.4f, 0.2f, 0.3f});
   EXPECT_NEAR(bar.left, 0.17f, 1e-6);

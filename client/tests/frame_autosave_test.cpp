@@ -66,7 +66,9 @@ TEST(MarksDigest, MatchesPythonsBytesHashOverLengthAndUpdate) {
   for (const platform::crdt::Doc* doc : {&empty, &marked}) {
     const std::vector<std::uint8_t> update = doc->encode_state_as_update_v1();
     auto reference = python_hash_of_length_and(update, dir.path());
-    if (!reference) GTEST_SKIP() << "python3 3.11 or later is needed for the reference";
+    if (!reference) {
+      GTEST_SKIP() << "python3 3.11 or later is needed for the reference";
+    }
     EXPECT_EQ(marks_digest(*doc), *reference) << update.size() << " update bytes";
   }
   EXPECT_NE(marks_digest(empty), marks_digest(marked));
@@ -145,7 +147,7 @@ TEST_F(AutosaveTest, WritesOnceWhenMarkedAndSkipsUntilTheNextChange) {
   add_stroke(doc, "s1");
   EXPECT_EQ(run(), AutosaveResult::Written);
   ASSERT_TRUE(fs::exists(zorv()));
-  EXPECT_EQ(leftovers(), 1u) << "only the PDF stays beside the sidecar";
+  EXPECT_EQ(leftovers(), 0u) << "no temporary file stays beside the sidecar";
   EXPECT_EQ(noted, std::vector<fs::path>{zorv()});
   auto loaded = sidecar::load_sidecar(zorv());
   ASSERT_TRUE(loaded) << loaded.error();

@@ -166,7 +166,7 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   {
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h, {score().string()});
-    h.run_frame(*app);
+    ASSERT_TRUE(run_until_pages(h, *app));
     h.advance(31s);
     h.run_frame(*app);  // the save slot ran: nothing marked, no file
     EXPECT_FALSE(fs::exists(docs / "score.zorv"));

@@ -100,7 +100,9 @@ TEST(PageLoad, AFailedRerenderKeepsThePagesAndTheBytes) {
       f.load.sizes_known = true;
       f.load.textures = {PageTexture{"pdf_page_0", 11, 4, 6, false}, PageTexture{"pdf_page_1", 12, 4, 6, false}};
       Instant at = t0 + 1s;
-      if (end == End::Error) ASSERT_TRUE(f.sender.send(pdf::Error{"Pdfium Error: broken"}));
+      if (end == End::Error) {
+        ASSERT_TRUE(f.sender.send(pdf::Error{"Pdfium Error: broken"}));
+      }
       if (end == End::Hang) at = t0 + 11s;
       if (end == End::Dies) f.sender = pdf::LoadSender{};
       const LoadEffects fx = drain_page_load(f.load, f.store, at);

@@ -345,7 +345,9 @@ TEST(MarkdownRender, LeftToRightLinesWrapInTheBodyStyle) {
     EXPECT_FLOAT_EQ(rows, std::round(rows)) << c.text;
     EXPECT_EQ(rows > 1, c.wraps) << c.text << " " << rows;
     EXPECT_LE(right, left + avail + 1) << c.text;  // (the strong text's second pass is 0.6 further)
-    if (c.wraps) EXPECT_GE(rows, 4) << c.text;
+    if (c.wraps) {
+      EXPECT_GE(rows, 4) << c.text;
+    }
   }
 }
 

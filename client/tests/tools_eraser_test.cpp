@@ -229,7 +229,9 @@ TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
     in >> bytes >> k >> audio;
     EXPECT_EQ(k, keys[i]) << lines[i];
     EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
-    if (i > 0) EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
+    if (i > 0) {
+      EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
+    }
   }
 }
 
