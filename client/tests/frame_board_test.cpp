@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
@@ -202,6 +204,61 @@ TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
   EXPECT_EQ(app->board->crash_reports[0].rfind("PDF Load Error: ", 0), 0u);
   ASSERT_FALSE(app->board->toasts.empty());
   EXPECT_EQ(app->board->toasts.back().rfind("Failed to load PDF: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
+  const std::vector<std::string> names = frame_step_names();
+  const std::vector<std::string> board_steps = {"crop and rotation", "frame prologue", "shortcuts",   "zoom",
+                                                "page loader",       "canvas",         "frame epilogue", "end of frame"};
+  std::size_t at = 0;
+  for (const std::string& want : board_steps) {
+    auto it = std::find(names.begin() + static_cast<std::ptrdiff_t>(at), names.end(), want);
+    ASSERT_NE(it, names.end()) << want << " is missing or out of order";
+    at = static_cast<std::size_t>(it - names.begin()) + 1;
+  }
+  // The woodwork and the glyph set stay last, after everything is drawn.
+  EXPECT_EQ(names.back(), "full glyph set");
+}
+
+TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, 90});
+  app->board->turn = canvas::Rotation{3};  // whatever it held before the frame
+  int seen_turn = -1;
+  app->board->account_screens_take_window = [&](const PdfViewerApp& a) {
+    seen_turn = a.board->turn.quarter_turns;
+    return false;
+  };
+  h.run_frame(*app);
+  EXPECT_EQ(seen_turn, 1) << "90 degrees is one quarter turn while the frame runs";
+  EXPECT_EQ(app->board->turn.quarter_turns, 3);
+  EXPECT_EQ(app->board->crop.rotation_degrees, 90);
+  // Turned a quarter, the 300 × 400 page shows 400 wide.
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f);
+
+  // The account screens took the window: the board draws nothing, and the turn is put back.
+  app->board->drawn = {};
+  app->board->account_screens_take_window = [&](const PdfViewerApp& a) {
+    seen_turn = a.board->turn.quarter_turns;
+    return true;
+  };
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Equals, ctrl);
+  h.run_frame(*app);
+  EXPECT_EQ(seen_turn, 1);
+  EXPECT_EQ(app->board->turn.quarter_turns, 3);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty());
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.0f) << "no zoom while the board is not shown";
 }
 
 }  // namespace

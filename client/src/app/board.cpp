@@ -12,6 +12,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -63,10 +64,14 @@ void report_crash(BoardState& board, std::string text) {
 }
 
 void PdfViewerApp::board_ui(platform::shell::Frame& f) {
+  board::crop_and_turn(*this, f, services);
+  board::prologue(*this, f, services);
   board::shortcuts(*this, f, services);
-  board::drain_pages(*this, f, services);
   board::zoom(*this, f, services);
+  board::drain_pages(*this, f, services);
   board::draw_canvas(*this, f, services);
+  board::epilogue(*this, f, services);
+  board::end_of_frame(*this, f, services);
 }
 
 void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
@@ -85,8 +90,46 @@ void PdfViewerApp::autosave_annotations() {
 
 namespace board {
 
+void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  canvas::DocumentCrop crop;
+  if (app.annotations->doc) {
+    if (auto txn = app.annotations->doc->transact()) {
+      if (auto stored = sidecar::stored_document_crop(*app.annotations->doc, *txn)) crop = *stored;
+    }
+  }
+  if (!(crop == b.crop)) {
+    b.crop = crop;
+    if (!b.canvas.scroll_request && b.pages.page_count() > 0) b.canvas.scroll_request = b.canvas.current_page;
+  }
+  if (!b.turn_before_frame) b.turn_before_frame = b.turn;
+  b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
+}
+
+void prologue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  b.frame.reset();
+  // The account screens, when they take the window, end the board's frame here.
+  if (b.account_screens_take_window && b.account_screens_take_window(app)) return;
+  b.frame = FrameCtx{};
+}
+
+void epilogue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.frame) return;
+  if (b.frame->document_changed && std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
+}
+
+void end_of_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  b.frame.reset();
+  if (b.turn_before_frame) b.turn = *b.turn_before_frame;
+  b.turn_before_frame.reset();
+}
+
 void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
+  if (!b.frame) return;
   shortcuts::Gate gate;
   gate.text_entry_active = app.text_entry_active(f.imgui());
   gate.local_document = in_local_document(app);
@@ -99,7 +142,10 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       case shortcuts::Action::Redo: {
         auto& undo = *app.annotations->undo;
         auto done = a == shortcuts::Action::Undo ? undo.undo() : undo.redo();
-        if (done && *done) f.request_repaint();
+        if (done && *done) {
+          b.frame->document_changed = true;
+          f.request_repaint();
+        }
         break;
       }
       case shortcuts::Action::NextPage:
@@ -154,6 +200,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
+  if (!b.frame) return;
   const canvas::LoadEffects fx = canvas::drain_page_load(b.pages, *b.textures, f.now());
   if (fx.crash_report) report_crash(b, *fx.crash_report);
   if (fx.toast) show_toast(b, *fx.toast);
@@ -165,6 +212,11 @@ void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 
 void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
+  if (!b.frame) {
+    b.keys.clear();
+    b.scroll_y = 0;
+    return;
+  }
   canvas::ZoomInput in;
   in.keys = b.keys;
   in.command_held = b.command_held;
@@ -188,7 +240,7 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 
 void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
-  if (!f.imgui()) return;
+  if (!b.frame || !f.imgui()) return;
   if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
   // Marks are shown as the access rules of the moment allow.
   tools::AccessContext access;
@@ -201,6 +253,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   canvas::BoardDrawInput in;
   in.load = &b.pages;
   in.view = b.view;
+  in.crop = b.crop;
   in.zoom = app.document->zoom_factor;
   in.doc = app.annotations->doc.get();
   in.seams = &seams;

@@ -3,7 +3,9 @@
 // canvas's memory between frames, the zoom input gathered before the frame, the autosave's
 // memory, and what the frame hands to subsystems that are not built yet (toasts and crash
 // reports, kept in order so that tests and the chrome can take them).
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,27 @@
 
 namespace client::app {
 
+class PdfViewerApp;
+
+// What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
+// it outlives the frame.
+struct FrameCtx {
+  // Set by whatever changed the annotation document this frame; the epilogue sends it to the room.
+  bool document_changed = false;
+};
+
 struct BoardState {
+  // The document's crop and rotation, as last read from the annotation document.
+  canvas::DocumentCrop crop;
+  // The view's quarter turns while a frame runs; between frames it holds what it held before.
+  canvas::Rotation turn;
+  std::optional<canvas::Rotation> turn_before_frame;
+  // The frame context of the running frame (none before the prologue, or when the prologue drew
+  // the whole window itself).
+  std::optional<FrameCtx> frame;
+  // Whether the account screens take the whole window this frame (they come with the account
+  // flow; until then never).
+  std::function<bool(const PdfViewerApp&)> account_screens_take_window;
   canvas::PageLoad pages;
   canvas::BoardDrawState canvas;
   std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();

@@ -43,10 +43,14 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"crop and rotation", board::crop_and_turn},
+    {"frame prologue", board::prologue},
     {"shortcuts", board::shortcuts},
-    {"page loader", board::drain_pages},
     {"zoom", board::zoom},
+    {"page loader", board::drain_pages},
     {"canvas", board::draw_canvas},
+    {"frame epilogue", board::epilogue},
+    {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
     // The input-method area: the window shell here neither reports one nor places it, so there
     // is nothing to move to the caret.
@@ -79,6 +83,12 @@ void PdfViewerApp::seed_from_settings() {
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_rails(*this, services);
   rooms::seed(*this, services);
+}
+
+std::vector<std::string> frame_step_names() {
+  std::vector<std::string> names;
+  for (const NamedStep& step : kFrameSteps) names.emplace_back(step.name);
+  return names;
 }
 
 void PdfViewerApp::update(platform::shell::Frame& f) {
