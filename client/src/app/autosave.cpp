@@ -24,12 +24,22 @@ bool is_unmarked(const sidecar::SidecarState& state) {
   return sidecar::sidecar_size(state) == empty;
 }
 
+void record_saved(AutosaveState& state, const platform::crdt::Doc& doc) {
+  state.saved_update = doc.encode_state_as_update_v1();
+  state.saved_marks_digest = digest_of_update(state.saved_update);
+}
+
 AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
   if (!in.local_document || !in.path || in.path->empty() || in.pdf_bytes == nullptr || !in.pdf_bytes->has_value() ||
       in.doc == nullptr)
     return AutosaveResult::NotLocal;
-  const std::uint64_t digest = marks_digest(*in.doc);
-  if (state.saved_marks_digest == digest) return AutosaveResult::Unchanged;
+  std::vector<std::uint8_t> update = in.doc->encode_state_as_update_v1();
+  if (state.saved_marks_digest && update == state.saved_update) return AutosaveResult::Unchanged;
+  const std::uint64_t digest = digest_of_update(update);
+  if (state.saved_marks_digest == digest) {
+    state.saved_update = std::move(update);
+    return AutosaveResult::Unchanged;
+  }
 
   sidecar::SidecarState sidecar_state = sidecar::from_doc(*in.doc);
   const fs::path target = sidecar::sidecar_path(*in.path);
@@ -37,6 +47,7 @@ AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& i
   // A sidecar whose marks were all erased is rewritten empty; an unmarked score with none gets none.
   if (is_unmarked(sidecar_state) && !fs::is_regular_file(target, ec)) {
     state.saved_marks_digest = digest;
+    state.saved_update = std::move(update);
     return AutosaveResult::SkippedUnmarked;
   }
   sidecar_state.embedded_pdf = **in.pdf_bytes;
@@ -50,6 +61,7 @@ AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& i
     return AutosaveResult::Failed;
   }
   state.saved_marks_digest = digest;
+  state.saved_update = std::move(update);
   state.failure_toast_shown = false;
   if (out.annotations_saved) out.annotations_saved(target);
   return AutosaveResult::Written;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -28,7 +29,13 @@ bool is_unmarked(const sidecar::SidecarState& state);
 struct AutosaveState {
   std::optional<std::uint64_t> saved_marks_digest;
   bool failure_toast_shown = false;
+  // The update whose digest is saved_marks_digest, when known: an unchanged document is then
+  // told by comparing bytes, which costs far less than hashing them again.
+  std::vector<std::uint8_t> saved_update;
 };
+
+// Records the document as saved or loaded: its digest and its update.
+void record_saved(AutosaveState& state, const platform::crdt::Doc& doc);
 
 inline constexpr std::string_view kFailureLine = "Failed to autosave .zorv file: ";
 inline constexpr std::string_view kFailureToast = "Your marks could not be saved. Tessaline will keep trying.";

@@ -52,7 +52,7 @@ void begin_document(PdfViewerApp& app, const fs::path& path) {
   }
   app.clear_annotation_undo();
   app.board->autosave = autosave::AutosaveState{};
-  app.board->autosave.saved_marks_digest = autosave::marks_digest(*app.annotations->doc);
+  autosave::record_saved(app.board->autosave, *app.annotations->doc);
   canvas::reset_page_load(app.board->pages, *app.board->textures);
   app.board->canvas = canvas::BoardDrawState{};
   if (!app.document->pdf_bytes) return;
