@@ -263,3 +263,51 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+
+  h.tap_key(sh::Key::ArrowRight, ctrl);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 1u) << "Ctrl+Right is the next page";
+  h.tap_key(sh::Key::ArrowLeft, ctrl);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+
+  sh::Modifiers ctrl_alt = ctrl;
+  ctrl_alt.alt = true;
+  h.tap_key(sh::Key::Num2, ctrl_alt);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->view.mode, canvas::PageViewMode::TwoPage);
+  h.run_frame(*app);
+  const auto& rects = app->board->drawn.page_rects;
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_FLOAT_EQ(rects[0].min.y, rects[1].min.y) << "pages 1 and 2 side by side";
+  EXPECT_LT(rects[0].max.x, rects[1].min.x);
+  h.tap_key(sh::Key::Num2, ctrl_alt);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->view.mode, canvas::PageViewMode::Single);
+
+  auto strokes_now = [&] { return sidecar::from_doc(*app->annotations->doc).strokes.size(); };
+  sidecar::sync_to_doc(stroke_on(0, "undone"), *app->annotations->doc);
+  ASSERT_EQ(strokes_now(), 1u);
+  h.tap_key(sh::Key::Z, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_now(), 0u) << "Ctrl+Z undoes the stroke";
+  sh::Modifiers ctrl_shift = ctrl;
+  ctrl_shift.shift = true;
+  h.tap_key(sh::Key::Z, ctrl_shift);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_now(), 1u) << "Ctrl+Shift+Z redoes it";
+}
+
+}  // namespace
+}  // namespace client::app

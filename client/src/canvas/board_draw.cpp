@@ -44,11 +44,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   state.laid_out_zoom = in.zoom;
 
   if (ImGui::Begin("##board", nullptr, flags)) {
+    // The window has no padding: its visible area starts at its corner and is as large as the
+    // room left from the (scrolled) cursor at the start.
     const ImVec2 win_min = ImGui::GetWindowPos();
-    const ImVec2 content_min = ImGui::GetWindowContentRegionMin();
-    const ImVec2 content_max = ImGui::GetWindowContentRegionMax();
-    const Rect visible{{win_min.x + content_min.x, win_min.y + content_min.y},
-                       {win_min.x + content_max.x, win_min.y + content_max.y}};
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const Rect visible{{win_min.x, win_min.y}, {win_min.x + avail.x, win_min.y + avail.y}};
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
 
