@@ -287,6 +287,7 @@ TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {
   h.tap_key(sh::Key::Num2, ctrl_alt);
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(app->board->view.mode, canvas::PageViewMode::TwoPage);
+  EXPECT_EQ(app->history->config.page_view_mode, shared::page_view::PageViewMode::TwoPage) << "kept in the settings";
   h.run_frame(*app);
   const auto& rects = app->board->drawn.page_rects;
   ASSERT_EQ(rects.size(), 3u);

@@ -50,6 +50,15 @@ std::string scrub(std::string text) {
 
 bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
 
+// The room as the page view sees it. Who presents comes with the presenter functions; until
+// then nobody does, so the user's own layout holds in a room too.
+page_view::RoomView room_view(const PdfViewerApp& app) {
+  page_view::RoomView r;
+  r.in_room = std::holds_alternative<mode::Room>(app.mode);
+  r.me = app.local_participant_name();
+  return r;
+}
+
 }  // namespace
 
 void show_toast(BoardState& board, std::string text) {
@@ -103,6 +112,15 @@ void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
     if (!b.canvas.scroll_request && b.pages.page_count() > 0) b.canvas.scroll_request = b.canvas.current_page;
   }
   if (!b.turn_before_frame) b.turn_before_frame = b.turn;
+  // The layout shown this frame; a change keeps the current page in view.
+  const page_view::Effective shown = page_view::effective_view(b.page_view, room_view(app));
+  const canvas::BoardView view{shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage
+                                                                           : canvas::PageViewMode::Single,
+                               shown.cover};
+  if (auto scroll = canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, false);
+      scroll && b.pages.page_count() > 0 && !b.canvas.scroll_request)
+    b.canvas.scroll_request = scroll;
+  b.view = view;
   b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
 }
 
@@ -157,9 +175,10 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         }
         break;
       case shortcuts::Action::TogglePageView:
-        b.view.mode = b.view.mode == canvas::PageViewMode::Single ? canvas::PageViewMode::TwoPage
-                                                                  : canvas::PageViewMode::Single;
-        b.canvas.scroll_request = b.canvas.current_page;
+        if (page_view::toggle_page_view_mode(b.page_view, room_view(app))) {
+          app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(b.page_view.own);
+          app.history->save();
+        }
         f.request_repaint();
         break;
       case shortcuts::Action::Fullscreen:

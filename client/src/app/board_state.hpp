@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/app/autosave.hpp"
+#include "client/src/app/page_view_roles.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "platform/src/shell/input.hpp"
@@ -45,7 +46,9 @@ struct BoardState {
   std::vector<platform::shell::KeyEvent> keys;
   float scroll_y = 0;
   bool command_held = false;
-  // Single pages or two-page spreads, with or without the cover alone.
+  // Who decides the layout, the user's own mode and the room's; and the view laid out this frame
+  // (single pages or two-page spreads, with or without the cover alone).
+  page_view::PageViewState page_view;
   canvas::BoardView view;
   // Calls of this frame's shortcuts into subsystems that are not built yet (the rehearsal
   // timeline, transposition, sharing and presenting, saving as a file), by name, in order.

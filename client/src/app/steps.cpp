@@ -83,6 +83,8 @@ void PdfViewerApp::seed_from_settings() {
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_rails(*this, services);
   rooms::seed(*this, services);
+  board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  board->page_view.cover_page = config.two_page_cover_page;
 }
 
 std::vector<std::string> frame_step_names() {
