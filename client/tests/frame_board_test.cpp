@@ -312,3 +312,40 @@ TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // A recording fake of the pedal's key reading: it hands out the actions queued by the test.
+  std::vector<pedal::PedalAction> queued;
+  int calls = 0;
+  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, bool blocked, std::uint64_t) {
+    ++calls;
+    EXPECT_FALSE(blocked);
+    return std::exchange(queued, {});
+  };
+  h.run_frame(*app);
+  const float top0 = app->board->drawn.page_rects.at(0).min.y;
+  const float visible = app->board->canvas.viewport->height();
+  queued = {pedal::PedalAction::NextHalfPage};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_NEAR(app->board->drawn.page_rects.at(0).min.y, top0 - visible / 2, 1.0f) << "half the board's height";
+  ASSERT_TRUE(app->board->pedal_flash.has_value());
+  EXPECT_TRUE(app->board->pedal_flash->forward);
+
+  queued = {pedal::PedalAction::LastPage};
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+  EXPECT_GT(calls, 3);
+  h.advance(700ms);
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->pedal_flash.has_value()) << "the flash is gone after 600 ms";
+}
+
+}  // namespace
+}  // namespace client::app

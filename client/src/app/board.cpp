@@ -74,6 +74,7 @@ void report_crash(BoardState& board, std::string text) {
 
 void PdfViewerApp::board_ui(platform::shell::Frame& f) {
   board::crop_and_turn(*this, f, services);
+  board::pedal(*this, f, services);
   board::prologue(*this, f, services);
   board::shortcuts(*this, f, services);
   board::zoom(*this, f, services);
@@ -122,6 +123,32 @@ void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
     b.canvas.scroll_request = scroll;
   b.view = view;
   b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
+}
+
+void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
+  pedal::PedalPages p;
+  p.current = b.canvas.current_page;
+  p.page_count = b.pages.page_count();
+  p.view = b.view;
+  p.pedal_page = b.pedal_page;
+  p.scroll_request = b.canvas.scroll_request;
+  p.flash = b.pedal_flash;
+  if (pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  const shared::pedal::PedalConfig& config = app.history->config.pedal;
+  if (config.enabled && p.page_count > 0 && b.pedal_frame) {
+    const bool blocked = app.text_entry_active(f.imgui());
+    for (const pedal::PedalAction a : b.pedal_frame(b.keys, blocked, now_ms)) {
+      pedal::apply_action(p, a, config.visual_feedback, now_ms);
+      f.request_repaint();
+    }
+  }
+  b.canvas.current_page = p.current;
+  b.canvas.scroll_request = p.scroll_request;
+  b.canvas.pending_scroll += p.pending_scroll;
+  b.pedal_page = p.pedal_page;
+  b.pedal_flash = p.flash;
 }
 
 void prologue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {

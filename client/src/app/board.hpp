@@ -13,6 +13,7 @@ namespace board {
 // central canvas with the pages and their marks, the epilogue, the end of the
 // frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

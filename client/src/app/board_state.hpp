@@ -11,6 +11,7 @@
 
 #include "client/src/app/autosave.hpp"
 #include "client/src/app/page_view_roles.hpp"
+#include "client/src/app/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "platform/src/shell/input.hpp"
@@ -53,6 +54,14 @@ struct BoardState {
   // Calls of this frame's shortcuts into subsystems that are not built yet (the rehearsal
   // timeline, transposition, sharing and presenting, saving as a file), by name, in order.
   std::vector<std::string> deferred_calls;
+  // The page-turn pedal: the page of the spread it points at and its flash. Turning this frame's
+  // keys into pedal actions (debounced, with its own rules for Space and Backspace) comes with
+  // the hands-free module; until then nothing is turned into an action.
+  std::optional<std::size_t> pedal_page;
+  std::optional<pedal::PedalFlash> pedal_flash;
+  std::function<std::vector<pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys, bool blocked,
+                                                std::uint64_t now_ms)>
+      pedal_frame;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and

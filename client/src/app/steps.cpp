@@ -44,6 +44,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
     {"crop and rotation", board::crop_and_turn},
+    {"pedal", board::pedal},
     {"frame prologue", board::prologue},
     {"shortcuts", board::shortcuts},
     {"zoom", board::zoom},

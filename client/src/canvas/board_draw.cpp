@@ -98,7 +98,9 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     }
     // The content's size gives the window its scroll range.
     ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
-    if (outcome.scroll_by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + outcome.scroll_by);
+    const float by = outcome.scroll_by + state.pending_scroll * visible.height();
+    state.pending_scroll = 0;
+    if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
     state.scroll_request = outcome.scroll_request;
     state.settle = outcome.memory;
     state.current_page = outcome.current;

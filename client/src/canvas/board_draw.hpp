@@ -24,6 +24,9 @@ struct BoardDrawState {
   std::optional<Rect> viewport;
   // The zoom the last frame was laid out at, and where the board's scroll stood.
   std::optional<float> laid_out_zoom;
+  // A scroll asked for in visible heights of the board (half pages of the pedal), applied by the
+  // next frame and set back to 0.
+  float pending_scroll = 0;
 };
 
 struct BoardDrawInput {
