@@ -349,3 +349,23 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  ::setenv("HOME", "/home/ada", 1);
+  BoardState b;
+  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c");
+  report_crash(b, "Worker died at ada's desk");
+  ::setenv("HOME", saved.c_str(), 1);
+  ASSERT_EQ(b.crash_reports.size(), 2u);
+  EXPECT_EQ(b.crash_reports[0], "PDF Load Error: cannot open Étude op. 10.pdf in render.c");
+  EXPECT_EQ(b.crash_reports[0].find("/home/ada"), std::string::npos);
+  EXPECT_EQ(b.crash_reports[1], "Worker died at ada's desk") << "text without paths stays as it is";
+}
+
+}  // namespace
+}  // namespace client::app
