@@ -369,3 +369,31 @@ TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::sync_to_doc(stroke_on(2, "last"), *app->annotations->doc);
+  app->return_to_dashboard();
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_FALSE(app->board->autosave.saved_marks_digest.has_value());
+  EXPECT_EQ(app->board->pages.page_count(), 0u);
+  auto saved = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->strokes.count("last"), 1u);
+  // On the dashboard the autosave does nothing, whatever the document holds.
+  sidecar::sync_to_doc(stroke_on(0, "after"), *app->annotations->doc);
+  app->autosave_annotations();
+  saved = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->strokes.count("after"), 0u);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty());
+}
+
+}  // namespace
+}  // namespace client::app

@@ -114,6 +114,9 @@ class PdfViewerApp : public platform::shell::App {
   // Writes the annotations to the sidecar beside an open local PDF when they changed since they
   // were last saved or loaded (app/board.cpp).
   void autosave_annotations();
+  // Back to the dashboard from a local document: its marks are saved first, then the document,
+  // its pages and the autosave's memory of it go (canvas/app_canvas.cpp).
+  void return_to_dashboard();
 
   // Annotations (sync/app_sync.cpp): what was loaded or opened cannot be undone.
   void clear_annotation_undo();

@@ -286,6 +286,7 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 
 void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
+  b.drawn = {};
   if (!b.frame || !f.imgui()) return;
   if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
   // Marks are shown as the access rules of the moment allow.

@@ -83,6 +83,16 @@ base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
   return base::ok();
 }
 
+void PdfViewerApp::return_to_dashboard() {
+  autosave_annotations();
+  board->autosave = autosave::AutosaveState{};
+  canvas::reset_page_load(board->pages, *board->textures);
+  board->canvas = canvas::BoardDrawState{};
+  document->pdf_bytes.reset();
+  document->path.reset();
+  mode = mode::Dashboard{};
+}
+
 void PdfViewerApp::reopen_first_history_item() {
   const auto& items = history->config.items;
   if (items.empty()) return;
