@@ -397,3 +397,29 @@ TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, ZoomKeysStayWithinTheLimits) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  struct Case {
+    float from;
+    sh::Key key;
+    float to;
+  };
+  for (const Case c : {Case{4.5f, sh::Key::Equals, 5.0f}, Case{0.3f, sh::Key::Minus, 0.25f},
+                       Case{2.0f, sh::Key::Num0, 1.0f}, Case{1.0f, sh::Key::Minus, 0.8f}}) {
+    app->document->zoom_factor = c.from;
+    h.tap_key(c.key, ctrl);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FLOAT_EQ(app->document->zoom_factor, c.to) << c.from << " with " << sh::key_name(c.key);
+  }
+}
+
+}  // namespace
+}  // namespace client::app
