@@ -1,6 +1,7 @@
 #include "client/src/canvas/board_draw.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,7 +44,10 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     state.scroll_request = state.current_page;
   state.laid_out_zoom = in.zoom;
 
-  if (ImGui::Begin("##board", nullptr, flags)) {
+  const bool open = ImGui::Begin("##board", nullptr, flags);
+  // The board lies under every bar and window of the chrome.
+  ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
+  if (open) {
     // The window has no padding: its visible area starts at its corner and is as large as the
     // room left from the (scrolled) cursor at the start.
     const ImVec2 win_min = ImGui::GetWindowPos();
