@@ -183,18 +183,17 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   set_scrolling(s.dim, s.motion, now);
   for (ChordAction a : s.pending_actions) {
     switch (a) {
+      // Full screen, leaving it with Escape, and the zoom belong to the board's shortcut step
+      // (which reads the same keys first); the chrome only quits and puts down the tool in hand.
       case ChordAction::Quit: f.close_window(); break;
-      case ChordAction::ToggleFullScreen: f.set_fullscreen(!f.fullscreen()); break;
       case ChordAction::Dismiss:
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
-        if (f.fullscreen()) f.set_fullscreen(false);
         break;
       default: break;
     }
   }
   s.pending_actions.clear();
-  if (s.pending_zoom && app.document) app.document->zoom_factor = *s.pending_zoom;
   s.pending_zoom.reset();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
   if (auto message = generic_toast_frame(s.toast, now)) {
