@@ -27,7 +27,8 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   for (ChordAction a : side_chords(chords.input, ctx)) actions.push_back(a);
   const float zoom = app.document ? app.document->zoom_factor : 1.0f;
   if (auto z = zoom_chords(chords.input, zoom)) app.chrome->pending_zoom = z;
-  remove_consumed(input, chords);
+  // The board's shortcut step reads the same key events after this (page keys, page view, full
+  // screen, zoom), so they stay in the list.
   for (ChordAction a : actions) app.chrome->pending_actions.push_back(a);
 }
 
