@@ -44,6 +44,7 @@ struct RailState;
 
 namespace client::app {
 
+struct BoardState;
 struct ToolStyles;
 struct WindowState;
 struct RoomsState;
@@ -76,6 +77,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<RoomsState> rooms;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
   std::unique_ptr<chrome::ChromeState> chrome;
+  // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
+  std::unique_ptr<BoardState> board;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;
@@ -113,6 +116,12 @@ class PdfViewerApp : public platform::shell::App {
   base::Result<void> open_file_path(const std::filesystem::path& path);
   // The open document's file, if any.
   std::optional<std::filesystem::path> document_path() const;
+  // Writes the annotations to the sidecar beside an open local PDF when they changed since they
+  // were last saved or loaded (app/board.cpp).
+  void autosave_annotations();
+  // Back to the dashboard from a local document: its marks are saved first, then the document,
+  // its pages and the autosave's memory of it go (canvas/app_canvas.cpp).
+  void return_to_dashboard();
 
   // Annotations (sync/app_sync.cpp): what was loaded or opened cannot be undone.
   void clear_annotation_undo();

@@ -1,22 +1,312 @@
 #include "client/src/app/board.hpp"
 
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/shortcuts.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
+#include "client/src/tools/access.hpp"
 
 namespace client::app {
 
-void PdfViewerApp::board_ui(platform::shell::Frame&) {
-  // The board draws here: crop and rotation, join links, pedal, library, the frame prologue,
-  // ticks, shortcuts, page textures, the modal router, the chrome and the central canvas, each
-  // added by the feature that owns it.
+namespace fs = std::filesystem;
+
+namespace {
+
+// Crash reports leave the machine: every path becomes its file name and the home folder goes.
+std::string scrub(std::string text) {
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    const std::string h(home);
+    for (auto at = text.find(h); at != std::string::npos; at = text.find(h, at)) text.erase(at, h.size());
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = text.find_first_of(" \t\n", i);
+    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    if (word.find('/') != std::string::npos) {
+      const std::size_t slash = word.find_last_of('/');
+      word = word.substr(slash + 1);
+    }
+    out += word;
+    if (end == std::string::npos) break;
+    out += text[end];
+    i = end + 1;
+  }
+  return out;
+}
+
+bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
+
+// The room as the page view sees it. Who presents comes with the presenter functions; until
+// then nobody does, so the user's own layout holds in a room too.
+page_view::RoomView room_view(const PdfViewerApp& app) {
+  page_view::RoomView r;
+  r.in_room = std::holds_alternative<mode::Room>(app.mode);
+  r.me = app.local_participant_name();
+  return r;
+}
+
+}  // namespace
+
+void show_toast(BoardState& board, std::string text) {
+  std::fprintf(stderr, "[toast] %s\n", text.c_str());
+  board.toasts.push_back(std::move(text));
+}
+
+void report_crash(BoardState& board, std::string text) {
+  text = scrub(std::move(text));
+  std::fprintf(stderr, "[crash report] %s\n", text.c_str());
+  board.crash_reports.push_back(std::move(text));
+}
+
+void PdfViewerApp::board_ui(platform::shell::Frame& f) {
+  board::crop_and_turn(*this, f, services);
+  board::pedal(*this, f, services);
+  board::prologue(*this, f, services);
+  board::shortcuts(*this, f, services);
+  board::zoom(*this, f, services);
+  board::drain_pages(*this, f, services);
+  board::draw_canvas(*this, f, services);
+  board::epilogue(*this, f, services);
+  board::end_of_frame(*this, f, services);
 }
 
 void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
 
+void PdfViewerApp::autosave_annotations() {
+  autosave::AutosaveInput in;
+  in.local_document = in_local_document(*this);
+  in.path = document->path;
+  in.pdf_bytes = &document->pdf_bytes;
+  in.doc = annotations->doc.get();
+  autosave::AutosaveOutlets out;
+  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
+  out.toast = [this](const std::string& text) { show_toast(*board, text); };
+  autosave::autosave_annotations(board->autosave, in, out);
+}
+
 namespace board {
 
-void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { app.board_ui(f); }
+void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  canvas::DocumentCrop crop;
+  if (app.annotations->doc) {
+    if (auto txn = app.annotations->doc->transact()) {
+      if (auto stored = sidecar::stored_document_crop(*app.annotations->doc, *txn)) crop = *stored;
+    }
+  }
+  if (!(crop == b.crop)) {
+    b.crop = crop;
+    if (!b.canvas.scroll_request && b.pages.page_count() > 0) b.canvas.scroll_request = b.canvas.current_page;
+  }
+  if (!b.turn_before_frame) b.turn_before_frame = b.turn;
+  // The layout shown this frame; a change keeps the current page in view.
+  const page_view::Effective shown = page_view::effective_view(b.page_view, room_view(app));
+  const canvas::BoardView view{shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage
+                                                                           : canvas::PageViewMode::Single,
+                               shown.cover};
+  if (auto scroll = canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, false);
+      scroll && b.pages.page_count() > 0 && !b.canvas.scroll_request)
+    b.canvas.scroll_request = scroll;
+  b.view = view;
+  b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
+}
+
+void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
+  pedal::PedalPages p;
+  p.current = b.canvas.current_page;
+  p.page_count = b.pages.page_count();
+  p.view = b.view;
+  p.pedal_page = b.pedal_page;
+  p.scroll_request = b.canvas.scroll_request;
+  p.flash = b.pedal_flash;
+  if (pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  const shared::pedal::PedalConfig& config = app.history->config.pedal;
+  if (config.enabled && p.page_count > 0 && b.pedal_frame) {
+    const bool blocked = app.text_entry_active(f.imgui());
+    for (const pedal::PedalAction a : b.pedal_frame(b.keys, blocked, now_ms)) {
+      pedal::apply_action(p, a, config.visual_feedback, now_ms);
+      f.request_repaint();
+    }
+  }
+  b.canvas.current_page = p.current;
+  b.canvas.scroll_request = p.scroll_request;
+  b.canvas.pending_scroll += p.pending_scroll;
+  b.pedal_page = p.pedal_page;
+  b.pedal_flash = p.flash;
+}
+
+void prologue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  b.frame.reset();
+  // The account screens, when they take the window, end the board's frame here.
+  if (b.account_screens_take_window && b.account_screens_take_window(app)) return;
+  b.frame = FrameCtx{};
+}
+
+void epilogue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.frame) return;
+  if (b.frame->document_changed && std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
+}
+
+void end_of_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  b.frame.reset();
+  if (b.turn_before_frame) b.turn = *b.turn_before_frame;
+  b.turn_before_frame.reset();
+}
+
+void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.frame) return;
+  shortcuts::Gate gate;
+  gate.text_entry_active = app.text_entry_active(f.imgui());
+  gate.local_document = in_local_document(app);
+  gate.in_room = std::holds_alternative<mode::Room>(app.mode);
+  const std::vector<shortcuts::Action> actions = shortcuts::read_shortcuts(b.keys, gate);
+  const std::size_t pages = b.pages.page_count();
+  for (const shortcuts::Action a : actions) {
+    switch (a) {
+      case shortcuts::Action::Undo:
+      case shortcuts::Action::Redo: {
+        auto& undo = *app.annotations->undo;
+        auto done = a == shortcuts::Action::Undo ? undo.undo() : undo.redo();
+        if (done && *done) {
+          b.frame->document_changed = true;
+          f.request_repaint();
+        }
+        break;
+      }
+      case shortcuts::Action::NextPage:
+      case shortcuts::Action::PreviousPage:
+        if (pages > 0) {
+          b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a == shortcuts::Action::NextPage,
+                                                        pages, b.view.mode, b.view.cover);
+          f.request_repaint();
+        }
+        break;
+      case shortcuts::Action::TogglePageView:
+        if (page_view::toggle_page_view_mode(b.page_view, room_view(app))) {
+          app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(b.page_view.own);
+          app.history->save();
+        }
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Fullscreen:
+        f.set_fullscreen(!f.fullscreen());
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Escape:
+        if (f.fullscreen()) f.set_fullscreen(false);
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Save:
+        b.deferred_calls.emplace_back("save_annotations_action");
+        break;
+      case shortcuts::Action::SaveAs:
+        b.deferred_calls.emplace_back("save_annotations_action(save as)");
+        break;
+      case shortcuts::Action::ToggleTimeline:
+        b.deferred_calls.emplace_back("toggle_rehearsal_timeline");
+        break;
+      case shortcuts::Action::Transposition:
+        b.deferred_calls.emplace_back("refresh_transposition");
+        break;
+      case shortcuts::Action::ShareRoom:
+        b.deferred_calls.emplace_back("trigger_share_room");
+        break;
+      case shortcuts::Action::RequestPresent:
+        b.deferred_calls.emplace_back("trigger_request_present");
+        break;
+      case shortcuts::Action::CrownPresenter:
+        b.deferred_calls.emplace_back("crown_presenter");
+        break;
+      case shortcuts::Action::StandDown:
+        b.deferred_calls.emplace_back("stand_down_as_presenter");
+        break;
+    }
+  }
+}
+
+void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.frame) return;
+  const canvas::LoadEffects fx = canvas::drain_page_load(b.pages, *b.textures, f.now());
+  if (fx.crash_report) report_crash(b, *fx.crash_report);
+  if (fx.toast) show_toast(b, *fx.toast);
+  if (fx.drop_pdf_bytes) app.document->pdf_bytes.reset();
+  if (fx.changed) f.request_repaint();
+  // While a loader runs, look again at the latest when its silence would count as hung.
+  if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.frame) {
+    b.keys.clear();
+    b.scroll_y = 0;
+    return;
+  }
+  canvas::ZoomInput in;
+  in.keys = b.keys;
+  in.command_held = b.command_held;
+  in.scroll_y = b.scroll_y;
+  const canvas::ZoomInputResult r = canvas::read_zoom_input(app.document->zoom_factor, in);
+  b.keys.clear();
+  b.scroll_y = 0;
+  if (r.zoom && *r.zoom != app.document->zoom_factor) {
+    app.document->zoom_factor = *r.zoom;
+    b.pages.zoom_timers.zoom_changed(f.now());
+    f.request_repaint();
+  }
+  const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
+  if (b.pages.zoom_timers.rerender_pending()) f.request_repaint_after(std::chrono::milliseconds(100));
+  if (!tick.rerender || !app.document->pdf_bytes) return;
+  const canvas::RerenderPlan plan = canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known);
+  platform::shell::RepaintHandle wake = f.repaint_handle();
+  canvas::start_page_load(b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+                          plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
+}
+
+void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  b.drawn = {};
+  if (!b.frame || !f.imgui()) return;
+  if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
+  // Marks are shown as the access rules of the moment allow.
+  tools::AccessContext access;
+  access.local_user = app.local_participant_name();
+  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  seams.shows_markup = [access](std::string_view id, std::string_view author) {
+    return tools::shows_markup(access, id, author);
+  };
+  canvas::BoardDrawInput in;
+  in.load = &b.pages;
+  in.view = b.view;
+  in.crop = b.crop;
+  in.zoom = app.document->zoom_factor;
+  in.doc = app.annotations->doc.get();
+  in.seams = &seams;
+  in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
+}
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
 // window sheets in wood (nothing to do in the other themes).

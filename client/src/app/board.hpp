@@ -1,14 +1,31 @@
 #pragma once
 // The board: everything the window draws, and the wood decoration of the Spruce theme over it.
+#include <string>
+#include <vector>
+
 #include "client/src/app/frame_step.hpp"
 
 namespace client::app {
 
 namespace board {
-// Frame steps.
-void draw(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame steps: the document's crop and quarter turns, the prologue that gives the frame its
+// context, the board's shortcuts, the page images the loader sent, the zoom and its re-render once it rests, the
+// central canvas with the pages and their marks, the epilogue, the end of the
+// frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
+void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace board
+
+// The names of the frame's steps, in the order they run (app/steps.cpp).
+std::vector<std::string> frame_step_names();
 
 }  // namespace client::app

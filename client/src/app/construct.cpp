@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/seams.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -27,6 +28,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
                                                  const std::vector<std::string>& args, AppServices services) {
   auto app = from_parts(history::HistoryManager::new_(), std::move(services));
   app->repaint = ctx.repaint;
+  // With a window, the pages go to its GPU; the headless harness keeps the recording store.
+  if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
   if (ctx.imgui && app->services.staged_fonts)
     theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); });
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);

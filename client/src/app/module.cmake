@@ -11,3 +11,12 @@ install(PROGRAMS $<TARGET_FILE:tessaline> DESTINATION bin)
 install(FILES ${TESSALINE_ROOT}/client/share/tessaline.desktop DESTINATION share/applications)
 install(FILES ${TESSALINE_ROOT}/platform/src/shell/assets/tessaline-icon.png
         DESTINATION share/icons/hicolor/512x512/apps RENAME tessaline.png)
+
+# The window shows the open score's page as MuPDF's mutool draws it, under a virtual X screen.
+find_program(TESSALINE_PYTHON3 python3)
+if(TESSALINE_PYTHON3)
+  add_test(NAME BoardFrame.PageOnScreenMatchesMutool
+           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_screen_check.py $<TARGET_FILE:tessaline>
+                   ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
+  set_tests_properties(BoardFrame.PageOnScreenMatchesMutool PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
+endif()

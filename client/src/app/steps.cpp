@@ -3,6 +3,7 @@
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -43,8 +44,16 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"crop and rotation", board::crop_and_turn},
+    {"pedal", board::pedal},
+    {"frame prologue", board::prologue},
+    {"shortcuts", board::shortcuts},
+    {"zoom", board::zoom},
+    {"page loader", board::drain_pages},
+    {"canvas", board::draw_canvas},
     {"chrome", chrome::frame},
-    {"board", board::draw},
+    {"frame epilogue", board::epilogue},
+    {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
     // The input-method area: the window shell here neither reports one nor places it, so there
     // is nothing to move to the caret.
@@ -66,7 +75,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
-      chrome(std::make_unique<chrome::ChromeState>()) {}
+      chrome(std::make_unique<chrome::ChromeState>()),
+      board(std::make_unique<BoardState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 
@@ -77,6 +87,14 @@ void PdfViewerApp::seed_from_settings() {
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_rails(*this, services);
   rooms::seed(*this, services);
+  board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  board->page_view.cover_page = config.two_page_cover_page;
+}
+
+std::vector<std::string> frame_step_names() {
+  std::vector<std::string> names;
+  for (const NamedStep& step : kFrameSteps) names.emplace_back(step.name);
+  return names;
 }
 
 void PdfViewerApp::update(platform::shell::Frame& f) {

@@ -27,7 +27,8 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   for (ChordAction a : side_chords(chords.input, ctx)) actions.push_back(a);
   const float zoom = app.document ? app.document->zoom_factor : 1.0f;
   if (auto z = zoom_chords(chords.input, zoom)) app.chrome->pending_zoom = z;
-  remove_consumed(input, chords);
+  // The board's shortcut step reads the same key events after this (page keys, page view, full
+  // screen, zoom), so they stay in the list.
   for (ChordAction a : actions) app.chrome->pending_actions.push_back(a);
 }
 
@@ -183,18 +184,17 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   set_scrolling(s.dim, s.motion, now);
   for (ChordAction a : s.pending_actions) {
     switch (a) {
+      // Full screen, leaving it with Escape, and the zoom belong to the board's shortcut step
+      // (which reads the same keys first); the chrome only quits and puts down the tool in hand.
       case ChordAction::Quit: f.close_window(); break;
-      case ChordAction::ToggleFullScreen: f.set_fullscreen(!f.fullscreen()); break;
       case ChordAction::Dismiss:
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
-        if (f.fullscreen()) f.set_fullscreen(false);
         break;
       default: break;
     }
   }
   s.pending_actions.clear();
-  if (s.pending_zoom && app.document) app.document->zoom_factor = *s.pending_zoom;
   s.pending_zoom.reset();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
   if (auto message = generic_toast_frame(s.toast, now)) {

@@ -1,0 +1,76 @@
+#pragma once
+// The board's share of the application object: the open document's pages and their loader, the
+// canvas's memory between frames, the zoom input gathered before the frame, the autosave's
+// memory, and what the frame hands to subsystems that are not built yet (toasts and crash
+// reports, kept in order so that tests and the chrome can take them).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/app/autosave.hpp"
+#include "client/src/app/page_view_roles.hpp"
+#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "platform/src/shell/input.hpp"
+
+namespace client::app {
+
+class PdfViewerApp;
+
+// What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
+// it outlives the frame.
+struct FrameCtx {
+  // Set by whatever changed the annotation document this frame; the epilogue sends it to the room.
+  bool document_changed = false;
+};
+
+struct BoardState {
+  // The document's crop and rotation, as last read from the annotation document.
+  canvas::DocumentCrop crop;
+  // The view's quarter turns while a frame runs; between frames it holds what it held before.
+  canvas::Rotation turn;
+  std::optional<canvas::Rotation> turn_before_frame;
+  // The frame context of the running frame (none before the prologue, or when the prologue drew
+  // the whole window itself).
+  std::optional<FrameCtx> frame;
+  // Whether the account screens take the whole window this frame (they come with the account
+  // flow; until then never).
+  std::function<bool(const PdfViewerApp&)> account_screens_take_window;
+  canvas::PageLoad pages;
+  canvas::BoardDrawState canvas;
+  std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();
+  autosave::AutosaveState autosave;
+  // This frame's keys and wheel, gathered before the toolkit sees them.
+  std::vector<platform::shell::KeyEvent> keys;
+  float scroll_y = 0;
+  bool command_held = false;
+  // Who decides the layout, the user's own mode and the room's; and the view laid out this frame
+  // (single pages or two-page spreads, with or without the cover alone).
+  page_view::PageViewState page_view;
+  canvas::BoardView view;
+  // Calls of this frame's shortcuts into subsystems that are not built yet (the rehearsal
+  // timeline, transposition, sharing and presenting, saving as a file), by name, in order.
+  std::vector<std::string> deferred_calls;
+  // The page-turn pedal: the page of the spread it points at and its flash. Turning this frame's
+  // keys into pedal actions (debounced, with its own rules for Space and Backspace) comes with
+  // the hands-free module; until then nothing is turned into an action.
+  std::optional<std::size_t> pedal_page;
+  std::optional<pedal::PedalFlash> pedal_flash;
+  std::function<std::vector<pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys, bool blocked,
+                                                std::uint64_t now_ms)>
+      pedal_frame;
+  // What the board drew in the last frame.
+  canvas::BoardDrawn drawn;
+  // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and
+  // each is written to standard error.
+  std::vector<std::string> toasts;
+  std::vector<std::string> crash_reports;
+};
+
+void show_toast(BoardState& board, std::string text);
+void report_crash(BoardState& board, std::string text);
+
+}  // namespace client::app

@@ -1,0 +1,54 @@
+#pragma once
+// The central canvas: the open document's pages in a scrolling column, each page's texture with
+// its stored marks painted over it, laid out by the board's rules at the document's zoom.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "client/src/canvas/board.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/theme/color.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+struct ImGuiContext;
+
+namespace client::canvas {
+
+// What the board keeps between frames.
+struct BoardDrawState {
+  std::size_t current_page = 0;
+  std::optional<std::size_t> scroll_request;
+  std::optional<SettleMemory> settle;
+  // The canvas's visible rectangle of the last frame (none before the canvas first ran).
+  std::optional<Rect> viewport;
+  // The zoom the last frame was laid out at, and where the board's scroll stood.
+  std::optional<float> laid_out_zoom;
+  // A scroll asked for in visible heights of the board (half pages of the pedal), applied by the
+  // next frame and set back to 0.
+  float pending_scroll = 0;
+};
+
+struct BoardDrawInput {
+  const PageLoad* load = nullptr;
+  float zoom = 1.0f;
+  DocumentCrop crop;
+  BoardView view;
+  const platform::crdt::Doc* doc = nullptr;
+  const paint::MarkupSeams* seams = nullptr;
+  theme::Color32 canvas_color{0x20, 0x20, 0x20, 255};
+  float pixels_per_point = 1.0f;
+};
+
+// What one frame drew, for the rest of the frame and for tests.
+struct BoardDrawn {
+  std::vector<Rect> page_rects;
+  std::vector<std::size_t> visible_pages;
+  std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
+};
+
+// Lays out and draws the pages in a window filling the main viewport. Keeps the page at the
+// top of the view when the zoom changes, so that zooming does not jump to another page.
+BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in);
+
+}  // namespace client::canvas

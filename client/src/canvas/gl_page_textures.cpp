@@ -1,0 +1,44 @@
+// Page textures in the window's OpenGL context. The GUI's OpenGL renderer takes a texture
+// name as the texture id of an image, so a handle is the GL name itself.
+#include "client/src/canvas/page_load.hpp"
+#include "platform/src/shell/gl.hpp"
+
+namespace client::canvas {
+
+namespace {
+
+class GlTextureStore : public PageTextureStore {
+ public:
+  TextureHandle upload(const std::string&, const pdf::RgbaImage& image, bool linear) override {
+    if (image.width == 0 || image.height == 0 || image.pixels.size() < std::size_t{image.width} * image.height * 4)
+      return 0;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) return 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return name;
+  }
+  void release(TextureHandle handle) override {
+    if (handle == 0) return;
+    const GLuint name = static_cast<GLuint>(handle);
+    glDeleteTextures(1, &name);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<PageTextureStore> make_gl_texture_store() { return std::make_unique<GlTextureStore>(); }
+
+}  // namespace client::canvas

@@ -1,0 +1,108 @@
+#pragma once
+// The pages of the open document as the board holds them: the loader channel that streams them
+// in, one texture per page (a 1 × 1 white placeholder until the page's image arrives), the page
+// sizes and content bounds, and the zoom's re-render once the zoom has rested. The textures go
+// through a store, so that the same drain runs against the GPU and against a recording fake.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/pdf/loader.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::canvas {
+
+// A texture of the store; 0 names none.
+using TextureHandle = std::uint64_t;
+
+class PageTextureStore {
+ public:
+  virtual ~PageTextureStore() = default;
+  // Makes a texture of the image (RGBA, rows top-down); linear or nearest filtering.
+  virtual TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool linear) = 0;
+  virtual void release(TextureHandle handle) = 0;
+};
+
+struct PageTexture {
+  std::string name;
+  TextureHandle handle = 0;
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  bool placeholder = true;
+};
+
+// A loader that sends nothing for longer than this is taken as hung.
+inline constexpr std::chrono::seconds kLoaderSilence{10};
+
+inline constexpr std::string_view kHungCrashText = "PDF Load Error: Worker thread hung (Gatekeeper block or infinite loop).";
+inline constexpr std::string_view kHungToast = "Failed to load PDF: thread hung (possibly blocked by macOS Gatekeeper)";
+inline constexpr std::string_view kRerenderFailedToast = "Could not render the pages at the new zoom: ";
+
+struct PageLoad {
+  std::optional<pdf::LoadReceiver> channel;
+  std::optional<platform::shell::Instant> started;
+  // Started outside a frame: the silence counts from the first frame that looks at it.
+  bool start_at_next_drain = false;
+  pdf::LoadKind kind = pdf::LoadKind::Document;
+  std::vector<PageSize> sizes;
+  bool sizes_known = false;
+  std::vector<std::optional<NormRect>> content_bounds;
+  std::vector<PageTexture> textures;
+  // The page the view shows, read by the loader's worker to render the nearest pages first.
+  pdf::CurrentPage current_page = std::make_shared<std::atomic<uint32_t>>(0);
+  ZoomTimers zoom_timers;
+
+  std::size_t page_count() const { return textures.size(); }
+};
+
+// What a drain asks of the rest of the application.
+struct LoadEffects {
+  std::optional<std::string> crash_report;  // for the crash reporter
+  std::optional<std::string> toast;
+  bool drop_pdf_bytes = false;  // only a failed first load drops the document's bytes
+  bool changed = false;         // something arrived: another frame is worth drawing
+};
+
+// Starts streaming `bytes` at `scale` pixels per point; a document load reports the page sizes,
+// a re-render reports them only when the first load never did.
+void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, pdf::RepaintFn repaint, float scale,
+                     pdf::LoadKind kind, std::optional<platform::shell::Instant> now);
+// Takes every message waiting on the loader channel, without blocking. A re-render that fails,
+// hangs or dies keeps the pages already shown and the document's bytes.
+LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now);
+// Drops every texture and the channel (a new document, or the dashboard).
+void reset_page_load(PageLoad& load, PageTextureStore& store);
+
+// The name of a page's texture, and of its placeholder.
+std::string page_texture_name(std::size_t page, bool placeholder);
+
+// A store that keeps nothing on a GPU: it numbers the textures and records every upload and
+// release, for runs without a window and for tests.
+class RecordingTextureStore : public PageTextureStore {
+ public:
+  struct Upload {
+    std::string name;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool linear = false;
+    TextureHandle handle = 0;
+  };
+  TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool linear) override;
+  void release(TextureHandle handle) override;
+  std::vector<Upload> uploads;
+  std::vector<TextureHandle> released;
+
+ private:
+  TextureHandle next_ = 1;
+};
+
+// Textures in the window's OpenGL context (which must be current on the calling thread).
+std::unique_ptr<PageTextureStore> make_gl_texture_store();
+
+}  // namespace client::canvas

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/src/app/autosave.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/tests/history_test_support.hpp"
+
+namespace client::app::autosave {
+namespace {
+
+namespace fs = std::filesystem;
+using history::testing::TempDir;
+
+sidecar::SidecarState one_stroke(const std::string& id) {
+  sidecar::SidecarState s;
+  model::StrokeData stroke;
+  stroke.id = id;
+  stroke.author = "ada";
+  stroke.points = {{0.1f, 0.2f}, {0.3f, 0.4f}};
+  s.strokes[id] = stroke;
+  return s;
+}
+
+void add_stroke(platform::crdt::Doc& doc, const std::string& id) { sidecar::sync_to_doc(one_stroke(id), doc); }
+
+void erase_all_strokes(platform::crdt::Doc& doc) {
+  auto map = doc.get_or_insert_map("strokes_map");
+  auto txn = doc.transact_mut();
+  ASSERT_TRUE(txn);
+  for (const std::string& key : map.keys(*txn)) map.remove(*txn, key);
+  txn->commit();
+}
+
+// What Python's hash() of bytes gives under PYTHONHASHSEED=0 (SipHash-1-3 with zero keys since
+// Python 3.11), as the unsigned 64-bit value of the signed result.
+std::optional<std::uint64_t> python_hash_of_length_and(const std::vector<std::uint8_t>& update, const fs::path& dir) {
+  const fs::path file = dir / "update.bin";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(update.data()), static_cast<std::streamsize>(update.size()));
+  }
+  const std::string cmd = "PYTHONHASHSEED=0 python3 -c \"import struct,sys; b=open(sys.argv[1],'rb').read(); "
+                          "print(hash(struct.pack('<Q', len(b)) + b) & 0xFFFFFFFFFFFFFFFF)\" " +
+                          file.string() + " 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return std::nullopt;
+  char buf[64] = {0};
+  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+  const int rc = ::pclose(p);
+  if (!got || rc != 0) return std::nullopt;
+  return std::stoull(buf);
+}
+
+TEST(MarksDigest, MatchesPythonsBytesHashOverLengthAndUpdate) {
+  TempDir dir;
+  // Python maps a hash of -1 to -2; no digest here lands there, so the two agree bit for bit.
+  platform::crdt::Doc empty(1);
+  platform::crdt::Doc marked(7);
+  add_stroke(marked, "s1");
+  add_stroke(marked, "s2");
+  for (const platform::crdt::Doc* doc : {&empty, &marked}) {
+    const std::vector<std::uint8_t> update = doc->encode_state_as_update_v1();
+    auto reference = python_hash_of_length_and(update, dir.path());
+    if (!reference) {
+      GTEST_SKIP() << "python3 3.11 or later is needed for the reference";
+    }
+    EXPECT_EQ(marks_digest(*doc), *reference) << update.size() << " update bytes";
+  }
+  EXPECT_NE(marks_digest(empty), marks_digest(marked));
+}
+
+TEST(MarksDigest, IsUnmarkedOnlyForTheEmptyEncoding) {
+  EXPECT_TRUE(is_unmarked(sidecar::SidecarState{}));
+  EXPECT_FALSE(is_unmarked(one_stroke("a")));
+  sidecar::SidecarState cropped;
+  cropped.document_crop = canvas::DocumentCrop{0.1f, 0, 1, 1, 0};
+  EXPECT_FALSE(is_unmarked(cropped));
+}
+
+class AutosaveTest : public ::testing::Test {
+ protected:
+  fs::path pdf_path() const { return dir / "score.pdf"; }
+  fs::path zorv() const { return dir / "score.zorv"; }
+  AutosaveInput input(bool local = true) {
+    AutosaveInput in;
+    in.local_document = local;
+    in.path = pdf_path();
+    in.pdf_bytes = &bytes;
+    in.doc = &doc;
+    return in;
+  }
+  AutosaveOutlets outlets() {
+    AutosaveOutlets o;
+    o.error_line = [this](const std::string& l) { lines.push_back(l); };
+    o.toast = [this](const std::string& t) { toasts.push_back(t); };
+    o.annotations_saved = [this](const fs::path& p) { noted.push_back(p); };
+    return o;
+  }
+  AutosaveResult run() { return autosave_annotations(state, input(), outlets()); }
+  std::size_t leftovers() const {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename() != "score.zorv" && e.path().filename() != "ro") ++n;
+    return n;
+  }
+
+  TempDir dir;
+  std::optional<std::vector<std::uint8_t>> bytes = std::vector<std::uint8_t>{'%', 'P', 'D', 'F', '-', '1'};
+  platform::crdt::Doc doc{3};
+  AutosaveState state;
+  std::vector<std::string> lines, toasts;
+  std::vector<fs::path> noted;
+};
+
+TEST_F(AutosaveTest, OutsideALocalDocumentNothingHappens) {
+  add_stroke(doc, "s");
+  struct Case {
+    const char* name;
+    bool local;
+    bool with_bytes;
+    bool with_path;
+  };
+  for (const Case c : {Case{"dashboard or room", false, true, true}, Case{"no bytes", true, false, true},
+                       Case{"empty path", true, true, false}}) {
+    AutosaveInput in = input(c.local);
+    std::optional<std::vector<std::uint8_t>> none;
+    if (!c.with_bytes) in.pdf_bytes = &none;
+    if (!c.with_path) in.path = fs::path();
+    state.saved_marks_digest = 42;
+    EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::NotLocal) << c.name;
+    EXPECT_EQ(state.saved_marks_digest, 42u) << c.name;
+    EXPECT_FALSE(fs::exists(zorv())) << c.name;
+  }
+}
+
+TEST_F(AutosaveTest, WritesOnceWhenMarkedAndSkipsUntilTheNextChange) {
+  // A new document with no marks makes no file, and the next save skips on the digest.
+  EXPECT_EQ(run(), AutosaveResult::SkippedUnmarked);
+  EXPECT_FALSE(fs::exists(zorv()));
+  EXPECT_EQ(run(), AutosaveResult::Unchanged);
+
+  add_stroke(doc, "s1");
+  EXPECT_EQ(run(), AutosaveResult::Written);
+  ASSERT_TRUE(fs::exists(zorv()));
+  EXPECT_EQ(leftovers(), 0u) << "no temporary file stays beside the sidecar";
+  EXPECT_EQ(noted, std::vector<fs::path>{zorv()});
+  auto loaded = sidecar::load_sidecar(zorv());
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->strokes.count("s1"), 1u);
+  EXPECT_EQ(loaded->embedded_pdf, bytes);
+  EXPECT_EQ(loaded->pdf_path, pdf_path().string());
+  const auto written = fs::last_write_time(zorv());
+
+  EXPECT_EQ(run(), AutosaveResult::Unchanged);
+  EXPECT_EQ(fs::last_write_time(zorv()), written);
+  EXPECT_EQ(noted.size(), 1u);
+
+  // Erasing every mark rewrites the sidecar empty, still carrying the PDF.
+  erase_all_strokes(doc);
+  EXPECT_EQ(run(), AutosaveResult::Written);
+  loaded = sidecar::load_sidecar(zorv());
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_TRUE(loaded->strokes.empty());
+  EXPECT_EQ(loaded->embedded_pdf, bytes);
+}
+
+TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {
+  const fs::path blocked = dir / "ro";
+  fs::create_directory(blocked);
+  AutosaveInput in = input();
+  in.path = blocked / "inner" / "score.pdf";  // the folder does not exist: every write fails
+  add_stroke(doc, "s1");
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Failed) << attempt;
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.rfind(std::string(kFailureLine), 0), 0u) << l;
+    EXPECT_EQ(l.back(), '\n');
+  }
+  EXPECT_EQ(toasts.size(), 1u);
+  EXPECT_FALSE(state.saved_marks_digest.has_value());
+  EXPECT_TRUE(noted.empty());
+
+  fs::create_directory(blocked / "inner");
+  EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Written);
+  EXPECT_TRUE(fs::exists(blocked / "inner" / "score.zorv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(blocked / "inner"), fs::directory_iterator()), 1)
+      << "no temporary file stays";
+  // After a success, a new failure shows the toast again.
+  fs::remove_all(blocked / "inner");
+  add_stroke(doc, "s2");
+  EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Failed);
+  EXPECT_EQ(toasts.size(), 2u);
+}
+
+}  // namespace
+}  // namespace client::app::autosave

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/history_test_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using history::testing::spit;
+using history::testing::TempDir;
+using namespace std::chrono_literals;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+bool all_pages_arrived(const PdfViewerApp& app) {
+  const auto& t = app.board->pages.textures;
+  if (t.empty()) return false;
+  for (const auto& p : t)
+    if (p.placeholder) return false;
+  return !app.board->pages.channel.has_value();
+}
+
+// The loader is a real worker: frames run until its pages have all arrived (the fake clock moves
+// 16.7 ms a frame, so 300 frames stay well inside the loader's ten seconds of allowed silence).
+bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
+  for (int i = 0; i < 300; ++i) {
+    h.run_frame(app);
+    if (all_pages_arrived(app)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id) {
+  sidecar::SidecarState s;
+  model::StrokeData stroke;
+  stroke.id = id;
+  stroke.author = "ada";
+  stroke.page_index = page;
+  stroke.points = {{0.2f, 0.2f}, {0.5f, 0.3f}, {0.7f, 0.6f}};
+  stroke.thickness = 3;
+  s.strokes[id] = stroke;
+  return s;
+}
+
+class BoardFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
+    ::unsetenv("ZORV_PROFILE");
+    ::unsetenv("XDG_CONFIG_HOME");
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 3;
+    spec.page_width = 300;
+    spec.page_height = 400;
+    auto bytes = pdf::generate_blank_pdf(spec);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
+    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
+    spit(score(), std::string(b.begin(), b.end()));
+  }
+  fs::path score() const { return docs / "score.pdf"; }
+  PdfViewerApp* start(sh::Harness& h, std::vector<std::string> args) {
+    holder = h.create(
+        [&](sh::CreationContext& ctx) { return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args, services)); });
+    return static_cast<PdfViewerApp*>(holder.get());
+  }
+  canvas::RecordingTextureStore& store(PdfViewerApp& app) {
+    return static_cast<canvas::RecordingTextureStore&>(*app.board->textures);
+  }
+
+  TempDir home, settings, docs;
+  AppServices services = AppServices::offline();
+  std::unique_ptr<sh::App> holder;
+};
+
+TEST_F(BoardFrameTest, OpenScoreShowsItsPagesInAColumnWithTheirMarks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  sidecar::sync_to_doc(stroke_on(0, "s1"), *app->annotations->doc);
+  ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
+
+  // Placeholders first, then one image per page at twice the zoom's pixels per point.
+  const auto& uploads = store(*app).uploads;
+  ASSERT_GE(uploads.size(), 6u);
+  EXPECT_EQ(uploads[0].name, "pdf_page_0_ph");
+  EXPECT_EQ(uploads[2].name, "pdf_page_2_ph");
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(app->board->pages.textures[i].name, "pdf_page_" + std::to_string(i));
+    EXPECT_EQ(app->board->pages.textures[i].width, 600u);
+    EXPECT_EQ(app->board->pages.textures[i].height, 800u);
+  }
+  h.run_frame(*app);
+  const canvas::BoardDrawn& drawn = app->board->drawn;
+  ASSERT_EQ(drawn.page_rects.size(), 3u);
+  // A column: same width, each below the one before.
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(drawn.page_rects[i].width(), 300.0f);
+  EXPECT_GT(drawn.page_rects[1].min.y, drawn.page_rects[0].max.y);
+  EXPECT_GT(drawn.page_rects[2].min.y, drawn.page_rects[1].max.y);
+  ASSERT_FALSE(drawn.visible_pages.empty());
+  EXPECT_EQ(drawn.visible_pages.front(), 0u);
+  EXPECT_GT(drawn.marks_shapes, 0u) << "the stored stroke is painted over page 0";
+}
+
+TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::size_t uploads_before = store(*app).uploads.size();
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Equals, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.2f);
+  EXPECT_FALSE(app->board->pages.channel.has_value()) << "no re-render before the zoom rests";
+  h.advance(600ms);
+  h.run_frame(*app);
+  ASSERT_TRUE(app->board->pages.channel.has_value());
+  EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";
+  EXPECT_EQ(app->board->pages.textures[0].width, 720u);
+  EXPECT_EQ(store(*app).uploads.size(), uploads_before + 3) << "images only, no new placeholders";
+  h.run_frame(*app);
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects[0].width(), 360.0f);
+  EXPECT_TRUE(app->document->pdf_bytes.has_value());
+}
+
+TEST_F(BoardFrameTest, CtrlWheelZoomsAndAPlainWheelDoesNot) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.scroll({0, 0.05f}, ctrl);
+  h.run_frame(*app);
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.0f) << "too small a turn";
+  h.scroll({0, -3}, ctrl);
+  h.run_frame(*app);
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f);
+  h.scroll({0, -3});
+  h.run_frame(*app);
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f);
+}
+
+TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
+  {
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.advance(31s);
+    h.run_frame(*app);  // the save slot ran: nothing marked, no file
+    EXPECT_FALSE(fs::exists(docs / "score.zorv"));
+    sidecar::sync_to_doc(stroke_on(1, "kept"), *app->annotations->doc);
+    h.advance(31s);
+    h.run_frame(*app);
+    ASSERT_TRUE(fs::exists(docs / "score.zorv"));
+    holder.reset();
+  }
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  const sidecar::SidecarState loaded = sidecar::from_doc(*app->annotations->doc);
+  EXPECT_EQ(loaded.strokes.count("kept"), 1u);
+  EXPECT_FALSE(app->annotations->undo->can_undo()) << "what was loaded cannot be undone";
+  ASSERT_TRUE(app->board->autosave.saved_marks_digest.has_value());
+  // Opening and saving without an edit writes nothing.
+  const auto written = fs::last_write_time(docs / "score.zorv");
+  app->autosave_annotations();
+  EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
+}
+
+TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
+  spit(score(), "%PDF-1.4\nnot a document\n");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(app->document->pdf_bytes.has_value());
+  for (int i = 0; i < 300 && app->board->pages.channel; ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_FALSE(app->document->pdf_bytes.has_value());
+  ASSERT_EQ(app->board->crash_reports.size(), 1u);
+  EXPECT_EQ(app->board->crash_reports[0].rfind("PDF Load Error: ", 0), 0u);
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back().rfind("Failed to load PDF: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
+  const std::vector<std::string> names = frame_step_names();
+  const std::vector<std::string> board_steps = {"crop and rotation", "frame prologue", "shortcuts",   "zoom",
+                                                "page loader",       "canvas",         "frame epilogue", "end of frame"};
+  std::size_t at = 0;
+  for (const std::string& want : board_steps) {
+    auto it = std::find(names.begin() + static_cast<std::ptrdiff_t>(at), names.end(), want);
+    ASSERT_NE(it, names.end()) << want << " is missing or out of order";
+    at = static_cast<std::size_t>(it - names.begin()) + 1;
+  }
+  // The woodwork and the glyph set stay last, after everything is drawn.
+  EXPECT_EQ(names.back(), "full glyph set");
+}
+
+TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, 90});
+  app->board->turn = canvas::Rotation{3};  // whatever it held before the frame
+  int seen_turn = -1;
+  app->board->account_screens_take_window = [&](const PdfViewerApp& a) {
+    seen_turn = a.board->turn.quarter_turns;
+    return false;
+  };
+  h.run_frame(*app);
+  EXPECT_EQ(seen_turn, 1) << "90 degrees is one quarter turn while the frame runs";
+  EXPECT_EQ(app->board->turn.quarter_turns, 3);
+  EXPECT_EQ(app->board->crop.rotation_degrees, 90);
+  // Turned a quarter, the 300 × 400 page shows 400 wide.
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f);
+
+  // The account screens took the window: the board draws nothing, and the turn is put back.
+  app->board->drawn = {};
+  app->board->account_screens_take_window = [&](const PdfViewerApp& a) {
+    seen_turn = a.board->turn.quarter_turns;
+    return true;
+  };
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Equals, ctrl);
+  h.run_frame(*app);
+  EXPECT_EQ(seen_turn, 1);
+  EXPECT_EQ(app->board->turn.quarter_turns, 3);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty());
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.0f) << "no zoom while the board is not shown";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+
+  h.tap_key(sh::Key::ArrowRight, ctrl);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 1u) << "Ctrl+Right is the next page";
+  h.tap_key(sh::Key::ArrowLeft, ctrl);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+
+  sh::Modifiers ctrl_alt = ctrl;
+  ctrl_alt.alt = true;
+  h.tap_key(sh::Key::Num2, ctrl_alt);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->view.mode, canvas::PageViewMode::TwoPage);
+  EXPECT_EQ(app->history->config.page_view_mode, shared::page_view::PageViewMode::TwoPage) << "kept in the settings";
+  h.run_frame(*app);
+  const auto& rects = app->board->drawn.page_rects;
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_FLOAT_EQ(rects[0].min.y, rects[1].min.y) << "pages 1 and 2 side by side";
+  EXPECT_LT(rects[0].max.x, rects[1].min.x);
+  h.tap_key(sh::Key::Num2, ctrl_alt);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->view.mode, canvas::PageViewMode::Single);
+
+  auto strokes_now = [&] { return sidecar::from_doc(*app->annotations->doc).strokes.size(); };
+  sidecar::sync_to_doc(stroke_on(0, "undone"), *app->annotations->doc);
+  ASSERT_EQ(strokes_now(), 1u);
+  h.tap_key(sh::Key::Z, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_now(), 0u) << "Ctrl+Z undoes the stroke";
+  sh::Modifiers ctrl_shift = ctrl;
+  ctrl_shift.shift = true;
+  h.tap_key(sh::Key::Z, ctrl_shift);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_now(), 1u) << "Ctrl+Shift+Z redoes it";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // A recording fake of the pedal's key reading: it hands out the actions queued by the test.
+  std::vector<pedal::PedalAction> queued;
+  int calls = 0;
+  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, bool blocked, std::uint64_t) {
+    ++calls;
+    EXPECT_FALSE(blocked);
+    return std::exchange(queued, {});
+  };
+  h.run_frame(*app);
+  const float top0 = app->board->drawn.page_rects.at(0).min.y;
+  const float visible = app->board->canvas.viewport->height();
+  queued = {pedal::PedalAction::NextHalfPage};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_NEAR(app->board->drawn.page_rects.at(0).min.y, top0 - visible / 2, 1.0f) << "half the board's height";
+  ASSERT_TRUE(app->board->pedal_flash.has_value());
+  EXPECT_TRUE(app->board->pedal_flash->forward);
+
+  queued = {pedal::PedalAction::LastPage};
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+  EXPECT_GT(calls, 3);
+  h.advance(700ms);
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->pedal_flash.has_value()) << "the flash is gone after 600 ms";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  ::setenv("HOME", "/home/ada", 1);
+  BoardState b;
+  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c");
+  report_crash(b, "Worker died at ada's desk");
+  ::setenv("HOME", saved.c_str(), 1);
+  ASSERT_EQ(b.crash_reports.size(), 2u);
+  EXPECT_EQ(b.crash_reports[0], "PDF Load Error: cannot open Étude op. 10.pdf in render.c");
+  EXPECT_EQ(b.crash_reports[0].find("/home/ada"), std::string::npos);
+  EXPECT_EQ(b.crash_reports[1], "Worker died at ada's desk") << "text without paths stays as it is";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::sync_to_doc(stroke_on(2, "last"), *app->annotations->doc);
+  app->return_to_dashboard();
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_FALSE(app->board->autosave.saved_marks_digest.has_value());
+  EXPECT_EQ(app->board->pages.page_count(), 0u);
+  auto saved = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->strokes.count("last"), 1u);
+  // On the dashboard the autosave does nothing, whatever the document holds.
+  sidecar::sync_to_doc(stroke_on(0, "after"), *app->annotations->doc);
+  app->autosave_annotations();
+  saved = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->strokes.count("after"), 0u);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty());
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+TEST_F(BoardFrameTest, ZoomKeysStayWithinTheLimits) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  struct Case {
+    float from;
+    sh::Key key;
+    float to;
+  };
+  for (const Case c : {Case{4.5f, sh::Key::Equals, 5.0f}, Case{0.3f, sh::Key::Minus, 0.25f},
+                       Case{2.0f, sh::Key::Num0, 1.0f}, Case{1.0f, sh::Key::Minus, 0.8f}}) {
+    app->document->zoom_factor = c.from;
+    h.tap_key(c.key, ctrl);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FLOAT_EQ(app->document->zoom_factor, c.to) << c.from << " with " << sh::key_name(c.key);
+  }
+}
+
+}  // namespace
+}  // namespace client::app

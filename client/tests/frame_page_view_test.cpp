@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "client/src/app/page_view_roles.hpp"
+
+namespace client::app::page_view {
+namespace {
+
+PageLayout layout(bool two, bool cover, bool book = false) {
+  PageLayout l;
+  l.two_page_supported = true;
+  l.is_two_page = two;
+  l.two_page_cover = cover;
+  l.is_book_mode = book;
+  return l;
+}
+
+RoomView room(std::optional<std::string> presenter, std::optional<PageLayout> reported = std::nullopt) {
+  return RoomView{true, std::move(presenter), "me", reported};
+}
+
+TEST(PageViewRoles, RoleAndEffectiveLayout) {
+  struct Case {
+    const char* name;
+    RoomView room;
+    bool following;
+    bool presenting_two;
+    canvas::TwoPageGate gate;
+    Role role;
+    Effective shown;
+  };
+  PageViewState base;
+  base.own = PageViewMode::TwoPage;
+  base.cover_page = true;
+  const Case cases[] = {
+      {"alone", RoomView{}, false, false, canvas::TwoPageAllow{}, Role::Own, {PageViewMode::TwoPage, true}},
+      {"room, nobody presents", room(std::nullopt), false, false, canvas::TwoPageAllow{}, Role::Own,
+       {PageViewMode::TwoPage, true}},
+      {"someone else presents, not followed", room("ben"), false, false, canvas::TwoPageAllow{}, Role::Own,
+       {PageViewMode::TwoPage, true}},
+      {"follower of spreads with cover off", room("ben", layout(true, false)), true, false, canvas::TwoPageAllow{},
+       Role::Follower, {PageViewMode::TwoPage, false}},
+      {"follower of a book", room("ben", layout(true, false, true)), true, false, canvas::TwoPageAllow{},
+       Role::Follower, {PageViewMode::Book, false}},
+      {"follower without a report", room("ben"), true, false, canvas::TwoPageAllow{}, Role::Follower,
+       {PageViewMode::Single, true}},
+      {"presenter of spreads", room("me"), false, true, canvas::TwoPageWait{}, Role::Presenter,
+       {PageViewMode::TwoPage, true}},
+      {"presenter blocked", room("me"), false, true, canvas::TwoPageDowngrade{{"cleo"}}, Role::Presenter,
+       {PageViewMode::Single, true}},
+      {"presenter of single pages", room("me"), false, false, canvas::TwoPageAllow{}, Role::Presenter,
+       {PageViewMode::Single, true}},
+  };
+  for (const Case& c : cases) {
+    PageViewState s = base;
+    s.following_presenter = c.following;
+    s.presenting_two_page = c.presenting_two;
+    s.gate = c.gate;
+    EXPECT_EQ(page_view_role(s, c.room), c.role) << c.name;
+    EXPECT_EQ(effective_view(s, c.room), c.shown) << c.name;
+  }
+}
+
+TEST(PageViewRoles, ChoosingAndToggling) {
+  PageViewState s;
+  EXPECT_TRUE(toggle_page_view_mode(s, RoomView{}));
+  EXPECT_EQ(s.own, PageViewMode::TwoPage);
+  s.own = PageViewMode::Book;
+  EXPECT_TRUE(toggle_page_view_mode(s, RoomView{}));
+  EXPECT_EQ(s.own, PageViewMode::Single) << "a book toggles to single pages";
+
+  PageViewState follower;
+  follower.following_presenter = true;
+  EXPECT_FALSE(toggle_page_view_mode(follower, room("ben", layout(false, false))));
+  EXPECT_EQ(follower.own, PageViewMode::Single);
+
+  // A presenter's choice is the room's layout, not the user's own setting.
+  PageViewState presenter;
+  EXPECT_FALSE(choose_page_view_mode(presenter, room("me"), PageViewMode::TwoPage));
+  EXPECT_TRUE(presenter.presenting_two_page);
+  EXPECT_EQ(presenter.own, PageViewMode::Single);
+  // While someone cannot show spreads, a presenter cannot turn them on.
+  PageViewState waiting;
+  waiting.gate = canvas::TwoPageWait{};
+  EXPECT_FALSE(choose_page_view_mode(waiting, room("me"), PageViewMode::TwoPage));
+  EXPECT_FALSE(waiting.presenting_two_page);
+}
+
+TEST(PageViewRoles, LayoutIsPublishedOnChangeAndEveryFiveSeconds) {
+  PageViewState s;
+  s.own = PageViewMode::TwoPage;
+  const RoomView r = room("me");
+  auto first = tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 1000);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(first->is_two_page) << "presenting starts with the own spreads";
+  EXPECT_TRUE(first->two_page_supported);
+  EXPECT_FALSE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 5999).has_value());
+  EXPECT_TRUE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 6000).has_value()) << "the heartbeat";
+  s.republish_layout = true;
+  EXPECT_TRUE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 6001).has_value());
+  EXPECT_FALSE(s.republish_layout);
+  EXPECT_FALSE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 6002).has_value());
+
+  // Someone joins who cannot show spreads: single pages at once, with the notice.
+  auto fallback = tick_room_page_layout(s, r, canvas::TwoPageDowngrade{{"Cleo"}}, 6100);
+  ASSERT_TRUE(fallback.has_value());
+  EXPECT_FALSE(fallback->is_two_page);
+  EXPECT_FALSE(s.presenting_two_page);
+  ASSERT_TRUE(s.status.has_value());
+  EXPECT_EQ(*s.status, canvas::two_page_downgrade_notice("Cleo"));
+  EXPECT_NE(s.status->find("Cleo"), std::string::npos);
+
+  // Out of the room nothing is published and presenting ends.
+  EXPECT_FALSE(tick_room_page_layout(s, RoomView{}, canvas::TwoPageAllow{}, 20000).has_value());
+  EXPECT_FALSE(s.presenting);
+}
+
+}  // namespace
+}  // namespace client::app::page_view

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The window shows the open score's page: Tessaline is started on a score under a virtual X
+screen, the screen is read back, and the page's area is compared with MuPDF's `mutool draw` of
+the same page at the same scale (one pixel per point at zoom 1).
+
+Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF
+Run without a display it starts itself again under xvfb-run."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = []
+    i = 0
+    while len(parts) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b"#":
+            while data[i:i + 1] != b"\n":
+                i += 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace():
+            j += 1
+        parts.append(data[i:j])
+        i = j
+    assert parts[0] == b"P6", parts[0]
+    w, h = int(parts[1]), int(parts[2])
+    return w, h, data[i + 1:i + 1 + w * h * 3]
+
+
+def grey(img, x, y):
+    w, _, px = img
+    o = (y * w + x) * 3
+    return (px[o] * 30 + px[o + 1] * 59 + px[o + 2] * 11) // 100
+
+
+def to_ppm(src, dst):
+    subprocess.run(["convert", src, dst], check=True)
+
+
+def main():
+    if not os.environ.get("DISPLAY"):
+        if not shutil.which("xvfb-run"):
+            print("xvfb-run is missing")
+            return 77
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", sys.executable] + sys.argv)
+    binary, score = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as tmp:
+        home = os.path.join(tmp, "home")
+        hist = os.path.join(tmp, "settings")
+        os.makedirs(home)
+        os.makedirs(hist)
+        pdf = os.path.join(tmp, "score.pdf")
+        shutil.copy(score, pdf)
+        env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+        app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shot_png = os.path.join(tmp, "shot.png")
+        try:
+            # The page arrives from a worker; read the screen until its ink shows (at most 30 s).
+            deadline = time.monotonic() + 30
+            shot = None
+            while time.monotonic() < deadline:
+                time.sleep(1)
+                subprocess.run(["import", "-window", "root", shot_png], check=True)
+                to_ppm(shot_png, os.path.join(tmp, "shot.ppm"))
+                shot = read_ppm(os.path.join(tmp, "shot.ppm"))
+                if sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50:
+                    break
+        finally:
+            app.terminate()
+            app.wait(timeout=20)
+        ref_png = os.path.join(tmp, "ref.png")
+        subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", ref_png, pdf, "1"], check=True)
+        to_ppm(ref_png, os.path.join(tmp, "ref.ppm"))
+        ref = read_ppm(os.path.join(tmp, "ref.ppm"))
+
+    # The page's top-left corner: the first white pixel of a row half-way down the window, then
+    # the first white row of that column.
+    sw, sh, _ = shot
+    row = min(300, sh - 1)
+    left = next((x for x in range(sw) if grey(shot, x, row) >= 250), None)
+    if left is None:
+        print("[FAIL] no page on the screen")
+        return 1
+    top = next((y for y in range(sh) if grey(shot, left + 4, y) >= 250), 0)
+    w = min(ref[0], sw - left)
+    h = min(ref[1], sh - top, 560)
+    total = 0
+    ink_ref = ink_shot = 0
+    for y in range(h):
+        for x in range(w):
+            a = grey(shot, left + x, top + y)
+            b = grey(ref, x, y)
+            total += abs(a - b)
+            ink_shot += a < 128
+            ink_ref += b < 128
+    mean = total / (w * h)
+    print(f"page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f}; "
+          f"ink pixels {ink_shot} on screen, {ink_ref} in mutool's")
+    ok = ink_ref > 500 and mean < 6.0 and 0.75 * ink_ref <= ink_shot <= 1.25 * ink_ref
+    print("[ ok ]" if ok else "[FAIL]", "the window shows the page as mutool draws it")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

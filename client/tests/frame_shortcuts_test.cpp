@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "client/src/app/shortcuts.hpp"
+
+namespace client::app::shortcuts {
+namespace {
+
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using platform::shell::Modifiers;
+
+KeyEvent press(Key k, bool ctrl = true, bool shift = false, bool alt = false) {
+  KeyEvent e;
+  e.key = k;
+  e.pressed = true;
+  e.modifiers.ctrl = ctrl;
+  e.modifiers.command = ctrl;
+  e.modifiers.shift = shift;
+  e.modifiers.alt = alt;
+  return e;
+}
+
+Gate room(bool hosting, bool presenting, bool other) {
+  Gate g;
+  g.in_room = true;
+  g.hosting = hosting;
+  g.presenting = presenting;
+  g.other_presenting = other;
+  return g;
+}
+
+struct Row {
+  const char* name;
+  KeyEvent key;
+  Gate gate;
+  std::optional<Action> fires;
+};
+
+TEST(BoardShortcuts, EachRowFiresOnlyUnderItsCondition) {
+  Gate local;
+  local.local_document = true;
+  Gate read;
+  read.notation_read = true;
+  Gate locked;
+  locked.timeline_locked = true;
+  const Row rows[] = {
+      {"timeline", press(Key::T, true, true), {}, Action::ToggleTimeline},
+      {"transposition without a reading", press(Key::T), {}, std::nullopt},
+      {"transposition", press(Key::T), read, Action::Transposition},
+      {"next page", press(Key::ArrowRight), {}, Action::NextPage},
+      {"previous page", press(Key::ArrowLeft), {}, Action::PreviousPage},
+      {"plain arrow is the board's scroll", press(Key::ArrowRight, false), {}, std::nullopt},
+      {"page view", press(Key::Num2, true, false, true), {}, Action::TogglePageView},
+      {"share on the dashboard", press(Key::H, true, true), {}, std::nullopt},
+      {"share a local score", press(Key::H, true, true), local, Action::ShareRoom},
+      {"share as a guest", press(Key::H, true, true), room(false, false, false), std::nullopt},
+      {"share as the host", press(Key::H, true, true), room(true, false, false), Action::ShareRoom},
+      {"ask to present", press(Key::R, true, true), room(false, false, true), Action::RequestPresent},
+      {"ask while presenting", press(Key::R, true, true), room(false, true, false), std::nullopt},
+      {"crown self", press(Key::P, true, true), room(true, false, false), Action::CrownPresenter},
+      {"crown as a guest", press(Key::P, true, true), room(false, false, false), std::nullopt},
+      {"stand down", press(Key::D, true, true), room(false, true, false), Action::StandDown},
+      {"stand down when not presenting", press(Key::D, true, true), room(true, false, false), std::nullopt},
+      {"save as before save", press(Key::S, true, true), {}, Action::SaveAs},
+      {"save", press(Key::S), {}, Action::Save},
+      {"redo before undo", press(Key::Z, true, true), {}, Action::Redo},
+      {"redo by Y", press(Key::Y), {}, Action::Redo},
+      {"undo", press(Key::Z), {}, Action::Undo},
+      {"undo while the timeline holds the view", press(Key::Z), locked, std::nullopt},
+      {"redo while the timeline holds the view", press(Key::Z, true, true), locked, std::nullopt},
+      {"escape with any modifier", press(Key::Escape, true), {}, Action::Escape},
+      {"full screen", press(Key::F11, false), {}, Action::Fullscreen},
+      {"full screen needs a bare key", press(Key::F11, true), {}, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    std::vector<KeyEvent> keys{r.key};
+    const std::vector<Action> got = read_shortcuts(keys, r.gate);
+    if (r.fires) {
+      EXPECT_EQ(got, std::vector<Action>{*r.fires}) << r.name;
+      // Every row but Escape takes its press away from later readers.
+      EXPECT_EQ(keys.size(), *r.fires == Action::Escape ? 1u : 0u) << r.name;
+    } else {
+      EXPECT_TRUE(got.empty()) << r.name;
+      EXPECT_EQ(keys.size(), 1u) << r.name;
+    }
+  }
+}
+
+// While a text field has the keyboard, its undo and its page keys are its own: Control+Z in the
+// search field must not undo marks.
+TEST(BoardShortcuts, TextEntryKeepsUndoRedoSaveAndPageKeys) {
+  Gate typing;
+  typing.text_entry_active = true;
+  for (const KeyEvent k : {press(Key::Z), press(Key::Z, true, true), press(Key::Y), press(Key::S),
+                           press(Key::S, true, true), press(Key::ArrowLeft), press(Key::ArrowRight)}) {
+    std::vector<KeyEvent> keys{k};
+    EXPECT_TRUE(read_shortcuts(keys, typing).empty()) << platform::shell::key_name(k.key);
+    EXPECT_EQ(keys.size(), 1u);
+  }
+  std::vector<KeyEvent> keys{press(Key::Num2, true, false, true)};
+  EXPECT_EQ(read_shortcuts(keys, typing), std::vector<Action>{Action::TogglePageView});
+}
+
+TEST(BoardShortcuts, AModalWindowTakesEveryRowAndOrderIsKept) {
+  Gate modal;
+  modal.modal_open = true;
+  std::vector<KeyEvent> keys{press(Key::Z), press(Key::Escape, false), press(Key::F11, false)};
+  EXPECT_TRUE(read_shortcuts(keys, modal).empty());
+  EXPECT_EQ(keys.size(), 3u);
+  KeyEvent release = press(Key::Z);
+  release.pressed = false;
+  keys = {press(Key::ArrowRight), release, press(Key::Z), press(Key::Equals)};
+  EXPECT_EQ(read_shortcuts(keys, Gate{}), (std::vector<Action>{Action::NextPage, Action::Undo}));
+  ASSERT_EQ(keys.size(), 2u) << "the release and the zoom key stay for later readers";
+  EXPECT_FALSE(keys[0].pressed);
+  EXPECT_EQ(keys[1].key, Key::Equals);
+}
+
+}  // namespace
+}  // namespace client::app::shortcuts
