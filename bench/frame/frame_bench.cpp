@@ -103,10 +103,11 @@ void frame_figure(int runs, const fs::path& dir) {
     const double ref = bench::cpu_ms() - t;
     p.add(ours, ref);
   }
-  std::printf("board frame, 40 pages, 500 strokes on the visible page: %s ms CPU; empty harness frame: %s ms CPU; "
-              "ratio %s (%d runs, %zu mark shapes a frame)\n",
-              bench::show(bench::spread(p.ours), 3).c_str(), bench::show(bench::spread(p.ref), 3).c_str(),
-              bench::show(p.ratio(), 2).c_str(), runs, runs ? shapes / std::size_t(runs) : 0);
+  std::printf(
+      "board frame, 40 pages, 500 strokes on the visible page: %s ms CPU; empty harness frame: %s ms CPU; "
+      "ratio %s (%d runs, %zu mark shapes a frame)\n",
+      bench::show(bench::spread(p.ours), 3).c_str(), bench::show(bench::spread(p.ref), 3).c_str(),
+      bench::show(p.ratio(), 2).c_str(), runs, runs ? shapes / std::size_t(runs) : 0);
   holder.reset();
 }
 

@@ -55,17 +55,10 @@ sidecar::SidecarState marks(int page_count, int per_page) {
           s.strokes[id] = d;
           break;
         }
-        case 1:
-          s.voice_highlights[id] = {id, "", page, {{x, y}, {x + 0.03f, y}}, 1, 6, {0, 0, 200, 128}};
-          break;
-        case 2:
-          s.texts[id] = {id, "", page, {x, y}, "cresc.", {0, 0, 0, 255}, 10};
-          break;
-        case 3:
-          s.barres[id] = {id, "", page, {x, y}, {x + 0.1f, y}, "CV", {0, 120, 0, 255}, 2};
-          break;
-        default:
-          s.ligados[id] = {id, "", page, {x, y}, {x + 0.04f, y}, 0.01f, "H", {0, 0, 0, 255}, 1.5f, 8};
+        case 1: s.voice_highlights[id] = {id, "", page, {{x, y}, {x + 0.03f, y}}, 1, 6, {0, 0, 200, 128}}; break;
+        case 2: s.texts[id] = {id, "", page, {x, y}, "cresc.", {0, 0, 0, 255}, 10}; break;
+        case 3: s.barres[id] = {id, "", page, {x, y}, {x + 0.1f, y}, "CV", {0, 120, 0, 255}, 2}; break;
+        default: s.ligados[id] = {id, "", page, {x, y}, {x + 0.04f, y}, 0.01f, "H", {0, 0, 0, 255}, 1.5f, 8};
       }
     }
   }
@@ -121,8 +114,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> exported;
   for (int r = 0; r < runs; ++r) {
     auto t = Clock::now();
-    auto ok = pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {},
-                                                   pdf_export::default_qr_options(), 1);
+    auto ok =
+        pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1);
     const double ours = ms_since(t);
     if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
     if (exported.empty()) exported = bench::read_file((dir / "ours.pdf").string());

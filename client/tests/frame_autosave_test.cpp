@@ -44,9 +44,10 @@ std::optional<std::uint64_t> python_hash_of_length_and(const std::vector<std::ui
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(update.data()), static_cast<std::streamsize>(update.size()));
   }
-  const std::string cmd = "PYTHONHASHSEED=0 python3 -c \"import struct,sys; b=open(sys.argv[1],'rb').read(); "
-                          "print(hash(struct.pack('<Q', len(b)) + b) & 0xFFFFFFFFFFFFFFFF)\" " +
-                          file.string() + " 2>/dev/null";
+  const std::string cmd =
+      "PYTHONHASHSEED=0 python3 -c \"import struct,sys; b=open(sys.argv[1],'rb').read(); "
+      "print(hash(struct.pack('<Q', len(b)) + b) & 0xFFFFFFFFFFFFFFFF)\" " +
+      file.string() + " 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return std::nullopt;
   char buf[64] = {0};

@@ -35,7 +35,7 @@ TEST(AudioQrLinks, RequestBody) {
   sidecar::SidecarState s;
   s.audios["k"] = note("n1", 2, 0.5f, 0.5f, {'h', 'e', 'l', 'l', 'o'});
   auto clips = clips_from_sidecar(s, [](std::span<const uint8_t>) { return std::optional<float>(65.4f); });
-  EXPECT_EQ(mint_request_body("RM42", "Etude",  clips),
+  EXPECT_EQ(mint_request_body("RM42", "Etude", clips),
             "{\"clips\":[{\"audio_base64\":\"aGVsbG8=\",\"audio_id\":\"n1\",\"measure_label\":\"P. 3 \u00B7 1:05\"}],"
             "\"room_code\":\"RM42\",\"score_title\":\"Etude\"}");
   EXPECT_EQ(mint_request_body("", "x", {}), "{\"clips\":[],\"room_code\":\"\",\"score_title\":\"x\"}");

@@ -85,16 +85,16 @@ TEST(AnnotatedExport, MarksBecomePageContent) {
     std::array<int, 3> rgb;
   };
   const Spot spots[] = {
-      {150, 80, {220, 0, 0}},      // the stroke
-      {150, 240, {0, 0, 220}},     // the voice highlight
-      {62, 300, {255, 255, 255}},  // left of the stroke ends nothing is drawn
-      {181, 560, {0, 140, 0}},     // the barre's first dash (from 180 to 185)
-      {186, 560, {255, 255, 255}}, // its first gap
+      {150, 80, {220, 0, 0}},       // the stroke
+      {150, 240, {0, 0, 220}},      // the voice highlight
+      {62, 300, {255, 255, 255}},   // left of the stroke ends nothing is drawn
+      {181, 560, {0, 140, 0}},      // the barre's first dash (from 180 to 185)
+      {186, 560, {255, 255, 255}},  // its first gap
   };
   for (const auto& s : spots) {
     const auto got = pixel(*img, s.x, s.y);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[static_cast<std::size_t>(k)], s.rgb[static_cast<std::size_t>(k)], 40)
-        << s.x << "," << s.y;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(got[static_cast<std::size_t>(k)], s.rgb[static_cast<std::size_t>(k)], 40) << s.x << "," << s.y;
   }
   // The slur bows 24 points below its chord (at 720 from the top) in the middle: dark at 744,
   // white on the chord itself.
@@ -108,8 +108,8 @@ TEST(AnnotatedExport, MarksBecomePageContent) {
   ASSERT_NE(at, std::string::npos) << words.out;
   const auto tag = words.out.rfind("<word", at);
   float x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-  ASSERT_EQ(std::sscanf(words.out.c_str() + tag, "<word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\"", &x_min, &y_min,
-                        &x_max, &y_max),
+  ASSERT_EQ(std::sscanf(words.out.c_str() + tag, "<word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\"", &x_min,
+                        &y_min, &x_max, &y_max),
             4);
   EXPECT_NEAR(x_min, 60, 0.5);
   EXPECT_NEAR(x_max - x_min, helvetica_extent("Dolce", 20).width, 0.5);
@@ -151,8 +151,8 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   // zbarimg reads each code from a 300 dpi render.
   for (int page : {1, 2}) {
     auto img = dir / ("qr" + std::to_string(page) + ".png");
-    ASSERT_TRUE(run_tool({"mutool", "draw", "-q", "-r", "300", "-o", img.string(), out.string(), std::to_string(page)})
-                    .ok());
+    ASSERT_TRUE(
+        run_tool({"mutool", "draw", "-q", "-r", "300", "-o", img.string(), out.string(), std::to_string(page)}).ok());
     auto z = run_tool({"zbarimg", "-q", "--raw", img.string()});
     EXPECT_EQ(z.out, (page == 1 ? url : url + "/two") + "\n") << z.err;
   }
@@ -168,17 +168,17 @@ TEST(AnnotatedExport, TapeCoversMarksInCreationOrder) {
   sidecar::SidecarState s;
   s.strokes["s"] = model::StrokeData{"s", "", 0, {{0.0f, 0.5f}, {1.0f, 0.5f}}, {220, 0, 0, 255}, 10};
   // Graphite made first, white made later, overlapping in the middle; listed against their order.
-  s.masks["a"] = tape::MaskingTapeData{"a", "", 0, tape::MaskShape::Strip, {0.5f, 0.4f}, {0.3f, 0.6f},
-                                       tape::TapeStyle::White, std::nullopt, 2000};
-  s.masks["b"] = tape::MaskingTapeData{"b", "", 0, tape::MaskShape::Strip, {0.1f, 0.4f}, {0.4f, 0.6f},
-                                       tape::TapeStyle::Graphite, std::nullopt, 1000};
+  s.masks["a"] = tape::MaskingTapeData{
+      "a", "", 0, tape::MaskShape::Strip, {0.5f, 0.4f}, {0.3f, 0.6f}, tape::TapeStyle::White, std::nullopt, 2000};
+  s.masks["b"] = tape::MaskingTapeData{
+      "b", "", 0, tape::MaskShape::Strip, {0.1f, 0.4f}, {0.4f, 0.6f}, tape::TapeStyle::Graphite, std::nullopt, 1000};
   const auto out = dir / "tape.pdf";
   ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
   auto img = render(out, 1, 72, dir / "t.ppm");
   ASSERT_TRUE(img);
   const auto stroke = pixel(*img, 560, 400), graphite = pixel(*img, 120, 400), overlap = pixel(*img, 220, 400);
   EXPECT_GT(stroke[0], 180);
-  EXPECT_LT(stroke[1], 60);  // the stroke where no tape lies
+  EXPECT_LT(stroke[1], 60);                            // the stroke where no tape lies
   EXPECT_LT(std::abs(graphite[0] - graphite[1]), 30);  // grey, not red: the tape hides the stroke
   EXPECT_LT(graphite[0], 160);
   EXPECT_GT(overlap[0], 200);  // the newer white tape over the older graphite one
@@ -202,7 +202,8 @@ TEST(AnnotatedExport, TextHelveticaCannotShowIsEmbedded) {
   const auto text = run_tool({"pdftotext", out.string(), "-"}).out;
   EXPECT_NE(text.find("Andante"), std::string::npos) << text;
   // The Hebrew letters come back (readers may give them in either direction), not as "?".
-  for (const char* letter : {"\u05E9", "\u05DC", "\u05D5", "\u05DD"}) EXPECT_NE(text.find(letter), std::string::npos) << text;
+  for (const char* letter : {"\u05E9", "\u05DC", "\u05D5", "\u05DD"})
+    EXPECT_NE(text.find(letter), std::string::npos) << text;
   EXPECT_EQ(text.find("????"), std::string::npos);
 }
 
@@ -212,8 +213,8 @@ TEST(AnnotatedExport, FailuresLeaveNoFile) {
   const std::vector<uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'p', 'd', 'f'};
   EXPECT_FALSE(export_pdf_with_audio_qr(junk, {}, dir / "a.pdf", {}, default_qr_options(), 1));
   // A folder that does not exist.
-  EXPECT_FALSE(export_pdf_with_audio_qr(white_pages(1, 612, 792), {}, dir / "missing" / "b.pdf", {},
-                                        default_qr_options(), 1));
+  EXPECT_FALSE(
+      export_pdf_with_audio_qr(white_pages(1, 612, 792), {}, dir / "missing" / "b.pdf", {}, default_qr_options(), 1));
   std::size_t left = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path)) left += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(left, 0u);

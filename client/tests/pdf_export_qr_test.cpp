@@ -69,8 +69,8 @@ TEST(QrLayout, Spread) {
   EXPECT_EQ(spread({550, 550}, 36, 54, 600), (std::vector<float>{506, 560}));
   EXPECT_EQ(spread({-50}, 36, 54, 600), (std::vector<float>{4}));
   EXPECT_EQ(spread({}, 36, 54, 600), (std::vector<float>{}));
-  EXPECT_FALSE(spread({1}, 36, 54, 43));              // no room for even one block
-  EXPECT_FALSE(spread({0, 0, 0}, 36, 300, 600));      // two steps longer than the range
+  EXPECT_FALSE(spread({1}, 36, 54, 43));          // no room for even one block
+  EXPECT_FALSE(spread({0, 0, 0}, 36, 300, 600));  // two steps longer than the range
 }
 
 TEST(QrLayout, BottomGridAndSideFallback) {
@@ -83,11 +83,11 @@ TEST(QrLayout, BottomGridAndSideFallback) {
   EXPECT_FLOAT_EQ(grid.placements[11].x * 600, 4);
   EXPECT_FLOAT_EQ(grid.placements[11].y * 908, 800 + 5 + 54);
   // Without captions the pad is 9.
-  EXPECT_FLOAT_EQ(only_plan(600, 800, {pin("a", 0.5f, 0.25f)}, QrMarginSide::Bottom, false).placements[0].y * 854,
-                  809);
+  EXPECT_FLOAT_EQ(only_plan(600, 800, {pin("a", 0.5f, 0.25f)}, QrMarginSide::Bottom, false).placements[0].y * 854, 809);
   // 19 codes of 48-point steps need 864 points of a 800-point side: the page goes to the bottom.
   std::vector<QrPin> many;
-  for (int i = 0; i < 19; ++i) many.push_back(pin(std::string(1, static_cast<char>('a' + i)), 0.1f, 0.05f * static_cast<float>(i)));
+  for (int i = 0; i < 19; ++i)
+    many.push_back(pin(std::string(1, static_cast<char>('a' + i)), 0.1f, 0.05f * static_cast<float>(i)));
   EXPECT_EQ(only_plan(600, 800, many, QrMarginSide::Right).side, QrMarginSide::Bottom);
   many.pop_back();
   many.pop_back();
@@ -96,9 +96,9 @@ TEST(QrLayout, BottomGridAndSideFallback) {
 }
 
 TEST(QrLayout, SideOrderIsByHeightThenXThenId) {
-  const QrPagePlan plan = only_plan(
-      600, 800, {pin("c", 0.9f, 0.5f), pin("b", 0.1f, 0.5f), pin("a", 0.5f, 0.1f), pin("d", 0.1f, 0.5f)},
-      QrMarginSide::Right);
+  const QrPagePlan plan =
+      only_plan(600, 800, {pin("c", 0.9f, 0.5f), pin("b", 0.1f, 0.5f), pin("a", 0.5f, 0.1f), pin("d", 0.1f, 0.5f)},
+                QrMarginSide::Right);
   std::vector<std::string> order;
   for (const auto& p : plan.placements) order.push_back(p.audio_id);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "d", "c"}));
@@ -112,9 +112,14 @@ TEST(QrLayout, Captions) {
     const char* text;
   };
   const Case cases[] = {
-      {2, 65.4f, "P. 3 \u00B7 1:05"}, {2, 0.3f, "P. 3 \u00B7 0:01"}, {2, 3599.6f, "P. 3 \u00B7 60:00"},
-      {2, std::nullopt, "P. 3"},       {0, 0.0f, "P. 1"},             {0, -4.0f, "P. 1"},
-      {0, inf, "P. 1"},                {65535, 59.5f, "P. 65536 \u00B7 1:00"},
+      {2, 65.4f, "P. 3 \u00B7 1:05"},
+      {2, 0.3f, "P. 3 \u00B7 0:01"},
+      {2, 3599.6f, "P. 3 \u00B7 60:00"},
+      {2, std::nullopt, "P. 3"},
+      {0, 0.0f, "P. 1"},
+      {0, -4.0f, "P. 1"},
+      {0, inf, "P. 1"},
+      {65535, 59.5f, "P. 65536 \u00B7 1:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(timestamp_label(c.page, c.secs), c.text);
 }
@@ -140,8 +145,8 @@ TEST(QrCode, MatrixAndRuns) {
 }
 
 TEST(QrDrawing, OnlyWebLinksAndUnchangedCase) {
-  QrPagePlan plan = only_plan(600, 800, {pin("a", 0.5f, 0.2f), pin("b", 0.5f, 0.6f), pin("c", 0.5f, 0.9f)},
-                              QrMarginSide::Right);
+  QrPagePlan plan =
+      only_plan(600, 800, {pin("a", 0.5f, 0.2f), pin("b", 0.5f, 0.6f), pin("c", 0.5f, 0.9f)}, QrMarginSide::Right);
   plan.placements[0].url = "https://example.test/Case/Matters";
   plan.placements[1].url = "javascript:alert(1)";
   plan.placements[2].url = "HTTP://example.test/x";

@@ -76,7 +76,8 @@ TEST(PageMerge, MatchesQpdfPageSelection) {
     EXPECT_TRUE(run_tool({"qpdf", "--check", (dir / "ours.pdf").string()}).ok());
     EXPECT_EQ(run_tool({"qpdf", "--show-npages", (dir / "ours.pdf").string()}).out, std::to_string(c.count) + "\n");
     std::vector<std::string> argv{"qpdf", "--empty", "--pages"};
-    for (const auto& a : c.qpdf_pages) argv.push_back(a.find(".pdf") != std::string::npos ? (dir.path / a).string() : a);
+    for (const auto& a : c.qpdf_pages)
+      argv.push_back(a.find(".pdf") != std::string::npos ? (dir.path / a).string() : a);
     argv.push_back("--");
     argv.push_back((dir / "ref.pdf").string());
     ASSERT_TRUE(run_tool(argv).ok());

@@ -37,12 +37,12 @@ TEST(PageShiftRecord, Adoption) {
     ShiftAdoption want;
   };
   const Case cases[] = {
-      {"2:3", false, 1, 4, 20, {2, 7, true}},         // a newer shift moves the page down
-      {"2:3", false, 2, 4, 20, {2, 4, false}},        // the same record again moves nothing
-      {"2:3", true, 0, 4, 20, {2, 4, false}},         // joining after the shift only notes it
-      {"2:x", false, 1, 4, 20, {1, 4, false}},        // malformed: no record
+      {"2:3", false, 1, 4, 20, {2, 7, true}},           // a newer shift moves the page down
+      {"2:3", false, 2, 4, 20, {2, 4, false}},          // the same record again moves nothing
+      {"2:3", true, 0, 4, 20, {2, 4, false}},           // joining after the shift only notes it
+      {"2:x", false, 1, 4, 20, {1, 4, false}},          // malformed: no record
       {"3:70000", false, 2, 4, 100000, {3, 4, false}},  // beyond any insertion: ignored
-      {"3:10", false, 2, 8, 12, {3, 11, true}},       // the page stays inside the document
+      {"3:10", false, 2, 8, 12, {3, 11, true}},         // the page stays inside the document
   };
   for (const auto& c : cases) {
     const auto got = adopt_page_shift(parse_page_shift(c.record), c.first, c.last_seen, c.page, c.pages);

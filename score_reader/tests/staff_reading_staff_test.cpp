@@ -555,7 +555,7 @@ TEST(ReadingVoices, HarmonicsReadAtHalfTheirValue) {
   items[1].dur = F(1, 2);
   items[1].up = true;
   items[2] = items[0];
-  items[2].up.reset();  // without a stem it is not a harmonic to halve
+  items[2].up.reset();    // without a stem it is not a harmonic to halve
   Item mixed = items[0];  // a diamond and a plain head on one stem
   mixed.kind = notation::ChordItem{{0, 1}};
   items.push_back(mixed);

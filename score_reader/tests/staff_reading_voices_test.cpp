@@ -59,8 +59,6 @@ VoiceResult read(const Bar& b, std::optional<Frac> expected, bool short_bars = f
   return separate(CascadeInput{refs, expected, short_bars, &b.pitch, search, false, 10});
 }
 
-
-
 }  // namespace
 
 TEST(VoiceSeparation, OneVoiceAndItsLengthTest) {
@@ -73,14 +71,15 @@ TEST(VoiceSeparation, OneVoiceAndItsLengthTest) {
   };
   const Case cases[] = {
       {"a whole-bar rest fills the bar whatever its glyph", Bar().rest(50, F(1, 1), true), F(3, 4), false, F(3, 4)},
-      {"a whole-bar rest without a bar length lasts its own value", Bar().rest(50, F(1, 1), true), std::nullopt,
-       false, F(1, 1)},
+      {"a whole-bar rest without a bar length lasts its own value", Bar().rest(50, F(1, 1), true), std::nullopt, false,
+       F(1, 1)},
       {"a short bar with short bars allowed", Bar().chord(10, true, 60).chord(40, true, 62), F(1, 1), true, F(1, 2)},
       {"a short bar without", Bar().chord(10, true, 60).chord(40, true, 62), F(1, 1), false, std::nullopt},
       {"a long bar never", Bar().chord(10, true, 60, F(1, 2)).chord(40, true, 62, F(3, 4)), F(1, 1), true,
        std::nullopt},
-      {"a chord column of two values is no voice", Bar().chord(10, true, 60).chord(12, true, 64, F(1, 8)).chord(40, true, 62, F(3, 4)),
-       F(1, 1), false, std::nullopt},
+      {"a chord column of two values is no voice",
+       Bar().chord(10, true, 60).chord(12, true, 64, F(1, 8)).chord(40, true, 62, F(3, 4)), F(1, 1), false,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     VoiceResult r = read(c.bar, c.expected, c.short_bars);
@@ -201,8 +200,11 @@ TEST(VoiceSeparation, ThreeVoices) {
   auto half = [](Frac t) { return t == F(1, 2); };
   auto got = three_voices(refs, F(1, 2), half, b.pitch, 0, false, 5, false);
   ASSERT_EQ(got.size(), 1u);
-  std::vector<Ev> want{{53, F(1, 4), F(1, 4), 1}, {55, F(0, 1), F(1, 4), 1}, {67, F(0, 1), F(1, 2), 2},
-                       {77, F(1, 4), F(1, 4), 0}, {79, F(0, 1), F(1, 4), 0}};
+  std::vector<Ev> want{{53, F(1, 4), F(1, 4), 1},
+                       {55, F(0, 1), F(1, 4), 1},
+                       {67, F(0, 1), F(1, 2), 2},
+                       {77, F(1, 4), F(1, 4), 0},
+                       {79, F(0, 1), F(1, 4), 0}};
   EXPECT_EQ(events(got[0]), want);
   VoiceResult r = read(b, F(1, 2), false, false);
   ASSERT_TRUE(r.reading);
@@ -258,7 +260,10 @@ TEST(VoiceTimeline, ColumnsOnATimeLine) {
   const Case cases[] = {
       {"notes end before the bar does", Bar().chord(0, true, 72).chord(40, true, 74), 0},
       {"a note ends where no column starts",
-       Bar().chord(0, true, 72, F(3, 8)).chord(0, false, 48, F(1, 2)).chord(40, false, 50, F(1, 2))
+       Bar()
+           .chord(0, true, 72, F(3, 8))
+           .chord(0, false, 48, F(1, 2))
+           .chord(40, false, 50, F(1, 2))
            .chord(40, true, 74, F(5, 8)),
        0},
       {"a whole-bar rest in a later column", Bar().chord(0, true, 72, F(1, 1)).rest(60, F(1, 1), true), 0},
@@ -310,8 +315,7 @@ TEST(VoiceSeparation, ColumnVoiceSumsAndDots) {
   Bar half = Bar().chord(0, false, 48, F(1, 2));
   refs = half.refs();
   const DotCase dots[] = {{F(1, 2), F(3, 4), true}, {F(1, 2), F(7, 8), true}, {F(1, 2), F(1, 1), false}};
-  for (const DotCase& d : dots)
-    EXPECT_EQ(a_dot_short(refs, 1, d.onset, d.target), d.short_by_a_dot) << d.target.text();
+  for (const DotCase& d : dots) EXPECT_EQ(a_dot_short(refs, 1, d.onset, d.target), d.short_by_a_dot) << d.target.text();
   EXPECT_FALSE(a_dot_short(refs, 0, F(0, 1), F(1, 4)));
 }
 
@@ -385,7 +389,8 @@ TEST(VoiceSeparation, ThreeVoiceVariants) {
   // Seven candidate chords for the third voice are too many to try.
   Bar crowd;
   crowd.chord(0, true, 80, F(1, 1));
-  for (int k = 0; k < 7; ++k) crowd.chord(40 * float(k), false, uint8_t(50 + k), F(1, 8)).rest(40 * float(k) + 2, F(1, 4));
+  for (int k = 0; k < 7; ++k)
+    crowd.chord(40 * float(k), false, uint8_t(50 + k), F(1, 8)).rest(40 * float(k) + 2, F(1, 4));
   refs = crowd.refs();
   EXPECT_TRUE(three_voices(refs, F(1, 1), bar, crowd.pitch, 2, false, 5, false).empty());
 }

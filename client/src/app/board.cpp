@@ -115,9 +115,9 @@ void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   if (!b.turn_before_frame) b.turn_before_frame = b.turn;
   // The layout shown this frame; a change keeps the current page in view.
   const page_view::Effective shown = page_view::effective_view(b.page_view, room_view(app));
-  const canvas::BoardView view{shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage
-                                                                           : canvas::PageViewMode::Single,
-                               shown.cover};
+  const canvas::BoardView view{
+      shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
+      shown.cover};
   if (auto scroll = canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, false);
       scroll && b.pages.page_count() > 0 && !b.canvas.scroll_request)
     b.canvas.scroll_request = scroll;
@@ -196,8 +196,8 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       case shortcuts::Action::NextPage:
       case shortcuts::Action::PreviousPage:
         if (pages > 0) {
-          b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a == shortcuts::Action::NextPage,
-                                                        pages, b.view.mode, b.view.cover);
+          b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a == shortcuts::Action::NextPage, pages,
+                                                        b.view.mode, b.view.cover);
           f.request_repaint();
         }
         break;
@@ -216,30 +216,14 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         if (f.fullscreen()) f.set_fullscreen(false);
         f.request_repaint();
         break;
-      case shortcuts::Action::Save:
-        b.deferred_calls.emplace_back("save_annotations_action");
-        break;
-      case shortcuts::Action::SaveAs:
-        b.deferred_calls.emplace_back("save_annotations_action(save as)");
-        break;
-      case shortcuts::Action::ToggleTimeline:
-        b.deferred_calls.emplace_back("toggle_rehearsal_timeline");
-        break;
-      case shortcuts::Action::Transposition:
-        b.deferred_calls.emplace_back("refresh_transposition");
-        break;
-      case shortcuts::Action::ShareRoom:
-        b.deferred_calls.emplace_back("trigger_share_room");
-        break;
-      case shortcuts::Action::RequestPresent:
-        b.deferred_calls.emplace_back("trigger_request_present");
-        break;
-      case shortcuts::Action::CrownPresenter:
-        b.deferred_calls.emplace_back("crown_presenter");
-        break;
-      case shortcuts::Action::StandDown:
-        b.deferred_calls.emplace_back("stand_down_as_presenter");
-        break;
+      case shortcuts::Action::Save: b.deferred_calls.emplace_back("save_annotations_action"); break;
+      case shortcuts::Action::SaveAs: b.deferred_calls.emplace_back("save_annotations_action(save as)"); break;
+      case shortcuts::Action::ToggleTimeline: b.deferred_calls.emplace_back("toggle_rehearsal_timeline"); break;
+      case shortcuts::Action::Transposition: b.deferred_calls.emplace_back("refresh_transposition"); break;
+      case shortcuts::Action::ShareRoom: b.deferred_calls.emplace_back("trigger_share_room"); break;
+      case shortcuts::Action::RequestPresent: b.deferred_calls.emplace_back("trigger_request_present"); break;
+      case shortcuts::Action::CrownPresenter: b.deferred_calls.emplace_back("crown_presenter"); break;
+      case shortcuts::Action::StandDown: b.deferred_calls.emplace_back("stand_down_as_presenter"); break;
     }
   }
 }
@@ -280,8 +264,9 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!tick.rerender || !app.document->pdf_bytes) return;
   const canvas::RerenderPlan plan = canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known);
   platform::shell::RepaintHandle wake = f.repaint_handle();
-  canvas::start_page_load(b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
-                          plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
+  canvas::start_page_load(
+      b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+      plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
 }
 
 void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

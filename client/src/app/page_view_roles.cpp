@@ -21,13 +21,13 @@ Role page_view_role(const PageViewState& s, const RoomView& room) {
 
 Effective effective_view(const PageViewState& s, const RoomView& room) {
   switch (page_view_role(s, room)) {
-    case Role::Own:
-      return {s.own, s.cover_page};
+    case Role::Own: return {s.own, s.cover_page};
     case Role::Follower: {
       if (!room.active_presenter || !room.presenter_layout) return {PageViewMode::Single, s.cover_page};
       const PageLayout& l = *room.presenter_layout;
-      const PageViewMode m = l.is_book_mode ? PageViewMode::Book : l.is_two_page ? PageViewMode::TwoPage
-                                                                                 : PageViewMode::Single;
+      const PageViewMode m = l.is_book_mode  ? PageViewMode::Book
+                             : l.is_two_page ? PageViewMode::TwoPage
+                                             : PageViewMode::Single;
       return {m, l.two_page_cover};
     }
     case Role::Presenter:
@@ -52,18 +52,11 @@ bool choose_page_view_mode(PageViewState& s, const RoomView& room, PageViewMode 
 bool toggle_page_view_mode(PageViewState& s, const RoomView& room) {
   PageViewMode current = s.own;
   switch (page_view_role(s, room)) {
-    case Role::Own:
-      current = s.own;
-      break;
-    case Role::Presenter:
-      current = s.presenting_two_page ? PageViewMode::TwoPage : PageViewMode::Single;
-      break;
-    case Role::Follower:
-      current = effective_view(s, room).mode;
-      break;
+    case Role::Own: current = s.own; break;
+    case Role::Presenter: current = s.presenting_two_page ? PageViewMode::TwoPage : PageViewMode::Single; break;
+    case Role::Follower: current = effective_view(s, room).mode; break;
   }
-  return choose_page_view_mode(s, room, current != PageViewMode::Single ? PageViewMode::Single
-                                                                          : PageViewMode::TwoPage);
+  return choose_page_view_mode(s, room, current != PageViewMode::Single ? PageViewMode::Single : PageViewMode::TwoPage);
 }
 
 std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView& room, canvas::TwoPageGate gate,

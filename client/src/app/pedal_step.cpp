@@ -19,8 +19,7 @@ void turn_to(PedalPages& p, std::size_t target) {
 }  // namespace
 
 std::size_t pedal_page(const PedalPages& p) {
-  if (p.pedal_page && two_page(p) &&
-      canvas::dwell_page(*p.pedal_page, p.view) == canvas::dwell_page(p.current, p.view))
+  if (p.pedal_page && two_page(p) && canvas::dwell_page(*p.pedal_page, p.view) == canvas::dwell_page(p.current, p.view))
     return *p.pedal_page;
   return p.current;
 }
@@ -60,8 +59,7 @@ void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::
       break;
     }
     case PedalAction::ToggleMetronome:
-    case PedalAction::None:
-      return;
+    case PedalAction::None: return;
   }
   if (visual_feedback) p.flash = PedalFlash{now_ms, pedal_page(p), forward};
 }

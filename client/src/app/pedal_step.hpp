@@ -28,8 +28,8 @@ struct PedalPages {
   canvas::BoardView view;
   std::optional<std::size_t> pedal_page;  // the page of the spread the pedal points at
   std::optional<std::size_t> scroll_request;
-  bool page_turn = false;      // the last scroll request came from a page turn
-  float pending_scroll = 0;    // in visible heights of the board
+  bool page_turn = false;    // the last scroll request came from a page turn
+  float pending_scroll = 0;  // in visible heights of the board
   std::optional<PedalFlash> flash;
 };
 

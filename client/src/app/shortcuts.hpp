@@ -37,7 +37,7 @@ struct Gate {
   bool local_document = false;
   bool in_room = false;
   bool hosting = false;
-  bool presenting = false;      // this client is the active presenter
+  bool presenting = false;        // this client is the active presenter
   bool other_presenting = false;  // someone else is
   bool timeline_locked = false;
 };

@@ -47,8 +47,8 @@ void begin_document(PdfViewerApp& app, const fs::path& path) {
     if (state)
       sidecar::sync_to_doc(*state, *app.annotations->doc);
     else
-      show_toast(*app.board, fmt::format("The marks of {} could not be read: {}", path.filename().string(),
-                                         state.error()));
+      show_toast(*app.board,
+                 fmt::format("The marks of {} could not be read: {}", path.filename().string(), state.error()));
   }
   app.clear_annotation_undo();
   app.board->autosave = autosave::AutosaveState{};

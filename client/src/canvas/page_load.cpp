@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 namespace client::canvas {
 
 namespace {
@@ -106,8 +105,8 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
       load.started.reset();
       return fx;
     } else if (auto* error = std::get_if<pdf::Error>(&message)) {
-      failed(load, fx, fmt::format("PDF Load Error: {}", error->text), fmt::format("Failed to load PDF: {}", error->text),
-             error->text);
+      failed(load, fx, fmt::format("PDF Load Error: {}", error->text),
+             fmt::format("Failed to load PDF: {}", error->text), error->text);
       return fx;
     }
   }

@@ -28,9 +28,8 @@ float effective_ink_scale(float ink_scale) { return ink_scale > 0.1f ? ink_scale
 
 std::string barre_label_ascii_fallback(std::string_view label) {
   std::string s(label);
-  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"\u00BD", "1/2 "},
-                                 {"\u2153", "1/3 "},
-                                 {"\u2154", "2/3 "}}) {
+  for (const auto& [from, to] :
+       {std::pair<std::string_view, std::string_view>{"\u00BD", "1/2 "}, {"\u2153", "1/3 "}, {"\u2154", "2/3 "}}) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
       s.replace(at, from.size(), to);
   }

@@ -58,7 +58,7 @@ class PageContent {
   void begin(const Rgba& color, Paint paint, float stroke_width = 0);
   void end() { ops_ += "Q\n"; }
   void line_cap_round() { ops_ += "1 J 1 j\n"; }
-  void dash(float on, float off) ;
+  void dash(float on, float off);
   void move(Xy p);
   void line(Xy p);
   void curve(Xy c1, Xy c2, Xy p);

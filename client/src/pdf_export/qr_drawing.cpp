@@ -49,8 +49,8 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float
     out.begin(kDark, Paint::Fill);
     for (const QrRect& r : qr_dark_rects(*matrix)) {
       const float rh = m * static_cast<float>(r.h);
-      out.rect(left + m * static_cast<float>(r.x), top - m * static_cast<float>(r.y) - rh,
-               m * static_cast<float>(r.w), rh);
+      out.rect(left + m * static_cast<float>(r.x), top - m * static_cast<float>(r.y) - rh, m * static_cast<float>(r.w),
+               rh);
     }
     out.paint(Paint::Fill);
     out.end();

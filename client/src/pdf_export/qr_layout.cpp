@@ -77,8 +77,8 @@ std::optional<std::vector<float>> spread(const std::vector<float>& wanted, float
 }
 
 QrAudioPlacement placement(const QrPin& pin, float x, float y, float grown_width, float grown_height, float size) {
-  return QrAudioPlacement{pin.audio_id, timestamp_label(pin.page, pin.duration_secs), pin.url,
-                          x / grown_width, y / grown_height, size};
+  return QrAudioPlacement{
+      pin.audio_id, timestamp_label(pin.page, pin.duration_secs), pin.url, x / grown_width, y / grown_height, size};
 }
 
 std::string timestamp_label(uint16_t page, std::optional<float> duration_secs) {
@@ -88,8 +88,7 @@ std::string timestamp_label(uint16_t page, std::optional<float> duration_secs) {
   return fmt::format("P. {} \u00B7 {}:{:02}", number, secs / 60, secs % 60);
 }
 
-QrPagePlan layout_bottom(uint16_t page, float w, float h, const std::vector<QrPin>& pins, bool labels,
-                         float size) {
+QrPagePlan layout_bottom(uint16_t page, float w, float h, const std::vector<QrPin>& pins, bool labels, float size) {
   const float s = code_side(size), p = s + 18, lab = labels ? 8.0f : 0.0f;
   std::vector<float> wanted;
   for (const auto& pin : pins) wanted.push_back(pin.x * w - s / 2);
@@ -98,7 +97,8 @@ QrPagePlan layout_bottom(uint16_t page, float w, float h, const std::vector<QrPi
     for (float x : *xs) spots.emplace_back(x, 0);
   } else {
     const auto per_row = static_cast<std::size_t>(std::max(1.0f, std::floor((w - 8 - s) / p) + 1));
-    for (std::size_t i = 0; i < pins.size(); ++i) spots.emplace_back(4 + p * static_cast<float>(i % per_row), i / per_row);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+      spots.emplace_back(4 + p * static_cast<float>(i % per_row), i / per_row);
   }
   std::size_t rows = 0;
   for (const auto& s2 : spots) rows = std::max(rows, s2.second + 1);

@@ -23,8 +23,8 @@ std::pair<Key, std::vector<std::size_t>> signature(std::span<const Sign> signs) 
   if (kind != Accidental::Sharp && kind != Accidental::Flat) return {alter, glyphs};
   const int32_t* order = order_of(kind);
   std::size_t n = 0;
-  while (n < 7 && std::any_of(signs.begin(), signs.end(),
-                              [&](const Sign& s) { return s.kind == kind && s.letter == order[n]; }))
+  while (n < 7 &&
+         std::any_of(signs.begin(), signs.end(), [&](const Sign& s) { return s.kind == kind && s.letter == order[n]; }))
     ++n;
   for (std::size_t k = 0; k < n; ++k) alter[std::size_t(order[k])] = alteration(kind);
   for (const Sign& s : signs)
@@ -44,7 +44,8 @@ std::vector<std::size_t> read_changes(std::vector<KeyAt>& keys, std::span<const 
     const std::size_t g = run.size();
     if (!accidental_xs.empty()) {
       float lo = run.front().left - gap, hi = run.back().right + gap;
-      auto around = std::count_if(accidental_xs.begin(), accidental_xs.end(), [&](float x) { return x > lo && x < hi; });
+      auto around =
+          std::count_if(accidental_xs.begin(), accidental_xs.end(), [&](float x) { return x > lo && x < hi; });
       if (std::size_t(around) > g) continue;
     }
     Key old = key_at(keys, run.front().left);
@@ -82,8 +83,8 @@ std::vector<std::size_t> read_changes(std::vector<KeyAt>& keys, std::span<const 
       bool lowered = std::any_of(old.begin(), old.end(), [](int32_t a) { return a < 0; });
       if (k == g) {
         accepted = true, strict = false;
-      } else if (altered > 0 && ((run[k].kind == Accidental::Sharp && !raised) ||
-                                 (run[k].kind == Accidental::Flat && !lowered))) {
+      } else if (altered > 0 &&
+                 ((run[k].kind == Accidental::Sharp && !raised) || (run[k].kind == Accidental::Flat && !lowered))) {
         accepted = true, strict = false;
       }
     }

@@ -184,8 +184,10 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
         continue;
       }
       auto l = letter_of(a);
-      if (l) head_signs.push_back(Sign{i, *l, a.x, right_edge(a), a.symbol.accidental_kind(), true});
-      else out.used.push_back(i);  // beyond the staff or without a clef: no sign, and no note's either
+      if (l)
+        head_signs.push_back(Sign{i, *l, a.x, right_edge(a), a.symbol.accidental_kind(), true});
+      else
+        out.used.push_back(i);  // beyond the staff or without a clef: no sign, and no note's either
       continue;
     }
     loose.push_back(i);
@@ -209,14 +211,14 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
     float b0 = f.left;
     for (float b : bar_lines)
       if (b < a.x) b0 = std::max(b0, b);
-    bool opened = std::any_of(heads_and_rests.begin(), heads_and_rests.end(),
-                              [&](float x) { return x >= b0 && x < a.x; });
+    bool opened =
+        std::any_of(heads_and_rests.begin(), heads_and_rests.end(), [&](float x) { return x >= b0 && x < a.x; });
     if (opened) {
       float b1 = std::numeric_limits<float>::max();
       for (float b : bar_lines)
         if (b > a.x) b1 = std::min(b1, b);
-      bool after = std::any_of(heads_and_rests.begin(), heads_and_rests.end(),
-                               [&](float x) { return x > a.x && x < b1; });
+      bool after =
+          std::any_of(heads_and_rests.begin(), heads_and_rests.end(), [&](float x) { return x > a.x && x < b1; });
       bool neighbour = false;
       for (std::size_t m = 0; m < glyphs.size(); ++m)
         if (m != i && glyphs[m].symbol.is(SymbolKind::Accidental) && std::fabs(glyphs[m].x - a.x) < 2 * sp)
@@ -230,7 +232,8 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
     changes.push_back(Sign{i, *l, a.x, right_edge(a), a.symbol.accidental_kind(), standalone});
   }
   (void)item_xs;
-  std::stable_sort(changes.begin(), changes.end(), [](const Sign& a, const Sign& b) { return float_less(a.left, b.left); });
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const Sign& a, const Sign& b) { return float_less(a.left, b.left); });
   for (std::size_t g : read_changes(out.keys, changes, accidental_xs, sp)) taken[g] = true, out.used.push_back(g);
 
   // What is left is a sign over or under a note, or a stray.

@@ -81,8 +81,7 @@ bool coincides(const Entry& e, std::span<const Entry> others, float tol) {
 }
 
 // Entries of two voices that stand in one column must start together.
-bool columns_agree(Items a, std::span<const Entry> ea, Items b, std::span<const Entry> eb, float tol,
-                   bool skip_whole) {
+bool columns_agree(Items a, std::span<const Entry> ea, Items b, std::span<const Entry> eb, float tol, bool skip_whole) {
   for (std::size_t i = 0; i < a.size(); ++i)
     for (std::size_t j = 0; j < b.size(); ++j) {
       if (skip_whole && (a[i]->whole_rest() || b[j]->whole_rest())) continue;
@@ -101,8 +100,7 @@ std::vector<uint8_t> pitches_of(const Item& it, const PitchMap& pitch) {
 Accept length_test(std::optional<Frac> expected, bool short_bars) {
   return [expected, short_bars](Frac t) {
     if (!expected || t == *expected) return true;
-    return short_bars && t.num != 0 &&
-           uint64_t(t.num) * expected->den < uint64_t(expected->num) * t.den;
+    return short_bars && t.num != 0 && uint64_t(t.num) * expected->den < uint64_t(expected->num) * t.den;
   };
 }
 
@@ -217,8 +215,10 @@ std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstem
         bool fits = true;
         for (const Item* it : *from) {
           auto s = Frac::checked_add(sum, it->dur);
-          if (!s) fits = false;
-          else sum = *s;
+          if (!s)
+            fits = false;
+          else
+            sum = *s;
         }
         if (!fits) continue;
         whole = sum;
@@ -283,8 +283,8 @@ std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstem
       } else if (mode == 5) {
         float right = s.empty() ? 0 : s[0].x;
         for (const Entry& e : s) right = std::max(right, e.x);
-        bool goes_on = std::any_of(el.begin(), el.end(),
-                                   [&](const Entry& f) { return f.on == short_total && f.x > right + tol; });
+        bool goes_on =
+            std::any_of(el.begin(), el.end(), [&](const Entry& f) { return f.on == short_total && f.x > right + tol; });
         ok = !s.empty() && coincides(s[0], el, tol) && order_ok() && goes_on && !dot_short;
       } else {
         ok = std::all_of(s.begin(), s.end(), [&](const Entry& e) { return coincides(e, el, tol); }) &&
@@ -399,7 +399,8 @@ std::vector<Reading> three_voices(Items items, std::optional<Frac> expected, con
             ok = T1 == T0;
           }
         } else {
-          ok = !v[1][0]->is_chord() && std::any_of(v[1].begin(), v[1].end(), [](const Item* it) { return it->is_chord(); });
+          ok = !v[1][0]->is_chord() &&
+               std::any_of(v[1].begin(), v[1].end(), [](const Item* it) { return it->is_chord(); });
           const Entry* E = nullptr;
           if (ok) {
             const Entry& first = (*en[1])[0];
@@ -467,8 +468,13 @@ std::vector<Reading> three_voices(Items items, std::optional<Frac> expected, con
 }
 
 Search::Search(std::vector<const Item*> sorted, Frac expected_, std::size_t most, float tol)
-    : items(std::move(sorted)), expected(expected_), most_voices(most), near(tol), far(tol * 3.2f),
-      onset(items.size()), voice_of(items.size()) {}
+    : items(std::move(sorted)),
+      expected(expected_),
+      most_voices(most),
+      near(tol),
+      far(tol * 3.2f),
+      onset(items.size()),
+      voice_of(items.size()) {}
 
 void Search::go(std::size_t index) {
   ++steps;
@@ -622,9 +628,13 @@ void debug_items(Items items, std::optional<Frac> expected, const PitchMap& pitc
       kind = it->whole_rest() ? "rest whole" : "rest";
     }
     for (std::size_t h : it->heads())
-      if (auto p = pitch.find(h); p != pitch.end()) pitches += fmt::format("{}{}", pitches.empty() ? "" : ",", p->second);
+      if (auto p = pitch.find(h); p != pitch.end())
+        pitches += fmt::format("{}{}", pitches.empty() ? "" : ",", p->second);
     text += fmt::format("  item x {:.1f} dur {}/{} up {} {} [{}]\n", it->x, it->dur.num, it->dur.den,
-                        !it->up ? "none" : *it->up ? "up" : "down", kind, pitches);
+                        !it->up   ? "none"
+                        : *it->up ? "up"
+                                  : "down",
+                        kind, pitches);
   }
   text += expected ? fmt::format("  -- expected {}/{}\n", expected->num, expected->den) : "  -- expected none\n";
   std::fputs(text.c_str(), stderr);
@@ -760,8 +770,10 @@ std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float 
       onsets.push_back(on);
       for (const Item* it : groups[g]) {
         auto e = it->whole_rest() ? std::optional<Frac>(L) : Frac::checked_add(on, it->dur);
-        if (!e) ok = false;
-        else ends.push_back(*e);
+        if (!e)
+          ok = false;
+        else
+          ends.push_back(*e);
       }
     }
     if (!ok) continue;
