@@ -184,7 +184,7 @@ int run_under_xvfb(const char* self, const fs::path& dir) {
     fs::remove(marker);
     const std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
     const auto inner = test_support::run_tool(
-        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24", self, "--inside", dir.string()});
+        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24 -noreset", self, "--inside", dir.string()});
     std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
     std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
     if (fs::exists(marker)) return inner.status == 0 ? 0 : 1;

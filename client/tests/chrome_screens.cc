@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::filesystem::remove(marker);
     const std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
-    const auto inner = test_support::run_tool({"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24", argv[0],
+    const auto inner = test_support::run_tool({"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24 -noreset", argv[0],
                                                "--inside", refs.string(), marker.string()});
     std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
     std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);

@@ -50,7 +50,7 @@ def main():
         if not shutil.which("xvfb-run"):
             print("xvfb-run is missing")
             return 77
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", sys.executable] + sys.argv)
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -noreset", sys.executable] + sys.argv)
     binary, score = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
         home = os.path.join(tmp, "home")

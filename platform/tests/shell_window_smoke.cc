@@ -330,10 +330,11 @@ int run_under_xvfb(const char* self) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::filesystem::remove(marker);
     // xvfb-run -a takes the first free display number from -n on; numbers of our own keep runs
-    // started at the same moment apart.
+    // started at the same moment apart. -noreset: the server must not reset itself when the last
+    // window of one run closes, or the next window's connection fails while it does.
     std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
     const auto inner = test_support::run_tool(
-        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24", self, "--inside", marker.string()});
+        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24 -noreset", self, "--inside", marker.string()});
     std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
     std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
     int rc = inner.status >= 0 && inner.status < 128 ? inner.status : 1;
