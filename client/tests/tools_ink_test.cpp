@@ -24,6 +24,7 @@ struct Harness {
   InkTarget target{doc, state};
   ToolType tool = ToolType::Pen;
   bool shift = false;
+  double now = 0;  // the toolkit's clock for the next frame
 
   explicit Harness(bool in_room = false) {
     target.in_room = in_room;
@@ -43,6 +44,7 @@ struct Harness {
     in.visible_rect = in.page_rect;
     in.page = 0;
     in.shift = shift;
+    in.now_s = now;
     return in;
   }
   void frame(PageResponse r) { page_ink(tool, input(r), ink, target); }
@@ -271,6 +273,121 @@ TEST(Ink, YjsPeerSeesLiveStrokeFinalStrokeAndUndo) {
   EXPECT_EQ(sizes[2] - sizes[1], 8);
   EXPECT_EQ(lines[4], "stroke-1:" + std::to_string(sizes[2]));  // the final stroke
   EXPECT_EQ(lines[5], "-");                                     // one undo removes it
+}
+
+// A Magic Pen gesture with the clock running: a wobbly, nearly level line drawn at 100 points a
+// second from (100, 100) to (400, 100), in page-local screen points.
+struct TimedGesture {
+  Harness& h;
+  Vec2 from{100, 100};
+  static Vec2 abs(Vec2 p) { return {p[0] + 50, p[1] + 20}; }
+  void frame(Vec2 at, bool start = false, bool stop = false) {
+    PageResponse r;
+    r.drag_started = start;
+    r.dragged = !start && !stop;
+    r.drag_stopped = stop;
+    r.press_origin = abs(from);
+    r.interact_pos = abs(at);
+    h.frame(r);
+  }
+  void draw() {
+    h.now = 1.0;
+    frame(from, true);
+    for (int i = 1; i <= 30; ++i) {
+      h.now += 0.1;
+      frame({from[0] + 10.0f * i, from[1] + (i % 2 ? 3.0f : -3.0f)});
+    }
+  }
+  // Frames at the pen's last place until `seconds` have passed.
+  void rest(Vec2 at, double seconds) {
+    for (double end = h.now + seconds; h.now < end;) {
+      h.now += 0.05;
+      frame(at);
+    }
+  }
+};
+
+TEST(InkMagicPen, HoldPreviewsTheShapeMovingOnRestoresAndTheStoredStrokeIsTheShape) {
+  Harness h;
+  h.tool = ToolType::MagicPen;
+  h.target.smart_ink = shared::smart_ink::SmartInkSettings::with_hold_ms(false, true, 160);
+  TimedGesture g{h};
+  g.draw();
+  const Vec2 end{400, 97};
+  ASSERT_TRUE(h.ink.stroke && h.ink.smart);
+  EXPECT_EQ(h.ink.stroke->points.size(), 31u);
+  g.rest(end, 0.05);  // shorter than the hold: still the raw ink
+  EXPECT_EQ(h.ink.stroke->points.size(), 31u);
+  g.rest(end, 0.2);
+  ASSERT_EQ(h.ink.stroke->points.size(), 2u);
+  EXPECT_NEAR(h.ink.stroke->points[1][1], h.ink.stroke->points[0][1], 1e-6f);
+
+  // Moving on brings the raw points back, plus the new one.
+  g.frame({430, 97});
+  EXPECT_FALSE(h.ink.smart->previewing);
+  ASSERT_EQ(h.ink.stroke->points.size(), 32u);
+  EXPECT_FLOAT_EQ(h.ink.stroke->points[5][1], 103.0f / 800.0f);
+
+  g.rest({430, 97}, 0.3);
+  g.frame({430, 97}, false, true);
+  EXPECT_FALSE(h.ink.smart);
+  const auto s = h.stored();
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_EQ(s[0].points.size(), 2u);
+  EXPECT_NEAR(s[0].points[0][0], 100.0f / 1000, 1e-5f);
+  EXPECT_NEAR(s[0].points[0][1], 100.0f / 800, 1e-5f);
+  EXPECT_NEAR(s[0].points[1][1], s[0].points[0][1], 1e-6f);
+  EXPECT_GT(s[0].points[1][0], 0.4f);
+}
+
+TEST(InkMagicPen, SettingsDecideWhatAFinishedStrokeKeeps) {
+  struct Case {
+    ToolType tool;
+    bool smoothing, snapping, straight;
+    const char* keeps;  // "raw", "shape" or "smoothed"
+  };
+  for (const auto& c : std::vector<Case>{{ToolType::MagicPen, false, false, false, "raw"},
+                                         {ToolType::MagicPen, false, true, false, "shape"},
+                                         {ToolType::MagicPen, true, false, false, "smoothed"},
+                                         {ToolType::MagicPen, true, true, true, "straight"},
+                                         {ToolType::Pen, true, true, false, "raw"}}) {
+    SCOPED_TRACE(::testing::Message() << tool_name(c.tool) << " smoothing " << c.smoothing << " snapping " << c.snapping
+                                      << " straight " << c.straight);
+    Harness h;
+    h.tool = c.tool;
+    h.ink.straight_magic_pen = c.straight;
+    h.target.smart_ink = shared::smart_ink::SmartInkSettings::with_hold_ms(c.smoothing, c.snapping, 220);
+    TimedGesture g{h};
+    g.draw();
+    EXPECT_EQ(h.ink.smart.has_value(), c.tool == ToolType::MagicPen && !c.straight);
+    g.rest({400, 97}, 0.4);
+    g.frame({400, 97}, false, true);
+    const auto s = h.stored();
+    ASSERT_EQ(s.size(), 1u);
+    const auto& pts = s[0].points;
+    const std::string keeps = c.keeps;
+    if (keeps == "raw") {
+      ASSERT_EQ(pts.size(), 31u);
+      for (int i = 1; i <= 30; ++i) EXPECT_NEAR(pts[i][1] * 800, 100.0f + (i % 2 ? 3.0f : -3.0f), 1e-3f);
+    } else if (keeps == "shape" || keeps == "straight") {
+      ASSERT_EQ(pts.size(), 2u);
+      EXPECT_NEAR(pts[1][0] * 1000, 400.0f, keeps == "shape" ? 5.0f : 1e-3f);
+    } else {
+      // Smoothed: a different polyline along the same path, with the wobble reduced.
+      ASSERT_GT(pts.size(), 2u);
+      EXPECT_NE(pts.size(), 31u);
+      // The raw ink strays 3 points from the line everywhere but its start.
+      float worst = 0, sum = 0;
+      for (const auto& p : pts) {
+        worst = std::max(worst, std::abs(p[1] * 800 - 100.0f));
+        sum += std::abs(p[1] * 800 - 100.0f);
+      }
+      EXPECT_LE(worst, 3.0f + 1e-3f);
+      EXPECT_LT(sum / pts.size(), 2.0f) << "mean " << sum / pts.size();
+      EXPECT_NEAR(pts.front()[0] * 1000, 100.0f, 1.0f);
+      EXPECT_NEAR(pts.back()[0] * 1000, 400.0f, 1.0f);
+    }
+  }
 }
 
 }  // namespace

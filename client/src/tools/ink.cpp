@@ -53,7 +53,49 @@ InkStyle style_for(ToolType tool, const InkTarget& t) {
 
 float screen_distance(Vec2 a, Vec2 b, float w, float h) { return std::hypot((a[0] - b[0]) * w, (a[1] - b[1]) * h); }
 
+float positive_or_one(float v) { return v > 0 ? v : 1; }
+
+std::vector<Vec2> to_normalised(const shared::smart_ink::Points& pts, float w, float h) {
+  const float sw = positive_or_one(w), sh = positive_or_one(h);
+  std::vector<Vec2> out;
+  out.reserve(pts.size());
+  for (const auto& p : pts) out.push_back({p[0] / sw, p[1] / sh});
+  return out;
+}
+
+// The points a finished Magic Pen stroke keeps: the recognised shape when snapping is on, else
+// the smoothed line when smoothing is on, else the raw points.
+std::vector<Vec2> finish_smart(SmartInkStroke& smart, const shared::smart_ink::SmartInkSettings& settings, double now,
+                               float w, float h) {
+  const auto shape = smart.engine.end(std::nullopt, now);
+  shared::smart_ink::Points local;
+  local.reserve(smart.raw.size());
+  for (const auto& p : smart.raw) local.push_back({p[0] * w, p[1] * h});
+  const auto result = shared::smart_ink::process(local, true, false, shape, settings);
+  if (result == local) return smart.raw;
+  return to_normalised(result, w, h);
+}
+
 }  // namespace
+
+void SmartInkStroke::track(Vec2 local, Vec2 normalised, double t) {
+  raw.push_back(normalised);
+  engine.move_to(local, t);
+}
+
+bool SmartInkStroke::sync_preview(model::StrokeData& stroke, float w, float h) {
+  const auto& shape = engine.shape();
+  if (!shape) {
+    if (!previewing) return false;
+    stroke.points = raw;
+    previewing = false;
+    return true;
+  }
+  if (previewing) return false;
+  stroke.points = to_normalised(shape->points(), w, h);
+  previewing = true;
+  return true;
+}
 
 bool InkState::straight(ToolType tool) const {
   switch (tool) {
@@ -95,7 +137,16 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     s.page_index = in.page;
     s.color = style.color;
     s.thickness = style.thickness;
-    if (auto p = in.press_point()) s.points.push_back(in.normalise(*p));
+    if (auto p = in.press_point()) {
+      const Vec2 first = in.normalise(*p);
+      s.points.push_back(first);
+      ink.smart.reset();
+      if (tool == ToolType::MagicPen && !ink.straight(tool)) {
+        ink.smart.emplace(t.smart_ink);
+        ink.smart->engine.begin({(*p)[0] - in.page_rect.x, (*p)[1] - in.page_rect.y}, in.now_s);
+        ink.smart->raw = {first};
+      }
+    }
     ink.stroke = std::move(s);
   }
   // Grow.
@@ -104,9 +155,16 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     const Vec2 p = in.normalise(*r.interact_pos);
     bool changed = false;
     if (!ink.straight(tool)) {
-      if (s.points.empty() || screen_distance(s.points.back(), p, w, h) >= 2.0f) {
-        s.points.push_back(p);
-        changed = true;
+      const auto& ref = ink.smart ? ink.smart->raw : s.points;
+      if (ref.empty() || screen_distance(ref.back(), p, w, h) >= 2.0f) {
+        if (ink.smart) {
+          const Vec2 local{(*r.interact_pos)[0] - in.page_rect.x, (*r.interact_pos)[1] - in.page_rect.y};
+          ink.smart->track(local, p, in.now_s);
+        }
+        if (!ink.smart || !ink.smart->previewing) {
+          s.points.push_back(p);
+          changed = true;
+        }
       }
     } else {
       if (s.points.empty()) {
@@ -124,10 +182,21 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
       mark_changed(t);
     }
   }
+  // Hold watch: a pen resting at the end of a Magic Pen stroke shows the recognised shape.
+  if (r.dragged && ink.stroke && ink.smart && ink.stroke->page_index == in.page) {
+    (void)ink.smart->engine.tick(in.now_s);
+    if (ink.smart->sync_preview(*ink.stroke, w, h) && t.in_room) {
+      write_stroke(t, *ink.stroke, true);
+      mark_changed(t);
+    }
+  }
   // Finish.
   if (r.drag_stopped && ink.stroke) {
     model::StrokeData s = std::move(*ink.stroke);
     ink.stroke.reset();
+    std::optional<SmartInkStroke> smart = std::move(ink.smart);
+    ink.smart.reset();
+    if (smart && s.page_index == in.page) s.points = finish_smart(*smart, t.smart_ink, in.now_s, w, h);
     if (s.page_index != in.page) {
       // Dropped; a room must not keep its live copy as a ghost.
       if (t.in_room) {

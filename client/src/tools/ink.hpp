@@ -2,11 +2,14 @@
 // Freehand ink with the Pen, the Highlighter and the Magic Pen: a stroke starts with a drag,
 // grows by points at least 2 screen points apart (or rules a straight line, snapped to 45° with
 // Shift), is shown live to a room under the "live_draw" origin, and is stored when the drag ends
-// in one ordinary (undoable) transaction. A click with the Pen leaves a dot.
+// in one ordinary (undoable) transaction. A click with the Pen leaves a dot. The Magic Pen's
+// strokes also go through smart ink: held still at the end they preview and store a recognised
+// shape, and a stroke not snapped can be smoothed.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -14,6 +17,7 @@
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/smart_ink/smart_ink.hpp"
 
 namespace client::tools {
 
@@ -26,9 +30,25 @@ struct InkStyle {
   float thickness = 2.0f;
 };
 
+// The smart-ink side of a Magic Pen stroke being drawn. The engine works in page-local screen
+// points on the toolkit's clock; the raw points are every normalised point of the drag, kept
+// while a recognised shape is shown in their place.
+struct SmartInkStroke {
+  shared::smart_ink::DrawAndHoldEngine engine;
+  std::vector<Vec2> raw;
+  bool previewing = false;
+
+  explicit SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings) : engine(settings) {}
+  void track(Vec2 local, Vec2 normalised, double t);
+  // Shows the recognised shape in the stroke, or the raw points again once it is gone; true when
+  // the stroke's points changed. Sizes not above 0 count as 1.
+  bool sync_preview(model::StrokeData& stroke, float w, float h);
+};
+
 // What the ink tools keep between frames.
 struct InkState {
   std::optional<model::StrokeData> stroke;  // the stroke being drawn
+  std::optional<SmartInkStroke> smart;      // with a freehand Magic Pen stroke
   std::optional<std::string> last_placed;   // the id of the last stored stroke
   bool straight_pen = false;
   bool straight_highlighter = false;
@@ -44,6 +64,8 @@ struct InkTarget {
   std::string local_user;
   InkStyle pen;
   InkStyle highlighter;
+  // The Magic Pen's smoothing, shape snapping and hold time (both off by default).
+  shared::smart_ink::SmartInkSettings smart_ink;
   bool tools_locked = false;    // the rehearsal timeline is open
   bool* doc_changed = nullptr;  // set after a room write
   std::optional<SelectedItem>* selection = nullptr;
