@@ -71,8 +71,10 @@ TEST(NetThread, ReconnectsResendingTheFirstMessageAndKeepsWhatFailed) {
   net.tx.send(rm::SyncUpdate{"HOST01", {9}});  // made while the connection is down
   ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 2; }));
   ASSERT_TRUE(eventually([&] { return of_kind<rm::SyncUpdate>(server.received()).size() == 1; }));
+  // Both messages of the second connection are awaited: the server records messages as its
+  // sessions read them, not in one step with the connection count.
+  ASSERT_TRUE(eventually([&] { return of_kind<rm::InitRoom>(server.received()).size() == 2; }));
   const auto inits = of_kind<rm::InitRoom>(server.received());
-  ASSERT_EQ(inits.size(), 2u);
   EXPECT_EQ(inits[1].pdf_bytes, (rm::Bytes{1, 2})) << "the whole first message goes again";
   EXPECT_EQ(server.targets().at(1), "") << "a host does not ask for deferred markups";
 }
