@@ -25,8 +25,6 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   std::vector<ChordAction> actions = frame_stage_chords(chords.input, ctx);
   for (ChordAction a : board_stage_chords(chords.input, ctx)) actions.push_back(a);
   for (ChordAction a : side_chords(chords.input, ctx)) actions.push_back(a);
-  const float zoom = app.document ? app.document->zoom_factor : 1.0f;
-  if (auto z = zoom_chords(chords.input, zoom)) app.chrome->pending_zoom = z;
   // The board's shortcut step reads the same key events after this (page keys, page view, full
   // screen, zoom), so they stay in the list.
   for (ChordAction a : actions) app.chrome->pending_actions.push_back(a);
@@ -195,7 +193,6 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     }
   }
   s.pending_actions.clear();
-  s.pending_zoom.reset();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
   if (auto message = generic_toast_frame(s.toast, now)) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;

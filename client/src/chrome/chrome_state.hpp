@@ -23,7 +23,6 @@ struct ChromeState {
   ScrollDim dim;
   PendingToast toast;
   std::vector<ChordAction> pending_actions;  // from this frame's keys, applied by the frame step
-  std::optional<float> pending_zoom;
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;
   std::optional<std::size_t> open_flyout;
