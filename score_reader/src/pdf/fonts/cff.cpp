@@ -148,7 +148,11 @@ std::optional<uint32_t> offset_of(const Dict& d, uint32_t op) {
 
 std::vector<Range> private_subrs(Bytes b, const Dict& top) {
   const auto* pv = lookup(top, 18);
-  if (!pv || pv->size() < 2 || (*pv)[0] < 0 || (*pv)[1] < 0) return {};
+  if (!pv || pv->size() < 2) return {};
+  // A size or offset beyond the file (or not a number at all) is refused before it is turned
+  // into an integer: a hostile font may store any real there.
+  const double n = double(b.n);
+  if (!((*pv)[0] >= 0 && (*pv)[0] <= n && (*pv)[1] >= 0 && (*pv)[1] <= n)) return {};
   uint64_t size = uint64_t((*pv)[0]), off = uint64_t((*pv)[1]);
   if (off > b.n || size > b.n - off) return {};
   Dict priv = read_dict(b.sub(size_t(off), size_t(size)));
