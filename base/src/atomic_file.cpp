@@ -210,14 +210,21 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
     const int e = errno;
     return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), true);
   }
+  // The lock must outlast the temporary's name: between closing it and renaming it, another save
+  // of the same file would take an unlocked temporary for a killed save's leftover and remove it.
+  // A second descriptor of the same open file keeps the lock while the first reports its errors.
+  const int held = ::dup(fd);
   if (::close(fd) != 0) {
     const int e = errno;
+    if (held >= 0) ::close(held);
     return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), false);
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int e = errno;
+    if (held >= 0) ::close(held);
     return fail(err(fmt::format("Could not replace {}: {}.", target.string(), error_text(e))), false);
   }
+  if (held >= 0) ::close(held);
   sync_directory(dir);
   return ok();
 }
