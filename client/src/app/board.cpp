@@ -290,6 +290,8 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.doc = app.annotations->doc.get();
   in.seams = &seams;
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                         canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
 }
 
