@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -44,6 +45,30 @@ TEST(ChromeInApp, ChordsOfTheWindowAct) {
 
   h.tap_key(sh::Key::Q, ctrl());
   EXPECT_TRUE(h.run_frame(app).close_requested);
+}
+
+// A toast the board's steps posted shows for three seconds from the frame that took it; a second
+// one posted later takes its place.
+TEST(ChromeInApp, BoardToastsShowForThreeSeconds) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  h.run_frame(app);
+  EXPECT_FALSE(app.chrome->toast.message);
+  app::show_toast(*app.board, "Failed to load PDF: broken");
+  h.run_frame(app);
+  ASSERT_TRUE(app.chrome->toast.message);
+  EXPECT_EQ(*app.chrome->toast.message, "Failed to load PDF: broken");
+  h.advance(std::chrono::milliseconds(2900));
+  h.run_frame(app);
+  EXPECT_TRUE(app.chrome->toast.message) << "still within three seconds";
+  app::show_toast(*app.board, "second");
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->toast.message.value_or(""), "second");
+  h.advance(std::chrono::milliseconds(3100));
+  h.run_frame(app);
+  EXPECT_FALSE(app.chrome->toast.message) << "gone once three seconds have passed";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
@@ -194,6 +195,15 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
+  // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
+  // three seconds from this frame.
+  const auto& posted = app.board->toasts;
+  if (posted.size() < s.board_toasts_seen) s.board_toasts_seen = 0;
+  if (posted.size() > s.board_toasts_seen) {
+    s.toast.message = posted.back();
+    s.toast.posted_at = now;
+    s.board_toasts_seen = posted.size();
+  }
   if (auto message = generic_toast_frame(s.toast, now)) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     show_generic_toast(*message, {size.x, size.y}, theme::active_theme());
