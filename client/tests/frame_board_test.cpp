@@ -217,7 +217,9 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     h.run_frame(*app);
-    app->chrome->current_tool = tools::ToolType::Pen;
+    h.tap_key(sh::Key::P);  // the pen's key
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
     auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
 
     // Pressed and moved, not yet released: the stroke is painted but not stored.
@@ -264,7 +266,9 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     EXPECT_EQ(on_page_1, 1u);
 
     // The eraser dragged across the first stroke removes it and nothing else.
-    app->chrome->current_tool = tools::ToolType::Eraser;
+    h.tap_key(sh::Key::E);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
     drag_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.1f), on_page(*app, 0, 0.4f, 0.6f), 20);
     stored = strokes();
     ASSERT_EQ(stored.size(), 1u);

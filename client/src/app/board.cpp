@@ -9,6 +9,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/shortcuts.hpp"
+#include "client/src/app/tool_keys.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -226,6 +228,19 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       case shortcuts::Action::StandDown: b.deferred_calls.emplace_back("stand_down_as_presenter"); break;
     }
   }
+  // The tool keys, over the presses the shortcuts left.
+  if (std::holds_alternative<mode::Dashboard>(app.mode)) return;
+  tool_keys::Gate tools_gate;
+  tools_gate.text_entry_active = gate.text_entry_active;
+  tools_gate.has_pages = pages > 0;
+  const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);
+  if (keyed.changed) {
+    app.chrome->current_tool = keyed.tool;
+    f.request_repaint();
+  }
+  if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
+  if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
+  if (keyed.delete_selected) b.deferred_calls.emplace_back("delete_selected_markup");
 }
 
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
