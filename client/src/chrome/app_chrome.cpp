@@ -7,6 +7,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/room_session.hpp"
 
 #include <chrono>
 #include "client/src/ui/rails.hpp"
@@ -195,6 +196,15 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
+  // The room's connection is down: a banner says so until it is back.
+  if (std::holds_alternative<app::mode::Room>(app.mode)) {
+    const auto& link = app.room->link;
+    if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      show_disconnected_banner(s.registry, {size.x, size.y});
+      f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kDisconnectedRecheck * 1000)));
+    }
+  }
   // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
   // three seconds from this frame.
   const auto& posted = app.board->toasts;
