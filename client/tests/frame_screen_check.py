@@ -63,15 +63,17 @@ def main():
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shot_png = os.path.join(tmp, "shot.png")
         try:
-            # The page arrives from a worker; read the screen until its ink shows (at most 30 s).
+            # The page arrives from a worker; read the screen until its ink shows and two readings
+            # a second apart agree, so that nothing is still being drawn (at most 30 s).
             deadline = time.monotonic() + 30
             shot = None
             while time.monotonic() < deadline:
                 time.sleep(1)
                 subprocess.run(["import", "-window", "root", shot_png], check=True)
                 to_ppm(shot_png, os.path.join(tmp, "shot.ppm"))
-                shot = read_ppm(os.path.join(tmp, "shot.ppm"))
-                if sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50:
+                previous, shot = shot, read_ppm(os.path.join(tmp, "shot.ppm"))
+                inked = sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50
+                if inked and previous is not None and previous[2] == shot[2]:
                     break
         finally:
             app.terminate()
