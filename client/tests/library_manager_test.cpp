@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/src/library/manager.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
@@ -252,7 +253,7 @@ TEST_F(LibraryManagerTest, SampleSeeding) {
   b.instrument = "Guitar";
   std::string pb = pdf("sample b");
   b.pdf.assign(pb.begin(), pb.end());
-  services.samples = {a, b};
+  services.samples = std::vector<EmbeddedSample>{a, b};
   auto m = open();
   ASSERT_TRUE(m.seed_samples_if_new());
   ASSERT_EQ(m.manifest().scores.size(), 2u);
@@ -319,4 +320,75 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
                                             manifest_file().string()});
   ASSERT_TRUE(read.ok()) << read.err;
   EXPECT_EQ(read.out, "10002 ['version', 'user_key', 'libraries'] ['id', 'file_path']\n");
+}
+
+// A save that fails at a change of user loses nothing: the old library is reported, kept dirty
+// in memory, written once the disk takes it again, and comes back as it was when that user returns.
+TEST_F(LibraryManagerTest, FailedSaveAtAChangeOfUserKeepsTheOldLibrary) {
+  auto m = open();
+  m.create_library("Jazz");
+  write(root / "libraries", "a file where the folder should be");
+  ASSERT_TRUE(m.switch_user(std::string("ana@example.com")));
+  auto r = m.poll();
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_TRUE(r.errors[0].starts_with("saving the library: ")) << r.errors[0];
+  EXPECT_EQ(m.manifest().libraries.size(), 1u);
+
+  // Back to the first user before the disk is fixed: the unsaved change is still there.
+  ASSERT_TRUE(m.switch_user(std::nullopt));
+  EXPECT_EQ(m.manifest().libraries.size(), 2u);
+  EXPECT_TRUE(m.dirty());
+
+  // Away again, then the disk is fixed: a later poll writes the kept library.
+  ASSERT_TRUE(m.switch_user(std::string("ana@example.com")));
+  EXPECT_FALSE(m.poll().errors.empty());  // the disk still refuses
+  fs::remove(root / "libraries");
+  clock += std::chrono::seconds(2);
+  auto later = m.poll();
+  EXPECT_TRUE(later.errors.empty()) << later.errors[0];
+  auto back = LibraryStorage{root}.load("local_default");
+  EXPECT_FALSE(back.problem);
+  EXPECT_EQ(back.manifest.libraries.size(), 2u);
+}
+
+// The built-in samples: three engraved PDFs with the page counts pdfinfo finds, each with a
+// sidecar that carries the same PDF and one marking, seeded as three sample records.
+TEST_F(LibraryManagerTest, BuiltInSamples) {
+  auto table = sample_table();
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].bundle_key, "gymnopedie_no1");
+  EXPECT_EQ(table[1].bundle_key, "capricho_arabe");
+  EXPECT_EQ(table[2].tags(), (std::vector<std::string>{"Sample", "Strings"}));
+  for (const auto& spec : table) {
+    auto [pdf, sidecar] = sample_files(spec.bundle_key);
+    fs::path file = root / spec.file_name;
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+    const auto info = test_support::run_tool({"pdfinfo", file.string()});
+    ASSERT_TRUE(info.ok()) << "pdfinfo is needed (run scripts/install-deps): " << info.err;
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(spec.page_count) + "\n"), std::string::npos)
+        << spec.bundle_key << "\n"
+        << info.out;
+    auto state = client::sidecar::decode_sidecar(sidecar);
+    ASSERT_TRUE(state) << state.error();
+    EXPECT_EQ(state->embedded_pdf, pdf);
+    EXPECT_EQ(state->texts.size(), 1u);
+  }
+  EXPECT_DEATH(sample_files("no_such_sample"), "no built-in sample");
+
+  auto m = open();
+  ASSERT_TRUE(m.seed_samples_if_new());
+  ASSERT_EQ(m.manifest().scores.size(), 3u);
+  std::vector<std::string> titles, instruments;
+  for (const auto& s : m.manifest().scores) {
+    titles.push_back(s.title);
+    instruments.push_back(s.tags.at(1));
+    EXPECT_TRUE(fs::exists(fs::path(s.file_path).replace_extension("zorv")));
+    auto digest = lib::sha256_file(s.file_path);
+    ASSERT_TRUE(digest) << digest.error();
+    EXPECT_EQ(*digest, s.sha256_hash);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Gymnopédie No. 1", "Capricho Árabe",
+                                              "Preludio from Partita No. 3, BWV 1006"}));
+  EXPECT_EQ(instruments, (std::vector<std::string>{"Piano", "Guitar", "Strings"}));
+  EXPECT_EQ(m.manifest().scores[1].page_count, 4u);
 }

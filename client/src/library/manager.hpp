@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/library/pdf_text.hpp"
+#include "client/src/library/samples.hpp"
 #include "client/src/library/storage.hpp"
 #include "client/src/library/worker.hpp"
 #include "shared/src/library/folder_tree.hpp"
@@ -27,31 +28,13 @@ struct PollReport {
   bool operator==(const PollReport&) const = default;
 };
 
-// One built-in sample score as the program carries it.
-struct EmbeddedSample {
-  std::string file_name;  // "<key>.pdf"
-  std::string title, composer, key_signature, credit;
-  std::string instrument;  // "Piano", "Guitar", "Strings" or "Voice"
-  uint64_t page_count = 0;
-  std::vector<uint8_t> pdf, sidecar;
-};
-
-struct PlacedSample {
-  std::filesystem::path path;
-  std::string sha256;
-  const EmbeddedSample* spec = nullptr;
-};
-
-// Adds a record for each placed sample the library does not hold yet; always marks the library
-// as seeded. Returns how many records were added.
-uint64_t seed_sample_scores(lib::UserLibraryManifest& m, const std::vector<PlacedSample>& placed);
-
 struct ManagerServices {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   Clock now = [] { return std::chrono::steady_clock::now(); };
   std::function<void()> wake;                       // asks the window for a frame (from the worker thread)
   lib::FirstPageText first_page = first_page_text;  // first-page text of a PDF, for metadata inference
-  std::vector<EmbeddedSample> samples;              // the built-in sample scores
+  // The sample scores to offer; none: the built-in ones, read on first use.
+  std::optional<std::vector<EmbeddedSample>> samples;
 };
 
 class LibraryManager {
@@ -98,7 +81,7 @@ class LibraryManager {
         profile_(std::move(profile)),
         services_(std::move(services)) {}
   void submit(Job job, PollReport* errors_to = nullptr);
-  base::Result<std::vector<PlacedSample>> write_samples() const;
+  base::Result<std::vector<PlacedSample>> write_samples();
   base::Result<void> save_now();
 
   std::optional<SyncController> sync_;
@@ -110,6 +93,10 @@ class LibraryManager {
   bool dirty_ = false;
   bool keep_file_ = false;                   // an unreadable library.json that could not be moved aside
   std::vector<std::string> pending_errors_;  // reported by the next poll
+  // Libraries of earlier users whose save failed at a change of user: kept in memory, still
+  // dirty, written again by poll and taken back when that user returns.
+  std::vector<lib::UserLibraryManifest> unsaved_;
+  std::optional<std::chrono::steady_clock::time_point> last_unsaved_try_;
 };
 
 // The ZIP's stem as one path component that cannot leave the imports folder.
