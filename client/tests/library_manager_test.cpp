@@ -296,6 +296,10 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
     man.scores.push_back(std::move(r));
   }
   man.add_virtual_folder("Folder 1/Sub");
+  man.scores[0].bookmarks.push_back(lib::ScoreBookmark{"bm_1_0", "Finale", 3, std::nullopt, 1});
+  man.scores[0].blank_color = std::array<uint8_t, 3>{250, 248, 240};
+  man.setlists.push_back(lib::SetlistRecord{"set_1_0", "Recital", std::nullopt, {}, 1, 2});
+  man.setlists[0].items.push_back(lib::SetlistItem{"score_7", std::nullopt, std::string("Opening"), std::nullopt, 0});
   fs::path tracked = root / "Tracked";
   write(tracked / "One.pdf", pdf("one"));
   m.link_folder(tracked.string());
@@ -314,12 +318,30 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
   auto reread = LibraryStorage{root}.load("local_default");
   EXPECT_FALSE(reread.problem);
   EXPECT_EQ(reread.manifest, m.manifest());
-  const auto read = test_support::run_tool({"python3", "-c",
-                                            "import json, sys\nd = json.load(open(sys.argv[1]))\n"
-                                            "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])",
-                                            manifest_file().string()});
+  // Python's json module reads the file, finds every key in declaration order, and writes the
+  // same bytes back with two-space indentation.
+  const auto read = test_support::run_tool(
+      {"python3", "-c",
+       "import json, sys\n"
+       "text = open(sys.argv[1], encoding='utf-8').read()\n"
+       "d = json.loads(text)\n"
+       "s = d['scores'][0]\n"
+       "print(len(d['scores']), ' '.join(d), ' '.join(s), ' '.join(s['bookmarks'][0]), s['blank_color'])\n"
+       "print(' '.join(d['watched_roots'][0]), ' '.join(d['libraries'][0]))\n"
+       "print(' '.join(d['setlists'][0]), ' '.join(d['setlists'][0]['items'][0]))\n"
+       "print(json.dumps(d, indent=2, ensure_ascii=False) == text)\n",
+       manifest_file().string()});
   ASSERT_TRUE(read.ok()) << read.err;
-  EXPECT_EQ(read.out, "10002 ['version', 'user_key', 'libraries'] ['id', 'file_path']\n");
+  EXPECT_EQ(read.out,
+            "10002 version user_key libraries watched_roots scores setlists virtual_folders samples_seeded "
+            "id file_path root_id relative_path virtual_folder_path sha256_hash title composers arrangers genres tags "
+            "rating difficulty key_signature duration_seconds page_count library_ids bookmarks notes confidence "
+            "date_added last_opened blank_color file_size file_mtime missing annotated is_sample "
+            "id title start_page page_count created_at [250, 248, 240]\n"
+            "id root_path display_name is_recursive auto_tag_from_subfolders last_synced_at score_count "
+            "id name is_default created_at\n"
+            "id name library_id items created_at updated_at score_id bookmark_id custom_title notes sequence\n"
+            "True\n");
 }
 
 // A save that fails at a change of user loses nothing: the old library is reported, kept dirty
