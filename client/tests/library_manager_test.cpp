@@ -414,3 +414,30 @@ TEST_F(LibraryManagerTest, BuiltInSamples) {
   EXPECT_EQ(instruments, (std::vector<std::string>{"Piano", "Guitar", "Strings"}));
   EXPECT_EQ(m.manifest().scores[1].page_count, 4u);
 }
+
+// Until the archive and forScore importers exist, their operations answer in the next poll with
+// a sentence, for the dialog that waits; the staging folder of a source is stable and cleaned.
+TEST_F(LibraryManagerTest, ArchiveOperationsAnswerThatTheyAreNotAvailable) {
+  auto m = open();
+  std::string source = "/music/My Scores.4sc";
+  fs::path staging = m.forscore_staging_dir(source);
+  EXPECT_EQ(staging, root / "libraries" / "local_default" / "imports" / ".staging" /
+                         (lib::sha256_hex(std::string_view(source)).substr(0, 8) + "-My Scores"));
+  EXPECT_EQ(m.forscore_staging_dir("/x/Etude.pdf.pdf").filename().string().substr(9), "Etude");
+  write(staging / "left.pdf", pdf("left over"));
+  m.inspect_forscore_async(source);
+  EXPECT_FALSE(fs::exists(staging));
+  m.export_tspak_async((root / "out.tspak").string(), true);
+  m.inspect_tspak_async((root / "in.tspak").string());
+  auto r = m.poll();
+  ASSERT_EQ(r.forscore.size(), 1u);
+  EXPECT_EQ(r.forscore[0], (ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kArchivesUnavailable)}));
+  ASSERT_EQ(r.tspak.size(), 2u);
+  EXPECT_EQ(r.tspak[0].kind, TspakEvent::Kind::Exported);
+  EXPECT_EQ(r.tspak[1].path, (root / "in.tspak").string());
+  EXPECT_FALSE(fs::exists(root / "out.tspak"));
+  EXPECT_TRUE(m.poll().is_empty());
+  write(staging / "again.pdf", pdf("again"));
+  m.discard_forscore(source);
+  EXPECT_FALSE(fs::exists(staging));
+}

@@ -8,6 +8,7 @@
 #include "base/src/atomic_file.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
+#include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/records.hpp"
@@ -119,6 +120,10 @@ PollReport LibraryManager::poll() {
   PollReport report;
   report.errors = std::move(pending_errors_);
   pending_errors_.clear();
+  report.forscore = std::move(pending_forscore_);
+  pending_forscore_.clear();
+  report.tspak = std::move(pending_tspak_);
+  pending_tspak_.clear();
   while (sync_) {
     auto result = sync_->try_take();
     if (!result) break;
@@ -331,6 +336,32 @@ void LibraryManager::add_file_async(const std::string& path, std::optional<std::
 void LibraryManager::import_zip_async(const std::string& zip_path) {
   fs::path target = storage_.imports_dir(manifest_.user_key) / import_folder_name(zip_path);
   submit(ImportZipJob{zip_path, target.string()});
+}
+
+fs::path LibraryManager::forscore_staging_dir(const std::string& source) const {
+  std::string digest = lib::sha256_hex(std::string_view(base::utf8_lossy(source))).substr(0, 8);
+  std::string stem = lib::safe_pdf_name(base::utf8_lossy(fs::path(source).stem().string()));
+  while (stem.ends_with(".pdf")) stem.resize(stem.size() - 4);
+  return storage_.imports_dir(manifest_.user_key) / ".staging" / (digest + "-" + stem);
+}
+
+void LibraryManager::inspect_forscore_async(const std::string& source) {
+  std::error_code ec;
+  fs::remove_all(forscore_staging_dir(source), ec);  // a failure changes nothing for the user
+  pending_forscore_.push_back(ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kArchivesUnavailable)});
+}
+
+void LibraryManager::discard_forscore(const std::string& source) {
+  std::error_code ec;
+  fs::remove_all(forscore_staging_dir(source), ec);
+}
+
+void LibraryManager::export_tspak_async(const std::string& target, bool) {
+  pending_tspak_.push_back(TspakEvent{TspakEvent::Kind::Exported, target, std::string(kArchivesUnavailable)});
+}
+
+void LibraryManager::inspect_tspak_async(const std::string& archive) {
+  pending_tspak_.push_back(TspakEvent{TspakEvent::Kind::Inspected, archive, std::string(kArchivesUnavailable)});
 }
 
 base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {

@@ -19,12 +19,40 @@
 
 namespace client::library {
 
+// Answers for the forScore import dialog. Until the forScore importer is built, every answer
+// carries the sentence saying it is not available.
+struct ForscoreEvent {
+  enum class Kind : uint8_t { Inspected, Imported };
+  Kind kind = Kind::Inspected;
+  std::string source_path;  // the inspected source; empty for Imported
+  std::string error;
+  bool operator==(const ForscoreEvent&) const = default;
+};
+
+// Answers for the library-archive dialogs, likewise carrying only errors for now.
+struct TspakEvent {
+  enum class Kind : uint8_t { Exported, Inspected, Imported };
+  Kind kind = Kind::Exported;
+  std::string path;  // the target of an export, the archive inspected; empty for Imported
+  std::string error;
+  bool operator==(const TspakEvent&) const = default;
+};
+
+// What the archive and forScore operations answer while their importers are not part of the program.
+inline constexpr std::string_view kArchivesUnavailable =
+    "Library archives and forScore collections cannot be imported or exported by this version of Tessaline.";
+
 struct PollReport {
   std::vector<std::string> added;     // score ids added
   std::vector<std::string> resynced;  // tracked folders whose scan was applied
   std::vector<std::string> errors;    // sentences for the user
-  uint64_t duplicates = 0;            // files not added: the library already held that content
-  bool is_empty() const { return added.empty() && resynced.empty() && errors.empty() && duplicates == 0; }
+  std::vector<ForscoreEvent> forscore;
+  std::vector<TspakEvent> tspak;
+  uint64_t duplicates = 0;  // files not added: the library already held that content
+  bool is_empty() const {
+    return added.empty() && resynced.empty() && errors.empty() && forscore.empty() && tspak.empty() &&
+           duplicates == 0;
+  }
   bool operator==(const PollReport&) const = default;
 };
 
@@ -70,6 +98,12 @@ class LibraryManager {
   std::optional<lib::FolderTreeNode> folder(std::string_view path) const;
   void add_file_async(const std::string& path, std::optional<std::string> virtual_folder);
   void import_zip_async(const std::string& zip_path);
+  // The folder a forScore source is unpacked into: the same source always maps to the same one.
+  std::filesystem::path forscore_staging_dir(const std::string& source) const;
+  void inspect_forscore_async(const std::string& source);
+  void discard_forscore(const std::string& source);
+  void export_tspak_async(const std::string& target, bool include_annotations);
+  void inspect_tspak_async(const std::string& archive);
   base::Result<void> seed_samples_if_new();
   base::Result<std::vector<std::filesystem::path>> reset_sample_scores();
 
@@ -93,6 +127,8 @@ class LibraryManager {
   bool dirty_ = false;
   bool keep_file_ = false;                   // an unreadable library.json that could not be moved aside
   std::vector<std::string> pending_errors_;  // reported by the next poll
+  std::vector<ForscoreEvent> pending_forscore_;
+  std::vector<TspakEvent> pending_tspak_;
   // Libraries of earlier users whose save failed at a change of user: kept in memory, still
   // dirty, written again by poll and taken back when that user returns.
   std::vector<lib::UserLibraryManifest> unsaved_;
