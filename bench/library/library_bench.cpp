@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::string(argv[1]) == "--query-only") return 0;
   // 2. Loading library.json: ours in process, Python's json.load in its own warm process, both
-  // timed around the load alone and alternated round by round.
+  // timed around reading and parsing the file alone, alternated round by round.
   fs::path dir = fs::temp_directory_path() / fmt::format("tessaline_bench_library_{}", getpid());
   fs::create_directories(dir);
   fs::path file = dir / "library.json";
@@ -126,9 +126,10 @@ int main(int argc, char** argv) {
     std::ofstream(file) << *text;
     std::vector<double> ours, theirs;
     for (int round = 0; round < 7; ++round) {
-      std::ifstream in(file);
-      std::string t{std::istreambuf_iterator<char>(in), {}};
+      // Both sides read the file and parse it inside the timing.
       auto t0 = Clock::now();
+      std::ifstream in(file, std::ios::binary);
+      std::string t{std::istreambuf_iterator<char>(in), {}};
       auto back = lib::read_manifest_text(t);
       ours.push_back(ms_since(t0));
       if (!back) return 1;
