@@ -441,3 +441,36 @@ TEST_F(LibraryManagerTest, ArchiveOperationsAnswerThatTheyAreNotAvailable) {
   m.discard_forscore(source);
   EXPECT_FALSE(fs::exists(staging));
 }
+
+// library.json is replaced through this process's own temporary file beside it: nothing is left
+// behind, the file ends with the closing brace, and a save that cannot write its temporary
+// leaves the previous file as it was.
+TEST_F(LibraryManagerTest, SavesReplaceTheFileThroughATemporary) {
+  auto m = open();
+  m.create_library("Jazz");
+  ASSERT_TRUE(m.poll().errors.empty());
+  std::ifstream in(manifest_file(), std::ios::binary);
+  const std::string first(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), '}');
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(manifest_file().parent_path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"library.json"});
+
+  fs::path temp = manifest_file().parent_path() / (".library.json." + std::to_string(::getpid()) + ".tmp");
+  fs::create_directory(temp);  // the temporary cannot be opened
+  m.create_library("Blues");
+  clock += std::chrono::seconds(2);
+  auto r = m.poll();
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find(temp.string()), std::string::npos) << r.errors[0];
+  std::ifstream again(manifest_file(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), first);
+  fs::remove(temp);
+  clock += std::chrono::seconds(2);
+  EXPECT_TRUE(m.poll().errors.empty());
+  EXPECT_EQ(LibraryStorage{root}.load("local_default").manifest.libraries.size(), 3u);
+
+  EXPECT_EQ(write_atomically("plain", std::string_view("x")).error(), "path has no folder");
+}
