@@ -14,6 +14,7 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/identity.hpp"
+#include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
 #include "tests/support/run_tool.hpp"
@@ -396,6 +397,27 @@ TEST_F(LibraryManagerTest, BuiltInSamples) {
     EXPECT_EQ(state->texts.size(), 1u);
   }
   EXPECT_DEATH(sample_files("no_such_sample"), "no built-in sample");
+
+  // LilyPond wrote the samples' document information; the inference reads it as a user's file
+  // would be read, and the catalogue then knows the Bach work by its number.
+  struct Expected {
+    const char* title;
+    const char* composer;
+    std::optional<std::string> key;
+  };
+  const Expected expected[] = {{"Gymnopédie No. 1", "Erik Satie", std::nullopt},
+                               {"Capricho Árabe", "Francisco Tárrega", std::nullopt},
+                               {"Preludio from Partita No. 3, BWV 1006", "Johann Sebastian Bach", "E major"}};
+  for (size_t i = 0; i < table.size(); ++i) {
+    auto pdf = sample_files(table[i].bundle_key).first;
+    auto c = lib::sniff_score(table[i].file_name, std::span<const uint8_t>(pdf));
+    EXPECT_EQ(c.title, expected[i].title);
+    EXPECT_EQ(c.composers, std::vector<std::string>{expected[i].composer});
+    EXPECT_EQ(c.confidence, lib::MetadataConfidence::High);
+    if (expected[i].key) {
+      EXPECT_EQ(c.key_signature, expected[i].key);
+    }
+  }
 
   auto m = open();
   ASSERT_TRUE(m.seed_samples_if_new());

@@ -7,6 +7,8 @@
   subtitle = "Partita No. 3, BWV 1006"
   composer = "Johann Sebastian Bach"
   copyright = "Engraved for Tessaline with LilyPond · CC BY-SA 4.0"
+  pdftitle = "Preludio from Partita No. 3, BWV 1006"
+  pdfauthor = "Johann Sebastian Bach"
   tagline = ##f
 }
 \paper { #(set-paper-size "a4") ragged-last-bottom = ##t }

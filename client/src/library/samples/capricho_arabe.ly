@@ -6,6 +6,8 @@
   subtitle = "Serenata"
   composer = "Francisco Tárrega"
   copyright = "Engraved for Tessaline with LilyPond · CC BY-SA 4.0"
+  pdftitle = "Capricho Árabe"
+  pdfauthor = "Francisco Tárrega"
   tagline = ##f
 }
 \paper { #(set-paper-size "a4") ragged-last-bottom = ##t }

@@ -5,6 +5,8 @@
   title = "Gymnopédie No. 1"
   composer = "Erik Satie"
   copyright = "Engraved for Tessaline with LilyPond · public domain"
+  pdftitle = "Gymnopédie No. 1"
+  pdfauthor = "Erik Satie"
   tagline = ##f
 }
 \paper { #(set-paper-size "a4") ragged-last-bottom = ##t }
