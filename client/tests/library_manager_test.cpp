@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -495,4 +496,27 @@ TEST_F(LibraryManagerTest, SavesReplaceTheFileThroughATemporary) {
   EXPECT_EQ(LibraryStorage{root}.load("local_default").manifest.libraries.size(), 3u);
 
   EXPECT_EQ(write_atomically("plain", std::string_view("x")).error(), "path has no folder");
+}
+
+// When the system refuses the worker thread, the job's failure is a sentence in the next poll and
+// the program goes on. The child gives up root and is allowed no new threads at all.
+TEST_F(LibraryManagerTest, AWorkerThatCannotStartIsReportedNotFatal) {
+  fs::path a = root / "A.pdf";
+  write(a, pdf("a"));
+  fs::permissions(root, fs::perms::all);
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+    auto m = LibraryManager::open(root, std::nullopt, std::nullopt, services);
+    m.add_file_async(a.string(), std::nullopt);
+    auto r = m.poll();
+    bool reported = r.errors.size() == 1 && r.added.empty() && m.in_flight() == 0;
+    _exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child stopped instead of reporting";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
