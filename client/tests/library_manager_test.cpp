@@ -309,7 +309,32 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
   write(tracked / "Two.pdf", pdf("two"));
   fs::remove(tracked / "One.pdf");
   m.resync_all();
+  fs::path filed = root / "in" / "Filed Piece.pdf";
+  write(filed, pdf("filed"));
+  m.add_file_async(filed.string(), std::string(" Recitals / Spring "));
   drain(m);
+
+  // The tracked folder followed the disk: the removed file's record stays, marked missing.
+  const auto& watched = m.manifest().watched_roots.at(0);
+  EXPECT_EQ(watched.score_count, 1u);
+  auto tracked_node = m.folder(watched.display_name);
+  ASSERT_TRUE(tracked_node);
+  ASSERT_EQ(tracked_node->score_ids.size(), 2u);
+  EXPECT_TRUE(m.manifest().score(tracked_node->score_ids[0])->missing);   // One.pdf
+  EXPECT_FALSE(m.manifest().score(tracked_node->score_ids[1])->missing);  // Two.pdf
+
+  // The file filed into a virtual folder is found through that folder's scope.
+  auto spring = m.folder("Recitals/Spring");
+  ASSERT_TRUE(spring);
+  auto [scope_root, scope_folder] = lib::FolderTreeEngine::filter_scope(*spring);
+  lib::LibraryFilter scoped;
+  scoped.root_id = scope_root;
+  scoped.folder_path = scope_folder;
+  auto in_spring = lib::LibraryQueryEngine::query(m.manifest().scores, scoped, {});
+  ASSERT_EQ(in_spring.size(), 1u);
+  EXPECT_EQ(in_spring[0]->title, "Filed Piece");
+  EXPECT_EQ(m.manifest().virtual_folders.back(), "Recitals/Spring");
+
   lib::LibraryFilter f;
   f.search_text = "sonata d minor";
   auto hits = lib::LibraryQueryEngine::query(m.manifest().scores, f, {});
@@ -335,7 +360,7 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
        manifest_file().string()});
   ASSERT_TRUE(read.ok()) << read.err;
   EXPECT_EQ(read.out,
-            "10002 version user_key libraries watched_roots scores setlists virtual_folders samples_seeded "
+            "10003 version user_key libraries watched_roots scores setlists virtual_folders samples_seeded "
             "id file_path root_id relative_path virtual_folder_path sha256_hash title composers arrangers genres tags "
             "rating difficulty key_signature duration_seconds page_count library_ids bookmarks notes confidence "
             "date_added last_opened blank_color file_size file_mtime missing annotated is_sample "
