@@ -457,8 +457,8 @@ TEST_F(LibraryManagerTest, BuiltInSamples) {
     ASSERT_TRUE(digest) << digest.error();
     EXPECT_EQ(*digest, s.sha256_hash);
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"Gymnopédie No. 1", "Capricho Árabe",
-                                              "Preludio from Partita No. 3, BWV 1006"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Gymnopédie No. 1", "Capricho Árabe", "Preludio from Partita No. 3, BWV 1006"}));
   EXPECT_EQ(instruments, (std::vector<std::string>{"Piano", "Guitar", "Strings"}));
   EXPECT_EQ(m.manifest().scores[1].page_count, 4u);
 }

@@ -50,8 +50,7 @@ struct PollReport {
   std::vector<TspakEvent> tspak;
   uint64_t duplicates = 0;  // files not added: the library already held that content
   bool is_empty() const {
-    return added.empty() && resynced.empty() && errors.empty() && forscore.empty() && tspak.empty() &&
-           duplicates == 0;
+    return added.empty() && resynced.empty() && errors.empty() && forscore.empty() && tspak.empty() && duplicates == 0;
   }
   bool operator==(const PollReport&) const = default;
 };

@@ -21,7 +21,10 @@ using shared::instrument_profile::Instrument;
 namespace {
 
 constexpr SampleScoreSpec kSamples[] = {
-    {"gymnopedie_no1", "gymnopedie_no1.pdf", "Gymnop\xC3\xA9" "die No. 1", "Erik Satie", "D major",
+    {"gymnopedie_no1", "gymnopedie_no1.pdf",
+     "Gymnop\xC3\xA9"
+     "die No. 1",
+     "Erik Satie", "D major",
      "Engraved for Tessaline with LilyPond after the first edition (Paris, 1888). Public domain.", Instrument::Piano,
      2},
     {"capricho_arabe", "capricho_arabe.pdf", "Capricho \xC3\x81rabe", "Francisco T\xC3\xA1rrega", "D minor",
