@@ -545,3 +545,27 @@ TEST_F(LibraryManagerTest, AWorkerThatCannotStartIsReportedNotFatal) {
   ASSERT_TRUE(WIFEXITED(status)) << "the child stopped instead of reporting";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// The application's two setlist edits: appending numbers the entry after the others; removing
+// takes the first entry of that score and renumbers the rest; both stamp the setlist.
+TEST_F(LibraryManagerTest, SetlistEditsAppendAndRemove) {
+  auto m = open();
+  std::string id = m.create_setlist("Recital");
+  m.manifest_mut().setlists[0].updated_at = 0;
+  for (const char* s : {"a", "b", "a", "c"}) EXPECT_TRUE(m.edit_setlist(id, append_score_edit(s)));
+  EXPECT_GT(m.manifest().setlists[0].updated_at, 0u);
+  EXPECT_TRUE(m.edit_setlist(id, remove_score_edit("a")));
+  std::vector<std::pair<std::string, uint64_t>> items;
+  for (const auto& i : m.manifest().setlists[0].items) {
+    items.emplace_back(i.score_id, i.sequence);
+    EXPECT_FALSE(i.bookmark_id || i.custom_title || i.notes);
+  }
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, uint64_t>>{{"b", 0}, {"a", 1}, {"c", 2}}));
+  m.manifest_mut().setlists[0].updated_at = 0;
+  EXPECT_TRUE(m.edit_setlist(id, remove_score_edit("zzz")));  // no entry: only the stamp changes
+  EXPECT_EQ(m.manifest().setlists[0].items.size(), 3u);
+  EXPECT_GT(m.manifest().setlists[0].updated_at, 0u);
+  EXPECT_FALSE(m.edit_setlist("no such setlist", append_score_edit("a")));
+  m.delete_setlist(id);
+  EXPECT_TRUE(m.manifest().setlists.empty());
+}

@@ -44,6 +44,19 @@ bool is_leading_part(const fs::path& root, const fs::path& path) {
 
 }  // namespace
 
+std::function<void(lib::SetlistRecord&)> append_score_edit(std::string score_id) {
+  return [id = std::move(score_id)](lib::SetlistRecord& s) {
+    s.items.push_back(lib::SetlistItem{id, std::nullopt, std::nullopt, std::nullopt, s.items.size()});
+  };
+}
+
+std::function<void(lib::SetlistRecord&)> remove_score_edit(std::string score_id) {
+  return [id = std::move(score_id)](lib::SetlistRecord& s) {
+    auto it = std::find_if(s.items.begin(), s.items.end(), [&](const lib::SetlistItem& i) { return i.score_id == id; });
+    if (it != s.items.end()) s.remove_item(size_t(it - s.items.begin()));
+  };
+}
+
 std::string import_folder_name(const std::string& zip_path) {
   std::string stem = base::utf8_lossy(fs::path(zip_path).stem().string());
   for (char& c : stem)

@@ -134,6 +134,12 @@ class LibraryManager {
   std::optional<std::chrono::steady_clock::time_point> last_unsaved_try_;
 };
 
+// The two edits the application makes through edit_setlist: appending a score (no bookmark,
+// custom title or notes; its sequence is the number of entries before it) and removing the
+// first entry of a score, which renumbers the rest.
+std::function<void(lib::SetlistRecord&)> append_score_edit(std::string score_id);
+std::function<void(lib::SetlistRecord&)> remove_score_edit(std::string score_id);
+
 // The ZIP's stem as one path component that cannot leave the imports folder.
 std::string import_folder_name(const std::string& zip_path);
 
