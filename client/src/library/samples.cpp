@@ -25,18 +25,19 @@ constexpr SampleScoreSpec kSamples[] = {
      "Gymnop\xC3\xA9"
      "die No. 1",
      "Erik Satie", "D major",
-     "Engraved for Tessaline with LilyPond after the first edition (Paris, 1888). Public domain.", Instrument::Piano,
-     2},
+     "Engraved by the Tessaline team with LilyPond for the Tessaline sample library, from our own short setting of "
+     "the 1888 work rather than from any printed edition. Public domain.",
+     Instrument::Piano, 2},
     {"capricho_arabe", "capricho_arabe.pdf", "Capricho \xC3\x81rabe", "Francisco T\xC3\xA1rrega", "D minor",
-     "Engraved for the Tessaline sample library with LilyPond after the first edition (Madrid, 1892). Licensed "
-     "under Creative Commons Attribution-ShareAlike 4.0; Tessaline's markings on this sample are shared under the "
-     "same licence.",
+     "Engraved by the Tessaline team with LilyPond for the Tessaline sample library, from our own short setting of "
+     "the 1892 work rather than from any printed edition. Licensed under Creative Commons Attribution-ShareAlike "
+     "4.0; Tessaline's markings on this sample are shared under the same licence.",
      Instrument::Guitar, 4},
     {"bach_bwv1006_preludio", "bach_bwv1006_preludio.pdf", "Preludio from Partita No. 3, BWV 1006",
      "Johann Sebastian Bach", "E major",
-     "Engraved for the Tessaline sample library with LilyPond after the Bach-Gesellschaft edition (Leipzig, 1879). "
-     "Licensed under Creative Commons Attribution-ShareAlike 4.0; Tessaline's markings on this sample are shared "
-     "under the same licence.",
+     "Engraved by the Tessaline team with LilyPond for the Tessaline sample library, from our own short setting of "
+     "the 1720 work rather than from any printed edition. Licensed under Creative Commons Attribution-ShareAlike "
+     "4.0; Tessaline's markings on this sample are shared under the same licence.",
      Instrument::Strings, 4},
 };
 
