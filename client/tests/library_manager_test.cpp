@@ -506,21 +506,22 @@ TEST_F(LibraryManagerTest, SavesReplaceTheFileThroughATemporary) {
     names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"library.json"});
 
-  fs::path temp = manifest_file().parent_path() / (".library.json." + std::to_string(::getpid()) + ".tmp");
-  fs::create_directory(temp);  // the temporary cannot be opened
+  // A save that cannot replace the file is reported, and the next poll writes it.
+  fs::remove(manifest_file());
+  fs::create_directory(manifest_file());
   m.create_library("Blues");
   clock += std::chrono::seconds(2);
   auto r = m.poll();
   ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_NE(r.errors[0].find(temp.string()), std::string::npos) << r.errors[0];
-  std::ifstream again(manifest_file(), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), first);
-  fs::remove(temp);
+  EXPECT_NE(r.errors[0].find("library.json"), std::string::npos) << r.errors[0];
+  fs::remove(manifest_file());
   clock += std::chrono::seconds(2);
   EXPECT_TRUE(m.poll().errors.empty());
   EXPECT_EQ(LibraryStorage{root}.load("local_default").manifest.libraries.size(), 3u);
-
-  EXPECT_EQ(write_atomically("plain", std::string_view("x")).error(), "path has no folder");
+  names.clear();
+  for (const auto& e : fs::directory_iterator(manifest_file().parent_path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"library.json"}) << "no temporary is left behind";
 }
 
 // When the system refuses the worker thread, the job's failure is a sentence in the next poll and

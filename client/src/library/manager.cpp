@@ -1,5 +1,7 @@
 #include "client/src/library/manager.hpp"
 
+#include "base/src/atomic_file.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -385,9 +387,9 @@ base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {
   std::vector<PlacedSample> out;
   for (const auto& s : *services_.samples) {
     fs::path pdf = dir / s.file_name;
-    if (auto r = write_atomically(pdf, std::span<const uint8_t>(s.pdf)); !r) return base::err(r.error());
+    if (auto r = base::write_file_atomic(pdf, std::span<const uint8_t>(s.pdf)); !r) return base::err(r.error());
     fs::path sidecar = fs::path(pdf).replace_extension("zorv");
-    if (auto r = write_atomically(sidecar, std::span<const uint8_t>(s.sidecar)); !r) return base::err(r.error());
+    if (auto r = base::write_file_atomic(sidecar, std::span<const uint8_t>(s.sidecar)); !r) return base::err(r.error());
     out.push_back(PlacedSample{pdf, lib::sha256_hex(std::span<const uint8_t>(s.pdf)), &s});
   }
   return out;

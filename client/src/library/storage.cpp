@@ -9,50 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "base/src/atomic_file.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/library/identity.hpp"
 
 namespace client::library {
 
 namespace fs = std::filesystem;
-
-base::Result<void> write_atomically(const fs::path& path, std::span<const uint8_t> bytes) {
-  if (!path.has_parent_path()) return base::err("path has no folder");
-  fs::path temp = path.parent_path() / fmt::format(".{}.{}.tmp", path.filename().string(), ::getpid());
-  auto failed = [&](std::string what) {
-    ::unlink(temp.c_str());
-    return base::err(fmt::format("{}: {}", temp.string(), what));
-  };
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return base::err(fmt::format("{}: {}", temp.string(), std::strerror(errno)));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string why = std::strerror(errno);
-      ::close(fd);
-      return failed(why);
-    }
-    done += size_t(n);
-  }
-  if (::fsync(fd) != 0) {
-    std::string why = std::strerror(errno);
-    ::close(fd);
-    return failed(why);
-  }
-  if (::close(fd) != 0) return failed(std::strerror(errno));
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return base::err(fmt::format("{}: {}", path.string(), why));
-  }
-  return base::ok();
-}
-
-base::Result<void> write_atomically(const fs::path& path, std::string_view bytes) {
-  return write_atomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
 
 fs::path unreadable_name(const fs::path& path, uint64_t secs) {
   fs::path candidate = path.string() + fmt::format(".unreadable-{}", secs);
@@ -118,7 +81,7 @@ base::Result<void> LibraryStorage::save(const lib::UserLibraryManifest& manifest
   if (ec) return base::err(fmt::format("{}: {}", path.parent_path().string(), ec.message()));
   auto text = lib::write_manifest(manifest, true);
   if (!text) return base::err(text.error());
-  return write_atomically(path, std::string_view(*text));
+  return base::write_file_atomic(path, std::string_view(*text));
 }
 
 }  // namespace client::library

@@ -42,14 +42,6 @@ struct LibraryStorage {
   base::Result<void> save(const lib::UserLibraryManifest& manifest) const;
 };
 
-// Replaces the file at `path` with the bytes: they are written to "." + the file name + "." +
-// the process id + ".tmp" in the same folder (which must exist), synchronised to disk, and the
-// temporary is renamed over the target, so readers see the old file or the whole new one. Each
-// process has its own temporary, so two processes saving one library never mix their bytes.
-// On any failure the temporary is removed and the target is left as it was.
-base::Result<void> write_atomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-base::Result<void> write_atomically(const std::filesystem::path& path, std::string_view bytes);
-
 // "library.json.unreadable-<secs>" beside the file, with a counter when that name is taken.
 std::filesystem::path unreadable_name(const std::filesystem::path& path, uint64_t secs);
 
