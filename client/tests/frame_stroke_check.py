@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A stroke drawn in the real window is kept: Tessaline is started on a score under a virtual X
 screen, the pen is taken with its key and a line is drawn with the pointer over an empty band of
-the page; the line shows, the program is killed once the 30-second autosave has run, and started
+the page; the line shows, goes with Control+Z and comes back with Control+Shift+Z, the program is killed once the 30-second autosave has run, and started
 again it shows the line once more.
 
 Usage: frame_stroke_check.py TESSALINE_BINARY SCORE_PDF
@@ -76,6 +76,15 @@ def main():
             print(f"band at y {y}: {before} dark pixels before, {after} after drawing")
             if after < 150:
                 print("[FAIL] the drawn line does not show")
+                return 1
+            # Control+Z takes the line away, Control+Shift+Z brings it back.
+            xdotool("key", "ctrl+z")
+            undone = dark_in_band(wait_for_page(tmp, 10), left + 60, left + 420, y, y + 40)
+            xdotool("key", "ctrl+shift+z")
+            redone = dark_in_band(wait_for_page(tmp, 10), left + 60, left + 420, y, y + 40)
+            print(f"undone: {undone} dark pixels, redone: {redone}")
+            if undone > before + 10 or redone < 0.8 * after:
+                print("[FAIL] undo and redo do not take the line away and back")
                 return 1
             # The autosave runs every 30 seconds; the process is then killed, with no chance to
             # save on its way out.
