@@ -2,6 +2,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -120,6 +121,41 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   EXPECT_NEAR(positions.at("main")[0], rail.min.x + 200, 2);
   EXPECT_NEAR(positions.at("main")[1], rail.min.y + 50, 2);
   EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
+  std::filesystem::remove_all(dir);
+}
+
+// The metronome's key sits under the rail; a click opens its bar, and Space starts and stops it.
+TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
+  const auto dir = std::filesystem::temp_directory_path() / ("chrome_metronome_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "score.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  app.headless_audio = true;  // the simulated device
+  ASSERT_TRUE(app.open_file_path(pdf));
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  const auto rail = rect_of(app.chrome->registry, "tool_rail");
+  const auto key = rect_of(app.chrome->registry, "metronome_key");
+  ASSERT_TRUE(rail && key);
+  EXPECT_NEAR(key->min.y, rail->max.y + 6, 0.5f) << "6 points under the rail";
+  EXPECT_FALSE(rect_of(app.chrome->registry, "metronome_bar"));
+
+  h.click({key->center().x, key->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  ASSERT_TRUE(rect_of(app.chrome->registry, "metronome_bar")) << "the key opens the bar";
+  ASSERT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(app, 4);
+  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Running);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(app, 4);
+  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
   std::filesystem::remove_all(dir);
 }
 

@@ -198,6 +198,20 @@ TEST(ToolKeys, SpaceEscapeAndDeleteActOnTheToolInHand) {
   // X leaves the staff tool first: Escape then has no staff to put down.
   EXPECT_FALSE(read_tool_keys({bare(Key::X), bare(Key::Escape)}, ToolType::Staff, {}).put_staff_down);
 
+  // Space starts and stops the metronome while its bar is open, unless the ruler or the passage
+  // audition has the key.
+  Gate bar = pages;
+  bar.metronome_bar_open = true;
+  EXPECT_TRUE(read_tool_keys({bare(Key::Space)}, ToolType::Pen, bar).toggle_metronome);
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::Pen, pages).toggle_metronome) << "bar closed";
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::MetricRuler, bar).toggle_metronome);
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::PassageAudition, bar).toggle_metronome);
+  Gate bar_ruler = bar;
+  bar_ruler.metric_ruler_selected = true;
+  const Outcome ruler_space = read_tool_keys({bare(Key::Space)}, ToolType::Mover, bar_ruler);
+  EXPECT_FALSE(ruler_space.toggle_metronome);
+  EXPECT_TRUE(ruler_space.toggle_ruler_playback);
+
   EXPECT_TRUE(read_tool_keys({bare(Key::Delete)}, ToolType::Mover, {}).delete_selected);
   EXPECT_TRUE(read_tool_keys({bare(Key::Backspace)}, ToolType::None, {}).delete_selected);
 }

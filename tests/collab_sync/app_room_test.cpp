@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/audio/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -161,6 +162,32 @@ TEST(AppRoom, TheDisconnectedBannerShowsWhileTheServerIsAway) {
   ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 2; }));
   a.frame();
   EXPECT_FALSE(banner()) << "and goes when it is back";
+}
+
+TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  for (Participant* p : {&host, &guest}) {
+    p->app->headless_audio = true;
+    p->app->room->server_url = server.url();
+    p->app->start_join("ROOM79");
+  }
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    return host.app->room->link.seen_connects == 1 && guest.app->room->link.seen_connects == 1 && joined(server, 2);
+  }));
+  std::get<client::app::mode::Room>(host.app->mode).hosted = true;
+  auto& ann = client::audio::metronome(*host.app);
+  ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
+  ann.start_metronome();
+  ASSERT_EQ(ann.mode(), client::audio::MetronomeMode::Running);
+  auto& bob = client::audio::metronome(*guest.app);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }))
+      << "the guest plays the host's metronome in step";
+  ASSERT_TRUE(bob.room().room());
+  EXPECT_EQ(bob.room().room()->user, "ann");
+  ann.stop_metronome();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Stopped; }))
+      << "and stops when the host stops";
 }
 
 TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {

@@ -10,6 +10,8 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/shortcuts.hpp"
 #include "client/src/app/tool_keys.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -233,9 +235,15 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   tool_keys::Gate tools_gate;
   tools_gate.text_entry_active = gate.text_entry_active;
   tools_gate.has_pages = pages > 0;
+  tools_gate.metronome_bar_open =
+      app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !f.fullscreen();
   const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);
   if (keyed.changed) {
     app.chrome->current_tool = keyed.tool;
+    f.request_repaint();
+  }
+  if (keyed.toggle_metronome) {
+    audio::metronome(app).toggle_metronome();
     f.request_repaint();
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");

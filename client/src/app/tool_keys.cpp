@@ -39,10 +39,13 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   };
   for (const KeyEvent& k : keys) {
     if (!k.pressed || any_modifier(k)) continue;
+    const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
+    if (k.key == Key::Space && g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
+        out.tool != ToolType::PassageAudition)
+      out.toggle_metronome = true;
     for (const auto& [key, tool] : kLetters)
       if (k.key == key) toggle(tool);
-    if (k.key == Key::Space && g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected))
-      out.toggle_ruler_playback = true;
+    if (k.key == Key::Space && ruler_has_space) out.toggle_ruler_playback = true;
     if (k.key == Key::Escape && out.tool == ToolType::Staff) out.put_staff_down = true;
     if (k.key == Key::G) toggle(ToolType::FretboardDiagram);
     // The bar fixer's own use of these keys (choosing "delete" for the bar in hand) comes with the

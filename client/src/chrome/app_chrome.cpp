@@ -2,6 +2,9 @@
 // step inside it.
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/audio/metronome_bar.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
@@ -112,6 +115,31 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, AppTheme th) 
   if (fx.save_settings) app.history->save();
 }
 
+// The metronome's key below the rail (beside it when the screen ends too soon) and, while open,
+// its bar at the top of the board, under the settings and tip pills when they are shown.
+void draw_metronome(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const history::HistoryConfig& config = app.history->config;
+  if (!config.show_metronome || f.fullscreen()) return;
+  audio::MetronomeDriver& driver = audio::metronome(app);
+  const AppTheme th = theme::active_theme();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {display.x, display.y}};
+  const Rect free = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
+  if (const auto rail = rect_of(s.registry, "tool_rail")) {
+    constexpr float kKey = 36;
+    const bool below = free.max.y - (rail->max.y + 6) >= kKey + 14;
+    const Vec2 at = below ? Vec2{rail->min.x, rail->max.y + 6} : Vec2{rail->max.x + 6, rail->min.y};
+    show_island(s.registry, "metronome_key", Pivot::LeftTop, at, 1.0f, th,
+                [&] { audio::render_metronome_key(driver); });
+  }
+  if (!driver.bar_open) return;
+  float top = free.min.y + 12;
+  for (const char* pill : {"settings_pill", "tip_pill"})
+    if (const auto r = rect_of(s.registry, pill)) top = std::max(top, r->max.y + 6);
+  show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
+              [&] { audio::render_metronome_bar(driver, *app.audio->host, th); });
+}
+
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   history::HistoryConfig& config = app.history->config;
   const AppTheme th = theme::active_theme();
@@ -195,7 +223,10 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     }
   }
   s.pending_actions.clear();
-  if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
+  if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
+    draw_rail(app, s, f);
+    draw_metronome(app, s, f);
+  }
   // The room's connection is down: a banner says so until it is back.
   if (std::holds_alternative<app::mode::Room>(app.mode)) {
     const auto& link = app.room->link;
