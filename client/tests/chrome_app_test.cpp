@@ -86,15 +86,24 @@ TEST(ChromeInApp, BoardToastsShowForThreeSeconds) {
 namespace client::chrome {
 namespace {
 
+// A blank one-page score in a folder of its own, removed with it.
+struct BlankScore {
+  std::filesystem::path dir, pdf;
+  explicit BlankScore(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))), pdf(dir / "score.pdf") {
+    std::filesystem::create_directories(dir);
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(pdf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~BlankScore() { std::filesystem::remove_all(dir); }
+};
+
 // With a document open the rail is drawn; its keys pick tools and its grip's place is kept in the
 // settings.
 TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_app_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_app_");
+  const auto& pdf = score.pdf;
 
   sh::Harness h;
   auto holder =
@@ -121,17 +130,12 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   EXPECT_NEAR(positions.at("main")[0], rail.min.x + 200, 2);
   EXPECT_NEAR(positions.at("main")[1], rail.min.y + 50, 2);
   EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
-  std::filesystem::remove_all(dir);
 }
 
 // The metronome's key sits under the rail; a click opens its bar, and Space starts and stops it.
 TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_metronome_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_metronome_");
+  const auto& pdf = score.pdf;
 
   sh::Harness h;
   auto holder =
@@ -156,7 +160,6 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
   EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -168,12 +171,8 @@ namespace client::chrome {
 namespace {
 
 TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_fav_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_fav_");
+  const auto& pdf = score.pdf;
   sh::Harness h;
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
@@ -208,7 +207,6 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   h.run_frame(app);
   click("favorites:remove:Pen");
   EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -218,12 +216,8 @@ namespace client::chrome {
 namespace {
 
 TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_nt_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_nt_");
+  const auto& pdf = score.pdf;
   sh::Harness h;
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
@@ -243,7 +237,6 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   h.click({item->center().x, item->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -78,6 +78,18 @@ def page_origin(shot):
     return left, top
 
 
+def fresh_score(tmp, score):
+    """A home and a settings folder of their own and a copy of the score in `tmp`: the score's
+    path and the environment to start the program with."""
+    home = os.path.join(tmp, "home")
+    hist = os.path.join(tmp, "settings")
+    os.makedirs(home)
+    os.makedirs(hist)
+    pdf = os.path.join(tmp, "score.pdf")
+    shutil.copy(score, pdf)
+    return pdf, dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+
+
 def under_xvfb():
     """Starts this script again under a virtual X screen when there is no display; returns only
     when there is one (or exits 77 when xvfb-run is missing)."""
@@ -92,13 +104,7 @@ def main():
     under_xvfb()
     binary, score = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        home = os.path.join(tmp, "home")
-        hist = os.path.join(tmp, "settings")
-        os.makedirs(home)
-        os.makedirs(hist)
-        pdf = os.path.join(tmp, "score.pdf")
-        shutil.copy(score, pdf)
-        env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+        pdf, env = fresh_score(tmp, score)
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             shot = wait_for_page(tmp)

@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_screen_check import grey, page_origin, under_xvfb, wait_for_page  # noqa: E402
+from frame_screen_check import fresh_score, grey, page_origin, under_xvfb, wait_for_page  # noqa: E402
 
 
 def xdotool(*args):
@@ -33,14 +33,8 @@ def main():
         return 77
     binary, score = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        home = os.path.join(tmp, "home")
-        hist = os.path.join(tmp, "settings")
-        os.makedirs(home)
-        os.makedirs(hist)
-        pdf = os.path.join(tmp, "score.pdf")
-        shutil.copy(score, pdf)
+        pdf, env = fresh_score(tmp, score)
         sidecar = os.path.join(tmp, "score.zorv")
-        env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
 
         def start():
             return subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
