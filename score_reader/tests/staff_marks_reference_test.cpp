@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "score_reader/src/staff_marks/articulations.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
@@ -133,6 +134,37 @@ TEST(OutsideReferences, TonalAgreesOnKeysAndTheTransposersSpellings) {
       }
     }
   std::printf("tonal: %zu of %zu transposed scale notes spelled alike\n", agree, notes);
+}
+
+TEST(OutsideReferences, EmmentalerScriptNamesAsFontToolsReadsThem) {
+  std::ifstream in(test_pdf::fixture("emmentaler-scripts.txt"));
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> names;
+  for (std::string n; std::getline(in, n);) names.push_back(n);
+  std::map<std::string, std::size_t> kinds;
+  std::size_t fermatas = 0;
+  for (const auto& n : names) {
+    score_reader::primitives::MusicGlyph g;
+    g.font = "Emmentaler-20";
+    g.name = n;
+    auto k = score_reader::articulations::glyph_kinds(g);
+    for (auto kind : k.kinds) ++kinds[std::string(kind)];
+    if (n.find("fermata") != std::string::npos) {
+      ++fermatas;
+      EXPECT_EQ(k.kinds, std::vector<std::string_view>{"fermata"}) << n;
+    }
+  }
+  // Every name the reader knows is one the font has.
+  for (const char* n : {"scripts.tenuto", "scripts.ustaccatissimo", "scripts.dstaccatissimo", "scripts.sforzato",
+                        "scripts.staccato", "scripts.umarcato", "scripts.dmarcato", "scripts.uportato",
+                        "scripts.dportato"})
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  EXPECT_EQ(fermatas, 14u);
+  EXPECT_EQ(kinds["staccato"], 3u);  // staccato and the two portatos
+  EXPECT_EQ(kinds["tenuto"], 3u);
+  EXPECT_EQ(kinds["staccatissimo"], 2u);
+  EXPECT_EQ(kinds["marcato"], 2u);
+  EXPECT_EQ(kinds["accent"], 1u);
 }
 
 }  // namespace
