@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "score_reader/src/staff_marks/harmony.hpp"
+#include "score_reader/src/staff_marks/report.hpp"
 #include "score_reader/tests/staff_marks_fixture.hpp"
 
 namespace {
@@ -116,6 +117,26 @@ TEST(MarksFixtures, ChordsTempoAndArticulationsOfALilyPondSong) {
                                                                 {"marcato", {0, 3}},
                                                                 {"staccato", {0, 0}},
                                                                 {"tenuto", {0, 1}}}));
+}
+
+TEST(MarksFixtures, TheBarReportShowsWhatStandsAtEachNote) {
+  auto r = marks_fixture::read("lilypond-marks-lyrics.pdf", SlurEngraver::LilyPond);
+  r.page.fingerings.fingerings = {{score_reader::notation::FingeringCategory::LeftHand,
+                                   score_reader::Rect{r.page.measures[0].x0, 0.1f, r.page.measures[0].x0 + 0.002f, 0.11f},
+                                   "3", 0}};
+  auto text = score_reader::staff_marks::bar_report(r.page);
+  std::istringstream lines(text);
+  std::string first_note;
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("  0 midi 72", 0) == 0) {
+      first_note = l;
+      break;
+    }
+  EXPECT_NE(first_note.find("lyric 1 \"Glo\" begin"), std::string::npos) << first_note;
+  EXPECT_NE(first_note.find("chord C (major)"), std::string::npos) << first_note;
+  EXPECT_NE(first_note.find("| staccato"), std::string::npos) << first_note;
+  EXPECT_NE(first_note.find("| finger 3"), std::string::npos) << first_note;
+  EXPECT_NE(text.find("tempo staff 0"), std::string::npos);
 }
 
 TEST(MarksFixtures, HairpinsOfLilyPondMarks) {

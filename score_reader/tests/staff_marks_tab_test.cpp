@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,26 @@ TEST(TabCheck, DrawnStavesWithoutTablature) {
   bars = {guitar_bar()};
   tab::check(s.scene, bars, t, {true}, {true});
   EXPECT_EQ(score_reader::notation::reading_of(bars[0].music)->notes[0].midi, 64);
+}
+
+TEST(TabCheck, RefusalsAreTracedOnlyWhenAsked) {
+  Scene s;
+  s.run("0", 200, 160);
+  s.run("3", 400, 160);
+  s.scene.prims = &s.prims;
+  std::optional<tab::Tuning> t;
+  auto refuse = [&] {
+    std::vector<Measure> bars = {guitar_bar(60, 61)};
+    testing::internal::CaptureStderr();
+    tab::check(s.scene, bars, t, {false}, {false});
+    return testing::internal::GetCapturedStderr();
+  };
+  unsetenv("SCORE_READER_DEBUG");
+  EXPECT_EQ(refuse(), "");
+  setenv("SCORE_READER_DEBUG", "", 1);
+  auto said = refuse();
+  unsetenv("SCORE_READER_DEBUG");
+  EXPECT_EQ(said, "tab disagrees, staff 0 x 0.1: staff [[60], [61]]\n  tab [[64], [67]]\n");
 }
 
 }  // namespace
