@@ -134,7 +134,15 @@ TEST(PageChords, WordBoxesThatDoNotMatchSpreadEachWordOverTheRun) {
   EXPECT_FLOAT_EQ(cs[0].x, 0.2f);
 }
 
+// The process-wide name set is bounded and another test fills it; the kind read below is
+// interned before any test runs, as a reading loaded at start would have it.
+const bool kPedalInterned = [] {
+  score_reader::static_names::Name n;
+  return score_reader::static_names::intern("pedal", n);
+}();
+
 TEST(ChordJson, OtherKindsAreKeptAndStepsChecked) {
+  ASSERT_TRUE(kPedalInterned);
   using score_reader::notation::ChordSymbol;
   using score_reader::notation::read_json;
   using score_reader::notation::write_json;
