@@ -74,9 +74,8 @@ TEST(Dynamics, TextRunsUnlessDorico) {
 
 TEST(Dynamics, BetweenPianoStavesTheNearerHeadWins) {
   // Upper staff 0.2..0.24, lower 0.3..0.34, one system; the mark at y 0.26 is nearer the upper.
-  auto page = marks_build::page({staff(0.2f), staff(0.3f)},
-                                {bar(0, 0.1f, 0.9f, {{0.40f, 0.22f, Frac::make(0, 1)}}),
-                                 bar(1, 0.1f, 0.9f, {{0.305f, 0.32f, Frac::make(0, 1)}})});
+  auto page = marks_build::page({staff(0.2f), staff(0.3f)}, {bar(0, 0.1f, 0.9f, {{0.40f, 0.22f, Frac::make(0, 1)}}),
+                                                             bar(1, 0.1f, 0.9f, {{0.305f, 0.32f, Frac::make(0, 1)}})});
   auto p = prims();
   p.texts = {text("p", 0.3f, 0.31f, 0.26f)};
   auto ds = dyn::page_dynamics(p, page);

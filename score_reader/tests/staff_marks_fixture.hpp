@@ -27,8 +27,8 @@ inline ReadPage read(const std::string& pdf, score_reader::notation::SlurEngrave
   auto systems = scene.systems();
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
     const auto& s = scene.staves[k];
-    r.page.staves.push_back(
-        score_reader::notation::Staff{s.top / h, s.bottom / h, s.left / w, s.right / w, k < systems.size() ? systems[k] : 0, {}});
+    r.page.staves.push_back(score_reader::notation::Staff{
+        s.top / h, s.bottom / h, s.left / w, s.right / w, k < systems.size() ? systems[k] : 0, {}});
   }
   auto inputs = score_reader::staff_reading::staff_inputs(scene);
   score_reader::staff_reading::Tally tally;

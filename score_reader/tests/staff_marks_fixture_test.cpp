@@ -43,11 +43,11 @@ struct Sung {
 // From the source: verse 1 "Glo -- ri -- a in ex -- cel -- sis De -- o __", verse 2
 // "Sing we~and chant it now, the bells are ring -- ing", over c d e f | g a g | f e d | c.
 const std::vector<Sung> kSong = {
-    {1, "Glo", at(0, 0)},  {1, "ri", at(0, 1)},     {1, "a", at(0, 2)},     {1, "in", at(0, 3)},
-    {1, "ex", at(1, 0)},   {1, "cel", at(1, 1)},    {1, "sis", at(1, 2)},   {1, "De", at(2, 0)},
-    {1, "o", at(2, 1)},    {2, "Sing", at(0, 0)},   {2, "we and", at(0, 1)}, {2, "chant", at(0, 2)},
-    {2, "it", at(0, 3)},   {2, "now,", at(1, 0)},   {2, "the", at(1, 1)},   {2, "bells", at(1, 2)},
-    {2, "are", at(2, 0)},  {2, "ring", at(2, 1)},   {2, "ing", at(2, 2)}};
+    {1, "Glo", at(0, 0)}, {1, "ri", at(0, 1)},   {1, "a", at(0, 2)},      {1, "in", at(0, 3)},
+    {1, "ex", at(1, 0)},  {1, "cel", at(1, 1)},  {1, "sis", at(1, 2)},    {1, "De", at(2, 0)},
+    {1, "o", at(2, 1)},   {2, "Sing", at(0, 0)}, {2, "we and", at(0, 1)}, {2, "chant", at(0, 2)},
+    {2, "it", at(0, 3)},  {2, "now,", at(1, 0)}, {2, "the", at(1, 1)},    {2, "bells", at(1, 2)},
+    {2, "are", at(2, 0)}, {2, "ring", at(2, 1)}, {2, "ing", at(2, 2)}};
 
 TEST(MarksFixtures, LyricsOfALilyPondSong) {
   auto r = marks_fixture::read("lilypond-marks-lyrics.pdf", SlurEngraver::LilyPond);
@@ -64,7 +64,8 @@ TEST(MarksFixtures, LyricsOfALilyPondSong) {
   // "we and" stays two syllables.
   std::size_t texts = 0, notes = 0;
   for (const auto& want : kSong) {
-    auto got = std::find_if(ys.begin(), ys.end(), [&](const auto& y) { return y.verse == want.verse && y.text == want.text; });
+    auto got =
+        std::find_if(ys.begin(), ys.end(), [&](const auto& y) { return y.verse == want.verse && y.text == want.text; });
     if (got == ys.end()) continue;
     ++texts;
     if (got->note == want.note) ++notes;
@@ -112,18 +113,17 @@ TEST(MarksFixtures, ChordsTempoAndArticulationsOfALilyPondSong) {
   for (const auto& a : p.articulations)
     if (a.note) arts.emplace_back(std::string(a.kinds[0].view()), *a.note);
   std::sort(arts.begin(), arts.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  EXPECT_EQ(arts, (std::vector<std::pair<std::string, NoteRef>>{{"accent", {0, 2}},
-                                                                {"fermata", {1, 0}},
-                                                                {"marcato", {0, 3}},
-                                                                {"staccato", {0, 0}},
-                                                                {"tenuto", {0, 1}}}));
+  EXPECT_EQ(
+      arts,
+      (std::vector<std::pair<std::string, NoteRef>>{
+          {"accent", {0, 2}}, {"fermata", {1, 0}}, {"marcato", {0, 3}}, {"staccato", {0, 0}}, {"tenuto", {0, 1}}}));
 }
 
 TEST(MarksFixtures, TheBarReportShowsWhatStandsAtEachNote) {
   auto r = marks_fixture::read("lilypond-marks-lyrics.pdf", SlurEngraver::LilyPond);
-  r.page.fingerings.fingerings = {{score_reader::notation::FingeringCategory::LeftHand,
-                                   score_reader::Rect{r.page.measures[0].x0, 0.1f, r.page.measures[0].x0 + 0.002f, 0.11f},
-                                   "3", 0}};
+  r.page.fingerings.fingerings = {
+      {score_reader::notation::FingeringCategory::LeftHand,
+       score_reader::Rect{r.page.measures[0].x0, 0.1f, r.page.measures[0].x0 + 0.002f, 0.11f}, "3", 0}};
   auto text = score_reader::staff_marks::bar_report(r.page);
   std::istringstream lines(text);
   std::string first_note;
@@ -152,7 +152,8 @@ TEST(MarksFixtures, HairpinsOfLilyPondMarks) {
 
 std::vector<int> sounding(const score_reader::page::PageScene& scene, std::optional<score_reader::tab::Tuning>& t) {
   std::vector<std::pair<float, int>> notes;
-  for (const auto& tab : score_reader::tab::read_tabs(scene, t)) notes.insert(notes.end(), tab.notes.begin(), tab.notes.end());
+  for (const auto& tab : score_reader::tab::read_tabs(scene, t))
+    notes.insert(notes.end(), tab.notes.begin(), tab.notes.end());
   // Left to right; the notes of a chord stand in one column, within a string's spacing.
   std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
     if (std::fabs(a.first - b.first) > 3) return a.first < b.first;

@@ -49,14 +49,14 @@ TEST(Hairpins, WhereAWedgeIsAHairpin) {
 }
 
 TEST(Hairpins, TwoStrokesOpenAtTheNarrowEndNeedASystemBreak) {
-  auto pg = page({staff(0.2f)}, {bar(0, 0.1f, 0.9f,
-                                     {{0.3f, 0.22f, Frac::make(0, 1)},
-                                      {0.5f, 0.22f, Frac::make(1, 4)},
-                                      {0.7f, 0.22f, Frac::make(1, 2)}})});
+  auto pg =
+      page({staff(0.2f)},
+           {bar(0, 0.1f, 0.9f,
+                {{0.3f, 0.22f, Frac::make(0, 1)}, {0.5f, 0.22f, Frac::make(1, 4)}, {0.7f, 0.22f, Frac::make(1, 2)}})});
   auto p = prims();
   auto strokes = [](float gap_left) {
-    return Quad{std::pair{0.35f, 0.27f - gap_left / 2}, std::pair{0.35f, 0.27f + gap_left / 2},
-                std::pair{0.6f, 0.265f}, std::pair{0.6f, 0.275f}};
+    return Quad{std::pair{0.35f, 0.27f - gap_left / 2}, std::pair{0.35f, 0.27f + gap_left / 2}, std::pair{0.6f, 0.265f},
+                std::pair{0.6f, 0.275f}};
   };
   p.wedges = {strokes(0.002f)};
   EXPECT_TRUE(hp::page_hairpins(p, pg).empty());
@@ -73,8 +73,8 @@ TEST(Hairpins, HalvesAcrossASystemBreakAreJoined) {
                   bar(1, 0.1f, 0.9f, {{0.2f, 0.52f, Frac::make(0, 1)}, {0.5f, 0.52f, Frac::make(1, 2)}})});
   auto p = prims();
   p.filled_wedges = {cresc(0.6f, 0.895f, 0.27f)};
-  p.wedges = {Quad{std::pair{0.12f, 0.5685f}, std::pair{0.12f, 0.5715f}, std::pair{0.3f, 0.565f},
-                   std::pair{0.3f, 0.575f}}};
+  p.wedges = {
+      Quad{std::pair{0.12f, 0.5685f}, std::pair{0.12f, 0.5715f}, std::pair{0.3f, 0.565f}, std::pair{0.3f, 0.575f}}};
   auto h = hp::page_hairpins(p, pg);
   ASSERT_EQ(h.size(), 2u);
   EXPECT_TRUE(h[0].runs_on);
@@ -105,10 +105,10 @@ TEST(Hairpins, StopsOnAPageThatSpacesItsHairpinsFromTheNote) {
 }
 
 TEST(Hairpins, StartsOnADoricoPage) {
-  auto pg = page({staff(0.2f)}, {bar(0, 0.1f, 0.9f,
-                                     {{0.3f, 0.22f, Frac::make(0, 1)},
-                                      {0.3f, 0.21f, Frac::make(0, 1)},
-                                      {0.6f, 0.22f, Frac::make(1, 2)}})});
+  auto pg =
+      page({staff(0.2f)},
+           {bar(0, 0.1f, 0.9f,
+                {{0.3f, 0.22f, Frac::make(0, 1)}, {0.3f, 0.21f, Frac::make(0, 1)}, {0.6f, 0.22f, Frac::make(1, 2)}})});
   pg.slur_engraver = SlurEngraver::Dorico;
   EXPECT_EQ(hp::start_at(pg, 0, 0.3f - 0.665f * kUnit, kUnit, 0.5f), (NoteRef{0, 0}));
   EXPECT_FALSE(hp::start_at(pg, 0, 0.3f - 0.8f * kUnit, kUnit, 0.5f));

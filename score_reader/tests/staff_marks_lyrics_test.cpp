@@ -25,10 +25,10 @@ std::vector<std::string> words(const std::vector<Syllable>& ys) {
 TEST(Lyrics, HyphenatedWordWithAVerseLabel) {
   auto p = prims();
   p.texts = {text("1. Glo- ri-a", 0.2f, 0.44f, 0.26f)};
-  auto pg = page({staff(0.2f)}, {bar(0, 0.1f, 0.9f,
-                                     {{0.29f, 0.22f, Frac::make(0, 1)},
-                                      {0.38f, 0.22f, Frac::make(1, 4)},
-                                      {0.43f, 0.22f, Frac::make(1, 2)}})});
+  auto pg = page(
+      {staff(0.2f)},
+      {bar(0, 0.1f, 0.9f,
+           {{0.29f, 0.22f, Frac::make(0, 1)}, {0.38f, 0.22f, Frac::make(1, 4)}, {0.43f, 0.22f, Frac::make(1, 2)}})});
   auto ys = lyrics::page_lyrics(p, pg);
   ASSERT_EQ(words(ys), (std::vector<std::string>{"Glo", "ri", "a"}));
   EXPECT_EQ(ys[0].syllabic, Syllabic::Begin);
@@ -126,7 +126,8 @@ TEST(Lyrics, TablatureAndSmallTokens) {
 }
 
 TEST(Lyrics, ElisionExtenderAndTightWords) {
-  auto pg = page({staff(0.2f)}, {bar(0, 0.1f, 0.9f, {{0.30f, 0.22f, Frac::make(0, 1)}, {0.6f, 0.22f, Frac::make(1, 2)}})});
+  auto pg =
+      page({staff(0.2f)}, {bar(0, 0.1f, 0.9f, {{0.30f, 0.22f, Frac::make(0, 1)}, {0.6f, 0.22f, Frac::make(1, 2)}})});
   auto p = prims();
   // "tu" and "a" both under the note at 0.3 (0.008 apart, wider than 0.35 * 0.02).
   p.texts = {text("tu", 0.28f, 0.30f, 0.26f), text("a", 0.308f, 0.312f, 0.26f), text("lo", 0.59f, 0.61f, 0.26f)};
@@ -173,12 +174,12 @@ TEST(Lyrics, NoteOfChordsAndNeighbours) {
                                   {0.2f, 0.21f, Frac::make(0, 1), 67},
                                   {0.3f, 0.22f, Frac::make(1, 4), 62}}),
                              unread(0, 0.5f, 0.9f)};
-  EXPECT_EQ(lyrics::note_of(ms, 0, 0.21f, 0.02f), (NoteRef{0, 1}));  // the chord's top note
-  EXPECT_EQ(lyrics::note_of(ms, 0, 0.23f, 0.02f), (NoteRef{0, 1}));  // 0.03 <= 0.4 * 0.1
-  EXPECT_FALSE(lyrics::note_of(ms, 0, 0.25f, 0.02f));                // halfway
-  EXPECT_EQ(lyrics::note_of(ms, 0, 0.315f, 0.02f), (NoteRef{0, 2})); // past the last note, within tolerance
+  EXPECT_EQ(lyrics::note_of(ms, 0, 0.21f, 0.02f), (NoteRef{0, 1}));   // the chord's top note
+  EXPECT_EQ(lyrics::note_of(ms, 0, 0.23f, 0.02f), (NoteRef{0, 1}));   // 0.03 <= 0.4 * 0.1
+  EXPECT_FALSE(lyrics::note_of(ms, 0, 0.25f, 0.02f));                 // halfway
+  EXPECT_EQ(lyrics::note_of(ms, 0, 0.315f, 0.02f), (NoteRef{0, 2}));  // past the last note, within tolerance
   EXPECT_FALSE(lyrics::note_of(ms, 0, 0.33f, 0.02f));
-  EXPECT_FALSE(lyrics::note_of(ms, 0, 0.6f, 0.02f));                 // refused bar
+  EXPECT_FALSE(lyrics::note_of(ms, 0, 0.6f, 0.02f));  // refused bar
   EXPECT_FALSE(lyrics::note_of(ms, 1, 0.2f, 0.02f));
 }
 
@@ -192,9 +193,10 @@ TEST(Lyrics, StoredSyllablesWithoutANote) {
   ASSERT_TRUE(b.has_value());
   EXPECT_FALSE(a->note);
   EXPECT_EQ(*a, *b);
-  EXPECT_FALSE(read_json<Syllable>(
-                   R"({"staff":0,"verse":1,"text":"la","syllabic":"Start","extend":false,"left":0.1,"right":0.2,"base":0.3})")
-                   .has_value());
+  EXPECT_FALSE(
+      read_json<Syllable>(
+          R"({"staff":0,"verse":1,"text":"la","syllabic":"Start","extend":false,"left":0.1,"right":0.2,"base":0.3})")
+          .has_value());
 }
 
 }  // namespace

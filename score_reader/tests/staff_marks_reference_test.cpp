@@ -40,16 +40,32 @@ std::vector<std::vector<std::string>> table(const std::string& name) {
 // chord-symbol names the triad and seventh a chord is built on; its extensions, alterations and
 // suspensions are kept apart.
 std::string quality_of(std::string_view kind) {
-  static const std::map<std::string_view, std::string> q = {
-      {"major", "major"},           {"minor", "minor"},           {"augmented", "augmented"},
-      {"diminished", "diminished"}, {"dominant", "dominant7"},    {"major-seventh", "major7"},
-      {"minor-seventh", "minor7"},  {"diminished-seventh", "diminished7"},
-      {"augmented-seventh", "dominant7"}, {"half-diminished", "minor7"}, {"major-minor", "minorMajor7"},
-      {"major-sixth", "major6"},    {"minor-sixth", "minor6"},    {"dominant-ninth", "dominant7"},
-      {"major-ninth", "major7"},    {"minor-ninth", "minor7"},    {"dominant-11th", "dominant7"},
-      {"major-11th", "major7"},     {"minor-11th", "minor7"},     {"dominant-13th", "dominant7"},
-      {"major-13th", "major7"},     {"minor-13th", "minor7"},     {"suspended-second", "major"},
-      {"suspended-fourth", "major"}, {"augmented-ninth", "dominant7"}, {"power", "power"}};
+  static const std::map<std::string_view, std::string> q = {{"major", "major"},
+                                                            {"minor", "minor"},
+                                                            {"augmented", "augmented"},
+                                                            {"diminished", "diminished"},
+                                                            {"dominant", "dominant7"},
+                                                            {"major-seventh", "major7"},
+                                                            {"minor-seventh", "minor7"},
+                                                            {"diminished-seventh", "diminished7"},
+                                                            {"augmented-seventh", "dominant7"},
+                                                            {"half-diminished", "minor7"},
+                                                            {"major-minor", "minorMajor7"},
+                                                            {"major-sixth", "major6"},
+                                                            {"minor-sixth", "minor6"},
+                                                            {"dominant-ninth", "dominant7"},
+                                                            {"major-ninth", "major7"},
+                                                            {"minor-ninth", "minor7"},
+                                                            {"dominant-11th", "dominant7"},
+                                                            {"major-11th", "major7"},
+                                                            {"minor-11th", "minor7"},
+                                                            {"dominant-13th", "dominant7"},
+                                                            {"major-13th", "major7"},
+                                                            {"minor-13th", "minor7"},
+                                                            {"suspended-second", "major"},
+                                                            {"suspended-fourth", "major"},
+                                                            {"augmented-ninth", "dominant7"},
+                                                            {"power", "power"}};
   auto it = q.find(kind);
   return it == q.end() ? "?" : it->second;
 }
@@ -155,9 +171,9 @@ TEST(OutsideReferences, EmmentalerScriptNamesAsFontToolsReadsThem) {
     }
   }
   // Every name the reader knows is one the font has.
-  for (const char* n : {"scripts.tenuto", "scripts.ustaccatissimo", "scripts.dstaccatissimo", "scripts.sforzato",
-                        "scripts.staccato", "scripts.umarcato", "scripts.dmarcato", "scripts.uportato",
-                        "scripts.dportato"})
+  for (const char* n :
+       {"scripts.tenuto", "scripts.ustaccatissimo", "scripts.dstaccatissimo", "scripts.sforzato", "scripts.staccato",
+        "scripts.umarcato", "scripts.dmarcato", "scripts.uportato", "scripts.dportato"})
     EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   EXPECT_EQ(fermatas, 14u);
   EXPECT_EQ(kinds["staccato"], 3u);  // staccato and the two portatos

@@ -26,8 +26,8 @@ struct Scene {
   }
   // A run centred at (x, y) points, 6 wide and 8 high.
   void run(std::string text, float x, float y, float w = 6) {
-    prims.texts.push_back(TextRun{std::move(text), (x - w / 2) / 600, (y - 4) / 800, (x + w / 2) / 600, (y + 4) / 800,
-                                  8.0f / 800});
+    prims.texts.push_back(
+        TextRun{std::move(text), (x - w / 2) / 600, (y - 4) / 800, (x + w / 2) / 600, (y + 4) / 800, 8.0f / 800});
   }
   std::vector<tab::Tab> read(std::optional<tab::Tuning>& tuning) {
     scene.prims = &prims;

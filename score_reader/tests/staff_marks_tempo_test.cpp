@@ -57,8 +57,8 @@ TEST(Metronome, MarksAndTheirParts) {
 }
 
 TEST(TempoWords, WholeWordsAfterLowerCasingAndLigatures) {
-  for (const char* yes : {"rit.", "a tempo", "Più mosso", "Tempo I", "L\u2019istesso tempo", "ALLEGRO",
-                          "Allegro132", "Mae\uFB06oso", "Pre\uFB06o", "Pre\uFB06issimo"})
+  for (const char* yes : {"rit.", "a tempo", "Più mosso", "Tempo I", "L\u2019istesso tempo", "ALLEGRO", "Allegro132",
+                          "Mae\uFB06oso", "Pre\uFB06o", "Pre\uFB06issimo"})
     EXPECT_TRUE(tempo::has_tempo_word(yes)) << yes;
   for (const char* no : {"Swing", "Allegros", "", "Dolce", "Ri\uFB06"}) EXPECT_FALSE(tempo::has_tempo_word(no)) << no;
   EXPECT_EQ(tempo::expand_ligatures("\uFB00\uFB01\uFB02\uFB03\uFB04\uFB05\uFB06x"), "fffiflffifflststx");
@@ -114,8 +114,8 @@ TEST(PageTempos, PlacementAboveTheSystem) {
   struct Case {
     float bottom_pts;
     std::optional<std::size_t> staff;
-  } cases[] = {{480 - 79, 2}, {480 - 81, std::nullopt}, {480 + 4, 2}, {480 + 6, std::nullopt}, {400, std::nullopt},
-               {470, 2}};
+  } cases[] = {{480 - 79, 2},           {480 - 81, std::nullopt}, {480 + 4, 2},
+               {480 + 6, std::nullopt}, {400, std::nullopt},      {470, 2}};
   for (auto c : cases) {
     auto p = page_with({run("Andante", 0.2f, c.bottom_pts / 800)});
     auto marks = tempo::page_tempos(p, two_systems());

@@ -23,8 +23,9 @@ using score_reader::notation::SlurEngraver;
 
 std::optional<SlurEngraver> engraver_named(const std::string& s) {
   const std::pair<const char*, SlurEngraver> names[] = {
-      {"MuseScore", SlurEngraver::MuseScore}, {"Finale", SlurEngraver::Finale},     {"Dorico", SlurEngraver::Dorico},
-      {"Capella", SlurEngraver::Capella},     {"Sibelius", SlurEngraver::Sibelius}, {"LilyPond", SlurEngraver::LilyPond},
+      {"MuseScore", SlurEngraver::MuseScore}, {"Finale", SlurEngraver::Finale},
+      {"Dorico", SlurEngraver::Dorico},       {"Capella", SlurEngraver::Capella},
+      {"Sibelius", SlurEngraver::Sibelius},   {"LilyPond", SlurEngraver::LilyPond},
       {"Other", SlurEngraver::Other}};
   for (const auto& [n, e] : names)
     if (s == n) return e;
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     auto systems = scene.systems();
     for (std::size_t k = 0; k < scene.staves.size(); ++k) {
       const auto& s = scene.staves[k];
-      page.staves.push_back({s.top / h, s.bottom / h, s.left / w, s.right / w, k < systems.size() ? systems[k] : 0, {}});
+      page.staves.push_back(
+          {s.top / h, s.bottom / h, s.left / w, s.right / w, k < systems.size() ? systems[k] : 0, {}});
     }
     score_reader::staff_reading::Tally tally;
     for (auto& input : score_reader::staff_reading::staff_inputs(scene)) {

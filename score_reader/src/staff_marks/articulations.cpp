@@ -167,8 +167,7 @@ std::vector<Articulation> page_articulations(const primitives::PagePrimitives& p
         std::optional<std::size_t> best_head;
         for (std::size_t h = 0; h < music->heads.size(); ++h) {
           if (!(std::fabs(music->heads[h].first - x) < r)) continue;
-          if (!best_head ||
-              std::fabs(music->heads[h].second - y) < std::fabs(music->heads[*best_head].second - y))
+          if (!best_head || std::fabs(music->heads[h].second - y) < std::fabs(music->heads[*best_head].second - y))
             best_head = h;
         }
         if (best_head && *best_head < music->notes.size()) a.note = notation::NoteRef{mi, *best_head};

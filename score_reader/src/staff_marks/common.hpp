@@ -11,9 +11,7 @@
 namespace score_reader::marks_common {
 
 // Page height over page width: turns a vertical length into the same length across.
-inline float aspect(std::pair<float, float> size) {
-  return size.first > 0 ? size.second / size.first : 1.0f;
-}
+inline float aspect(std::pair<float, float> size) { return size.first > 0 ? size.second / size.first : 1.0f; }
 inline float aspect(const primitives::PagePrimitives& p) { return aspect(p.page_size); }
 
 // Floats under a total order (negative zero before zero, NaN at the ends), as sorting keys.

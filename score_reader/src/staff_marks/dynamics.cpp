@@ -14,13 +14,13 @@ namespace score_reader::dynamics {
 
 namespace {
 
-constexpr std::array<std::string_view, 24> kWords = {
-    "p",    "f",    "n",    "pp",   "mp",   "mf",    "ff",   "fp",    "fz",  "sf",  "rf",  "pf",
-    "ppp",  "fff",  "sfp",  "sfz",  "rfz",  "pppp",  "ffff", "sfpp",  "sffz", "sfzp", "ppppp", "fffff"};
+constexpr std::array<std::string_view, 24> kWords = {"p",   "f",    "n",    "pp",   "mp",   "mf",   "ff",    "fp",
+                                                     "fz",  "sf",   "rf",   "pf",   "ppp",  "fff",  "sfp",   "sfz",
+                                                     "rfz", "pppp", "ffff", "sfpp", "sffz", "sfzp", "ppppp", "fffff"};
 
 constexpr std::array<std::string_view, 30> kSmufl = {
-    "p",     "m",    "f",   "r",  "s",  "z",   "n",    "pppppp", "ppppp", "pppp", "ppp", "pp", "mp", "mf", "pf",
-    "ff",    "fff",  "ffff", "fffff", "", "fp", "fz",  "sf",     "sfp",   "sfpp", "sfz", "sfzp", "sffz", "rf", "rfz"};
+    "p",  "m",   "f",    "r",     "s", "z",  "n",  "pppppp", "ppppp", "pppp", "ppp", "pp",   "mp",   "mf", "pf",
+    "ff", "fff", "ffff", "fffff", "",  "fp", "fz", "sf",     "sfp",   "sfpp", "sfz", "sfzp", "sffz", "rf", "rfz"};
 
 bool control(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -154,7 +154,7 @@ std::vector<Dynamic> page_dynamics(const primitives::PagePrimitives& prims, cons
     if (!staff) continue;
     const auto& st = page.staves[*staff];
     std::optional<std::size_t> neighbour;
-    if (w.y < st.top && *staff > 0) {
+    if (w.y<st.top&& * staff> 0) {
       std::size_t n = *staff - 1;
       if (page.staves[n].system == st.system && w.y > page.staves[n].bottom) neighbour = n;
     } else if (w.y > st.bottom && *staff + 1 < page.staves.size()) {

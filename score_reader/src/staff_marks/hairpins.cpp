@@ -167,7 +167,8 @@ Hairpin hairpin(const notation::PageNotation& page, std::size_t s, Wedge wedge, 
         float d = (xr - sm->heads[*cand].first) / u;
         Frac onset = sm->notes[*cand].onset;
         if (e == SlurEngraver::Dorico) {
-          bool none_right = std::none_of(sm->heads.begin(), sm->heads.end(), [&](const auto& p) { return p.first >= xr; });
+          bool none_right =
+              std::none_of(sm->heads.begin(), sm->heads.end(), [&](const auto& p) { return p.first >= xr; });
           if (b.x1 - xr <= u && none_right)
             stop = sm->length;
           else if (std::fabs(std::fabs(d) - 0.65f) <= 0.05f)
@@ -231,8 +232,8 @@ std::vector<Hairpin> page_hairpins(const primitives::PagePrimitives& prims, cons
     float space = unit / r;
     Wedge w = gr <= gl ? Wedge::Diminuendo : Wedge::Crescendo;
     Shape shape = std::min(gl, gr) < 0.1f * space ? Shape::Closed
-                  : w == Wedge::Crescendo        ? Shape::OpenLeft
-                                                 : Shape::OpenRight;
+                  : w == Wedge::Crescendo         ? Shape::OpenLeft
+                                                  : Shape::OpenRight;
     Hairpin h = hairpin(page, staff, w, shape, xl, xr, y, unit, 0.0f);
     if (shape == Shape::Closed || h.runs_on || h.comes_in) out.push_back(std::move(h));
   }

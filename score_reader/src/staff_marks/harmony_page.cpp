@@ -70,7 +70,8 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
     float len = l.x1 - l.x0;
     if (len > 0.002f && len < 0.03f) pieces.push_back({U'\u0394', l.x0, l.x1, l.y, 0.0f, true, true});
   }
-  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return total_less(a.left, b.left); });
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const Piece& a, const Piece& b) { return total_less(a.left, b.left); });
 
   struct Group {
     std::vector<std::size_t> members;
@@ -151,9 +152,8 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
     for (const auto& l : lines)
       if (std::fabs(l.y - y) < 0.3f * sy) (l.chord ? yes : no)++;
     if (yes <= no) continue;
-    bool on_head = std::any_of(heads.begin(), heads.end(), [&](const HeadBox& h) {
-      return h.l < right && h.r > left && std::fabs(h.y - y) < sy;
-    });
+    bool on_head = std::any_of(heads.begin(), heads.end(),
+                               [&](const HeadBox& h) { return h.l < right && h.r > left && std::fabs(h.y - y) < sy; });
     if (on_head) continue;
     bool boxed = std::any_of(prims.enclosures.begin(), prims.enclosures.end(), [&](const Rect& r) {
       return r.left <= left && r.right >= right && r.top <= y - sy / 2 && r.bottom >= y;

@@ -17,16 +17,16 @@ using marks_common::total_less;
 using notation::Syllabic;
 
 constexpr std::array<std::string_view, 53> kDirections = {
-    "rit",     "ritard",   "ritardando", "riten",     "ritenuto",  "rall",       "rallentando", "accel",
-    "accelerando", "tempo", "cresc",     "crescendo", "decresc",   "decrescendo", "dim",        "diminuendo",
-    "poco",    "molto",    "più",        "piu",       "meno",      "sempre",     "espress",     "espressivo",
-    "legato",  "ped",      "morendo",    "smorz",     "smorzando", "calando",    "string",      "stringendo",
-    "sost",    "sostenuto", "ten",       "tenuto",    "simile",    "sf",         "sfz",         "fz",
-    "rfz",     "mf",       "mp",         "pp",        "ppp",       "ff",         "fff",         "cantabile",
-    "rubato",  "allargando", "tranquillo", "marcato", "leggiero"};
+    "rit",         "ritard",     "ritardando", "riten",     "ritenuto",  "rall",        "rallentando", "accel",
+    "accelerando", "tempo",      "cresc",      "crescendo", "decresc",   "decrescendo", "dim",         "diminuendo",
+    "poco",        "molto",      "più",        "piu",       "meno",      "sempre",      "espress",     "espressivo",
+    "legato",      "ped",        "morendo",    "smorz",     "smorzando", "calando",     "string",      "stringendo",
+    "sost",        "sostenuto",  "ten",        "tenuto",    "simile",    "sf",          "sfz",         "fz",
+    "rfz",         "mf",         "mp",         "pp",        "ppp",       "ff",          "fff",         "cantabile",
+    "rubato",      "allargando", "tranquillo", "marcato",   "leggiero"};
 
-constexpr std::array<std::string_view, 22> kDynamics = {"f",   "p",   "ff",   "pp",   "mf",   "mp",    "sf",  "fp",
-                                                        "fz",  "rf",  "fff",  "ppp",  "sff",  "sfz",   "sfp", "rfz",
+constexpr std::array<std::string_view, 22> kDynamics = {"f",    "p",    "ff",   "pp",   "mf",   "mp",   "sf",  "fp",
+                                                        "fz",   "rf",   "fff",  "ppp",  "sff",  "sfz",  "sfp", "rfz",
                                                         "ffff", "pppp", "sffz", "sfpp", "rinf", "sfffz"};
 
 const std::u32string kChordChars = U"#b\u266f\u266dmMajindusgo\u00b0\u00f8+-()/0123456789ABCDEFG";
@@ -88,7 +88,8 @@ bool chord_names(const std::vector<Item>& items) {
     }
     auto cs = marks_text::chars(it.text);
     if (cs.empty() || cs.size() > 10 || cs[0] < 'A' || cs[0] > 'G') continue;
-    bool ok = std::all_of(cs.begin() + 1, cs.end(), [](char32_t c) { return kChordChars.find(c) != std::u32string::npos; });
+    bool ok =
+        std::all_of(cs.begin() + 1, cs.end(), [](char32_t c) { return kChordChars.find(c) != std::u32string::npos; });
     if (ok) ++chords;
   }
   return 2 * chords > texts;
@@ -193,9 +194,8 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
       continue;
     }
     auto cs = marks_text::chars(it.text);
-    bool closing = !cs.empty() && std::all_of(cs.begin(), cs.end(), [](char32_t c) {
-      return kClosing.find(c) != std::u32string::npos;
-    });
+    bool closing = !cs.empty() && std::all_of(cs.begin(), cs.end(),
+                                              [](char32_t c) { return kClosing.find(c) != std::u32string::npos; });
     float s = closing ? 0.3f : 0.1f;
     bool taken = false;
     for (std::size_t g = glued.size(); g-- > 0;) {
@@ -279,7 +279,8 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
                               [&](const notation::TabStaff& T) { return t.base > T.top && top < T.bottom; });
     if (on_tab) continue;
     auto& ls = lines[*best];
-    auto line = std::find_if(ls.begin(), ls.end(), [&](const Line& l) { return std::fabs(l.baseline - t.base) < 0.35f * t.size; });
+    auto line = std::find_if(ls.begin(), ls.end(),
+                             [&](const Line& l) { return std::fabs(l.baseline - t.base) < 0.35f * t.size; });
     if (line == ls.end()) {
       ls.push_back(Line{t.base, {}});
       line = ls.end() - 1;
@@ -292,7 +293,8 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
   std::vector<std::vector<Line>> verses(staves.size());
   for (std::size_t s = 0; s < staves.size(); ++s) {
     auto& ls = lines[s];
-    std::stable_sort(ls.begin(), ls.end(), [](const Line& x, const Line& y) { return total_less(x.baseline, y.baseline); });
+    std::stable_sort(ls.begin(), ls.end(),
+                     [](const Line& x, const Line& y) { return total_less(x.baseline, y.baseline); });
     std::vector<Line> good;
     for (auto& line : ls) {
       std::stable_sort(line.tokens.begin(), line.tokens.end(), by_left);
@@ -400,9 +402,11 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
             if (std::fabs(l.y - T.base) <= 0.2f * T.size && l.x0 >= T.right - 0.1f * a * T.size &&
                 l.x0 <= T.right + a * T.size && l.x0 < next_left && l.x1 - l.x0 >= 0.8f * a * T.size)
               extend = true;
-        Syllabic syl = before ? (after ? Syllabic::Middle : Syllabic::End) : (after ? Syllabic::Begin : Syllabic::Single);
+        Syllabic syl =
+            before ? (after ? Syllabic::Middle : Syllabic::End) : (after ? Syllabic::Begin : Syllabic::Single);
         bool first_case = p > 0 && !before && T.left - prev_right < 0.35f * a * T.size;
-        bool tight = first_case || (p + 1 < texts.size() && !after && !extend && next_left - T.right < 0.35f * a * T.size);
+        bool tight =
+            first_case || (p + 1 < texts.size() && !after && !extend && next_left - T.right < 0.35f * a * T.size);
         std::optional<notation::NoteRef> note;
         if (!tight || spread) note = note_of(page.measures, s, (T.left + T.right) / 2, a * T.size);
 
@@ -411,8 +415,8 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
           auto& last = out.back();
           last.text += " " + T.text;
           bool had_before = last.syllabic == Syllabic::Middle || last.syllabic == Syllabic::End;
-          last.syllabic = had_before ? (after ? Syllabic::Middle : Syllabic::End)
-                                     : (after ? Syllabic::Begin : Syllabic::Single);
+          last.syllabic =
+              had_before ? (after ? Syllabic::Middle : Syllabic::End) : (after ? Syllabic::Begin : Syllabic::Single);
           last.extend = extend;
           last.right = T.right;
           last.note = note_of(page.measures, s, (last.left + T.right) / 2, a * T.size);
@@ -461,8 +465,10 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
       if (staves[k].system != system - 1 || rank(k) != r) continue;
       auto it = continues.find({k, y.verse});
       if (it != continues.end() && it->second) {
-        if (y.syllabic == Syllabic::Single) y.syllabic = Syllabic::End;
-        else if (y.syllabic == Syllabic::Begin) y.syllabic = Syllabic::Middle;
+        if (y.syllabic == Syllabic::Single)
+          y.syllabic = Syllabic::End;
+        else if (y.syllabic == Syllabic::Begin)
+          y.syllabic = Syllabic::Middle;
       }
       break;
     }

@@ -52,7 +52,8 @@ std::string bar_report(const notation::PageNotation& page) {
       out += fmt::format("  {} midi {} at {} for {}", n, e.midi, e.onset.text(), e.dur.text());
       for (const auto& y : page.lyrics)
         if (at(y.note, mi, n))
-          out += fmt::format(" | lyric {} \"{}\" {}{}", y.verse, y.text, syllabic_name(y.syllabic), y.extend ? " __" : "");
+          out +=
+              fmt::format(" | lyric {} \"{}\" {}{}", y.verse, y.text, syllabic_name(y.syllabic), y.extend ? " __" : "");
       for (const auto& c : page.chords)
         if (at(c.note, mi, n)) out += fmt::format(" | chord {} ({})", harmony::name(c.chord), c.chord.kind.view());
       for (const auto& a : page.articulations)

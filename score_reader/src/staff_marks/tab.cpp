@@ -44,8 +44,8 @@ std::optional<std::vector<std::pair<float, int>>> run_frets(const primitives::Te
     else if (i + 1 == ws.size())
       x = sx * run.right - w * chars / 2;
     else
-      x = sx * run.left + sx * (run.right - run.left) * (float(ws[i].char_at) + float(ws[i].char_at + ws[i].chars)) /
-                              (2 * n);
+      x = sx * run.left +
+          sx * (run.right - run.left) * (float(ws[i].char_at) + float(ws[i].char_at + ws[i].chars)) / (2 * n);
     out.emplace_back(x, fret);
   }
   return out;

@@ -145,7 +145,8 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
     std::vector<std::pair<float, int>> notes;
     for (const auto& n : tab->notes)
       if (sx * bar.x0 <= n.first && n.first < sx * bar.x1) notes.push_back(n);
-    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
     float spacing = bar.staff < scene.staves.size() ? scene.staves[bar.staff].space : tab->spacing;
     auto tab_chords = group(notes, 0.5f * spacing);
     auto plain = staff_chords({&music.notes});
@@ -194,8 +195,10 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
           std::vector<int> run;
           bool fits = i + e < n;
           for (std::size_t j = i + 1; fits && j <= i + e; ++j) {
-            if (tab_chords[j].size() != 1 || std::abs(tab_chords[j][0] + shift - top) > 2) fits = false;
-            else run.push_back(tab_chords[j][0] + shift);
+            if (tab_chords[j].size() != 1 || std::abs(tab_chords[j][0] + shift - top) > 2)
+              fits = false;
+            else
+              run.push_back(tab_chords[j][0] + shift);
           }
           if (!fits || plain[i].pitches.empty()) continue;
           int a = *std::max_element(plain[i].pitches.begin(), plain[i].pitches.end());

@@ -14,11 +14,10 @@ namespace {
 using static_names::Name;
 
 constexpr std::array<std::string_view, 30> kWords = {
-    "grave",      "largo",    "larghetto",  "lento",       "adagio",     "adagietto", "andante",
-    "andantino",  "moderato", "allegretto", "allegro",     "vivace",     "vivo",      "presto",
-    "prestissimo", "tempo",   "rit",        "ritard",      "ritardando", "ritenuto",  "riten",
-    "rall",       "rallentando", "accel",   "accelerando", "stringendo", "allargando", "mosso",
-    "l'istesso",  "maestoso"};
+    "grave",       "largo",      "larghetto",  "lento",    "adagio",    "adagietto", "andante",     "andantino",
+    "moderato",    "allegretto", "allegro",    "vivace",   "vivo",      "presto",    "prestissimo", "tempo",
+    "rit",         "ritard",     "ritardando", "ritenuto", "riten",     "rall",      "rallentando", "accel",
+    "accelerando", "stringendo", "allargando", "mosso",    "l'istesso", "maestoso"};
 
 std::optional<std::string_view> unit_of(char32_t c) {
   switch (c) {
@@ -129,7 +128,8 @@ std::optional<std::tuple<Metronome, std::size_t, std::size_t>> parse_metronome(s
   return std::tuple{m, *start, j};
 }
 
-std::vector<TempoMark> page_tempos(const primitives::PagePrimitives& prims, const std::vector<notation::Staff>& staves) {
+std::vector<TempoMark> page_tempos(const primitives::PagePrimitives& prims,
+                                   const std::vector<notation::Staff>& staves) {
   std::vector<TempoMark> out;
   const float sx = prims.page_size.first, sy = prims.page_size.second;
   if (!(sx > 0) || !(sy > 0) || staves.empty()) return out;
