@@ -132,7 +132,7 @@ TEST(Articulations, DotsNeedAHeadAboveOrBelow) {
   auto page = one_staff();
   auto read = [&](std::string font, float x, float y) {
     auto p = prims();
-    p.glyphs.push_back(glyph(font, std::string("scripts.staccato"), '.', x, y, 0, 0.004f));
+    p.glyphs.push_back(glyph(std::move(font), std::string("scripts.staccato"), '.', x, y, 0, 0.004f));
     return art::page_articulations(p, page);
   };
   EXPECT_EQ(read("Opus", 0.298f, 0.205f).size(), 1u);

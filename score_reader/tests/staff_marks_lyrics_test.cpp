@@ -46,7 +46,7 @@ TEST(Lyrics, HyphenatedWordWithAVerseLabel) {
 
 TEST(Lyrics, LinesThatAreNotLyrics) {
   auto pg = page({staff(0.2f)});
-  auto read = [&](std::string s) {
+  auto read = [&](const std::string& s) {
     auto p = prims();
     p.texts = {text(s, 0.2f, 0.2f + 0.02f * float(s.size()), 0.26f)};
     return words(lyrics::page_lyrics(p, pg));
@@ -64,7 +64,7 @@ TEST(Lyrics, LinesThatAreNotLyrics) {
 TEST(Lyrics, FiguresAndChordNames) {
   for (const char* no : {"1.", "2)", "1a.", "1. Ah", "", "1.Ah"}) EXPECT_FALSE(lyrics::figure(no)) << no;
   for (const char* yes : {"12", "3rd", "A7", "1.2"}) EXPECT_TRUE(lyrics::figure(yes)) << yes;
-  auto items = [](std::vector<std::string> ts) {
+  auto items = [](const std::vector<std::string>& ts) {
     std::vector<lyrics::Item> out;
     for (auto& t : ts) out.push_back({lyrics::ItemKind::Text, t});
     return out;
@@ -100,7 +100,7 @@ TEST(Lyrics, HowFarBelowTheStaff) {
   // No staff below: 9 spaces under the bottom line gives nothing, 7 gives verse 1; a second
   // line 3 sizes lower ends the verses.
   auto pg = page({staff(0.2f)});
-  auto at = [&](std::vector<float> bases) {
+  auto at = [&](const std::vector<float>& bases) {
     auto p = prims();
     for (float b : bases) p.texts.push_back(text("la la", 0.2f, 0.3f, b));
     return lyrics::page_lyrics(p, pg);

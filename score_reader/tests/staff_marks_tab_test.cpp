@@ -85,7 +85,7 @@ TEST(TabReading, StringTolerance) {
 
 TEST(TabReading, DigitsJoinIntoNumbers) {
   using tab::DigitPiece;
-  auto frets = [](std::vector<DigitPiece> ps) {
+  auto frets = [](const std::vector<DigitPiece>& ps) {
     std::vector<int> out;
     for (const auto& f : tab::join_digits(ps)) out.push_back(f.fret);
     return out;

@@ -235,7 +235,7 @@ std::vector<Hairpin> page_hairpins(const primitives::PagePrimitives& prims, cons
                   : w == Wedge::Crescendo         ? Shape::OpenLeft
                                                   : Shape::OpenRight;
     Hairpin h = hairpin(page, staff, w, shape, xl, xr, y, unit, 0.0f);
-    if (shape == Shape::Closed || h.runs_on || h.comes_in) out.push_back(std::move(h));
+    if (shape == Shape::Closed || h.runs_on || h.comes_in) out.push_back(h);
   }
   join_halves(page, out);
   return out;

@@ -108,7 +108,7 @@ Tab read_one(const page::PageScene& scene, std::size_t staff, const page::StaffP
       t[5] = letters[5].second + 36;
       for (int k = 4; k >= 0; --k) {
         int pc = letters[std::size_t(k)].second;
-        int v = t[std::size_t(k + 1)] + 1;
+        int v = t[static_cast<std::size_t>(k) + 1] + 1;
         while (((v % 12) + 12) % 12 != pc) ++v;
         t[std::size_t(k)] = v;
       }

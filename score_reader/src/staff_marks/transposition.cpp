@@ -69,7 +69,7 @@ std::string KeySignature::name() const {
 }
 
 Transposer Transposer::make(KeySignature source, TranspositionInterval interval) {
-  int64_t n = interval.semitones;
+  int64_t n = int64_t{interval.semitones};
   KeySignature target = source.transposed_by(interval);
   int64_t t = mod(tonic_letter(target.fifths) - tonic_letter(source.fifths), 7) + 7 * floor_div(n, 12);
   auto cost = [&](int64_t s) { return std::llabs(12 * s - 7 * n); };
