@@ -163,6 +163,30 @@ TEST(ChordJson, OtherKindsAreKeptAndStepsChecked) {
   EXPECT_NE(bad.error().find("chord symbol"), std::string::npos);
 }
 
+TEST(FingeringJson, ObjectAndArrayFormsShareTheWrittenKeyOrder) {
+  using score_reader::notation::DetectedFingering;
+  using score_reader::notation::FingeringCategory;
+  using score_reader::notation::read_json;
+  using score_reader::notation::write_json;
+  DetectedFingering f{FingeringCategory::StringNumber, score_reader::Rect{0.1f, 0.2f, 0.3f, 0.4f}, "5", 2};
+  auto text = write_json(f);
+  EXPECT_EQ(text.rfind("{\"category\":\"StringNumber\",\"rect\":", 0), 0u) << text;
+  EXPECT_LT(text.find("\"text\""), text.find("\"staff_index\""));
+  auto object = read_json<DetectedFingering>(text);
+  ASSERT_TRUE(object.has_value());
+  EXPECT_EQ(*object, f);
+  auto array = read_json<DetectedFingering>(R"(["StringNumber",[0.1,0.2,0.3,0.4],"5",2])");
+  ASSERT_TRUE(array.has_value()) << array.error();
+  EXPECT_EQ(*array, f);
+  auto unit = read_json<DetectedFingering>(
+      R"({"category":{"RightHand":null},"rect":{"left":0,"top":0,"right":1,"bottom":1},"text":"i","staff_index":0})");
+  ASSERT_TRUE(unit.has_value());
+  EXPECT_EQ(unit->category, FingeringCategory::RightHand);
+  EXPECT_FALSE(read_json<DetectedFingering>(
+                   R"({"category":"Thumb","rect":{"left":0,"top":0,"right":1,"bottom":1},"text":"T","staff_index":0})")
+                   .has_value());
+}
+
 Token tok(std::string text, float x0, float x1, float bottom = 100, float size = 10) {
   Token t;
   t.text = std::move(text);
