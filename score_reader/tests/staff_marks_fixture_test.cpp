@@ -87,6 +87,30 @@ TEST(MarksFixtures, LyricsOfALilyPondSong) {
   EXPECT_EQ(ys[8].syllabic, Syllabic::End);
 }
 
+TEST(MarksFixtures, AWordHyphenatedAcrossASystemBreak) {
+  // "sis -- a -- ble": "sis" ends the first system, "a" opens the second.
+  auto r = marks_fixture::read("lilypond-marks-lyrics-break.pdf", SlurEngraver::LilyPond);
+  ASSERT_EQ(r.page.staves.size(), 2u);
+  ASSERT_EQ(r.page.staves[1].system, 1u);
+  using score_reader::notation::Syllabic;
+  std::vector<std::pair<std::string, Syllabic>> got;
+  for (const auto& y : r.page.lyrics) got.emplace_back(y.text, y.syllabic);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, Syllabic>>{{"Glo", Syllabic::Begin},
+                                                                {"ri", Syllabic::Middle},
+                                                                {"a", Syllabic::End},
+                                                                {"in", Syllabic::Single},
+                                                                {"ex", Syllabic::Begin},
+                                                                {"cel", Syllabic::End},
+                                                                {"sis", Syllabic::Begin},
+                                                                {"a", Syllabic::Middle},
+                                                                {"ble", Syllabic::End},
+                                                                {"me", Syllabic::Begin},
+                                                                {"a", Syllabic::End}}));
+  ASSERT_EQ(r.page.lyrics.size(), 11u);
+  EXPECT_EQ(r.page.lyrics[7].staff, 1u);
+  EXPECT_EQ(r.page.lyrics[7].note, at(2, 0));
+}
+
 TEST(MarksFixtures, ChordsTempoAndArticulationsOfALilyPondSong) {
   auto r = marks_fixture::read("lilypond-marks-lyrics.pdf", SlurEngraver::LilyPond);
   const auto& p = r.page;
