@@ -115,6 +115,10 @@ TEST(ChordParser, RootBassAndText) {
 
   EXPECT_EQ(score_reader::harmony::name(*parse_chord("Bb7(b9)/Ab")), "Bb7b9/Ab");
   EXPECT_EQ(score_reader::harmony::name(*parse_chord("F##m")), "F##m");
+  // More accidentals than the stored alteration holds: no chord rather than a wrapped one.
+  EXPECT_FALSE(parse_chord("C" + std::string(130, '#')));
+  EXPECT_FALSE(parse_chord("C/E" + std::string(130, 'b')));
+  EXPECT_EQ(parse_chord("C" + std::string(127, '#'))->root.alter, 127);
 }
 
 TEST(ChordParser, PitchAndNumber) {
