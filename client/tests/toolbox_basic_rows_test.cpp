@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -291,6 +292,59 @@ TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
   EXPECT_EQ(changes, 2);
   f.click("5", body);  // the frets shown already: no change
   EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace client::toolbox
+
+namespace client::toolbox {
+namespace {
+
+// Premultiplied drawing colours back to the stored unmultiplied bytes, against a table Python
+// computes from the sRGB transfer function itself (linear below 0.04045 / 0.0031308, the 2.4
+// power above), for every channel value at four alphas.
+TEST(ToolboxColourBytes, UnmultiplyMatchesTheSrgbFormula) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  static constexpr const char* kScript =
+      "import math\n"
+      "def lin(c):\n"
+      "  s=c/255.0\n"
+      "  return s/12.92 if s<=0.04045 else ((s+0.055)/1.055)**2.4\n"
+      "def enc(l):\n"
+      "  if not l>0: return 0\n"
+      "  if l>=1: return 255\n"
+      "  s=12.92*l if l<=0.0031308 else 1.055*l**(1/2.4)-0.055\n"
+      "  return int(math.floor(s*255.0+0.5))\n"
+      "for a in (0,1,128,255):\n"
+      "  print(' '.join(str(enc(lin(c)/(a/255.0) if a else lin(c))) for c in range(256)))\n";
+  const auto r = test_support::run_tool({"python3", "-c", kScript});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const auto lines = r.out_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const uint8_t alphas[] = {0, 1, 128, 255};
+  int mismatches = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::istringstream in(lines[i]);
+    for (int c = 0; c < 256; ++c) {
+      int want = -1;
+      in >> want;
+      const uint8_t ch = static_cast<uint8_t>(c);
+      const Rgba8 got = options_bar::bytes_from_drawing(theme::Color32{ch, ch, ch, alphas[i]});
+      if (got.r != want) {
+        ++mismatches;
+        ADD_FAILURE() << "alpha " << int(alphas[i]) << " channel " << c << ": " << int(got.r) << " != " << want;
+      }
+      EXPECT_EQ(got.a, alphas[i]);
+      if (mismatches > 10) return;
+    }
+  }
+  // An opaque colour comes back unchanged; the round trip of an unmultiplied colour at alpha 128
+  // lands within one step.
+  EXPECT_EQ(options_bar::bytes_from_drawing(theme::rgb(0xc4, 0x28, 0x28)), (Rgba8{0xc4, 0x28, 0x28, 255}));
+  for (int c = 0; c < 256; c += 5) {
+    const Rgba8 back = options_bar::bytes_from_drawing(options_bar::drawing_from_bytes({uint8_t(c), 0, 0, 128}));
+    EXPECT_NEAR(back.r, c, 1) << c;
+  }
 }
 
 }  // namespace
