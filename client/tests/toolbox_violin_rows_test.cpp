@@ -131,3 +131,67 @@ TEST(ToolboxViolinRows, FingerboardScaleWrapsAndTheCurrentSwatchStillCounts) {
 
 }  // namespace
 }  // namespace client::toolbox
+
+namespace client::toolbox {
+namespace {
+
+TEST(ToolboxViolinStampRow, FamiliesAndTheirSymbols) {
+  std::vector<std::string> bow;
+  for (auto s : family_symbols(ViolinStampFamily::Bow)) bow.emplace_back(shared::violin_stamp::chip_label(s));
+  EXPECT_EQ(bow, (std::vector<std::string>{"Down", "Up", "𝄒", "Fr.", "Pt."}));
+  EXPECT_EQ(family_symbols(ViolinStampFamily::Position).size(), 8u);
+  EXPECT_EQ(family_symbols(ViolinStampFamily::String).size(), 8u);
+  EXPECT_EQ(family_symbols(ViolinStampFamily::Articulation).size(), 6u);
+  EXPECT_EQ(shared::violin_stamp::chip_label(family_symbols(ViolinStampFamily::Articulation).back()), "senza sord.");
+  EXPECT_EQ(symbol_tooltip(ViolinSymbol::HalfPosition), "½ Pos.");
+  EXPECT_EQ(symbol_tooltip(ViolinSymbol::Pos3), shared::violin_stamp::chip_label(ViolinSymbol::Pos3));
+  // A pick arms its own family only.
+  std::array<ViolinSymbol, 4> armed = {ViolinSymbol::DownBow, ViolinSymbol::HalfPosition, ViolinSymbol::StringI,
+                                       ViolinSymbol::LeftHandPizz};
+  arm_violin_symbol(armed, ViolinSymbol::SulD);
+  EXPECT_EQ(armed, (std::array<ViolinSymbol, 4>{ViolinSymbol::DownBow, ViolinSymbol::HalfPosition,
+                                                ViolinSymbol::SulD, ViolinSymbol::LeftHandPizz}));
+}
+
+TEST(ToolboxViolinStampRow, ShownSymbolIsMarkedAndAPickIsReported) {
+  Frames f;
+  std::optional<ViolinSymbol> picked;
+  auto body = [&] {
+    options_bar::Row row;
+    const auto r = show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::UpBow, {});
+    if (r.symbol_picked) picked = r.symbol_picked;
+  };
+  f.frame(body);
+  f.frame(body);
+  EXPECT_TRUE(options_bar::traced("Up")->selected);
+  EXPECT_FALSE(options_bar::traced("Down")->selected);
+  ASSERT_TRUE(f.click("Fr.", body));
+  EXPECT_EQ(picked, ViolinSymbol::Frog);
+}
+
+TEST(ToolboxViolinGuideRow, KindSwapsOnlyItsOwnControls) {
+  Frames f;
+  ViolinGuideValues v;
+  for (ViolinGuideKind kind : {ViolinGuideKind::BowRuler, ViolinGuideKind::Shift}) {
+    f.frame([&] {
+      options_bar::Row row;
+      show_violin_guide_row(row, kind, v);
+    });
+    EXPECT_EQ(options_bar::traced("W.B.") != nullptr, kind == ViolinGuideKind::BowRuler);
+    EXPECT_EQ(options_bar::traced("Wavy") != nullptr, kind == ViolinGuideKind::Shift);
+    EXPECT_TRUE(options_bar::traced("swatch3a3a3c"));
+    EXPECT_TRUE(options_bar::traced("swatch3a3a3c")->selected);
+  }
+  EXPECT_FALSE(v.changed);
+  auto body = [&] {
+    options_bar::Row row;
+    show_violin_guide_row(row, ViolinGuideKind::BowRuler, v);
+  };
+  f.frame(body);
+  ASSERT_TRUE(f.click("Pont.", body));
+  EXPECT_TRUE(v.changed);
+  EXPECT_EQ(v.style.contact_point, shared::violin_guide::ContactPointZone::Ponticello);
+}
+
+}  // namespace
+}  // namespace client::toolbox

@@ -61,3 +61,43 @@ FingerboardOutputs show_violin_fingerboard_row(options_bar::Row& row, Fingerboar
                                                bool diagram_in_hand);
 
 }  // namespace client::toolbox
+
+#include "shared/src/violin_guide/violin_guide_style.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
+
+namespace client::toolbox {
+
+// ---------------------------------------------------------------------------------------------
+// Violin guide row (shift lines and bow rulers).
+
+enum class ViolinGuideKind : uint8_t { Shift = 0, BowRuler = 1 };
+struct ViolinGuideValues {
+  shared::violin_guide::ViolinGuideStyle style;
+  Rgba color{58, 58, 60, 255};
+  float width = 1.5f;
+  bool changed = false;
+};
+// The bow ruler's own controls: division, contact point and the ticks stepper.
+bool ruler_controls(options_bar::Row& row, shared::violin_guide::ViolinGuideStyle& style);
+// The shift line's own controls: line style, the finger pair and the ghost note.
+bool shift_controls(options_bar::Row& row, shared::violin_guide::ViolinGuideStyle& style);
+void show_violin_guide_row(options_bar::Row& row, ViolinGuideKind kind, ViolinGuideValues& v);
+
+// ---------------------------------------------------------------------------------------------
+// Violin stamp row.
+
+using shared::violin_stamp::ViolinStampFamily;
+using shared::violin_stamp::ViolinSymbol;
+// The symbols of a family in segment order.
+std::vector<ViolinSymbol> family_symbols(ViolinStampFamily f);
+std::string_view symbol_tooltip(ViolinSymbol s);  // the chip label, "½ Pos." for the half position
+struct ViolinStampReport {
+  std::optional<ViolinSymbol> symbol_picked;
+  StampReport style;
+};
+ViolinStampReport show_violin_stamp_row(options_bar::Row& row, ViolinStampFamily family, ViolinSymbol shown,
+                                        StampValues armed);
+// A pick arms the symbol of its own family only.
+void arm_violin_symbol(std::array<ViolinSymbol, 4>& armed, ViolinSymbol picked);
+
+}  // namespace client::toolbox
