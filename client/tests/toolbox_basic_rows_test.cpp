@@ -349,3 +349,38 @@ TEST(ToolboxColourBytes, UnmultiplyMatchesTheSrgbFormula) {
 
 }  // namespace
 }  // namespace client::toolbox
+
+#include "client/src/toolbox/settings_writer.hpp"
+
+namespace client::toolbox {
+namespace {
+
+TEST(ToolboxSettingsWriter, ADragEndsWithItsLastSizeInTheFile) {
+  TempHistory t;
+  StampValues armed;
+  {
+    SettingsWriter writer;
+    for (int i = 0; i < 60; ++i)
+      apply_stamp_change(armed, {{1, 2, 3, 255}, 10.0f + float(i)}, t.history, std::nullopt, {}, &writer);
+    ASSERT_TRUE(writer.flush());
+    EXPECT_GE(writer.writes(), 1u);
+    EXPECT_LE(writer.writes(), 60u);
+    EXPECT_FLOAT_EQ(history::HistoryManager::at(t.file()).config.last_string_size, 69.0f);
+    // What is still waiting when the writer goes is written before it stops.
+    apply_stamp_change(armed, {{1, 2, 3, 255}, 77.0f}, t.history, std::nullopt, {}, &writer);
+  }
+  const history::HistoryManager again = history::HistoryManager::at(t.file());
+  EXPECT_FLOAT_EQ(again.config.last_zorv_size, 77.0f);
+  EXPECT_FLOAT_EQ(again.config.last_lh_size, 77.0f);
+}
+
+TEST(ToolboxSettingsWriter, AFailedWriteIsReported) {
+  TempHistory t;
+  t.history.path = t.dir / "missing-folder" / "history.json";
+  SettingsWriter writer;
+  writer.submit(t.history);
+  EXPECT_FALSE(writer.flush());
+}
+
+}  // namespace
+}  // namespace client::toolbox

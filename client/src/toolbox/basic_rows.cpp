@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/src/theme/color.hpp"
+#include "client/src/toolbox/settings_writer.hpp"
 #include "client/src/tools/voice.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
@@ -219,12 +220,14 @@ StampReport show_stamp_row(Row& row, ToolType tool, StampValues v) {
 }
 
 bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
-                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks) {
+                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks,
+                        SettingsWriter* writer) {
   armed = picked;
   history::HistoryConfig& c = history.config;
   c.last_zorv_color = c.last_lh_color = c.last_string_color = armed.color;
   c.last_zorv_size = c.last_lh_size = c.last_string_size = armed.size;
-  history.save();
+  if (writer) writer->submit(history);
+  else history.save();
   if (!last_placed || !hooks.restyle_placed) return false;
   return hooks.restyle_placed(*last_placed, armed.color, armed.size);
 }

@@ -20,6 +20,7 @@
 
 namespace client::toolbox {
 
+class SettingsWriter;
 using history::Rgba;
 using options_bar::Row;
 using options_bar::Rgba8;
@@ -121,9 +122,11 @@ StampReport show_stamp_row(Row& row, tools::ToolType tool, StampValues values);
 // A change of the shared stamp style: every stamp tool shares one armed colour and size, and
 // that pair is seeded at start from the right-hand stamp's keys, so a change from any stamp row
 // writes all six keys (the three colours and the three sizes), saves, then restyles the last
-// placed mark. Returns whether that restyle changed the document.
+// placed mark. Returns whether that restyle changed the document. With a writer (a slider drag,
+// which changes the style every frame) the save goes to it instead of happening in the frame.
 bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
-                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks);
+                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks,
+                        SettingsWriter* writer = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Notation stamp row.
