@@ -2,6 +2,7 @@
 
 #include "client/src/toolbox/toolbox_gui.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
 
 namespace client::toolbox {
 namespace {
@@ -132,6 +133,32 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
   EXPECT_FALSE(s.last.strip.playback_shown);
   apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
   EXPECT_FALSE(s.state.playback_menu_open);
+}
+
+TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
+  Strip s;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.settle();
+  s.click("score_play_menu");
+  ASSERT_TRUE(s.state.playback_menu_open);
+  s.settle();
+  // A click below the pop-up, on the board, closes it and changes nothing.
+  std::vector<uint16_t> tempos;
+  ToolboxCalls calls = unavailable_calls();
+  calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
+  ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+  ASSERT_TRUE(popup);
+  s.frames.clear();
+  s.h.click({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200}, [&] {
+    chrome::begin_frame(s.reg);
+    StripInput in;
+    in.state = &s.state;
+    s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
+    apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
+  });
+  EXPECT_FALSE(s.state.playback_menu_open);
+  EXPECT_TRUE(tempos.empty());
 }
 
 TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {

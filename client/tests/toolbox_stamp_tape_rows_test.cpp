@@ -158,3 +158,51 @@ TEST(ToolboxTapeRowLabels, InstrumentChipAndLimits) {
 
 }  // namespace
 }  // namespace client::toolbox
+
+#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::toolbox {
+namespace {
+
+// The keys the hairpin, tape and metric ruler rows write, as Python's json module reads them.
+TEST_F(ToolboxTapeRow, RowKeysReadBackWithPythonJson) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  TapeControls armed;
+  apply_tape_controls(armed, {MaskShape::Box, TapeStyle::White, 3000}, history, std::nullopt, MarkGuard{}, write);
+  HairpinArmed hairpin;
+  hairpin.dashed = true;
+  hairpin.width = 2.5f;
+  HairpinTarget target;
+  std::optional<tools::SelectedItem> last;
+  apply_hairpin_result(hairpin, {shared::hairpin_guide::HairpinKind::Decrescendo, false}, target, last, history,
+                       MarkGuard{}, {});
+  RulerValues ruler;
+  RulerReport r;
+  r.values = ruler;
+  r.values.bpm = 96;
+  r.audio_changed = true;
+  apply_ruler_report(ruler, r, history, {});
+  const auto out = test_support::run_tool(
+      {"python3", "-c",
+       "import json,sys\nd=json.load(open(sys.argv[1]))\n"
+       "for k in sys.argv[2:]: print(k, type(d[k]).__name__, json.dumps(d[k]))",
+       (dir / "history.json").string(), "last_mask_shape", "last_mask_style", "last_mask_flash_ms",
+       "last_hairpin_guide_kind", "last_hairpin_guide_style", "last_hairpin_guide_color", "last_hairpin_guide_width",
+       "last_hairpin_guide_aperture", "last_metric_ruler_bpm"});
+  ASSERT_TRUE(out.ok()) << out.err;
+  EXPECT_EQ(out.out_lines(), (std::vector<std::string>{
+                                 "last_mask_shape str \"Box\"",
+                                 "last_mask_style str \"White\"",
+                                 "last_mask_flash_ms int 3000",
+                                 "last_hairpin_guide_kind str \"Decrescendo\"",
+                                 "last_hairpin_guide_style dict {\"dashed\": true}",
+                                 "last_hairpin_guide_color list [58, 58, 60, 255]",
+                                 "last_hairpin_guide_width float 2.5",
+                                 "last_hairpin_guide_aperture float 12.0",
+                                 "last_metric_ruler_bpm int 96",
+                             }));
+}
+
+}  // namespace
+}  // namespace client::toolbox
