@@ -80,6 +80,15 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   EXPECT_FLOAT_EQ(s.last.strip.cluster_left, zout->min.x);
 }
 
+TEST(ToolboxGui, ToolsMenuIsLeftOutWhileTheTimelineIsOpen) {
+  Strip s;
+  s.settle();
+  const float with_tools = s.last.strip.menu_right;
+  s.state.timeline_open = true;
+  s.settle();
+  EXPECT_LT(s.last.strip.menu_right, with_tools - 20);
+}
+
 TEST(ToolboxGui, ZoomKeysChangeTheZoom) {
   Strip s;
   s.state.zoom = 4.5f;

@@ -150,7 +150,9 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   const ImGuiLayoutType layout = w->DC.LayoutType;
   w->DC.LayoutType = ImGuiLayoutType_Horizontal;
   ImGui::BeginGroup();
-  out.menu = chrome::show_menu_bar(in.menus);
+  chrome::MenuBarInput menus = in.menus;
+  menus.menu.timeline_past = menus.menu.timeline_past || s.timeline_open;
+  out.menu = chrome::show_menu_bar(menus);
   ImGui::EndGroup();
   w->DC.LayoutType = layout;
   theme::pop_menu_bar_style();
