@@ -219,6 +219,7 @@ void set_trace(bool on) {
   trace_store().clear();
 }
 std::vector<TracedItem>& trace() { return trace_store(); }
+void note_traced(std::string_view label, Rect rect, bool selected, Color32 fill) { note(label, rect, selected, fill); }
 const TracedItem* traced(std::string_view label) {
   auto& items = trace_store();
   for (auto it = items.rbegin(); it != items.rend(); ++it)
@@ -256,7 +257,8 @@ Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
 
 void draw_caption(Row& row, std::string_view text) {
   row.place();
-  theme::label({std::string(text), 12, caption_color(now())});
+  const Response r = theme::label({std::string(text), 12, caption_color(now())});
+  note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_value_label(Row& row, std::string_view text) {

@@ -85,6 +85,8 @@ struct TracedItem {
 };
 void set_trace(bool on);
 std::vector<TracedItem>& trace();
+// Adds an item to the trace (when it is on): for controls drawn outside the kit.
+void note_traced(std::string_view label, Rect rect, bool selected, Color32 fill);
 // The last traced item with this label (nullptr when none).
 const TracedItem* traced(std::string_view label);
 
