@@ -5,6 +5,10 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "tests/support/run_tool.hpp"
+
+#include <filesystem>
+#include <fstream>
 
 namespace client::options_bar {
 namespace {
@@ -170,6 +174,49 @@ TEST(OptionsBarBarre, RestyleRewritesTheLabelInTheDocument) {
   EXPECT_EQ(cache.barres["b1"].label, "C.V");
   auto check = doc.transact();
   EXPECT_FALSE(tools::read_record<model::BarreData>(doc, *check, "barres_map", "b2").has_value());
+}
+
+// npm yjs reads the document after a restyle: "barres_map" holds the barre as a byte buffer that
+// decodes to the new label.
+TEST(OptionsBarBarre, YjsReadsTheRestyledBarre) {
+  const auto module = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(std::filesystem::exists(module)) << "npm yjs is missing (run scripts/install-deps)";
+  ASSERT_TRUE(test_support::require_tool("node"));
+  platform::crdt::Doc doc;
+  sidecar::SidecarState cache;
+  model::BarreData b;
+  b.id = "b1";
+  b.label = "\u00bdC.V";
+  cache.barres["b1"] = b;
+  ASSERT_TRUE(restyle_barre(doc, cache, "b1", "\u00bd", "B", true));
+  std::vector<uint8_t> update;
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn);
+    update = txn->encode_state_as_update_v1();
+  }
+  const std::string path = ::testing::TempDir() + "options_bar_barre_update.bin";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(update.data()), std::streamsize(update.size()));
+  }
+  const auto r = test_support::run_tool(
+      {"node", "-e",
+       "const Y = require(process.argv[1]); const fs = require('fs');"
+       "const d = new Y.Doc(); Y.applyUpdate(d, new Uint8Array(fs.readFileSync(process.argv[2])));"
+       "const v = d.getMap('barres_map').get('b1');"
+       "if (!(v instanceof Uint8Array)) { console.error('not bytes'); process.exit(1); }"
+       "console.log(Buffer.from(v).toString('hex'));",
+       module.string(), path});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const auto lines = r.out_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < lines[0].size(); i += 2) bytes.push_back(uint8_t(std::stoi(lines[0].substr(i, 2), nullptr, 16)));
+  auto decoded = tools::view_frame::decode<model::BarreData>(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->label, "\u00bdB.V");
+  EXPECT_EQ(decoded->id, "b1");
 }
 
 TEST(OptionsBarBottomBar, Matrix) {
