@@ -269,6 +269,68 @@ TEST(OptionsBarInstrumentRows, HairpinClampsAndPianoFlags) {
   EXPECT_EQ(row_accent(AppTheme::Nocturn), theme::rgb(0x1C, 0x69, 0xC4));
 }
 
+TEST(OptionsBarInstrumentRows, HairpinKindAndLook) {
+  namespace hg = shared::hairpin_guide;
+  HairpinTool tool;
+  tool.last_placed = "h1";
+  hg::HairpinGuideData placed;
+  placed.id = "h1";
+  placed.color = {1, 2, 3, 255};
+  // Choosing Arrow leaves the placed crescendo alone and forgets it.
+  HairpinChange c = choose_hairpin_kind(tool, hg::HairpinKind::Arrow, std::nullopt);
+  EXPECT_TRUE(c.save);
+  EXPECT_FALSE(c.write.has_value());
+  EXPECT_FALSE(tool.last_placed.has_value());
+  // A selected hairpin takes the kind and keeps colour, width and opening.
+  placed.width = 3;
+  placed.aperture = 20;
+  c = choose_hairpin_kind(tool, hg::HairpinKind::Decrescendo, placed);
+  ASSERT_TRUE(c.write);
+  EXPECT_EQ(c.write->kind, hg::HairpinKind::Decrescendo);
+  EXPECT_EQ(c.write->color, placed.color);
+  EXPECT_FLOAT_EQ(c.write->aperture, 20);
+  // A look change clamps before anything is stored, and writes only a real difference.
+  tool.look.width = 0.5f;
+  tool.look.aperture = 40;
+  tool.look.color = {9, 9, 9, 255};
+  c = change_hairpin_look(tool, placed);
+  EXPECT_FLOAT_EQ(tool.look.width, 1);
+  EXPECT_FLOAT_EQ(tool.look.aperture, 32);
+  ASSERT_TRUE(c.write);
+  EXPECT_EQ(c.write->kind, placed.kind);
+  EXPECT_EQ(c.write->color, (std::array<uint8_t, 4>{9, 9, 9, 255}));
+  EXPECT_FALSE(change_hairpin_look(tool, *c.write).write.has_value());
+}
+
+TEST(OptionsBarChords, StylePicksArmAndRestyle) {
+  namespace cs = shared::chord_symbol;
+  ChordArming armed, shown;
+  cs::ChordStampData stamp;
+  stamp.id = "c1";
+  stamp.chord.kind = cs::ChordKind::Minor7;
+  stamp.size = 14;
+  shown.size = 14;
+  ChordStylePicks picks;
+  picks.size_index = 1;  // M
+  auto rebuilt = apply_chord_style(armed, picks, shown, stamp, stamp);
+  ASSERT_TRUE(rebuilt);
+  EXPECT_FLOAT_EQ(rebuilt->size, 20);
+  EXPECT_EQ(armed.chord.kind, cs::ChordKind::Minor7);  // restyling a selected stamp arms its chord
+  // A colour with nothing selected and nothing edited: only the armed colour changes.
+  ChordArming a2;
+  ChordStylePicks colour;
+  colour.colour = std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255};
+  EXPECT_FALSE(apply_chord_style(a2, colour, a2, std::nullopt, std::nullopt).has_value());
+  EXPECT_EQ(a2.colour, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
+  EXPECT_EQ(a2.chord, cs::Chord{});
+  // A stamp already in the picked style is not rewritten.
+  cs::ChordStampData same = *rebuilt;
+  ChordArming a3;
+  a3.size = 20;
+  a3.colour = same.color;
+  EXPECT_FALSE(apply_chord_style(a3, picks, a3, std::nullopt, same).has_value());
+}
+
 TEST(OptionsBarMagicPen, EightBitTransferAgreesWithTheFloatFormula) {
   // The 8-bit constants are the standard transfer scaled to bytes: both forms agree within one
   // step on every channel value and a spread of alphas.

@@ -222,6 +222,56 @@ HairpinLook stored_hairpin_look(HairpinLook look) {
   return look;
 }
 
+HairpinChange choose_hairpin_kind(HairpinTool& tool, shared::hairpin_guide::HairpinKind kind,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& selected) {
+  HairpinChange out;
+  tool.kind = kind;
+  tool.last_placed.reset();
+  tool.look.width = shared::hairpin_guide::clamp_width(tool.look.width);
+  tool.look.aperture = shared::hairpin_guide::clamp_aperture(tool.look.aperture);
+  out.save = true;
+  if (selected && selected->kind != kind) {
+    auto next = *selected;
+    next.kind = kind;
+    out.write = next;
+  }
+  return out;
+}
+
+HairpinChange change_hairpin_look(HairpinTool& tool,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& target) {
+  HairpinChange out;
+  tool.look.width = shared::hairpin_guide::clamp_width(tool.look.width);
+  tool.look.aperture = shared::hairpin_guide::clamp_aperture(tool.look.aperture);
+  out.save = true;
+  if (target) {
+    auto next = *target;
+    next.style = tool.look.style;
+    next.color = tool.look.color;
+    next.width = tool.look.width;
+    next.aperture = tool.look.aperture;
+    if (!(next == *target)) out.write = next;
+  }
+  return out;
+}
+
+std::optional<cs_chord_alias::ChordStampData> apply_chord_style(
+    ChordArming& armed, const ChordStylePicks& picks, const ChordArming& shown,
+    const std::optional<cs_chord_alias::ChordStampData>& given,
+    const std::optional<cs_chord_alias::ChordStampData>& target) {
+  armed.style = picks.style.value_or(shown.style);
+  armed.size = picks.size_index && *picks.size_index < 3 ? kChordSizes[*picks.size_index] : shown.size;
+  armed.colour = picks.colour.value_or(shown.colour);
+  if (given) armed.chord = given->chord;  // restyling a selected stamp arms its chord too
+  if (!target) return std::nullopt;
+  auto next = *target;
+  next.style = armed.style;
+  next.size = armed.size;
+  next.color = armed.colour;
+  if (next == *target) return std::nullopt;
+  return next;
+}
+
 PianoGuideFlags restyled_guide_flags(uint8_t kind, const PianoGuideFlags& placed, const PianoGuideFlags& tool) {
   PianoGuideFlags out = placed;
   if (kind == 0) out.half_pedal = tool.half_pedal;

@@ -15,11 +15,13 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/staff_bar/staff_armed.hpp"
 
 namespace client::options_bar {
 
+namespace cs_chord_alias = shared::chord_symbol;
 using theme::AppTheme;
 using theme::Color32;
 using tools::ToolType;
@@ -156,6 +158,46 @@ struct HairpinLook {
   float width = 1.5f, aperture = 12;
 };
 HairpinLook stored_hairpin_look(HairpinLook look);
+
+// The hairpin tool in hand and what its row changes.
+struct HairpinTool {
+  shared::hairpin_guide::HairpinKind kind = shared::hairpin_guide::HairpinKind::Crescendo;
+  shared::hairpin_guide::HairpinGuideData look;  // style, colour, width, aperture
+  std::optional<std::string> last_placed;
+};
+struct HairpinChange {
+  bool save = false;
+  std::optional<shared::hairpin_guide::HairpinGuideData> write;  // the target rewritten
+};
+// A kind chosen: the tool takes it and forgets the hairpin placed last; a selected hairpin takes
+// the kind (all else kept). `selected` is the selected hairpin as stored, when there is one.
+HairpinChange choose_hairpin_kind(HairpinTool& tool, shared::hairpin_guide::HairpinKind kind,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& selected);
+// The look changed: width and aperture clamped; the target (the selected hairpin, else the one
+// placed last) takes style, colour, width and aperture and keeps its kind; written only when it
+// differs.
+HairpinChange change_hairpin_look(HairpinTool& tool,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& target);
+
+// The chord row's style, size and colour picks on the armed values and the target stamp.
+struct ChordArming {
+  cs_chord_alias::Chord chord;
+  cs_chord_alias::NotationStyle style = cs_chord_alias::NotationStyle::Standard;
+  std::array<uint8_t, 4> colour = {0x3A, 0x3A, 0x3C, 255};
+  float size = 20;
+};
+struct ChordStylePicks {
+  std::optional<cs_chord_alias::NotationStyle> style;
+  std::optional<uint8_t> size_index;  // 0, 1, 2: 14, 20, 30 points
+  std::optional<std::array<uint8_t, 4>> colour;
+};
+inline constexpr float kChordSizes[3] = {14, 20, 30};
+// Arms the picks (the shown values where none was picked); a given stamp also arms its chord.
+// Returns the target stamp rebuilt, when it differs from the stored one.
+std::optional<cs_chord_alias::ChordStampData> apply_chord_style(ChordArming& armed, const ChordStylePicks& picks,
+                                                                const ChordArming& shown,
+                                                                const std::optional<cs_chord_alias::ChordStampData>& given,
+                                                                const std::optional<cs_chord_alias::ChordStampData>& target);
 
 // The piano guide style: half pedal, dashed, hand mark, substitution mark.
 struct PianoGuideFlags {
