@@ -30,6 +30,10 @@ ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
 ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
 
+// The option rows' compact button margins and their standard control height.
+constexpr Vec2 kSegmentMargin{6, 3};
+constexpr float kControlHeight = 20;
+
 bool rosewood(AppTheme t) { return t == AppTheme::DarkRosewood; }
 AppTheme now() { return theme::active_theme(); }
 
@@ -103,13 +107,11 @@ Rect end_floating() {
 
 // The segment painted with an optional minimum width (list entries are stretched).
 Response segment_sized(Row& row, std::string_view label, bool selected, float min_width) {
-  row.place();
   AppTheme th = now();
-  const ImGuiStyle& st = ImGui::GetStyle();
   Vec2 ts = text_size(label, 11);
-  float control_h = ImGui::GetFrameHeight();
-  Vec2 size{std::max({30.0f, ts.x + 2 * st.FramePadding.x, min_width}),
-            std::max({19.0f, ts.y + 2 * st.FramePadding.y, control_h})};
+  Vec2 size{std::max({30.0f, ts.x + 2 * kSegmentMargin.x, min_width}),
+            std::max({19.0f, ts.y + 2 * kSegmentMargin.y, kControlHeight})};
+  row.place(size.x);
   Response r = sense(row_id(row, label), size);
   ControlColors c = segment_colors(th, selected);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -127,9 +129,11 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
 // ---------------------------------------------------------------------------------------------
 // Row and palette
 
-void Row::place() {
-  if (started) ImGui::SameLine(0, spacing + pending);
-  else if (pending > 0) {
+void Row::place(float width) {
+  if (started) {
+    ImGui::SameLine(0, spacing + pending);
+    if (wrap_at > 0 && ImGui::GetCursorScreenPos().x + std::max(width, 1.0f) > wrap_at) ImGui::NewLine();
+  } else if (pending > 0) {
     ImGui::Dummy(ImVec2(pending, 0));
     ImGui::SameLine(0, 0);
   }
@@ -215,6 +219,7 @@ void set_trace(bool on) {
   trace_store().clear();
 }
 std::vector<TracedItem>& trace() { return trace_store(); }
+void note_traced(std::string_view label, Rect rect, bool selected, Color32 fill) { note(label, rect, selected, fill); }
 const TracedItem* traced(std::string_view label) {
   auto& items = trace_store();
   for (auto it = items.rbegin(); it != items.rend(); ++it)
@@ -230,9 +235,9 @@ Response draw_segment(Row& row, std::string_view label, bool selected) {
 }
 
 Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
-  row.place();
   AppTheme th = now();
   Vec2 ts = text_size(label, 11);
+  row.place(ts.x + 31);
   Response r = sense(row_id(row, label), {ts.x + 31, 20});
   if (!ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) return r;
   ControlColors c = check_segment_colors(th, ticked, r.hovered);
@@ -252,7 +257,8 @@ Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
 
 void draw_caption(Row& row, std::string_view text) {
   row.place();
-  theme::label({std::string(text), 12, caption_color(now())});
+  const Response r = theme::label({std::string(text), 12, caption_color(now())});
+  note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_value_label(Row& row, std::string_view text) {
@@ -374,7 +380,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
   if (theme::open_popup() == id) {
     const ImGuiStyle& st = ImGui::GetStyle();
     float width = seg.rect.width();
-    for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * st.FramePadding.x);
+    for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * kSegmentMargin.x);
     char name[48];
     std::snprintf(name, sizeof name, "##segment_list_%08x", id);
     begin_floating(name, {seg.rect.min.x, seg.rect.max.y});

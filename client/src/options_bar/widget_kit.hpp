@@ -35,8 +35,9 @@ struct Row {
   bool started = false;
   float pending = 0;   // extra space before the next control
   int count = 0;       // tells apart controls that share a label
-  // Places the next control on the line; returns nothing, moves the toolkit's cursor.
-  void place();
+  float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
+  // Places the next control (of the given width, when known) on the line.
+  void place(float width = 0);
   void space(float points) { pending += points; }
 };
 
@@ -84,6 +85,8 @@ struct TracedItem {
 };
 void set_trace(bool on);
 std::vector<TracedItem>& trace();
+// Adds an item to the trace (when it is on): for controls drawn outside the kit.
+void note_traced(std::string_view label, Rect rect, bool selected, Color32 fill);
 // The last traced item with this label (nullptr when none).
 const TracedItem* traced(std::string_view label);
 
