@@ -137,7 +137,8 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
   EXPECT_TRUE(s.last.repaint);
   ASSERT_TRUE(s.last.strip.play_menu_result);
   // The strip narrows to less than the playback keys need: they go, and the menu closes.
-  s.area.max.x = s.last.strip.menu_right + 4 * 24 + 54 + 7 + 3 * 4 + 60;
+  const float field = chrome::rect_of(s.reg, "strip_zoom")->width();
+  s.area.max.x = s.last.strip.menu_right + 4 * 24 + field + 7 + 5 * 4 + 58;  // 58 points free
   s.frame();
   EXPECT_FALSE(s.last.strip.playback_shown);
   apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);

@@ -136,8 +136,9 @@ struct ScreensApp : shell::App {
     line(n++, [&](auto& row) { show_piano_guide_row(row, PianoGuideKind::PedalLine, guide); });
     line(n++, [&](auto& row) { show_piano_stamp_row(row, false, true, {0x1b, 0x8a, 0x3a, 255}, {}); });
     TapeControls tape;
+    client::options_bar::PeekHold hold;
     line(n++, [&](auto& row) {
-      show_masking_tape_row(row, tape, true, HiddenPlayback{"t", false, PlaybackInstrument::Piano},
+      show_masking_tape_row(row, tape, true, hold, 0, HiddenPlayback{"t", false, PlaybackInstrument::Piano},
                             PlayNotesLimit::Full, shared::score_audio::choice::Auto{});
     });
     ViolinGuideValues violin_guide;

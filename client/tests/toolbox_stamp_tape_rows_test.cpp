@@ -137,12 +137,14 @@ TEST(ToolboxTapeRowLabels, InstrumentChipAndLimits) {
   theme::testing::Harness h;
   options_bar::set_trace(true);
   TapeControls c;
+  options_bar::PeekHold hold;
   std::optional<HiddenPlayback> hidden;
   auto frame = [&] {
     h.frame([&] {
       options_bar::trace().clear();
       options_bar::Row row;
-      show_masking_tape_row(row, c, true, hidden, PlayNotesLimit::Two, choice::Fixed{PlaybackInstrument::Piano});
+      show_masking_tape_row(row, c, true, hold, 1000, hidden, PlayNotesLimit::Two,
+                            choice::Fixed{PlaybackInstrument::Piano});
     });
   };
   frame();

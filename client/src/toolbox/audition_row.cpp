@@ -1,5 +1,7 @@
 #include "client/src/toolbox/audition_row.hpp"
 
+#include "client/src/options_bar/rows.hpp"
+#include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
@@ -8,11 +10,7 @@ namespace client::toolbox {
 
 namespace choice = shared::score_audio::choice;
 
-PlaybackInstrument auto_instrument(const RailsShown& rails) {
-  if (rails[0]) return PlaybackInstrument::ClassicalGuitar;
-  if (rails[2]) return PlaybackInstrument::Violin;
-  return PlaybackInstrument::Piano;
-}
+PlaybackInstrument auto_instrument(const RailsShown& rails) { return options_bar::auto_instrument(rails[0], rails[2]); }
 
 PlaybackInstrument instrument_in_use(const InstrumentChoice& c, const RailsShown& rails) {
   if (const auto* fixed = std::get_if<choice::Fixed>(&c)) return fixed->instrument;
@@ -72,20 +70,6 @@ std::string play_tooltip(const AuditionValues& v) {
   return "Play or pause the selected passage (Space). Tap a note to hear it alone.";
 }
 
-std::optional<uint16_t> tempo_stepper(options_bar::Row& row, uint16_t bpm) {
-  std::optional<uint16_t> out;
-  ImGui::BeginDisabled(bpm <= 30);
-  if (options_bar::draw_segment(row, "−", false).fancy_tooltip("Slower").clicked)
-    out = clamp_base_bpm(int(bpm) - 5);
-  ImGui::EndDisabled();
-  options_bar::draw_value_label(row, std::to_string(bpm) + " BPM");
-  ImGui::BeginDisabled(bpm >= 240);
-  if (options_bar::draw_segment(row, "+", false).fancy_tooltip("Faster").clicked)
-    out = clamp_base_bpm(int(bpm) + 5);
-  ImGui::EndDisabled();
-  return out;
-}
-
 namespace {
 theme::Color32 hint_colour(theme::AppTheme th) {
   static constexpr theme::Color32 k[] = {theme::rgb(0x96, 0x8e, 0x84), theme::rgb(0x58, 0x58, 0x5d),
@@ -95,8 +79,10 @@ theme::Color32 hint_colour(theme::AppTheme th) {
 }
 }  // namespace
 
-AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v, theme::AppTheme th) {
+AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v, theme::AppTheme th,
+                                 options_bar::TempoFieldState* tempo_field) {
   AuditionReport r;
+  options_bar::TempoFieldState scratch;
   row.spacing = 3;
   options_bar::draw_badge(row, "Experimental", theme::rgb(0xb8, 0x86, 0x0b), false);
   options_bar::draw_separator(row);
@@ -118,7 +104,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   r.note_names = options_bar::draw_segment(row, v.solfege ? "Do Re Mi" : "ABCD", false)
                      .fancy_tooltip("Name notes as letters (C D E) or fixed-Do solfège (Do Re Mi).")
                      .clicked;
-  r.tempo = tempo_stepper(row, v.base_bpm);
+  r.tempo = options_bar::tempo_stepper(row, v.base_bpm, tempo_field ? *tempo_field : scratch);
   r.doubtful = options_bar::draw_segment(row, "Doubtful", v.doubtful_sound)
                    .fancy_tooltip("Play doubtful bars: the bars the reader can't verify rest, or play what could be "
                                   "read, and are washed in coral. Off: they stay silent, and everything else keeps "

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 
@@ -17,7 +18,8 @@ using shared::score_audio::PlaybackInstrument;
 
 // The secondary rails in view, numbered 0 guitar, 1 music, 2 violin, 3 piano, 4 favourites.
 using RailsShown = std::array<bool, 5>;
-// Guitar with the guitar rail, violin with the violin rail, else piano.
+// Guitar with the guitar rail, violin with the violin rail, else piano: the options bar's one
+// rule, by rail index.
 PlaybackInstrument auto_instrument(const RailsShown& rails);
 PlaybackInstrument instrument_in_use(const InstrumentChoice& choice, const RailsShown& rails);
 // The audition's instrument number: guitar 0, piano 1, violin 2.
@@ -65,9 +67,8 @@ std::vector<InstrumentEntry> instrument_entries(const InstrumentChoice& choice, 
 std::vector<options_bar::OptionEntry<float>> speed_entries(float speed);
 std::string play_tooltip(const AuditionValues& v);
 
-// The tempo stepper: "−" and "+" step by 5 within 30..240; the new tempo when changed.
-std::optional<uint16_t> tempo_stepper(options_bar::Row& row, uint16_t bpm);
-
-AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v, theme::AppTheme theme);
+// `tempo_field`: the tempo stepper's typing and drag state, kept by the caller between frames.
+AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v, theme::AppTheme theme,
+                                 options_bar::TempoFieldState* tempo_field = nullptr);
 
 }  // namespace client::toolbox

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
 #include "imgui.h"
 
@@ -54,48 +55,17 @@ bool apply_editorial_click(PianoStampArmed& armed, bool shown_editorial, const s
   return rewrite_mark(guard, *in_hand, with_editorial(*in_hand, armed.editorial), write);
 }
 
-TapeControlsReport draw_masking_tape_options(options_bar::Row& row, TapeControls& c, bool all_allowed) {
+TapeControlsReport tape_controls(options_bar::Row& row, TapeControls& c, bool all_allowed, options_bar::PeekHold& hold,
+                                 uint64_t now_ms) {
+  options_bar::MaskOptions o{c.shape, c.style, c.flash_ms};
+  const options_bar::MaskOptionsResult got = options_bar::draw_masking_tape_options(row, o, all_allowed, hold, now_ms);
+  c = {o.shape, o.look, o.flash_ms};
   TapeControlsReport r;
-  if (options_bar::draw_segment(row, "Strip", c.shape == MaskShape::Strip)
-          .fancy_tooltip("A level strip: fingerings, string numbers, lyrics")
-          .clicked &&
-      c.shape != MaskShape::Strip) {
-    c.shape = MaskShape::Strip;
-    r.changed = true;
-  }
-  if (options_bar::draw_segment(row, "Box", c.shape == MaskShape::Box)
-          .fancy_tooltip("A dragged box: a bar, a system, a chord")
-          .clicked &&
-      c.shape != MaskShape::Box) {
-    c.shape = MaskShape::Box;
-    r.changed = true;
-  }
-  options_bar::draw_separator(row);
-  static constexpr std::array<std::string_view, 3> kStyles = {"Ivory", "Graphite", "White"};
-  std::vector<options_bar::OptionEntry<TapeStyle>> styles;
-  for (int i = 0; i < 3; ++i)
-    styles.push_back({std::string(kStyles[i]), static_cast<TapeStyle>(i) == c.style, static_cast<TapeStyle>(i)});
-  if (auto s = options_bar::segment_dropdown<TapeStyle>(row, "masking_tape_style",
-                                                         std::string(kStyles[static_cast<int>(c.style)]) + " ⏷",
-                                                         false, std::move(styles));
-      s && *s != c.style) {
-    c.style = *s;
-    r.changed = true;
-  }
-  std::vector<options_bar::OptionEntry<uint32_t>> flashes;
-  for (uint32_t ms : {0u, 1000u, 2000u, 3000u}) flashes.push_back({mt::flash_label(ms), ms == c.flash_ms, ms});
-  if (auto f = options_bar::segment_dropdown<uint32_t>(row, "masking_tape_flash",
-                                                        "Flash: " + mt::flash_label(c.flash_ms) + " ⏷", false,
-                                                        std::move(flashes));
-      f && *f != c.flash_ms) {
-    c.flash_ms = *f;
-    r.changed = true;
-  }
-  options_bar::draw_separator(row);
-  ImGui::BeginDisabled(!all_allowed);
-  r.mask_all = options_bar::draw_segment(row, "Mask All", false).clicked;
-  if (options_bar::draw_segment(row, "Peek All", false).clicked) r.uncover = true;
-  ImGui::EndDisabled();
+  r.changed = got.changed;
+  r.mask_all = got.mask_all;
+  // A click uncovers slowly; a hold that ran its course shows every tape at once.
+  if (got.peek == options_bar::PeekResult::UncoverSlowly) r.uncover = false;
+  if (got.peek == options_bar::PeekResult::ShowAll) r.uncover = true;
   return r;
 }
 
@@ -110,11 +80,12 @@ std::string instrument_chip_label(const InstrumentChoice& c, PlaybackInstrument 
 }
 
 TapeRowReport show_masking_tape_row(options_bar::Row& row, TapeControls& controls, bool all_allowed,
+                                    options_bar::PeekHold& hold, uint64_t now_ms,
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,
                                     const InstrumentChoice& instrument) {
   TapeRowReport r;
   row.spacing = 6;
-  r.controls = draw_masking_tape_options(row, controls, all_allowed);
+  r.controls = tape_controls(row, controls, all_allowed, hold, now_ms);
   if (!hidden) return r;
   options_bar::draw_separator(row);
   r.play_hidden = options_bar::draw_segment(row, hidden->playing ? "Stop" : "Play hidden", hidden->playing)

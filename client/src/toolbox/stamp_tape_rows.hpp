@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/src/history/history.hpp"
+#include "client/src/options_bar/rows.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
@@ -60,9 +61,10 @@ struct TapeControlsReport {
   bool changed = false, mask_all = false;
   std::optional<bool> uncover;  // an uncover request, with its instant flag
 };
-// The shared tape controls: "Strip" and "Box", the style and flash lists, "Mask All" and
-// "Peek All" (enabled only when `all_allowed`).
-TapeControlsReport draw_masking_tape_options(options_bar::Row& row, TapeControls& controls, bool all_allowed);
+// The options bar's shared tape controls ("Strip" and "Box", the style and flash lists, "Mask
+// All" and "Peek All" with its hold, enabled only when `all_allowed`) on these values.
+TapeControlsReport tape_controls(options_bar::Row& row, TapeControls& controls, bool all_allowed,
+                                 options_bar::PeekHold& hold, uint64_t now_ms);
 
 struct HiddenPlayback {
   std::string tape_id;
@@ -79,6 +81,7 @@ std::string_view notes_limit_label(PlayNotesLimit l);  // "1 note", "2 notes", "
 // On Auto "Auto: " and the long name of the instrument in use, else the fixed one's long name.
 std::string instrument_chip_label(const InstrumentChoice& choice, PlaybackInstrument in_use);
 TapeRowReport show_masking_tape_row(options_bar::Row& row, TapeControls& controls, bool all_allowed,
+                                    options_bar::PeekHold& hold, uint64_t now_ms,
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,
                                     const InstrumentChoice& instrument);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/src/chrome/islands.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -71,21 +72,8 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
   return clicked;
 }
 
-constexpr float kFieldWidth = 54;
 
 }  // namespace
-
-std::optional<long> strip_zoom(long percent) {
-  int v = static_cast<int>(std::clamp(percent, 20L, 500L));
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12.5f));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10);
-  ImGui::SetNextItemWidth(kFieldWidth);
-  const bool changed = ImGui::DragInt("##strip_zoom", &v, 5.0f, 20, 500, "%d%%", ImGuiSliderFlags_AlwaysClamp);
-  ImGui::PopStyleVar();
-  ImGui::PopFont();
-  if (!changed) return std::nullopt;
-  return static_cast<long>(v);
-}
 
 theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
   const theme::Tokens t = theme::tokens();
@@ -210,8 +198,9 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
                                          "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
                                th)
                   .clicked;
-  row.place({kFieldWidth, 20});
-  r.field = strip_zoom(zoom_field_value(s.zoom));
+  row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
+  int percent = static_cast<int>(zoom_field_value(s.zoom));
+  if (options_bar::strip_zoom(percent)) r.field = percent;
   chrome::note_rect(reg, "strip_zoom", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   const float zoom_out_left = row.place(key);
   r.zoom_out = chrome::show_key(reg,

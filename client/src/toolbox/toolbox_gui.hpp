@@ -31,10 +31,6 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
 PlayMenuResult show_score_play_menu(chrome::Vec2 at, const StripPalette& palette, bool doubtful_bars,
                                     uint16_t base_bpm);
 
-// The zoom percentage field: a whole percentage dragged at 5 per point within 20..500; the
-// edited value when the user changed it.
-std::optional<long> strip_zoom(long percent);
-
 // A small clickable text badge, emphasised when asked.
 theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme theme);
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/options_bar/instrument_rows.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/ui/widgets/dropdown.hpp"
 #include "imgui.h"
@@ -196,67 +197,10 @@ namespace client::toolbox {
 namespace vg = shared::violin_guide;
 namespace vs = shared::violin_stamp;
 
-bool ruler_controls(options_bar::Row& row, vg::ViolinGuideStyle& s) {
-  bool changed = false;
-  static constexpr std::array<std::string_view, 6> kDivisions = {"W.B.", "U.H.", "L.H.", "M.", "Fr.", "Pt."};
-  for (std::size_t i = 0; i < kDivisions.size(); ++i)
-    if (options_bar::draw_segment(row, kDivisions[i], static_cast<std::size_t>(s.division) == i).clicked) {
-      s.division = static_cast<vg::BowDivisionPreset>(i);
-      changed = true;
-    }
-  row.space(4);
-  static constexpr std::array<std::string_view, 3> kContact = {"Tasto", "Ord.", "Pont."};
-  for (std::size_t i = 0; i < kContact.size(); ++i)
-    if (options_bar::draw_segment(row, kContact[i], static_cast<std::size_t>(s.contact_point) == i).clicked) {
-      s.contact_point = static_cast<vg::ContactPointZone>(i);
-      changed = true;
-    }
-  row.space(4);
-  options_bar::draw_caption(row, "Ticks");
-  if (options_bar::draw_segment(row, "−", false).fancy_tooltip("Fewer parts").clicked && s.subdivisions > 1) {
-    --s.subdivisions;
-    changed = true;
-  }
-  options_bar::draw_value_label(row, std::to_string(s.subdivisions));
-  if (options_bar::draw_segment(row, "+", false).fancy_tooltip("More parts").clicked && s.subdivisions < 8) {
-    ++s.subdivisions;
-    changed = true;
-  }
-  return changed;
-}
-
-bool shift_controls(options_bar::Row& row, vg::ViolinGuideStyle& s) {
-  bool changed = false;
-  static constexpr std::array<std::string_view, 3> kLines = {"Dashed", "Solid", "Wavy"};
-  for (std::size_t i = 0; i < kLines.size(); ++i)
-    if (options_bar::draw_segment(row, kLines[i], static_cast<std::size_t>(s.line_style) == i).clicked) {
-      s.line_style = static_cast<vg::ShiftLineStyle>(i);
-      changed = true;
-    }
-  row.space(4);
-  options_bar::draw_caption(row, "Fingers");
-  // A finger segment steps through 0..4 and none.
-  auto finger = [&](std::optional<uint8_t>& f, std::string_view id) {
-    const std::string label = (f ? std::to_string(*f) : std::string("–")) + "##" + std::string(id);
-    if (options_bar::draw_segment(row, label, false).clicked) {
-      f = !f ? std::optional<uint8_t>(0) : (*f >= 4 ? std::nullopt : std::optional<uint8_t>(*f + 1));
-      changed = true;
-    }
-  };
-  finger(s.start_finger, "leaving");
-  options_bar::draw_value_label(row, "to");
-  finger(s.end_finger, "landing");
-  row.space(4);
-  if (options_bar::draw_segment(row, "Ghost note", s.show_guide_note).clicked) {
-    s.show_guide_note = !s.show_guide_note;
-    changed = true;
-  }
-  return changed;
-}
-
 void show_violin_guide_row(options_bar::Row& row, ViolinGuideKind kind, ViolinGuideValues& v) {
   row.spacing = 3;
-  v.changed |= kind == ViolinGuideKind::BowRuler ? ruler_controls(row, v.style) : shift_controls(row, v.style);
+  v.changed |= kind == ViolinGuideKind::BowRuler ? options_bar::ruler_controls(row, v.style)
+                                                 : options_bar::shift_controls(row, v.style);
   row.space(4);
   options_bar::draw_separator(row);
   v.changed |= swatches_and_picker(row, "violin_guide_any_colour", v.color);

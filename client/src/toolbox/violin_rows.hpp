@@ -77,10 +77,7 @@ struct ViolinGuideValues {
   float width = 1.5f;
   bool changed = false;
 };
-// The bow ruler's own controls: division, contact point and the ticks stepper.
-bool ruler_controls(options_bar::Row& row, shared::violin_guide::ViolinGuideStyle& style);
-// The shift line's own controls: line style, the finger pair and the ghost note.
-bool shift_controls(options_bar::Row& row, shared::violin_guide::ViolinGuideStyle& style);
+// The kind's own controls are the options bar's `ruler_controls` and `shift_controls`.
 void show_violin_guide_row(options_bar::Row& row, ViolinGuideKind kind, ViolinGuideValues& v);
 
 // ---------------------------------------------------------------------------------------------
