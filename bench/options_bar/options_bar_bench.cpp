@@ -1,0 +1,156 @@
+// CPU time of one frame of the options bar with no renderer: the settings pill with the chords
+// tool's badge and the chord builder open below it (root, 29 kinds, nine alterations, modes,
+// bass and the text field), the tip pill, and the bottom bar's page and room pills. The
+// reference draws the same windows with the toolkit's own plain buttons, as many as the bar has
+// controls, in the same process and state; the two alternate frame by frame. Prints the medians
+// with their spread and the ratio of each pair.
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/support/measure.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/rows_gui.hpp"
+#include "client/src/theme/style.hpp"
+#include "imgui.h"
+
+namespace {
+
+using namespace client::options_bar;
+using client::theme::AppTheme;
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+struct Headless {
+  ImGuiContext* ctx;
+  explicit Headless(AppTheme theme) {
+    ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    client::theme::apply_style(ctx, theme);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+  }
+  ~Headless() { ImGui::DestroyContext(ctx); }
+  template <class F>
+  void frame(F&& body) {
+    ImGui::SetCurrentContext(ctx);
+    ImGui::GetIO().MousePos = ImVec2(200, 120);  // over the builder: hover paths run too
+    ImGui::NewFrame();
+    client::theme::begin_frame_bookkeeping();
+    body();
+    ImGui::Render();
+  }
+};
+
+struct Ledger : TipLedger {
+  std::vector<std::string> deck = {"\U0001f4a1 Pick a chord, then click the score to stamp it", "Second tip"};
+  bool tip_bar_open_here() const override { return true; }
+  std::vector<std::string> tip_deck() const override { return deck; }
+};
+
+// The chords tool's own row: its badge, the builder button and the quick chords.
+struct Services : BarServices {
+  Ledger ledger;
+  TipLedger& tips() override { return ledger; }
+  void tool_row(Row& row, ToolRow, uint8_t, const std::optional<std::string>&, BarContext&) override {
+    draw_badge(row, "C\u2077 Chords", client::theme::rgb(0x94, 0x55, 0x17), false);
+    draw_separator(row);
+    for (const char* q : {"Builder \u23f7", "maj", "m", "7", "maj7", "m7", "dim", "sus4"}) draw_segment(row, q, false);
+  }
+};
+
+struct BarFrame {
+  client::chrome::ChromeRegistry reg;
+  BarContext ctx;
+  OptionsBarState state;
+  Services services;
+  ChordBuilderState builder{true, "Cmaj7/G", std::nullopt};
+  shared::chord_symbol::Chord chord;
+  BottomBarView view;
+  BarFrame() {
+    ctx.tool = ToolType::Chords;
+    ctx.board = {{0, 26}, {1280, 800}};
+    ctx.registry = &reg;
+    state.random = [](uint32_t) { return 0u; };
+    view.input.page_count = 12;
+    view.page_index = 3;
+  }
+  void run() {
+    client::chrome::begin_frame(reg);
+    render_options_bar(ctx, state, services);
+    const auto bar = client::chrome::rect_of(reg, "settings_pill");
+    builder.open = true;
+    draw_chord_builder(builder, chord, {bar ? bar->min.x : 12, bar ? bar->max.y + 6 : 80}, nullptr, false);
+    render_bottom_bar(ctx, view);
+  }
+};
+
+// The same windows at the same places with the toolkit's plain buttons, one a control.
+void reference_frame() {
+  auto window = [](const char* name, ImVec2 at, ImVec2 pivot, int buttons, int per_line) {
+    ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoMove);
+    for (int i = 0; i < buttons; ++i) {
+      ImGui::PushID(i);
+      ImGui::Button("maj7");
+      if ((i + 1) % per_line != 0) ImGui::SameLine();
+      ImGui::PopID();
+    }
+    ImGui::End();
+  };
+  window("ref_bar", ImVec2(12, 38), ImVec2(0, 0), 10, 10);
+  window("ref_tip", ImVec2(12, 80), ImVec2(0, 0), 4, 4);
+  window("ref_builder", ImVec2(12, 120), ImVec2(0, 0), 67, 12);
+  window("ref_page", ImVec2(12, 788), ImVec2(0, 1), 5, 5);
+  window("ref_room", ImVec2(1268, 788), ImVec2(1, 1), 3, 3);
+}
+
+}  // namespace
+
+int main() {
+  Headless h(AppTheme::SonataGold);
+  BarFrame bar;
+  for (int i = 0; i < 60; ++i) {  // settle sizes, animations and caches on both sides
+    h.frame([&] { bar.run(); });
+    h.frame(reference_frame);
+  }
+  // What each side hands the renderer, so the comparison can be read.
+  h.frame([&] { bar.run(); });
+  const int ours_vertices = ImGui::GetDrawData()->TotalVtxCount;
+  h.frame(reference_frame);
+  const int ref_vertices = ImGui::GetDrawData()->TotalVtxCount;
+  std::printf("vertices a frame: options bar %d, reference %d\n", ours_vertices, ref_vertices);
+  bench::Paired p;
+  for (int run = 0; run < 400; ++run) {
+    double ours = 0, ref = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool bar_now = (side == 0) == (run % 2 == 0);
+      const double t0 = thread_cpu_ms();
+      if (bar_now)
+        h.frame([&] { bar.run(); });
+      else
+        h.frame(reference_frame);
+      (bar_now ? ours : ref) = thread_cpu_ms() - t0;
+    }
+    p.add(ours, ref);
+  }
+  std::printf("options bar frame (chord builder open, tip pill, bottom bar), CPU ms: %s\n",
+              bench::show(bench::spread(p.ours), 3).c_str());
+  std::printf("plain-button reference frame, CPU ms: %s\n", bench::show(bench::spread(p.ref), 3).c_str());
+  std::printf("ratio options bar / reference: %s (400 alternating runs, median [min-max])\n",
+              bench::show(p.ratio(), 2).c_str());
+  return 0;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The options bar, the tip pill and the bottom bar in the toolkit, drawn each frame from plain
+// records: what the application holds (`BarContext`), what this module keeps between frames
+// (`OptionsBarState`), and the services other parts of the program own (`BarServices`, whose
+// every answer is "not available" until they are there).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/chrome/islands.hpp"
+#include "client/src/options_bar/bottom_bar.hpp"
+#include "client/src/options_bar/dispatch.hpp"
+#include "client/src/options_bar/rows.hpp"
+#include "client/src/options_bar/tips.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/metric_ruler/metric_ruler_config.hpp"
+
+namespace client::options_bar {
+
+// The armed styles of the tools that the customizing rows update together with a record.
+struct ToolStyles {
+  Rgba8 pen_color{0x3A, 0x3A, 0x3C, 255};
+  float pen_thickness = 3;
+  bool pen_straight = false;
+  Rgba8 highlighter_color{0xB8, 0x86, 0x0B, 90};
+  float highlighter_thickness = 14;
+  bool highlighter_straight = false;
+  Rgba8 text_color{0x3A, 0x3A, 0x3C, 255};
+  float text_size = 18;
+  Rgba8 stamp_color{0x3A, 0x3A, 0x3C, 255};
+  float stamp_size = 24;
+  std::string barre_fraction, barre_prefix = "C";
+  shared::metric_ruler::MetricRulerConfig ruler;
+  bool ruler_custom = false;
+  Rgba8 ruler_color{0x3A, 0x3A, 0x3C, 255};
+  float ruler_size = 14;
+  uint16_t ruler_bpm = 90;
+  uint8_t ruler_rail_mix = 0;
+};
+
+// What the application holds that the bar reads and writes.
+struct BarContext {
+  ToolType tool = ToolType::None;
+  std::optional<SelectedItem> mover_selection;
+  std::optional<SelectedItem> magic_pen_selection;
+  bool full_screen = false;
+  bool show_tool_settings = true;
+  bool timeline_locked = false;
+  theme::Rect board;                   // the board area (below the toolbox strip)
+  chrome::ChromeRegistry* registry = nullptr;
+  float scroll_dim = 1;
+  platform::crdt::Doc* doc = nullptr;  // the room document
+  sidecar::SidecarState* cache = nullptr;  // the records of the document, by kind
+  std::optional<std::string> last_placed_barre;
+  ToolStyles styles;
+  ToolbarsShown toolbars;
+  bool document_changed = false;       // raised by the bar; the frame sends the change
+};
+
+// What other parts of the program provide. Every default answers "not available".
+class BarServices {
+ public:
+  virtual ~BarServices() = default;
+  virtual TipLedger& tips() { return no_tips_; }
+  // Settings: keys given a new value, then saved; false when the save failed.
+  virtual void set_setting(std::string_view /*key*/) {}
+  virtual bool save_settings() { return true; }
+  // Whether the user may rewrite this mark (its author, a blocked user, the room's rules).
+  virtual bool may_move(const SelectedItem&) const { return true; }
+  // Hands-free page turning.
+  virtual bool hands_free_on() const { return false; }
+  virtual bool hands_free_paused() const { return false; }
+  virtual void toggle_hands_free_pause() {}
+  // The rows that the toolbox draws inside the bar (the inner strips); none drawn until there.
+  // The pen-family row reports a change of the barre fraction or prefix.
+  virtual bool pen_family_row(Row&, ToolType, ToolStyles&) { return false; }
+  virtual void tool_row(Row&, ToolRow, uint8_t /*kind*/, const std::optional<std::string>& /*selected id*/,
+                        BarContext&) {}
+
+ private:
+  TipLedger no_tips_;
+};
+
+// What the bar keeps between frames.
+struct OptionsBarState {
+  TipState tips;
+  ToolChangeRecord tool_change;
+  std::string status_message;  // a failed settings save, shown once
+  RandomBelow random = default_random();
+};
+
+// The options bar, the tip pill and the hands-free pill of one frame.
+void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& services);
+
+// The badge and row of the current tool; true when the barre row changed the label parts.
+bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services);
+// The options of the Mover's selection; false when it has none and the tool's row is drawn.
+bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
+                            const SelectedItem& selection);
+
+// The tip pill (its place from the board, the settings pill of this frame and the rail).
+void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& services);
+
+// The bottom bar.
+struct BottomBarActions {
+  bool previous_page = false, next_page = false, toggle_page_view = false, share = false;
+  bool stop_presenting = false, crown_self = false;
+  bool toggle_metronome_mute = false, toggle_audition_mute = false;
+  std::optional<uint32_t> jump_to_page;  // an index
+};
+struct BottomBarView {
+  BottomBarInput input;
+  uint32_t page_index = 0;
+  bool metronome_muted = false, audition_muted = false;
+  PageViewInput page_view;
+  std::function<void()> setlist_controls;  // the setlist's own controls, when it has them
+};
+BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view);
+
+}  // namespace client::options_bar

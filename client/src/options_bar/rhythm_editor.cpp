@@ -1,0 +1,185 @@
+#include "client/src/options_bar/rhythm_editor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::options_bar {
+
+using theme::Vec2;
+
+namespace {
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+uint32_t note_key(const mr::RhythmNote& n) {
+  return uint32_t(n.value) | uint32_t(n.dotted) << 4 | uint32_t(n.tuplet) << 5 | uint32_t(n.rest) << 8;
+}
+
+Response enabled_segment(Row& row, std::string_view label, bool selected, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  Response r = draw_segment(row, label, selected);
+  if (!enabled) {
+    ImGui::EndDisabled();
+    r.clicked = false;
+  }
+  return r;
+}
+
+// A 30×34 button with the value's music glyph (and its tuplet number).
+Response value_button(Row& row, const mr::RhythmNote& note, bool enabled) {
+  row.place(30);
+  const std::string label = note.describe();
+  if (!enabled) ImGui::BeginDisabled();
+  const Vec2 at = vv(ImGui::GetCursorScreenPos());
+  ImGui::PushID(row.count++);
+  Response r;
+  r.clicked = ImGui::InvisibleButton("##value", ImVec2(30, 34));
+  r.hovered = ImGui::IsItemHovered();
+  r.held = ImGui::IsItemActive();
+  ImGui::PopID();
+  r.rect = Rect::from_size(at, {30, 34});
+  if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
+    const ImGuiStyle& st = ImGui::GetStyle();
+    const ImGuiCol bg = r.held ? ImGuiCol_ButtonActive : r.hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
+    ImDrawList* d = ImGui::GetWindowDrawList();
+    d->AddRectFilled(iv(r.rect.min), iv(r.rect.max), ImGui::GetColorU32(bg), st.FrameRounding);
+    d->AddRect(iv(r.rect.min), iv(r.rect.max), ImGui::GetColorU32(ImGuiCol_Border), st.FrameRounding);
+    const std::string glyph = note.glyph();
+    const float shift = note.tuplet != mr::Tuplet::None ? 3.0f : 0.0f;
+    const Vec2 gs = theme::measure_text(glyph, 20, theme::Family::Smufl);
+    const theme::Color32 ink = theme::tokens().text;
+    theme::draw_text(d, {r.rect.center().x - gs.x / 2 + shift, r.rect.center().y - gs.y / 2}, glyph, 20, ink,
+                     theme::Family::Smufl);
+    const std::string_view number = tuplet_number(note.tuplet);
+    if (!number.empty()) theme::draw_text(d, {r.rect.min.x + 4, r.rect.min.y + 2}, number, 9, ink);
+  }
+  r.fancy_tooltip(label);
+  if (!enabled) {
+    ImGui::EndDisabled();
+    r.clicked = false;
+  }
+  note_traced(label, r.rect, enabled, theme::kTransparent);
+  return r;
+}
+
+}  // namespace
+
+std::string_view palette_group_label(mr::PaletteGroup g) {
+  static constexpr std::string_view kLabels[] = {"Notes",      "Dotted",     "Triplets", "Quintuplets",
+                                                 "Sextuplets", "Septuplets", "Duplets",  "Quadruplets"};
+  return kLabels[static_cast<std::size_t>(g)];
+}
+
+std::string_view tuplet_number(mr::Tuplet t) {
+  switch (t) {
+    case mr::Tuplet::Triplet: return "3";
+    case mr::Tuplet::Quintuplet: return "5";
+    case mr::Tuplet::Sextuplet: return "6";
+    case mr::Tuplet::Septuplet: return "7";
+    case mr::Tuplet::Duplet: return "2";
+    case mr::Tuplet::Quadruplet: return "4";
+    case mr::Tuplet::None: return "";
+  }
+  return "";
+}
+
+std::string rhythm_status(const mr::MetricRulerConfig& config, const std::vector<mr::RhythmNote>& notes) {
+  const uint32_t left = mr::rail_remaining(config, notes);
+  if (left == 0) return "The measure is full";
+  const double beat = config.subdivision == mr::RulerSubdivision::Compound ? 5040.0 : 3360.0;
+  const double beats = left / beat;
+  char buf[64];
+  if (std::fabs(beats - std::round(beats)) < 1e-9)
+    std::snprintf(buf, sizeof buf, "%d beat%s left", int(std::lround(beats)), std::lround(beats) == 1 ? "" : "s");
+  else
+    std::snprintf(buf, sizeof buf, "%.2f beats left", beats);
+  return buf;
+}
+
+EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top) {
+  if (ruler.min.y - screen_top > 260) return {{ruler.min.x, ruler.min.y - 10}, true};
+  return {{ruler.min.x, ruler.max.y + 10}, false};
+}
+
+std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
+                                           RhythmEditorState& s) {
+  std::optional<RhythmEdit> edit;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  {
+    Row row;
+    draw_caption(row, "Rhythm");
+    if (draw_segment(row, "Top", s.rail == mr::Rail::Top).fancy_tooltip("Write the top rail").clicked)
+      s.rail = mr::Rail::Top;
+    if (draw_segment(row, "Bottom", s.rail == mr::Rail::Bottom)
+            .fancy_tooltip("Write the bottom rail \u2014 the beat until you change it")
+            .clicked)
+      s.rail = mr::Rail::Bottom;
+    row.space(24);
+    if (draw_segment(row, "Done", false)
+            .fancy_tooltip("Close the editor \u2014 the metronome keeps playing. Choose Custom again to reopen it.")
+            .clicked)
+      edit = rhythm_edit::Close{};
+  }
+  const std::vector<mr::RhythmNote> shown = mr::rail(rhythm, config, s.rail);
+  theme::label({rhythm_status(config, shown), 11, theme::tokens().text});
+  theme::label({"Click between two notes on the ruler to join or split their beam", 10, theme::tokens().text_muted});
+  {
+    Row row;
+    if (draw_segment(row, "Note", !s.rests).fancy_tooltip("Place notes").clicked) s.rests = false;
+    if (draw_segment(row, "Rest", s.rests).fancy_tooltip("Place rests").clicked) s.rests = true;
+    row.space(8);
+    const bool any = !shown.empty();
+    if (enabled_segment(row, "Remove last", false, any).fancy_tooltip("Take back the last value").clicked)
+      edit = rhythm_edit::RemoveLast{};
+    if (enabled_segment(row, "Clear", false, any).fancy_tooltip("Empty the measure").clicked) edit = rhythm_edit::Clear{};
+  }
+  std::unordered_set<uint32_t> fits;
+  for (const auto& [group, values] : mr::rail_options(config, shown, s.rests))
+    for (const auto& n : values) fits.insert(note_key(n));
+  for (const auto& [group, values] : mr::palette(config)) {
+    Row row;
+    row.place(74);
+    bool group_fits = false;
+    std::vector<mr::RhythmNote> taken;
+    for (mr::RhythmNote n : values) {
+      n.rest = s.rests;
+      group_fits |= fits.count(note_key(n)) > 0;
+      taken.push_back(n);
+    }
+    const Vec2 at = vv(ImGui::GetCursorScreenPos());
+    ImGui::Dummy(ImVec2(74, 34));
+    theme::draw_text(ImGui::GetWindowDrawList(), {at.x, at.y + 11}, palette_group_label(group), 10,
+                     group_fits ? theme::tokens().text : theme::tokens().text_faint);
+    for (const mr::RhythmNote& n : taken)
+      if (value_button(row, n, fits.count(note_key(n)) > 0).clicked) edit = rhythm_edit::Add{n};
+  }
+  ImGui::PopStyleVar();
+  return edit;
+}
+
+std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
+                                               const mr::CustomRhythm& rhythm, RhythmEditorState& state) {
+  const EditorPlacement p = rhythm_editor_placement(ruler, 0);
+  ImGui::SetNextWindowPos(iv(p.at), ImGuiCond_Always, ImVec2(0, p.bottom_left ? 1.0f : 0.0f));
+  if (!ImGui::FindWindowByName("##metric_ruler_rhythm_editor")) theme::request_repaint();
+  ImGui::Begin("##metric_ruler_rhythm_editor", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  auto edit = rhythm_editor_ui(config, rhythm, state);
+  ImGui::End();
+  return edit;
+}
+
+}  // namespace client::options_bar

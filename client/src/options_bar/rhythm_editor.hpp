@@ -1,0 +1,59 @@
+#pragma once
+// The metric ruler's rhythm editor: a floating card beside the ruler that writes a custom rhythm
+// on the ruler's top or bottom rail from a palette of note values, only ever offering values that
+// still let the measure be completed exactly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "client/src/options_bar/widget_kit.hpp"
+#include "shared/src/metric_ruler/custom_rhythm.hpp"
+
+namespace client::options_bar {
+
+namespace mr = shared::metric_ruler;
+
+struct RhythmEditorState {
+  mr::Rail rail = mr::Rail::Top;
+  bool rests = false;  // placing rests instead of notes
+};
+
+namespace rhythm_edit {
+struct Add {
+  mr::RhythmNote note;
+  bool operator==(const Add&) const = default;
+};
+struct RemoveLast {
+  bool operator==(const RemoveLast&) const = default;
+};
+struct Clear {
+  bool operator==(const Clear&) const = default;
+};
+struct Close {
+  bool operator==(const Close&) const = default;
+};
+}  // namespace rhythm_edit
+using RhythmEdit = std::variant<rhythm_edit::Add, rhythm_edit::RemoveLast, rhythm_edit::Clear, rhythm_edit::Close>;
+
+std::string_view palette_group_label(mr::PaletteGroup g);
+std::string_view tuplet_number(mr::Tuplet t);  // "3", "5", ... ; empty for none
+// How much of the measure the rail leaves, as the status line says it.
+std::string rhythm_status(const mr::MetricRulerConfig& config, const std::vector<mr::RhythmNote>& notes);
+
+// The card's place: above the ruler (its bottom-left 10 points over the ruler's top) when the
+// ruler lies more than 260 points below the top of the screen, else below it.
+struct EditorPlacement {
+  theme::Vec2 at;
+  bool bottom_left = false;  // the point is the card's bottom-left corner (else its top-left)
+};
+EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top);
+
+// The card's body; at most one edit a frame (the last one drawn wins).
+std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
+                                           RhythmEditorState& state);
+// The card itself, placed by the ruler's rectangle on screen.
+std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
+                                               const mr::CustomRhythm& rhythm, RhythmEditorState& state);
+
+}  // namespace client::options_bar

@@ -1,0 +1,372 @@
+#include "client/src/options_bar/rows.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "base/src/json_codec.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+
+TESSALINE_JSON_CODEC(shared::staff_bar::StaffArmed)
+
+namespace client::options_bar {
+
+namespace {
+constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
+}  // namespace
+
+Color32 row_accent(AppTheme theme) {
+  static constexpr Color32 kAccent[] = {hex(0xD2A05C), hex(0x56565A), hex(0x945517), hex(0x945517), hex(0x1C69C4)};
+  return kAccent[theme::theme_index(theme)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Staff
+
+StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& r,
+                                 const std::optional<std::string>& target, const std::optional<StaffNote>& note,
+                                 const std::optional<sb::TimeSig>& shown_time, StaffDocument& doc) {
+  StaffOutcome out;
+  auto save = [&] { out.saved = true; };
+  auto target_ok = [&] { return target && doc.may_move(*target); };
+  auto note_ok = [&] { return note && doc.may_move(note->bar_id); };
+  if (r.clef) {
+    armed.clef = *r.clef;
+    save();
+    if (target_ok() && doc.set_clef(*target, *r.clef)) out.document_changed = true;
+  }
+  if (r.time) {
+    const std::optional<sb::TimeSig>& t = *r.time;
+    if (!t || t->valid()) {
+      armed.time = t;
+      save();
+      if (doc.set_time(t)) out.document_changed = true;
+    }
+  }
+  if (r.custom_time) {
+    out.time_field_text = shown_time ? shown_time->label() : std::string();
+    out.open_time_field = true;
+  }
+  if (r.value) {
+    armed.value = *r.value;
+    out.note_entry = true;
+    save();
+    if (note_ok() && doc.set_value(*note, *r.value)) out.document_changed = true;
+  }
+  if (r.dot) {
+    if (!note) {
+      armed.dotted = !armed.dotted;
+      save();
+    } else {
+      const bool next = !note->dotted;  // the note's opposite, not the armed one's
+      armed.dotted = next;
+      save();
+      if (note_ok() && doc.set_dotted(*note, next)) out.document_changed = true;
+    }
+  }
+  if (r.rest) {
+    armed.rest = !armed.rest;
+    out.note_entry = true;
+    save();
+    if (armed.rest && note && note->has_heads && note_ok() && doc.make_rest(*note)) {
+      out.document_changed = true;
+      out.head_deselected = true;
+    }
+  }
+  if (r.chord) {
+    armed.chord = !armed.chord;
+    save();
+  }
+  if (r.accidental) {
+    armed.accidental = *r.accidental;
+    save();
+    if (note && note->head && note_ok() && doc.set_head_accidental(*note, *r.accidental)) out.document_changed = true;
+  }
+  if (r.colour) {
+    armed.color = *r.colour;
+    save();
+    if (target_ok() && doc.set_colour(*target, *r.colour)) out.document_changed = true;
+  }
+  if (r.play && target) doc.play(*target);
+  return out;
+}
+
+int8_t stepped_head(int8_t step, int delta) { return int8_t(std::clamp(int(step) + delta, -128, 127)); }
+
+std::string staff_armed_json(const sb::StaffArmed& armed) { return base::json::write(armed); }
+
+// ---------------------------------------------------------------------------------------------
+// Chord
+
+std::string chord_error_text(const shared::chord_symbol::ChordError& e) {
+  using K = shared::chord_symbol::ChordErrorKind;
+  switch (e.kind) {
+    case K::Empty: return {};
+    case K::NoRoot: return "Start with a root, A to G";
+    case K::BadBass: return "The bass after / is not a note";
+    case K::Clash: return "Those parts clash";
+    case K::Unread: return "Not read: " + e.unread;
+  }
+  return {};
+}
+
+bool may_send_to_room(bool connected, AuditionAudience audience, bool hosts) {
+  return connected && hosts && audience != AuditionAudience::JustMe;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audition tempo
+
+uint16_t clamp_audition_bpm(long long bpm) { return uint16_t(std::clamp<long long>(bpm, kAuditionMinBpm, kAuditionMaxBpm)); }
+
+std::optional<uint16_t> typed_tempo(std::string_view text) {
+  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && white(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint16_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return clamp_audition_bpm(v);
+}
+
+uint16_t dragged_tempo(uint16_t start, float dx) {
+  if (!std::isfinite(dx)) return start;
+  return clamp_audition_bpm(std::lround(double(start) + double(dx) / 4.0));
+}
+
+uint16_t stepped_audition_bpm(uint16_t bpm, int direction) {
+  return clamp_audition_bpm(static_cast<long long>(bpm) + (direction > 0 ? 5 : -5));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masking tape
+
+float PeekHold::progress(uint64_t now) const {
+  if (!running) return 0;
+  const uint64_t elapsed = now > started_ms ? now - started_ms : 0;
+  return std::min(1.0f, float(double(elapsed) / double(kPeekHoldMs)));
+}
+
+PeekResult peek_all_press(PeekHold& h, const PeekPointer& p, uint64_t now, bool* repaint) {
+  if (h.running) {
+    const uint64_t elapsed = now > h.started_ms ? now - h.started_ms : 0;
+    if (p.inside && p.down) {
+      if (repaint) *repaint = true;
+      if (elapsed >= kPeekHoldMs && !h.fired) {
+        h.fired = true;
+        return PeekResult::ShowAll;
+      }
+      return PeekResult::None;
+    }
+    const bool fired = h.fired;
+    h = {};
+    if (!p.inside) return PeekResult::None;  // slid off: cancelled
+    if (fired) return PeekResult::None;
+    return elapsed >= kPeekHoldMs ? PeekResult::ShowAll : PeekResult::UncoverSlowly;
+  }
+  if (p.pressed_here) {
+    h = {true, now, false};
+    if (repaint) *repaint = true;
+    return PeekResult::None;
+  }
+  return p.clicked ? PeekResult::UncoverSlowly : PeekResult::None;
+}
+
+std::string flash_text(uint32_t ms) {
+  switch (shared::masking_tape::clamp_flash_ms(ms)) {
+    case 1000: return "1.0s";
+    case 2000: return "2.0s";
+    case 3000: return "3.0s";
+    default: return "Off";
+  }
+}
+
+std::string flash_chip_label(uint32_t ms) {
+  if (shared::masking_tape::clamp_flash_ms(ms) == 0) return "Flash off \u23f7";
+  return "Flash " + flash_text(ms) + " \u23f7";
+}
+
+shared::score_audio::PlaybackInstrument auto_instrument(bool guitar, bool violin) {
+  using P = shared::score_audio::PlaybackInstrument;
+  return guitar ? P::ClassicalGuitar : violin ? P::Violin : P::Piano;
+}
+
+namespace {
+std::string_view instrument_name(shared::score_audio::PlaybackInstrument p) {
+  using P = shared::score_audio::PlaybackInstrument;
+  switch (p) {
+    case P::ClassicalGuitar: return "Classical guitar";
+    case P::Piano: return "Piano";
+    case P::Violin: return "Violin";
+  }
+  return "Piano";
+}
+}  // namespace
+
+std::string instrument_chip_label(const shared::score_audio::InstrumentChoice& choice,
+                                  shared::score_audio::PlaybackInstrument effective) {
+  if (const auto* fixed = std::get_if<shared::score_audio::choice::Fixed>(&choice))
+    return std::string(instrument_name(fixed->instrument));
+  return "Auto: " + std::string(instrument_name(effective));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hairpin and piano
+
+HairpinLook stored_hairpin_look(HairpinLook look) {
+  look.width = shared::hairpin_guide::clamp_width(look.width);
+  look.aperture = shared::hairpin_guide::clamp_aperture(look.aperture);
+  return look;
+}
+
+HairpinChange choose_hairpin_kind(HairpinTool& tool, shared::hairpin_guide::HairpinKind kind,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& selected) {
+  HairpinChange out;
+  tool.kind = kind;
+  tool.last_placed.reset();
+  tool.look.width = shared::hairpin_guide::clamp_width(tool.look.width);
+  tool.look.aperture = shared::hairpin_guide::clamp_aperture(tool.look.aperture);
+  out.save = true;
+  if (selected && selected->kind != kind) {
+    auto next = *selected;
+    next.kind = kind;
+    out.write = next;
+  }
+  return out;
+}
+
+HairpinChange change_hairpin_look(HairpinTool& tool,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& target) {
+  HairpinChange out;
+  tool.look.width = shared::hairpin_guide::clamp_width(tool.look.width);
+  tool.look.aperture = shared::hairpin_guide::clamp_aperture(tool.look.aperture);
+  out.save = true;
+  if (target) {
+    auto next = *target;
+    next.style = tool.look.style;
+    next.color = tool.look.color;
+    next.width = tool.look.width;
+    next.aperture = tool.look.aperture;
+    if (!(next == *target)) out.write = next;
+  }
+  return out;
+}
+
+std::optional<cs_chord_alias::ChordStampData> apply_chord_style(
+    ChordArming& armed, const ChordStylePicks& picks, const ChordArming& shown,
+    const std::optional<cs_chord_alias::ChordStampData>& given,
+    const std::optional<cs_chord_alias::ChordStampData>& target) {
+  armed.style = picks.style.value_or(shown.style);
+  armed.size = picks.size_index && *picks.size_index < 3 ? kChordSizes[*picks.size_index] : shown.size;
+  armed.colour = picks.colour.value_or(shown.colour);
+  if (given) armed.chord = given->chord;  // restyling a selected stamp arms its chord too
+  if (!target) return std::nullopt;
+  auto next = *target;
+  next.style = armed.style;
+  next.size = armed.size;
+  next.color = armed.colour;
+  if (next == *target) return std::nullopt;
+  return next;
+}
+
+PianoGuideFlags restyled_guide_flags(uint8_t kind, const PianoGuideFlags& placed, const PianoGuideFlags& tool) {
+  PianoGuideFlags out = placed;
+  if (kind == 0) out.half_pedal = tool.half_pedal;
+  if (kind == 1) out.dashed = tool.dashed;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Magic pen
+
+std::array<uint8_t, 4> magic_pen_unmultiply(Color32 c) {
+  const auto to_linear = [](double v) { return v <= 10 ? v / 3294.6 : std::pow((v + 14.025) / 269.025, 2.4); };
+  const auto to_srgb = [](double l) {
+    const double v = l <= 0.0031308 ? 3294.6 * l : 269.025 * std::pow(l, 1 / 2.4) - 14.025;
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+  };
+  const double a = c.a / 255.0;
+  const auto ch = [&](uint8_t v) {
+    double l = to_linear(v);
+    if (c.a != 0) l /= a;
+    return to_srgb(l);
+  };
+  return {ch(c.r), ch(c.g), ch(c.b), uint8_t(std::lround(255 * a))};
+}
+
+namespace {
+
+const std::array<std::vector<ToolType>, 3>& dial_groups() {
+  using T = ToolType;
+  static const std::array<std::vector<ToolType>, 3> g = {
+      std::vector<ToolType>{T::Eraser, T::Text, T::Comment, T::Audio, T::Mover},
+      std::vector<ToolType>{T::Ligado, T::NotationStamp},
+      std::vector<ToolType>{T::Barre, T::ZorvStamp, T::LhStamp, T::StringStamp, T::FretboardDiagram}};
+  return g;
+}
+
+// The list in catalogue order (tools outside the catalogue kept at the end, in their order).
+std::vector<ToolType> in_catalog_order(const std::vector<ToolType>& list) {
+  std::vector<ToolType> out;
+  for (const auto& group : dial_groups())
+    for (ToolType t : group)
+      if (std::find(list.begin(), list.end(), t) != list.end()) out.push_back(t);
+  for (ToolType t : list)
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  return out;
+}
+
+bool has(const std::vector<ToolType>& l, ToolType t) { return std::find(l.begin(), l.end(), t) != l.end(); }
+
+}  // namespace
+
+std::vector<ToolType> dial_catalogue(bool guitar) {
+  std::vector<ToolType> out;
+  for (int g = 0; g < (guitar ? 3 : 2); ++g)
+    for (ToolType t : dial_groups()[std::size_t(g)]) out.push_back(t);
+  return out;
+}
+
+DialOutcome dial_select_all(const std::vector<ToolType>& list, bool guitar) {
+  std::vector<ToolType> next = list;
+  for (ToolType t : dial_catalogue(guitar))
+    if (!has(next, t)) next.push_back(t);
+  return {in_catalog_order(next), false};
+}
+
+DialOutcome dial_deselect_all(const std::vector<ToolType>& list) {
+  if (list.size() < 2) return {std::nullopt, true};
+  const std::vector<ToolType> ordered = in_catalog_order(list);
+  return {std::vector<ToolType>{ordered.empty() ? ToolType::Eraser : ordered.front()}, false};
+}
+
+DialOutcome dial_set_enabled(const std::vector<ToolType>& list, ToolType tool, bool on) {
+  std::vector<ToolType> next = list;
+  if (on) {
+    if (!has(next, tool)) next.push_back(tool);
+    return {in_catalog_order(next), false};
+  }
+  next.erase(std::remove(next.begin(), next.end(), tool), next.end());
+  if (next.empty()) return {std::nullopt, true};
+  return {next, false};
+}
+
+DialOutcome dial_toggle_group(const std::vector<ToolType>& list, int group) {
+  if (group < 0 || group > 2) return {};
+  const auto& tools = dial_groups()[std::size_t(group)];
+  const bool all_on = std::all_of(tools.begin(), tools.end(), [&](ToolType t) { return has(list, t); });
+  std::vector<ToolType> next = list;
+  if (all_on) {
+    for (ToolType t : tools) next.erase(std::remove(next.begin(), next.end(), t), next.end());
+    if (next.empty()) return {std::nullopt, true};
+    return {next, false};
+  }
+  for (ToolType t : tools)
+    if (!has(next, t)) next.push_back(t);
+  return {in_catalog_order(next), false};
+}
+
+}  // namespace client::options_bar

@@ -1,0 +1,232 @@
+#pragma once
+// The decisions of the tool rows, apart from their drawing: what the staff row does with the
+// strip's results, the time field, the note card's steps; the chord row's error sentences and
+// who may send to the room; the audition tempo field; hold to peek; the masking tape labels;
+// the hairpin and piano restyles; the magic pen's ink and dial list.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/score_audio/instrument_choice.hpp"
+#include "shared/src/staff_bar/staff_armed.hpp"
+
+namespace client::options_bar {
+
+namespace cs_chord_alias = shared::chord_symbol;
+using theme::AppTheme;
+using theme::Color32;
+using tools::ToolType;
+
+// The staff, chord and hairpin rows' badge accent per theme.
+Color32 row_accent(AppTheme theme);
+
+// ---------------------------------------------------------------------------------------------
+// Staff row
+
+namespace sb = shared::staff_bar;
+
+// What the inner strip reported this frame: each slot empty unless the user picked it.
+struct StaffResults {
+  std::optional<sb::Clef> clef;
+  std::optional<std::optional<sb::TimeSig>> time;  // a time, or none for no time signature
+  bool custom_time = false;
+  std::optional<shared::metronome::NoteValue> value;
+  bool dot = false, rest = false, chord = false;
+  std::optional<sb::StaffAccidental> accidental;
+  std::optional<std::array<uint8_t, 4>> colour;
+  bool play = false;
+};
+
+// The selected note as the row sees it.
+struct StaffNote {
+  std::string bar_id;
+  std::size_t event = 0;
+  std::optional<std::size_t> head;
+  bool dotted = false;   // the event's dot
+  bool has_heads = true;  // not a rest
+};
+
+// The room document's side of the staff row: the staff tool's edits of stored bars. Each returns
+// whether the bar changed; "not available" (no change) until the staff tool provides them.
+class StaffDocument {
+ public:
+  virtual ~StaffDocument() = default;
+  virtual bool set_clef(const std::string& /*bar*/, sb::Clef) { return false; }
+  virtual bool set_time(const std::optional<sb::TimeSig>&) { return false; }  // arms and rewrites the target
+  virtual bool set_colour(const std::string& /*bar*/, const std::array<uint8_t, 4>&) { return false; }
+  virtual bool set_value(const StaffNote&, shared::metronome::NoteValue) { return false; }
+  virtual bool set_dotted(const StaffNote&, bool) { return false; }
+  virtual bool make_rest(const StaffNote&) { return false; }
+  virtual bool set_head_accidental(const StaffNote&, sb::StaffAccidental) { return false; }
+  virtual void play(const std::string& /*bar*/) {}
+  // Whether the user may rewrite this bar (its author, the room's rules).
+  virtual bool may_move(const std::string& /*bar*/) const { return true; }
+};
+
+struct StaffOutcome {
+  bool saved = false;         // the armed settings changed and were saved
+  bool document_changed = false;
+  bool open_time_field = false;
+  std::string time_field_text;
+  bool note_entry = false;
+  bool head_deselected = false;  // a rest was made: the note keeps no selected head
+};
+// Carries out the strip's results in their order on the armed settings and the bars.
+StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& results,
+                                 const std::optional<std::string>& target_bar, const std::optional<StaffNote>& note,
+                                 const std::optional<sb::TimeSig>& shown_time, StaffDocument& doc);
+
+// The time field's "Set" is enabled only for a valid time signature.
+inline bool time_field_can_set(std::string_view text) { return sb::TimeSig::parse(text).has_value(); }
+// A head's step moved by a step chip, saturated to the byte range.
+int8_t stepped_head(int8_t step, int delta);
+// The settings value of the armed staff tool, as the settings file writes it.
+std::string staff_armed_json(const sb::StaffArmed& armed);
+
+// ---------------------------------------------------------------------------------------------
+// Chord row
+
+std::string chord_error_text(const shared::chord_symbol::ChordError& error);
+
+enum class AuditionAudience : uint8_t { JustMe, Room, Both };
+// Whether a chord (or an audition) goes to the room: a connected room, an audience other than
+// "Just me", and only while the user hosts it (the audience is the host's choice; a guest's
+// stale audience must not broadcast).
+bool may_send_to_room(bool room_connected, AuditionAudience audience, bool hosts_room);
+// Whether this device stays silent while the room hears it.
+inline bool plays_muted_here(AuditionAudience audience) { return audience == AuditionAudience::Room; }
+
+// ---------------------------------------------------------------------------------------------
+// Audition tempo
+
+inline constexpr uint16_t kAuditionMinBpm = 30, kAuditionMaxBpm = 240;
+uint16_t clamp_audition_bpm(long long bpm);
+// A typed tempo: spaces around and a leading "+" allowed; none when it is not a number that fits
+// 16 bits (the old tempo then stays); otherwise clamped to 30..240.
+std::optional<uint16_t> typed_tempo(std::string_view text);
+// The tempo after dragging `dx` points from `start` (a quarter beat per minute a point).
+uint16_t dragged_tempo(uint16_t start, float dx);
+// The capsule steps: 5 beats per minute, clamped.
+uint16_t stepped_audition_bpm(uint16_t bpm, int direction);
+inline bool can_step_down(uint16_t bpm) { return bpm > kAuditionMinBpm; }
+inline bool can_step_up(uint16_t bpm) { return bpm < kAuditionMaxBpm; }
+
+// ---------------------------------------------------------------------------------------------
+// Masking tape
+
+// Press and hold on "Peek All": a click uncovers slowly, a 5-second hold shows everything at once.
+inline constexpr uint64_t kPeekHoldMs = 5000;
+struct PeekHold {
+  bool running = false;
+  uint64_t started_ms = 0;
+  bool fired = false;
+  float progress(uint64_t now_ms) const;
+};
+enum class PeekResult : uint8_t { None, UncoverSlowly, ShowAll };
+struct PeekPointer {
+  bool inside = false;        // the pointer has a position inside the segment, edges included
+  bool down = false;          // the primary button is down
+  bool pressed_here = false;  // pressed on the segment this frame
+  bool clicked = false;       // the segment's click (a keyboard press, for instance)
+};
+// `repaint` is set while a hold wants frames.
+PeekResult peek_all_press(PeekHold& hold, const PeekPointer& pointer, uint64_t now_ms, bool* repaint = nullptr);
+
+std::string flash_text(uint32_t ms);        // "Off", "1.0s", "2.0s", "3.0s"
+std::string flash_chip_label(uint32_t ms);  // "Flash off ⏷", "Flash 2.0s ⏷"
+// The effective instrument of the Auto choice: guitar with the guitar toolbar, else violin with
+// the violin toolbar, else piano.
+shared::score_audio::PlaybackInstrument auto_instrument(bool guitar_toolbar, bool violin_toolbar);
+std::string instrument_chip_label(const shared::score_audio::InstrumentChoice& choice,
+                                  shared::score_audio::PlaybackInstrument effective);
+
+// ---------------------------------------------------------------------------------------------
+// Hairpin and piano rows
+
+// Width and aperture as they reach the settings and the document.
+struct HairpinLook {
+  bool dashed = false;
+  float width = 1.5f, aperture = 12;
+};
+HairpinLook stored_hairpin_look(HairpinLook look);
+
+// The hairpin tool in hand and what its row changes.
+struct HairpinTool {
+  shared::hairpin_guide::HairpinKind kind = shared::hairpin_guide::HairpinKind::Crescendo;
+  shared::hairpin_guide::HairpinGuideData look;  // style, colour, width, aperture
+  std::optional<std::string> last_placed;
+};
+struct HairpinChange {
+  bool save = false;
+  std::optional<shared::hairpin_guide::HairpinGuideData> write;  // the target rewritten
+};
+// A kind chosen: the tool takes it and forgets the hairpin placed last; a selected hairpin takes
+// the kind (all else kept). `selected` is the selected hairpin as stored, when there is one.
+HairpinChange choose_hairpin_kind(HairpinTool& tool, shared::hairpin_guide::HairpinKind kind,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& selected);
+// The look changed: width and aperture clamped; the target (the selected hairpin, else the one
+// placed last) takes style, colour, width and aperture and keeps its kind; written only when it
+// differs.
+HairpinChange change_hairpin_look(HairpinTool& tool,
+                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& target);
+
+// The chord row's style, size and colour picks on the armed values and the target stamp.
+struct ChordArming {
+  cs_chord_alias::Chord chord;
+  cs_chord_alias::NotationStyle style = cs_chord_alias::NotationStyle::Standard;
+  std::array<uint8_t, 4> colour = {0x3A, 0x3A, 0x3C, 255};
+  float size = 20;
+};
+struct ChordStylePicks {
+  std::optional<cs_chord_alias::NotationStyle> style;
+  std::optional<uint8_t> size_index;  // 0, 1, 2: 14, 20, 30 points
+  std::optional<std::array<uint8_t, 4>> colour;
+};
+inline constexpr float kChordSizes[3] = {14, 20, 30};
+// Arms the picks (the shown values where none was picked); a given stamp also arms its chord.
+// Returns the target stamp rebuilt, when it differs from the stored one.
+std::optional<cs_chord_alias::ChordStampData> apply_chord_style(ChordArming& armed, const ChordStylePicks& picks,
+                                                                const ChordArming& shown,
+                                                                const std::optional<cs_chord_alias::ChordStampData>& given,
+                                                                const std::optional<cs_chord_alias::ChordStampData>& target);
+
+// The piano guide style: half pedal, dashed, hand mark, substitution mark.
+struct PianoGuideFlags {
+  uint8_t half_pedal = 0, dashed = 0, hand_mark = 0, substitution_mark = 0;
+  bool operator==(const PianoGuideFlags&) const = default;
+};
+// The style a placed guide keeps after a restyle: its own, except the flag of its kind (a pedal
+// line takes the tool's half-pedal flag, a substitution guide its dashed flag, hands keep theirs).
+PianoGuideFlags restyled_guide_flags(uint8_t guide_kind, const PianoGuideFlags& placed, const PianoGuideFlags& tool);
+
+// ---------------------------------------------------------------------------------------------
+// Magic pen
+
+// Premultiplied pen ink to unmultiplied bytes with the transfer written in 8-bit terms:
+// linear = c / 3294.6 up to c = 10, else ((c + 14.025) / 269.025)^2.4; back 3294.6·l up to
+// 0.0031308, else 269.025·l^(1/2.4) − 14.025.
+std::array<uint8_t, 4> magic_pen_unmultiply(Color32 premultiplied);
+
+// The dial's tools: the catalogue in order, the guitar group only while it is shown.
+std::vector<ToolType> dial_catalogue(bool guitar_group);
+struct DialOutcome {
+  std::optional<std::vector<ToolType>> list;  // a new list
+  bool refused = false;                       // the list would become empty
+};
+DialOutcome dial_select_all(const std::vector<ToolType>& list, bool guitar_group);
+DialOutcome dial_deselect_all(const std::vector<ToolType>& list);
+DialOutcome dial_set_enabled(const std::vector<ToolType>& list, ToolType tool, bool on);
+// Group 0 general, 1 music, 2 guitar.
+DialOutcome dial_toggle_group(const std::vector<ToolType>& list, int group);
+inline constexpr std::string_view kDialRefusal = "At least one tool has to stay on the dial.";
+
+}  // namespace client::options_bar

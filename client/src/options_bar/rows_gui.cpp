@@ -1,0 +1,658 @@
+#include "client/src/options_bar/rows_gui.hpp"
+
+#include "client/src/options_bar/dispatch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "base/src/fields.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
+
+namespace client::options_bar {
+
+using theme::Vec2;
+
+namespace {
+
+constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+bool enter_pressed() {
+  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
+// A floating card in the menu frame at a fixed place.
+void begin_card(const char* name, Vec2 at) {
+  ImGui::SetNextWindowPos(iv(at));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+  ImGui::Begin(name, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+Rect end_card() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const Rect r{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
+  ImGui::End();
+  ImGui::PopStyleVar();
+  return r;
+}
+
+// A segment drawn disabled (faded, taking no input) unless `enabled`.
+Response segment_if(Row& row, std::string_view label, bool selected, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  Response r = draw_segment(row, label, selected);
+  if (!enabled) {
+    ImGui::EndDisabled();
+    r.clicked = false;
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Staff
+
+void draw_staff_badge(Row& row, bool selected_bar) {
+  draw_badge(row, "Staff", row_accent(theme::active_theme()), selected_bar);
+  draw_separator(row);
+}
+
+TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
+  TimeFieldResult out;
+  if (!field.open) return out;
+  begin_card("##staff_time_field", at);
+  Row row;
+  draw_caption(row, "Time signature");
+  row.place();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s", field.text.c_str());
+  ImGui::SetNextItemWidth(56);
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
+  ImGui::InputTextWithHint("##staff_time_text", "5/4", buf, sizeof buf);
+  const bool enter = ImGui::IsItemDeactivated() && enter_pressed();
+  ImGui::PopFont();
+  field.text = buf;
+  const bool valid = time_field_can_set(field.text);
+  Response set = segment_if(row, "Set", false, valid);
+  set.fancy_tooltip("Use this time signature");
+  Response done = draw_segment(row, "Done", false);
+  done.fancy_tooltip("Close");
+  end_card();
+  const bool escape = escape_pressed();
+  if (set.clicked || enter) {
+    if (auto t = sb::TimeSig::parse(field.text)) {
+      out.commit = t;
+      field.open = false;
+    } else if (escape) {
+      field.open = false;
+    }
+  } else if (done.clicked || escape) {
+    field.open = false;
+  }
+  out.closed = !field.open;
+  return out;
+}
+
+int note_card_delta(NoteCardAction a) {
+  switch (a) {
+    case NoteCardAction::StepUp: return 1;
+    case NoteCardAction::StepDown: return -1;
+    case NoteCardAction::OctaveUp: return 7;
+    case NoteCardAction::OctaveDown: return -7;
+    default: return 0;
+  }
+}
+
+namespace {
+
+struct StepChipColors {
+  Color32 fill, icon, outline;
+};
+StepChipColors step_chip_colors(AppTheme t) {
+  static constexpr StepChipColors k[] = {{hex(0x141110), hex(0x968E84), hex(0x5A4A38)},
+                                         {hex(0xFFFFFF), hex(0x58585D), hex(0xD2D2D7)},
+                                         {hex(0xFAF5ED), hex(0x635546), hex(0xD8C8B0)},
+                                         {hex(0xFAF5ED), hex(0x635546), hex(0xD8C8B0)},
+                                         {hex(0xF8FBFF), hex(0x4A5E76), hex(0xCCDAEA)}};
+  return k[theme::theme_index(t)];
+}
+
+// A pill-shaped 28×22 chip with an up or down arrow (doubled for an octave).
+bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool enabled) {
+  row.place(28);
+  if (!enabled) ImGui::BeginDisabled();
+  const Vec2 at = vv(ImGui::GetCursorScreenPos());
+  ImGui::PushID(row.count++);
+  const bool clicked = ImGui::InvisibleButton("##step", ImVec2(28, 22));
+  const bool hovered = ImGui::IsItemHovered();
+  ImGui::PopID();
+  const Rect r = Rect::from_size(at, {28, 22});
+  const uint32_t id = ImGui::GetID(tooltip.data(), tooltip.data() + tooltip.size());
+  const float hover = theme::animate_bool(id, hovered, theme::kHoverAnimationTime);
+  const StepChipColors c = step_chip_colors(theme::active_theme());
+  ImDrawList* d = ImGui::GetWindowDrawList();
+  theme::paint(d, theme::RectShape{r, 11, theme::scale_linear(c.fill, 1 - 0.12f * hover), {1, c.outline}});
+  const Vec2 m = r.center();
+  const float dir = up ? -1 : 1;
+  for (int i = 0; i < (octave ? 2 : 1); ++i) {
+    const float y = m.y + dir * (octave ? (i == 0 ? -2.0f : 2.0f) : 0.0f);
+    theme::paint(d, theme::LineShape{{m.x - 4, y - dir * 2}, {m.x, y + dir * 2}, {1.5f, c.icon}});
+    theme::paint(d, theme::LineShape{{m.x, y + dir * 2}, {m.x + 4, y - dir * 2}, {1.5f, c.icon}});
+  }
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  Response resp;
+  resp.rect = r;
+  resp.hovered = hovered;
+  resp.fancy_tooltip(tooltip);
+  theme::temp_set(ImGui::GetID(("bar_fixer_button" + std::string(tooltip)).c_str()), r.min.x);
+  if (!enabled) ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
+}  // namespace
+
+NoteCardAction draw_staff_note_card(const NoteCardView& v, Vec2 at) {
+  NoteCardAction act = NoteCardAction::None;
+  begin_card("##staff_note_card", at);
+  Row row;
+  row.spacing = 3;
+  draw_caption(row, "Note " + std::to_string(v.number) + " of " + std::to_string(v.count) + " \u00b7 " + v.title);
+  row.space(6);
+  if (step_chip(row, true, false, "One step higher", v.head_selected)) act = NoteCardAction::StepUp;
+  if (step_chip(row, false, false, "One step lower", v.head_selected)) act = NoteCardAction::StepDown;
+  if (step_chip(row, true, true, "An octave higher", v.head_selected)) act = NoteCardAction::OctaveUp;
+  if (step_chip(row, false, true, "An octave lower", v.head_selected)) act = NoteCardAction::OctaveDown;
+  row.space(4);
+  struct Seg {
+    const char* label;
+    const char* tip;
+    bool enabled;
+    NoteCardAction action;
+  };
+  const Seg segs[] = {{"Flip stem", "Turn the stem the other way: up or down", v.has_stem, NoteCardAction::FlipStem},
+                      {"Earlier", "Move it one place earlier", v.number > 1, NoteCardAction::Earlier},
+                      {"Later", "Move it one place later", v.number < v.count, NoteCardAction::Later},
+                      {"Delete", "Delete this note (Delete)", true, NoteCardAction::Delete},
+                      {"Done", "Close the card (Esc)", true, NoteCardAction::Done}};
+  for (const Seg& s : segs) {
+    Response r = segment_if(row, s.label, false, s.enabled);
+    r.fancy_tooltip(s.tip);
+    if (r.clicked) act = s.action;
+  }
+  end_card();
+  return act;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chord builder
+
+std::string chord_kind_tooltip(cs::ChordKind kind) {
+  const cs::KindFacts& f = cs::facts(kind);
+  const std::string_view name = base::enum_names<cs::ChordKind>()[static_cast<std::size_t>(kind)];
+  return std::string(name) + " (written " + std::string(f.standard_text) + " or " + std::string(f.symbolic_text) +
+         ")";
+}
+
+std::pair<std::string_view, bool> alteration_chip(const cs::Chord& chord, cs::Alteration a) {
+  if (!cs::allows(chord.kind, a)) return {"Not on this kind of chord", false};
+  if (!chord.toggled(a)) return {"Clashes with an alteration already on", false};
+  return {"Add or take off", true};
+}
+
+cs::Chord with_bass_letter(const cs::Chord& chord, cs::Letter letter) {
+  cs::Chord c = chord;
+  const cs::Accidental acc = chord.bass ? chord.bass->accidental : cs::Accidental::Natural;
+  c.bass = cs::Pitch{letter, acc};
+  return c;
+}
+
+namespace {
+
+Color32 glyph_colour(AppTheme t, bool marked, bool enabled) {
+  static constexpr Color32 on[] = {hex(0xF5E1B4), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF), hex(0xFFFFFF)};
+  static constexpr Color32 off[] = {hex(0xA89A88), hex(0x121214), hex(0x1C150D), hex(0x1C150D), hex(0x0E1A2A)};
+  Color32 c = (marked ? on : off)[theme::theme_index(t)];
+  if (!enabled) c = {uint8_t(c.r * 0.4f), uint8_t(c.g * 0.4f), uint8_t(c.b * 0.4f), 0x66};
+  return c;
+}
+
+// A segment of two blanks with a music glyph painted larger over it.
+Response glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabled) {
+  Response r = segment_if(row, "  ", marked, enabled);
+  const Vec2 gs = theme::measure_text(glyph, 15);
+  theme::draw_text(ImGui::GetWindowDrawList(), {r.rect.center().x - gs.x / 2, r.rect.center().y - gs.y / 2}, glyph,
+                   15, glyph_colour(theme::active_theme(), marked, enabled));
+  return r;
+}
+
+void builder_label(std::string_view text) {
+  const Vec2 at = vv(ImGui::GetCursorScreenPos());
+  ImGui::Dummy(ImVec2(84, 20));
+  theme::draw_text(ImGui::GetWindowDrawList(), {at.x, at.y + 3}, text, 12, caption_color(theme::active_theme()));
+  ImGui::SameLine(0, 0);
+}
+
+Row content_row(float right) {
+  Row r;
+  r.spacing = 3;
+  r.wrap_at = right;
+  return r;
+}
+
+}  // namespace
+
+ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord& chord, Vec2 at,
+                                      const ChordReader& reader, bool editing_a_stamp) {
+  ChordBuilderResult out;
+  if (!state.open) return out;
+  cs::Chord work = chord;
+  bool chips = false;
+  begin_card("##chord_builder", at);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 4));
+  const float right = ImGui::GetCursorScreenPos().x + 560;
+  static constexpr std::string_view kLetters[] = {"C", "D", "E", "F", "G", "A", "B"};
+  static constexpr std::string_view kGlyphs[] = {"\u266e", "\u266f", "\u266d"};
+  {
+    builder_label("Root");
+    Row row = content_row(right);
+    for (int i = 0; i < 7; ++i) {
+      Response r = draw_segment(row, kLetters[i], int(work.root.letter) == i);
+      r.fancy_tooltip("The chord's root");
+      if (r.clicked) {
+        work.root.letter = cs::Letter(i);
+        chips = true;
+      }
+    }
+    row.space(6);
+    for (int i = 0; i < 3; ++i) {
+      Response r = glyph_segment(row, kGlyphs[i], int(work.root.accidental) == i, true);
+      r.fancy_tooltip("The root's accidental");
+      if (r.clicked) {
+        work.root.accidental = cs::Accidental(i);
+        chips = true;
+      }
+    }
+  }
+  {
+    builder_label("Chord");
+    Row row = content_row(right);
+    for (std::size_t i = 0; i < base::enum_count<cs::ChordKind>(); ++i) {
+      const auto kind = cs::ChordKind(i);
+      Response r = draw_segment(row, cs::chip_label(kind), work.kind == kind);
+      r.fancy_tooltip(chord_kind_tooltip(kind));
+      if (r.clicked) {
+        work = work.with_kind(kind);
+        chips = true;
+      }
+    }
+  }
+  {
+    builder_label("Alter");
+    Row row = content_row(right);
+    for (std::size_t i = 0; i < base::enum_count<cs::Alteration>(); ++i) {
+      const auto a = cs::Alteration(i);
+      const auto [tip, enabled] = alteration_chip(work, a);
+      const bool on = std::find(work.alterations.begin(), work.alterations.end(), a) != work.alterations.end();
+      Response r = segment_if(row, cs::alteration_text(a), on, enabled);
+      r.fancy_disabled_tooltip(tip);
+      r.fancy_tooltip(tip);
+      if (r.clicked)
+        if (auto t = work.toggled(a)) {
+          work = *t;
+          chips = true;
+        }
+    }
+  }
+  {
+    builder_label("Mode");
+    Row row = content_row(right);
+    if (draw_segment(row, "None", !work.mode).fancy_tooltip("No modal tag").clicked) {
+      work.mode.reset();
+      chips = true;
+    }
+    const char* tip = "Tag the chord with its mode; it sounds the mode's colour";
+    if (draw_segment(row, "Phrygian", work.mode == cs::ChordMode::Phrygian).fancy_tooltip(tip).clicked) {
+      work.mode = cs::ChordMode::Phrygian;
+      chips = true;
+    }
+    if (draw_segment(row, "Phrygian dominant", work.mode == cs::ChordMode::PhrygianDominant).fancy_tooltip(tip).clicked) {
+      work.mode = cs::ChordMode::PhrygianDominant;
+      chips = true;
+    }
+  }
+  {
+    builder_label("Bass");
+    Row row = content_row(right);
+    if (draw_segment(row, "None", !work.bass).fancy_tooltip("Root position").clicked) {
+      work.bass.reset();
+      chips = true;
+    }
+    for (int i = 0; i < 7; ++i) {
+      const std::string label = "/" + std::string(kLetters[i]);
+      Response r = draw_segment(row, label, work.bass && int(work.bass->letter) == i);
+      r.fancy_tooltip("A slash bass under the chord");
+      if (r.clicked) {
+        work = with_bass_letter(work, cs::Letter(i));
+        chips = true;
+      }
+    }
+    row.space(6);
+    for (int i = 0; i < 3; ++i) {
+      Response r = glyph_segment(row, kGlyphs[i], work.bass && int(work.bass->accidental) == i, work.bass.has_value());
+      r.fancy_tooltip("The bass's accidental");
+      if (r.clicked && work.bass) {
+        work.bass->accidental = cs::Accidental(i);
+        chips = true;
+      }
+    }
+  }
+  {
+    builder_label("Type a chord");
+    Row row = content_row(right);
+    row.place();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
+    ImGui::SetNextItemWidth(160);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
+    ImGui::InputTextWithHint("##chord_text", "G7\u266d9/B", buf, sizeof buf);
+    ImGui::PopStyleVar();
+    if (ImGui::IsItemDeactivated() && enter_pressed()) out.text_committed = true;
+    state.text = buf;
+    std::optional<cs::ChordError> error;
+    if (reader && !state.text.empty()) reader(state.text, &error);
+    if (error) {
+      const std::string sentence = chord_error_text(*error);
+      if (!sentence.empty()) {
+        static constexpr Color32 kSecondary[] = {hex(0x968E84), hex(0x58585D), hex(0x635546), hex(0x635546),
+                                                 hex(0x4A5E76)};
+        row.place();
+        const Response shown = theme::label({sentence, 12, kSecondary[theme::theme_index(theme::active_theme())]});
+        note_traced(sentence, shown.rect, false, theme::kTransparent);
+      }
+    }
+    row.space(8);
+    const char* tip = editing_a_stamp ? "Close the builder; the chord keeps every change"
+                                      : "Close the builder; the next click stamps this chord";
+    if (draw_segment(row, "Done", false).fancy_tooltip(tip).clicked) out.close = true;
+  }
+  ImGui::PopStyleVar();
+  end_card();
+  if (escape_pressed()) out.close = true;
+  if (chips) out.chips = work;
+  if (out.close) {
+    state.open = false;
+    state.editing.reset();
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masking tape
+
+std::string peek_tooltip(bool enabled) {
+  std::string s = "Click: uncover every tape slowly, left to right, for everyone. Hold " +
+                  std::to_string(kPeekHoldMs / 1000) + "s: show everything at once";
+  if (!enabled) s += " (the room's host only)";
+  return s;
+}
+
+std::string mask_all_tooltip(bool enabled) {
+  std::string s = "Put every tape back down, for everyone";
+  if (!enabled) s += " (the room's host only)";
+  return s;
+}
+
+MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& o, bool peek_enabled, PeekHold& hold,
+                                            uint64_t now_ms) {
+  using shared::masking_tape::MaskShape;
+  using shared::masking_tape::TapeStyle;
+  MaskOptionsResult out;
+  if (draw_segment(row, "Strip", o.shape == MaskShape::Strip)
+          .fancy_tooltip("A level strip: fingerings, string numbers, lyrics")
+          .clicked &&
+      o.shape != MaskShape::Strip) {
+    o.shape = MaskShape::Strip;
+    out.changed = true;
+  }
+  if (draw_segment(row, "Box", o.shape == MaskShape::Box).fancy_tooltip("A dragged box: a bar, a system, a chord").clicked &&
+      o.shape != MaskShape::Box) {
+    o.shape = MaskShape::Box;
+    out.changed = true;
+  }
+  draw_separator(row);
+  static constexpr std::string_view kLooks[] = {"Ivory", "Graphite", "White"};
+  std::vector<OptionEntry<TapeStyle>> looks;
+  for (int i = 0; i < 3; ++i) looks.push_back({std::string(kLooks[i]), int(o.look) == i, TapeStyle(i)});
+  if (auto pick = segment_dropdown(row, "masking_tape_style", std::string(kLooks[int(o.look)]) + " \u23f7", true,
+                                   std::move(looks))) {
+    if (*pick != o.look) out.changed = true;
+    o.look = *pick;
+  }
+  const uint32_t shown = shared::masking_tape::clamp_flash_ms(o.flash_ms);
+  std::vector<OptionEntry<uint32_t>> flashes;
+  for (uint32_t ms : {0u, 1000u, 2000u, 3000u}) flashes.push_back({flash_text(ms), shown == ms, ms});
+  if (auto pick = segment_dropdown(row, "masking_tape_flash", flash_chip_label(o.flash_ms), shown != 0,
+                                   std::move(flashes))) {
+    if (*pick != o.flash_ms) out.changed = true;
+    o.flash_ms = *pick;
+  }
+  draw_separator(row);
+  if (!peek_enabled) ImGui::BeginDisabled();
+  Response peek = draw_segment(row, "Peek All", false);
+  peek.fancy_tooltip(peek_tooltip(peek_enabled));
+  peek.fancy_disabled_tooltip(peek_tooltip(peek_enabled));
+  if (peek_enabled) {
+    const ImGuiIO& io = ImGui::GetIO();
+    PeekPointer p;
+    p.inside = ImGui::IsMousePosValid() && peek.rect.contains(vv(io.MousePos));
+    p.down = io.MouseDown[0];
+    p.pressed_here = p.inside && io.MouseClicked[0];
+    p.clicked = peek.clicked && !hold.running && !p.inside;
+    bool repaint = false;
+    out.peek = peek_all_press(hold, p, now_ms, &repaint);
+    if (repaint) theme::request_repaint();
+    if (hold.running) {
+      static constexpr Color32 kFill[] = {hex(0xD2A05C), hex(0x56565A), hex(0x945517), hex(0x945517), hex(0x1C69C4)};
+      const Color32 f = kFill[theme::theme_index(theme::active_theme())];
+      const Rect bar{peek.rect.min, {peek.rect.min.x + peek.rect.width() * hold.progress(now_ms), peek.rect.max.y}};
+      theme::paint(ImGui::GetWindowDrawList(), theme::RectShape{bar, 4, theme::from_unmultiplied(f.r, f.g, f.b, 115), {}});
+    }
+  }
+  Response mask = draw_segment(row, "Mask All", false);
+  mask.fancy_tooltip(mask_all_tooltip(peek_enabled));
+  mask.fancy_disabled_tooltip(mask_all_tooltip(peek_enabled));
+  if (mask.clicked && peek_enabled) out.mask_all = true;
+  if (!peek_enabled) ImGui::EndDisabled();
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audition tempo stepper
+
+namespace {
+
+// A frameless capsule button.
+Response capsule(Row& row, std::string_view label, bool enabled) {
+  Response r = segment_if(row, label, false, enabled);
+  return r;
+}
+
+}  // namespace
+
+std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& field) {
+  std::optional<uint16_t> out;
+  if (capsule(row, "\u2212", can_step_down(bpm)).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
+  row.place(44);
+  ImGui::PushID("audition_tempo");
+  const Vec2 at = vv(ImGui::GetCursorScreenPos());
+  if (field.editing) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%s", field.editing->c_str());
+    ImGui::SetNextItemWidth(44);
+    if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##typed", buf, sizeof buf);
+    field.editing = std::string(buf);
+    const bool escape = escape_pressed();
+    const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
+    if (escape) {
+      field.editing.reset();
+    } else if (ended || enter_pressed()) {
+      if (auto t = typed_tempo(*field.editing)) out = *t;
+      field.editing.reset();
+    }
+  } else {
+    const std::string text = std::to_string(bpm) + " BPM";
+    ImGui::InvisibleButton("##drag", ImVec2(44, 19));
+    const bool hovered = ImGui::IsItemHovered();
+    if (ImGui::IsItemActivated()) field.drag = std::pair<float, float>{float(bpm), 0};
+    if (ImGui::IsItemActive()) {
+      auto d = field.drag.value_or(std::pair<float, float>{float(bpm), 0});
+      // The movement since the press, so that dragging back to the start gives the start again.
+      const ImGuiIO& io = ImGui::GetIO();
+      d.second = io.MousePos.x - io.MouseClickedPos[0].x;
+      field.drag = d;
+      const uint16_t next = dragged_tempo(uint16_t(d.first), d.second);
+      if (next != bpm) out = next;
+    } else {
+      field.drag.reset();
+    }
+    if (hovered && ImGui::IsMouseDoubleClicked(0)) field.editing = std::to_string(bpm);
+    const Vec2 ts = theme::measure_text(text, 11);
+    theme::draw_text(ImGui::GetWindowDrawList(), {at.x + (44 - ts.x) / 2, at.y + (19 - ts.y) / 2}, text, 11,
+                     row_palette(theme::active_theme()).text);
+    Response r;
+    r.rect = Rect::from_size(at, {44, 19});
+    r.hovered = hovered;
+    r.fancy_tooltip("Tempo in BPM. Drag, or double-click to type");
+  }
+  ImGui::PopID();
+  if (capsule(row, "+", can_step_up(bpm)).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Magic pen
+
+MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
+  MagicPenBaseResult out;
+  draw_badge(row, "\u2728 Magic Pen", kBadgeGold, false);
+  draw_separator(row);
+  draw_caption(row, "Color");
+  if (draw_color_choice_rgba(row, ink_palette(), b.colour)) out.ink_changed = true;
+  row.space(6);
+  if (draw_slider_sized(row, "Thickness", b.thickness, 1, 40, 76)) out.ink_changed = true;
+  row.space(6);
+  const std::string label = "Dial Tools \u00b7 " + std::to_string(b.dial.size()) + " \u23f7";
+  Response seg = draw_segment(row, label, b.panel_open);
+  if (seg.clicked) {
+    b.panel_open = !b.panel_open;
+    theme::request_repaint();
+  }
+  if (b.panel_open) {
+    begin_card("##magic_pen_dial_tools_panel", {seg.rect.min.x, seg.rect.max.y + 4});
+    DialOutcome o;
+    Row top;
+    if (draw_segment(top, "Select All", false).clicked) o = dial_select_all(b.dial, b.guitar_group);
+    if (draw_segment(top, "Deselect All", false).clicked) o = dial_deselect_all(b.dial);
+    Row groups;
+    static constexpr std::string_view kGroupSegments[] = {"General Tools", "Music Tools", "Guitar Tools"};
+    static constexpr std::string_view kGroupNames[] = {"General", "Music", "Guitar"};
+    const std::vector<ToolType> all = dial_catalogue(true);
+    auto group_tools = [&](int g) {
+      std::vector<ToolType> t;
+      const std::size_t from = g == 0 ? 0 : g == 1 ? 5 : 7, to = g == 0 ? 5 : g == 1 ? 7 : 12;
+      for (std::size_t i = from; i < to; ++i) t.push_back(all[i]);
+      return t;
+    };
+    const int group_count = b.guitar_group ? 3 : 2;
+    for (int g = 0; g < group_count; ++g) {
+      const auto tools = group_tools(g);
+      const bool all_on = std::all_of(tools.begin(), tools.end(), [&](ToolType t) {
+        return std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end();
+      });
+      if (draw_segment(groups, kGroupSegments[g], all_on).clicked) o = dial_toggle_group(b.dial, g);
+    }
+    for (int g = 0; g < group_count; ++g) {
+      theme::label({std::string(kGroupNames[g]), 11, caption_color(theme::active_theme())});
+      for (ToolType t : group_tools(g)) {
+        const bool on = std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end();
+        Row line;
+        if (draw_check_segment(line, tools::tool_name(t), on).clicked) o = dial_set_enabled(b.dial, t, !on);
+      }
+    }
+    const Rect panel = end_card();
+    if (o.refused) out.refused = true;
+    if (o.list) {
+      b.dial = *o.list;
+      out.dial = o.list;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool outside = io.MouseClicked[0] && !panel.contains(vv(io.MousePos)) && !seg.rect.contains(vv(io.MousePos));
+    if (outside || escape_pressed()) b.panel_open = false;
+  }
+  row.space(6);
+  if (draw_check_segment(row, "Straight Line", b.straight).clicked) b.straight = !b.straight;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Score playback menu
+
+PlaybackMenuResult score_play_menu(PlaybackMenuState& s, float space_left, bool offered, bool doubtful,
+                                   uint16_t tempo) {
+  PlaybackMenuResult out;
+  if (space_left <= 60 || !offered) {
+    s.open = false;
+    return out;
+  }
+  Row row;
+  Response key = draw_segment(row, "\u23f7", s.open);
+  key.fancy_tooltip("Playback options");
+  if (key.clicked) s.open = !s.open;
+  if (!s.open) return out;
+  theme::request_repaint();
+  begin_card("##score_play_menu", {key.rect.max.x - 200, key.rect.max.y + 4});
+  ImGui::Dummy(ImVec2(180, 0));
+  theme::label({"Playback", 15, theme::tokens().text_strong, theme::serif_font(15)});
+  ImGui::Dummy(ImVec2(0, 4));
+  bool copy = doubtful;
+  theme::fancy_checkbox(copy, {"Play doubtful bars", 13.5f, theme::tokens().text, theme::serif_font(13.5f)});
+  if (copy != doubtful) out.doubtful = copy;
+  ImGui::Dummy(ImVec2(0, 6));
+  Row tempo_row;
+  tempo_row.place();
+  theme::label({"Tempo", 13.5f, theme::tokens().text, theme::serif_font(13.5f)});
+  if (segment_if(tempo_row, "\u2212", false, tempo > kAuditionMinBpm).fancy_tooltip("Slower").clicked)
+    out.tempo = uint16_t(std::max(0, int(tempo) - 5));
+  tempo_row.place();
+  theme::label({std::to_string(tempo) + " BPM", 13.5f, theme::tokens().text, theme::serif_font(13.5f)});
+  if (segment_if(tempo_row, "+", false, tempo < kAuditionMaxBpm).fancy_tooltip("Faster").clicked)
+    out.tempo = uint16_t(tempo + 5);
+  ImGui::Dummy(ImVec2(0, 6));
+  Row jump;
+  if (draw_segment(jump, "\u23ee Jump to Beginning", false)
+          .fancy_tooltip("Take the dial back to the first bar of the score.")
+          .clicked)
+    out.jump = true;
+  const Rect popup = end_card();
+  if (!out.doubtful && !out.tempo && !out.jump) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.MouseClicked[0] && !popup.contains(vv(io.MousePos)) && !key.rect.contains(vv(io.MousePos))) s.open = false;
+  }
+  return out;
+}
+
+}  // namespace client::options_bar

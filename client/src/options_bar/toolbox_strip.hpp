@@ -1,0 +1,38 @@
+#pragma once
+// The toolbox strip across the top of the window: its colours, the zoom field's value and look,
+// and the small pill badge. The strip's contents (menus, title, document keys) are the strip
+// body's; here is the frame it is drawn in.
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "client/src/options_bar/widget_kit.hpp"
+
+namespace client::options_bar {
+
+struct StripColors {
+  Color32 fill, border, field, accent, secondary, muted;
+};
+StripColors strip_colors(AppTheme theme);
+
+inline constexpr float kStripHeight = 26;
+inline constexpr int kZoomMinPercent = 25, kZoomMaxPercent = 500;
+
+// The zoom as a whole percentage (halves away from zero).
+int zoom_percent(float factor);
+// A typed or dragged percentage kept in the zoom's range, 25..500, the range the board's zoom
+// steps and pinches keep too.
+int clamp_zoom_percent(long long percent);
+inline float zoom_factor(int percent) { return float(percent) / 100.0f; }
+
+// Draws the strip panel (nothing in full screen) and runs `body` in its row; returns the strip's
+// rectangle, none in full screen. The board area starts below it.
+std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>& body);
+
+// The zoom field; true when the user changed the percentage (kept in 25..500).
+bool strip_zoom(int& percent);
+
+// The strip's small pill badge; not clickable: it takes no clicks and keeps its border on hover.
+Response strip_badge(std::string_view text, bool clickable);
+
+}  // namespace client::options_bar

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "imgui.h"
+
+#include "client/src/options_bar/rhythm_editor.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::options_bar {
+namespace {
+
+using theme::testing::Harness;
+
+struct Editor {
+  Harness h;
+  mr::MetricRulerConfig config;
+  mr::CustomRhythm rhythm;
+  RhythmEditorState state;
+  std::optional<RhythmEdit> last;
+  Editor() { set_trace(true); }
+  ~Editor() { set_trace(false); }
+  std::function<void()> body() {
+    return [this] {
+      trace().clear();
+      if (auto e = render_rhythm_editor({{100, 100}, {400, 140}}, config, rhythm, state)) last = e;
+    };
+  }
+  void frame() { h.frame(body()); }
+  // Two frames first: a window that appeared on the first is hidden for it and takes no pointer.
+  void click(std::string_view label) {
+    frame();
+    frame();
+    const TracedItem* t = traced(label);
+    ASSERT_NE(t, nullptr) << label;
+    h.click({t->rect.center().x, t->rect.center().y}, body());
+    frame();
+  }
+  // Every palette button drawn on the last frame, with whether it was enabled.
+  std::vector<const TracedItem*> values() const {
+    std::vector<const TracedItem*> out;
+    for (const auto& t : trace())
+      if (t.label.find("note") != std::string::npos || t.label.find("rest") != std::string::npos) out.push_back(&t);
+    return out;
+  }
+};
+
+TEST(OptionsBarRhythmEditor, PlacementAboveOrBelowTheRuler) {
+  EditorPlacement low = rhythm_editor_placement({{50, 400}, {300, 430}}, 0);
+  EXPECT_TRUE(low.bottom_left);
+  EXPECT_FLOAT_EQ(low.at.y, 390);
+  EditorPlacement high = rhythm_editor_placement({{50, 200}, {300, 230}}, 0);
+  EXPECT_FALSE(high.bottom_left);
+  EXPECT_FLOAT_EQ(high.at.y, 240);
+  EXPECT_FLOAT_EQ(high.at.x, 50);
+}
+
+TEST(OptionsBarRhythmEditor, AnEmptyRailDisablesRemoveAndClear) {
+  Editor e;
+  // The bottom rail is the beat until it is written: full, so it can be taken back.
+  e.click("Bottom");
+  EXPECT_EQ(e.state.rail, mr::Rail::Bottom);
+  e.click("Remove last");
+  ASSERT_TRUE(e.last);
+  e.last.reset();
+  e.click("Top");
+  EXPECT_EQ(e.state.rail, mr::Rail::Top);
+  e.click("Remove last");
+  EXPECT_FALSE(e.last.has_value());
+  e.click("Clear");
+  EXPECT_FALSE(e.last.has_value());
+  // Every value fits an empty bar of four quarters.
+  e.frame();
+  const auto vs = e.values();
+  ASSERT_FALSE(vs.empty());
+  bool any_enabled = false;
+  for (const auto* v : vs) any_enabled |= v->selected;
+  EXPECT_TRUE(any_enabled);
+  EXPECT_EQ(rhythm_status(e.config, {}), "4 beats left");
+}
+
+TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {
+  Editor e;
+  e.rhythm.notes = std::vector<mr::RhythmNote>(4, mr::RhythmNote{});  // four quarters
+  e.frame();
+  for (const auto* v : e.values()) EXPECT_FALSE(v->selected) << v->label;
+  EXPECT_EQ(rhythm_status(e.config, e.rhythm.notes), "The measure is full");
+  e.click("Remove last");
+  ASSERT_TRUE(e.last);
+  EXPECT_TRUE(std::holds_alternative<rhythm_edit::RemoveLast>(*e.last));
+  e.click("Clear");
+  EXPECT_TRUE(std::holds_alternative<rhythm_edit::Clear>(*e.last));
+}
+
+TEST(OptionsBarRhythmEditor, RestModeOffersRests) {
+  Editor e;
+  e.click("Rest");
+  EXPECT_TRUE(e.state.rests);
+  e.frame();
+  const auto vs = e.values();
+  ASSERT_FALSE(vs.empty());
+  for (const auto* v : vs) EXPECT_NE(v->label.find("rest"), std::string::npos) << v->label;
+  const TracedItem* first = nullptr;
+  for (const auto* v : vs)
+    if (v->selected) {
+      first = v;
+      break;
+    }
+  ASSERT_NE(first, nullptr);
+  const std::string label = first->label;
+  e.click(label);
+  ASSERT_TRUE(e.last);
+  const auto* add = std::get_if<rhythm_edit::Add>(&*e.last);
+  ASSERT_NE(add, nullptr);
+  EXPECT_TRUE(add->note.rest);
+  EXPECT_EQ(add->note.describe(), label);
+  e.click("Bottom");
+  EXPECT_EQ(e.state.rail, mr::Rail::Bottom);
+  e.click("Done");
+  EXPECT_TRUE(std::holds_alternative<rhythm_edit::Close>(*e.last));
+}
+
+}  // namespace
+}  // namespace client::options_bar

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/options_bar/rows_gui.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::options_bar {
+namespace {
+
+using theme::testing::Harness;
+using T = ToolType;
+
+struct Frames {
+  Harness h;
+  std::function<void()> body;
+  Frames() { set_trace(true); }
+  ~Frames() { set_trace(false); }
+  std::function<void()> wrapped() {
+    return [this] {
+      trace().clear();
+      body();
+    };
+  }
+  void frame() { h.frame(wrapped()); }
+  // A frame first (so a card that appeared is laid out), then the click, then a frame.
+  void click(std::string_view label) {
+    frame();
+    const TracedItem* t = traced(label);
+    ASSERT_NE(t, nullptr) << label;
+    h.click({t->rect.center().x, t->rect.center().y}, wrapped());
+    frame();
+  }
+};
+
+TEST(OptionsBarStaffCards, TimeFieldSetsOnlyValidTimes) {
+  Frames f;
+  TimeFieldState field{true, "7/6"};
+  TimeFieldResult last;
+  f.body = [&] {
+    TimeFieldResult r = draw_staff_time_field(field, {20, 80});
+    if (r.commit) last.commit = r.commit;
+  };
+  f.click("Set");  // disabled: nothing
+  EXPECT_FALSE(last.commit.has_value());
+  EXPECT_TRUE(field.open);
+  field.text = "17/4";
+  f.click("Set");
+  EXPECT_FALSE(last.commit.has_value());
+  field.text = "7/8";
+  f.click("Set");
+  EXPECT_EQ(last.commit, (sb::TimeSig{7, 8}));
+  EXPECT_FALSE(field.open);
+  // "Done" closes without a commit; Escape too.
+  field = {true, "3/4"};
+  last = {};
+  f.click("Done");
+  EXPECT_FALSE(field.open);
+  EXPECT_FALSE(last.commit.has_value());
+  field = {true, "3/4"};
+  f.h.tap(ImGuiKey_Escape, f.wrapped());
+  EXPECT_FALSE(field.open);
+}
+
+TEST(OptionsBarStaffCards, NoteCardSteps) {
+  Frames f;
+  NoteCardView v{1, 3, "C4 E4", true, true};
+  NoteCardAction act = NoteCardAction::None;
+  f.body = [&] {
+    NoteCardAction a = draw_staff_note_card(v, {20, 80});
+    if (a != NoteCardAction::None) act = a;
+  };
+  f.click("Earlier");  // the first note: disabled
+  EXPECT_EQ(act, NoteCardAction::None);
+  f.click("Later");
+  EXPECT_EQ(act, NoteCardAction::Later);
+  EXPECT_EQ(note_card_delta(NoteCardAction::OctaveDown), -7);
+  EXPECT_EQ(note_card_delta(NoteCardAction::StepUp), 1);
+  act = NoteCardAction::None;
+  v.has_stem = false;
+  f.click("Flip stem");
+  EXPECT_EQ(act, NoteCardAction::None);
+  f.click("Delete");
+  EXPECT_EQ(act, NoteCardAction::Delete);
+  EXPECT_NE(traced("Note 1 of 3 \u00b7 C4 E4"), nullptr);
+}
+
+TEST(OptionsBarChordBuilder, ChipsBassAndAlterations) {
+  Frames f;
+  ChordBuilderState state{true, "", std::nullopt};
+  cs::Chord chord;  // C major
+  std::optional<cs::Chord> changed;
+  bool closed = false;
+  f.body = [&] {
+    ChordBuilderResult r = draw_chord_builder(state, chord, {20, 80}, nullptr, false);
+    if (r.chips) changed = r.chips;
+    closed |= r.close;
+  };
+  f.frame();
+  // The bass accidentals are disabled until a bass is chosen.
+  f.click("/E");
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(changed->bass);
+  EXPECT_EQ(changed->bass->letter, cs::Letter::E);
+  EXPECT_EQ(changed->bass->accidental, cs::Accidental::Natural);
+  chord = *changed;
+  changed.reset();
+  f.click("maj7");
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->kind, cs::ChordKind::Major7);
+  EXPECT_EQ(chord_kind_tooltip(cs::ChordKind::Minor7), "Minor7 (written m7 or -7)");
+  // An alteration the kind refuses: the chip is disabled and says why.
+  for (std::size_t i = 0; i < base::enum_count<cs::Alteration>(); ++i) {
+    const auto a = cs::Alteration(i);
+    const auto [tip, enabled] = alteration_chip(cs::Chord{}, a);
+    if (!cs::allows(cs::ChordKind::Major, a)) {
+      EXPECT_FALSE(enabled);
+      EXPECT_EQ(tip, "Not on this kind of chord");
+    }
+  }
+  f.click("Done");
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(state.open);
+}
+
+TEST(OptionsBarChordBuilder, ReaderErrorsAreShown) {
+  Frames f;
+  ChordBuilderState state{true, "H7", std::nullopt};
+  const ChordReader reader = [](std::string_view, std::optional<cs::ChordError>* e) -> std::optional<cs::Chord> {
+    *e = cs::ChordError{cs::ChordErrorKind::NoRoot, ""};
+    return std::nullopt;
+  };
+  f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, reader, false); };
+  f.frame();
+  EXPECT_NE(traced("Start with a root, A to G"), nullptr);
+  // An empty field shows nothing.
+  state.text.clear();
+  f.frame();
+  EXPECT_EQ(traced("Start with a root, A to G"), nullptr);
+}
+
+TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
+  Frames f;
+  MaskOptions o;
+  o.flash_ms = 1500;  // not a legal length: shown as off
+  PeekHold hold;
+  uint64_t now = 1000;
+  bool peek_enabled = true;
+  MaskOptionsResult last;
+  f.body = [&] {
+    Row row;
+    MaskOptionsResult r = draw_masking_tape_options(row, o, peek_enabled, hold, now);
+    last.changed |= r.changed;
+    last.mask_all |= r.mask_all;
+    if (r.peek != PeekResult::None) last.peek = r.peek;
+  };
+  f.frame();
+  EXPECT_NE(traced("Flash off \u23f7"), nullptr);
+  f.click("Box");
+  EXPECT_EQ(o.shape, shared::masking_tape::MaskShape::Box);
+  EXPECT_TRUE(last.changed);
+  f.click("Flash off \u23f7");
+  EXPECT_TRUE(traced("Off")->selected);
+  f.click("2.0s");
+  EXPECT_EQ(o.flash_ms, 2000u);
+  // Hold "Peek All" five seconds: everything at once while still pressed.
+  f.frame();
+  const TracedItem* peek = traced("Peek All");
+  ASSERT_NE(peek, nullptr);
+  f.h.move({peek->rect.center().x, peek->rect.center().y});
+  f.h.press(true);
+  f.frame();
+  EXPECT_TRUE(hold.running);
+  now = 6000;
+  f.frame();
+  EXPECT_EQ(last.peek, PeekResult::ShowAll);
+  last.peek = PeekResult::None;
+  f.h.press(false);
+  now = 6100;
+  f.frame();
+  EXPECT_EQ(last.peek, PeekResult::None);
+  EXPECT_FALSE(hold.running);
+  // A non-host guest: both disabled, the tooltips say why.
+  peek_enabled = false;
+  f.click("Mask All");
+  EXPECT_FALSE(last.mask_all);
+  const std::string reason = " (the room's host only)";
+  EXPECT_EQ(peek_tooltip(false).substr(peek_tooltip(false).size() - reason.size()), reason);
+  EXPECT_EQ(peek_tooltip(true).find(reason), std::string::npos);
+  EXPECT_EQ(mask_all_tooltip(true), "Put every tape back down, for everyone");
+}
+
+TEST(OptionsBarAuditionGui, StepperAndDrag) {
+  Frames f;
+  uint16_t bpm = 238;
+  TempoFieldState field;
+  f.body = [&] {
+    Row row;
+    if (auto v = tempo_stepper(row, bpm, field)) bpm = *v;
+  };
+  f.click("+");
+  EXPECT_EQ(bpm, 240);
+  f.click("+");  // disabled at 240
+  EXPECT_EQ(bpm, 240);
+  bpm = 100;
+  f.frame();
+  const TracedItem* minus = traced("\u2212");
+  ASSERT_NE(minus, nullptr);
+  // The field sits right of "−": drag 20 points to the right.
+  const ImVec2 start{minus->rect.max.x + 4 + 22, minus->rect.center().y};
+  f.h.move(start);
+  f.h.press(true);
+  f.frame();
+  for (int i = 1; i <= 4; ++i) {
+    f.h.move({start.x + 5 * i, start.y});
+    f.frame();
+  }
+  EXPECT_EQ(bpm, 105);
+  f.h.move(start);  // back to the start within the same drag
+  f.frame();
+  EXPECT_EQ(bpm, 100);
+  f.h.press(false);
+  f.frame();
+}
+
+TEST(OptionsBarMagicPenGui, DialPanel) {
+  Frames f;
+  MagicPenBase base;
+  base.dial = {T::Mover};
+  MagicPenBaseResult last;
+  f.body = [&] {
+    Row row;
+    MagicPenBaseResult r = draw_magic_pen_base(row, base);
+    last.refused |= r.refused;
+    if (r.dial) last.dial = r.dial;
+  };
+  f.click("Dial Tools \u00b7 1 \u23f7");
+  ASSERT_TRUE(base.panel_open);
+  f.click("Mover");  // the last tool: refused
+  EXPECT_TRUE(last.refused);
+  EXPECT_EQ(base.dial, (std::vector<T>{T::Mover}));
+  f.click("Select All");
+  EXPECT_EQ(base.dial.size(), 7u);  // no guitar group
+  EXPECT_TRUE(base.panel_open);  // a click inside keeps it open
+  EXPECT_EQ(traced("Guitar Tools"), nullptr);
+  f.h.click({1200, 780}, f.wrapped());
+  EXPECT_FALSE(base.panel_open);
+}
+
+TEST(OptionsBarPlaybackMenu, TempoBoundsAndClosing) {
+  Frames f;
+  PlaybackMenuState s;
+  uint16_t tempo = 240;
+  PlaybackMenuResult last;
+  f.body = [&] {
+    ImGui::SetCursorPosX(1000);  // the key sits at the strip's right
+    PlaybackMenuResult r = score_play_menu(s, 200, true, true, tempo);
+    if (r.tempo) last.tempo = r.tempo;
+    last.jump |= r.jump;
+  };
+  f.click("\u23f7");
+  ASSERT_TRUE(s.open);
+  f.click("+");
+  EXPECT_FALSE(last.tempo.has_value());
+  f.click("\u2212");
+  EXPECT_EQ(last.tempo, 235);
+  f.click("\u23ee Jump to Beginning");
+  EXPECT_TRUE(last.jump);
+  EXPECT_TRUE(s.open);  // a jump keeps it open
+  f.h.click({1200, 780}, f.wrapped());
+  EXPECT_FALSE(s.open);
+  // Too little room, or nothing to play: closed.
+  s.open = true;
+  EXPECT_FALSE(score_play_menu(s, 50, true, true, tempo).jump);
+  EXPECT_FALSE(s.open);
+}
+
+}  // namespace
+}  // namespace client::options_bar

@@ -1,0 +1,634 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::options_bar {
+namespace {
+
+using theme::rgb;
+using theme::testing::Harness;
+using shared::metric_ruler::MetricRulerConfig;
+using shared::metric_ruler::PolyrhythmRatio;
+using shared::metric_ruler::RulerSubdivision;
+
+ImVec2 centre(const TracedItem* t) { return {t->rect.center().x, t->rect.center().y}; }
+
+// Runs `body` in frames with the trace on and cleared before each frame.
+struct Kit {
+  Harness h;
+  std::function<void()> body;
+  explicit Kit(AppTheme theme = AppTheme::SonataGold) : h(theme) { set_trace(true); }
+  ~Kit() { set_trace(false); }
+  std::function<void()> wrapped() {
+    return [this] {
+      trace().clear();
+      body();
+    };
+  }
+  void frame() { h.frame(wrapped()); }
+  const TracedItem* item(std::string_view label) { return traced(label); }
+  // Clicks the traced item with this label (drawn on the last frame), then lets a frame pass so
+  // that a popup opened by the click is laid out and can take the pointer.
+  void click(std::string_view label) {
+    const TracedItem* t = item(label);
+    ASSERT_NE(t, nullptr) << label;
+    h.click(centre(t), wrapped());
+    frame();
+  }
+  void tap(ImGuiKey k) { h.tap(k, wrapped()); }
+};
+
+// Whether a vertex of the harness window's draw list has this colour.
+bool painted(Color32 c) {
+  ImGuiWindow* w = ImGui::FindWindowByName("harness");
+  if (!w) return false;
+  uint32_t want = theme::to_toolkit(c);
+  for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+    if (v.col == want) return true;
+  return false;
+}
+
+bool tooltip_shown() {
+  ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+  return w && w->Active;
+}
+
+TEST(WidgetKitColours, RowPaletteMatchesTheOptionRowTable) {
+  struct Case {
+    AppTheme theme;
+    Color32 surface, raised, rail, accent, edge, text, muted, border;
+  };
+  for (Case c : {Case{AppTheme::IvoryWhite, rgb(0xFF, 0xFF, 0xFF), rgb(0xEA, 0xEA, 0xED), rgb(0xE2, 0xE2, 0xE6),
+                      rgb(0x56, 0x56, 0x5A), rgb(0x76, 0x76, 0x7C), rgb(0x12, 0x12, 0x14), rgb(0x58, 0x58, 0x5D),
+                      rgb(0xD2, 0xD2, 0xD7)},
+                 Case{AppTheme::SonataGold, rgb(0xFA, 0xF5, 0xED), rgb(0xEF, 0xE6, 0xD8), rgb(0xE5, 0xDA, 0xC8),
+                      rgb(0x94, 0x55, 0x17), rgb(0xBA, 0x77, 0x28), rgb(0x1C, 0x15, 0x0D), rgb(0x63, 0x55, 0x46),
+                      rgb(0xD8, 0xC8, 0xB0)},
+                 Case{AppTheme::Nocturn, rgb(0xF8, 0xFB, 0xFF), rgb(0xE8, 0xF0, 0xF8), rgb(0xDE, 0xE8, 0xF2),
+                      rgb(0x1C, 0x69, 0xC4), rgb(0x2D, 0x82, 0xE6), rgb(0x0E, 0x1A, 0x2A), rgb(0x4A, 0x5E, 0x76),
+                      rgb(0xCC, 0xDA, 0xEA)}}) {
+    RowPalette p = row_palette(c.theme);
+    EXPECT_EQ(p.surface, c.surface) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.raised, c.raised) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.rail, c.rail) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.accent, c.accent) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.accent_edge, c.edge) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.on_accent, rgb(255, 255, 255)) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.text, c.text) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.muted, c.muted) << theme::app_theme_name(c.theme);
+    EXPECT_EQ(p.border, c.border) << theme::app_theme_name(c.theme);
+  }
+}
+
+TEST(WidgetKitColours, SpruceCorrectsTwoFillsOnly) {
+  EXPECT_EQ(segment_colors(AppTheme::Spruce, true).fill, rgb(0x93, 0x56, 0x18));
+  EXPECT_EQ(segment_colors(AppTheme::Spruce, false).fill, rgb(0xEA, 0xDB, 0xC0));
+  EXPECT_EQ(segment_colors(AppTheme::SonataGold, true).fill, rgb(0x94, 0x55, 0x17));
+  EXPECT_EQ(segment_colors(AppTheme::SonataGold, false).fill, rgb(0xFA, 0xF5, 0xED));
+  // Outlines and other colours are never corrected.
+  EXPECT_EQ(segment_colors(AppTheme::Spruce, true).outline, rgb(0xBA, 0x77, 0x28));
+  EXPECT_EQ(spruce_correct(AppTheme::Spruce, rgb(1, 2, 3)), rgb(1, 2, 3));
+  EXPECT_EQ(spruce_correct(AppTheme::Nocturn, rgb(0x94, 0x55, 0x17)), rgb(0x94, 0x55, 0x17));
+  // Rosewood's own values.
+  EXPECT_EQ(segment_colors(AppTheme::DarkRosewood, true), (ControlColors{rgb(0x4A, 0x3A, 0x20), rgb(0xDC, 0xBE, 0x8C),
+                                                                         rgb(0xF5, 0xE1, 0xB4)}));
+  EXPECT_EQ(check_segment_colors(AppTheme::DarkRosewood, false, true).fill, rgb(0x30, 0x29, 0x21));
+  EXPECT_EQ(check_segment_colors(AppTheme::Spruce, false, true).fill, rgb(0xF0, 0xE3, 0xCB));
+  EXPECT_EQ(check_segment_colors(AppTheme::Spruce, false, false).fill, rgb(0xEA, 0xDB, 0xC0));
+  EXPECT_EQ(check_segment_colors(AppTheme::IvoryWhite, false, true).outline, rgb(0x56, 0x56, 0x5A));
+  EXPECT_EQ(badge_colors(AppTheme::DarkRosewood, true, rgb(1, 2, 3)).outline, rgb(1, 2, 3));
+  EXPECT_EQ(badge_colors(AppTheme::SonataGold, true, rgb(1, 2, 3)).outline, rgb(0xBA, 0x77, 0x28));
+}
+
+TEST(WidgetKitColours, SegmentsArePaintedWithTheCorrectedFill) {
+  for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
+    Kit k(th);
+    k.body = [] {
+      Row row;
+      draw_segment(row, "On", true);
+      draw_segment(row, "Off", false);
+    };
+    k.frame();
+    EXPECT_TRUE(painted(segment_colors(th, true).fill)) << theme::app_theme_name(th);
+    EXPECT_TRUE(painted(segment_colors(th, false).fill)) << theme::app_theme_name(th);
+    Color32 uncorrected = th == AppTheme::Spruce ? rgb(0x94, 0x55, 0x17) : rgb(0x93, 0x56, 0x18);
+    EXPECT_FALSE(painted(uncorrected)) << theme::app_theme_name(th);
+  }
+}
+
+TEST(WidgetKitSliders, ValueTexts) {
+  struct Case {
+    float v;
+    const char* pct;
+  };
+  for (Case c : {Case{254.0f / 255, "100%"}, Case{0.5f, "50%"}, Case{26.0f / 255, "10%"}, Case{1, "100%"},
+                 Case{0.006f, "1%"}, Case{0, "0%"}})
+    EXPECT_EQ(pct_text(c.v), c.pct) << c.v;
+  EXPECT_EQ(sized_text(12), "12");
+  EXPECT_EQ(sized_text(11.5f), "12");
+  EXPECT_EQ(sized_text(4.4f), "4");
+  EXPECT_FLOAT_EQ(slider_value_at(0.5f, 4, 24, 1), 14);
+  EXPECT_FLOAT_EQ(slider_value_at(2, 4, 24, 1), 24);
+  EXPECT_FLOAT_EQ(slider_value_at(-1, 4, 24, 1), 4);
+  EXPECT_NEAR(slider_value_at(0.333f, 0, 1, 0.01f), 0.33f, 1e-6);
+}
+
+TEST(WidgetKitSliders, DraggingToTheEndsClampsAndReportsTheChange) {
+  Kit k;
+  float pct = 0.5f, size = 10;
+  bool pct_changed = false, size_changed = false;
+  k.body = [&] {
+    Row row;
+    pct_changed |= draw_slider_pct(row, "Opacity", pct, 26.0f / 255, 1);
+    size_changed |= draw_slider_sized(row, "Size", size, 4, 24, 76);
+  };
+  k.frame();
+  const TracedItem* track = k.item("Opacity");
+  ASSERT_NE(track, nullptr);
+  EXPECT_FLOAT_EQ(track->rect.width(), 76);
+  k.h.move({track->rect.center().x, track->rect.center().y});
+  k.h.press(true);
+  k.frame();
+  k.h.move({track->rect.max.x + 200, track->rect.center().y});
+  k.frame();
+  k.h.press(false);
+  k.frame();
+  EXPECT_TRUE(pct_changed);
+  EXPECT_FLOAT_EQ(pct, 1);
+  EXPECT_FALSE(size_changed);
+  EXPECT_FLOAT_EQ(size, 10);
+  const TracedItem* sized = k.item("Size");
+  k.h.move({sized->rect.min.x - 50, sized->rect.center().y});
+  k.frame();
+  k.h.move({sized->rect.min.x + 2, sized->rect.center().y});
+  k.h.press(true);
+  k.frame();
+  k.h.press(false);
+  k.frame();
+  EXPECT_TRUE(size_changed);
+  EXPECT_FLOAT_EQ(size, 4);
+}
+
+TEST(WidgetKitSegments, SizesOfEmptyLabels) {
+  Kit k;
+  Response seg, check;
+  k.body = [&] {
+    Row row;
+    seg = draw_segment(row, "", false);
+    check = draw_check_segment(row, "", false);
+  };
+  k.frame();
+  EXPECT_FLOAT_EQ(seg.rect.width(), 30);
+  EXPECT_GE(seg.rect.height(), 19);
+  EXPECT_FLOAT_EQ(check.rect.width(), 31);
+  EXPECT_FLOAT_EQ(check.rect.height(), 20);
+  // A label widens the check segment by its own width.
+  k.body = [&] {
+    Row row;
+    check = draw_check_segment(row, "Snap", true);
+  };
+  k.frame();
+  EXPECT_FLOAT_EQ(check.rect.width(), theme::measure_text("Snap", 11).x + 31);
+}
+
+TEST(WidgetKitSegments, SharedLabelsStayApart) {
+  Kit k;
+  int first = 0, second = 0;
+  k.body = [&] {
+    Row row;
+    if (draw_segment(row, "+", false).clicked) ++first;
+    if (draw_segment(row, "+", false).clicked) ++second;
+  };
+  k.frame();
+  const TracedItem* last = k.item("+");
+  k.h.click(centre(last), k.wrapped());
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+// Two lists side by side.
+struct TwoLists {
+  Kit k;
+  std::optional<int> chosen;
+  bool a_open = false, b_open = false;
+  bool all_unselected = false;
+  TwoLists() {
+    k.body = [this] {
+      Row row;
+      std::vector<OptionEntry<int>> a = {{"One", !all_unselected, 1}, {"Two", false, 2}};
+      if (auto v = segment_dropdown_tip<int>(row, "list_a", "A", false, std::string("Pick A"), std::move(a)))
+        chosen = v;
+      std::vector<OptionEntry<int>> b = {{"Three", false, 3}};
+      if (auto v = segment_dropdown<int>(row, "list_b", "B", true, std::move(b))) chosen = v;
+      a_open = dropdown_open("list_a");
+      b_open = dropdown_open("list_b");
+    };
+    k.frame();
+  }
+};
+
+TEST(WidgetKitDropdown, OpensClosesAndKeepsOnePopup) {
+  TwoLists t;
+  t.k.click("A");
+  EXPECT_TRUE(t.a_open);
+  EXPECT_FALSE(t.b_open);
+  ASSERT_NE(t.k.item("Two"), nullptr);  // the list is drawn
+  t.k.click("A");
+  EXPECT_FALSE(t.a_open);
+  EXPECT_FALSE(t.chosen.has_value());
+  t.k.click("A");
+  t.k.click("B");
+  EXPECT_FALSE(t.a_open);
+  EXPECT_TRUE(t.b_open);
+  t.k.tap(ImGuiKey_Escape);
+  EXPECT_FALSE(t.b_open);
+  // A click elsewhere closes the list too.
+  t.k.click("A");
+  t.k.h.click({900, 700}, t.k.wrapped());
+  EXPECT_FALSE(t.a_open);
+  EXPECT_FALSE(t.chosen.has_value());
+}
+
+TEST(WidgetKitDropdown, AnEntryClickChoosesAndCloses) {
+  TwoLists t;
+  t.k.click("A");
+  const TracedItem* one = t.k.item("One");
+  const TracedItem* two = t.k.item("Two");
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(one->selected);
+  EXPECT_FALSE(two->selected);
+  // Entries are stretched to one width, at least the segment's.
+  EXPECT_FLOAT_EQ(one->rect.width(), two->rect.width());
+  EXPECT_GE(one->rect.width(), t.k.item("A")->rect.width());
+  EXPECT_GT(two->rect.min.y, t.k.item("A")->rect.max.y - 1);
+  t.k.click("Two");
+  EXPECT_EQ(t.chosen, 2);
+  EXPECT_FALSE(t.a_open);
+}
+
+TEST(WidgetKitDropdown, AListWithNothingSelectedStillOpens) {
+  TwoLists t;
+  t.all_unselected = true;
+  t.k.click("A");
+  ASSERT_TRUE(t.a_open);
+  for (const char* l : {"One", "Two"}) {
+    const TracedItem* e = t.k.item(l);
+    ASSERT_NE(e, nullptr) << l;
+    EXPECT_FALSE(e->selected);
+    EXPECT_EQ(e->fill, segment_colors(AppTheme::SonataGold, false).fill);
+  }
+}
+
+TEST(WidgetKitDropdown, TooltipHiddenWhileTheListIsOpen) {
+  TwoLists t;
+  ImVec2 at = centre(t.k.item("A"));
+  t.k.h.move(at);
+  for (int i = 0; i < 30; ++i) t.k.h.frame(t.k.wrapped(), 0.05f);
+  EXPECT_TRUE(tooltip_shown());
+  t.k.h.click(at, t.k.wrapped());
+  ASSERT_TRUE(t.a_open);
+  for (int i = 0; i < 30; ++i) t.k.h.frame(t.k.wrapped(), 0.05f);
+  EXPECT_FALSE(tooltip_shown());
+}
+
+TEST(WidgetKitColourChoice, PresetsKeepTheAlpha) {
+  Kit k;
+  Rgba8 colour{0x1C, 0x42, 0x96, 128};
+  bool changed = false;
+  k.body = [&] {
+    Row row;
+    changed |= draw_color_choice_rgba(row, ink_palette(), colour);
+  };
+  k.frame();
+  EXPECT_TRUE(k.item("swatch1c4296")->selected);
+  EXPECT_FALSE(k.item("swatchc42828")->selected);
+  k.click("swatchc42828");
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(colour, (Rgba8{0xC4, 0x28, 0x28, 128}));
+  // One channel off: no preset is chosen.
+  colour = {0xC4, 0x28, 0x29, 255};
+  k.frame();
+  for (const auto& e : ink_palette()) {
+    char name[16];
+    std::snprintf(name, sizeof name, "swatch%02x%02x%02x", e.color.r, e.color.g, e.color.b);
+    EXPECT_FALSE(k.item(name)->selected) << e.name;
+  }
+}
+
+TEST(WidgetKitColourChoice, ConversionsThroughLinearLight) {
+  // Alpha 0: no division.
+  EXPECT_EQ(bytes_from_drawing({10, 20, 30, 0}), (Rgba8{10, 20, 30, 0}));
+  EXPECT_EQ(bytes_from_drawing(theme::rgb(0x1C, 0x42, 0x96)), (Rgba8{0x1C, 0x42, 0x96, 255}));
+  // Against the transfer function written out in doubles.
+  auto lin = [](double s) { return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+  auto enc = [](double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055; };
+  for (int v : {0, 1, 40, 99, 128, 200, 255}) {
+    Color32 pre{uint8_t(v / 2), uint8_t(v / 3), uint8_t(v / 4), 128};
+    Rgba8 got = bytes_from_drawing(pre);
+    auto want = [&](uint8_t c) {
+      return int(std::lround(std::clamp(enc(lin(c / 255.0) / (128 / 255.0)), 0.0, 1.0) * 255));
+    };
+    EXPECT_NEAR(got.r, want(pre.r), 1) << v;
+    EXPECT_NEAR(got.g, want(pre.g), 1) << v;
+    EXPECT_NEAR(got.b, want(pre.b), 1) << v;
+    EXPECT_EQ(got.a, 128);
+  }
+  // Bytes to a drawing colour and back land where they started (within rounding).
+  Rgba8 start{0xC4, 0x28, 0x28, 128};
+  Rgba8 back = bytes_from_drawing(drawing_from_bytes(start));
+  EXPECT_NEAR(back.r, start.r, 1);
+  EXPECT_NEAR(back.g, start.g, 2);
+  EXPECT_EQ(back.a, 128);
+  EXPECT_EQ(swatch_outline(AppTheme::Nocturn, true), (theme::Stroke{2, rgb(0x1C, 0x69, 0xC4)}));
+  EXPECT_EQ(swatch_outline(AppTheme::IvoryWhite, false), (theme::Stroke{1, rgb(0xD2, 0xD2, 0xD7)}));
+}
+
+TEST(WidgetKitColourChoice, PopupOpensChoosesAndCloses) {
+  Kit k;
+  Rgba8 colour{10, 20, 30, 200};
+  bool changed = false, open = false;
+  k.body = [&] {
+    Row row;
+    changed = draw_color_choice_popup(row, "metric_ruler", colour) || changed;
+    open = theme::open_popup().has_value();
+  };
+  k.frame();
+  k.click("swatch0a141e");
+  ASSERT_TRUE(open);
+  k.click("swatch0a141e");
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(changed);
+  k.click("swatch0a141e");
+  ASSERT_TRUE(open);
+  k.click("swatch1b8a3a");  // Green, inside the popup
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(colour, (Rgba8{0x1B, 0x8A, 0x3A, 200}));
+  EXPECT_FALSE(open);
+}
+
+TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {
+  Kit k;
+  Rgba8 colour{200, 40, 40, 255};
+  int changes = 0;
+  bool open = false;
+  Rect popup;
+  k.body = [&] {
+    Row row;
+    if (draw_color_choice_popup(row, "k", colour)) ++changes;
+    open = theme::open_popup().has_value();
+    if (open) {
+      char name[48];
+      std::snprintf(name, sizeof name, "##colour_choice_%08x", *theme::open_popup());
+      if (ImGuiWindow* w = ImGui::FindWindowByName(name)) popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+    }
+  };
+  k.frame();
+  k.click("swatchc82828");
+  k.frame();
+  ASSERT_TRUE(open);
+  // The saturation-value square sits below the presets and the header line, above the inputs.
+  ImVec2 start{popup.min.x + 40, popup.min.y + 120};
+  k.h.move(start);
+  k.h.press(true);
+  k.frame();
+  int after_press = changes;
+  for (int i = 1; i <= 4; ++i) {
+    k.h.move({start.x + 10 * i, start.y - 5 * i});
+    k.frame();
+  }
+  k.h.press(false);
+  k.frame();
+  EXPECT_GE(changes, after_press + 4) << popup.min.x << "," << popup.min.y << " " << popup.max.x << "," << popup.max.y;
+  EXPECT_TRUE(open);
+}
+
+TEST(WidgetKitChoosers, ArticulationsSelectExactly) {
+  struct Case {
+    const char* current;
+    const char* selected;  // nullptr: none
+  };
+  for (Case c : {Case{"", "None"}, Case{"H", "H"}, Case{"S", "S"}, Case{"h", nullptr}, Case{"HP", nullptr}}) {
+    Kit k;
+    k.body = [&] {
+      Row row;
+      draw_articulations(row, c.current);
+    };
+    k.frame();
+    for (const char* l : {"None", "H", "P", "S"}) {
+      bool want = c.selected && std::string_view(l) == c.selected;
+      EXPECT_EQ(k.item(l)->selected, want) << c.current << " " << l;
+    }
+  }
+  Kit k;
+  std::optional<std::string_view> hit;
+  k.body = [&] {
+    Row row;
+    if (auto v = draw_articulations(row, "H")) hit = v;
+  };
+  k.frame();
+  k.click("None");
+  EXPECT_EQ(hit, std::optional<std::string_view>(""));
+  k.click("P");
+  EXPECT_EQ(hit, std::optional<std::string_view>("P"));
+}
+
+TEST(WidgetKitChoosers, BarreKeepsTheOtherHalf) {
+  Kit k;
+  std::string fraction = "1/2", prefix = "";
+  std::optional<BarreChoice> hit;
+  k.body = [&] {
+    Row row;
+    if (auto v = draw_barre_options(row, fraction, prefix)) hit = v;
+  };
+  k.frame();
+  for (const char* l : {"Full", "\u00bd", "\u2153", "\u2154", "C", "B"}) EXPECT_FALSE(k.item(l)->selected) << l;
+  k.click("C");
+  EXPECT_EQ(hit, (BarreChoice{"1/2", "C"}));
+  fraction = "";
+  prefix = "B";
+  k.frame();
+  EXPECT_TRUE(k.item("Full")->selected);
+  EXPECT_TRUE(k.item("B")->selected);
+  EXPECT_EQ(k.item("Full")->fill, barre_chip_colors(AppTheme::SonataGold, true).fill);
+  k.click("\u2153");
+  EXPECT_EQ(hit, (BarreChoice{"\u2153", "B"}));
+  EXPECT_EQ(barre_chip_colors(AppTheme::DarkRosewood, false),
+            (ControlColors{rgb(0x14, 0x11, 0x10), rgb(0x5A, 0x4A, 0x38), rgb(0x96, 0x8E, 0x84)}));
+}
+
+TEST(WidgetKitChoosers, VoiceSwatches) {
+  for (uint8_t current : {uint8_t(0), uint8_t(4)}) {
+    Kit k(AppTheme::Nocturn);
+    std::optional<uint8_t> hit;
+    k.body = [&] {
+      Row row;
+      if (auto v = draw_voice_swatches(row, current)) hit = v;
+    };
+    k.frame();
+    for (const char* l : {"Melody", "Bass", "Inner"}) {
+      EXPECT_FALSE(k.item(l)->selected) << l;
+      EXPECT_EQ(k.item(l)->fill, rgb(0xF8, 0xFB, 0xFF)) << l;
+    }
+    k.click("Bass");
+    EXPECT_EQ(hit, 2);
+  }
+  Kit k(AppTheme::DarkRosewood);
+  k.body = [&] {
+    Row row;
+    draw_voice_swatches(row, 3);
+  };
+  k.frame();
+  EXPECT_EQ(k.item("Inner")->fill, rgb(0xFF, 0xD9, 0x3D));
+  EXPECT_EQ(k.item("Melody")->fill, rgb(0x21, 0x1C, 0x17));
+}
+
+TEST(WidgetKitRuler, TempoSteps) {
+  EXPECT_EQ(step_bpm(238, +1), 240);
+  EXPECT_EQ(step_bpm(42, -1), 40);
+  EXPECT_EQ(step_bpm(240, +1), 240);
+  EXPECT_EQ(step_bpm(100, -1), 95);
+  EXPECT_EQ(clamp_bpm(0), 40);
+  EXPECT_EQ(clamp_bpm(999), 240);
+}
+
+TEST(WidgetKitRuler, Labels) {
+  EXPECT_EQ(subdivision_segment_label(RulerSubdivision::Eighth), "1/8 \u23f7");
+  EXPECT_EQ(subdivision_long(RulerSubdivision::Compound), "Compound 6/8");
+  EXPECT_EQ(poly_segment_label(false, PolyrhythmRatio{3, 2}), "Poly 3:2 \u23f7");
+  EXPECT_EQ(poly_segment_label(false, std::nullopt), "Poly off \u23f7");
+  EXPECT_EQ(poly_segment_label(true, PolyrhythmRatio{3, 2}), "Custom \u23f7");
+  EXPECT_EQ(badge_segment_label(std::string("\u2669 = \u2669.")), "\u2669=\u2669. \u23f7");
+  EXPECT_EQ(badge_segment_label(std::nullopt), "Badge \u23f7");
+  EXPECT_EQ(rail_mix_look(0).label, "T+B");
+  EXPECT_EQ(rail_mix_look(2).tooltip, "Bottom rail only. Click to hear both rails");
+}
+
+struct RulerRow {
+  Kit k;
+  MetricRulerConfig config;
+  bool custom = false;
+  Rgba8 colour{0x3A, 0x3A, 0x3C, 255};
+  float size = 12;
+  bool changed = false;
+  RulerRow() {
+    k.body = [this] {
+      Row row;
+      changed = draw_metric_ruler_options(row, config, custom, colour, size) || changed;
+    };
+    k.frame();
+  }
+};
+
+TEST(WidgetKitRuler, BeatsStayInOneToTwelve) {
+  RulerRow r;
+  r.config.num_beats = 1;
+  r.k.frame();
+  r.k.click("\u2212");
+  EXPECT_EQ(r.config.num_beats, 1);
+  EXPECT_FALSE(r.changed);
+  r.k.click("+");
+  EXPECT_EQ(r.config.num_beats, 2);
+  EXPECT_TRUE(r.changed);
+  r.changed = false;
+  r.config.num_beats = 12;
+  r.k.click("+");
+  EXPECT_EQ(r.config.num_beats, 12);
+  EXPECT_FALSE(r.changed);
+}
+
+TEST(WidgetKitRuler, PolyrhythmAndCustomExcludeEachOther) {
+  RulerRow r;
+  r.config.polyrhythm = PolyrhythmRatio{3, 2};
+  r.k.frame();
+  r.k.click("Poly 3:2 \u23f7");
+  EXPECT_TRUE(r.k.item("3:2")->selected);
+  EXPECT_FALSE(r.k.item("Off")->selected);
+  r.k.click("Custom");
+  EXPECT_TRUE(r.custom);
+  EXPECT_FALSE(r.config.polyrhythm.has_value());
+  EXPECT_TRUE(r.changed);
+  ASSERT_NE(r.k.item("Custom \u23f7"), nullptr);
+  r.k.click("Custom \u23f7");
+  EXPECT_TRUE(r.k.item("Custom")->selected);
+  EXPECT_FALSE(r.k.item("3:2")->selected);
+  r.k.click("3:2");
+  EXPECT_FALSE(r.custom);
+  EXPECT_EQ(r.config.polyrhythm, (PolyrhythmRatio{3, 2}));
+}
+
+TEST(WidgetKitRuler, BadgeWithoutSpacesSelectsNoEntry) {
+  RulerRow r;
+  r.config.modulation_badge = "\u2669=\u2669.";
+  r.k.frame();
+  r.k.click("\u2669=\u2669. \u23f7");
+  EXPECT_FALSE(r.k.item("None")->selected);
+  EXPECT_FALSE(r.k.item("\u2669 = \u2669.")->selected);
+  r.k.click("\u2669 = \u2669.");
+  EXPECT_EQ(r.config.modulation_badge, std::optional<std::string>("\u2669 = \u2669."));
+  r.k.click("\u2669=\u2669. \u23f7");
+  r.k.click("None");
+  EXPECT_FALSE(r.config.modulation_badge.has_value());
+}
+
+TEST(WidgetKitRuler, SubdivisionAndToggles) {
+  RulerRow r;
+  r.k.click("1/8 \u23f7");
+  EXPECT_TRUE(r.k.item("1/8  Eighth")->selected);
+  r.k.click("6  Sextuplet");
+  EXPECT_EQ(r.config.subdivision, RulerSubdivision::Sextuplet);
+  r.changed = false;
+  r.k.click("1 & 2 &");
+  EXPECT_TRUE(r.config.show_labels);
+  r.k.click("Hemiola");
+  EXPECT_TRUE(r.config.hemiola);
+  EXPECT_TRUE(r.changed);
+}
+
+TEST(WidgetKitRuler, AudioRow) {
+  Kit k;
+  uint16_t tempo = 238;
+  uint8_t mix = 2;
+  bool show_mix = true, playing = false;
+  RulerAudioResult last;
+  k.body = [&] {
+    Row row;
+    RulerAudioResult r = draw_metric_ruler_audio_options(row, playing, show_mix, tempo, mix);
+    last.play_clicked |= r.play_clicked;
+    last.changed |= r.changed;
+  };
+  k.frame();
+  k.click("+");
+  EXPECT_EQ(tempo, 240);
+  EXPECT_TRUE(last.changed);
+  last = {};
+  k.click("+");
+  EXPECT_EQ(tempo, 240);
+  EXPECT_FALSE(last.changed);
+  k.click("B");
+  EXPECT_EQ(mix, 0);
+  EXPECT_TRUE(last.changed);
+  k.frame();
+  EXPECT_NE(k.item("T+B"), nullptr);
+  k.click("\u25b6");
+  EXPECT_TRUE(last.play_clicked);
+  playing = true;
+  k.frame();
+  EXPECT_TRUE(k.item("\u25a0")->selected);
+  show_mix = false;
+  k.frame();
+  EXPECT_EQ(k.item("T+B"), nullptr);
+  EXPECT_EQ(mix, 0);
+}
+
+}  // namespace
+}  // namespace client::options_bar
