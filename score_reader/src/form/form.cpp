@@ -89,7 +89,7 @@ std::optional<Jump> jump_glyph(const primitives::MusicGlyph& g) {
 
 PageForm read_form(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs) {
   PageForm form;
-  const auto [W, H] = scene.page_size;
+  const float W = scene.page_size.first, H = scene.page_size.second;
   static const std::vector<primitives::MusicGlyph> no_glyphs;
   const auto& glyphs = scene.prims ? scene.prims->glyphs : no_glyphs;
 
