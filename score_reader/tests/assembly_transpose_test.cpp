@@ -88,6 +88,14 @@ TEST(AssemblyTranspose, Names) {
       {"Clarinet Horn in D", "1 2 0"},
       {"Contrabass Trombone", "concert"},
       {"Alto Flute", "-3 -5 0"},
+      // Bass instruments of a family an octave below its key, and contrabass names written at pitch.
+      {"A Bass Clarinet", "-2 -3 -1"},
+      {"A B. Cl.", "-2 -3 -1"},
+      {"B\xE2\x99\xAD Bass Trumpet", "-1 -2 -1"},
+      {"E\xE2\x99\xAD B. Tpt.", "2 3 -1"},
+      {"B Tpt.", "undetermined"},
+      {"Cb. Tbn.", "concert"},
+      {"Contrabass Marimba", "concert"},
   };
   for (const auto& c : cases) EXPECT_EQ(text(of_name(c.name)), c.want) << c.name;
 }

@@ -52,6 +52,20 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 
 enum class Family : uint8_t { None, Clarinet, Trumpet, Horn, Cornet };
 
+// The trumpet column of the key table.
+Named trumpet_key(int pc) {
+  switch (pc) {
+    case 0: return Named::concert();
+    case 2: return Named::by(1, 2, 0);
+    case 3: return Named::by(2, 3, 0);
+    case 4: return Named::by(2, 4, 0);
+    case 5: return Named::by(3, 5, 0);
+    case 9: return Named::by(-2, -3, 0);
+    case 10: return Named::by(-1, -2, 0);
+    default: return Named::undetermined();
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> name_words(std::string_view text) {
@@ -180,7 +194,9 @@ Named of_name(std::string_view name) {
       (any(w, {"cbs", "contrabass", "kontrabass", "kontrabasse", "contrebasse", "contrabasses", "contrabbasso", "cb",
                "db"}) ||
        (any(w, {"double", "string"}) && has(w, "bass"))) &&
-      !any(w, {"tuba", "flute", "fagott", "posaune", "bassoon", "trombone", "trombones"}))
+      // The abbreviated trombone and the marimba are excluded as their full names are: a
+      // contrabass trombone or marimba is written at its sounding pitch.
+      !any(w, {"tuba", "flute", "fagott", "posaune", "bassoon", "trombone", "trombones", "tbn", "marimba", "mrm"}))
     return Named::by(0, 0, -1);
   if (any(w, {"cbn", "cbsn", "kontrafagott", "contrebasson", "contrabassoon", "contrafagotto"}))
     return Named::by(0, 0, -1);
@@ -197,23 +213,35 @@ Named of_name(std::string_view name) {
   if (any(w, {"rec", "recorder"}) && any(w, {"s", "soprano", "descant"})) return Named::by(0, 0, 1);
   if (fam == Family::None || any(w, kGuitar)) return Named::concert();
   bool german = any(w, {"klar", "kornett", "hörner", "trompete", "waldhorn", "trompeten", "klarinetten", "klarinette"});
+  std::optional<std::size_t> key_at;
+  auto in = std::find_if(w.begin(), w.end(), [](const std::string& x) { return x == "in" || x == "en"; });
+  if (in != w.end()) {
+    if (in + 1 != w.end()) key_at = std::size_t(in + 1 - w.begin());
+  } else if (w.size() >= 2) {
+    key_at = 0;
+  }
+  std::optional<int> pc = key_at ? key_of(w[*key_at], german) : std::nullopt;
+  // "B." abbreviates "bass" when it is not the key word itself ("A B. Cl.", "B♭ B. Tpt.").
+  bool bass_b = false;
+  for (std::size_t i = 0; i < w.size(); ++i) bass_b = bass_b || (w[i] == "b" && key_at != i);
   if (fam == Family::Clarinet) {
-    if (any(w, {"bas", "bass", "bajo", "basso", "basse", "bassklarinette"})) return Named::by(-1, -2, -1);
+    // A bass clarinet in A sounds a tenth below, not a ninth.
+    if (any(w, {"bas", "bass", "bajo", "basso", "basse", "bassklarinette"}) || bass_b)
+      return pc == 9 ? Named::by(-2, -3, -1) : Named::by(-1, -2, -1);
     if (!german) {
       std::string_view t = s;
       while (!t.empty() && space_at(t, 0) > 0) t.remove_prefix(space_at(t, 0));
       if (t.starts_with("b.") && w.size() == 2) return Named::by(-1, -2, -1);
     }
   }
-  std::optional<std::string> key_word;
-  auto in = std::find_if(w.begin(), w.end(), [](const std::string& x) { return x == "in" || x == "en"; });
-  if (in != w.end()) {
-    if (in + 1 != w.end()) key_word = *(in + 1);
-  } else if (w.size() >= 2) {
-    key_word = w[0];
-  }
-  std::optional<int> pc = key_word ? key_of(*key_word, german) : std::nullopt;
   if (!pc) return Named::undetermined();
+  // A bass trumpet sounds an octave below the trumpet of its key.
+  if (fam == Family::Trumpet && (has(w, "bass") || bass_b)) {
+    Named n = trumpet_key(*pc);
+    if (n.kind == Named::Kind::Shifted) n.shift.octave = int8_t(n.shift.octave - 1);
+    if (n.kind == Named::Kind::Concert) n = Named::by(0, 0, -1);
+    return n;
+  }
   auto U = Named::undetermined();
   switch (*pc) {
     case 0: return fam == Family::Horn ? U : Named::concert();
