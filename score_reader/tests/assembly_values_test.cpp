@@ -143,4 +143,10 @@ TEST(AssemblyValues, RestGaps) {
       {F(3, 4), F(1, 2), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(text(rests(c.from, c.to)), c.want) << c.from.text() << " to " << c.to.text();
+  // The most rests a gap may take: 512 whole notes are 256 breves; one more whole note is refused.
+  auto most = rests(F(0, 1), F(512, 1));
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->size(), kMaxRests);
+  EXPECT_FALSE(rests(F(0, 1), F(513, 1)).has_value());
+  EXPECT_FALSE(rests(F(1, 3), F(3000, 1)).has_value());
 }

@@ -73,6 +73,7 @@ std::optional<Fill> fill(Frac start, Frac end, Rule rule, Ratio ratio = kTriplet
   Fill out;
   Frac pos = start;
   while (pos < end) {
+    if (out.size() >= kMaxRests) return std::nullopt;
     auto i = pick(pos, end, rule, ratio);
     if (!i) return std::nullopt;
     out.emplace_back(pos, table()[*i]);
@@ -155,10 +156,10 @@ std::optional<std::vector<std::pair<Frac, Value>>> rests(Frac start, Frac end) {
   std::optional<Fill> best;
   Fill prefix;
   Frac cursor = start;
-  while (cursor < end) {
+  while (cursor < end && prefix.size() < kMaxRests) {
     for (Ratio r : {kTriplet, kQuintuplet}) {
       auto f = fill(cursor, end, Rule::Single, r);
-      if (f && (!best || prefix.size() + f->size() <= best->size())) {
+      if (f && prefix.size() + f->size() <= kMaxRests && (!best || prefix.size() + f->size() <= best->size())) {
         Fill c = prefix;
         c.insert(c.end(), f->begin(), f->end());
         best = std::move(c);

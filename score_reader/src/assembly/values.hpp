@@ -53,6 +53,8 @@ inline constexpr uint32_t kMaxDivisions = 1u << 24;
 // when that exceeds 2^24.
 std::optional<uint32_t> divisions(std::span<const Frac> lengths);
 
+// A gap that needs more rests than this is not filled (a bar read hundreds of whole notes long).
+inline constexpr std::size_t kMaxRests = 256;
 // Rests that fill the gap from `start` to `end` (whole notes from the bar start): undotted, each
 // on a multiple of its own length; plain where possible, else the mix with the fewest rests.
 // Nothing when no such list exists; empty when start >= end.
