@@ -3,9 +3,9 @@
 //
 // The score: the ten pages of the LilyPond piano score, each read once (scene and staff reading,
 // as the fixture tests do), each system's two staves stacked six times into a system of twelve
-// staves, and the ten pages repeated four times: 40 pages, twelve parts of 800 bars. Ours: the export's assembly of those 40 pages (cleaning, barline alignment,
-// hidden staves, the assembly itself with its filter, marks anchored), in this process. Beside
-// it: the staff reading of the ten source pages (scene build and every staff read) in this
+// staves, and the ten pages repeated four times: 40 pages, twelve parts of 800 bars. Ours: the export's assembly of
+// those 40 pages (cleaning, barline alignment, hidden staves, the assembly itself with its filter, marks anchored), in
+// this process. Beside it: the staff reading of the ten source pages (scene build and every staff read) in this
 // process, per page. The two alternate run by run.
 //
 // Printed: medians with [lowest-highest] over the runs, in milliseconds per page.
@@ -72,7 +72,8 @@ PageNotation orchestral(const PageNotation& page, std::size_t copies) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 9;
-  auto bytes = bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
+  auto bytes =
+      bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
   auto pdf = score_reader::pdf::ScorePdf::load(bytes);
   if (!pdf) {
     fmt::print("the ten-page fixture did not load\n");

@@ -81,7 +81,8 @@ TEST(AssemblyBar, NotesAndRests) {
   EXPECT_EQ(voices_of(Bar().note(60, F(0, 1), F(1, 4)).note(64, F(0, 1), F(1, 4)).note(62, F(1, 4), F(1, 4))),
             "quarter 60 64 | quarter 62 | half r");
   // A second voice starting late gets rests in front.
-  EXPECT_EQ(voices_of(Bar().note(72, F(0, 1), F(1, 1), 0).note(60, F(1, 2), F(1, 2), 1)), "whole 72 || half r | half 60");
+  EXPECT_EQ(voices_of(Bar().note(72, F(0, 1), F(1, 1), 0).note(60, F(1, 2), F(1, 2), 1)),
+            "whole 72 || half r | half 60");
   // A note of 5/8 in a barred bar has no value; an unbarred bar ties it.
   EXPECT_EQ(voices_of(Bar().note(60, F(0, 1), F(5, 8))), "why 9 5/8");
   Bar unbarred(F(5, 8));
@@ -114,8 +115,9 @@ TEST(AssemblyBar, TiesInsideAndAcross) {
 }
 
 TEST(AssemblyBar, TupletBrackets) {
-  EXPECT_EQ(voices_of(Bar(F(1, 4)).note(60, F(0, 1), F(1, 12)).note(62, F(1, 12), F(1, 12)).note(64, F(1, 6), F(1, 12))),
-            "eighth 3:2[ 60 | eighth 3:2 62 | eighth 3:2] 64");
+  EXPECT_EQ(
+      voices_of(Bar(F(1, 4)).note(60, F(0, 1), F(1, 12)).note(62, F(1, 12), F(1, 12)).note(64, F(1, 6), F(1, 12))),
+      "eighth 3:2[ 60 | eighth 3:2 62 | eighth 3:2] 64");
   EXPECT_EQ(voices_of(Bar(F(1, 4)).note(60, F(0, 1), F(1, 6)).note(62, F(1, 6), F(1, 12))),
             "quarter 3:2[ 60 | eighth 3:2] 62");
   // A plain quarter inside an open triplet is written as a dotted triplet quarter.

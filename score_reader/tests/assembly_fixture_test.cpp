@@ -129,8 +129,10 @@ Tally compare_part(const score_reader::musicxml::Part& part, const std::set<sa::
     }
     ++t.written;
     auto got = written_notes(part.bars[j]);
-    if (got == want[played]) ++t.matched;
-    else ADD_FAILURE() << truth_file << " bar " << played << ": " << describe(got) << "against " << describe(want[played]);
+    if (got == want[played])
+      ++t.matched;
+    else
+      ADD_FAILURE() << truth_file << " bar " << played << ": " << describe(got) << "against " << describe(want[played]);
   }
   return t;
 }

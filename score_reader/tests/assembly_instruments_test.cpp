@@ -109,9 +109,10 @@ TEST(AssemblyInstruments, NamesAgreeWithMuseScoresInstrumentList) {
                       << diatonic;
     }
   }
-  std::printf("MuseScore 3 instruments: %zu names, %zu read with a transposition (%zu of them another interval, "
-              "none of the common or orchestral ones), %zu undetermined, %zu written at pitch where the list "
-              "transposes\n",
-              names, shifted, other, undetermined, at_pitch);
+  std::printf(
+      "MuseScore 3 instruments: %zu names, %zu read with a transposition (%zu of them another interval, "
+      "none of the common or orchestral ones), %zu undetermined, %zu written at pitch where the list "
+      "transposes\n",
+      names, shifted, other, undetermined, at_pitch);
   EXPECT_GT(shifted, 50u);
 }

@@ -147,14 +147,10 @@ TEST(AssemblyParts, KeysAndTimeSignatures) {
     uint32_t beats, beat_type;
     bool cut;
   } cases[] = {
-      {{F(3, 4), F(1, 8), false}, F(3, 4), 6, 8, false},
-      {{F(1, 1), std::nullopt, false}, F(1, 1), 4, 4, false},
-      {{F(1, 1), std::nullopt, true}, F(1, 1), 2, 2, true},
-      {{F(1, 1), std::nullopt, true}, F(2, 1), 4, 2, true},
-      {{F(3, 2), std::nullopt, false}, F(3, 2), 6, 4, false},
-      {{F(5, 8), std::nullopt, false}, F(5, 8), 5, 8, false},
-      {{F(3, 2), std::nullopt, false}, F(3, 2), 6, 4, false},
-      {{F(3, 2), F(1, 8), false}, F(3, 2), 12, 8, false},
+      {{F(3, 4), F(1, 8), false}, F(3, 4), 6, 8, false},      {{F(1, 1), std::nullopt, false}, F(1, 1), 4, 4, false},
+      {{F(1, 1), std::nullopt, true}, F(1, 1), 2, 2, true},   {{F(1, 1), std::nullopt, true}, F(2, 1), 4, 2, true},
+      {{F(3, 2), std::nullopt, false}, F(3, 2), 6, 4, false}, {{F(5, 8), std::nullopt, false}, F(5, 8), 5, 8, false},
+      {{F(3, 2), std::nullopt, false}, F(3, 2), 6, 4, false}, {{F(3, 2), F(1, 8), false}, F(3, 2), 12, 8, false},
   };
   for (const auto& c : cases) {
     auto b = attrs(Key{}, c.w, c.len);
@@ -247,8 +243,8 @@ TEST(AssemblyParts, TiesAcrossBarLines) {
 }
 
 TEST(AssemblyParts, FilteredBarsAreWholeBarRests) {
-  Pages pages{systems_page({1}, {whole(0, 0.1f, 0.4f), B(0, 0.4f, 0.6f, F(1, 1)).note(60, F(0, 1), F(5, 8)),
-                                 whole(0, 0.6f, 0.9f)})};
+  Pages pages{systems_page(
+      {1}, {whole(0, 0.1f, 0.4f), B(0, 0.4f, 0.6f, F(1, 1)).note(60, F(0, 1), F(5, 8)), whole(0, 0.6f, 0.9f)})};
   // Without a filter the unwritable note stops the score.
   EXPECT_EQ(blocker_kinds(pages), std::vector<uint8_t>{tag(sa::WhyKind::Length)});
   // With one the bar is left out with its reason, and the others are written.
@@ -400,7 +396,8 @@ TEST(AssemblyParts, HiddenStavesAreWrittenIn) {
 TEST(AssemblyParts, HiddenBarsTakeTheKeyOfTheirOwnInstrument) {
   // The clarinet's own staff is in D (two sharps) while the flute plays in C: the hidden
   // clarinet bar keeps the clarinet's key, not the flute's.
-  auto full = systems_page({2}, {whole(0, 0.1f, 0.9f, 72), B(1, 0.1f, 0.9f, F(1, 1)).note(62, F(0, 1), F(1, 1)).key(Key{1, 0, 0, 1, 0, 0, 0})});
+  auto full = systems_page({2}, {whole(0, 0.1f, 0.9f, 72),
+                                 B(1, 0.1f, 0.9f, F(1, 1)).note(62, F(0, 1), F(1, 1)).key(Key{1, 0, 0, 1, 0, 0, 0})});
   full.staves[0].name = "Flute";
   full.staves[1].name = "Clarinet in Bb";
   auto shortened = systems_page({1}, {whole(0, 0.1f, 0.9f, 74)});
@@ -457,7 +454,8 @@ TEST(AssemblyParts, MarksOnNotes) {
   const auto& v = std::get<0>(r).model.parts[0].bars[0].voices[0];
   auto slurs = [&](std::size_t i) {
     std::string s;
-    for (const auto& e : v[i].notes[0].slurs) s += std::string(e.start ? "start" : "stop") + std::to_string(e.number) + " ";
+    for (const auto& e : v[i].notes[0].slurs)
+      s += std::string(e.start ? "start" : "stop") + std::to_string(e.number) + " ";
     return s;
   };
   // Three slurs open at once at the first note: the third gets no number and is written nowhere.
@@ -482,7 +480,8 @@ TEST(AssemblyParts, FingeringsGoToTheNearestHead) {
   auto at = [&](std::size_t h, float dy, std::string text, notation::FingeringCategory c) {
     notation::DetectedFingering f;
     f.category = c;
-    f.rect = {heads[h].first - 0.001f, heads[h].second + dy - 0.001f, heads[h].first + 0.001f, heads[h].second + dy + 0.001f};
+    f.rect = {heads[h].first - 0.001f, heads[h].second + dy - 0.001f, heads[h].first + 0.001f,
+              heads[h].second + dy + 0.001f};
     f.text = std::move(text);
     f.staff_index = 0;
     return f;
@@ -504,19 +503,22 @@ TEST(AssemblyParts, FingeringsGoToTheNearestHead) {
 }
 
 TEST(AssemblyExport, AssembledScoresAreValidMusicXml) {
-  auto page = systems_page(
-      {2}, {B(0, 0.1f, 0.5f, F(1, 1)).note(60, F(0, 1), F(1, 12)).note(62, F(1, 12), F(1, 12)).note(64, F(1, 6), F(1, 12))
-                .note(65, F(1, 4), F(3, 8)).note(67, F(3, 4), F(1, 4)),
-            B(0, 0.5f, 0.9f, F(1, 1)).note(72, F(0, 1), F(1, 1), 0).note(60, F(1, 2), F(1, 2), 1),
-            B(1, 0.1f, 0.5f, F(1, 1)).note(48, F(0, 1), F(1, 1)).tie_out(48),
-            B(1, 0.5f, 0.9f, F(1, 1)).held(48, F(0, 1), F(1, 4)).note(43, F(1, 2), F(1, 4))});
+  auto page = systems_page({2}, {B(0, 0.1f, 0.5f, F(1, 1))
+                                     .note(60, F(0, 1), F(1, 12))
+                                     .note(62, F(1, 12), F(1, 12))
+                                     .note(64, F(1, 6), F(1, 12))
+                                     .note(65, F(1, 4), F(3, 8))
+                                     .note(67, F(3, 4), F(1, 4)),
+                                 B(0, 0.5f, 0.9f, F(1, 1)).note(72, F(0, 1), F(1, 1), 0).note(60, F(1, 2), F(1, 2), 1),
+                                 B(1, 0.1f, 0.5f, F(1, 1)).note(48, F(0, 1), F(1, 1)).tie_out(48),
+                                 B(1, 0.5f, 0.9f, F(1, 1)).held(48, F(0, 1), F(1, 4)).note(43, F(1, 2), F(1, 4))});
   page.staves[0].name = "Flute";
   page.staves[1].name = "Clarinet in Bb";
   page.slur_engraver = notation::SlurEngraver::MuseScore;
   Pages pages{page};
-  auto session = ExportSession(std::make_shared<const Pages>(pages),
-                               std::make_shared<const ScoreFingerprint>(ScoreFingerprint{"ab", false}), {},
-                               score_assembly());
+  auto session =
+      ExportSession(std::make_shared<const Pages>(pages),
+                    std::make_shared<const ScoreFingerprint>(ScoreFingerprint{"ab", false}), {}, score_assembly());
   DialogRequest req;
   const DialogView& view = session.view(req);
   for (const auto& l : view.left_out) ADD_FAILURE() << "left out: " << l.text << " bar " << l.number;

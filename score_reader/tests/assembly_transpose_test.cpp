@@ -33,9 +33,9 @@ TEST(AssemblyTranspose, KeyWords) {
     bool german;
     std::optional<int> pc;
   } cases[] = {
-      {"bb", false, 10},   {"sib", false, 10}, {"bflat", false, 10}, {"mib", false, 3}, {"eb", false, 3},
-      {"fa#", false, 6},   {"cis", false, 1},  {"clarinet", false, {}}, {"b", false, {}}, {"b", true, 10},
-      {"h", false, 11},    {"es", false, 3},   {"as", false, 8},     {"sol", false, 7}, {"f-sharp", false, 6},
+      {"bb", false, 10}, {"sib", false, 10}, {"bflat", false, 10},    {"mib", false, 3}, {"eb", false, 3},
+      {"fa#", false, 6}, {"cis", false, 1},  {"clarinet", false, {}}, {"b", false, {}},  {"b", true, 10},
+      {"h", false, 11},  {"es", false, 3},   {"as", false, 8},        {"sol", false, 7}, {"f-sharp", false, 6},
   };
   for (const auto& c : cases) EXPECT_EQ(key_of(c.word, c.german), c.pc) << c.word;
 }
@@ -110,8 +110,7 @@ TEST(AssemblyTranspose, KeyCheck) {
   };
   // A score in B flat major: the B flat clarinet shows C major (two more sharps), the alto
   // saxophone G major (three more), the horn in F F major (one more).
-  EXPECT_EQ(texts(decide(N{"Flute", "Clarinet in Bb", "Alto Sax", "Horn in F", "Violin"},
-                         K{-2, 0, 1, -1, -2})),
+  EXPECT_EQ(texts(decide(N{"Flute", "Clarinet in Bb", "Alto Sax", "Horn in F", "Violin"}, K{-2, 0, 1, -1, -2})),
             (std::vector<std::string>{"concert", "-1 -2 0", "-5 -9 0", "-4 -7 0", "concert"}));
   // The clarinet printed at concert pitch in a key with a signature.
   EXPECT_EQ(texts(decide(N{"Flute", "Clarinet in Bb"}, K{-2, -2})), (std::vector<std::string>{"concert", "concert"}));

@@ -59,8 +59,8 @@ TEST(AssemblyValues, SoundingLengths) {
     Value v;
     Frac len;
   } cases[] = {
-      {{1, std::nullopt, 0}, F(1, 1)},  {{0, std::nullopt, 2}, F(7, 2)},  {{8, std::nullopt, 2}, F(7, 512)},
-      {{1, kTriplet, 0}, F(2, 3)},      {{4, kQuintuplet, 0}, F(1, 10)}, {{3, kTriplet, 1}, F(1, 4)},
+      {{1, std::nullopt, 0}, F(1, 1)}, {{0, std::nullopt, 2}, F(7, 2)}, {{8, std::nullopt, 2}, F(7, 512)},
+      {{1, kTriplet, 0}, F(2, 3)},     {{4, kQuintuplet, 0}, F(1, 10)}, {{3, kTriplet, 1}, F(1, 4)},
       {{5, kQuintuplet, 0}, F(1, 20)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.v.sounding(), c.len) << text(c.v);
@@ -71,9 +71,9 @@ TEST(AssemblyValues, ValueOfLengths) {
     Frac len;
     std::string want;
   } cases[] = {
-      {F(1, 4), "quarter"},     {F(1, 12), "eighth 3:2"},   {F(5, 8), "none"},       {F(3, 8), "quarter."},
-      {F(7, 8), "half.."},      {F(1, 6), "quarter 3:2"},   {F(1, 3), "half 3:2"},   {F(2, 3), "whole 3:2"},
-      {F(1, 5), "quarter 5:4"}, {F(3, 10), "quarter. 5:4"}, {F(3, 5), "half. 5:4"},  {F(7, 16), "quarter.."},
+      {F(1, 4), "quarter"},     {F(1, 12), "eighth 3:2"},   {F(5, 8), "none"},      {F(3, 8), "quarter."},
+      {F(7, 8), "half.."},      {F(1, 6), "quarter 3:2"},   {F(1, 3), "half 3:2"},  {F(2, 3), "whole 3:2"},
+      {F(1, 5), "quarter 5:4"}, {F(3, 10), "quarter. 5:4"}, {F(3, 5), "half. 5:4"}, {F(7, 16), "quarter.."},
       {F(1, 256), "none"},      {F(0, 1), "none"},          {F(1, 7), "none"},
   };
   for (const auto& c : cases) EXPECT_EQ(text(value_of(c.len)), c.want) << c.len.text();

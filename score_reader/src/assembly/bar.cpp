@@ -228,8 +228,10 @@ std::variant<std::vector<Voice>, Why> voices(const MeasureMusic& music, const Ti
           piece.notehead = s.notehead;
           piece.tie_stop = true;
         }
-        if (q + 1 < parts->size()) piece.tie_start = true;
-        else piece.tie_start = s.tie_start;
+        if (q + 1 < parts->size())
+          piece.tie_start = true;
+        else
+          piece.tie_start = s.tie_start;
         Frac l = (*parts)[q].sounding();
         pieces.push_back({std::move(piece), (*parts)[q], at, l, n.voice});
         at = at + l;
@@ -305,8 +307,10 @@ std::optional<MeasureMusic> rounded(const MeasureMusic& music) {
     std::optional<Frac> chord, next;
     for (NoteEvent* m : all) {
       if (m->voice != n->voice) continue;
-      if (m->onset == n->onset) chord = chord ? std::min(*chord, m->dur, FracLess{}) : m->dur;
-      else if (m->onset > n->onset) next = next ? std::min(*next, m->onset, FracLess{}) : m->onset;
+      if (m->onset == n->onset)
+        chord = chord ? std::min(*chord, m->dur, FracLess{}) : m->dur;
+      else if (m->onset > n->onset)
+        next = next ? std::min(*next, m->onset, FracLess{}) : m->onset;
     }
     Frac target = *chord;
     if (next && (*next - n->onset) < *chord) target = *next - n->onset;
@@ -318,7 +322,8 @@ std::optional<MeasureMusic> rounded(const MeasureMusic& music) {
   }
   std::vector<NoteEvent> kept;
   for (const NoteEvent& t : out.tied_out)
-    if (std::any_of(all.begin(), all.end(), [&](const NoteEvent* n) { return n->midi == t.midi && n->onset + n->dur == L; }))
+    if (std::any_of(all.begin(), all.end(),
+                    [&](const NoteEvent* n) { return n->midi == t.midi && n->onset + n->dur == L; }))
       kept.push_back(t);
   out.tied_out = std::move(kept);
   auto w = unwritable_alone(out);

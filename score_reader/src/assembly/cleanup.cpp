@@ -36,8 +36,10 @@ void remap_measures(PageNotation& page, const std::vector<std::optional<std::siz
   for (auto& h : page.hairpins) {
     remap_ref(h.start, to);
     if (h.stop) {
-      if (h.stop->measure >= to.size() || !to[h.stop->measure]) h.stop.reset();
-      else h.stop->measure = *to[h.stop->measure];
+      if (h.stop->measure >= to.size() || !to[h.stop->measure])
+        h.stop.reset();
+      else
+        h.stop->measure = *to[h.stop->measure];
     }
   }
 }
@@ -59,7 +61,8 @@ std::set<std::size_t> slivers(const PageNotation& page) {
         std::optional<std::size_t> hit;
         for (std::size_t i = 0; i < page.measures.size(); ++i) {
           const Measure& m = page.measures[i];
-          if (m.staff == s && std::fabs(m.x0 - bar.x0) < 0.01f && std::fabs(m.x1 - bar.x1) < 0.01f && empty_refusal(m)) {
+          if (m.staff == s && std::fabs(m.x0 - bar.x0) < 0.01f && std::fabs(m.x1 - bar.x1) < 0.01f &&
+              empty_refusal(m)) {
             hit = i;
             break;
           }
@@ -78,7 +81,8 @@ std::set<std::size_t> slivers(const PageNotation& page) {
         for (std::size_t s : staves) in_system = in_system || r.staff == s;
         if (in_system && (std::fabs(r.x - bar.x0) < 0.01f || std::fabs(r.x - bar.x1) < 0.01f)) at_repeat = true;
       }
-      if ((at_repeat && width < 0.06f) || (j + 1 == top.size() && width < 0.03f)) out.insert(column.begin(), column.end());
+      if ((at_repeat && width < 0.06f) || (j + 1 == top.size() && width < 0.03f))
+        out.insert(column.begin(), column.end());
     }
   }
   return out;

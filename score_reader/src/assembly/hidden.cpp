@@ -148,8 +148,10 @@ std::vector<Matched> matchings(const Pages& pages, const std::vector<Sys>& syste
     bool has_bar = false;
     for (std::size_t st : s.staves) has_bar = has_bar || !staff_bars(pages[s.page], s.page, st).empty();
     if (!has_bar) continue;
-    if (s.staves.size() == k) full.push_back(i);
-    else if (s.staves.size() < k) shortened.push_back(i);
+    if (s.staves.size() == k)
+      full.push_back(i);
+    else if (s.staves.size() < k)
+      shortened.push_back(i);
   }
   std::vector<Matched> out;
   if (full.empty() || shortened.empty()) return out;
@@ -192,7 +194,8 @@ std::vector<Matched> matchings(const Pages& pages, const std::vector<Sys>& syste
     Matched mt{std::vector<std::optional<std::size_t>>(k), y, *ref};
     for (std::size_t i = 0, j = 0; i < su.size() && j < fu.size(); ++j) {
       if (m.unit_test(y, su[i], *ref, fu[j], relaxed) && ways[i + 1][j + 1] == 1 && ways[i][j + 1] == 0) {
-        for (std::size_t o = 0; o < su[i].second - su[i].first; ++o) mt.filled[fu[j].first + o] = sy.staves[su[i].first + o];
+        for (std::size_t o = 0; o < su[i].second - su[i].first; ++o)
+          mt.filled[fu[j].first + o] = sy.staves[su[i].first + o];
         ++i;
       }
     }
@@ -311,12 +314,15 @@ std::optional<Pages> with_hidden_staves(const Pages& pages) {
           mm.written.steps.clear();
           mm.written.held_steps.clear();
           mm.written.tied_steps.clear();
-          mm.written.clef = notation::ClefOnLine{*clef, *clef == symbols::Clef::F ? uint8_t(4) : *clef == symbols::Clef::C ? uint8_t(3) : uint8_t(2)};
+          mm.written.clef = notation::ClefOnLine{*clef, *clef == symbols::Clef::F   ? uint8_t(4)
+                                                        : *clef == symbols::Clef::C ? uint8_t(3)
+                                                                                    : uint8_t(2)};
           if (own_written) {
             mm.written.key = own_written->key;
-            mm.written.drums = own_written->drums ? std::optional<std::vector<std::tuple<float, float, symbols::Notehead>>>(
-                                                        std::vector<std::tuple<float, float, symbols::Notehead>>{})
-                                                  : std::nullopt;
+            mm.written.drums = own_written->drums
+                                   ? std::optional<std::vector<std::tuple<float, float, symbols::Notehead>>>(
+                                         std::vector<std::tuple<float, float, symbols::Notehead>>{})
+                                   : std::nullopt;
             if (own_written->clef) mm.written.clef = own_written->clef;
           }
           nm.music = notation::Ok{std::move(mm)};

@@ -192,16 +192,16 @@ void place_fingerings(const Pages& pages, const std::vector<std::vector<At>>& ba
       if (!(space > 0)) continue;
       float cx = (f.rect.left + f.rect.right) * 0.5f, cy = (f.rect.top + f.rect.bottom) * 0.5f;
       std::vector<std::pair<float, const Head*>> d;
-      for (const Head& h : it->second)
-        d.push_back({std::hypot((cx - h.x) / 1.35f / space, (cy - h.y) / space), &h});
+      for (const Head& h : it->second) d.push_back({std::hypot((cx - h.x) / 1.35f / space, (cy - h.y) / space), &h});
       std::stable_sort(d.begin(), d.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       if (!(d[0].first <= 2.5f)) continue;
       if (d.size() > 1 && !(d[1].first >= 1.5f * d[0].first)) continue;
       const Head& h = *d[0].second;
       if (refused.count({h.part, h.bar, h.note, f.category})) continue;
-      musicxml::FingeringKind kind = f.category == notation::FingeringCategory::LeftHand    ? musicxml::FingeringKind::LeftHand
-                                     : f.category == notation::FingeringCategory::RightHand ? musicxml::FingeringKind::RightHand
-                                                                                           : musicxml::FingeringKind::StringNumber;
+      musicxml::FingeringKind kind =
+          f.category == notation::FingeringCategory::LeftHand    ? musicxml::FingeringKind::LeftHand
+          : f.category == notation::FingeringCategory::RightHand ? musicxml::FingeringKind::RightHand
+                                                                 : musicxml::FingeringKind::StringNumber;
       auto& list = out.bars[{h.part, h.bar}].fingerings[h.note];
       if (std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == kind; })) {
         std::erase_if(list, [&](const auto& e) { return e.first == kind; });
@@ -262,7 +262,8 @@ PlacedMarks place_marks(const Pages& pages, const std::vector<std::vector<At>>& 
   }
   for (std::size_t i = 0; i < slurs.size(); ++i)
     if (number[i])
-      out.bars[{slurs[i].to.part, slurs[i].to.bar}].slurs[slurs[i].to.note].push_back({false, slurs[i].above, number[i]});
+      out.bars[{slurs[i].to.part, slurs[i].to.bar}].slurs[slurs[i].to.note].push_back(
+          {false, slurs[i].above, number[i]});
   for (std::size_t i = 0; i < slurs.size(); ++i)
     if (number[i])
       out.bars[{slurs[i].from.part, slurs[i].from.bar}].slurs[slurs[i].from.note].push_back(
@@ -339,8 +340,7 @@ PlacedMarks place_marks(const Pages& pages, const std::vector<std::vector<At>>& 
                 prev->stop_note == p.stop_note;
     prev = &p;
     if (same) continue;
-    if (auto it = last_stop.find(p.part);
-        it != last_stop.end() && before(p.start, it->second.first, it->second.second))
+    if (auto it = last_stop.find(p.part); it != last_stop.end() && before(p.start, it->second.first, it->second.second))
       continue;
     last_stop[p.part] = {p.stop_bar, p.stop_onset};
     out.bars[{p.part, p.start.bar}].wedges[p.start.note].push_back(p.mark);

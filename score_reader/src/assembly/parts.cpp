@@ -17,9 +17,7 @@ using notation::PageNotation;
 
 namespace {
 
-float overlap(const Measure& a, const Measure& b) {
-  return std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0);
-}
+float overlap(const Measure& a, const Measure& b) { return std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0); }
 
 }  // namespace
 
@@ -135,9 +133,11 @@ std::vector<Frac> unprinted_meters(const std::vector<System>& systems) {
 std::vector<std::pair<bool, std::size_t>> ties_into(const MeasureMusic& prev, const notation::NoteEvent& held) {
   std::vector<std::pair<bool, std::size_t>> out;
   for (std::size_t i = 0; i < prev.notes.size(); ++i)
-    if (prev.notes[i].midi == held.midi && prev.notes[i].onset + prev.notes[i].dur == prev.length) out.push_back({false, i});
+    if (prev.notes[i].midi == held.midi && prev.notes[i].onset + prev.notes[i].dur == prev.length)
+      out.push_back({false, i});
   for (std::size_t i = 0; i < prev.held.size(); ++i)
-    if (prev.held[i].midi == held.midi && prev.held[i].onset + prev.held[i].dur == prev.length) out.push_back({true, i});
+    if (prev.held[i].midi == held.midi && prev.held[i].onset + prev.held[i].dur == prev.length)
+      out.push_back({true, i});
   if (out.size() >= 2) {
     std::vector<std::pair<bool, std::size_t>> same;
     for (const auto& c : out)
@@ -179,7 +179,8 @@ std::optional<std::size_t> main_layout(const Pages& pages) {
       for (const auto& staves : page_systems(pages[p])) {
         if (staves.size() != k) continue;
         auto bars = system_bars(pages[p], p, staves);
-        if (!std::all_of(bars.begin(), bars.end(), [&](const auto& l) { return l.size() == bars[0].size(); })) even = false;
+        if (!std::all_of(bars.begin(), bars.end(), [&](const auto& l) { return l.size() == bars[0].size(); }))
+          even = false;
       }
     if (!even) continue;
     std::size_t score = n + hidden_matched_bars(pages, k);
@@ -270,7 +271,7 @@ struct Run {
   std::vector<std::optional<std::string>> names;
   std::size_t positions = 0;
   std::size_t nbars = 0;
-  std::vector<std::vector<At>> bars;  // per position
+  std::vector<std::vector<At>> bars;   // per position
   std::vector<std::size_t> system_of;  // per bar index
   std::vector<std::size_t> system_first;
   std::set<std::size_t> line_starts;
@@ -289,7 +290,9 @@ struct Run {
   std::vector<musicxml::Part> parts;
 
   const At& at(std::size_t k, std::size_t j) const { return bars[k][j]; }
-  const MeasureMusic* music(std::size_t k, std::size_t j) const { return notation::reading_of(at(k, j).measure->music); }
+  const MeasureMusic* music(std::size_t k, std::size_t j) const {
+    return notation::reading_of(at(k, j).measure->music);
+  }
   bool is_dropped(std::size_t k, std::size_t j) const { return dropped.count({k, j}) > 0; }
 
   void block(std::size_t k, std::size_t j, Why w) {
@@ -333,9 +336,12 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
   } else if (has_notes || !r.graces.empty()) {
     return fail(why(WhyKind::KeyUnknown));
   }
-  if (!w.clef_changes.empty()) a.clef = w.clef ? *w.clef : w.clef_changes.front().second;
-  else if (w.clef) a.clef = *w.clef;
-  else if (!empty_for_attrs(r)) return fail(why(WhyKind::ClefUnknown));
+  if (!w.clef_changes.empty())
+    a.clef = w.clef ? *w.clef : w.clef_changes.front().second;
+  else if (w.clef)
+    a.clef = *w.clef;
+  else if (!empty_for_attrs(r))
+    return fail(why(WhyKind::ClefUnknown));
   std::optional<Time> t;
   if (w.meter) {
     const notation::WrittenMeter& mt = *w.meter;
@@ -349,8 +355,7 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
     } else {
       t = time_from(mt.len);
     }
-  } else if (!empty_for_attrs(r) &&
-             std::find(candidates.begin(), candidates.end(), r.length) != candidates.end()) {
+  } else if (!empty_for_attrs(r) && std::find(candidates.begin(), candidates.end(), r.length) != candidates.end()) {
     t = time_from(r.length);
     if (t) t->unprinted = true;
   }
@@ -376,8 +381,10 @@ bool fill_attrs(Run& run) {
     std::optional<int32_t> key;
     for (std::size_t j = 0; j < run.nbars; ++j) {
       if (!list[j]) continue;
-      if (list[j]->key) key = list[j]->key;
-      else list[j]->key = key;
+      if (list[j]->key)
+        key = list[j]->key;
+      else
+        list[j]->key = key;
     }
     for (std::size_t j = run.nbars; j-- > 1;)
       if (list[j - 1] && !list[j - 1]->key && list[j]) list[j - 1]->key = list[j]->key;
@@ -437,9 +444,11 @@ bool exempt(const Run& run, std::size_t k, std::size_t j, Frac read, Frac nomina
     return std::pair{r->length, run.attrs[k][i]->length};
   };
   if (j + 1 < run.nbars && run.line_starts.count(j + 1))
-    if (auto o = other(j + 1); o && o->second == nominal && o->first < nominal && read + o->first == nominal) return true;
+    if (auto o = other(j + 1); o && o->second == nominal && o->first < nominal && read + o->first == nominal)
+      return true;
   if (j > 0 && run.line_starts.count(j)) {
-    if (auto o = other(j - 1); o && o->second == nominal && o->first < nominal && read + o->first == nominal) return true;
+    if (auto o = other(j - 1); o && o->second == nominal && o->first < nominal && read + o->first == nominal)
+      return true;
     if (near_repeat(run, run.at(k, j - 1), run.at(k, j - 1).measure->x1, true)) return true;
   }
   // A movement starting here would also excuse the bar; movements are not read yet.
@@ -519,8 +528,10 @@ void length_rules(Run& run) {
         Frac l = len_of(k, j);
         if (l == M) continue;
         const MeasureMusic* r = run.music(k, j);
-        if (l < M && (!r || r->tied_out.empty())) minority.push_back(k);
-        else fits = false;
+        if (l < M && (!r || r->tied_out.empty()))
+          minority.push_back(k);
+        else
+          fits = false;
       }
       if (!fits) continue;
       for (std::size_t k : minority) {
@@ -534,8 +545,10 @@ void length_rules(Run& run) {
     for (std::size_t k = 0; k < run.positions; ++k) {
       if (!live(k, j)) continue;
       Frac l = len_of(k, j);
-      if (!first) first = l;
-      else if (l != *first) differ = true;
+      if (!first)
+        first = l;
+      else if (l != *first)
+        differ = true;
     }
     if (!differ) continue;
     std::vector<std::size_t> at;
@@ -615,13 +628,16 @@ void connect_ties(Run& run) {
       if (!r->tied_out.empty() && j + 1 < run.nbars && !run.is_dropped(k, j + 1)) {
         const MeasureMusic* n = run.music(k, j + 1);
         for (const notation::NoteEvent& t : r->tied_out) {
-          bool meets = n && std::any_of(n->held.begin(), n->held.end(), [&](const auto& h) { return h.midi == t.midi; });
+          bool meets =
+              n && std::any_of(n->held.begin(), n->held.end(), [&](const auto& h) { return h.midi == t.midi; });
           if (!meets) out_ok = false;
         }
       }
       if (!out_ok && in_ok) {
-        if (!run.filter) run.block(k, j, why(WhyKind::Tie));
-        else run.flagged.insert({k, j});
+        if (!run.filter)
+          run.block(k, j, why(WhyKind::Tie));
+        else
+          run.flagged.insert({k, j});
         continue;
       }
       if (!in_ok) {
@@ -677,8 +693,8 @@ void write_bars(Run& run, const PlacedMarks& placed) {
         const notation::Written& w = r->written;
         if (!w.clef && w.clef_changes.size() >= 2)
           for (std::size_t c = 1; c < w.clef_changes.size(); ++c)
-            b.clef_changes.push_back({w.clef_changes[c].first, w.clef_changes[c].second.first,
-                                      w.clef_changes[c].second.second});
+            b.clef_changes.push_back(
+                {w.clef_changes[c].first, w.clef_changes[c].second.first, w.clef_changes[c].second.second});
       }
       b.key = a.key;
       b.beats = a.time.beats;
@@ -715,11 +731,11 @@ void transpositions(Run& run) {
       }
     keys.push_back(key);
   }
-  auto decisions = decide(run.names.size() >= run.parts.size()
-                              ? std::vector<std::optional<std::string>>(run.names.begin(),
-                                                                        run.names.begin() + long(run.parts.size()))
-                              : run.names,
-                          keys);
+  auto decisions = decide(
+      run.names.size() >= run.parts.size()
+          ? std::vector<std::optional<std::string>>(run.names.begin(), run.names.begin() + long(run.parts.size()))
+          : run.names,
+      keys);
   auto engraver = run.pages.empty() ? notation::SlurEngraver::Other : run.pages[0].slur_engraver;
   bool trusted = engraver == notation::SlurEngraver::MuseScore || engraver == notation::SlurEngraver::Finale ||
                  engraver == notation::SlurEngraver::Sibelius;
@@ -745,8 +761,8 @@ void form_signs(Run& run) {
       auto staves = run.staves_of_system(a);
       auto in_system = [&](uint64_t s) { return std::find(staves.begin(), staves.end(), s) != staves.end(); };
       using E = notation::SlurEngraver;
-      bool repeats = page.slur_engraver != E::Capella && page.slur_engraver != E::Sibelius &&
-                     page.slur_engraver != E::LilyPond;
+      bool repeats =
+          page.slur_engraver != E::Capella && page.slur_engraver != E::Sibelius && page.slur_engraver != E::LilyPond;
       for (const auto& jm : page.form.jumps) {
         if (!in_system(jm.staff)) continue;
         float mid = (jm.x0 + jm.x1) * 0.5f;
@@ -754,17 +770,25 @@ void form_signs(Run& run) {
         using musicxml::Jump;
         using musicxml::JumpUntil;
         auto until = [](notation::Until u) {
-          return u == notation::Until::Fine ? JumpUntil::Fine : u == notation::Until::Coda ? JumpUntil::Coda : JumpUntil::None;
+          return u == notation::Until::Fine   ? JumpUntil::Fine
+                 : u == notation::Until::Coda ? JumpUntil::Coda
+                                              : JumpUntil::None;
         };
         std::visit(
             [&](const auto& v) {
               using T = std::decay_t<decltype(v)>;
-              if constexpr (std::is_same_v<T, notation::Segno>) b.jumps.push_back({Jump::Segno, JumpUntil::None});
-              else if constexpr (std::is_same_v<T, notation::Coda>) b.jumps.push_back({Jump::Coda, JumpUntil::None});
-              else if constexpr (std::is_same_v<T, notation::ToCoda>) b.jumps.push_back({Jump::ToCoda, JumpUntil::None});
-              else if constexpr (std::is_same_v<T, notation::Fine>) b.jumps.push_back({Jump::Fine, JumpUntil::None});
-              else if constexpr (std::is_same_v<T, notation::DaCapo>) b.jumps.push_back({Jump::DaCapo, until(v.until)});
-              else b.jumps.push_back({Jump::DalSegno, until(v.until)});
+              if constexpr (std::is_same_v<T, notation::Segno>)
+                b.jumps.push_back({Jump::Segno, JumpUntil::None});
+              else if constexpr (std::is_same_v<T, notation::Coda>)
+                b.jumps.push_back({Jump::Coda, JumpUntil::None});
+              else if constexpr (std::is_same_v<T, notation::ToCoda>)
+                b.jumps.push_back({Jump::ToCoda, JumpUntil::None});
+              else if constexpr (std::is_same_v<T, notation::Fine>)
+                b.jumps.push_back({Jump::Fine, JumpUntil::None});
+              else if constexpr (std::is_same_v<T, notation::DaCapo>)
+                b.jumps.push_back({Jump::DaCapo, until(v.until)});
+              else
+                b.jumps.push_back({Jump::DalSegno, until(v.until)});
             },
             jm.jump);
       }

@@ -18,10 +18,11 @@ bool any(const Words& w, std::initializer_list<std::string_view> set) {
   return false;
 }
 
-const std::initializer_list<std::string_view> kHorn = {"hn",    "hr",    "cor",    "hns",    "horn",    "cors",    "hörn",
-                                                       "horns", "corno", "corni", "trompa", "hörner", "trompas", "waldhorn"};
+const std::initializer_list<std::string_view> kHorn = {"hn",     "hr",     "cor",     "hns",     "horn",
+                                                       "cors",   "hörn",   "horns",   "corno",   "corni",
+                                                       "trompa", "hörner", "trompas", "waldhorn"};
 const std::initializer_list<std::string_view> kTrumpet = {
-    "tpt",     "trp",      "tpts",      "trpt",      "tromba",    "trombe",     "trumpet",
+    "tpt",     "trp",      "tpts",     "trpt",      "tromba",    "trombe",     "trumpet",
     "trompet", "trumpets", "trompete", "trompeten", "trompette", "trompetten", "trompettes"};
 const std::initializer_list<std::string_view> kClarinet = {
     "cl",         "clt",        "clar",       "klar",       "clarinet",   "clarinets",   "clarinete",
@@ -121,10 +122,10 @@ std::optional<int> key_of(std::string_view w, bool german) {
   }
   if (w == "es") return 3;
   if (w == "as") return 8;
-  static const std::pair<std::string_view, int> solfege[] = {{"do", 0}, {"re", 2}, {"mi", 4}, {"fa", 5},
-                                                              {"sol", 7}, {"la", 9}, {"si", 11}};
+  static const std::pair<std::string_view, int> solfege[] = {{"do", 0},  {"re", 2}, {"mi", 4}, {"fa", 5},
+                                                             {"sol", 7}, {"la", 9}, {"si", 11}};
   static const std::pair<std::string_view, int> letters[] = {{"a", 9}, {"b", 11}, {"c", 0}, {"d", 2},
-                                                              {"e", 4}, {"f", 5},  {"g", 7}};
+                                                             {"e", 4}, {"f", 5},  {"g", 7}};
   std::optional<std::pair<std::size_t, int>> found;
   for (const auto& [n, pc] : solfege)
     if (w.starts_with(n)) {
@@ -185,7 +186,7 @@ Named of_name(std::string_view name) {
   if (any(w, kTrumpet) && any(w, {"picc", "piccolo"})) return Named::undetermined();
   if (any(w, {"picc", "ottavino", "piccolo"})) return Named::by(0, 0, 1);
   if (has(w, "kleine") && has(w, "flöte")) return Named::by(0, 0, 1);
-  Family fam = any(w, kClarinet) ? Family::Clarinet
+  Family fam = any(w, kClarinet)  ? Family::Clarinet
                : any(w, kTrumpet) ? Family::Trumpet
                : any(w, kHorn)    ? Family::Horn
                : any(w, kCornet)  ? Family::Cornet
@@ -245,8 +246,7 @@ Named of_name(std::string_view name) {
   auto U = Named::undetermined();
   switch (*pc) {
     case 0: return fam == Family::Horn ? U : Named::concert();
-    case 2:
-      return fam == Family::Horn ? Named::by(-6, -10, 0) : fam == Family::Cornet ? U : Named::by(1, 2, 0);
+    case 2: return fam == Family::Horn ? Named::by(-6, -10, 0) : fam == Family::Cornet ? U : Named::by(1, 2, 0);
     case 3: return fam == Family::Horn ? Named::by(-5, -9, 0) : Named::by(2, 3, 0);
     case 4: return fam == Family::Trumpet ? Named::by(2, 4, 0) : fam == Family::Horn ? Named::by(-5, -8, 0) : U;
     case 5: return fam == Family::Trumpet ? Named::by(3, 5, 0) : fam == Family::Horn ? Named::by(-4, -7, 0) : U;
@@ -266,8 +266,8 @@ std::vector<Decision> decide(const std::vector<std::optional<std::string>>& name
   // Most frequent key among concert and octave parts; ties go to the key first seen last.
   std::map<int32_t, std::pair<std::size_t, std::size_t>> count;  // key -> (count, first index)
   for (std::size_t i = 0; i < n; ++i) {
-    bool plain = read[i].kind == Named::Kind::Concert ||
-                 (read[i].kind == Named::Kind::Shifted && read[i].shift.chromatic == 0);
+    bool plain =
+        read[i].kind == Named::Kind::Concert || (read[i].kind == Named::Kind::Shifted && read[i].shift.chromatic == 0);
     if (!plain || !keys[i]) continue;
     auto [it, fresh] = count.try_emplace(*keys[i], 0, i);
     ++it->second.first;

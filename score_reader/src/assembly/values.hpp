@@ -21,7 +21,7 @@ inline constexpr Ratio kTriplet{3, 2};
 inline constexpr Ratio kQuintuplet{5, 4};
 
 // Note type names, breve first, 128th last.
-inline constexpr std::array<std::string_view, 9> kTypeNames{"breve", "whole", "half",  "quarter", "eighth",
+inline constexpr std::array<std::string_view, 9> kTypeNames{"breve", "whole", "half", "quarter", "eighth",
                                                             "16th",  "32nd",  "64th", "128th"};
 
 struct Value {
@@ -61,7 +61,7 @@ inline constexpr std::size_t kMaxRests = 256;
 std::optional<std::vector<std::pair<Frac, Value>>> rests(Frac start, Frac end);
 
 // Exact helpers on fractions in 64-bit intermediates.
-Frac frac_div(Frac a, Frac b);  // a / b (b not zero), rounded only when the result does not fit
+Frac frac_div(Frac a, Frac b);        // a / b (b not zero), rounded only when the result does not fit
 bool is_multiple(Frac x, Frac unit);  // x is a whole multiple of unit
 
 }  // namespace score_reader::assembly
