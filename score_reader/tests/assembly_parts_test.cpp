@@ -554,6 +554,21 @@ TEST(AssemblyParts, RepeatsEndingsAndJumps) {
   EXPECT_EQ(bars[0].jumps.size(), 1u);
   // Unrolling the repeats belongs to the form reading: the assembly leaves the written order.
   EXPECT_TRUE(b.model.parts[0].played.empty());
+  // No ending is started or stopped on a MuseScore page; on a Finale page the volta over bars 2
+  // to 3 starts on bar 2 and stops, open, on bar 3.
+  EXPECT_FALSE(bars[1].ending_start);
+  p.form.voltas = {{0, 0.31f, 0.69f, {2}, false}};
+  p.form.repeats.clear();
+  p.slur_engraver = notation::SlurEngraver::Finale;
+  auto f = built({p});
+  const auto& fb = f.model.parts[0].bars;
+  EXPECT_EQ(fb[1].ending_start, std::optional<std::string>("2"));
+  EXPECT_FALSE(fb[1].ending_stop);
+  EXPECT_FALSE(fb[2].ending_start);
+  ASSERT_TRUE(fb[2].ending_stop);
+  EXPECT_TRUE(fb[2].ending_stop->discontinue);
+  EXPECT_EQ(fb[2].endings_read, std::vector<std::string>{"2"});
+  EXPECT_TRUE(fb[3].endings_read.empty());
   // LilyPond pages give no repeat signs.
   p.slur_engraver = notation::SlurEngraver::LilyPond;
   auto l = built({p});

@@ -752,6 +752,7 @@ void transpositions(Run& run) {
 void form_signs(Run& run) {
   for (std::size_t k = 0; k < run.parts.size(); ++k) {
     auto& bars = run.parts[k].bars;
+    std::optional<std::string> open_ending;
     for (std::size_t j = 0; j < bars.size(); ++j) {
       musicxml::PartBar& b = bars[j];
       b.final_bar = j + 1 == bars.size();
@@ -792,7 +793,10 @@ void form_signs(Run& run) {
             },
             jm.jump);
       }
-      if (!repeats) continue;
+      if (!repeats) {
+        open_ending.reset();
+        continue;
+      }
       for (const auto& r : page.form.repeats) {
         if (!in_system(r.staff)) continue;
         if (r.start && std::fabs(r.x - m.x0) < 0.01f) b.repeat_start = true;
@@ -800,8 +804,24 @@ void form_signs(Run& run) {
       }
       for (const auto& v : page.form.voltas) {
         if (!in_system(v.staff) || !(std::fmin(v.x1, m.x1) - std::fmax(v.x0, m.x0) > 0.5f * (m.x1 - m.x0))) continue;
-        for (uint8_t p : v.passes) b.endings_read.push_back(std::to_string(p));
+        std::string text;
+        for (uint8_t p : v.passes) {
+          b.endings_read.push_back(std::to_string(p));
+          text += (text.empty() ? "" : ", ") + std::to_string(p);
+        }
+        // Only Finale's endings are placed well enough to write where they start and stop.
+        if (page.slur_engraver != E::Finale) break;
+        if (open_ending != text) {
+          b.ending_start = text;
+          open_ending = text;
+        }
+        if (v.x1 <= m.x1 + 0.01f) {
+          b.ending_stop = musicxml::EndingStop{text, !(v.closed || b.repeat_end)};
+          open_ending.reset();
+        }
+        break;
       }
+      if (b.endings_read.empty()) open_ending.reset();
     }
   }
 }
