@@ -176,3 +176,195 @@ TEST(AssemblyFixtures, SingleStaffScoresAssemble) {
     EXPECT_TRUE(export_test::valid_against(*text, "musicxml.xsd", std::string(f) + ".musicxml")) << f;
   }
 }
+
+namespace {
+
+// One measure in a form both sides can give: attributes in force, then per voice its events as
+// onset, pitches (or "r"), note type with dots, tuplet ratio and ties.
+struct Canon {
+  std::string attrs;
+  std::vector<std::string> voices;
+  bool operator==(const Canon&) const = default;
+};
+
+std::string text_of(const Canon& c) {
+  std::string s = c.attrs;
+  for (const auto& v : c.voices) s += " || " + v;
+  return s;
+}
+
+std::string between(const std::string& s, const std::string& tag, std::size_t from = 0,
+                    std::size_t to = std::string::npos) {
+  auto a = s.find("<" + tag + ">", from);
+  if (a == std::string::npos || a >= to) return {};
+  a += tag.size() + 2;
+  auto b = s.find("</" + tag + ">", a);
+  return b == std::string::npos ? std::string() : s.substr(a, b - a);
+}
+
+int midi_of(const std::string& step, int alter, int octave) {
+  static const std::map<std::string, int> pc{{"C", 0}, {"D", 2}, {"E", 4}, {"F", 5}, {"G", 7}, {"A", 9}, {"B", 11}};
+  return 12 * (octave + 1) + pc.at(step) + alter;
+}
+
+// The measures of the first part of a MusicXML document, as written by another program.
+std::vector<Canon> read_musicxml(const std::string& doc) {
+  std::vector<Canon> out;
+  int divisions = 1;
+  std::string key, time, clef;
+  auto part = doc.find("<part id=");
+  for (auto m = doc.find("<measure", part); m != std::string::npos; m = doc.find("<measure", m + 1)) {
+    auto end = doc.find("</measure>", m);
+    std::string body = doc.substr(m, end - m);
+    if (auto d = between(body, "divisions"); !d.empty()) divisions = std::stoi(d);
+    if (auto f = between(body, "fifths"); !f.empty()) key = f;
+    if (auto b = between(body, "beats"); !b.empty()) time = b + "/" + between(body, "beat-type");
+    if (auto s = between(body, "sign"); !s.empty()) clef = s + between(body, "line");
+    Canon c;
+    c.attrs = "key " + key + " time " + time + " clef " + clef;
+    std::map<int, std::vector<std::string>> voices;
+    long pos = 0, last_onset = 0;
+    for (std::size_t i = 0; i < body.size();) {
+      auto n = body.find("<note", i), b = body.find("<backup>", i), f = body.find("<forward>", i);
+      std::size_t next = std::min({n, b, f});
+      if (next == std::string::npos) break;
+      if (next == b || next == f) {
+        long d = std::stol(between(body, "duration", next));
+        pos += next == b ? -d : d;
+        i = next + 1;
+        continue;
+      }
+      auto ne = body.find("</note>", next);
+      std::string note = body.substr(next, ne - next);
+      bool chord = note.find("<chord/>") != std::string::npos;
+      long dur = std::stol(between(note, "duration"));
+      long onset = chord ? last_onset : pos;
+      std::string what =
+          note.find("<rest") != std::string::npos
+              ? "r"
+              : std::to_string(midi_of(between(note, "step"),
+                                       between(note, "alter").empty() ? 0 : std::stoi(between(note, "alter")),
+                                       std::stoi(between(note, "octave"))));
+      std::string type = between(note, "type");
+      std::size_t dots = 0;
+      for (auto p = note.find("<dot/>"); p != std::string::npos; p = note.find("<dot/>", p + 1)) ++dots;
+      std::string tuplet = between(note, "actual-notes");
+      if (!tuplet.empty()) tuplet = " " + tuplet + ":" + between(note, "normal-notes");
+      std::string ties;
+      if (note.find("<tie type=\"stop\"/>") != std::string::npos) ties += " tie-stop";
+      if (note.find("<tie type=\"start\"/>") != std::string::npos) ties += " tie-start";
+      int voice = std::stoi(between(note, "voice").empty() ? "1" : between(note, "voice"));
+      Frac at = Frac::make(uint32_t(onset), uint32_t(4 * divisions));
+      std::string ev = at.text() + " " + what + " " + type + std::string(dots, '.') + tuplet + ties;
+      auto& list = voices[voice];
+      if (chord && !list.empty())
+        list.back() += " + " + what + ties;
+      else
+        list.push_back(ev);
+      if (!chord) {
+        last_onset = pos;
+        pos += dur;
+      }
+      i = ne;
+    }
+    for (auto& [v, events] : voices) {
+      std::string s;
+      for (const auto& e : events) s += (s.empty() ? "" : "; ") + e;
+      c.voices.push_back(s);
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+const char* clef_sign(score_reader::symbols::Clef c) {
+  using score_reader::symbols::Clef;
+  switch (c) {
+    case Clef::F:
+    case Clef::F8va:
+    case Clef::F8vb: return "F";
+    case Clef::C: return "C";
+    case Clef::PercussionOneLine: return "percussion";
+    default: return "G";
+  }
+}
+
+std::vector<Canon> canon_of(const score_reader::musicxml::Part& part, uint32_t divisions, std::size_t& divisible) {
+  std::vector<Canon> out;
+  divisible = 0;
+  for (const auto& b : part.bars) {
+    Canon c;
+    c.attrs = "key " + (b.key ? std::to_string(*b.key) : std::string()) + " time " + std::to_string(b.beats) + "/" +
+              std::to_string(b.beat_type) + " clef " + (b.clef ? clef_sign(*b.clef) : "") + std::to_string(b.clef_line);
+    for (const auto& v : b.voices) {
+      std::string s;
+      for (const auto& e : v) {
+        std::string what;
+        for (std::size_t i = 0; i < e.notes.size(); ++i) {
+          const auto& n = e.notes[i];
+          std::string ties = std::string(n.tie_stop ? " tie-stop" : "") + (n.tie_start ? " tie-start" : "");
+          what += (i ? " + " : "") + std::to_string(n.midi) + (i ? ties : "");
+        }
+        std::string first_ties;
+        if (!e.notes.empty())
+          first_ties = std::string(e.notes[0].tie_stop ? " tie-stop" : "") + (e.notes[0].tie_start ? " tie-start" : "");
+        if (e.notes.empty()) what = "r";
+        std::string type = e.written == score_reader::musicxml::WrittenKind::None
+                               ? std::string()
+                               : std::string(sa::kTypeNames[std::size_t(e.value)]);
+        std::string tuplet = e.written == score_reader::musicxml::WrittenKind::Tuplet
+                                 ? " " + std::to_string(e.actual_notes) + ":" + std::to_string(e.normal_notes)
+                                 : std::string();
+        // Chords list their first head's ties after the type, like the other side.
+        std::string head = e.notes.empty() ? "r" : std::to_string(e.notes[0].midi);
+        std::string rest = what.substr(head.size());
+        s += (s.empty() ? "" : "; ") + e.onset.text() + " " + head + " " + type + std::string(e.dots, '.') + tuplet +
+             first_ties + rest;
+        uint64_t units = uint64_t(e.duration.num) * 4 * divisions;
+        if (e.duration.den != 0 && units % e.duration.den == 0) ++divisible;
+      }
+      c.voices.push_back(s);
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+// MuseScore 3's own MusicXML of the score it engraved as musescore-tune.pdf (made with
+// `mscore3 -o musescore-tune-export.musicxml scripts/fixtures/score-sources/tune.musicxml`) is
+// the truth: per measure, the attributes in force, the note types, dots, tuplets, voices and ties
+// of the assembled reading of the PDF must equal it, and every duration must be a whole number of
+// its divisions.
+TEST(AssemblyFixtures, MuseScoreTuneEqualsMuseScoresOwnMusicXml) {
+  std::ifstream in(test_pdf::fixture("musescore-tune-export.musicxml"));
+  ASSERT_TRUE(in.good());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto want = read_musicxml(ss.str());
+  ASSERT_EQ(want.size(), 4u);
+  int their_divisions = std::stoi(between(ss.str(), "divisions"));
+  for (const char* f : {"musescore-tune.pdf"}) {
+    auto pages = pages_of(f);
+    sa::Filter all([](const score_reader::musicxml::BarKey&) { return true; });
+    auto r = sa::assemble(pages, {}, &all, {});
+    ASSERT_EQ(r.index(), 0u) << f;
+    const auto& b = std::get<0>(r);
+    ASSERT_EQ(b.model.parts.size(), 1u) << f;
+    std::size_t divisible = 0, events = 0;
+    auto got = canon_of(b.model.parts[0], uint32_t(their_divisions), divisible);
+    for (const auto& bar : b.model.parts[0].bars)
+      for (const auto& v : bar.voices) events += v.size();
+    ASSERT_EQ(got.size(), want.size()) << f;
+    std::size_t mismatches = 0;
+    for (std::size_t j = 0; j < want.size(); ++j)
+      if (!(got[j] == want[j])) {
+        ++mismatches;
+        ADD_FAILURE() << f << " measure " << j + 1 << ":\n  ours   " << text_of(got[j]) << "\n  theirs "
+                      << text_of(want[j]);
+      }
+    EXPECT_EQ(divisible, events) << f << ": durations that are no whole number of MuseScore's divisions";
+    std::printf("%s: %zu of %zu measures equal to MuseScore's MusicXML\n", f, want.size() - mismatches, want.size());
+  }
+}
