@@ -71,7 +71,8 @@ std::map<std::string, Instrument> read_list(const std::string& text) {
 }  // namespace
 
 TEST(AssemblyInstruments, NamesAgreeWithMuseScoresInstrumentList) {
-  if (!std::filesystem::exists(kList)) GTEST_SKIP() << "musescore3-common's instrument list is not installed";
+  ASSERT_TRUE(std::filesystem::exists(kList))
+      << "musescore3-common's instrument list is not installed (run scripts/install-deps)";
   std::ifstream in(kList);
   std::stringstream ss;
   ss << in.rdbuf();
