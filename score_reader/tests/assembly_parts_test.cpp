@@ -589,3 +589,28 @@ TEST(AssemblyParts, LayoutListsSystemsNoPartMatches) {
   // With one, the system is passed over.
   EXPECT_TRUE(blocker_kinds({page}, true).empty());
 }
+
+TEST(AssemblyParts, MarksFollowBarsTheAlignmentKeeps) {
+  // Staff A has barlines 0.1 0.3 0.5 0.7, staff B 0.1 0.5 0.7: B's first bar is replaced by two
+  // bars, so B's second bar moves one place on in the page's list.
+  Measure a0 = whole(0, 0.1f, 0.3f), a1 = whole(0, 0.3f, 0.5f), a2 = whole(0, 0.5f, 0.7f);
+  Measure b0 = whole(1, 0.1f, 0.5f, 48), b1 = whole(1, 0.5f, 0.7f, 50);
+  PageNotation p = systems_page({2}, {a0, a1, a2, b0, b1});
+  p.slurs.push_back({1, notation::NoteRef{4, 0}, notation::NoteRef{4, 0}, false, std::nullopt});
+  p.articulations.push_back({1, {}, 0, 0, notation::NoteRef{3, 0}});
+  auto aligned = musicxml::aligned({p});
+  ASSERT_TRUE(aligned);
+  PageNotation after = (*aligned)[0];
+  ASSERT_EQ(after.measures.size(), 6u);
+  sa::follow_measures(p, after);
+  ASSERT_TRUE(after.slurs[0].from);
+  const Measure& m = after.measures[after.slurs[0].from->measure];
+  EXPECT_EQ(m.staff, 1u);
+  EXPECT_EQ(m.x0, 0.5f);
+  // The bar the alignment removed takes its marks with it.
+  EXPECT_FALSE(after.articulations[0].note);
+  // Nothing moves when nothing changed.
+  PageNotation same = p;
+  sa::follow_measures(p, same);
+  EXPECT_EQ(same, p);
+}

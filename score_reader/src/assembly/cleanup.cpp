@@ -1,5 +1,6 @@
 #include "score_reader/src/assembly/cleanup.hpp"
 
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -42,6 +43,27 @@ void remap_measures(PageNotation& page, const std::vector<std::optional<std::siz
         h.stop->measure = *to[h.stop->measure];
     }
   }
+}
+
+void follow_measures(const PageNotation& before, PageNotation& after) {
+  std::vector<std::optional<std::size_t>> to(before.measures.size());
+  std::vector<bool> taken(after.measures.size(), false);
+  bool moved = before.measures.size() != after.measures.size();
+  for (std::size_t i = 0; i < before.measures.size(); ++i) {
+    const Measure& m = before.measures[i];
+    for (std::size_t j = 0; j < after.measures.size(); ++j) {
+      const Measure& n = after.measures[j];
+      if (taken[j] || n.staff != m.staff || std::bit_cast<uint32_t>(n.x0) != std::bit_cast<uint32_t>(m.x0) ||
+          std::bit_cast<uint32_t>(n.x1) != std::bit_cast<uint32_t>(m.x1))
+        continue;
+      taken[j] = true;
+      to[i] = j;
+      moved = moved || j != i;
+      break;
+    }
+    moved = moved || !to[i];
+  }
+  if (moved) remap_measures(after, to);
 }
 
 std::set<std::size_t> slivers(const PageNotation& page) {

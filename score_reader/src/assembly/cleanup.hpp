@@ -30,5 +30,8 @@ std::optional<Pages> expanded(const Pages& pages);
 // Moves every bar index held by the page's marks through `to` (the new index of each old
 // measure, none for one removed); a mark whose bar is gone loses that reference.
 void remap_measures(notation::PageNotation& page, const std::vector<std::optional<std::size_t>>& to);
+// After a step that removed and inserted bars of a page (the barline alignment), the marks of
+// `after` follow each bar of `before` to the bar with the same staff and edges.
+void follow_measures(const notation::PageNotation& before, notation::PageNotation& after);
 
 }  // namespace score_reader::assembly

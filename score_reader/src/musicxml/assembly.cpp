@@ -105,10 +105,23 @@ std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blocker
 }
 
 class Reader final : public Assembly {
+  // The pages as the export prepares them (cleaned, bars aligned, hidden staves written in), the
+  // marks of each page following the bars the alignment keeps.
+  Pages ready_pages(const Pages& pages) const {
+    std::optional<Pages> now = cleaned(pages, *this);
+    Pages ready = now ? std::move(*now) : pages;
+    if (auto a = aligned(ready)) {
+      for (std::size_t p = 0; p < ready.size() && p < a->size(); ++p) assembly::follow_measures(ready[p], (*a)[p]);
+      ready = std::move(*a);
+    }
+    if (auto h = assembly::with_hidden_staves(ready)) ready = std::move(*h);
+    return ready;
+  }
+
  public:
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool fingerings, const KeepFilter& keep,
                                                     const AnchoredMarks& marks) const override {
-    Pages ready = prepared(pages, *this);
+    Pages ready = ready_pages(pages);
     assembly::Filter filter = keep ? assembly::Filter(keep) : assembly::Filter([](const BarKey&) { return true; });
     bool any_marks = !marks.slurs.empty() || !marks.lyrics.empty() || !marks.articulations.empty() ||
                      !marks.dynamics.empty() || !marks.chords.empty() || !marks.hairpins.empty();
@@ -143,7 +156,7 @@ class Reader final : public Assembly {
     return fmt::format("the score cannot be written ({} places)", blockers.size());
   }
 
-  StaffLayout layout(const Pages& pages) const override { return assembly::layout(prepared(pages, *this)); }
+  StaffLayout layout(const Pages& pages) const override { return assembly::layout(ready_pages(pages)); }
 
   // One line per mark the pages anchor to a note; the assembly places them again from the pages
   // it is given, so the lines only tell it that marks are wanted and the report what was found.
