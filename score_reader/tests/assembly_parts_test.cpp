@@ -614,3 +614,33 @@ TEST(AssemblyParts, MarksFollowBarsTheAlignmentKeeps) {
   sa::follow_measures(p, same);
   EXPECT_EQ(same, p);
 }
+
+TEST(AssemblyExport, FlaggedScoresWriteLeftOutBarsAsRestsInEveryFormat) {
+  Pages pages{systems_page({1}, {whole(0, 0.1f, 0.3f), whole(0, 0.3f, 0.5f, 62),
+                                 refused_bar(0, 0.5f, 0.7f, Unplayable::Ottava), whole(0, 0.7f, 0.9f, 64)})};
+  auto session =
+      ExportSession(std::make_shared<const Pages>(pages),
+                    std::make_shared<const ScoreFingerprint>(ScoreFingerprint{"ab", false}), {}, score_assembly());
+  DialogRequest req;
+  EXPECT_EQ(session.view(req).bars, 4u);
+  EXPECT_EQ(session.view(req).qualifying, 3u);
+  req.mode = ExportMode::FlagAndAnnotate;
+  auto xml = session.export_file(req, "Tune.pdf");
+  ASSERT_EQ(xml.index(), 0u) << std::get<1>(xml).text();
+  const std::string& text = std::get<0>(xml);
+  EXPECT_EQ(text.find("<measure number=\"3\""), text.rfind("<measure number=\"3\""));
+  EXPECT_NE(text.find("<rest measure=\"yes\"/>"), std::string::npos);
+  EXPECT_TRUE(valid_against(text, "musicxml.xsd"));
+  req.format = ExportFormat::Midi;
+  auto mid = session.export_file(req, "Tune.pdf");
+  ASSERT_EQ(mid.index(), 0u);
+  EXPECT_EQ(std::get<0>(mid).substr(0, 4), "MThd");
+  // Strict at 95 % refuses three bars of four.
+  req.mode = ExportMode::StrictReject;
+  auto strict = session.export_file(req, "Tune.pdf");
+  ASSERT_EQ(strict.index(), 1u);
+  EXPECT_EQ(std::get<1>(strict).text(), "3 of 4 bars qualify");
+  // The readiness check names the refused bar.
+  EXPECT_EQ(score_assembly().build_failure(pages),
+            std::optional<std::string>("the score cannot be written (1 places)"));
+}
