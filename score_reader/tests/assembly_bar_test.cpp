@@ -67,7 +67,9 @@ std::string text(const std::variant<std::vector<musicxml::Voice>, Why>& r) {
   return out;
 }
 
-std::string voices_of(const Bar& b, TiesOut t = {}, bool alone = false) { return text(voices(b.m, t, {}, alone)); }
+std::string voices_of(const Bar& b, const TiesOut& t = {}, bool alone = false) {
+  return text(voices(b.m, t, {}, alone));
+}
 
 }  // namespace
 

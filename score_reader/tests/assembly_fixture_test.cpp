@@ -229,7 +229,12 @@ std::vector<Canon> read_musicxml(const std::string& doc, std::size_t index = 0) 
     if (auto b = between(body, "beats"); !b.empty()) time = b + "/" + between(body, "beat-type");
     if (auto s = between(body, "sign"); !s.empty()) clef = s + between(body, "line");
     Canon c;
-    c.attrs = "key " + key + " time " + time + " clef " + clef;
+    c.attrs = "key ";
+    c.attrs += key;
+    c.attrs += " time ";
+    c.attrs += time;
+    c.attrs += " clef ";
+    c.attrs += clef;
     std::map<int, std::vector<std::string>> voices;
     long pos = 0, last_onset = 0;
     for (std::size_t i = 0; i < body.size();) {
@@ -257,18 +262,28 @@ std::vector<Canon> read_musicxml(const std::string& doc, std::size_t index = 0) 
       std::size_t dots = 0;
       for (auto p = note.find("<dot/>"); p != std::string::npos; p = note.find("<dot/>", p + 1)) ++dots;
       std::string tuplet = between(note, "actual-notes");
-      if (!tuplet.empty()) tuplet = " " + tuplet + ":" + between(note, "normal-notes");
+      if (!tuplet.empty()) {
+        tuplet.insert(0, " ");
+        tuplet += ":";
+        tuplet += between(note, "normal-notes");
+      }
       std::string ties;
       if (note.find("<tie type=\"stop\"/>") != std::string::npos) ties += " tie-stop";
       if (note.find("<tie type=\"start\"/>") != std::string::npos) ties += " tie-start";
       int voice = std::stoi(between(note, "voice").empty() ? "1" : between(note, "voice"));
       Frac at = Frac::make(uint32_t(onset), uint32_t(4 * divisions));
-      std::string ev = at.text() + " " + what + " " + type + std::string(dots, '.') + tuplet + ties;
+      std::string ev = at.text();
+      for (const std::string& piece :
+           {std::string(" "), what, std::string(" "), type, std::string(dots, '.'), tuplet, ties})
+        ev += piece;
       auto& list = voices[voice];
-      if (chord && !list.empty())
-        list.back() += " + " + what + ties;
-      else
+      if (chord && !list.empty()) {
+        list.back() += " + ";
+        list.back() += what;
+        list.back() += ties;
+      } else {
         list.push_back(ev);
+      }
       if (!chord) {
         last_onset = pos;
         pos += dur;
@@ -327,8 +342,10 @@ std::vector<Canon> canon_of(const score_reader::musicxml::Part& part, uint32_t d
         // Chords list their first head's ties after the type, like the other side.
         std::string head = e.notes.empty() ? "r" : std::to_string(e.notes[0].midi);
         std::string rest = what.substr(head.size());
-        s += (s.empty() ? "" : "; ") + e.onset.text() + " " + head + " " + type + std::string(e.dots, '.') + tuplet +
-             first_ties + rest;
+        if (!s.empty()) s += "; ";
+        for (const std::string& piece : {e.onset.text(), std::string(" "), head, std::string(" "), type,
+                                         std::string(e.dots, '.'), tuplet, first_ties, rest})
+          s += piece;
         uint64_t units = uint64_t(e.duration.num) * 4 * divisions;
         if (e.duration.den != 0 && units % e.duration.den == 0) ++divisible;
       }

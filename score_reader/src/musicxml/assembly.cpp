@@ -109,7 +109,11 @@ class Reader final : public Assembly {
   // marks of each page following the bars the alignment keeps.
   Pages ready_pages(const Pages& pages) const {
     std::optional<Pages> now = cleaned(pages, *this);
-    Pages ready = now ? std::move(*now) : pages;
+    Pages ready;
+    if (now)
+      ready = std::move(*now);
+    else
+      ready = pages;
     if (auto a = aligned(ready)) {
       for (std::size_t p = 0; p < ready.size() && p < a->size(); ++p) assembly::follow_measures(ready[p], (*a)[p]);
       ready = std::move(*a);
