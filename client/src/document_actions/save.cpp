@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "base/src/utf8.hpp"
+#include "client/src/api/rooms.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -214,6 +216,58 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
     toast(s, "Exported with 1 audio QR code.");
   else
     toast(s, fmt::format("Exported with {} audio QR codes.", pins.size()));
+  return true;
+}
+
+QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
+                                              AudioQrExportJob& job, const MintAccess& access,
+                                              const pdf_export::ClipDuration& duration) {
+  if (job.pending) {
+    toast(s, "Still preparing the last export.");
+    return QrExportStart::Busy;
+  }
+  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
+  auto target = ask_save(s, world, "PDF", "pdf", "");
+  if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
+  PendingAudioQrExport pending;
+  pending.target = *target;
+  pending.pdf = *s.pdf_bytes;
+  pending.annotations = export_annotations(s, e.include_masking_tape);
+  pending.zoom = s.zoom;
+  pending.clips = pdf_export::clips_from_sidecar(pending.annotations, duration);
+  if (!access.token) {
+    write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")), access.base_url);
+    return QrExportStart::WrittenSignedOut;
+  }
+  std::string title;
+  if (s.current_pdf_path) title = base::utf8_lossy(s.current_pdf_path->stem().string());
+  const std::string body =
+      pdf_export::mint_request_body(s.mode == Mode::Room ? s.room_code : std::string(), title, pending.clips);
+  auto [tx, rx] = base::channel<MintResult>();
+  job.pending = std::move(pending);
+  job.channel = std::move(rx);
+  std::thread([tx = std::move(tx), access, body]() mutable {
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    auto minted = client::api::mint_audio_qr_links_at(access.transport, access.base_url, *access.token, json);
+    if (minted)
+      (void)tx.send(MintResult(std::move(*minted)));
+    else
+      (void)tx.send(MintResult(minted.error()));
+  }).detach();
+  toast(s, "Preparing audio QR codes…");
+  return QrExportStart::Started;
+}
+
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
+                          std::string_view service_base) {
+  if (!job.pending || !job.channel) return false;
+  auto got = job.channel->try_recv();
+  if (got.is_empty()) return false;
+  PendingAudioQrExport pending = std::move(*job.pending);
+  job.pending.reset();
+  job.channel.reset();
+  MintResult mint = got.has_value() ? std::move(got).value() : MintResult(std::string("the request stopped"));
+  write_audio_qr_export(s, world, pending, mint, service_base);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/channel.hpp"
+#include "client/src/api/http.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
@@ -67,5 +69,24 @@ using MintResult = std::variant<std::map<std::string, std::string>, std::string>
 // how many codes were printed, or why none were. True when the PDF was written.
 bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
                            const MintResult& mint, std::string_view service_base);
+
+// The export with QR codes: the links are minted by the service on a worker thread; the frame
+// polls for the answer and then writes the file. At most one at a time.
+struct AudioQrExportJob {
+  std::optional<PendingAudioQrExport> pending;
+  std::optional<base::Receiver<MintResult>> channel;
+};
+struct MintAccess {
+  std::optional<std::string> token;  // none: signed out
+  std::string base_url;
+  std::shared_ptr<const client::api::HttpTransport> transport;
+};
+enum class QrExportStart : std::uint8_t { Nothing, Busy, WrittenSignedOut, Started };
+QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
+                                              AudioQrExportJob& job, const MintAccess& access,
+                                              const pdf_export::ClipDuration& duration);
+// True when the export was finished this call.
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
+                          std::string_view service_base);
 
 }  // namespace client::document_actions
