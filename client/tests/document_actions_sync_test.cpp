@@ -98,32 +98,49 @@ TEST(FavoritesAdopt, TakesTheServicesListWithoutRepeats) {
 
 // The key against Python's hash of the same framed bytes: with PYTHONHASHSEED=0 Python hashes
 // bytes with SipHash-1-3 under zero keys, and gives -2 for the one value that would be -1.
-std::uint64_t python_hash_of_frame(const fs::path& file) {
+std::vector<std::uint64_t> python_hashes_of_frames(const std::vector<std::string>& files) {
   const char* script =
       "import struct,sys\n"
-      "b=open(sys.argv[1],'rb').read()\n"
-      "h=b[:4096]; t=b[-4096:] if len(b)>4096 else b\n"
-      "f=struct.pack('<Q',len(b))+struct.pack('<Q',len(h))+h+struct.pack('<Q',len(t))+t\n"
-      "print(hash(f) & 0xffffffffffffffff)\n";
-  auto r = test_support::run_tool({"python3", "-c", script, file.string()}, {{"PYTHONHASHSEED=0"}});
+      "for name in sys.argv[1:]:\n"
+      "  b=open(name,'rb').read()\n"
+      "  h=b[:4096]; t=b[-4096:] if len(b)>4096 else b\n"
+      "  f=struct.pack('<Q',len(b))+struct.pack('<Q',len(h))+h+struct.pack('<Q',len(t))+t\n"
+      "  print(hash(f) & 0xffffffffffffffff)\n";
+  std::vector<std::string> argv = {"python3", "-c", script};
+  argv.insert(argv.end(), files.begin(), files.end());
+  auto r = test_support::run_tool(argv, {{"PYTHONHASHSEED=0"}});
   EXPECT_EQ(r.status, 0) << r.err;
-  return std::stoull(r.out);
+  std::vector<std::uint64_t> out;
+  std::size_t at = 0;
+  while (at < r.out.size()) {
+    auto end = r.out.find('\n', at);
+    if (end == std::string::npos) end = r.out.size();
+    out.push_back(std::stoull(r.out.substr(at, end - at)));
+    at = end + 1;
+  }
+  return out;
 }
 
 TEST(PdfKey, EqualsPythonsSipHashOfTheSameFrame) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   Scratch t;
   std::mt19937 rng(7);
+  std::vector<std::string> files;
+  std::vector<std::uint64_t> ours;
   for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{4096}, std::size_t{4097}, std::size_t{9000},
                            std::size_t{100000}}) {
     Bytes b(size);
     for (auto& c : b) c = static_cast<std::uint8_t>(rng());
-    write_bytes(t / "x.pdf", b);
-    const std::uint64_t ours = pdf_key(b);
-    std::uint64_t python = python_hash_of_frame(t / "x.pdf");
+    files.push_back((t / ("x" + std::to_string(size) + ".pdf")).string());
+    write_bytes(files.back(), b);
+    ours.push_back(pdf_key(b));
+  }
+  auto python = python_hashes_of_frames(files);
+  ASSERT_EQ(python.size(), ours.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) {
     // Python folds -1 into -2; any other value is the hash itself.
-    if (ours == ~std::uint64_t{0}) python = ~std::uint64_t{0};
-    EXPECT_EQ(ours, python) << size;
+    if (ours[i] == ~std::uint64_t{0}) python[i] = ~std::uint64_t{0};
+    EXPECT_EQ(ours[i], python[i]) << files[i];
   }
 }
 

@@ -12,11 +12,22 @@ namespace {
 using namespace client::document_actions;
 using client::tools::ToolType;
 
-Bytes python_bytes(const std::string& expr) {
-  auto r = test_support::run_tool({"python3", "-c", "import struct,sys; sys.stdout.write((" + expr + ").hex())"});
+// Every expression packed by one Python run (starting Python is the slow part), one hex line each.
+std::vector<Bytes> python_bytes(const std::vector<std::string>& exprs) {
+  std::string script = "import struct,sys\n";
+  for (const auto& e : exprs) script += "print((" + e + ").hex())\n";
+  auto r = test_support::run_tool({"python3", "-c", script});
   EXPECT_EQ(r.status, 0) << r.err;
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < r.out.size(); i += 2) out.push_back(std::stoi(r.out.substr(i, 2), nullptr, 16));
+  std::vector<Bytes> out;
+  std::size_t at = 0;
+  while (at < r.out.size()) {
+    auto end = r.out.find('\n', at);
+    if (end == std::string::npos) end = r.out.size();
+    Bytes b;
+    for (std::size_t i = at; i + 1 < end; i += 2) b.push_back(static_cast<std::uint8_t>(std::stoi(r.out.substr(i, 2), nullptr, 16)));
+    out.push_back(std::move(b));
+    at = end + 1;
+  }
   return out;
 }
 
@@ -43,7 +54,12 @@ TEST(TimelineAnchors, RecordHeadsAsPythonPacksThem) {
        std::nullopt},
       {"unknown_map", "struct.pack('<Q',1)+b'i'+struct.pack('<Q',0)+struct.pack('<Hff',0,0.5,0.5)", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(mark_anchor(c.map, python_bytes(c.expr)), c.want) << c.map << " " << c.expr;
+  std::vector<std::string> exprs;
+  for (const auto& c : cases) exprs.push_back(c.expr);
+  const auto packed = python_bytes(exprs);
+  ASSERT_EQ(packed.size(), exprs.size());
+  for (std::size_t i = 0; i < exprs.size(); ++i)
+    EXPECT_EQ(mark_anchor(cases[i].map, packed[i]), cases[i].want) << cases[i].map << " " << cases[i].expr;
 }
 
 TEST(TimelineAnchors, OurOwnRecordsReadTheSame) {

@@ -334,7 +334,17 @@ RehearsalTimelineIndex timeline_index(const platform::crdt::Doc& doc, const plat
 namespace {
 std::string doc_identity(const platform::crdt::Doc& doc) { return fmt::format("{}:{}", doc.guid(), doc.client_id()); }
 
-void close_timeline(RehearsalTimeline& t, TimelineLockTarget target) {
+void stop_watching(RehearsalTimeline& t, platform::crdt::Doc* doc) {
+  // The watch is dropped only on the document it was set on; another document's watch died
+  // with it, and its counter is no longer read.
+  if (t.watch && doc) doc->unobserve(*t.watch);
+  t.watch.reset();
+  t.writes = std::make_shared<std::uint64_t>(0);
+  t.writes_seen = 0;
+}
+
+void close_timeline(RehearsalTimeline& t, TimelineLockTarget target, platform::crdt::Doc* same_doc) {
+  stop_watching(t, same_doc);
   t.scrubber.cutoff.reset();
   t.scrubber.elapsed = 0;
   t.scrubber.playing = false;
@@ -348,6 +358,8 @@ void close_timeline(RehearsalTimeline& t, TimelineLockTarget target) {
 }  // namespace
 
 void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc) {
+  if (t.watch && t.built && *t.writes == t.writes_seen) return;
+  t.writes_seen = *t.writes;
   auto txn = doc.transact();
   if (!txn) return;
   const auto now = fingerprint(doc, *txn);
@@ -374,24 +386,31 @@ void apply_timeline_lock(RehearsalTimeline& t, TimelineLockTarget target) {
   if (!target.read_only && target.active_tool == tools::ToolType::None) target.active_tool = tool;
 }
 
-void toggle_rehearsal_timeline(RehearsalTimeline& t, const platform::crdt::Doc& doc, bool has_pages,
+void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages,
                                TimelineLockTarget target) {
   if (t.open) {
-    close_timeline(t, target);
+    close_timeline(t, target, t.doc_id == doc_identity(doc) ? &doc : nullptr);
     return;
   }
   if (!has_pages) return;
   t.open = true;
   t.doc_id = doc_identity(doc);
   t.built.reset();
+  stop_watching(t, nullptr);
+  t.watch = doc.observe_after_transaction(
+      [writes = t.writes](const platform::crdt::ChangeSummary& changes, const std::optional<std::string>&) {
+        bool marks = changes.nested;
+        for (const auto& k : kKinds) marks = marks || changes.changed(k.map);
+        if (marks) ++*writes;
+      });
   refresh_timeline_index(t, doc);
 }
 
-bool timeline_frame(RehearsalTimeline& t, const platform::crdt::Doc& doc, bool has_pages, double now_s,
+bool timeline_frame(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages, double now_s,
                     TimelineLockTarget target) {
   if (!t.open) return false;
   if (!has_pages || t.doc_id != doc_identity(doc)) {
-    close_timeline(t, target);
+    close_timeline(t, target, t.doc_id == doc_identity(doc) ? &doc : nullptr);
     return false;
   }
   refresh_timeline_index(t, doc);

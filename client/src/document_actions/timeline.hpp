@@ -92,6 +92,11 @@ struct RehearsalTimeline {
   std::optional<std::string> doc_id;
   std::optional<TimelineFingerprint> built;
   std::optional<tools::ToolType> put_away;
+  // While open: a count of the writes that touched a map of marks, kept by a watch on the
+  // document, so that a frame in which nothing was written does not scan the document.
+  std::shared_ptr<std::uint64_t> writes = std::make_shared<std::uint64_t>(0);
+  std::uint64_t writes_seen = 0;
+  std::optional<std::uint64_t> watch;
 };
 
 // What the lock acts on.
@@ -104,12 +109,12 @@ struct TimelineLockTarget {
 
 void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc);
 void apply_timeline_lock(RehearsalTimeline& t, TimelineLockTarget target);
-void toggle_rehearsal_timeline(RehearsalTimeline& t, const platform::crdt::Doc& doc, bool has_pages,
+void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages,
                                TimelineLockTarget target);
 // One frame while open: a new document or no pages closes it; else refresh, and while playing
 // advance by the time since the last tick (whole milliseconds, nearest). True when a repaint is
 // wanted soon.
-bool timeline_frame(RehearsalTimeline& t, const platform::crdt::Doc& doc, bool has_pages, double now_s,
+bool timeline_frame(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages, double now_s,
                     TimelineLockTarget target);
 
 }  // namespace client::document_actions
