@@ -1,6 +1,9 @@
 #include "client/src/document_actions/favorites_sync.hpp"
 
 #include <algorithm>
+#include <thread>
+
+#include "client/src/api/service_data.hpp"
 
 namespace client::document_actions {
 
@@ -127,6 +130,35 @@ FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>
   f.retry_at.reset();
   f.in_flight = true;
   return FavoritesRequest::Fetch;
+}
+
+FavoritesReply run_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                     const std::string& base_url, const std::string& token, const std::string& account,
+                                     FavoritesRequest kind, const LocalFavorites& local) {
+  FavoritesReply reply;
+  reply.account = account;
+  reply.upload = kind == FavoritesRequest::Upload;
+  auto answer = kind == FavoritesRequest::Upload
+                    ? client::api::favorites::save(std::move(transport), base_url, token, local.ids, local.changed_at_ms)
+                    : client::api::favorites::call(std::move(transport), base_url, token, "GET", std::nullopt);
+  if (!answer) {
+    reply.kind = FavoritesReply::Kind::Failed;
+    return reply;
+  }
+  reply.kind = reply.upload ? FavoritesReply::Kind::Saved : FavoritesReply::Kind::Fetched;
+  reply.remote = RemoteFavoritesCopy{answer->tools, answer->changed_at_ms};
+  return reply;
+}
+
+base::Receiver<FavoritesReply> start_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                                       std::string base_url, std::string token, std::string account,
+                                                       FavoritesRequest kind, LocalFavorites local) {
+  auto [tx, rx] = base::slot_channel<FavoritesReply>();
+  std::thread([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
+               token = std::move(token), account = std::move(account), kind, local = std::move(local)]() mutable {
+    (void)tx.send(run_favorites_request(std::move(transport), base_url, token, account, kind, local));
+  }).detach();
+  return std::move(rx);
 }
 
 }  // namespace client::document_actions

@@ -7,7 +7,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <memory>
 #include <vector>
+
+#include "base/src/channel.hpp"
+
+namespace client::api {
+class HttpTransport;
+}
 
 namespace client::document_actions {
 
@@ -67,5 +74,14 @@ enum class FavoritesRequest : std::uint8_t { None, Fetch, Upload };
 // failed fetch is tried again 30 s later.
 FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>& token,
                               std::chrono::steady_clock::time_point now);
+
+// One request on the service for the session's token: the worker's body (it blocks).
+FavoritesReply run_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                     const std::string& base_url, const std::string& token, const std::string& account,
+                                     FavoritesRequest kind, const LocalFavorites& local);
+// The same on a worker thread of its own; its one reply arrives on the returned channel.
+base::Receiver<FavoritesReply> start_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                                       std::string base_url, std::string token, std::string account,
+                                                       FavoritesRequest kind, LocalFavorites local);
 
 }  // namespace client::document_actions
