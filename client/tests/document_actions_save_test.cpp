@@ -263,6 +263,15 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
   EXPECT_TRUE(fs::exists(t / "qr.pdf"));
 }
 
+TEST(DocumentSave, ModalRuleColours) {
+  using client::theme::AppTheme;
+  EXPECT_EQ(modal_rule_color(AppTheme::DarkRosewood), 0x5A4A38u);
+  EXPECT_EQ(modal_rule_color(AppTheme::IvoryWhite), 0xD2D2D7u);
+  EXPECT_EQ(modal_rule_color(AppTheme::Spruce), 0xD8C8B0u);
+  EXPECT_EQ(modal_rule_color(AppTheme::Nocturn), 0xCCDAEAu);
+  EXPECT_EQ(modal_rule_color(std::nullopt), 0xD8C8B0u);
+}
+
 TEST(DocumentExport, OnePinIsSingular) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());

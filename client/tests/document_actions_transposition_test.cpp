@@ -66,6 +66,11 @@ TEST(TranspositionPages, ChoicesLabelsAndStems) {
   EXPECT_EQ(export_stem("Sonata", "D major", some), "Sonata (D major, pages 2, 4\u20136)");
   EXPECT_EQ(export_stem("Sonata", std::nullopt, some), "Sonata (pages 2, 4\u20136)");
   EXPECT_EQ(semitones_label(-3), "-3");
+  EXPECT_EQ(semitones_label(0), "0");
+  EXPECT_EQ(interval_name(0), "Concert pitch");
+  EXPECT_EQ(interval_name(2), "Up a major second");
+  EXPECT_EQ(interval_name(-6), "Down a tritone");
+  EXPECT_EQ(interval_name(-12), "Down an octave");
 }
 
 struct Fixture {

@@ -12,6 +12,7 @@
 #include "client/src/document_actions/session.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
+#include "client/src/theme/app_theme.hpp"
 
 namespace client::document_actions {
 
@@ -88,5 +89,8 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
 // True when the export was finished this call.
 bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
                           std::string_view service_base);
+
+// The colour (0xRRGGBB, opaque) of the one-point rule between a modal window's sections.
+std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
 
 }  // namespace client::document_actions

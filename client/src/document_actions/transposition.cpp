@@ -104,6 +104,15 @@ std::string page_choice_label(const PageChoice& c) {
   return fmt::format("{} {}", one ? "Page" : "Pages", joined);
 }
 
+std::string interval_name(int semitones) {
+  static const char* const kNames[] = {"a minor second", "a major second", "a minor third", "a major third",
+                                       "a perfect fourth", "a tritone",     "a perfect fifth", "a minor sixth",
+                                       "a major sixth",   "a minor seventh", "a major seventh", "an octave"};
+  if (semitones == 0) return "Concert pitch";
+  const int n = std::min(std::abs(semitones), 12);
+  return fmt::format("{} {}", semitones > 0 ? "Up" : "Down", kNames[n - 1]);
+}
+
 std::string semitones_label(int semitones) {
   if (semitones == 0) return "0";
   return fmt::format("{}{}", semitones > 0 ? "+" : "-", std::abs(semitones));

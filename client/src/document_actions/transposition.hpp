@@ -27,6 +27,8 @@ struct PageChoice {
 std::variant<PageChoice, std::string> parse_page_choice(std::string_view text, std::size_t page_count);
 // "All pages", or "Page 3" / "Pages 1, 3–5".
 std::string page_choice_label(const PageChoice& c);
+// "Concert pitch", or "Up" / "Down" and the interval ("Up a major second"); 12 or more is "an octave".
+std::string interval_name(int semitones);
 // "0", "+2", "-3".
 std::string semitones_label(int semitones);
 // The file-name stem: the trimmed title (or "Score"), with the key part and the page label.
