@@ -164,4 +164,19 @@ TEST(ScoreMap, AnotherPdfCancelsAndForgets) {
   EXPECT_FALSE(m.probe_key);
 }
 
+TEST(ScoreMap, TheLibraryProbeAnswersEveryScoreInOrder) {
+  Scratch t;
+  write_bytes(t / "a.pdf", etude());
+  auto engine = std::make_shared<FakeMapEngine>();
+  auto rx = start_library_probe(engine, {{"a", t / "a.pdf"}, {"gone", t / "missing.pdf"}});
+  std::vector<std::pair<std::string, bool>> got;
+  for (;;) {
+    auto r = rx.try_recv();
+    if (r.has_value()) got.push_back(std::move(r).value());
+    if (r.is_disconnected()) break;
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"gone", false}}));
+}
+
 }  // namespace

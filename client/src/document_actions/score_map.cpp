@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "client/src/document_actions/crop.hpp"
@@ -244,6 +246,24 @@ void toggle_part(ScoreMapState& m, std::uint16_t id) {
   else
     next.push_back(id);
   set_parts(m, next);
+}
+
+base::Receiver<std::pair<std::string, bool>> start_library_probe(
+    std::shared_ptr<const ScoreMapEngine> engine, std::vector<std::pair<std::string, fs::path>> scores) {
+  auto [tx, rx] = base::channel<std::pair<std::string, bool>>();
+  std::thread([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
+    name_thread("score-map-library-probe");
+    for (const auto& [id, path] : scores) {
+      std::ifstream in(path, std::ios::binary);
+      bool splittable = false;
+      if (in) {
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        splittable = !in.bad() && engine->eligibility(bytes).code == 0;
+      }
+      if (!tx.send({id, splittable})) return;
+    }
+  }).detach();
+  return std::move(rx);
 }
 
 }  // namespace client::document_actions

@@ -101,4 +101,9 @@ bool write_score_map(ScoreMapState& m, const ScoreMapEngine& engine, DocumentSes
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids);
 void toggle_part(ScoreMapState& m, std::uint16_t id);
 
+// The library screens' question for many scores at once: a worker reads each file and answers
+// (score id, splittable) in order, stopping early when nobody listens any more.
+base::Receiver<std::pair<std::string, bool>> start_library_probe(
+    std::shared_ptr<const ScoreMapEngine> engine, std::vector<std::pair<std::string, fs::path>> scores);
+
 }  // namespace client::document_actions
