@@ -128,7 +128,22 @@ int main(int argc, char** argv) {
   part("transposition refresh", [&] { refresh_transposition(transposition, transpose_engine, inputs); });
   part("timeline refresh", [&] { refresh_timeline_index(timeline, doc); });
   {
-    // The fingerprint itself, as a frame after a write pays it.
+    // A mark edited in place every frame (a drag at the present while the timeline is open).
+    const std::string id = base::uuid_v7_at(1700000000000ull + 250);
+    auto strokes = doc.get_or_insert_map("strokes_map");
+    float x = 0.1f;
+    part("edit in place + refresh", [&] {
+      client::model::StrokeData st{id, "Ana", 0, {{x, 0.1f}}, {0, 0, 0, 255}, 2.0f};
+      x += 1e-4f;
+      {
+        auto txn = doc.transact_mut();
+        strokes.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(st)));
+      }
+      refresh_timeline_index(timeline, doc);
+    });
+  }
+  {
+    // The fingerprint itself, as a frame pays it when a mark came or went.
     auto txn = doc.transact();
     part("timeline fingerprint", [&] { sink += fingerprint(doc, *txn).hash; });
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/src/codec_templates.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/document_actions/timeline.hpp"
@@ -164,8 +166,10 @@ TEST(TimelineLock, PutsTheToolAwayInThePastAndGivesItBack) {
 TEST(TimelineFrame, BuildsTicksWithTheClockAndClosesOnANewDocument) {
   platform::crdt::Doc doc;
   auto strokes = doc.get_or_insert_map("strokes_map");
-  auto add = [&](std::uint64_t ms) {
-    client::model::StrokeData stroke{base::uuid_v7_at(ms), "Ana", 0, {{0.5f, 0.5f}}, {0, 0, 0, 255}, 2.0f};
+  std::map<std::uint64_t, std::string> ids;
+  auto add = [&](std::uint64_t ms, float x = 0.5f) {
+    if (!ids.count(ms)) ids[ms] = base::uuid_v7_at(ms);
+    client::model::StrokeData stroke{ids[ms], "Ana", 0, {{x, 0.5f}}, {0, 0, 0, 255}, 2.0f};
     auto txn = doc.transact_mut();
     strokes.insert(*txn, stroke.id, platform::crdt::Value::bytes(base::encode_record(stroke)));
   };
@@ -190,6 +194,17 @@ TEST(TimelineFrame, BuildsTicksWithTheClockAndClosesOnANewDocument) {
   timeline_frame(t, doc, true, 10.3, target);
   EXPECT_EQ(t.index.stamps.size(), 4u);
   EXPECT_EQ(t.scrubber.cutoff, 1000u);
+  // Editing a mark in place changes nothing; removing one rebuilds.
+  add(2000, 0.7f);
+  timeline_frame(t, doc, true, 10.31, target);
+  EXPECT_EQ(t.index.stamps.size(), 4u);
+  EXPECT_EQ(t.index.entries.size(), 4u);
+  {
+    auto txn = doc.transact_mut();
+    strokes.remove(*txn, ids.at(3000));
+  }
+  timeline_frame(t, doc, true, 10.32, target);
+  EXPECT_EQ(t.index.stamps, (std::vector<std::uint64_t>{1000, 2000, 4000}));
   platform::crdt::Doc other;
   timeline_frame(t, other, true, 10.4, target);
   EXPECT_FALSE(t.open);

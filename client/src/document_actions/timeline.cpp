@@ -339,8 +339,7 @@ void stop_watching(RehearsalTimeline& t, platform::crdt::Doc* doc) {
   // with it, and its counter is no longer read.
   if (t.watch && doc) doc->unobserve(*t.watch);
   t.watch.reset();
-  t.writes = std::make_shared<std::uint64_t>(0);
-  t.writes_seen = 0;
+  t.touched = std::make_shared<RehearsalTimeline::Touched>();
 }
 
 void close_timeline(RehearsalTimeline& t, TimelineLockTarget target, platform::crdt::Doc* same_doc) {
@@ -358,14 +357,30 @@ void close_timeline(RehearsalTimeline& t, TimelineLockTarget target, platform::c
 }  // namespace
 
 void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc) {
-  if (t.watch && t.built && *t.writes == t.writes_seen) return;
-  t.writes_seen = *t.writes;
   auto txn = doc.transact();
   if (!txn) return;
+  if (t.watch && t.built && !t.touched->everything) {
+    bool came_or_went = false;
+    for (const auto& [map_name, key] : t.touched->keys) {
+      if (tools::markup_access::created_at_ms_from_id(key) == 0) continue;
+      auto map = doc.get_map(map_name);
+      const bool live = map && map->contains_key(*txn, key);
+      if (live != (t.indexed.count({map_name, key}) > 0)) {
+        came_or_went = true;
+        break;
+      }
+    }
+    t.touched->keys.clear();
+    if (!came_or_went) return;
+  }
+  t.touched->keys.clear();
+  t.touched->everything = false;
   const auto now = fingerprint(doc, *txn);
   if (t.built && *t.built == now) return;
   t.index = timeline_index(doc, *txn);
   t.built = now;
+  t.indexed.clear();
+  for (const auto& e : t.index.entries) t.indexed.emplace(e.map, e.id);
   t.scrubber.settle(t.index);
 }
 
@@ -398,10 +413,18 @@ void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, b
   t.built.reset();
   stop_watching(t, nullptr);
   t.watch = doc.observe_after_transaction(
-      [writes = t.writes](const platform::crdt::ChangeSummary& changes, const std::optional<std::string>&) {
-        bool marks = changes.nested;
-        for (const auto& k : kKinds) marks = marks || changes.changed(k.map);
-        if (marks) ++*writes;
+      [touched = t.touched](const platform::crdt::ChangeSummary& changes, const std::optional<std::string>&) {
+        if (changes.nested) touched->everything = true;
+        for (const auto& k : kKinds) {
+          auto it = changes.maps.find(std::string(k.map));
+          if (it == changes.maps.end()) continue;
+          for (const auto& key : it->second) touched->keys.emplace_back(k.map, key);
+        }
+        // A long run of writes between two frames is looked at once, whole.
+        if (touched->keys.size() > 4096) {
+          touched->keys.clear();
+          touched->everything = true;
+        }
       });
   refresh_timeline_index(t, doc);
 }

@@ -3,7 +3,9 @@
 // moment, and the scrubber that steps and plays through those moments while the canvas shows
 // only the marks made up to the moment shown (the cut-off).
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,10 +94,15 @@ struct RehearsalTimeline {
   std::optional<std::string> doc_id;
   std::optional<TimelineFingerprint> built;
   std::optional<tools::ToolType> put_away;
-  // While open: a count of the writes that touched a map of marks, kept by a watch on the
-  // document, so that a frame in which nothing was written does not scan the document.
-  std::shared_ptr<std::uint64_t> writes = std::make_shared<std::uint64_t>(0);
-  std::uint64_t writes_seen = 0;
+  // While open, a watch on the document gathers the (map, key) pairs its writes touched, so that
+  // a frame scans the document only when a dated mark came or went: editing a mark in place, or
+  // writing nothing, costs no scan. A change inside a nested value asks for a full look.
+  struct Touched {
+    std::vector<std::pair<std::string, std::string>> keys;
+    bool everything = false;
+  };
+  std::shared_ptr<Touched> touched = std::make_shared<Touched>();
+  std::set<std::pair<std::string, std::string>> indexed;  // (map, id) of the index's entries
   std::optional<std::uint64_t> watch;
 };
 
