@@ -14,14 +14,20 @@ namespace {
 
 using auth::testing::ServiceFixture;
 
-// A service that records its calls; unblocks fail while `unblock_fails` holds.
-struct Recorder {
+// A service that records its calls; unblocks fail while `unblock_fails` holds. The workers hold
+// it too, so that one still running when its test ends finds it alive.
+struct Recorder : std::enable_shared_from_this<Recorder> {
   std::mutex m;
   std::vector<std::string> calls;
   std::vector<std::string> server_list;
   bool unblock_fails = false;
   base::Result<void> report_answer = base::ok();
 
+  template <class F>
+  void set(F&& f) {
+    std::lock_guard l(m);
+    f();
+  }
   void add(std::string c) {
     std::lock_guard l(m);
     calls.push_back(std::move(c));
@@ -32,32 +38,34 @@ struct Recorder {
   }
   ModerationService service() {
     ModerationService s;
-    s.block = [this](const std::string& t, const std::string& n) -> base::Result<void> {
-      add("block " + n + " " + t);
+    s.block = [self = shared_from_this()](const std::string& t, const std::string& n) -> base::Result<void> {
+      auto* me = self.get();
+      me->add("block " + n + " " + t);
       return base::ok();
     };
-    s.unblock = [this](const std::string& t, const std::string& n) -> base::Result<void> {
-      add("unblock " + n + " " + t);
-      std::lock_guard l(m);
-      if (unblock_fails) return base::err("offline");
+    s.unblock = [self = shared_from_this()](const std::string& t, const std::string& n) -> base::Result<void> {
+      self->add("unblock " + n + " " + t);
+      std::lock_guard l(self->m);
+      if (self->unblock_fails) return base::err("offline");
       return base::ok();
     };
-    s.list = [this](const std::string& t) -> base::Result<std::vector<std::string>> {
-      add("list " + t);
-      std::lock_guard l(m);
-      return server_list;
+    s.list = [self = shared_from_this()](const std::string& t) -> base::Result<std::vector<std::string>> {
+      self->add("list " + t);
+      std::lock_guard l(self->m);
+      return self->server_list;
     };
-    s.report = [this](const std::string& t, const nlohmann::json& body) -> base::Result<void> {
-      add("report " + t + " " + body.value("target_kind", ""));
-      std::lock_guard l(m);
-      return report_answer;
+    s.report = [self = shared_from_this()](const std::string& t, const nlohmann::json& body) -> base::Result<void> {
+      self->add("report " + t + " " + body.value("target_kind", ""));
+      std::lock_guard l(self->m);
+      return self->report_answer;
     };
     return s;
   }
 };
 
 struct Fixture {
-  Recorder rec;
+  std::shared_ptr<Recorder> owner = std::make_shared<Recorder>();
+  Recorder& rec = *owner;
   std::vector<std::string> blocked;
   int saves = 0;
   Moderation mod{rec.service(), BlockSettings{&blocked, "me", [this] { ++saves; }}};
@@ -124,8 +132,10 @@ TEST(ModerationActions, SyncPlanTable) {
 TEST(ModerationActions, AnUnblockThatDidNotReachTheServerIsRetriedAtTheNextSync) {
   Fixture f;
   f.blocked = {"bo"};
-  f.rec.server_list = {"bo"};
-  f.rec.unblock_fails = true;
+  f.rec.set([&] {
+    f.rec.server_list = {"bo"};
+    f.rec.unblock_fails = true;
+  });
   f.mod.unblock_user("@Bo", f.in);
   EXPECT_TRUE(f.blocked.empty());
   EXPECT_EQ(f.saves, 1);
@@ -137,7 +147,7 @@ TEST(ModerationActions, AnUnblockThatDidNotReachTheServerIsRetriedAtTheNextSync)
     return f.mod.state.pending_unblocks == std::vector<std::string>{"bo"};
   }));
   // Next sign-in: the server still lists bo, and the name stays unblocked; the unblock goes again.
-  f.rec.unblock_fails = false;
+  f.rec.set([&] { f.rec.unblock_fails = false; });
   Account again{true, "tok2", std::nullopt};
   ASSERT_TRUE(test_support::eventually([&] {
     f.mod.frame(again, false, f.quiet);
@@ -162,7 +172,7 @@ TEST(ModerationActions, ReportWindowSendsOnceAndDropsLateAnswers) {
   f.mod.frame(f.out, false, send);
   EXPECT_EQ(f.mod.state.report->error, signed_out_report_error());
   EXPECT_FALSE(f.mod.state.report->sending);
-  f.rec.report_answer = base::err("Too many reports.");
+  f.rec.set([&] { f.rec.report_answer = base::err("Too many reports."); });
   f.mod.frame(f.in, false, send);
   EXPECT_TRUE(f.mod.state.report->sending);
   EXPECT_FALSE(f.mod.state.report->error);
@@ -173,7 +183,7 @@ TEST(ModerationActions, ReportWindowSendsOnceAndDropsLateAnswers) {
   EXPECT_EQ(f.mod.state.report->error, "Too many reports.");
   EXPECT_EQ(f.rec.count("report tok comment"), 1u);
 
-  f.rec.report_answer = base::ok();
+  f.rec.set([&] { f.rec.report_answer = base::ok(); });
   f.mod.frame(f.in, false, send);
   f.mod.open_report(ReportTarget::room("Room owner", "ROOM01"));  // a new window forgets the answer
   EXPECT_FALSE(f.mod.state.report->reason);

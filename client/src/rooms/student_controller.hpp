@@ -56,17 +56,29 @@ struct ClaimModal {
   bool submitting = false;
 };
 
-// The lesson recap dialog's state (the recap flow fills the rest).
+// The lesson recap dialog's state.
 struct LessonRecapModal {
-  std::optional<std::int64_t> student_profile_id;
-  std::string recipient_email;
-  bool send_to_room = false;
-  std::string highlights_text;
+  std::optional<std::int64_t> student;
+  std::optional<std::uint64_t> lesson_started_ms;
+  std::string score_title;
+  std::string highlights;
   std::string weekly_focus;
-  bool attach_snapshot = true;
-  bool sending = false;
+  std::string recipient_email;
+  std::string room_code;
+  std::string this_lesson_summary;
+  std::string whole_score_summary;
   std::optional<std::string> error;
   std::optional<std::string> sent;
+  std::optional<std::string> notice;
+  std::int64_t opened_ms = 0;
+  bool send_to_room = false;
+  bool attach_pdf = true;
+  bool whole_score = false;
+  bool sending = false;
+  bool leave_after_send = false;
+
+  // Switches the scope; highlights the teacher has not edited follow the new scope's summary.
+  void set_whole_score(bool value);
 };
 
 struct RoomOutcome {
