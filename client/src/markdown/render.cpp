@@ -211,11 +211,6 @@ void render(std::string_view text, float text_size) {
   }
 }
 
-uint32_t clamp_dwell(uint32_t ms) {
-  uint32_t b = std::clamp<uint32_t>(ms, 1000, 10000);
-  return b - ((b - 750) % 500) + 250;
-}
-
 std::string dwell_text(uint32_t ms) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f s", ms / 1000.0);

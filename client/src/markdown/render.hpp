@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/src/ui/widgets/controls.hpp"
+#include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::markdown {
 
@@ -17,15 +18,10 @@ void render(std::string_view text, float text_size = 0);
 // What a click on a link does (the application opens the URL with the system's browser).
 void set_link_opener(std::function<void(const std::string& url)> opener);
 
-// The sign of a comment while it is written: kind 0 none, 1..5 Eyes, Caution, Stop, Shift,
-// Breath; kinds 2 and 3 carry a dwell time and the anti-rush alarm.
-struct CommentSignDraft {
-  uint32_t dwell_ms = 2500;
-  uint8_t kind = 0;
-  bool alarm = false;
-};
-// 1,000..10,000 ms in steps of 500, halves going up.
-uint32_t clamp_dwell(uint32_t ms);
+// The sign of a comment while it is written, and the dwell rounding, as the comment signs define
+// them.
+using shared::comment_sign::clamp_dwell;
+using shared::comment_sign::CommentSignDraft;
 // "2.5 s"
 std::string dwell_text(uint32_t ms);
 bool sign_picker(CommentSignDraft& d);

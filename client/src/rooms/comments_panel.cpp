@@ -1,0 +1,94 @@
+#include "client/src/rooms/comments_panel.hpp"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace client::rooms::comments {
+
+std::string_view sort_label(SortOrder o) {
+  switch (o) {
+    case SortOrder::Newest: return "Newest";
+    case SortOrder::Oldest: return "Oldest";
+    case SortOrder::Position: return "Position";
+  }
+  return "";
+}
+
+std::string card_time(std::optional<std::int64_t> unix_ms) {
+  if (!unix_ms) return {};
+  std::int64_t ms = *unix_ms;
+  time_t secs = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+  struct tm local {};
+  char buf[32] = {0};
+  if (!localtime_r(&secs, &local) || std::strftime(buf, sizeof buf, "%H:%M %b %d", &local) == 0) return {};
+  return buf;
+}
+
+std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {
+  auto list = visible_comments(state, viewer);
+  if (list.size() > 1) {
+    auto ts = [](const CommentData& c) { return c.timestamp.value_or(0); };
+    switch (sort) {
+      case SortOrder::Newest:
+        std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return ts(a) > ts(b); });
+        break;
+      case SortOrder::Oldest:
+        std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return ts(a) < ts(b); });
+        break;
+      case SortOrder::Position:
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+          if (a.page_index != b.page_index) return a.page_index < b.page_index;
+          if (a.pos[1] != b.pos[1]) return a.pos[1] < b.pos[1];
+          return a.pos[0] < b.pos[0];
+        });
+        break;
+    }
+  }
+  if (hide_read) list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return read.count(c.id) > 0; }), list.end());
+  return list;
+}
+
+PageJump CommentsPanel::go_to(const CommentData& c) {
+  read.insert(c.id);
+  return {c.page_index, c.pos};
+}
+
+void CommentsPanel::toggle_read(const std::string& id) {
+  if (!read.erase(id)) read.insert(id);
+}
+
+bool CommentsPanel::start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer) {
+  if (!may_change(c, viewer)) return false;
+  edit_buffer = c.text;
+  edit_private = state.private_comments.count(c.id) > 0;
+  sign = shared::comment_sign::CommentSignDraft::from(comment_sign(state, c.id));
+  editing = c.id;
+  confirm_delete.reset();
+  return true;
+}
+
+bool CommentsPanel::save_edit(platform::crdt::Doc& doc, sidecar::SidecarState& state, const Viewer& viewer) {
+  if (!editing) return false;
+  const std::string id = *editing;
+  editing.reset();
+  auto c = get_comment(doc, id);
+  if (!c || !may_change(*c, viewer)) return false;
+  return update_comment_with_sign(doc, state, id, edit_buffer, edit_private, sign.spec());
+}
+
+void CommentsPanel::cancel_edit() { editing.reset(); }
+
+bool CommentsPanel::press_delete(const CommentData& c, platform::crdt::Doc& doc, sidecar::SidecarState& state,
+                                 const Viewer& viewer) {
+  if (!may_change(c, viewer)) return false;
+  if (confirm_delete != c.id) {
+    confirm_delete = c.id;
+    return false;
+  }
+  confirm_delete.reset();
+  delete_comment(doc, state, c.id);
+  return true;
+}
+
+}  // namespace client::rooms::comments

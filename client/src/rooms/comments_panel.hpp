@@ -1,0 +1,53 @@
+#pragma once
+// The comments panel's state and actions: which cards show and in what order, read marks, going to
+// a comment, editing with its sign, and deleting after a confirmation. Only the author (by the
+// signed-in account when there is one) edits or deletes; times show in local time.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/src/rooms/comments.hpp"
+
+namespace client::rooms::comments {
+
+enum class SortOrder : std::uint8_t { Newest = 0, Oldest = 1, Position = 2 };
+std::string_view sort_label(SortOrder o);
+
+// A comment's time on its card: "09:05 Dec 17" on the user's own clock; empty without one.
+std::string card_time(std::optional<std::int64_t> unix_ms);
+
+struct PageJump {
+  std::uint16_t page = 0;
+  std::array<float, 2> pos{};
+  bool operator==(const PageJump&) const = default;
+};
+
+struct CommentsPanel {
+  SortOrder sort = SortOrder::Newest;
+  std::set<std::string> read;
+  bool hide_read = false;
+  std::optional<std::string> editing;
+  std::optional<std::string> confirm_delete;
+  std::string edit_buffer;
+  bool edit_private = false;
+  shared::comment_sign::CommentSignDraft sign;
+
+  // The cards to draw, in order.
+  std::vector<CommentData> cards(const sidecar::SidecarState& state, const Viewer& viewer) const;
+  // A click on a card or "Go to page": read, and where the page view goes.
+  PageJump go_to(const CommentData& c);
+  void toggle_read(const std::string& id);
+  // "Edit": only for the author. False when refused.
+  bool start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer);
+  // Saves the edit; gives whether the document changed (the caller then broadcasts).
+  bool save_edit(platform::crdt::Doc& doc, sidecar::SidecarState& state, const Viewer& viewer);
+  void cancel_edit();
+  // "Delete", then "Confirm?": the second press deletes. Gives whether the document changed.
+  bool press_delete(const CommentData& c, platform::crdt::Doc& doc, sidecar::SidecarState& state, const Viewer& viewer);
+};
+
+}  // namespace client::rooms::comments

@@ -1,0 +1,118 @@
+#pragma once
+// The application's side of reporting and blocking: opening the report window and the block
+// question from wherever other users appear, sending reports and block changes on worker threads,
+// keeping the local block list, and bringing it together with the server's list once per sign-in.
+//
+// An unblock is kept as pending until the server confirms it, so that the next sync neither
+// brings the name back nor forgets to send the unblock again; a name the server dropped since the
+// last sync (unblocked on another device) is dropped from the local list too.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/channel.hpp"
+#include "base/src/result.hpp"
+#include "client/src/api/http.hpp"
+#include "client/src/sync/moderation.hpp"
+
+namespace client::rooms::moderation {
+
+using sync::moderation::ReportDialog;
+using sync::moderation::ReportTarget;
+
+inline constexpr std::string_view kSupportEmail = "support@tessaline.app";
+std::string signed_out_report_error();
+
+enum class ModerationClick : std::uint8_t { Report = 0, Block = 1, Unblock = 2 };
+
+// The account as moderation sees it.
+struct Account {
+  bool signed_in = false;
+  std::string token;
+  std::optional<std::string> username;
+};
+
+// Where the block list lives (the settings file) and how it is saved.
+struct BlockSettings {
+  std::vector<std::string>* blocked = nullptr;  // the "blocked_users" list
+  std::string local_username;                   // the "username" setting
+  std::function<void()> save;
+};
+
+// The server calls, on worker threads. The default goes to the account service.
+struct ModerationService {
+  std::function<base::Result<void>(const std::string& token, const std::string& name)> block;
+  std::function<base::Result<void>(const std::string& token, const std::string& name)> unblock;
+  std::function<base::Result<std::vector<std::string>>(const std::string& token)> list;
+  std::function<base::Result<void>(const std::string& token, const nlohmann::json& body)> report;
+  static ModerationService account_service(std::shared_ptr<const api::HttpTransport> transport);
+};
+
+struct UnblockAnswer {
+  std::string name;
+  bool reached = false;
+};
+
+struct BlockPlan {
+  std::vector<std::string> merged;     // the list to keep
+  std::vector<std::string> to_send;    // local blocks the server lacks
+  std::vector<std::string> to_unblock; // pending unblocks the server still holds: sent again
+  std::vector<std::string> pending;    // unblocks still unconfirmed after this sync
+  bool operator==(const BlockPlan&) const = default;
+};
+// Brings the local list and the server's together. `previous_server` is the server's list at the
+// last sync (empty when none was seen); `pending_unblocks` are unblocks not yet confirmed.
+BlockPlan block_sync_plan(const std::vector<std::string>& local, const std::vector<std::string>& server,
+                          const std::vector<std::string>& previous_server,
+                          const std::vector<std::string>& pending_unblocks);
+
+// What the two windows answered this frame (0 send or block, 1 close, 2 nothing), drawn by the
+// caller between the steps; a test hands the answers in.
+struct WindowDrawers {
+  std::function<std::uint8_t(std::string_view name)> block_question;
+  std::function<std::uint8_t(ReportDialog& dialog)> report_window;
+  static WindowDrawers imgui();
+};
+
+struct ModerationState {
+  std::optional<base::Receiver<base::Result<void>>> report_result;
+  std::optional<base::Receiver<std::vector<std::string>>> server_blocks;
+  std::optional<ReportDialog> report;
+  std::optional<std::string> block_prompt;
+  std::optional<std::string> blocks_synced_for;
+  bool window_open = false;
+  std::vector<std::string> pending_unblocks;
+  std::vector<std::string> last_server_blocks;
+  base::Sender<UnblockAnswer> unblock_tx;
+  base::Receiver<UnblockAnswer> unblock_rx;
+
+  ModerationState();
+};
+
+class Moderation {
+ public:
+  Moderation(ModerationService service, BlockSettings settings)
+      : service_(std::move(service)), settings_(std::move(settings)) {}
+
+  bool offers_moderation(std::string_view name, const Account& account) const;
+  void open_report(ReportTarget target);
+  void ask_to_block(std::string_view name, const Account& account);
+  void unblock_user(std::string_view name, const Account& account);
+  void apply_click(ModerationClick click, const ReportTarget& target, const Account& account);
+  // The per-frame step: answers, the server list, the once-per-sign-in sync, then the windows.
+  void frame(const Account& account, bool escape_pressed, const WindowDrawers& draw);
+
+  ModerationState state;
+
+ private:
+  void block_on_server(const Account& account, std::string name);
+  void unblock_on_server(const Account& account, std::string name);
+  ModerationService service_;
+  BlockSettings settings_;
+};
+
+}  // namespace client::rooms::moderation

@@ -1,0 +1,158 @@
+#include "client/src/rooms/presenter.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace client::rooms {
+
+namespace rm = shared::room_messages;
+
+std::string now_presenting_toast(std::string_view name) { return fmt::format("👑 {} is now the presenter", name); }
+
+std::optional<std::string> stored_presenter(const platform::crdt::Doc& doc) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  auto map = doc.get_map("room_metadata");
+  if (!map) return std::nullopt;
+  const platform::crdt::Value* v = map->get(*txn, "active_presenter_id");
+  if (!v || !v->is_string() || v->as_string().empty()) return std::nullopt;
+  return std::string(v->as_string());
+}
+
+namespace {
+
+bool is_member(const PresenterRoom& room, std::string_view name) {
+  return std::find(room.members.begin(), room.members.end(), name) != room.members.end();
+}
+
+void say(PresenterRoom& room, std::string text) {
+  if (room.toast) room.toast(std::move(text));
+}
+
+}  // namespace
+
+std::optional<std::string> Presenter::active(const PresenterRoom& room) const {
+  if (!room.doc) return std::nullopt;
+  auto p = stored_presenter(*room.doc);
+  if (!p || !is_member(room, *p)) return std::nullopt;
+  return p;
+}
+
+bool Presenter::actively_presenting(const PresenterRoom& room) const {
+  return !room.local_user.empty() && active(room) == room.local_user && !follow.following &&
+         !follow.presenting_suspended;
+}
+
+void Presenter::write_active_presenter(PresenterRoom& room, const std::string& name) {
+  if (!room.doc) return;
+  {
+    auto map = room.doc->get_or_insert_map("room_metadata");
+    auto txn = room.doc->transact_mut();
+    if (!txn) return;
+    map.insert(*txn, "active_presenter_id", platform::crdt::Value(name));
+  }
+  if (room.link) {
+    if (!sync::broadcast_crdt_update(*room.link, *room.doc, room.room_code))
+      room.link->last_sv = room.doc->state_vector();  // no connection: the write stays local
+  }
+}
+
+bool Presenter::crown(PresenterRoom& room, const std::string& user_id, const std::string& display_name) {
+  if (!room.host || !is_member(room, user_id)) return false;
+  write_active_presenter(room, user_id);
+  say(room, now_presenting_toast(display_name));
+  if (user_id == room.local_user) {
+    follow.following = false;
+    follow.presenter_page.reset();
+  } else {
+    follow.following = true;
+    follow.presenter_page.reset();
+    if (room.reload_zoom_span) room.reload_zoom_span();
+  }
+  follow.presenter_view.reset();
+  follow.presenting_suspended = false;
+  return true;
+}
+
+void Presenter::stand_down(PresenterRoom& room) {
+  write_active_presenter(room, "");
+  follow.following = false;
+  follow.presenting_suspended = true;
+  follow.presenter_page.reset();
+  follow.presenter_view.reset();
+  say(room, std::string(kYouStoppedPresenting));
+}
+
+void Presenter::trigger_stop(PresenterRoom& room) {
+  if (room.in_room() && active(room) == room.local_user) stand_down(room);
+}
+
+bool Presenter::trigger_request(PresenterRoom& room) {
+  if (!room.in_room() || room.host) return false;
+  if (active(room) == room.local_user) return false;
+  if (!room.link->net_tx) return false;
+  if (!room.link->net_tx->send(rm::RequestToPresent{room.room_code, room.local_user, room.local_user})) return false;
+  say(room, std::string(kRequestedToPresent));
+  return true;
+}
+
+void Presenter::follow_after_change(PresenterRoom& room, const std::string& presenter) {
+  say(room, now_presenting_toast(presenter));
+  if (presenter == room.local_user) {
+    follow.following = false;
+    follow.presenter_page.reset();
+    follow.presenter_view.reset();
+  } else {
+    follow.following = true;
+    follow.presenter_page.reset();
+    if (room.reload_zoom_span) room.reload_zoom_span();
+  }
+  if (active(room)) follow.presenting_suspended = false;
+}
+
+void Presenter::on_remote_change(PresenterRoom& room, const std::optional<std::string>& before) {
+  auto now = active(room);
+  if (now) {
+    if (before == now) return;
+    follow_after_change(room, *now);
+    return;
+  }
+  if (!before) return;
+  if (follow.following) {
+    follow.following = false;
+    follow.presenter_page.reset();
+    follow.presenter_view.reset();
+    say(room, std::string(kPresenterStopped));
+  }
+}
+
+bool Presenter::accept_request(PresenterRoom& room, const std::string& user_id) {
+  if (!room.link || !room.host) return false;
+  auto& q = room.link->presenter_requests;
+  std::optional<std::string> name;
+  for (const auto& [id, n] : q)
+    if (id == user_id) name = n;
+  if (!name) return false;
+  q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& r) { return r.first == user_id; }), q.end());
+  return crown(room, user_id, *name);
+}
+
+void Presenter::toggle_follow(PresenterRoom& room) {
+  bool was = follow.following;
+  follow.following = !was;
+  follow.presenter_page.reset();
+  if (!was && room.reload_zoom_span) room.reload_zoom_span();
+}
+
+bool Presenter::offers_start(const PresenterRoom& room) const {
+  return room.in_room() && room.host && active(room) != room.local_user;
+}
+bool Presenter::offers_request(const PresenterRoom& room) const {
+  return room.in_room() && !room.host && active(room) != room.local_user;
+}
+bool Presenter::offers_stop(const PresenterRoom& room) const {
+  return room.in_room() && active(room) == room.local_user;
+}
+
+}  // namespace client::rooms

@@ -1,0 +1,79 @@
+#pragma once
+// Who presents in a room: the presenter's user name lives in the room document ("room_metadata",
+// key "active_presenter_id"; empty, absent or not text: nobody), so every participant learns of a
+// change through the document's ordinary synchronisation. The others follow the presenter's page
+// and view; the canvas reads the follow state kept here.
+//
+// The entry is honoured only when it names a member of the room, and only the host crowns: a
+// participant who writes its own name into the shared document does not take the room over.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/sync/room_link.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::rooms {
+
+inline constexpr std::string_view kYouStoppedPresenting = "You stopped presenting";
+inline constexpr std::string_view kRequestedToPresent = "Requested to present";
+inline constexpr std::string_view kPresenterStopped = "Presenter stopped presenting";
+std::string now_presenting_toast(std::string_view name);
+
+struct FollowState {
+  bool following = false;
+  bool presenting_suspended = false;
+  std::optional<std::uint64_t> presenter_page;
+  std::optional<shared::room_messages::ViewportUpdate> presenter_view;
+};
+
+// What the presenter operations act on for one call.
+struct PresenterRoom {
+  platform::crdt::Doc* doc = nullptr;
+  sync::RoomLink* link = nullptr;  // null outside a room
+  std::string room_code;
+  bool host = false;
+  std::string local_user;  // the settings' user name
+  // The room's members (the local user among them); the presenter entry counts only for them.
+  std::vector<std::string> members;
+  std::function<void(std::string)> toast;
+  std::function<void()> reload_zoom_span;
+
+  bool in_room() const { return link != nullptr && !room_code.empty(); }
+};
+
+// The entry as stored (any non-empty text), before the membership check.
+std::optional<std::string> stored_presenter(const platform::crdt::Doc& doc);
+
+class Presenter {
+ public:
+  FollowState follow;
+
+  std::optional<std::string> active(const PresenterRoom& room) const;
+  bool actively_presenting(const PresenterRoom& room) const;
+  void write_active_presenter(PresenterRoom& room, const std::string& name);
+  // Refused (false) unless this client hosts the room and the user is one of its members.
+  bool crown(PresenterRoom& room, const std::string& user_id, const std::string& display_name);
+  void stand_down(PresenterRoom& room);
+  void trigger_stop(PresenterRoom& room);
+  bool trigger_request(PresenterRoom& room);
+  // After a remote change, given the presenter read before it.
+  void on_remote_change(PresenterRoom& room, const std::optional<std::string>& before);
+  // The host accepts a queued request: every request of that user goes, then the crowning.
+  bool accept_request(PresenterRoom& room, const std::string& user_id);
+  void toggle_follow(PresenterRoom& room);
+
+  // What the menus offer.
+  bool offers_start(const PresenterRoom& room) const;
+  bool offers_request(const PresenterRoom& room) const;
+  bool offers_stop(const PresenterRoom& room) const;
+
+ private:
+  void follow_after_change(PresenterRoom& room, const std::string& presenter);
+};
+
+}  // namespace client::rooms

@@ -1,0 +1,112 @@
+// The comments panel: order and read filter, going to a comment, editing and deleting only one's
+// own comments (by the signed-in account), and card times in local time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "client/src/rooms/comments_panel.hpp"
+#include "client/src/tools/markup_codec.hpp"
+
+namespace client::rooms::comments {
+namespace {
+
+namespace crdt = platform::crdt;
+
+CommentData make(std::string id, std::string author, std::int64_t ts, std::uint16_t page, float x, float y) {
+  CommentData c;
+  c.id = std::move(id);
+  c.author = std::move(author);
+  c.text = "text of " + c.id;
+  c.timestamp = ts;
+  c.page_index = page;
+  c.pos = {x, y};
+  return c;
+}
+
+struct Fixture {
+  crdt::Doc doc{1};
+  sidecar::SidecarState state;
+  void add(const CommentData& c) {
+    auto m = doc.get_or_insert_map("comments_map");
+    auto txn = doc.transact_mut();
+    m.insert(*txn, c.id, crdt::Value::bytes(tools::view_frame::encode(c)));
+    state.comments[c.id] = c;
+  }
+};
+
+std::vector<std::string> ids(const std::vector<CommentData>& cs) {
+  std::vector<std::string> out;
+  for (const auto& c : cs) out.push_back(c.id);
+  return out;
+}
+
+TEST(CommentsPanel, OrdersAndHidesRead) {
+  Fixture f;
+  f.add(make("a", "ann", 300, 1, 0.5f, 0.2f));
+  f.add(make("b", "bo", 100, 0, 0.9f, 0.9f));
+  f.add(make("c", "bo", 200, 1, 0.1f, 0.2f));
+  CommentsPanel p;
+  Viewer v{std::nullopt, "ann", {}};
+  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"a", "c", "b"}));
+  p.sort = SortOrder::Oldest;
+  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"b", "c", "a"}));
+  p.sort = SortOrder::Position;
+  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"b", "c", "a"}));
+  auto jump = p.go_to(f.state.comments["a"]);
+  EXPECT_EQ(jump, (PageJump{1, {0.5f, 0.2f}}));
+  p.hide_read = true;
+  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"b", "c"}));
+  p.toggle_read("a");
+  EXPECT_EQ(p.cards(f.state, v).size(), 3u);
+}
+
+TEST(CommentsPanel, OnlyTheAuthorEditsAndDeletesAfterConfirming) {
+  Fixture f;
+  f.add(make("a", "ann", 300, 1, 0.5f, 0.2f));
+  f.add(make("b", "bo", 100, 0, 0.9f, 0.9f));
+  f.state.comment_signs["a"] = {3, 0xC4, 0x09, 0, 0};
+  CommentsPanel p;
+  // Signed in as bo, with the free setting claiming "ann": ann's comment is not bo's to change.
+  Viewer bo{std::string("bo"), "ann", {}};
+  EXPECT_FALSE(p.start_edit(f.state.comments["a"], f.state, bo));
+  EXPECT_FALSE(p.press_delete(f.state.comments["a"], f.doc, f.state, bo));
+  EXPECT_FALSE(p.confirm_delete);
+
+  Viewer ann{std::string("ann"), "", {}};
+  p.confirm_delete = "b";
+  ASSERT_TRUE(p.start_edit(f.state.comments["a"], f.state, ann));
+  EXPECT_FALSE(p.confirm_delete);
+  EXPECT_EQ(p.edit_buffer, "text of a");
+  EXPECT_EQ(p.sign, (shared::comment_sign::CommentSignDraft{2500, 3, true}));
+  p.edit_buffer = "  slower  ";
+  p.sign.kind = 0;
+  ASSERT_TRUE(p.save_edit(f.doc, f.state, ann));
+  EXPECT_EQ(get_comment(f.doc, "a")->text, "slower");
+  EXPECT_FALSE(f.state.comment_signs.count("a"));
+  EXPECT_FALSE(p.editing);
+
+  EXPECT_FALSE(p.press_delete(f.state.comments["a"], f.doc, f.state, ann));
+  EXPECT_EQ(p.confirm_delete, "a");
+  EXPECT_TRUE(p.press_delete(f.state.comments["a"], f.doc, f.state, ann));
+  EXPECT_FALSE(get_comment(f.doc, "a"));
+}
+
+TEST(CommentsPanel, CardTimesAreLocal) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  ::setenv("TZ", "JST-9", 1);
+  ::tzset();
+  EXPECT_EQ(card_time(1765962300000), "18:05 Dec 17");
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  EXPECT_EQ(card_time(1765962300000), "09:05 Dec 17");
+  EXPECT_EQ(card_time(std::nullopt), "");
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+}
+
+}  // namespace
+}  // namespace client::rooms::comments

@@ -1,0 +1,132 @@
+// A lesson room through the room server: the host crowns itself and the joined participant
+// follows; both comment and each sees the other's comment; a yjs peer under node writes the
+// presenter entry and a comment and ours shows them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/room_peer.hpp"
+#include "tests/support/room_server.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace {
+
+using client::rooms::Presenter;
+using client::rooms::PresenterRoom;
+using tests::support::RoomPeer;
+using tests::support::RoomServer;
+namespace comments = client::rooms::comments;
+namespace crdt = platform::crdt;
+
+// One participant: its peer, its presenter state and the toasts it showed.
+struct Participant {
+  RoomPeer peer;
+  Presenter presenter;
+  std::vector<std::string> toasts;
+  PresenterRoom room;
+  Participant(std::uint64_t id, std::string user, bool host, std::vector<std::string> members)
+      : peer(id, "LESSON01", user) {
+    room.doc = &peer.doc;
+    room.link = &peer.link;
+    room.room_code = "LESSON01";
+    room.host = host;
+    room.local_user = std::move(user);
+    room.members = std::move(members);
+    room.toast = [this](std::string t) { toasts.push_back(std::move(t)); };
+  }
+  // One frame: what arrived is applied, and the presenter change (if any) is reacted to.
+  void tick() {
+    auto before = presenter.active(room);
+    peer.tick();
+    presenter.on_remote_change(room, before);
+  }
+  void comment(const std::string& id, const std::string& text) {
+    comments::CommentData c;
+    c.id = id;
+    c.author = room.local_user;
+    c.text = text;
+    auto m = peer.doc.get_or_insert_map("comments_map");
+    auto txn = peer.doc.transact_mut();
+    m.insert(*txn, id, crdt::Value::bytes(client::tools::view_frame::encode(c)));
+  }
+};
+
+bool run_until(std::vector<Participant*> ps, const std::function<bool()>& done) {
+  return test_support::eventually([&] {
+    for (auto* p : ps) p->tick();
+    return done();
+  });
+}
+
+TEST(LessonRoom, HostPresentsTheJoinedFollowsAndBothComment) {
+  RoomServer server;
+  Participant host(51, "ann", true, {"ann", "bo"}), student(52, "bo", false, {"ann", "bo"});
+  host.comment("c-ann", "Watch the slur in bar 4");
+  host.peer.host(server.url());
+  student.peer.join(server.url());
+  ASSERT_TRUE(run_until({&host, &student}, [&] { return comments::get_comment(student.peer.doc, "c-ann").has_value(); }));
+  ASSERT_TRUE(host.presenter.crown(host.room, "ann", "Ann"));
+  student.comment("c-bo", "Which fingering?");
+  ASSERT_TRUE(run_until({&host, &student}, [&] {
+    return student.presenter.follow.following && comments::get_comment(host.peer.doc, "c-bo").has_value();
+  }));
+  EXPECT_EQ(student.presenter.active(student.room), "ann");
+  EXPECT_EQ(student.toasts, std::vector<std::string>{"👑 ann is now the presenter"});
+  EXPECT_TRUE(host.presenter.actively_presenting(host.room));
+  EXPECT_EQ(comments::get_comment(host.peer.doc, "c-bo")->text, "Which fingering?");
+  EXPECT_EQ(comments::get_comment(student.peer.doc, "c-ann")->text, "Watch the slur in bar 4");
+  // The student cannot crown anybody; the host stands down and the student stops following.
+  EXPECT_FALSE(student.presenter.crown(student.room, "bo", "Bo"));
+  host.presenter.stand_down(host.room);
+  ASSERT_TRUE(run_until({&host, &student}, [&] { return !student.presenter.follow.following; }));
+  EXPECT_EQ(student.toasts.back(), "Presenter stopped presenting");
+}
+
+std::string hex(const std::vector<std::uint8_t>& b) {
+  std::string out;
+  for (auto v : b) out += fmt::format("{:02x}", v);
+  return out;
+}
+
+TEST(LessonRoom, AYjsPeerPresentsAndCommentsAndOursShowsIt) {
+  ASSERT_TRUE(test_support::require_tool("node"));
+  RoomServer server;
+  Participant host(61, "ann", true, {"ann", "yan"});
+  host.comment("c-ann", "From the top");
+  host.peer.host(server.url());
+  comments::CommentData theirs;
+  theirs.id = "c-yan";
+  theirs.author = "yan";
+  theirs.page_index = 1;
+  theirs.pos = {0.5f, 0.25f};
+  theirs.text = "**Breathe** here";
+  theirs.timestamp = 1765000000000;
+  test_support::ToolResult result;
+  std::thread peer([&] {
+    result = test_support::run_tool(
+        {"node", TESSALINE_SOURCE_DIR "/tests/collab_sync/rooms_yjs_peer.js", server.url(), "LESSON01", "yan", "c-ann",
+         "c-yan", hex(client::tools::view_frame::encode(theirs))},
+        {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
+  });
+  const bool shown = run_until({&host}, [&] {
+    return host.presenter.active(host.room) == "yan" && comments::get_comment(host.peer.doc, "c-yan").has_value();
+  });
+  peer.join();
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(*comments::get_comment(host.peer.doc, "c-yan"), theirs);
+  EXPECT_TRUE(host.presenter.follow.following);
+  EXPECT_EQ(host.toasts, std::vector<std::string>{"👑 yan is now the presenter"});
+  auto seen = nlohmann::json::parse(result.out);
+  EXPECT_EQ(seen["comments"], nlohmann::json::array({"c-ann", "c-yan"}));
+}
+
+}  // namespace
