@@ -92,7 +92,8 @@ std::vector<Mark> marks() {
       case 1:
         out.push_back(shared::piano_keyboard::PianoKeyboardData::from_preset(
             "k", "a", 0, {x, y}, shared::piano_keyboard::KeyboardPreset::FiveFinger, 3,
-            shared::piano_keyboard::KeyLabels::Pitches, shared::piano_keyboard::KeyboardHand::Right, 1, {0, 0, 0, 255}));
+            shared::piano_keyboard::KeyLabels::Pitches, shared::piano_keyboard::KeyboardHand::Right, 1,
+            {0, 0, 0, 255}));
         break;
       case 2: {
         shared::piano_guide::PianoGuideData g;
@@ -107,9 +108,9 @@ std::vector<Mark> marks() {
       case 3: {
         shared::piano_keyboard::PianoMarkData m;
         m.pos = {x, y};
-        m.mark = shared::piano_keyboard::Harmony{{shared::piano_keyboard::Numeral::V7,
-                                                  shared::piano_keyboard::Figure::Cad64,
-                                                  shared::piano_keyboard::VoiceBalance::Alto}};
+        m.mark =
+            shared::piano_keyboard::Harmony{{shared::piano_keyboard::Numeral::V7, shared::piano_keyboard::Figure::Cad64,
+                                             shared::piano_keyboard::VoiceBalance::Alto}};
         out.push_back(m);
         break;
       }

@@ -54,8 +54,8 @@ TEST(ChordParse, PitchPrefixReadsOneLetterAndAtMostOneSign) {
 }
 
 TEST(ChordParse, TableOfTypedTexts) {
-  const Pitch c = P(L::C), e = P(L::E), fs = P(L::F, Acc::Sharp), bb = P(L::B, Acc::Flat), g = P(L::G),
-              b = P(L::B), a = P(L::A), d = P(L::D);
+  const Pitch c = P(L::C), e = P(L::E), fs = P(L::F, Acc::Sharp), bb = P(L::B, Acc::Flat), g = P(L::G), b = P(L::B),
+              a = P(L::A), d = P(L::D);
   struct Case {
     std::string text;
     std::variant<Chord, ChordError> want;
@@ -157,7 +157,8 @@ TEST(ChordFormat, ExamplesInBothStyles) {
     EXPECT_EQ(format(cs.chord, NotationStyle::Standard), cs.standard);
     EXPECT_EQ(format(cs.chord, NotationStyle::Symbolic), cs.symbolic);
   }
-  const auto [kind, mode] = format_parts(C(c, K::Dominant7, {A::Alt}, ChordMode::PhrygianDominant), NotationStyle::Standard);
+  const auto [kind, mode] =
+      format_parts(C(c, K::Dominant7, {A::Alt}, ChordMode::PhrygianDominant), NotationStyle::Standard);
   EXPECT_EQ(kind, "7alt");
   EXPECT_EQ(mode, std::optional<std::string>("phryg dom"));
 }
@@ -165,8 +166,8 @@ TEST(ChordFormat, ExamplesInBothStyles) {
 // Every valid chord in normal form, over every kind, alteration set and mode, with a spread of
 // roots and basses, reads back from its text in both styles.
 TEST(ChordFormat, EveryValidChordRoundTripsThroughItsText) {
-  const std::vector<Pitch> roots = {P(L::C), P(L::B, Acc::Flat), P(L::F, Acc::Sharp), P(L::E), P(L::B),
-                                    P(L::C, Acc::Flat)};
+  const std::vector<Pitch> roots = {P(L::C), P(L::B, Acc::Flat), P(L::F, Acc::Sharp), P(L::E),
+                                    P(L::B), P(L::C, Acc::Flat)};
   const std::vector<std::optional<Pitch>> basses = {std::nullopt, P(L::E), P(L::B, Acc::Flat), P(L::G, Acc::Sharp)};
   const std::vector<std::optional<ChordMode>> modes = {std::nullopt, ChordMode::Phrygian, ChordMode::PhrygianDominant};
   std::size_t checked = 0;

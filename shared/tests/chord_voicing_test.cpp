@@ -114,7 +114,8 @@ TEST(ChordAudition, RefusedBodies) {
 
 TEST(ChordAudition, MessageRewritesTheBodyInItsOwnForm) {
   const auto m = room_audition_message(
-      "ROOM", R"({"label":"C","extra":[1,2],"instrument":"Piano","midis":[60],"page_index":2,"chord_id":"c","sender":"Ann"})");
+      "ROOM",
+      R"({"label":"C","extra":[1,2],"instrument":"Piano","midis":[60],"page_index":2,"chord_id":"c","sender":"Ann"})");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->room_code, "ROOM");
   EXPECT_EQ(m->sender, "Ann");

@@ -15,8 +15,8 @@ namespace vh = shared::violin_harmonic;
 using Cell = FingerboardCell;
 
 TEST(FingerboardLayout, FirstPositionHighTwo) {
-  const auto d = ViolinFingerboardData::from_preset("f", "me", 0, FingerboardPreset::FirstHigh2, {0, 0, 0, 255},
-                                                    {0, 0}, 1);
+  const auto d =
+      ViolinFingerboardData::from_preset("f", "me", 0, FingerboardPreset::FirstHigh2, {0, 0, 0, 255}, {0, 0}, 1);
   const auto l = layout_at(d, 0, 0, 1);
   EXPECT_EQ(l.labels.size(), 21u);
   EXPECT_EQ(l.rects.size(), 6u);
@@ -75,10 +75,10 @@ TEST(FingerboardLayout, NearestCell) {
     std::optional<Cell> want;
   };
   const Case cases[] = {
-      {6, Y + 3.5f, Cell{Cell::Kind::Dot, 0, 1}},    {9, Y + 7, Cell{Cell::Kind::Bracket, 0, 1}},
-      {9, Y + 9.5f, Cell{Cell::Kind::Dot, 0, 2}},    {6, Y - 10, std::nullopt},
-      {6, Y + 7, Cell{Cell::Kind::Dot, 0, 1}},       {30, Y - 4.5f, Cell{Cell::Kind::Dot, 2, 0}},
-      {50, Y + 48, Cell{Cell::Kind::Dot, 3, 7}},     {52, Y, std::nullopt},
+      {6, Y + 3.5f, Cell{Cell::Kind::Dot, 0, 1}}, {9, Y + 7, Cell{Cell::Kind::Bracket, 0, 1}},
+      {9, Y + 9.5f, Cell{Cell::Kind::Dot, 0, 2}}, {6, Y - 10, std::nullopt},
+      {6, Y + 7, Cell{Cell::Kind::Dot, 0, 1}},    {30, Y - 4.5f, Cell{Cell::Kind::Dot, 2, 0}},
+      {50, Y + 48, Cell{Cell::Kind::Dot, 3, 7}},  {52, Y, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(nearest_cell(0, 0, 1, c.px, c.py), c.want) << c.px << "," << c.py;
 }
@@ -144,12 +144,14 @@ vh::ViolinHarmonicData harmonic(vh::HarmonicType type, std::optional<std::uint8_
 }
 
 TEST(HarmonicLayout, DiamondsDotsAndLabels) {
-  const auto natural = vh::layout_at(harmonic(vh::HarmonicType::Natural, 69, vh::TouchInterval::Fourth, false), 10, 20, 1);
+  const auto natural =
+      vh::layout_at(harmonic(vh::HarmonicType::Natural, 69, vh::TouchInterval::Fourth, false), 10, 20, 1);
   ASSERT_EQ(natural.strokes.size(), 1u);
   EXPECT_EQ(natural.strokes[0].points.size(), 5u);
   EXPECT_TRUE(natural.dots.empty() && natural.labels.empty());
 
-  const auto art = vh::layout_at(harmonic(vh::HarmonicType::Artificial, 69, vh::TouchInterval::Fourth, true), 100, 200, 1);
+  const auto art =
+      vh::layout_at(harmonic(vh::HarmonicType::Artificial, 69, vh::TouchInterval::Fourth, true), 100, 200, 1);
   ASSERT_EQ(art.dots.size(), 1u);
   EXPECT_EQ(art.dots[0].center, (std::array<float, 2>{100, 200}));
   EXPECT_FLOAT_EQ(art.dots[0].radius, 3.25f);
@@ -163,7 +165,8 @@ TEST(HarmonicLayout, DiamondsDotsAndLabels) {
   EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 62, vh::TouchInterval::Fifth, true)), "(A5)");
   EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 120, vh::TouchInterval::MajorThird, true)), "(G9)");
   EXPECT_FALSE(vh::sounding_label(harmonic(vh::HarmonicType::Natural, std::nullopt, vh::TouchInterval::Fifth, true)));
-  const auto bare = vh::layout_at(harmonic(vh::HarmonicType::Artificial, std::nullopt, vh::TouchInterval::Octave, true), 0, 0, 1);
+  const auto bare =
+      vh::layout_at(harmonic(vh::HarmonicType::Artificial, std::nullopt, vh::TouchInterval::Octave, true), 0, 0, 1);
   EXPECT_EQ(bare.dots.size(), 1u);
   EXPECT_EQ(bare.strokes.size(), 1u);
 }

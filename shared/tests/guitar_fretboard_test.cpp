@@ -65,8 +65,8 @@ TEST(GuitarFretboard, BoxGridAndCells) {
     C want;
   };
   const Case cases[] = {
-      {100, 50, C{{1, 1}}}, {0, 10, C{{6, 255}}}, {0, -1, C{}},     {-11, 50, C{}},
-      {50, 19, C{{3, 0}}},  {50, 131, C{}},       {50, 130.9f, C{{3, 3}}},
+      {100, 50, C{{1, 1}}}, {0, 10, C{{6, 255}}},    {0, -1, C{}}, {-11, 50, C{}}, {50, 19, C{{3, 0}}},
+      {50, 131, C{}},       {50, 130.9f, C{{3, 3}}},
   };
   for (const auto& c : cases) EXPECT_EQ(nearest_cell(4, 1, T{}, c.px, c.py, 0, 0, 100), c.want) << c.px << "," << c.py;
   EXPECT_FALSE(nearest_cell(4, 1, T{}, 10, 10, 0, 0, 0));

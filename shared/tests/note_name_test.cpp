@@ -17,17 +17,38 @@ TEST(NoteNames, ParsePitchTable) {
   };
   using P = std::pair<std::int32_t, std::uint8_t>;
   const Case cases[] = {
-      {"C4", 60, P{28, 60}},   {"c4", 0, P{28, 60}},      {"  do4  ", 0, P{28, 60}}, {"Do4", 0, P{28, 60}},
-      {"C\u266f4", 0, P{28, 61}}, {"c#4", 0, P{28, 61}},  {"Bb5", 0, P{41, 82}},     {"B5", 0, P{41, 83}},
-      {"bb", 60, P{27, 58}},   {"Cb4", 0, P{28, 59}},     {"B#3", 0, P{27, 60}},     {"e", 60, P{30, 64}},
-      {"f#", 60, P{24, 54}},   {"g", 60, P{25, 55}},      {"c-1", 0, P{-7, 0}},       {"g9", 0, P{67, 127}},
-      {"a9", 0, std::nullopt}, {"x4", 0, std::nullopt},   {"c 4", 0, std::nullopt},  {"c4b", 0, std::nullopt},
-      {"c+", 0, std::nullopt}, {"Fa#2", 0, P{17, 42}},    {"fab", 64, P{31, 64}},    {"sol", 60, P{25, 55}},
-      {"so", 60, std::nullopt}, {"C\u266e4", 0, P{28, 60}}, {"c+4", 0, P{28, 60}},   {"", 60, std::nullopt},
-      {"c99999999999", 0, std::nullopt}, {"c##b5", 0, P{35, 73}},
+      {"C4", 60, P{28, 60}},
+      {"c4", 0, P{28, 60}},
+      {"  do4  ", 0, P{28, 60}},
+      {"Do4", 0, P{28, 60}},
+      {"C\u266f4", 0, P{28, 61}},
+      {"c#4", 0, P{28, 61}},
+      {"Bb5", 0, P{41, 82}},
+      {"B5", 0, P{41, 83}},
+      {"bb", 60, P{27, 58}},
+      {"Cb4", 0, P{28, 59}},
+      {"B#3", 0, P{27, 60}},
+      {"e", 60, P{30, 64}},
+      {"f#", 60, P{24, 54}},
+      {"g", 60, P{25, 55}},
+      {"c-1", 0, P{-7, 0}},
+      {"g9", 0, P{67, 127}},
+      {"a9", 0, std::nullopt},
+      {"x4", 0, std::nullopt},
+      {"c 4", 0, std::nullopt},
+      {"c4b", 0, std::nullopt},
+      {"c+", 0, std::nullopt},
+      {"Fa#2", 0, P{17, 42}},
+      {"fab", 64, P{31, 64}},
+      {"sol", 60, P{25, 55}},
+      {"so", 60, std::nullopt},
+      {"C\u266e4", 0, P{28, 60}},
+      {"c+4", 0, P{28, 60}},
+      {"", 60, std::nullopt},
+      {"c99999999999", 0, std::nullopt},
+      {"c##b5", 0, P{35, 73}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(parse_pitch(c.text, static_cast<std::uint8_t>(c.reference)), c.want) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(parse_pitch(c.text, static_cast<std::uint8_t>(c.reference)), c.want) << c.text;
 }
 
 TEST(NoteNames, SharpNames) {

@@ -85,8 +85,16 @@ TEST(KeyboardDiagram, NearestKey) {
     std::optional<std::uint8_t> key;
   };
   const Case cases[] = {
-      {{9, 20}, 1},   {{12, 20}, 2},  {{4.5f, 30}, 0},  {{106, 30}, 24},  {{108, 30}, std::nullopt},
-      {{50, 7}, std::nullopt},        {{50, 39}, std::nullopt},           {{30, 20}, 6},  {{30, 30}, 7},  {{29, 30}, 5},
+      {{9, 20}, 1},
+      {{12, 20}, 2},
+      {{4.5f, 30}, 0},
+      {{106, 30}, 24},
+      {{108, 30}, std::nullopt},
+      {{50, 7}, std::nullopt},
+      {{50, 39}, std::nullopt},
+      {{30, 20}, 6},
+      {{30, 30}, 7},
+      {{29, 30}, 5},
   };
   for (const auto& c : cases) EXPECT_EQ(nearest_key(2, {0, 0}, 1, c.p), c.key) << c.p[0] << "," << c.p[1];
   EXPECT_EQ(nearest_key(3, {0, 0}, 1, {155, 30}), 36);

@@ -58,9 +58,9 @@ TEST(StaffPitch, BarStartsUnderTheTimeSignature) {
   const TimeSig three{3, 4};
   EXPECT_EQ(bar_starts(bar_of({ev(NV::Quarter), ev(NV::Quarter), ev(NV::Half), ev(NV::Quarter)}, Clef::Treble, three)),
             (std::vector<std::size_t>{3}));
-  EXPECT_EQ(bar_starts(bar_of({ev(NV::Quarter), ev(NV::Quarter), ev(NV::Quarter), ev(NV::Quarter)}, Clef::Treble,
-                              three)),
-            (std::vector<std::size_t>{3}));
+  EXPECT_EQ(
+      bar_starts(bar_of({ev(NV::Quarter), ev(NV::Quarter), ev(NV::Quarter), ev(NV::Quarter)}, Clef::Treble, three)),
+      (std::vector<std::size_t>{3}));
   EXPECT_EQ(bar_starts(bar_of({ev(NV::Half), ev(NV::Half), ev(NV::Quarter)}, Clef::Treble, three)),
             (std::vector<std::size_t>{2}));
   EXPECT_TRUE(bar_starts(bar_of({ev(NV::Whole), ev(NV::Whole)})).empty());
@@ -69,15 +69,15 @@ TEST(StaffPitch, BarStartsUnderTheTimeSignature) {
 }
 
 TEST(StaffPitch, AccidentalsCarryToTheEndOfTheBarOnTheirStep) {
-  const auto b = bar_of({ev(NV::Quarter, {3}, false, {SA::Sharp}), ev(NV::Quarter, {3}), ev(NV::Quarter, {10}),
-                         ev(NV::Quarter, {3})},
-                        Clef::Treble, TimeSig{2, 4});
+  const auto b = bar_of(
+      {ev(NV::Quarter, {3}, false, {SA::Sharp}), ev(NV::Quarter, {3}), ev(NV::Quarter, {10}), ev(NV::Quarter, {3})},
+      Clef::Treble, TimeSig{2, 4});
   EXPECT_EQ(alterations(b), (std::vector<std::vector<int>>{{1}, {1}, {0}, {0}}));
   const auto names = pitch_names(b);
   EXPECT_EQ(names[0][0], "A\u266f4");
   EXPECT_EQ(names[2][0], "A5");
-  const auto natural = bar_of({ev(NV::Quarter, {4}, false, {SA::Flat}), ev(NV::Quarter, {4}, false, {SA::Natural}),
-                               ev(NV::Quarter, {4})});
+  const auto natural = bar_of(
+      {ev(NV::Quarter, {4}, false, {SA::Flat}), ev(NV::Quarter, {4}, false, {SA::Natural}), ev(NV::Quarter, {4})});
   EXPECT_EQ(alterations(natural), (std::vector<std::vector<int>>{{-1}, {0}, {0}}));
   EXPECT_EQ(pitch_names(natural)[0][0], "B\u266d4");
 }
@@ -276,8 +276,8 @@ TEST(StaffLayoutTest, AccidentalColumnsAndDots) {
 
 TEST(StaffLayoutTest, RestsAndBarLinesInAThreeFourBar) {
   const float s = 6;
-  auto b = bar_of({ev(NV::Quarter, {0}), ev(NV::Quarter, {1}), ev(NV::Quarter), ev(NV::Half, {}, true)},
-                  Clef::Treble, TimeSig{3, 4}, 150);
+  auto b = bar_of({ev(NV::Quarter, {0}), ev(NV::Quarter, {1}), ev(NV::Quarter), ev(NV::Half, {}, true)}, Clef::Treble,
+                  TimeSig{3, 4}, 150);
   const auto l = layout(b);
   ASSERT_EQ(l.columns.size(), 4u);
   const StaffLine* bar_line = nullptr;

@@ -24,11 +24,13 @@ void frame_shapes(Shapes& out, Rect r) {
 }
 
 void done_label(Shapes& out, Rect r) {
-  out.push_back(theme::TextShape{{r.center().x, r.max.y - kDoneBand / 2}, {0.5f, 0.5f}, "Done", 14,
-                                 theme::Family::Proportional, kInk});
+  out.push_back(theme::TextShape{
+      {r.center().x, r.max.y - kDoneBand / 2}, {0.5f, 0.5f}, "Done", 14, theme::Family::Proportional, kInk});
 }
 
-bool in_done_band(Rect r, Vec2 p) { return r.min.x <= p.x && p.x <= r.max.x && r.max.y - kDoneBand <= p.y && p.y <= r.max.y; }
+bool in_done_band(Rect r, Vec2 p) {
+  return r.min.x <= p.x && p.x <= r.max.x && r.max.y - kDoneBand <= p.y && p.y <= r.max.y;
+}
 
 struct Frame {
   std::optional<Vec2> primary_click;
@@ -54,7 +56,8 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
   f.hovered = ImGui::IsWindowHovered();
   const ImGuiIO& io = ImGui::GetIO();
   const bool pos_known = ImGui::IsMousePosValid();
-  if (pos_known && f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
+  if (pos_known && f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+    f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (pos_known && ImGui::IsMouseClicked(b)) f.any_click = Vec2{io.MousePos.x, io.MousePos.y};
   theme::Response hover;
@@ -112,7 +115,8 @@ Vec2 keyboard_inspector_size(std::uint8_t octaves) {
 
 Rect keyboard_button_cell(Rect w, int i) {
   const float step = w.width() / kKeyboardControls;
-  return {{w.min.x + static_cast<float>(i) * step, w.max.y - 58}, {w.min.x + static_cast<float>(i + 1) * step, w.max.y - 30}};
+  return {{w.min.x + static_cast<float>(i) * step, w.max.y - 58},
+          {w.min.x + static_cast<float>(i + 1) * step, w.max.y - 30}};
 }
 
 Shapes keyboard_inspector_shapes(Rect w, const PianoKeyboardData& d, float unit) {
@@ -121,9 +125,10 @@ Shapes keyboard_inspector_shapes(Rect w, const PianoKeyboardData& d, float unit)
   canvas::paint::paint_guide_layout(out, pk::layout_at(d, {0, 0}, unit), d.color, w.min + Vec2{kMargin, kMargin}, 1);
   for (int i = 0; i < kKeyboardControls; ++i) {
     const Rect cell = keyboard_button_cell(w, i);
-    out.push_back(theme::RectShape{cell.shrink(3), 4, theme::kTransparent, {1, canvas::paint::record_color({120, 92, 40, 128})}});
-    out.push_back(theme::TextShape{cell.center(), {0.5f, 0.5f}, label(static_cast<KeyboardControl>(i), d), 12,
-                                   theme::Family::Proportional, kInk});
+    out.push_back(
+        theme::RectShape{cell.shrink(3), 4, theme::kTransparent, {1, canvas::paint::record_color({120, 92, 40, 128})}});
+    out.push_back(theme::TextShape{
+        cell.center(), {0.5f, 0.5f}, label(static_cast<KeyboardControl>(i), d), 12, theme::Family::Proportional, kInk});
   }
   done_label(out, w);
   return out;
@@ -157,7 +162,9 @@ KeyboardCommit commit(const PianoKeyboardData& edited, const std::optional<Piano
 
 // ---- fingerboard ----
 
-Vec2 fingerboard_inspector_size() { return {51 * kFingerboardUnit + 2 * kMargin, 78 * kFingerboardUnit + 2 * kMargin + kDoneBand}; }
+Vec2 fingerboard_inspector_size() {
+  return {51 * kFingerboardUnit + 2 * kMargin, 78 * kFingerboardUnit + 2 * kMargin + kDoneBand};
+}
 
 Vec2 fingerboard_panel_origin(Vec2 at, Rect area) {
   const Vec2 size = fingerboard_inspector_size();
@@ -180,7 +187,8 @@ Shapes fingerboard_inspector_shapes(Rect panel, const ViolinFingerboardData& d) 
 
 bool fingerboard_inspector_click(Rect panel, ViolinFingerboardData& d, Vec2 p) {
   if (in_done_band(panel, p)) return true;
-  const auto cell = vf::nearest_cell(0, 0, kFingerboardUnit, p.x - (panel.min.x + kMargin), p.y - (panel.min.y + kMargin));
+  const auto cell =
+      vf::nearest_cell(0, 0, kFingerboardUnit, p.x - (panel.min.x + kMargin), p.y - (panel.min.y + kMargin));
   if (!cell) return false;
   if (cell->kind == vf::FingerboardCell::Kind::Dot)
     d.tap_dot(cell->string, cell->slot);
@@ -190,7 +198,8 @@ bool fingerboard_inspector_click(Rect panel, ViolinFingerboardData& d, Vec2 p) {
 }
 
 bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& e, Vec2 diagram_on_screen, Rect board_area) {
-  const Rect panel = Rect::from_size(fingerboard_panel_origin(diagram_on_screen, board_area), fingerboard_inspector_size());
+  const Rect panel =
+      Rect::from_size(fingerboard_panel_origin(diagram_on_screen, board_area), fingerboard_inspector_size());
   const Frame f = show_panel(kFingerboardArea, panel, fingerboard_inspector_shapes(panel, e.data), kFingerboardHint);
   bool close = false;
   if (f.primary_click) close = fingerboard_inspector_click(panel, e.data, *f.primary_click);

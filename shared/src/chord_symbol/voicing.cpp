@@ -85,8 +85,7 @@ std::string room_audition_json(const ChordStampData& stamp, std::string_view sen
   return a.to_json();
 }
 
-std::optional<room_messages::ChordAudition> room_audition_message(std::string_view room_code,
-                                                                  std::string_view json) {
+std::optional<room_messages::ChordAudition> room_audition_message(std::string_view room_code, std::string_view json) {
   const auto a = RoomChordAudition::from_json(json);
   if (!a) return std::nullopt;
   room_messages::ChordAudition m;

@@ -42,8 +42,7 @@ std::string room_audition_json(const ChordStampData& stamp, std::string_view sen
                                score_audio::PlaybackInstrument instrument);
 // The wire message carrying the audition as read back, so the body sent is always in its own
 // form; none (nothing to send) when the body does not read.
-std::optional<room_messages::ChordAudition> room_audition_message(std::string_view room_code,
-                                                                  std::string_view json);
+std::optional<room_messages::ChordAudition> room_audition_message(std::string_view room_code, std::string_view json);
 
 // The most notes any chord's voicing holds (a thirteenth chord whose altered ninth and thirteenth
 // join the plain ones under a mode, and a bass); a peer's audition never plays more.

@@ -32,8 +32,8 @@ std::uint8_t clamp_frets(std::uint8_t n) { return n >= 5 ? 5 : 4; }
 std::uint8_t clamp_starting_fret(std::uint8_t f) { return f == 0 ? 1 : std::min<std::uint8_t>(f, 19); }
 
 std::optional<std::string> position_label(std::uint8_t fret) {
-  static constexpr std::string_view kRoman[] = {"II",   "III",  "IV",   "V",   "VI",    "VII",  "VIII", "IX",  "X",
-                                                "XI",   "XII",  "XIII", "XIV", "XV",    "XVI",  "XVII", "XVIII", "XIX"};
+  static constexpr std::string_view kRoman[] = {"II", "III", "IV",   "V",   "VI", "VII", "VIII", "IX",    "X",
+                                                "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX"};
   if (fret < 2) return std::nullopt;
   return std::string(kRoman[std::min<int>(fret, 19) - 2]);
 }
@@ -64,8 +64,8 @@ std::vector<std::string> preset_tuning(const std::array<std::string_view, 6>& na
   return {names.begin(), names.end()};
 }
 
-std::array<float, 2> diagram_box(std::uint8_t num_frets, std::uint8_t starting_fret, std::span<const std::string> tuning,
-                                 float s) {
+std::array<float, 2> diagram_box(std::uint8_t num_frets, std::uint8_t starting_fret,
+                                 std::span<const std::string> tuning, float s) {
   return {s + numeral_width(starting_fret, s),
           0.28f * s * static_cast<float>(clamp_frets(num_frets)) + 0.19f * s + badge_height(tuning, s)};
 }

@@ -29,8 +29,8 @@ float string_x(std::uint8_t string, float s);
 std::optional<std::string> tuning_badge(std::span<const std::string> tuning);
 std::optional<std::string> preset_name(std::span<const std::string> tuning);
 std::vector<std::string> preset_tuning(const std::array<std::string_view, 6>& names);
-std::array<float, 2> diagram_box(std::uint8_t num_frets, std::uint8_t starting_fret, std::span<const std::string> tuning,
-                                 float s);
+std::array<float, 2> diagram_box(std::uint8_t num_frets, std::uint8_t starting_fret,
+                                 std::span<const std::string> tuning, float s);
 std::array<float, 2> grid_origin(std::uint8_t starting_fret, std::span<const std::string> tuning, float s);
 bool diagram_hit(std::uint8_t num_frets, std::uint8_t starting_fret, std::span<const std::string> tuning, float px,
                  float py, float ox, float oy, float s);

@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::array<std::string_view, 12> kScientific = {"C",  "C#", "D",  "D#", "E",  "F",
                                                           "F#", "G",  "G#", "A",  "A#", "B"};
-constexpr std::array<std::string_view, 12> kSolfege = {"Do",  "Do#", "Re",  "Re#", "Mi",  "Fa",
-                                                       "Fa#", "Sol", "Sol#", "La", "La#", "Si"};
+constexpr std::array<std::string_view, 12> kSolfege = {"Do",  "Do#", "Re",   "Re#", "Mi",  "Fa",
+                                                       "Fa#", "Sol", "Sol#", "La",  "La#", "Si"};
 constexpr std::array<std::string_view, 7> kLetters = {"C", "D", "E", "F", "G", "A", "B"};
 constexpr std::array<std::string_view, 7> kSyllables = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si"};
 constexpr std::array<int, 7> kSemitones = {0, 2, 4, 5, 7, 9, 11};

@@ -108,7 +108,8 @@ void hand_layout(GuideLayout& out, const PianoGuideData& g, const Frame& f) {
       if (m == HandMark::LeftBracket) t = mul(t, -1);
       out.strokes.push_back({{add(f.s, mul(t, 6)), f.s, f.e, add(f.e, mul(t, 6))}, f.w, false});
       const std::string l(label(m));
-      const float d = 5.5f * std::fabs(ux) + 0.5f * f.w + 3 + 3.3f * static_cast<float>(scalar_count(l)) * std::fabs(uy);
+      const float d =
+          5.5f * std::fabs(ux) + 0.5f * f.w + 3 + 3.3f * static_cast<float>(scalar_count(l)) * std::fabs(uy);
       text(out, l, sub(mul(add(f.s, f.e), 0.5f), mul(t, d)));
       break;
     }

@@ -43,9 +43,7 @@ float next_scale(float s) {
   return 0.6f;
 }
 
-std::string scale_label(float s) {
-  return std::to_string(static_cast<int>(std::round(clamp_scale(s) * 100.0f))) + "%";
-}
+std::string scale_label(float s) { return std::to_string(static_cast<int>(std::round(clamp_scale(s) * 100.0f))) + "%"; }
 
 float editor_multiplier(std::uint8_t octaves) { return 320.0f / (octaves < 3 ? 109.0f : 158.0f); }
 
@@ -123,9 +121,9 @@ std::optional<std::uint8_t> nearest_key(std::uint8_t octaves, Vec2 origin, float
 }
 
 PianoKeyboardData PianoKeyboardData::from_preset(std::string id, std::string author, std::uint16_t page_index,
-                                                 std::array<float, 2> pos, KeyboardPreset preset,
-                                                 std::uint8_t octaves, KeyLabels labels, KeyboardHand hand,
-                                                 float scale, std::array<std::uint8_t, 4> color) {
+                                                 std::array<float, 2> pos, KeyboardPreset preset, std::uint8_t octaves,
+                                                 KeyLabels labels, KeyboardHand hand, float scale,
+                                                 std::array<std::uint8_t, 4> color) {
   PianoKeyboardData d;
   d.id = std::move(id);
   d.author = std::move(author);

@@ -12,8 +12,8 @@
 
 namespace shared::piano_keyboard {
 
-using violin_guide::GuideLayout;
 using piano_stamp::touch_dial_pick;
+using violin_guide::GuideLayout;
 
 // "Drop", "Lift", "Roll", "Cant."; a harmony mark's one-line text.
 std::string mark_label(const PianoMark& mark);

@@ -30,18 +30,18 @@ std::optional<std::pair<float, float>> measured_half_extent(std::string_view key
     float hw, hh;
   };
   static constexpr Row kRows[] = {
-      {"piano:1", 0.1f, 0.278f},      {"piano:(1)", 0.41f, 0.39f},  {"piano:R1", 0.355f, 0.28f},
-      {"piano:(R1)", 0.658f, 0.39f},  {"piano:L1", 0.308f, 0.278f}, {"piano:(L1)", 0.61f, 0.39f},
-      {"piano:2", 0.165f, 0.285f},    {"piano:(2)", 0.41f, 0.39f},  {"piano:R2", 0.405f, 0.285f},
-      {"piano:(R2)", 0.658f, 0.39f},  {"piano:L2", 0.358f, 0.285f}, {"piano:(L2)", 0.61f, 0.39f},
-      {"piano:3", 0.168f, 0.293f},    {"piano:(3)", 0.41f, 0.39f},  {"piano:R3", 0.405f, 0.293f},
-      {"piano:(R3)", 0.658f, 0.39f},  {"piano:L3", 0.358f, 0.293f}, {"piano:(L3)", 0.61f, 0.39f},
-      {"piano:4", 0.19f, 0.278f},     {"piano:(4)", 0.41f, 0.39f},  {"piano:R4", 0.42f, 0.28f},
-      {"piano:(R4)", 0.658f, 0.39f},  {"piano:L4", 0.373f, 0.278f}, {"piano:(L4)", 0.61f, 0.39f},
-      {"piano:5", 0.168f, 0.285f},    {"piano:(5)", 0.41f, 0.39f},  {"piano:R5", 0.408f, 0.288f},
-      {"piano:(R5)", 0.658f, 0.39f},  {"piano:L5", 0.36f, 0.285f},  {"piano:(L5)", 0.61f, 0.39f},
+      {"piano:1", 0.1f, 0.278f},           {"piano:(1)", 0.41f, 0.39f},         {"piano:R1", 0.355f, 0.28f},
+      {"piano:(R1)", 0.658f, 0.39f},       {"piano:L1", 0.308f, 0.278f},        {"piano:(L1)", 0.61f, 0.39f},
+      {"piano:2", 0.165f, 0.285f},         {"piano:(2)", 0.41f, 0.39f},         {"piano:R2", 0.405f, 0.285f},
+      {"piano:(R2)", 0.658f, 0.39f},       {"piano:L2", 0.358f, 0.285f},        {"piano:(L2)", 0.61f, 0.39f},
+      {"piano:3", 0.168f, 0.293f},         {"piano:(3)", 0.41f, 0.39f},         {"piano:R3", 0.405f, 0.293f},
+      {"piano:(R3)", 0.658f, 0.39f},       {"piano:L3", 0.358f, 0.293f},        {"piano:(L3)", 0.61f, 0.39f},
+      {"piano:4", 0.19f, 0.278f},          {"piano:(4)", 0.41f, 0.39f},         {"piano:R4", 0.42f, 0.28f},
+      {"piano:(R4)", 0.658f, 0.39f},       {"piano:L4", 0.373f, 0.278f},        {"piano:(L4)", 0.61f, 0.39f},
+      {"piano:5", 0.168f, 0.285f},         {"piano:(5)", 0.41f, 0.39f},         {"piano:R5", 0.408f, 0.288f},
+      {"piano:(R5)", 0.658f, 0.39f},       {"piano:L5", 0.36f, 0.285f},         {"piano:(L5)", 0.61f, 0.39f},
       {"piano:\U0001D1AE", 0.638f, 0.37f}, {"piano:\U0001D1AF", 0.29f, 0.283f}, {"piano:U.C.", 0.45f, 0.2f},
-      {"piano:T.C.", 0.433f, 0.2f},   {"piano:Sost.", 0.568f, 0.2f},
+      {"piano:T.C.", 0.433f, 0.2f},        {"piano:Sost.", 0.568f, 0.2f},
   };
   for (const Row& r : kRows)
     if (r.key == key) return std::pair{r.hw, r.hh};

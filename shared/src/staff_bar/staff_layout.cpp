@@ -73,8 +73,8 @@ void rest_glyph(StaffLayout& out, std::size_t i, const StaffEvent& e, float hx, 
   const R& r = kRests[static_cast<std::size_t>(e.value)];
   out.glyphs.push_back({i, std::nullopt, ch(r.c), hx, r.y * s, 4 * s, r.h * s, r.top, GlyphRole::Rest});
   if (e.dotted)
-    out.glyphs.push_back({i, std::nullopt, ch(0xE1E7), hx + 1.2f * s, -0.3f * s, 4 * s, 0.4f * s, false,
-                          GlyphRole::Dot});
+    out.glyphs.push_back(
+        {i, std::nullopt, ch(0xE1E7), hx + 1.2f * s, -0.3f * s, 4 * s, 0.4f * s, false, GlyphRole::Dot});
 }
 
 void note_glyphs(StaffLayout& out, std::size_t i, const StaffEvent& e, Stem stem, float hx, float s) {
@@ -83,8 +83,7 @@ void note_glyphs(StaffLayout& out, std::size_t i, const StaffEvent& e, Stem stem
   const std::size_t n = e.heads.size();
   std::vector<bool> displaced(n, false);
   if (up) {
-    for (std::size_t j = 1; j < n; ++j)
-      displaced[j] = e.heads[j].step == e.heads[j - 1].step + 1 && !displaced[j - 1];
+    for (std::size_t j = 1; j < n; ++j) displaced[j] = e.heads[j].step == e.heads[j - 1].step + 1 && !displaced[j - 1];
   } else {
     for (std::size_t j = n - 1; j-- > 0;)
       displaced[j] = e.heads[j].step == e.heads[j + 1].step - 1 && !displaced[j + 1];
@@ -146,9 +145,8 @@ void note_glyphs(StaffLayout& out, std::size_t i, const StaffEvent& e, Stem stem
     if (h.accidental == StaffAccidental::None) continue;
     int c = 0;
     for (;; ++c) {
-      const bool clash = std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
-        return p.column == c && std::abs(p.step - h.step) < 6;
-      });
+      const bool clash = std::any_of(placed.begin(), placed.end(),
+                                     [&](const Placed& p) { return p.column == c && std::abs(p.step - h.step) < 6; });
       if (!clash) break;
     }
     placed.push_back({c, h.step});

@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float slot_centre(float Y, float k, int j) { return j == 0 ? Y - 4.5f * k : Y + (static_cast<float>(j) - 0.5f) * 7 * k; }
+float slot_centre(float Y, float k, int j) {
+  return j == 0 ? Y - 4.5f * k : Y + (static_cast<float>(j) - 0.5f) * 7 * k;
+}
 
 void ring(GuideLayout& out, float cx, float cy, float r, float w) {
   violin_guide::LayoutStroke s{{}, w, false};
@@ -66,9 +68,8 @@ GuideLayout layout_at(const ViolinFingerboardData& data, float x0, float y0, flo
   static constexpr const char* kViolin[] = {"G", "D", "A", "E"};
   static constexpr const char* kLow[] = {"C", "G", "D", "A"};
   for (int i = 0; i < 4; ++i)
-    out.labels.push_back({d.instrument == BowedInstrument::Violin ? kViolin[i] : kLow[i],
-                          {string_x(i), Y + 54 * k},
-                          6.5f * k});
+    out.labels.push_back(
+        {d.instrument == BowedInstrument::Violin ? kViolin[i] : kLow[i], {string_x(i), Y + 54 * k}, 6.5f * k});
   return out;
 }
 

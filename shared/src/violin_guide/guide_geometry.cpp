@@ -44,7 +44,8 @@ void shift_layout(GuideLayout& out, const ViolinGuideData& g, const ViolinGuideS
   const float h = 1.5f * w + 5;
   const Vec2 base = sub(B, mul(u, h));
   out.strokes.push_back({{add(base, mul(n, h / 2)), B, sub(base, mul(n, h / 2))}, w, false});
-  if (auto label = finger_label(st)) out.labels.push_back({*label, add(add(A, mul(u, L / 2)), mul(n, 0.5f * w + 8)), 10});
+  if (auto label = finger_label(st))
+    out.labels.push_back({*label, add(add(A, mul(u, L / 2)), mul(n, 0.5f * w + 8)), 10});
   if (g.style.show_guide_note) {
     const float t = std::min(std::max(L - h - 5, 0.0f) / std::max(L, 0.001f), 1.0f);
     const Vec2 c = sub(add(A, mul(u, L * t)), mul(n, 0.5f * w + 7.5f));

@@ -34,7 +34,9 @@ GuideLayout layout_at(const ViolinHarmonicData& d, float x, float y, float k) {
   return out;
 }
 
-GuideLayout layout(const ViolinHarmonicData& d, float W, float H) { return layout_at(d, W * d.pos[0], H * d.pos[1], 1); }
+GuideLayout layout(const ViolinHarmonicData& d, float W, float H) {
+  return layout_at(d, W * d.pos[0], H * d.pos[1], 1);
+}
 
 bool hit(const ViolinHarmonicData& d, float W, float H, float px, float py, float tolerance) {
   const float t = std::isfinite(tolerance) && tolerance > 0 ? 6 * tolerance : 6.0f;
