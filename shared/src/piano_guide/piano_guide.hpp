@@ -3,6 +3,7 @@
 // substitution or a hand distribution between two points.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ struct PianoGuideData {
   float width = 1.5f;
   TESSALINE_RECORD(PianoGuideData, id, author, page_index, kind, start, end, notches, style, color, width)
   bool operator==(const PianoGuideData&) const = default;
+
+  // A pedal line with one more half-pedal notch at the fraction (0.05..0.95, at least 0.05 from
+  // every other notch, at most 16 in all); none otherwise.
+  std::optional<PianoGuideData> with_notch_at(float fraction) const;
+  std::optional<PianoGuideData> without_notch(std::size_t index) const;
 
   template <class F>
   void map_points(F&& f) {

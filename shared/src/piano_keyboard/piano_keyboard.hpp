@@ -36,6 +36,24 @@ struct PianoKeyboardData {
   TESSALINE_RECORD(PianoKeyboardData, id, author, page_index, pos, octaves, keys, labels, hand, scale, color)
   bool operator==(const PianoKeyboardData&) const = default;
 
+  // A new diagram with the preset's dots for the hand, sanitized.
+  static PianoKeyboardData from_preset(std::string id, std::string author, std::uint16_t page_index,
+                                       std::array<float, 2> pos, KeyboardPreset preset, std::uint8_t octaves,
+                                       KeyLabels labels, KeyboardHand hand, float scale,
+                                       std::array<std::uint8_t, 4> color);
+  // Two or three octaves; dots on existing keys only, the first of a key kept, fingers 1..5,
+  // sorted by key; the scale within 0.5..1.5.
+  PianoKeyboardData sanitized() const;
+  void set_octaves(std::uint8_t n);
+  // Cycles the key's dot through none, 1, 2, 3, 4, 5, none.
+  void tap_key(std::uint8_t key);
+  // Moves every dot; dots moved off the keyboard are dropped.
+  void transpose(std::int8_t semitones);
+  // The pitch name ("C♯") or the finger digit, as the diagram's labels say.
+  std::string dot_label(std::uint8_t key, std::uint8_t finger) const;
+  // The highest key: 24 for two octaves, 36 for three.
+  std::uint8_t top_key() const { return octaves < 3 ? 24 : 36; }
+
   template <class F>
   void map_points(F&& f) {
     mark_point::map_point(pos, f);

@@ -1,5 +1,7 @@
 #include "shared/src/piano_stamp/piano_stamp.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace shared::piano_stamp {
@@ -14,6 +16,76 @@ std::string label(PianoSymbol s, HandPrefix hand, bool editorial) {
   std::string out = hand == HandPrefix::Right ? "R" : hand == HandPrefix::Left ? "L" : "";
   out += t;
   return editorial ? "(" + out + ")" : out;
+}
+
+float glyph_scale(PianoSymbol s) {
+  if (is_finger(s)) return 0.8f;
+  if (s == PianoSymbol::PedalDown || s == PianoSymbol::PedalUp) return 1.6f;
+  return 0.55f;
+}
+
+std::optional<std::pair<float, float>> measured_half_extent(std::string_view key) {
+  struct Row {
+    std::string_view key;
+    float hw, hh;
+  };
+  static constexpr Row kRows[] = {
+      {"piano:1", 0.1f, 0.278f},           {"piano:(1)", 0.41f, 0.39f},         {"piano:R1", 0.355f, 0.28f},
+      {"piano:(R1)", 0.658f, 0.39f},       {"piano:L1", 0.308f, 0.278f},        {"piano:(L1)", 0.61f, 0.39f},
+      {"piano:2", 0.165f, 0.285f},         {"piano:(2)", 0.41f, 0.39f},         {"piano:R2", 0.405f, 0.285f},
+      {"piano:(R2)", 0.658f, 0.39f},       {"piano:L2", 0.358f, 0.285f},        {"piano:(L2)", 0.61f, 0.39f},
+      {"piano:3", 0.168f, 0.293f},         {"piano:(3)", 0.41f, 0.39f},         {"piano:R3", 0.405f, 0.293f},
+      {"piano:(R3)", 0.658f, 0.39f},       {"piano:L3", 0.358f, 0.293f},        {"piano:(L3)", 0.61f, 0.39f},
+      {"piano:4", 0.19f, 0.278f},          {"piano:(4)", 0.41f, 0.39f},         {"piano:R4", 0.42f, 0.28f},
+      {"piano:(R4)", 0.658f, 0.39f},       {"piano:L4", 0.373f, 0.278f},        {"piano:(L4)", 0.61f, 0.39f},
+      {"piano:5", 0.168f, 0.285f},         {"piano:(5)", 0.41f, 0.39f},         {"piano:R5", 0.408f, 0.288f},
+      {"piano:(R5)", 0.658f, 0.39f},       {"piano:L5", 0.36f, 0.285f},         {"piano:(L5)", 0.61f, 0.39f},
+      {"piano:\U0001D1AE", 0.638f, 0.37f}, {"piano:\U0001D1AF", 0.29f, 0.283f}, {"piano:U.C.", 0.45f, 0.2f},
+      {"piano:T.C.", 0.433f, 0.2f},        {"piano:Sost.", 0.568f, 0.2f},
+  };
+  for (const Row& r : kRows)
+    if (r.key == key) return std::pair{r.hw, r.hh};
+  return std::nullopt;
+}
+
+std::pair<float, float> half_ratio(PianoSymbol s, HandPrefix hand, bool editorial) {
+  return measured_half_extent("piano:" + label(s, hand, editorial)).value_or(std::pair{0.0f, 0.0f});
+}
+
+PianoSymbol pedal_dial_symbol(std::uint32_t slot) {
+  static constexpr PianoSymbol kSlots[] = {PianoSymbol::PedalDown, PianoSymbol::PedalUp, PianoSymbol::UnaCorda,
+                                           PianoSymbol::TreCorde, PianoSymbol::Sostenuto};
+  return kSlots[slot % 5];
+}
+
+std::pair<PianoSymbol, HandPrefix> fingering_dial_symbol(std::uint32_t slot) {
+  slot %= 15;
+  static constexpr HandPrefix kHands[] = {HandPrefix::None, HandPrefix::Right, HandPrefix::Left};
+  return {static_cast<PianoSymbol>(slot % 5), kHands[slot / 5]};
+}
+
+bool PianoStampData::hit(std::array<float, 2> centre, float drawn_size, std::array<float, 2> point) const {
+  const auto [hw, hh] = half_ratio(symbol, hand, editorial);
+  return std::fabs(point[0] - centre[0]) <= drawn_size * hw && std::fabs(point[1] - centre[1]) <= drawn_size * hh;
+}
+
+std::optional<PianoStampData> PianoStampData::with_editorial(bool flag) const {
+  if (!is_finger(symbol)) return std::nullopt;
+  PianoStampData out = *this;
+  out.editorial = flag;
+  return out;
+}
+
+std::optional<PianoStampData> PianoStampData::flipped() const {
+  PianoStampData out = *this;
+  switch (symbol) {
+    case PianoSymbol::PedalDown: out.symbol = PianoSymbol::PedalUp; break;
+    case PianoSymbol::PedalUp: out.symbol = PianoSymbol::PedalDown; break;
+    case PianoSymbol::UnaCorda: out.symbol = PianoSymbol::TreCorde; break;
+    case PianoSymbol::TreCorde: out.symbol = PianoSymbol::UnaCorda; break;
+    default: return std::nullopt;
+  }
+  return out;
 }
 
 }  // namespace shared::piano_stamp

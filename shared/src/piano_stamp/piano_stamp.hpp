@@ -3,7 +3,9 @@
 // editorial parentheses) or a pedal mark.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/src/fields.hpp"
 #include "shared/src/mark_point/mark_point.hpp"
@@ -29,9 +31,19 @@ enum class HandPrefix { None, Right, Left };
 TESSALINE_ENUM(HandPrefix, None, Right, Left)
 
 bool is_finger(PianoSymbol s);
+// The label's font size as a share of the stamp's drawn size.
+float glyph_scale(PianoSymbol s);
 // A finger's digit with its prefix ("R", "L"), in parentheses when editorial; a pedal symbol's
 // own text.
 std::string label(PianoSymbol s, HandPrefix hand, bool editorial);
+// Half width and half height of the drawn label's ink, as shares of the stamp's size.
+std::pair<float, float> half_ratio(PianoSymbol s, HandPrefix hand, bool editorial);
+// The measured ink extents shared by the stamp kinds, by key ("piano:R3"); none for an unknown key.
+std::optional<std::pair<float, float>> measured_half_extent(std::string_view key);
+
+// The symbol and hand prefix of a slot of the pedal dial (5 slots) and the fingering dial (15).
+PianoSymbol pedal_dial_symbol(std::uint32_t slot);
+std::pair<PianoSymbol, HandPrefix> fingering_dial_symbol(std::uint32_t slot);
 
 struct PianoStampData {
   std::string id;
@@ -49,6 +61,12 @@ struct PianoStampData {
   bool operator==(const PianoStampData&) const = default;
 
   std::string label() const { return piano_stamp::label(symbol, hand, editorial); }
+  // Whether the point lies in the label's box around the centre, drawn at `drawn_size` (edges hit).
+  bool hit(std::array<float, 2> centre, float drawn_size, std::array<float, 2> point) const;
+  // A copy with the editorial flag set; none for a pedal mark.
+  std::optional<PianoStampData> with_editorial(bool flag) const;
+  // The partner pedal mark (down and up, una corda and tre corde); none for others.
+  std::optional<PianoStampData> flipped() const;
 
   template <class F>
   void map_points(F&& f) {

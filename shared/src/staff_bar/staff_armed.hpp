@@ -11,6 +11,8 @@
 
 namespace shared::staff_bar {
 
+struct StaffEvent;
+
 enum class Clef { Treble, Bass, Alto, Tenor, None };
 TESSALINE_ENUM(Clef, Treble, Bass, Alto, Tenor, None)
 
@@ -43,6 +45,10 @@ struct StaffArmed {
   float space = 6.0f;
   TESSALINE_RECORD(StaffArmed, clef, time, value, dotted, rest, chord, accidental, color, space)
   bool operator==(const StaffArmed&) const = default;
+
+  // A new note of the armed value and dot: a rest when `rest` is set, else one head on the step
+  // with the armed accidental.
+  StaffEvent event(std::int8_t step) const;
 };
 
 }  // namespace shared::staff_bar

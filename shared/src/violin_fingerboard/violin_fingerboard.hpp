@@ -78,6 +78,11 @@ struct ViolinFingerboardData {
   bool is_blank() const;
   ViolinFingerboardData sanitized() const;
   static ViolinFingerboardData from_v1(ViolinFingerboardDataV1 old);
+  // Places or cycles a finger dot (none, the natural finger, the following fingers 1..4, none),
+  // then restores the brackets the dots imply.
+  void tap_dot(std::uint8_t string, std::uint8_t slot);
+  // Removes the bracket, or adds it when the dots imply it; whether anything changed.
+  bool toggle_bracket(std::uint8_t string, std::uint8_t lower_slot);
 };
 
 StringDots string_dots(FingerboardPreset preset);

@@ -1,6 +1,7 @@
 #include "shared/src/violin_guide/guide_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace shared::violin_guide {
@@ -17,13 +18,12 @@ std::size_t scalar_count(const std::string& s) {
 std::array<float, 4> GuideLayout::bounds() const {
   constexpr float inf = std::numeric_limits<float>::infinity();
   std::array<float, 4> b = {inf, inf, -inf, -inf};
-  bool any = false;
+  // fmin and fmax skip a NaN operand, so a point that is not a number widens nothing.
   auto add = [&](float l, float t, float r, float bo) {
-    any = true;
-    b[0] = std::min(b[0], l);
-    b[1] = std::min(b[1], t);
-    b[2] = std::max(b[2], r);
-    b[3] = std::max(b[3], bo);
+    b[0] = std::fmin(b[0], l);
+    b[1] = std::fmin(b[1], t);
+    b[2] = std::fmax(b[2], r);
+    b[3] = std::fmax(b[3], bo);
   };
   for (const auto& r : rects) add(r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
   for (const auto& s : strokes) {
@@ -36,7 +36,7 @@ std::array<float, 4> GuideLayout::bounds() const {
     const float w = 0.6f * l.size * static_cast<float>(scalar_count(l.text));
     add(l.center[0] - w / 2, l.center[1] - l.size / 2, l.center[0] + w / 2, l.center[1] + l.size / 2);
   }
-  if (!any) return {0, 0, 0, 0};
+  if (!(b[0] <= b[2])) return {0, 0, 0, 0};
   return b;
 }
 

@@ -1,0 +1,233 @@
+// The keyboard and fingerboard inspectors in the headless frame loop: window sizes, the button
+// row and its border, key taps, the "Done" strip, the fingerboard's cells, margins and placement,
+// the first-frame click, Escape, and what closing stores.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace client::instrument_inspectors {
+namespace {
+
+using theme::testing::Harness;
+namespace pk = shared::piano_keyboard;
+namespace vf = shared::violin_fingerboard;
+
+PianoKeyboardData keyboard(std::uint8_t octaves, std::vector<pk::KeyDot> keys) {
+  PianoKeyboardData d;
+  d.octaves = octaves;
+  d.keys = std::move(keys);
+  return d;
+}
+
+std::optional<Rect> window_rect(std::string_view name) {
+  ImGuiWindow* w = ImGui::FindWindowByName(std::string(name).c_str());
+  if (!w) return std::nullopt;
+  return Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+}
+
+TEST(KeyboardInspector, WindowSizes) {
+  const Vec2 two = keyboard_inspector_size(2);
+  EXPECT_FLOAT_EQ(two.x, 348);
+  EXPECT_NEAR(two.y, 46.0f * 320 / 109 + 86, 1e-3);
+  EXPECT_NEAR(two.y, 221.05f, 0.01f);
+  const Vec2 three = keyboard_inspector_size(3);
+  EXPECT_FLOAT_EQ(three.x, 348);
+  EXPECT_NEAR(three.y, 179.16f, 0.01f);
+}
+
+TEST(KeyboardInspector, ControlsAndCaptions) {
+  auto d = keyboard(3, {{0, 1}, {30, 2}, {36, 3}});
+  EXPECT_EQ(label(KeyboardControl::Octaves, d), "3 oct");
+  apply(KeyboardControl::Octaves, d);
+  EXPECT_EQ(d.octaves, 2);
+  EXPECT_EQ(d.keys, (std::vector<pk::KeyDot>{{0, 1}}));
+  EXPECT_EQ(label(KeyboardControl::Octaves, d), "2 oct");
+  apply(KeyboardControl::TransposeDown, d);
+  EXPECT_TRUE(d.keys.empty());
+  d.keys = {{24, 2}, {3, 4}};
+  apply(KeyboardControl::TransposeUp, d);
+  EXPECT_EQ(d.keys, (std::vector<pk::KeyDot>{{4, 4}}));
+  EXPECT_EQ(label(KeyboardControl::Labels, d), "1\u20135");
+  apply(KeyboardControl::Labels, d);
+  EXPECT_EQ(d.labels, pk::KeyLabels::Pitches);
+  EXPECT_EQ(d.keys, (std::vector<pk::KeyDot>{{4, 4}}));
+  EXPECT_EQ(label(KeyboardControl::Labels, d), "C D E");
+  EXPECT_EQ(label(KeyboardControl::Hand, d), "RH");
+  apply(KeyboardControl::Hand, d);
+  EXPECT_EQ(label(KeyboardControl::Hand, d), "LH");
+  EXPECT_EQ(label(KeyboardControl::TransposeDown, d), "\u266d down");
+  EXPECT_EQ(label(KeyboardControl::TransposeUp, d), "\u266f up");
+}
+
+TEST(KeyboardInspector, ClicksInTheHarness) {
+  Harness h;
+  auto d = keyboard(2, {});
+  const float unit = pk::editor_multiplier(2);
+  bool finish = false;
+  const Vec2 at = {100, 80};
+  auto body = [&] { draw_piano_keyboard_inspector(at, d, unit, finish); };
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  const auto rect = window_rect(kKeyboardArea);
+  ASSERT_TRUE(rect);
+  EXPECT_FLOAT_EQ(rect->width(), 348);
+  EXPECT_NEAR(rect->height(), 221.05f, 1);  // the toolkit keeps windows to whole points
+
+  // Key 0 (C) clicked six times: fingers 1 to 5, then no dot.
+  const Vec2 c_key = {at.x + kMargin + (2 + 3.5f) * unit, at.y + kMargin + 30 * unit};
+  for (int f = 1; f <= 5; ++f) {
+    h.click({c_key.x, c_key.y}, body);
+    ASSERT_EQ(d.keys, (std::vector<pk::KeyDot>{{0, static_cast<std::uint8_t>(f)}}));
+  }
+  h.click({c_key.x, c_key.y}, body);
+  EXPECT_TRUE(d.keys.empty());
+
+  // The border between the octave and labels cells belongs to the octave cell.
+  const Rect w = *rect;
+  const Rect octave_cell = keyboard_button_cell(w, 2);
+  h.click({octave_cell.max.x, octave_cell.center().y}, body);
+  EXPECT_EQ(d.octaves, 3);
+  EXPECT_EQ(d.labels, pk::KeyLabels::Fingers);
+
+  // The window now holds three octaves and is shorter.
+  const auto shorter = window_rect(kKeyboardArea);
+  ASSERT_TRUE(shorter);
+  EXPECT_NEAR(shorter->height(), 179.16f, 1);
+  EXPECT_NEAR(keyboard_inspector_size(d.octaves).y, 179.16f, 0.01f);
+
+  // A margin click does nothing; the "Done" strip finishes anywhere along it.
+  const auto before = d;
+  h.click({w.min.x + 5, w.min.y + 5}, body);
+  EXPECT_EQ(d, before);
+  EXPECT_FALSE(finish);
+  h.click({w.min.x + 3, w.min.y + keyboard_inspector_size(d.octaves).y - 2}, body);
+  EXPECT_TRUE(finish);
+}
+
+TEST(KeyboardInspector, ShapesAndCommit) {
+  const Rect w = Rect::from_size({0, 0}, keyboard_inspector_size(2));
+  const auto d = keyboard(2, {{1, 2}});
+  const Shapes s = keyboard_inspector_shapes(w, d, pk::editor_multiplier(2));
+  ASSERT_GE(s.size(), 3u);
+  const auto* bg = std::get_if<theme::RectShape>(&s[0]);
+  ASSERT_TRUE(bg);
+  EXPECT_EQ(bg->fill, theme::rgb(250, 247, 241));
+  EXPECT_FLOAT_EQ(bg->rounding, 8);
+  const auto* outline = std::get_if<theme::RectShape>(&s[1]);
+  ASSERT_TRUE(outline);
+  EXPECT_FLOAT_EQ(outline->stroke.width, 1.5f);
+  const auto* done = std::get_if<theme::TextShape>(&s.back());
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text, "Done");
+  EXPECT_FLOAT_EQ(done->size, 14);
+  int captions = 0;
+  for (const auto& shape : s)
+    if (const auto* t = std::get_if<theme::TextShape>(&shape); t && t->size == 12) ++captions;
+  EXPECT_EQ(captions, 5);
+
+  EXPECT_EQ(commit(keyboard(2, {}), std::nullopt).kind, KeyboardCommit::Kind::Nothing);
+  EXPECT_EQ(commit(keyboard(2, {}), keyboard(2, {{1, 1}})).kind, KeyboardCommit::Kind::Remove);
+  EXPECT_EQ(commit(keyboard(2, {{1, 1}}), keyboard(2, {{1, 1}})).kind, KeyboardCommit::Kind::Nothing);
+  const auto stored = commit(keyboard(7, {{1, 9}}), keyboard(2, {{1, 1}}));
+  EXPECT_EQ(stored.kind, KeyboardCommit::Kind::Store);
+  EXPECT_EQ(stored.diagram->octaves, 3);
+  EXPECT_EQ(stored.diagram->keys, (std::vector<pk::KeyDot>{{1, 5}}));
+}
+
+TEST(KeyboardInspector, ClosingRules) {
+  const Rect w = Rect::from_size({100, 100}, {348, 221.05f});
+  bool shown = false;
+  EXPECT_FALSE(closes(shown, w, Vec2{10, 10}, false));  // the opening click
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(closes(shown, w, Vec2{98.5f, 150}, false));  // within the 2-point grace
+  EXPECT_TRUE(closes(shown, w, Vec2{97.5f, 150}, false));
+  EXPECT_FALSE(closes(shown, w, std::nullopt, false));
+  EXPECT_TRUE(closes(shown, w, std::nullopt, true));
+}
+
+vf::ViolinFingerboardData preset_board() {
+  return vf::ViolinFingerboardData::from_preset("f", "me", 0, vf::FingerboardPreset::FirstHigh2, {0, 0, 0, 255}, {0, 0},
+                                                1);
+}
+
+TEST(FingerboardInspector, SizeAndPlacement) {
+  const Vec2 size = fingerboard_inspector_size();
+  EXPECT_FLOAT_EQ(size.x, 208);
+  EXPECT_NEAR(size.y, 333.29f, 0.01f);
+  const Rect area = {{0, 40}, {1280, 800}};
+  EXPECT_EQ(fingerboard_panel_origin({100, 100}, area), (Vec2{100, 100}));
+  const Vec2 corner = fingerboard_panel_origin({1200, 700}, area);
+  EXPECT_FLOAT_EQ(corner.x, 1280 - 208);
+  EXPECT_NEAR(corner.y, 800 - size.y, 1e-3);
+  EXPECT_EQ(fingerboard_panel_origin({50, 50}, Rect{{10, 20}, {100, 100}}), (Vec2{10, 20}));
+}
+
+TEST(FingerboardInspector, ClicksInTheHarness) {
+  Harness h;
+  ViolinFingerboardEditor e;
+  e.data = vf::ViolinFingerboardData{};
+  const Rect area = {{0, 0}, {1280, 800}};
+  const Vec2 at = {300, 200};
+  bool closed = false;
+  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area) || closed; };
+
+  // The click that dropped the diagram lies outside the panel and does not close it.
+  h.click({50, 50}, body);
+  EXPECT_FALSE(closed);
+  const auto rect = window_rect(kFingerboardArea);
+  ASSERT_TRUE(rect);
+  EXPECT_FLOAT_EQ(rect->width(), 208);
+  EXPECT_NEAR(rect->height(), 333.29f, 1);  // the toolkit keeps windows to whole points
+
+  // A tap on string 0, slot 1 places the natural finger.
+  const float k = kFingerboardUnit;
+  const Vec2 cell = {at.x + kMargin + 6 * k, at.y + kMargin + 19 * k + 3.5f * k};
+  h.click({cell.x, cell.y}, body);
+  ASSERT_EQ(e.data.string_dots[0].size(), 1u);
+  EXPECT_EQ(e.data.string_dots[0][0], (vf::FingerboardDot{1, 1}));
+  // A margin click changes nothing.
+  const auto before = e.data;
+  h.click({at.x + 5, at.y + 100}, body);
+  EXPECT_EQ(e.data, before);
+  EXPECT_FALSE(closed);
+  // A click outside once shown closes.
+  h.click({50, 50}, body);
+  EXPECT_TRUE(closed);
+}
+
+TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
+  Harness h;
+  ViolinFingerboardEditor e;
+  e.data = preset_board();
+  const Rect area = {{0, 0}, {1280, 800}};
+  bool closed = false;
+  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, {10, 10}, area) || closed; };
+  h.frame(body);
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_TRUE(closed);
+
+  Rect panel = Rect::from_size({10, 10}, fingerboard_inspector_size());
+  auto d = preset_board();
+  EXPECT_TRUE(fingerboard_inspector_click(panel, d, {panel.max.x - 3, panel.max.y - 29}));
+  EXPECT_FALSE(fingerboard_inspector_click(panel, d, {panel.min.x + 5, panel.min.y + 40}));
+  EXPECT_EQ(d, preset_board());
+
+  ViolinFingerboardEditor fresh;
+  fresh.data = preset_board();
+  const auto stored = commit(fresh, std::nullopt);
+  EXPECT_EQ(stored.kind, FingerboardCommit::Kind::Store);
+  EXPECT_EQ(commit(fresh, fresh.data.sanitized()).kind, FingerboardCommit::Kind::Nothing);
+  ViolinFingerboardEditor blank;
+  EXPECT_EQ(commit(blank, std::nullopt).kind, FingerboardCommit::Kind::Nothing);
+  blank.stored_id = "f";
+  EXPECT_EQ(commit(blank, preset_board()).kind, FingerboardCommit::Kind::Remove);
+  const Shapes s = fingerboard_inspector_shapes(panel, preset_board());
+  EXPECT_EQ(std::get<theme::TextShape>(s.back()).text, "Done");
+}
+
+}  // namespace
+}  // namespace client::instrument_inspectors

@@ -1,0 +1,124 @@
+#include "shared/src/note_name/note_name.hpp"
+
+#include <charconv>
+
+namespace shared::note_name {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kScientific = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                          "F#", "G",  "G#", "A",  "A#", "B"};
+constexpr std::array<std::string_view, 12> kSolfege = {"Do",  "Do#", "Re",   "Re#", "Mi",  "Fa",
+                                                       "Fa#", "Sol", "Sol#", "La",  "La#", "Si"};
+constexpr std::array<std::string_view, 7> kLetters = {"C", "D", "E", "F", "G", "A", "B"};
+constexpr std::array<std::string_view, 7> kSyllables = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si"};
+constexpr std::array<int, 7> kSemitones = {0, 2, 4, 5, 7, 9, 11};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int floor_mod(int a, int b) { return a - b * floor_div(a, b); }
+
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+NoteNameFormat note_name_format_from_str_loose(std::string_view text) {
+  const std::string t = lower(trim(text));
+  if (t == "solfege" || t == "solf\u00e8ge" || t == "doremi" || t == "do re mi" || t == "do_re_mi")
+    return NoteNameFormat::Solfege;
+  return NoteNameFormat::Scientific;
+}
+
+std::string format_midi_pitch(std::uint8_t midi, bool solfege, bool with_octave) {
+  std::string out((solfege ? kSolfege : kScientific)[midi % 12]);
+  if (with_octave) out += std::to_string(midi / 12 - 1);
+  return out;
+}
+
+std::string format_midi_pitch_in_key(std::uint8_t midi, bool solfege, bool with_octave,
+                                     const std::optional<KeyAlterations>& key) {
+  if (key) {
+    const int g = midi % 12;
+    for (std::size_t l = 0; l < 7; ++l) {
+      const int a = (*key)[l];
+      if (a >= 0 || floor_mod(kSemitones[l] + a, 12) != g) continue;
+      std::string out((solfege ? kSyllables : kLetters)[l]);
+      for (int i = 0; i < -a; ++i) out += 'b';
+      if (with_octave) out += std::to_string((static_cast<int>(midi) - a) / 12 - 1);
+      return out;
+    }
+  }
+  return format_midi_pitch(midi, solfege, with_octave);
+}
+
+std::optional<std::pair<std::int32_t, std::uint8_t>> parse_pitch(std::string_view text, std::uint8_t reference) {
+  std::string t = lower(trim(text));
+  replace_all(t, "\u266f", "#");
+  replace_all(t, "\u266d", "b");
+  replace_all(t, "\u266e", "");
+  std::string_view rest = t;
+  int letter = -1;
+  static constexpr std::array<std::string_view, 7> kLowerSyllables = {"do", "re", "mi", "fa", "sol", "la", "si"};
+  static constexpr std::array<std::string_view, 7> kLowerLetters = {"c", "d", "e", "f", "g", "a", "b"};
+  for (const auto* names : {&kLowerSyllables, &kLowerLetters}) {
+    for (std::size_t i = 0; i < 7 && letter < 0; ++i)
+      if (rest.substr(0, (*names)[i].size()) == (*names)[i]) {
+        letter = static_cast<int>(i);
+        rest.remove_prefix((*names)[i].size());
+      }
+    if (letter >= 0) break;
+  }
+  if (letter < 0) return std::nullopt;
+  int f = 0;
+  while (!rest.empty() && (rest.front() == '#' || rest.front() == 'b')) {
+    f += rest.front() == '#' ? 1 : -1;
+    rest.remove_prefix(1);
+    if (f > 1000 || f < -1000) return std::nullopt;
+  }
+  long long midi;
+  if (rest.empty()) {
+    const int p = kSemitones[letter] + f;
+    midi = reference + floor_mod(p - reference + 6, 12) - 6;
+  } else {
+    bool negative = false;
+    if (rest.front() == '+') {
+      rest.remove_prefix(1);
+    } else if (rest.front() == '-') {
+      negative = true;
+      rest.remove_prefix(1);
+    } else if (rest.substr(0, 3) == "\u2212") {
+      negative = true;
+      rest.remove_prefix(3);
+    }
+    if (rest.empty() || rest.size() > 6) return std::nullopt;
+    for (char c : rest)
+      if (c < '0' || c > '9') return std::nullopt;
+    int octave = 0;
+    std::from_chars(rest.data(), rest.data() + rest.size(), octave);
+    if (negative) octave = -octave;
+    midi = kSemitones[letter] + f + 12LL * octave + 12;
+  }
+  if (midi < 0 || midi > 127) return std::nullopt;
+  const int m = static_cast<int>(midi);
+  const std::int32_t diatonic = letter + 7 * (floor_div(m - f, 12) - 1);
+  return std::pair{diatonic, static_cast<std::uint8_t>(m)};
+}
+
+}  // namespace shared::note_name

@@ -1,0 +1,42 @@
+#pragma once
+// Piano guide lines drawn, hit, placed and moved, all in page points: pedal lines with hooks and
+// half-pedal notches, finger substitutions (arrows and arcs between two fingers) and hand
+// distributions (brackets, clef-crossing arrows, chord splits).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/violin_guide/guide_layout.hpp"
+
+namespace shared::piano_guide {
+
+using violin_guide::GuideLayout;
+using Vec2 = std::array<float, 2>;
+
+enum class GrabKind { Start, End, Notch, Line };
+struct PianoGuideGrab {
+  GrabKind kind = GrabKind::Line;
+  std::uint8_t notch = 0;
+  bool operator==(const PianoGuideGrab&) const = default;
+};
+
+// The end of a guide being drawn (page-normalised): a pedal line stays at its start's height and
+// gets a fifth of the page on a click; other kinds need a drag of 6 units.
+std::optional<Vec2> placement_end(PianoGuideKind kind, Vec2 start, Vec2 pointer, Vec2 page_size);
+GuideLayout layout(const PianoGuideData& g, Vec2 page_size);
+// A handle (end first), a notch, or the drawing, with radii scaled by the tolerance unit.
+std::optional<PianoGuideGrab> hit(const PianoGuideData& g, Vec2 page_size, Vec2 point, float t);
+float notch_fraction_at(const PianoGuideData& g, Vec2 page_size, float x);
+// The guide with a handle, a notch or the whole guide dragged by the page-normalised offset.
+PianoGuideData moved(const PianoGuideData& g, PianoGuideGrab grab, Vec2 offset);
+
+// 10 slots for a substitution, 5 for a hand distribution, none for a pedal line.
+std::optional<std::uint32_t> dial_pick(PianoGuideKind kind, float dx, float dy);
+std::string dial_label(PianoGuideKind kind, std::uint32_t slot);
+PianoGuideStyle with_dial_pick(const PianoGuideStyle& style, PianoGuideKind kind, std::uint32_t slot);
+// "Ped.", "Ped. ½", or the label of the style's mark for the kind.
+std::string badge(const PianoGuideStyle& style, PianoGuideKind kind);
+
+}  // namespace shared::piano_guide

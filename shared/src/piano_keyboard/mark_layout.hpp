@@ -1,0 +1,43 @@
+#pragma once
+// Piano touch and harmony marks: their texts, the touch and harmony dials, the drawing around the
+// anchor at a size, and the hit box.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_dial.hpp"
+#include "shared/src/violin_guide/guide_layout.hpp"
+
+namespace shared::piano_keyboard {
+
+using piano_stamp::touch_dial_pick;
+using violin_guide::GuideLayout;
+
+// "Drop", "Lift", "Roll", "Cant."; a harmony mark's one-line text.
+std::string mark_label(const PianoMark& mark);
+// "V7 · S", "V 6/5", "I cad. 6/4".
+std::string harmony_label(const HarmonyMark& mark);
+// A copy with the voice replaced, for a harmony mark; none for a touch mark.
+std::optional<PianoMarkData> with_voice(const PianoMarkData& d, VoiceBalance voice);
+
+enum class HarmonyRing { Numerals, Figures };
+// The slot's text; empty outside the ring.
+std::string ring_label(HarmonyRing ring, std::uint32_t slot);
+
+// One drag on the harmony dial: a numeral on the inner ring, then perhaps a figure on the outer.
+struct HarmonyDialTrack {
+  std::optional<std::uint32_t> numeral_slot;
+  std::optional<std::uint32_t> figure_slot;
+  bool operator==(const HarmonyDialTrack&) const = default;
+  void track(float dx, float dy);
+};
+
+// The mark drawn around the anchor at size s (20 when s is not a finite number above 0).
+GuideLayout layout(const PianoMark& mark, std::array<float, 2> anchor, float s);
+// A downward hatched triangle with its outline.
+void wedge(GuideLayout& out, std::array<float, 2> centre, float half_width, float height, float outline_width);
+bool hit(const PianoMark& mark, std::array<float, 2> anchor, float s, std::array<float, 2> point);
+
+}  // namespace shared::piano_keyboard

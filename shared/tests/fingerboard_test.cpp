@@ -1,0 +1,185 @@
+// The fingerboard diagram and string harmonics: the preset drawing's counts and bracket places,
+// position labels, string names, the cell under a pointer, tapping cycles, bracket toggles,
+// hits, placement and the size cycle; harmonic diamonds, dots and sounding labels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
+#include "shared/src/violin_harmonic/harmonic_layout.hpp"
+
+namespace {
+
+using namespace shared::violin_fingerboard;
+namespace vh = shared::violin_harmonic;
+using Cell = FingerboardCell;
+
+TEST(FingerboardLayout, FirstPositionHighTwo) {
+  const auto d =
+      ViolinFingerboardData::from_preset("f", "me", 0, FingerboardPreset::FirstHigh2, {0, 0, 0, 255}, {0, 0}, 1);
+  const auto l = layout_at(d, 0, 0, 1);
+  EXPECT_EQ(l.labels.size(), 21u);
+  EXPECT_EQ(l.rects.size(), 6u);
+  ASSERT_EQ(l.strokes.size(), 29u);
+  EXPECT_TRUE(l.dots.empty());
+  EXPECT_EQ(l.labels.front().text, "1st Pos.");
+  EXPECT_FLOAT_EQ(l.strokes[0].width, 2.4f);
+  const float xs[] = {13.2f, 25.2f, 37.2f, 49.2f};
+  for (int i = 0; i < 4; ++i) {
+    const auto& b = l.strokes[25 + i];
+    ASSERT_EQ(b.points.size(), 4u);
+    EXPECT_NEAR(b.points[1][0], xs[i], 1e-4);
+    EXPECT_NEAR(b.points[1][1], 43.5f, 1e-4);
+    EXPECT_NEAR(b.points[2][1], 50.5f, 1e-4);
+    EXPECT_NEAR(b.points[0][0], xs[i] - 2.6f, 1e-4);
+  }
+  EXPECT_EQ(l.labels[17].text, "G");
+  EXPECT_EQ(l.labels[20].text, "E");
+  EXPECT_EQ(l.rects[0].color, (std::array<std::uint8_t, 4>{128, 128, 128, 110}));
+  EXPECT_FLOAT_EQ(l.rects[0].rect[1], 25.75f);
+  EXPECT_EQ(l.strokes[5].points.size(), 21u);
+}
+
+TEST(FingerboardLayout, LabelsNamesAndPlacement) {
+  ViolinFingerboardData d;
+  d.position_window = 3;
+  const auto l = layout_at(d, 0, 0, 1);
+  EXPECT_EQ(l.labels[0].text, "3rd Pos.");
+  EXPECT_FLOAT_EQ(l.strokes[0].width, 0.8f);
+  EXPECT_EQ(position_label(11), "11th Pos.");
+  EXPECT_EQ(position_label(40), "12th Pos.");
+  EXPECT_EQ(position_label(0), "1st Pos.");
+  EXPECT_EQ(position_label(2), "2nd Pos.");
+  d.instrument = BowedInstrument::Cello;
+  const auto c = layout_at(d, 0, 0, 1);
+  std::string names;
+  for (std::size_t i = c.labels.size() - 4; i < c.labels.size(); ++i) names += c.labels[i].text;
+  EXPECT_EQ(names, "CGDA");
+  const auto p = placement_pos(0.99f, 0.99f, 1, 595, 842);
+  EXPECT_FLOAT_EQ(p[0], 1 - 51.0f / 595);
+  EXPECT_FLOAT_EQ(p[1], 1 - 78.0f / 842);
+  EXPECT_EQ(placement_pos(-1, NAN, 1, 10, 10), (std::array<float, 2>{0, 0}));
+  ViolinFingerboardData placed;
+  placed.pos = {0.1f, 0.1f};
+  EXPECT_TRUE(hit(placed, 100, 100, 8, 10, 0));
+  EXPECT_FALSE(hit(placed, 100, 100, 7.9f, 10, -1));
+  EXPECT_TRUE(hit(placed, 100, 100, 4, 10, 3));
+  EXPECT_TRUE(hit(placed, 100, 100, 10 + 51 + 2, 10 + 78 + 2, NAN));
+  EXPECT_FALSE(hit(placed, 100, 100, 10 + 51 + 2.1f, 10, NAN));
+}
+
+TEST(FingerboardLayout, NearestCell) {
+  const float Y = 19;
+  struct Case {
+    float px, py;
+    std::optional<Cell> want;
+  };
+  const Case cases[] = {
+      {6, Y + 3.5f, Cell{Cell::Kind::Dot, 0, 1}}, {9, Y + 7, Cell{Cell::Kind::Bracket, 0, 1}},
+      {9, Y + 9.5f, Cell{Cell::Kind::Dot, 0, 2}}, {6, Y - 10, std::nullopt},
+      {6, Y + 7, Cell{Cell::Kind::Dot, 0, 1}},    {30, Y - 4.5f, Cell{Cell::Kind::Dot, 2, 0}},
+      {50, Y + 48, Cell{Cell::Kind::Dot, 3, 7}},  {52, Y, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nearest_cell(0, 0, 1, c.px, c.py), c.want) << c.px << "," << c.py;
+}
+
+TEST(FingerboardEditing, TapCyclesAndBrackets) {
+  ViolinFingerboardData d;
+  d.string_dots[0] = {{2, 1}, {4, 2}};
+  d.tap_dot(0, 5);
+  auto finger_at = [&](std::uint8_t slot) -> int {
+    for (const auto& dot : d.string_dots[0])
+      if (dot.slot == slot) return dot.finger;
+    return -1;
+  };
+  EXPECT_EQ(finger_at(5), 3);
+  d.tap_dot(0, 5);
+  EXPECT_EQ(finger_at(5), 4);
+  d.tap_dot(0, 5);
+  EXPECT_EQ(finger_at(5), 1);
+  d.tap_dot(0, 5);
+  EXPECT_EQ(finger_at(5), 2);
+  d.tap_dot(0, 5);
+  EXPECT_EQ(finger_at(5), -1);
+  d.tap_dot(1, 9);
+  EXPECT_EQ(d.string_dots[1].back().slot, 7);
+  const auto before = d;
+  d.tap_dot(4, 1);
+  EXPECT_EQ(d, before);
+  d.tap_dot(2, 0);
+  EXPECT_EQ(d.string_dots[2].front(), (FingerboardDot{0, 0}));
+  d.tap_dot(2, 0);
+  EXPECT_TRUE(d.string_dots[2].empty());
+
+  ViolinFingerboardData b;
+  b.string_dots[1] = {{3, 1}, {4, 2}};
+  EXPECT_TRUE(b.toggle_bracket(1, 3));
+  EXPECT_EQ(b.half_step_brackets, (std::vector<HalfStepBracket>{{1, 3}}));
+  EXPECT_TRUE(b.toggle_bracket(1, 3));
+  EXPECT_TRUE(b.half_step_brackets.empty());
+  b.string_dots[1] = {{3, 1}, {5, 2}};
+  EXPECT_FALSE(b.toggle_bracket(1, 3));
+  b.string_dots[1] = {{3, 1}, {4, 2}};
+  b.tap_dot(0, 1);  // tapping restores the implied bracket
+  EXPECT_EQ(b.half_step_brackets, (std::vector<HalfStepBracket>{{1, 3}}));
+}
+
+TEST(FingerboardEditing, SizeCycle) {
+  const std::pair<float, float> cycle[] = {{1.5f, 0.6f}, {0.599f, 0.6f}, {0.6f, 0.8f}, {1.25f, 1.5f}, {2.0f, 0.6f}};
+  for (auto [in, out] : cycle) EXPECT_FLOAT_EQ(next_scale(in), out) << in;
+  EXPECT_EQ(scale_label(0.555f), "56%");
+  EXPECT_EQ(scale_label(1), "100%");
+  EXPECT_EQ(scale_label(0.2f), "50%");
+  EXPECT_EQ(scale_label(INFINITY), "100%");
+}
+
+vh::ViolinHarmonicData harmonic(vh::HarmonicType type, std::optional<std::uint8_t> pitch, vh::TouchInterval t,
+                                bool show) {
+  vh::ViolinHarmonicData d;
+  d.harmonic_type = type;
+  d.stopped_pitch = pitch;
+  d.touch_interval = t;
+  d.show_sounding_pitch = show;
+  return d;
+}
+
+TEST(HarmonicLayout, DiamondsDotsAndLabels) {
+  const auto natural =
+      vh::layout_at(harmonic(vh::HarmonicType::Natural, 69, vh::TouchInterval::Fourth, false), 10, 20, 1);
+  ASSERT_EQ(natural.strokes.size(), 1u);
+  EXPECT_EQ(natural.strokes[0].points.size(), 5u);
+  EXPECT_TRUE(natural.dots.empty() && natural.labels.empty());
+
+  const auto art =
+      vh::layout_at(harmonic(vh::HarmonicType::Artificial, 69, vh::TouchInterval::Fourth, true), 100, 200, 1);
+  ASSERT_EQ(art.dots.size(), 1u);
+  EXPECT_EQ(art.dots[0].center, (std::array<float, 2>{100, 200}));
+  EXPECT_FLOAT_EQ(art.dots[0].radius, 3.25f);
+  EXPECT_FLOAT_EQ(art.strokes[0].points[0][1], 190.25f);
+  ASSERT_EQ(art.labels.size(), 1u);
+  EXPECT_EQ(art.labels[0].text, "(A6)");
+  EXPECT_NEAR(art.labels[0].center[1], 180.15f, 1e-4);
+  EXPECT_FLOAT_EQ(art.labels[0].size, 7);
+
+  EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 55, vh::TouchInterval::Octave, true)), "(G4)");
+  EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 62, vh::TouchInterval::Fifth, true)), "(A5)");
+  EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 120, vh::TouchInterval::MajorThird, true)), "(G9)");
+  EXPECT_FALSE(vh::sounding_label(harmonic(vh::HarmonicType::Natural, std::nullopt, vh::TouchInterval::Fifth, true)));
+  const auto bare =
+      vh::layout_at(harmonic(vh::HarmonicType::Artificial, std::nullopt, vh::TouchInterval::Octave, true), 0, 0, 1);
+  EXPECT_EQ(bare.dots.size(), 1u);
+  EXPECT_EQ(bare.strokes.size(), 1u);
+}
+
+TEST(HarmonicLayout, HitGrowsTheBox) {
+  auto d = harmonic(vh::HarmonicType::Natural, 69, vh::TouchInterval::Fourth, false);
+  d.pos = {0.5f, 0.5f};
+  // The diamond spans 45.8..54.2 by 46.4..53.6 (plus half its width of 1) on a 100 × 100 page.
+  EXPECT_TRUE(vh::hit(d, 100, 100, 54.7f + 6, 50, 0));
+  EXPECT_FALSE(vh::hit(d, 100, 100, 54.7f + 6.1f, 50, -2));
+  EXPECT_TRUE(vh::hit(d, 100, 100, 54.7f + 2.9f, 50, 0.5f));
+  EXPECT_FALSE(vh::hit(d, 100, 100, 54.7f + 3.1f, 50, 0.5f));
+  EXPECT_TRUE(vh::hit(d, 100, 100, 50, 46.4f - 0.5f - 6, NAN));
+}
+
+}  // namespace

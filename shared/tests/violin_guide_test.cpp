@@ -1,0 +1,164 @@
+// Bowed-string guides and stamps: shift lines (directions, portamento waves, guide notes), bow
+// rulers (band, ticks, labels), placement, hits and moves; stamp boxes, hits and symbol changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shared/src/violin_guide/guide_geometry.hpp"
+#include "shared/src/violin_stamp/stamp_layout.hpp"
+
+namespace {
+
+using namespace shared::violin_guide;
+namespace vs = shared::violin_stamp;
+
+ViolinGuideData guide(ViolinGuideKind kind, Vec2 start, Vec2 end) {
+  ViolinGuideData g;
+  g.kind = kind;
+  g.start = start;
+  g.end = end;
+  return g;
+}
+
+TEST(ShiftLine, DirectionsAndTheFingerText) {
+  auto g = guide(ViolinGuideKind::Shift, {0.5f, 0.5f}, {0.5f, 0.5f});
+  auto l = layout(g, 100, 100);
+  ASSERT_EQ(l.strokes.size(), 2u);
+  EXPECT_TRUE(l.strokes[0].dashed);
+  EXPECT_EQ(l.strokes[1].points[1], (Vec2{50, 50}));
+  EXPECT_NEAR(l.strokes[1].points[0][0], 50 - 7.25f, 1e-4);
+  EXPECT_NEAR(l.strokes[1].points[0][1], 50 - 3.625f, 1e-4);
+  ASSERT_EQ(l.labels.size(), 1u);
+  EXPECT_EQ(l.labels[0].text, "1-1");
+  EXPECT_NEAR(l.labels[0].center[1], 50 - 8.75f, 1e-4);
+  EXPECT_FLOAT_EQ(l.labels[0].size, 10);
+
+  auto back = guide(ViolinGuideKind::Shift, {0.8f, 0.5f}, {0.2f, 0.5f});
+  EXPECT_LT(layout(back, 100, 100).labels[0].center[1], 50);
+  auto down = guide(ViolinGuideKind::Shift, {0.5f, 0.2f}, {0.5f, 0.8f});
+  EXPECT_GT(layout(down, 100, 100).labels[0].center[0], 50);
+
+  g.style.start_finger = std::nullopt;
+  g.style.end_finger = 3;
+  EXPECT_EQ(finger_label(g.style), "3");
+  g.style.end_finger = 7;  // five or more never shows
+  EXPECT_TRUE(layout(g, 100, 100).labels.empty());
+  g.style.start_finger = 2;
+  g.style.end_finger = 4;
+  EXPECT_EQ(finger_label(g.style), "2-4");
+}
+
+TEST(ShiftLine, PortamentoAndGuideNote) {
+  auto g = guide(ViolinGuideKind::Shift, {0, 0.5f}, {1, 0.5f});
+  g.style.line_style = ShiftLineStyle::Portamento;
+  auto l = layout(g, 100, 100);
+  ASSERT_EQ(l.strokes[0].points.size(), 101u);
+  EXPECT_EQ(l.strokes[0].points.front(), (Vec2{0, 50}));
+  EXPECT_NEAR(l.strokes[0].points.back()[0], 100, 1e-3);
+  EXPECT_NEAR(l.strokes[0].points.back()[1], 50, 1e-3);
+  EXPECT_FALSE(l.strokes[0].dashed);
+  auto short_wave = guide(ViolinGuideKind::Shift, {0, 0.5f}, {0.015f, 0.5f});
+  short_wave.style.line_style = ShiftLineStyle::Portamento;
+  EXPECT_EQ(layout(short_wave, 100, 100).strokes[0].points.size(), 3u);
+
+  auto note = guide(ViolinGuideKind::Shift, {0.1f, 0.5f}, {0.2f, 0.5f});
+  note.style.show_guide_note = true;
+  note.style.line_style = ShiftLineStyle::Solid;
+  auto n = layout(note, 100, 100);
+  ASSERT_EQ(n.dots.size(), 1u);
+  EXPECT_NEAR(n.dots[0].center[0], 10, 1e-4);
+  EXPECT_NEAR(n.dots[0].center[1], 58.25f, 1e-4);
+  ASSERT_EQ(n.strokes.size(), 4u);
+  EXPECT_EQ(n.strokes[2].points.size(), 7u);
+  EXPECT_NEAR(n.strokes[3].points[3][0], 15, 1e-4);
+  EXPECT_FLOAT_EQ(n.strokes[3].width, 0.9f);
+}
+
+TEST(BowRuler, BandTicksAndLabels) {
+  auto g = guide(ViolinGuideKind::BowRuler, {0.6f, 0.5f}, {0.2f, 0.9f});
+  g.style.contact_point = ContactPointZone::Ponticello;
+  auto l = layout(g, 100, 100);
+  ASSERT_EQ(l.rects.size(), 1u);
+  EXPECT_NEAR(l.rects[0].rect[0], 20, 1e-4);
+  EXPECT_NEAR(l.rects[0].rect[2], 60, 1e-4);
+  EXPECT_FLOAT_EQ(l.rects[0].rect[1], 44);
+  EXPECT_EQ(l.rects[0].color, (std::array<std::uint8_t, 4>{200, 70, 60, 70}));
+  ASSERT_EQ(l.strokes.size(), 4u + 3u);
+  EXPECT_NEAR(l.strokes[4].points[0][0], 30, 1e-4);
+  EXPECT_NEAR(l.strokes[6].points[0][0], 50, 1e-4);
+  EXPECT_FLOAT_EQ(l.strokes[2].points[0][1], 41);
+  ASSERT_EQ(l.labels.size(), 2u);
+  EXPECT_EQ(l.labels[0].text, "W.B.");
+  EXPECT_FLOAT_EQ(l.labels[0].center[1], 33);
+  EXPECT_EQ(l.labels[1].text, "Pont.");
+  EXPECT_FLOAT_EQ(l.labels[1].center[1], 67);
+  auto mirrored = g;
+  std::swap(mirrored.start[0], mirrored.end[0]);
+  mirrored.end[1] = 0.1f;
+  EXPECT_EQ(layout(mirrored, 100, 100), l);
+  g.style.subdivisions = 0;
+  EXPECT_EQ(layout(g, 100, 100).strokes.size(), 4u);
+  g.style.subdivisions = 12;
+  EXPECT_EQ(layout(g, 100, 100).strokes.size(), 4u + 7u);
+}
+
+TEST(ViolinGuideEditing, PlacementHitsAndMoves) {
+  EXPECT_EQ(placement_end(true, {0.9f, 0.3f}, {0.92f, 0.5f}, 100, 100), (Vec2{1.0f, 0.3f}));
+  EXPECT_EQ(placement_end(true, {0.1f, 0.3f}, {0.12f, 0.5f}, 100, 100), (Vec2{0.3f, 0.3f}));
+  EXPECT_EQ(placement_end(true, {0.1f, 0.3f}, {0.5f, 0.5f}, 100, 100), (Vec2{0.5f, 0.3f}));
+  EXPECT_FALSE(placement_end(false, {0.1f, 0.3f}, {0.12f, 0.32f}, 100, 100));
+  EXPECT_EQ(placement_end(false, {0.1f, 0.3f}, {0.5f, -1}, 100, 100), (Vec2{0.5f, 0}));
+
+  auto tiny = guide(ViolinGuideKind::Shift, {0.5f, 0.5f}, {0.505f, 0.5f});
+  EXPECT_EQ(hit(tiny, 100, 100, 50.2f, 50, 1), ViolinGuideGrab::End);
+  auto line = guide(ViolinGuideKind::Shift, {0.1f, 0.5f}, {0.9f, 0.5f});
+  EXPECT_EQ(hit(line, 100, 100, 50, 58.7f, 1), ViolinGuideGrab::Whole);
+  EXPECT_FALSE(hit(line, 100, 100, 50, 58.8f, 1));
+  EXPECT_EQ(hit(line, 100, 100, 50, 66, 2), ViolinGuideGrab::Whole);
+  EXPECT_EQ(hit(line, 100, 100, 10, 55, NAN), ViolinGuideGrab::Start);
+  auto ruler = guide(ViolinGuideKind::BowRuler, {0.2f, 0.5f}, {0.6f, 0.1f});
+  EXPECT_EQ(hit(ruler, 100, 100, 60, 50, 1), ViolinGuideGrab::End);
+  EXPECT_EQ(hit(ruler, 100, 100, 40, 66.9f, 1), ViolinGuideGrab::Whole);
+  EXPECT_FALSE(hit(ruler, 100, 100, 40, 67.1f, 1));
+
+  auto span = guide(ViolinGuideKind::Shift, {0.7f, 0.2f}, {0.9f, 0.4f});
+  auto m = moved(span, ViolinGuideGrab::Whole, 0.5f, 0);
+  EXPECT_NEAR(m.start[0], 0.8f, 1e-6);
+  EXPECT_NEAR(m.end[0], 1.0f, 1e-6);
+  auto e = moved(span, ViolinGuideGrab::End, 0.5f, -1);
+  EXPECT_EQ(e.end, (Vec2{1, 0}));
+  auto wide = guide(ViolinGuideKind::Shift, {-0.5f, 0.2f}, {1.5f, 0.4f});
+  auto w = moved(wide, ViolinGuideGrab::Whole, 0.1f, 0.1f);
+  EXPECT_FLOAT_EQ(w.start[0], -0.5f);
+  EXPECT_NEAR(w.start[1], 0.3f, 1e-6);
+}
+
+TEST(ViolinStamps, BoxesHitsAndChanges) {
+  EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::StringIII), (std::pair{0.5f, 0.5f}));
+  EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::SnapPizz), (std::pair{0.26f, 0.4f}));
+  EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::DownBow), (std::pair{0.32f, 0.30f}));
+  EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::UpBow), (std::pair{0.26f, 0.32f}));
+  EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::HalfPosition), (std::pair{0.778f, 0.198f}));
+  EXPECT_EQ(vs::violin_ink("violin:III"), (std::pair{0.145f, 0.175f}));
+  for (int i = 0; i < 27; ++i) {
+    const auto s = static_cast<vs::ViolinSymbol>(i);
+    if (vs::symbol_text(s).empty()) continue;
+    EXPECT_TRUE(vs::violin_ink("violin:" + std::string(vs::symbol_text(s)))) << i;
+  }
+  EXPECT_TRUE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, 126, 104));
+  EXPECT_FALSE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, 127, 100));
+  EXPECT_FALSE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, 100, 105));
+  EXPECT_FALSE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, NAN, 100));
+  vs::ViolinStampData st;
+  st.symbol = vs::ViolinSymbol::Pos3;
+  EXPECT_EQ(vs::with_symbol(st, vs::ViolinSymbol::HalfPosition)->symbol, vs::ViolinSymbol::HalfPosition);
+  EXPECT_FALSE(vs::with_symbol(st, vs::ViolinSymbol::StringI));
+  EXPECT_EQ(vs::with_symbol(st, vs::ViolinSymbol::Pos3), st);
+  st.symbol = vs::ViolinSymbol::Retake;
+  EXPECT_FALSE(vs::flipped(st));
+  st.symbol = vs::ViolinSymbol::DownBow;
+  EXPECT_EQ(vs::flipped(*vs::flipped(st)), st);
+  EXPECT_EQ(vs::flipped(st)->symbol, vs::ViolinSymbol::UpBow);
+}
+
+}  // namespace
