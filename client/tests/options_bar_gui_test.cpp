@@ -193,6 +193,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
   EXPECT_EQ(b.ctx.styles.text_color, (Rgba8{0xC4, 0x28, 0x28, 255}));
   EXPECT_EQ(b.services.keys, (std::vector<std::string>{"last_text_color", "last_text_size"}));
+  EXPECT_EQ(b.services.saves, 1);
   {
     auto txn = b.doc.transact();
     auto stored = tools::read_record<model::TextData>(b.doc, *txn, "texts_map", "t1");
@@ -200,12 +201,18 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
     EXPECT_EQ(stored->color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
     EXPECT_EQ(stored->text, "dolce");
   }
+  EXPECT_TRUE(b.ctx.status_message.empty());
+  // A save that fails is shown as the status message.
+  b.services.save_ok = false;
+  b.click("swatch1c4296");
+  EXPECT_NE(b.ctx.status_message.find("could not be saved"), std::string::npos);
+  b.services.save_ok = true;
   // A mark the user may not move keeps its colour; the armed colour still follows.
   b.services.movable = false;
   b.ctx.document_changed = false;
   b.click("swatch1b8a3a");
   EXPECT_FALSE(b.ctx.document_changed);
-  EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
+  EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0x1C, 0x42, 0x96, 255}));
   EXPECT_EQ(b.ctx.styles.text_color, (Rgba8{0x1B, 0x8A, 0x3A, 255}));
   // A text missing from the cache: the tool's row instead.
   b.ctx.mover_selection = SelectedItem{SelKind::Text, "gone"};

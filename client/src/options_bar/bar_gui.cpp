@@ -62,9 +62,11 @@ Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec
   return chrome::show_island(reg ? *reg : scratch, name, pivot, at, fade, theme::active_theme(), content);
 }
 
+inline constexpr std::string_view kSaveFailed = "\u26a0\ufe0f The settings could not be saved";
+
 // Saves the settings; a failed save is shown once as the status message.
-void save(BarServices& services, std::string* status) {
-  if (!services.save_settings() && status) *status = "Settings could not be saved";
+void save(BarContext& ctx, BarServices& services) {
+  if (!services.save_settings()) ctx.status_message = std::string(kSaveFailed);
 }
 
 // One customizing row over a record with a colour and a size: colour choice, then the size
@@ -107,7 +109,7 @@ bool customizing_row(BarContext& ctx, Row& row, BarServices& services, const Kin
   }
   for (std::string_view k : keys.colour) services.set_setting(k);
   for (std::string_view k : keys.size) services.set_setting(k);
-  save(services, nullptr);
+  save(ctx, services);
   return true;
 }
 
@@ -139,13 +141,13 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
       ctx.styles.pen_thickness = thickness;
       services.set_setting("last_pen_color");
       services.set_setting("last_pen_thickness");
-      save(services, nullptr);
+      save(ctx, services);
     } else if (tool == ToolType::Highlighter) {
       ctx.styles.highlighter_color = colour;
       ctx.styles.highlighter_thickness = thickness;
       services.set_setting("last_highlighter_color");
       services.set_setting("last_highlighter_thickness");
-      save(services, nullptr);
+      save(ctx, services);
     }
   }
   if (tool == ToolType::Pen || tool == ToolType::Highlighter) {
@@ -178,7 +180,7 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   rec.thickness = thickness;
   rec.text_size = letter;
   services.set_setting("last_ligado_articulation");
-  save(services, nullptr);
+  save(ctx, services);
   if (ctx.doc && services.may_move(sel))
     if (auto txn = ctx.doc->transact_mut()) {
       tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id, rec);
@@ -192,14 +194,14 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
     services.set_setting("last_metric_ruler");
-    save(services, nullptr);
+    save(ctx, services);
   }
   const RulerAudioResult audio =
       draw_metric_ruler_audio_options(row, false, s.ruler.polyrhythm.has_value(), s.ruler_bpm, s.ruler_rail_mix);
   if (audio.changed) {
     s.ruler_bpm = clamp_bpm(s.ruler_bpm);
     services.set_setting("last_metric_ruler_bpm");
-    save(services, nullptr);
+    save(ctx, services);
   }
 }
 

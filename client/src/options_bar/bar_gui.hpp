@@ -59,6 +59,8 @@ struct BarContext {
   ToolStyles styles;
   ToolbarsShown toolbars;
   bool document_changed = false;       // raised by the bar; the frame sends the change
+  // A settings save that failed, shown once as the status message (empty: nothing to show).
+  std::string status_message;
 };
 
 // What other parts of the program provide. Every default answers "not available".
@@ -89,7 +91,6 @@ class BarServices {
 struct OptionsBarState {
   TipState tips;
   ToolChangeRecord tool_change;
-  std::string status_message;  // a failed settings save, shown once
   RandomBelow random = default_random();
 };
 
