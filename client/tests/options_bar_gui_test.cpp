@@ -249,6 +249,31 @@ TEST(OptionsBarGui, AStrokeRestyledWithTheMoverLeavesThePenAlone) {
   EXPECT_EQ(b.services.rows, (std::vector<ToolRow>{ToolRow::Text}));
 }
 
+TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
+  Bar b;
+  shared::metric_ruler::MetricRulerData r;
+  r.id = "r1";
+  r.config.num_beats = 3;
+  b.cache.metric_rulers["r1"] = r;
+  b.ctx.tool = T::Mover;
+  b.ctx.mover_selection = SelectedItem{SelKind::MetricRulerEnd, "r1"};
+  b.frame();
+  ASSERT_NE(traced("\u2669 Customizing Metric Ruler"), nullptr);
+  EXPECT_NE(traced("3"), nullptr);  // the ruler's own beats
+  b.frame();
+  const TracedItem* more = nullptr;  // the first "+": more beats (the second is the faster tempo)
+  for (const auto& t : trace())
+    if (t.label == "+") {
+      more = &t;
+      break;
+    }
+  ASSERT_NE(more, nullptr);
+  b.click_at({more->rect.center().x, more->rect.center().y});
+  EXPECT_EQ(b.cache.metric_rulers["r1"].config.num_beats, 4);
+  EXPECT_EQ(b.ctx.styles.ruler.num_beats, 4);
+  EXPECT_TRUE(b.ctx.document_changed);
+}
+
 TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
   Bar b;
   model::BarreData barre;

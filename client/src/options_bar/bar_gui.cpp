@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -277,11 +278,29 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
           st.stamp_color, st.stamp_size);
     }
     case R::Ligado: return ligado_row(ctx, row, services, sel);
-    case R::MetricRuler:
+    case R::MetricRuler: {
       if (!ctx.cache || !ctx.cache->metric_rulers.count(sel.id)) return false;
       badge_and_rule(row, "\u2669 Customizing Metric Ruler", kBadgeGold, true);
+      // The row shows the selected ruler; its edits become the tool's armed settings and are
+      // applied to the ruler.
+      auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
+      st.ruler = rec.config;
+      st.ruler_color = bytes(rec.color);
+      st.ruler_size = rec.size;
+      const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
       metric_ruler_rows(ctx, row, services);
+      if (before != std::make_tuple(st.ruler, st.ruler_color, st.ruler_size) && ctx.doc && services.may_move(sel)) {
+        rec.config = st.ruler.sanitized();
+        rec.color = array_of(st.ruler_color);
+        rec.size = st.ruler_size;
+        if (auto txn = ctx.doc->transact_mut()) {
+          tools::write_record(*txn, *ctx.cache, tools::kinds::ruler, sel.id, rec);
+          txn->commit();
+          ctx.document_changed = true;
+        }
+      }
       return true;
+    }
     case R::Fretboard: return hand_off(ToolRow::Fretboard, 0);
     case R::Notation: return hand_off(ToolRow::Notation, 0);
     case R::VoiceNote: return hand_off(ToolRow::VoiceNote, 0);

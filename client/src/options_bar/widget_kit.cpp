@@ -277,7 +277,8 @@ void draw_caption(Row& row, std::string_view text) {
 void draw_value_label(Row& row, std::string_view text) {
   row.place();
   AppTheme th = now();
-  theme::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
+  const Response r = theme::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
+  note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
