@@ -274,6 +274,28 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
   EXPECT_TRUE(b.ctx.document_changed);
 }
 
+TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
+  Bar b;
+  model::FretboardDiagramData d;
+  d.id = "f1";
+  d.num_frets = 5;
+  d.tuning = {"E", "B", "G", "D", "A", "D"};
+  b.cache.fretboard_diagrams["f1"] = d;
+  b.ctx.tool = T::FretboardDiagram;
+  b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
+  b.frame();
+  EXPECT_EQ(b.ctx.styles.fretboard_frets, 5);
+  EXPECT_TRUE(traced("Drop D")->selected);
+  EXPECT_TRUE(traced("5")->selected);
+  b.click("Standard");
+  EXPECT_TRUE(b.cache.fretboard_diagrams["f1"].tuning.empty());
+  b.click("Lute");
+  EXPECT_EQ(b.cache.fretboard_diagrams["f1"].tuning,
+            (std::vector<std::string>{"E", "B", "F\u266f", "D", "A", "E"}));
+  EXPECT_TRUE(b.ctx.document_changed);
+  EXPECT_FALSE(tuning_preset_of({"C", "G", "D", "A", "E", "B"}).has_value());
+}
+
 TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
   Bar b;
   model::BarreData barre;

@@ -191,6 +191,56 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   return true;
 }
 
+bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->fretboard_diagrams.find(sel.id);
+  if (it == ctx.cache->fretboard_diagrams.end()) return false;
+  model::FretboardDiagramData rec = tools::view_frame::load(it->second);
+  ToolStyles& st = ctx.styles;
+  // The row first takes the diagram's look into the tool, so that the controls show it.
+  st.fretboard_color = bytes(rec.color);
+  st.fretboard_size = rec.size;
+  st.fretboard_frets = rec.num_frets;
+  st.fretboard_tuning = rec.tuning;
+  badge_and_rule(row, "Customizing Fretboard", kBadgeGold, true);
+  draw_caption(row, "Color");
+  bool changed = draw_color_choice_rgba(row, ink_palette(), st.fretboard_color);
+  changed |= draw_slider_sized(row, "Size", st.fretboard_size, 24, 160, 76);
+  draw_caption(row, "Frets");
+  for (uint8_t n : {uint8_t(4), uint8_t(5)})
+    if (draw_segment(row, std::to_string(n), st.fretboard_frets == n).clicked) {
+      st.fretboard_frets = n;
+      changed = true;
+    }
+  row.space(2);
+  draw_caption(row, "Tuning");
+  const auto current = tuning_preset_of(st.fretboard_tuning);
+  for (const TuningPreset& p : tuning_presets())
+    if (draw_segment(row, p.name, current == p.name).clicked) {
+      st.fretboard_tuning.clear();
+      if (p.name != "Standard")
+        for (std::string_view s : p.strings) st.fretboard_tuning.emplace_back(s);
+      changed = true;
+    }
+  row.space(2);
+  row.place();
+  theme::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
+  if (!changed) return true;
+  services.set_setting("last_fretboard_style");
+  save(ctx, services);
+  rec.color = array_of(st.fretboard_color);
+  rec.size = st.fretboard_size;
+  rec.num_frets = st.fretboard_frets;
+  rec.tuning = st.fretboard_tuning;
+  if (ctx.doc && services.may_move(sel))
+    if (auto txn = ctx.doc->transact_mut()) {
+      tools::write_record(*txn, *ctx.cache, tools::kinds::fretboard, sel.id, rec);
+      txn->commit();
+      ctx.document_changed = true;
+    }
+  return true;
+}
+
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
@@ -207,6 +257,21 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
 }
 
 }  // namespace
+
+const std::array<TuningPreset, 4>& tuning_presets() {
+  static const std::array<TuningPreset, 4> k = {{{"Standard", {"E", "B", "G", "D", "A", "E"}},
+                                                 {"Drop D", {"E", "B", "G", "D", "A", "D"}},
+                                                 {"Lute", {"E", "B", "F\u266f", "D", "A", "E"}},
+                                                 {"Double Drop D", {"D", "B", "G", "D", "A", "D"}}}};
+  return k;
+}
+
+std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning) {
+  if (tuning.empty()) return std::string_view("Standard");
+  for (const TuningPreset& p : tuning_presets())
+    if (tuning.size() == 6 && std::equal(tuning.begin(), tuning.end(), p.strings.begin())) return p.name;
+  return std::nullopt;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -301,7 +366,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       }
       return true;
     }
-    case R::Fretboard: return hand_off(ToolRow::Fretboard, 0);
+    case R::Fretboard: return fretboard_row(ctx, row, services, sel);
     case R::Notation: return hand_off(ToolRow::Notation, 0);
     case R::VoiceNote: return hand_off(ToolRow::VoiceNote, 0);
     case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);

@@ -40,7 +40,21 @@ struct ToolStyles {
   float ruler_size = 14;
   uint16_t ruler_bpm = 90;
   uint8_t ruler_rail_mix = 0;
+  Rgba8 fretboard_color{0x3A, 0x3A, 0x3C, 255};
+  float fretboard_size = 60;
+  uint8_t fretboard_frets = 4;
+  std::vector<std::string> fretboard_tuning;  // empty: standard
 };
+
+// The fretboard row's tuning presets, strings listed from the first; "Standard" is stored as no
+// custom tuning.
+struct TuningPreset {
+  std::string_view name;
+  std::array<std::string_view, 6> strings;
+};
+const std::array<TuningPreset, 4>& tuning_presets();
+// The preset a stored tuning is (none for a tuning of its own).
+std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning);
 
 // What the application holds that the bar reads and writes.
 struct BarContext {
