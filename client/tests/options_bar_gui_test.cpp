@@ -296,6 +296,32 @@ TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
   EXPECT_FALSE(tuning_preset_of({"C", "G", "D", "A", "E", "B"}).has_value());
 }
 
+TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
+  Bar b;
+  model::BarreData mine, other;
+  mine.id = "mp";
+  mine.label = "C.III";
+  other.id = "mv";
+  other.label = "C.VII";
+  b.cache.barres["mp"] = mine;
+  b.cache.barres["mv"] = other;
+  b.ctx.tool = T::MagicPen;
+  b.ctx.magic_pen_selection = SelectedItem{SelKind::Barre, "mp"};
+  b.ctx.mover_selection = SelectedItem{SelKind::Barre, "mv"};
+  b.frame();
+  ASSERT_NE(traced("\u2728 Magic Pen"), nullptr);
+  ASSERT_NE(traced("\U0001f3b8 Barre"), nullptr);
+  b.click("\u00bd");
+  EXPECT_EQ(b.cache.barres["mp"].label, "\u00bdC.III");
+  EXPECT_EQ(b.cache.barres["mv"].label, "C.VII");
+  EXPECT_TRUE(b.ctx.document_changed);
+  // A mark the target row has no controls for draws nothing after the base row.
+  b.ctx.magic_pen_selection = SelectedItem{SelKind::Comment, "c"};
+  b.frame();
+  EXPECT_EQ(traced("\U0001f3b8 Barre"), nullptr);
+  EXPECT_NE(traced("Straight Line"), nullptr);
+}
+
 TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
   Bar b;
   model::BarreData barre;

@@ -420,7 +420,24 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
              row.spacing = 8;
              row.wrap_at = ImGui::GetCursorScreenPos().x + max_width;
              if (ctx.tool == ToolType::MagicPen) {
-               services.tool_row(row, ToolRow::Nothing, 0, std::nullopt, ctx);  // the magic pen's own rows
+               MagicPenBase& mp = ctx.styles.magic_pen;
+               const MagicPenBaseResult base = draw_magic_pen_base(row, mp);
+               if (base.refused) services.toast(kDialRefusal);
+               if (base.dial) {
+                 services.set_setting("magic_pen_tools");
+                 save(ctx, services);
+               }
+               if (base.ink_changed) {
+                 ctx.styles.pen_color = mp.colour;
+                 ctx.styles.pen_thickness = mp.thickness;
+                 services.set_setting("last_pen_color");
+                 services.set_setting("last_pen_thickness");
+                 save(ctx, services);
+               }
+               if (ctx.magic_pen_selection) {
+                 draw_separator(row);
+                 barre_changed = draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection);
+               }
              } else if (ctx.mover_selection &&
                         draw_selection_options(ctx, row, services, ctx.tool, *ctx.mover_selection)) {
              } else {
@@ -450,6 +467,78 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                             services.may_move(SelectedItem{SelKind::Barre, *id})))
       ctx.document_changed = true;
   }
+}
+
+bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  using K = SelKind;
+  const K kind = tools::whole_of(sel.kind);
+  enum class Group { Text, Stamp, Barre, Slur, Diagram } group;
+  switch (kind) {
+    case K::Text: group = Group::Text; break;
+    case K::ZorvStamp:
+    case K::LhStamp:
+    case K::StringStamp:
+    case K::AccidentalStamp:
+    case K::NotationStamp: group = Group::Stamp; break;
+    case K::Barre: group = Group::Barre; break;
+    case K::Ligado: group = Group::Slur; break;
+    case K::FretboardDiagram: group = Group::Diagram; break;
+    default: return false;  // nothing for other marks
+  }
+  static constexpr std::string_view kBadges[] = {"Text", "Stamp", "\U0001f3b8 Barre", "\u2312 Ligado", "\u25a6 Fretboard"};
+  const AppTheme th = theme::active_theme();
+  draw_badge(row, kBadges[int(group)], th == AppTheme::DarkRosewood ? kBadgeGold : row_accent(th), true);
+  draw_separator(row);
+  ToolStyles& st = ctx.styles;
+  Rgba8* colour = nullptr;
+  float* size = nullptr;
+  std::string_view label;
+  float lo = 1, hi = 20;
+  switch (group) {
+    case Group::Text: colour = &st.text_color, size = &st.text_size, label = "Font Size", lo = 8, hi = 72; break;
+    case Group::Stamp: colour = &st.stamp_color, size = &st.stamp_size, label = "Size", lo = 10, hi = 120; break;
+    case Group::Barre: colour = &st.barre_color, size = &st.barre_thickness, label = "Thickness"; break;
+    case Group::Slur: colour = &st.ligado_color, size = &st.ligado_thickness, label = "Thickness"; break;
+    case Group::Diagram: colour = &st.fretboard_color, size = &st.fretboard_size, label = "Size", lo = 24, hi = 160; break;
+  }
+  draw_caption(row, "Color");
+  bool changed = draw_color_choice_popup(row, "magic_pen_target", *colour);
+  row.space(6);
+  changed |= draw_slider_sized(row, label, *size, lo, hi, 76);
+  bool barre_changed = false;
+  if (group == Group::Barre) {
+    row.space(6);
+    if (auto pick = draw_barre_options(row, st.barre_fraction, st.barre_prefix)) {
+      st.barre_fraction = pick->fraction;
+      st.barre_prefix = pick->prefix;
+      barre_changed = true;
+      changed = true;
+    }
+  } else if (group == Group::Slur) {
+    row.space(6);
+    if (auto a = draw_articulations(row, st.ligado_articulation)) {
+      st.ligado_articulation = std::string(*a);
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  switch (group) {
+    case Group::Text:
+      services.set_setting("last_text_color");
+      services.set_setting("last_text_size");
+      break;
+    case Group::Stamp:
+      for (std::string_view k : {"last_zorv_color", "last_zorv_size", "last_lh_color", "last_lh_size",
+                                 "last_string_color", "last_string_size"})
+        services.set_setting(k);
+      break;
+    case Group::Barre: services.set_setting("last_barre_style"); break;
+    case Group::Slur: services.set_setting("last_ligado_articulation"); break;
+    case Group::Diagram: services.set_setting("last_fretboard_style"); break;
+  }
+  save(ctx, services);
+  if (services.may_move(sel) && services.restyle_placed(sel, *colour, *size)) ctx.document_changed = true;
+  return barre_changed;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "client/src/options_bar/bottom_bar.hpp"
 #include "client/src/options_bar/dispatch.hpp"
 #include "client/src/options_bar/rows.hpp"
+#include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -44,6 +45,13 @@ struct ToolStyles {
   float fretboard_size = 60;
   uint8_t fretboard_frets = 4;
   std::vector<std::string> fretboard_tuning;  // empty: standard
+  std::string ligado_articulation;
+  Rgba8 ligado_color{0x3A, 0x3A, 0x3C, 255};
+  float ligado_thickness = 2;
+  Rgba8 barre_color{0x3A, 0x3A, 0x3C, 255};
+  float barre_thickness = 3;
+  MagicPenBase magic_pen{{0x3A, 0x3A, 0x3C, 255}, 3, false, {ToolType::Eraser, ToolType::Text, ToolType::Comment,
+                                                               ToolType::Audio, ToolType::Mover}};
 };
 
 // The fretboard row's tuning presets, strings listed from the first; "Standard" is stored as no
@@ -96,6 +104,9 @@ class BarServices {
   virtual bool pen_family_row(Row&, ToolType, ToolStyles&) { return false; }
   virtual void tool_row(Row&, ToolRow, uint8_t /*kind*/, const std::optional<std::string>& /*selected id*/,
                         BarContext&) {}
+  // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
+  virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
+  virtual void toast(std::string_view) {}
 
  private:
   TipLedger no_tips_;
@@ -116,6 +127,10 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services);
 // The options of the Mover's selection; false when it has none and the tool's row is drawn.
 bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
                             const SelectedItem& selection);
+
+// The magic pen's target row for the mark it has just made or selected; true when the barre
+// label options changed.
+bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& target);
 
 // The tip pill (its place from the board, the settings pill of this frame and the rail).
 void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& services);
