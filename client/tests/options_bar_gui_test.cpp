@@ -322,6 +322,24 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   EXPECT_NE(traced("Straight Line"), nullptr);
 }
 
+TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
+  Bar b;
+  model::AudioData a;
+  a.id = "a1";
+  a.wav_bytes = {1, 2, 3};
+  b.cache.audios["a1"] = a;
+  b.ctx.tool = T::Audio;
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
+  b.frame();
+  b.click("\u25b6 Play Voice Note");
+  EXPECT_EQ(b.ctx.audio_status, "\u26a0\ufe0f audio playback is not available");
+  // A voice note missing from the cache: the tool's own row.
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "gone"};
+  b.frame();
+  EXPECT_EQ(traced("\u25b6 Play Voice Note"), nullptr);
+  EXPECT_NE(traced("\U0001f50a Voice Note Tool"), nullptr);
+}
+
 TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
   Bar b;
   model::BarreData barre;

@@ -241,6 +241,23 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
   return true;
 }
 
+bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->audios.find(sel.id);
+  if (it == ctx.cache->audios.end()) return false;
+  badge_and_rule(row, voice_note_badge(sel.id), kBadgeGold, true);
+  const float saved = row.spacing;
+  row.spacing = 8;
+  if (draw_segment(row, "\u25b6 Play Voice Note", false).clicked) {
+    const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
+    if (auto error = services.play_voice_note(bytes)) ctx.audio_status = "\u26a0\ufe0f " + *error;
+  }
+  row.place();
+  theme::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
+  row.spacing = saved;
+  return true;
+}
+
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
@@ -368,7 +385,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     }
     case R::Fretboard: return fretboard_row(ctx, row, services, sel);
     case R::Notation: return hand_off(ToolRow::Notation, 0);
-    case R::VoiceNote: return hand_off(ToolRow::VoiceNote, 0);
+    case R::VoiceNote: return voice_note_row(ctx, row, services, sel);
     case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);
     case R::Hairpin: return hand_off(ToolRow::Hairpin, 0);
     case R::ViolinStamp: {

@@ -83,6 +83,8 @@ struct BarContext {
   bool document_changed = false;       // raised by the bar; the frame sends the change
   // A settings save that failed, shown once as the status message (empty: nothing to show).
   std::string status_message;
+  // The audio status line, when a voice note could not be played.
+  std::string audio_status;
 };
 
 // What other parts of the program provide. Every default answers "not available".
@@ -107,6 +109,11 @@ class BarServices {
   // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
   virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
   virtual void toast(std::string_view) {}
+  // Starts a player on a voice note's audio (replacing the current one); the error text when it
+  // cannot start. "Not available" until the audio engine is there.
+  virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/) {
+    return std::string("audio playback is not available");
+  }
 
  private:
   TipLedger no_tips_;
