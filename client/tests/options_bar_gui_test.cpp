@@ -29,6 +29,10 @@ struct Ledger : TipLedger {
 };
 
 struct Services : BarServices {
+  std::vector<shared::notation_stamp::NotationSymbol> recents;
+  std::optional<shared::notation_stamp::NotationSymbol> picked;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override { return recents; }
+  void pick_notation_symbol(shared::notation_stamp::NotationSymbol s) override { picked = s; }
   Ledger ledger;
   std::vector<std::string> keys;
   int saves = 0;
@@ -338,6 +342,37 @@ TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
   b.frame();
   EXPECT_EQ(traced("\u25b6 Play Voice Note"), nullptr);
   EXPECT_NE(traced("\U0001f50a Voice Note Tool"), nullptr);
+}
+
+TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
+  namespace ns = shared::notation_stamp;
+  Bar b;
+  ns::NotationStampData n;
+  n.id = "n1";
+  n.symbol = ns::NotationSymbol::Fermata;
+  b.cache.notation_stamps["n1"] = n;
+  b.services.recents = {ns::NotationSymbol::Accent};
+  b.ctx.tool = T::NotationStamp;
+  b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
+  b.frame();
+  ASSERT_NE(traced("Recent"), nullptr);
+  ASSERT_NE(traced("Color"), nullptr);
+  b.frame();
+  const TracedItem* accent = traced(ns::label(ns::NotationSymbol::Accent));
+  ASSERT_NE(accent, nullptr);
+  const ImVec2 at{accent->rect.center().x, accent->rect.center().y};
+  b.h.move(at);
+  b.h.press(true);
+  b.frame();
+  b.h.press(false);
+  b.frame();  // the frame of the pick: nothing after the recents
+  EXPECT_EQ(b.services.picked, ns::NotationSymbol::Accent);
+  EXPECT_EQ(traced("Color"), nullptr);
+  // With the Mover the row is the customizing row alone.
+  b.ctx.tool = T::Mover;
+  b.frame();
+  EXPECT_EQ(traced("Recent"), nullptr);
+  EXPECT_NE(traced("Color"), nullptr);
 }
 
 TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {

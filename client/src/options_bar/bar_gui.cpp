@@ -74,18 +74,16 @@ void save(BarContext& ctx, BarServices& services) {
 // slider; a change rewrites the record (when the user may move it) and the armed style.
 template <class Kind, class Record>
 bool customizing_row(BarContext& ctx, Row& row, BarServices& services, const Kind& kind, const SelectedItem& sel,
-                     std::string_view badge, bool direct_rule, std::string_view slider, float lo, float hi,
-                     const StyleKeys& keys, Rgba8& armed_colour, float& armed_size) {
+                     std::string_view badge, std::string_view slider, float lo, float hi,
+                     const StyleKeys& keys, Rgba8& armed_colour, float& armed_size, bool with_badge = true) {
   if (!ctx.cache) return false;
   auto& table = kind.table(*ctx.cache);
   auto it = table.find(sel.id);
   if (it == table.end()) return false;
   Record rec = tools::view_frame::load(it->second);
-  if (direct_rule) {
+  if (with_badge) {
     draw_badge(row, badge, kBadgeGold, true);
     draw_separator(row);
-  } else {
-    badge_and_rule(row, badge, kBadgeGold, true);
   }
   const float saved = row.spacing;
   row.spacing = 6;
@@ -329,34 +327,34 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::Stroke: return stroke_row(ctx, row, services, tool, sel);
     case R::Text:
       return customizing_row<decltype(tools::kinds::text), model::TextData>(
-          ctx, row, services, tools::kinds::text, sel, "Customizing Text", true, "Font Size", 8, 72,
+          ctx, row, services, tools::kinds::text, sel, "Customizing Text", "Font Size", 8, 72,
           customizing_keys(route), st.text_color, st.text_size);
     case R::ZorvStamp: {
       if (!ctx.cache || !ctx.cache->zorv_stamps.count(sel.id)) return false;
       const std::string b = zorv_badge(uint8_t(ctx.cache->zorv_stamps.at(sel.id).finger));
       return customizing_row<decltype(tools::kinds::zorv), model::ZorvStampData>(
-          ctx, row, services, tools::kinds::zorv, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::zorv, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::LhStamp: {
       if (!ctx.cache || !ctx.cache->lh_stamps.count(sel.id)) return false;
       const std::string b = lh_badge(uint8_t(ctx.cache->lh_stamps.at(sel.id).finger));
       return customizing_row<decltype(tools::kinds::lh), model::LhStampData>(
-          ctx, row, services, tools::kinds::lh, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::lh, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::StringStamp: {
       if (!ctx.cache || !ctx.cache->string_stamps.count(sel.id)) return false;
       const std::string b = string_stamp_badge(uint8_t(ctx.cache->string_stamps.at(sel.id).number));
       return customizing_row<decltype(tools::kinds::string_stamp), model::StringStampData>(
-          ctx, row, services, tools::kinds::string_stamp, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::string_stamp, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::AccidentalStamp: {
       if (!ctx.cache || !ctx.cache->accidental_stamps.count(sel.id)) return false;
       const std::string b = accidental_badge(uint8_t(ctx.cache->accidental_stamps.at(sel.id).accidental));
       return customizing_row<decltype(tools::kinds::accidental), model::AccidentalStampData>(
-          ctx, row, services, tools::kinds::accidental, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::accidental, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::Ligado: return ligado_row(ctx, row, services, sel);
@@ -384,7 +382,32 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       return true;
     }
     case R::Fretboard: return fretboard_row(ctx, row, services, sel);
-    case R::Notation: return hand_off(ToolRow::Notation, 0);
+    case R::Notation: {
+      if (!ctx.cache || !ctx.cache->notation_stamps.count(sel.id)) return false;
+      const auto symbol = ctx.cache->notation_stamps.at(sel.id).symbol;
+      const std::string badge = "\U0001d110 " + std::string(shared::notation_stamp::label(symbol));
+      if (tool == ToolType::NotationStamp) {
+        draw_badge(row, badge, kBadgeGold, true);
+        const float saved = row.spacing;
+        row.spacing = 2;
+        draw_caption(row, "Recent");
+        const auto held = services.notation_held();
+        for (auto s : services.notation_recents())
+          if (draw_segment(row, shared::notation_stamp::label(s), held == s).clicked) {
+            services.pick_notation_symbol(s);
+            row.spacing = saved;
+            return true;  // the mark is armed; nothing else this frame
+          }
+        row.spacing = saved;
+        draw_separator(row);
+        return customizing_row<decltype(tools::kinds::notation), shared::notation_stamp::NotationStampData>(
+            ctx, row, services, tools::kinds::notation, sel, "", "Size", 10, 120, customizing_keys(route),
+            st.stamp_color, st.stamp_size, false);
+      }
+      return customizing_row<decltype(tools::kinds::notation), shared::notation_stamp::NotationStampData>(
+          ctx, row, services, tools::kinds::notation, sel, badge, "Size", 10, 120, customizing_keys(route),
+          st.stamp_color, st.stamp_size);
+    }
     case R::VoiceNote: return voice_note_row(ctx, row, services, sel);
     case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);
     case R::Hairpin: return hand_off(ToolRow::Hairpin, 0);

@@ -19,6 +19,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::options_bar {
 
@@ -109,6 +110,10 @@ class BarServices {
   // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
   virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
   virtual void toast(std::string_view) {}
+  // The notation tool's recent marks and its held mark; a pick arms the mark.
+  virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
+  virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }
+  virtual void pick_notation_symbol(shared::notation_stamp::NotationSymbol) {}
   // Starts a player on a voice note's audio (replacing the current one); the error text when it
   // cannot start. "Not available" until the audio engine is there.
   virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/) {
