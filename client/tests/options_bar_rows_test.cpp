@@ -256,9 +256,6 @@ TEST(OptionsBarAudition, ResultsInOrder) {
   a.calls.clear();
   apply_audition_results(stop, a, true);
   EXPECT_EQ(a.calls, (std::vector<std::string>{"stop", "announce"}));
-  EXPECT_EQ(speed_label(0.75f), "0.75x");
-  EXPECT_EQ(speed_label(1.0f), "1.0x");
-  EXPECT_EQ(speed_label(1.5f), "1.5x");
 }
 
 TEST(OptionsBarMaskingTape, HoldToPeek) {

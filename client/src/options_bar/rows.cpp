@@ -164,15 +164,6 @@ void apply_audition_results(const AuditionResults& r, AuditionService& a, bool h
   if (r.clear) a.clear();
 }
 
-std::string speed_label(float speed) {
-  char buf[16];
-  if (std::fabs(speed * 10 - std::round(speed * 10)) < 1e-4f)
-    std::snprintf(buf, sizeof buf, "%.1fx", double(speed));
-  else
-    std::snprintf(buf, sizeof buf, "%.2fx", double(speed));
-  return buf;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Masking tape
 

@@ -150,8 +150,6 @@ class AuditionService {
 // Carries the results out in their order. The stop is announced to the room only when a player
 // was running and the user hosts the room (a guest's stale audience never broadcasts).
 void apply_audition_results(const AuditionResults& r, AuditionService& audition, bool hosts_room);
-// The speeds offered, and their labels.
-std::string speed_label(float speed);
 // The badge's width from the widths of "Audition" (10 points) and "Exp" (7 points).
 inline float audition_badge_width(float audition_w, float exp_w) { return audition_w + 15 + 2 + exp_w + 5 + 3; }
 
