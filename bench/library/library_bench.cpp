@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::string(argv[1]) == "--query-only") return 0;
   // 2. Loading library.json: ours in process, Python's json.load in its own warm process, both
-  // timed around the load alone and alternated round by round.
+  // timed around reading and parsing the file alone, alternated round by round.
   fs::path dir = fs::temp_directory_path() / fmt::format("tessaline_bench_library_{}", getpid());
   fs::create_directories(dir);
   fs::path file = dir / "library.json";
@@ -125,19 +125,28 @@ int main(int argc, char** argv) {
     auto text = lib::write_manifest(m, true);
     std::ofstream(file) << *text;
     std::vector<double> ours, theirs;
-    for (int round = 0; round < 7; ++round) {
-      std::ifstream in(file);
-      std::string t{std::istreambuf_iterator<char>(in), {}};
+    for (int round = 0; round < 15; ++round) {
+      // Both sides read the file and parse it inside the timing.
       auto t0 = Clock::now();
+      std::ifstream in(file, std::ios::binary);
+      std::string t{std::istreambuf_iterator<char>(in), {}};
       auto back = lib::read_manifest_text(t);
       ours.push_back(ms_since(t0));
       if (!back) return 1;
       std::string py = python_load_times(file, 1);
       if (!py.empty()) theirs.push_back(std::stod(py));
     }
-    auto o = stats(ours), p = stats(theirs);
-    std::printf("load library.json (%.1f MB), ours: %s; Python json.load: %s; ratio %.2f (target <= 1)\n",
-                double(fs::file_size(file)) / 1e6, show(o).c_str(), show(p).c_str(), o.median / p.median);
+    if (theirs.size() != ours.size()) return 1;
+    // Each round's two loads ran back to back, so their ratio is less exposed to the machine's
+    // load changing between rounds than the ratio of the medians.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / theirs[i]);
+    auto o = stats(ours), p = stats(theirs), q = stats(ratios);
+    std::printf(
+        "load library.json (%.1f MB), ours: %s; Python json.load: %s; ratio of medians %.2f; per-round ratio %.2f "
+        "(min %.2f, max %.2f) (target <= 1)\n",
+        double(fs::file_size(file)) / 1e6, show(o).c_str(), show(p).c_str(), o.median / p.median, q.median, q.min,
+        q.max);
   }
   // 3. Scanning a tracked folder of 2,000 PDFs, cold (no stored digests): our scan as a fresh
   // process against find with sha256sum as a fresh process, alternated.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -46,6 +48,30 @@ TEST(ChromeInApp, ChordsOfTheWindowAct) {
   EXPECT_TRUE(h.run_frame(app).close_requested);
 }
 
+// A toast the board's steps posted shows for three seconds from the frame that took it; a second
+// one posted later takes its place.
+TEST(ChromeInApp, BoardToastsShowForThreeSeconds) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  h.run_frame(app);
+  EXPECT_FALSE(app.chrome->toast.message);
+  app::show_toast(*app.board, "Failed to load PDF: broken");
+  h.run_frame(app);
+  ASSERT_TRUE(app.chrome->toast.message);
+  EXPECT_EQ(*app.chrome->toast.message, "Failed to load PDF: broken");
+  h.advance(std::chrono::milliseconds(2900));
+  h.run_frame(app);
+  EXPECT_TRUE(app.chrome->toast.message) << "still within three seconds";
+  app::show_toast(*app.board, "second");
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->toast.message.value_or(""), "second");
+  h.advance(std::chrono::milliseconds(3100));
+  h.run_frame(app);
+  EXPECT_FALSE(app.chrome->toast.message) << "gone once three seconds have passed";
+}
+
 }  // namespace
 }  // namespace client::chrome
 
@@ -60,15 +86,24 @@ TEST(ChromeInApp, ChordsOfTheWindowAct) {
 namespace client::chrome {
 namespace {
 
+// A blank one-page score in a folder of its own, removed with it.
+struct BlankScore {
+  std::filesystem::path dir, pdf;
+  explicit BlankScore(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))), pdf(dir / "score.pdf") {
+    std::filesystem::create_directories(dir);
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(pdf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~BlankScore() { std::filesystem::remove_all(dir); }
+};
+
 // With a document open the rail is drawn; its keys pick tools and its grip's place is kept in the
 // settings.
 TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_app_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_app_");
+  const auto& pdf = score.pdf;
 
   sh::Harness h;
   auto holder =
@@ -95,7 +130,36 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   EXPECT_NEAR(positions.at("main")[0], rail.min.x + 200, 2);
   EXPECT_NEAR(positions.at("main")[1], rail.min.y + 50, 2);
   EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
-  std::filesystem::remove_all(dir);
+}
+
+// The metronome's key sits under the rail; a click opens its bar, and Space starts and stops it.
+TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
+  const BlankScore score("chrome_metronome_");
+  const auto& pdf = score.pdf;
+
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  app.headless_audio = true;  // the simulated device
+  ASSERT_TRUE(app.open_file_path(pdf));
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  const auto rail = rect_of(app.chrome->registry, "tool_rail");
+  const auto key = rect_of(app.chrome->registry, "metronome_key");
+  ASSERT_TRUE(rail && key);
+  EXPECT_NEAR(key->min.y, rail->max.y + 6, 0.5f) << "6 points under the rail";
+  EXPECT_FALSE(rect_of(app.chrome->registry, "metronome_bar"));
+
+  h.click({key->center().x, key->center().y});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  ASSERT_TRUE(rect_of(app.chrome->registry, "metronome_bar")) << "the key opens the bar";
+  ASSERT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(app, 4);
+  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Running);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(app, 4);
+  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
 }
 
 }  // namespace
@@ -107,12 +171,8 @@ namespace client::chrome {
 namespace {
 
 TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_fav_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_fav_");
+  const auto& pdf = score.pdf;
   sh::Harness h;
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
@@ -147,7 +207,6 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   h.run_frame(app);
   click("favorites:remove:Pen");
   EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -157,12 +216,8 @@ namespace client::chrome {
 namespace {
 
 TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
-  const auto dir = std::filesystem::temp_directory_path() / ("chrome_nt_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "score.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const BlankScore score("chrome_nt_");
+  const auto& pdf = score.pdf;
   sh::Harness h;
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
@@ -182,7 +237,6 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   h.click({item->center().x, item->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

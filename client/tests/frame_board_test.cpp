@@ -9,6 +9,7 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -188,6 +189,102 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   const auto written = fs::last_write_time(docs / "score.zorv");
   app->autosave_annotations();
   EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
+}
+
+// A point of page `page` on screen, at fractions (u, v) of its shown rectangle.
+sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v) {
+  const auto& r = app.board->drawn.page_rects.at(page);
+  return {r.min.x + u * r.width(), r.min.y + v * r.height()};
+}
+
+// A press at `from`, a frame at each of `steps` points on the way to `to`, and the release.
+void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps) {
+  h.move_pointer(from);
+  h.press();
+  h.run_frame(app);
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    h.run_frame(app);
+  }
+  h.release();
+  h.run_frames_until_idle(app, 8);
+}
+
+TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneErasedAndSaved) {
+  {
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    h.tap_key(sh::Key::P);  // the pen's key
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+    auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
+
+    // Pressed and moved, not yet released: the stroke is painted but not stored.
+    h.move_pointer(on_page(*app, 0, 0.2f, 0.2f));
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, 0.2f + 0.075f * i));
+      h.run_frame(*app);
+    }
+    EXPECT_TRUE(strokes().empty());
+    EXPECT_GT(app->board->drawn.marks_shapes, 0u) << "the stroke being drawn is painted";
+    h.release();
+    h.run_frames_until_idle(*app, 8);
+    auto stored = strokes();
+    ASSERT_EQ(stored.size(), 1u);
+    const model::StrokeData& s = stored.begin()->second;
+    EXPECT_EQ(s.page_index, 0);
+    EXPECT_EQ(s.author, app->local_participant_name());
+    ASSERT_GE(s.points.size(), 3u);
+    EXPECT_NEAR(s.points.front()[0], 0.2f, 0.01f);
+    EXPECT_NEAR(s.points.front()[1], 0.2f, 0.01f);
+    EXPECT_NEAR(s.points.back()[0], 0.6f, 0.01f);
+    EXPECT_NEAR(s.points.back()[1], 0.5f, 0.01f);
+
+    // One undo takes the whole stroke away, one redo brings it back.
+    sh::Modifiers ctrl;
+    ctrl.ctrl = true;
+    ctrl.command = true;
+    h.tap_key(sh::Key::Z, ctrl);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_TRUE(strokes().empty());
+    sh::Modifiers ctrl_shift = ctrl;
+    ctrl_shift.shift = true;
+    h.tap_key(sh::Key::Z, ctrl_shift);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_EQ(strokes().size(), 1u);
+
+    // A click with the pen on page 1 leaves a dot there.
+    h.click(on_page(*app, 1, 0.5f, 0.1f));
+    h.run_frames_until_idle(*app, 6);
+    std::size_t on_page_1 = 0;
+    for (const auto& [id, st] : strokes()) on_page_1 += st.page_index == 1;
+    EXPECT_EQ(on_page_1, 1u);
+
+    // The eraser dragged across the first stroke removes it and nothing else.
+    h.tap_key(sh::Key::E);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.1f), on_page(*app, 0, 0.4f, 0.6f), 20);
+    stored = strokes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.begin()->second.page_index, 1);
+
+    // The autosave writes what is left beside the PDF.
+    h.advance(31s);
+    h.run_frame(*app);
+    ASSERT_TRUE(fs::exists(docs / "score.zorv"));
+    holder.reset();
+  }
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  const auto loaded = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded.begin()->second.page_index, 1);
 }
 
 TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {

@@ -45,34 +45,69 @@ def to_ppm(src, dst):
     subprocess.run(["convert", src, dst], check=True)
 
 
-def main():
+def screenshot(tmp):
+    png = os.path.join(tmp, "shot.png")
+    subprocess.run(["import", "-window", "root", png], check=True)
+    to_ppm(png, os.path.join(tmp, "shot.ppm"))
+    return read_ppm(os.path.join(tmp, "shot.ppm"))
+
+
+def wait_for_page(tmp, seconds=30):
+    """Reads the screen until the page's ink shows and two readings a second apart agree, so that
+    nothing is still being drawn; the last reading (or None)."""
+    deadline = time.monotonic() + seconds
+    shot = None
+    while time.monotonic() < deadline:
+        time.sleep(1)
+        previous, shot = shot, screenshot(tmp)
+        inked = sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50
+        if inked and previous is not None and previous[2] == shot[2]:
+            return shot
+    return shot
+
+
+def page_origin(shot):
+    """The page's top-left corner: the first white pixel of a row half-way down the window, then
+    the first white row of that column; None without a page."""
+    sw, sh, _ = shot
+    row = min(300, sh - 1)
+    left = next((x for x in range(sw) if grey(shot, x, row) >= 250), None)
+    if left is None:
+        return None
+    top = next((y for y in range(sh) if grey(shot, left + 4, y) >= 250), 0)
+    return left, top
+
+
+def fresh_score(tmp, score):
+    """A home and a settings folder of their own and a copy of the score in `tmp`: the score's
+    path and the environment to start the program with."""
+    home = os.path.join(tmp, "home")
+    hist = os.path.join(tmp, "settings")
+    os.makedirs(home)
+    os.makedirs(hist)
+    pdf = os.path.join(tmp, "score.pdf")
+    shutil.copy(score, pdf)
+    return pdf, dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+
+
+def under_xvfb():
+    """Starts this script again under a virtual X screen when there is no display; returns only
+    when there is one (or exits 77 when xvfb-run is missing)."""
     if not os.environ.get("DISPLAY"):
         if not shutil.which("xvfb-run"):
             print("xvfb-run is missing")
-            return 77
+            sys.exit(77)
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -noreset", sys.executable] + sys.argv)
+
+
+def main():
+    under_xvfb()
     binary, score = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        home = os.path.join(tmp, "home")
-        hist = os.path.join(tmp, "settings")
-        os.makedirs(home)
-        os.makedirs(hist)
-        pdf = os.path.join(tmp, "score.pdf")
-        shutil.copy(score, pdf)
-        env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+        pdf, env = fresh_score(tmp, score)
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shot_png = os.path.join(tmp, "shot.png")
         try:
-            # The page arrives from a worker; read the screen until its ink shows (at most 30 s).
-            deadline = time.monotonic() + 30
-            shot = None
-            while time.monotonic() < deadline:
-                time.sleep(1)
-                subprocess.run(["import", "-window", "root", shot_png], check=True)
-                to_ppm(shot_png, os.path.join(tmp, "shot.ppm"))
-                shot = read_ppm(os.path.join(tmp, "shot.ppm"))
-                if sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50:
-                    break
+            shot = wait_for_page(tmp)
         finally:
             app.terminate()
             app.wait(timeout=20)
@@ -81,15 +116,12 @@ def main():
         to_ppm(ref_png, os.path.join(tmp, "ref.ppm"))
         ref = read_ppm(os.path.join(tmp, "ref.ppm"))
 
-    # The page's top-left corner: the first white pixel of a row half-way down the window, then
-    # the first white row of that column.
-    sw, sh, _ = shot
-    row = min(300, sh - 1)
-    left = next((x for x in range(sw) if grey(shot, x, row) >= 250), None)
-    if left is None:
+    origin = page_origin(shot) if shot else None
+    if origin is None:
         print("[FAIL] no page on the screen")
         return 1
-    top = next((y for y in range(sh) if grey(shot, left + 4, y) >= 250), 0)
+    left, top = origin
+    sw, sh, _ = shot
     w = min(ref[0], sw - left)
     h = min(ref[1], sh - top, 560)
     total = 0

@@ -118,3 +118,103 @@ TEST(BoardShortcuts, AModalWindowTakesEveryRowAndOrderIsKept) {
 
 }  // namespace
 }  // namespace client::app::shortcuts
+
+#include "client/src/app/tool_keys.hpp"
+
+namespace client::app::tool_keys {
+namespace {
+
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using tools::ToolType;
+
+KeyEvent bare(Key k) {
+  KeyEvent e;
+  e.key = k;
+  e.pressed = true;
+  return e;
+}
+
+TEST(ToolKeys, EachLetterPicksItsToolAndPressedAgainPutsItDown) {
+  const std::pair<Key, ToolType> table[] = {
+      {Key::V, ToolType::Mover},       {Key::W, ToolType::MagicPen},    {Key::P, ToolType::Pen},
+      {Key::H, ToolType::Highlighter}, {Key::E, ToolType::Eraser},      {Key::T, ToolType::Text},
+      {Key::B, ToolType::Barre},       {Key::L, ToolType::Ligado},      {Key::D, ToolType::VoiceHighlighter},
+      {Key::C, ToolType::Comment},     {Key::A, ToolType::Audio},       {Key::S, ToolType::ZorvStamp},
+      {Key::F, ToolType::LhStamp},     {Key::N, ToolType::StringStamp}, {Key::M, ToolType::NotationStamp},
+      {Key::R, ToolType::MetricRuler}, {Key::K, ToolType::MaskingTape}, {Key::I, ToolType::HairpinGuide},
+      {Key::J, ToolType::Chords},      {Key::X, ToolType::Staff},       {Key::G, ToolType::FretboardDiagram},
+  };
+  for (const auto& [key, tool] : table) {
+    const Outcome picked = read_tool_keys({bare(key)}, ToolType::Pen == tool ? ToolType::Eraser : ToolType::Pen, {});
+    EXPECT_TRUE(picked.changed);
+    EXPECT_EQ(picked.tool, tool);
+    const Outcome down = read_tool_keys({bare(key)}, tool, {});
+    EXPECT_EQ(down.tool, ToolType::None);
+  }
+  // Two presses in one frame act in their order.
+  EXPECT_EQ(read_tool_keys({bare(Key::P), bare(Key::E)}, ToolType::None, {}).tool, ToolType::Eraser);
+}
+
+TEST(ToolKeys, ModifiersReleasesTextEntryAndBlocksLeaveTheToolAlone) {
+  KeyEvent ctrl_p = bare(Key::P);
+  ctrl_p.modifiers.ctrl = true;
+  KeyEvent shift_p = bare(Key::P);
+  shift_p.modifiers.shift = true;
+  KeyEvent released = bare(Key::P);
+  released.pressed = false;
+  for (const KeyEvent& k : {ctrl_p, shift_p, released}) {
+    const Outcome o = read_tool_keys({k}, ToolType::None, {});
+    EXPECT_FALSE(o.changed);
+    EXPECT_EQ(o.tool, ToolType::None);
+  }
+  Gate typing;
+  typing.text_entry_active = true;
+  Gate blocked;
+  blocked.blocked = true;
+  Gate timeline;
+  timeline.timeline_shown = true;
+  Gate hidden;
+  hidden.tools_hidden = true;
+  for (const Gate& g : {typing, blocked, timeline, hidden}) {
+    const Outcome o = read_tool_keys({bare(Key::P), bare(Key::Delete)}, ToolType::Mover, g);
+    EXPECT_EQ(o.tool, ToolType::Mover);
+    EXPECT_FALSE(o.delete_selected);
+  }
+}
+
+TEST(ToolKeys, SpaceEscapeAndDeleteActOnTheToolInHand) {
+  Gate pages;
+  pages.has_pages = true;
+  EXPECT_TRUE(read_tool_keys({bare(Key::Space)}, ToolType::MetricRuler, pages).toggle_ruler_playback);
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::MetricRuler, {}).toggle_ruler_playback) << "no pages";
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::Pen, pages).toggle_ruler_playback);
+  Gate selected = pages;
+  selected.metric_ruler_selected = true;
+  EXPECT_TRUE(read_tool_keys({bare(Key::Space)}, ToolType::Mover, selected).toggle_ruler_playback);
+
+  EXPECT_TRUE(read_tool_keys({bare(Key::Escape)}, ToolType::Staff, {}).put_staff_down);
+  EXPECT_FALSE(read_tool_keys({bare(Key::Escape)}, ToolType::Pen, {}).put_staff_down);
+  // X leaves the staff tool first: Escape then has no staff to put down.
+  EXPECT_FALSE(read_tool_keys({bare(Key::X), bare(Key::Escape)}, ToolType::Staff, {}).put_staff_down);
+
+  // Space starts and stops the metronome while its bar is open, unless the ruler or the passage
+  // audition has the key.
+  Gate bar = pages;
+  bar.metronome_bar_open = true;
+  EXPECT_TRUE(read_tool_keys({bare(Key::Space)}, ToolType::Pen, bar).toggle_metronome);
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::Pen, pages).toggle_metronome) << "bar closed";
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::MetricRuler, bar).toggle_metronome);
+  EXPECT_FALSE(read_tool_keys({bare(Key::Space)}, ToolType::PassageAudition, bar).toggle_metronome);
+  Gate bar_ruler = bar;
+  bar_ruler.metric_ruler_selected = true;
+  const Outcome ruler_space = read_tool_keys({bare(Key::Space)}, ToolType::Mover, bar_ruler);
+  EXPECT_FALSE(ruler_space.toggle_metronome);
+  EXPECT_TRUE(ruler_space.toggle_ruler_playback);
+
+  EXPECT_TRUE(read_tool_keys({bare(Key::Delete)}, ToolType::Mover, {}).delete_selected);
+  EXPECT_TRUE(read_tool_keys({bare(Key::Backspace)}, ToolType::None, {}).delete_selected);
+}
+
+}  // namespace
+}  // namespace client::app::tool_keys

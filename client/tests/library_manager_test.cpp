@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <thread>
 
 #include "client/src/library/manager.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/identity.hpp"
+#include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
 #include "tests/support/run_tool.hpp"
@@ -252,7 +255,7 @@ TEST_F(LibraryManagerTest, SampleSeeding) {
   b.instrument = "Guitar";
   std::string pb = pdf("sample b");
   b.pdf.assign(pb.begin(), pb.end());
-  services.samples = {a, b};
+  services.samples = std::vector<EmbeddedSample>{a, b};
   auto m = open();
   ASSERT_TRUE(m.seed_samples_if_new());
   ASSERT_EQ(m.manifest().scores.size(), 2u);
@@ -295,6 +298,10 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
     man.scores.push_back(std::move(r));
   }
   man.add_virtual_folder("Folder 1/Sub");
+  man.scores[0].bookmarks.push_back(lib::ScoreBookmark{"bm_1_0", "Finale", 3, std::nullopt, 1});
+  man.scores[0].blank_color = std::array<uint8_t, 3>{250, 248, 240};
+  man.setlists.push_back(lib::SetlistRecord{"set_1_0", "Recital", std::nullopt, {}, 1, 2});
+  man.setlists[0].items.push_back(lib::SetlistItem{"score_7", std::nullopt, std::string("Opening"), std::nullopt, 0});
   fs::path tracked = root / "Tracked";
   write(tracked / "One.pdf", pdf("one"));
   m.link_folder(tracked.string());
@@ -302,7 +309,32 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
   write(tracked / "Two.pdf", pdf("two"));
   fs::remove(tracked / "One.pdf");
   m.resync_all();
+  fs::path filed = root / "in" / "Filed Piece.pdf";
+  write(filed, pdf("filed"));
+  m.add_file_async(filed.string(), std::string(" Recitals / Spring "));
   drain(m);
+
+  // The tracked folder followed the disk: the removed file's record stays, marked missing.
+  const auto& watched = m.manifest().watched_roots.at(0);
+  EXPECT_EQ(watched.score_count, 1u);
+  auto tracked_node = m.folder(watched.display_name);
+  ASSERT_TRUE(tracked_node);
+  ASSERT_EQ(tracked_node->score_ids.size(), 2u);
+  EXPECT_TRUE(m.manifest().score(tracked_node->score_ids[0])->missing);   // One.pdf
+  EXPECT_FALSE(m.manifest().score(tracked_node->score_ids[1])->missing);  // Two.pdf
+
+  // The file filed into a virtual folder is found through that folder's scope.
+  auto spring = m.folder("Recitals/Spring");
+  ASSERT_TRUE(spring);
+  auto [scope_root, scope_folder] = lib::FolderTreeEngine::filter_scope(*spring);
+  lib::LibraryFilter scoped;
+  scoped.root_id = scope_root;
+  scoped.folder_path = scope_folder;
+  auto in_spring = lib::LibraryQueryEngine::query(m.manifest().scores, scoped, {});
+  ASSERT_EQ(in_spring.size(), 1u);
+  EXPECT_EQ(in_spring[0]->title, "Filed Piece");
+  EXPECT_EQ(m.manifest().virtual_folders.back(), "Recitals/Spring");
+
   lib::LibraryFilter f;
   f.search_text = "sonata d minor";
   auto hits = lib::LibraryQueryEngine::query(m.manifest().scores, f, {});
@@ -313,10 +345,228 @@ TEST_F(LibraryManagerTest, LargeLibraryRoundTripsAndStaysReadable) {
   auto reread = LibraryStorage{root}.load("local_default");
   EXPECT_FALSE(reread.problem);
   EXPECT_EQ(reread.manifest, m.manifest());
-  const auto read = test_support::run_tool({"python3", "-c",
-                                            "import json, sys\nd = json.load(open(sys.argv[1]))\n"
-                                            "print(len(d['scores']), list(d)[:3], list(d['scores'][0])[:2])",
-                                            manifest_file().string()});
+  // Python's json module reads the file, finds every key in declaration order, and writes the
+  // same bytes back with two-space indentation.
+  const auto read = test_support::run_tool(
+      {"python3", "-c",
+       "import json, sys\n"
+       "text = open(sys.argv[1], encoding='utf-8').read()\n"
+       "d = json.loads(text)\n"
+       "s = d['scores'][0]\n"
+       "print(len(d['scores']), ' '.join(d), ' '.join(s), ' '.join(s['bookmarks'][0]), s['blank_color'])\n"
+       "print(' '.join(d['watched_roots'][0]), ' '.join(d['libraries'][0]))\n"
+       "print(' '.join(d['setlists'][0]), ' '.join(d['setlists'][0]['items'][0]))\n"
+       "print(json.dumps(d, indent=2, ensure_ascii=False) == text)\n",
+       manifest_file().string()});
   ASSERT_TRUE(read.ok()) << read.err;
-  EXPECT_EQ(read.out, "10002 ['version', 'user_key', 'libraries'] ['id', 'file_path']\n");
+  EXPECT_EQ(read.out,
+            "10003 version user_key libraries watched_roots scores setlists virtual_folders samples_seeded "
+            "id file_path root_id relative_path virtual_folder_path sha256_hash title composers arrangers genres tags "
+            "rating difficulty key_signature duration_seconds page_count library_ids bookmarks notes confidence "
+            "date_added last_opened blank_color file_size file_mtime missing annotated is_sample "
+            "id title start_page page_count created_at [250, 248, 240]\n"
+            "id root_path display_name is_recursive auto_tag_from_subfolders last_synced_at score_count "
+            "id name is_default created_at\n"
+            "id name library_id items created_at updated_at score_id bookmark_id custom_title notes sequence\n"
+            "True\n");
+}
+
+// A save that fails at a change of user loses nothing: the old library is reported, kept dirty
+// in memory, written once the disk takes it again, and comes back as it was when that user returns.
+TEST_F(LibraryManagerTest, FailedSaveAtAChangeOfUserKeepsTheOldLibrary) {
+  auto m = open();
+  m.create_library("Jazz");
+  write(root / "libraries", "a file where the folder should be");
+  ASSERT_TRUE(m.switch_user(std::string("ana@example.com")));
+  auto r = m.poll();
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_TRUE(r.errors[0].starts_with("saving the library: ")) << r.errors[0];
+  EXPECT_EQ(m.manifest().libraries.size(), 1u);
+
+  // Back to the first user before the disk is fixed: the unsaved change is still there.
+  ASSERT_TRUE(m.switch_user(std::nullopt));
+  EXPECT_EQ(m.manifest().libraries.size(), 2u);
+  EXPECT_TRUE(m.dirty());
+
+  // Away again, then the disk is fixed: a later poll writes the kept library.
+  ASSERT_TRUE(m.switch_user(std::string("ana@example.com")));
+  EXPECT_FALSE(m.poll().errors.empty());  // the disk still refuses
+  fs::remove(root / "libraries");
+  clock += std::chrono::seconds(2);
+  auto later = m.poll();
+  EXPECT_TRUE(later.errors.empty()) << later.errors[0];
+  auto back = LibraryStorage{root}.load("local_default");
+  EXPECT_FALSE(back.problem);
+  EXPECT_EQ(back.manifest.libraries.size(), 2u);
+}
+
+// The built-in samples: three engraved PDFs with the page counts pdfinfo finds, each with a
+// sidecar that carries the same PDF and one marking, seeded as three sample records.
+TEST_F(LibraryManagerTest, BuiltInSamples) {
+  auto table = sample_table();
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].bundle_key, "gymnopedie_no1");
+  EXPECT_EQ(table[1].bundle_key, "capricho_arabe");
+  EXPECT_EQ(table[2].tags(), (std::vector<std::string>{"Sample", "Strings"}));
+  for (const auto& spec : table) {
+    auto [pdf, sidecar] = sample_files(spec.bundle_key);
+    fs::path file = root / spec.file_name;
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+    const auto info = test_support::run_tool({"pdfinfo", file.string()});
+    ASSERT_TRUE(info.ok()) << "pdfinfo is needed (run scripts/install-deps): " << info.err;
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(spec.page_count) + "\n"), std::string::npos)
+        << spec.bundle_key << "\n"
+        << info.out;
+    auto state = client::sidecar::decode_sidecar(sidecar);
+    ASSERT_TRUE(state) << state.error();
+    EXPECT_EQ(state->embedded_pdf, pdf);
+    EXPECT_EQ(state->texts.size(), 1u);
+  }
+  EXPECT_DEATH(sample_files("no_such_sample"), "no built-in sample");
+
+  // LilyPond wrote the samples' document information; the inference reads it as a user's file
+  // would be read, and the catalogue then knows the Bach work by its number.
+  struct Expected {
+    const char* title;
+    const char* composer;
+    std::optional<std::string> key;
+  };
+  const Expected expected[] = {{"Gymnopédie No. 1", "Erik Satie", std::nullopt},
+                               {"Capricho Árabe", "Francisco Tárrega", std::nullopt},
+                               {"Preludio from Partita No. 3, BWV 1006", "Johann Sebastian Bach", "E major"}};
+  for (size_t i = 0; i < table.size(); ++i) {
+    auto pdf = sample_files(table[i].bundle_key).first;
+    auto c = lib::sniff_score(table[i].file_name, std::span<const uint8_t>(pdf));
+    EXPECT_EQ(c.title, expected[i].title);
+    EXPECT_EQ(c.composers, std::vector<std::string>{expected[i].composer});
+    EXPECT_EQ(c.confidence, lib::MetadataConfidence::High);
+    if (expected[i].key) {
+      EXPECT_EQ(c.key_signature, expected[i].key);
+    }
+  }
+
+  auto m = open();
+  ASSERT_TRUE(m.seed_samples_if_new());
+  ASSERT_EQ(m.manifest().scores.size(), 3u);
+  std::vector<std::string> titles, instruments;
+  for (const auto& s : m.manifest().scores) {
+    titles.push_back(s.title);
+    instruments.push_back(s.tags.at(1));
+    EXPECT_TRUE(fs::exists(fs::path(s.file_path).replace_extension("zorv")));
+    auto digest = lib::sha256_file(s.file_path);
+    ASSERT_TRUE(digest) << digest.error();
+    EXPECT_EQ(*digest, s.sha256_hash);
+  }
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Gymnopédie No. 1", "Capricho Árabe", "Preludio from Partita No. 3, BWV 1006"}));
+  EXPECT_EQ(instruments, (std::vector<std::string>{"Piano", "Guitar", "Strings"}));
+  EXPECT_EQ(m.manifest().scores[1].page_count, 4u);
+}
+
+// Until the archive and forScore importers exist, their operations answer in the next poll with
+// a sentence, for the dialog that waits; the staging folder of a source is stable and cleaned.
+TEST_F(LibraryManagerTest, ArchiveOperationsAnswerThatTheyAreNotAvailable) {
+  auto m = open();
+  std::string source = "/music/My Scores.4sc";
+  fs::path staging = m.forscore_staging_dir(source);
+  EXPECT_EQ(staging, root / "libraries" / "local_default" / "imports" / ".staging" /
+                         (lib::sha256_hex(std::string_view(source)).substr(0, 8) + "-My Scores"));
+  EXPECT_EQ(m.forscore_staging_dir("/x/Etude.pdf.pdf").filename().string().substr(9), "Etude");
+  write(staging / "left.pdf", pdf("left over"));
+  m.inspect_forscore_async(source);
+  EXPECT_FALSE(fs::exists(staging));
+  m.export_tspak_async((root / "out.tspak").string(), true);
+  m.inspect_tspak_async((root / "in.tspak").string());
+  auto r = m.poll();
+  ASSERT_EQ(r.forscore.size(), 1u);
+  EXPECT_EQ(r.forscore[0], (ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kArchivesUnavailable)}));
+  ASSERT_EQ(r.tspak.size(), 2u);
+  EXPECT_EQ(r.tspak[0].kind, TspakEvent::Kind::Exported);
+  EXPECT_EQ(r.tspak[1].path, (root / "in.tspak").string());
+  EXPECT_FALSE(fs::exists(root / "out.tspak"));
+  EXPECT_TRUE(m.poll().is_empty());
+  write(staging / "again.pdf", pdf("again"));
+  m.discard_forscore(source);
+  EXPECT_FALSE(fs::exists(staging));
+}
+
+// library.json is replaced through this process's own temporary file beside it: nothing is left
+// behind, the file ends with the closing brace, and a save that cannot write its temporary
+// leaves the previous file as it was.
+TEST_F(LibraryManagerTest, SavesReplaceTheFileThroughATemporary) {
+  auto m = open();
+  m.create_library("Jazz");
+  ASSERT_TRUE(m.poll().errors.empty());
+  std::ifstream in(manifest_file(), std::ios::binary);
+  const std::string first(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), '}');
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(manifest_file().parent_path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"library.json"});
+
+  // A save that cannot replace the file is reported, and the next poll writes it.
+  fs::remove(manifest_file());
+  fs::create_directory(manifest_file());
+  m.create_library("Blues");
+  clock += std::chrono::seconds(2);
+  auto r = m.poll();
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("library.json"), std::string::npos) << r.errors[0];
+  fs::remove(manifest_file());
+  clock += std::chrono::seconds(2);
+  EXPECT_TRUE(m.poll().errors.empty());
+  EXPECT_EQ(LibraryStorage{root}.load("local_default").manifest.libraries.size(), 3u);
+  names.clear();
+  for (const auto& e : fs::directory_iterator(manifest_file().parent_path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"library.json"}) << "no temporary is left behind";
+}
+
+// When the system refuses the worker thread, the job's failure is a sentence in the next poll and
+// the program goes on. The child gives up root and is allowed no new threads at all.
+TEST_F(LibraryManagerTest, AWorkerThatCannotStartIsReportedNotFatal) {
+  fs::path a = root / "A.pdf";
+  write(a, pdf("a"));
+  fs::permissions(root, fs::perms::all);
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+    auto m = LibraryManager::open(root, std::nullopt, std::nullopt, services);
+    m.add_file_async(a.string(), std::nullopt);
+    auto r = m.poll();
+    bool reported = r.errors.size() == 1 && r.added.empty() && m.in_flight() == 0;
+    _exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child stopped instead of reporting";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The application's two setlist edits: appending numbers the entry after the others; removing
+// takes the first entry of that score and renumbers the rest; both stamp the setlist.
+TEST_F(LibraryManagerTest, SetlistEditsAppendAndRemove) {
+  auto m = open();
+  std::string id = m.create_setlist("Recital");
+  m.manifest_mut().setlists[0].updated_at = 0;
+  for (const char* s : {"a", "b", "a", "c"}) EXPECT_TRUE(m.edit_setlist(id, append_score_edit(s)));
+  EXPECT_GT(m.manifest().setlists[0].updated_at, 0u);
+  EXPECT_TRUE(m.edit_setlist(id, remove_score_edit("a")));
+  std::vector<std::pair<std::string, uint64_t>> items;
+  for (const auto& i : m.manifest().setlists[0].items) {
+    items.emplace_back(i.score_id, i.sequence);
+    EXPECT_FALSE(i.bookmark_id || i.custom_title || i.notes);
+  }
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, uint64_t>>{{"b", 0}, {"a", 1}, {"c", 2}}));
+  m.manifest_mut().setlists[0].updated_at = 0;
+  EXPECT_TRUE(m.edit_setlist(id, remove_score_edit("zzz")));  // no entry: only the stamp changes
+  EXPECT_EQ(m.manifest().setlists[0].items.size(), 3u);
+  EXPECT_GT(m.manifest().setlists[0].updated_at, 0u);
+  EXPECT_FALSE(m.edit_setlist("no such setlist", append_score_edit("a")));
+  m.delete_setlist(id);
+  EXPECT_TRUE(m.manifest().setlists.empty());
 }

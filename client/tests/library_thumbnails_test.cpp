@@ -13,6 +13,7 @@
 
 #include <stb/stb_image.h>
 
+#include "client/src/library/samples.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "shared/src/library/identity.hpp"
 #include "tests/support/run_tool.hpp"
@@ -145,6 +146,26 @@ TEST(LibraryThumbnails, SidecarsShowTheirEmbeddedPdf) {
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width, 120u);
   EXPECT_FALSE(render_first_page_at(sidecar, 120, {}));
+}
+
+// A built-in sample's sidecar, written by the sidecar encoder, is read back by the sidecar
+// decoder: its thumbnail is exactly the first page of the sample's PDF.
+TEST(LibraryThumbnails, SampleSidecarShowsItsPdf) {
+  fs::path dir = fresh("sample");
+  fs::create_directories(dir);
+  auto [pdf, sidecar] = sample_files("capricho_arabe");
+  fs::path pdf_path = dir / "capricho_arabe.pdf", sidecar_path = dir / "capricho_arabe.zorv";
+  std::ofstream(pdf_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+  std::ofstream(sidecar_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sidecar.data()), std::streamsize(sidecar.size()));
+  auto from_pdf = render_first_page_at(pdf_path, 240, sidecar_embedded_pdf);
+  auto from_sidecar = render_first_page_at(sidecar_path, 240, sidecar_embedded_pdf);
+  ASSERT_TRUE(from_pdf);
+  ASSERT_TRUE(from_sidecar);
+  EXPECT_EQ(from_sidecar->width, 240u);
+  EXPECT_EQ(from_sidecar->height, from_pdf->height);
+  EXPECT_TRUE(from_sidecar->pixels == from_pdf->pixels);
 }
 
 // The first page's text for metadata inference, compared with pdftotext's words.

@@ -436,6 +436,23 @@ TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
   EXPECT_EQ(h->composers, (std::vector<std::string>{"Fryderyk Chopin", "George Sand"}));
   EXPECT_EQ(h->genres, std::vector<std::string>{"Romantic"});
   EXPECT_EQ(h->tags, (std::vector<std::string>{"piano", "nocturne"}));
+  // With the document information's title and author removed by exiftool (and the earlier
+  // revision dropped by qpdf's rewrite), the XMP packet exiftool wrote is what is read.
+  std::string xmp_only = ::testing::TempDir() + "library_meta_xmp.pdf";
+  ASSERT_EQ(run({"cp", fixtures + "etude.pdf", copy}), "");
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-PDF:Title=", "-PDF:Author=",
+                 "-XMP-dc:Title=Berceuse in Db major", "-XMP-dc:Creator=Fryderyk Chopin", copy}),
+            "");
+  ASSERT_EQ(run({"qpdf", copy, xmp_only}), "");
+  std::string xmp_bytes = read_file(xmp_only);
+  ASSERT_EQ(xmp_bytes.find("/Title"), std::string::npos);
+  auto x = sniff_pdf_header(bytes_of(xmp_bytes));
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->title, "Berceuse in Db major");
+  EXPECT_EQ(x->composers, std::vector<std::string>{"Fryderyk Chopin"});
+  EXPECT_EQ(x->key_signature, "Db major");
+  EXPECT_EQ(x->confidence, MetadataConfidence::High);
+
   // The byte scan cannot see page objects inside compressed object streams, so each file is
   // also rewritten by qpdf without them; that form must count exactly.
   for (const char* name : {"etude.pdf", "score-20.pdf", "wrap.pdf"}) {

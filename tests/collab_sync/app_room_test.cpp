@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -140,6 +142,52 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
   EXPECT_EQ(a.app->annotations->undo->undo_stack_len() > 0, true);
   ASSERT_TRUE(a.app->annotations->undo->undo());
   EXPECT_TRUE(a.has("stroke-3")) << "undo takes back only ann's own strokes";
+}
+
+TEST(AppRoom, TheDisconnectedBannerShowsWhileTheServerIsAway) {
+  auto server = std::make_unique<RoomServer>();
+  const uint16_t port = server->port();
+  Participant a("ann");
+  auto banner = [&] { return client::chrome::rect_of(a.app->chrome->registry, "disconnected banner").has_value(); };
+  a.frame();
+  EXPECT_FALSE(banner()) << "never in a local session";
+  a.app->room->server_url = server->url();
+  a.app->start_join("ROOM78");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1; }));
+  a.frame();
+  EXPECT_FALSE(banner());
+  server.reset();
+  ASSERT_TRUE(frames_until({&a}, [&] { return banner(); })) << "the banner shows once the connection is down";
+  server = std::make_unique<RoomServer>(port);
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 2; }));
+  a.frame();
+  EXPECT_FALSE(banner()) << "and goes when it is back";
+}
+
+TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  for (Participant* p : {&host, &guest}) {
+    p->app->headless_audio = true;
+    p->app->room->server_url = server.url();
+    p->app->start_join("ROOM79");
+  }
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    return host.app->room->link.seen_connects == 1 && guest.app->room->link.seen_connects == 1 && joined(server, 2);
+  }));
+  std::get<client::app::mode::Room>(host.app->mode).hosted = true;
+  auto& ann = client::audio::metronome(*host.app);
+  ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
+  ann.start_metronome();
+  ASSERT_EQ(ann.mode(), client::audio::MetronomeMode::Running);
+  auto& bob = client::audio::metronome(*guest.app);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }))
+      << "the guest plays the host's metronome in step";
+  ASSERT_TRUE(bob.room().room());
+  EXPECT_EQ(bob.room().room()->user, "ann");
+  ann.stop_metronome();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Stopped; }))
+      << "and stops when the host stops";
 }
 
 TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {

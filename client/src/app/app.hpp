@@ -41,6 +41,9 @@ struct ChromeState;
 namespace client::ui {
 struct RailState;
 }
+namespace client::audio {
+struct AudioState;
+}
 
 namespace client::app {
 
@@ -79,6 +82,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
   std::unique_ptr<BoardState> board;
+  // The live metronome (client/src/audio/audio_state.hpp).
+  std::unique_ptr<audio::AudioState> audio;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

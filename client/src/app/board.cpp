@@ -9,6 +9,10 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/shortcuts.hpp"
+#include "client/src/app/tool_keys.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -226,6 +230,25 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       case shortcuts::Action::StandDown: b.deferred_calls.emplace_back("stand_down_as_presenter"); break;
     }
   }
+  // The tool keys, over the presses the shortcuts left.
+  if (std::holds_alternative<mode::Dashboard>(app.mode)) return;
+  tool_keys::Gate tools_gate;
+  tools_gate.text_entry_active = gate.text_entry_active;
+  tools_gate.has_pages = pages > 0;
+  tools_gate.metronome_bar_open =
+      app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !f.fullscreen();
+  const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);
+  if (keyed.changed) {
+    app.chrome->current_tool = keyed.tool;
+    f.request_repaint();
+  }
+  if (keyed.toggle_metronome) {
+    audio::metronome(app).toggle_metronome();
+    f.request_repaint();
+  }
+  if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
+  if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
+  if (keyed.delete_selected) b.deferred_calls.emplace_back("delete_selected_markup");
 }
 
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
@@ -290,6 +313,8 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.doc = app.annotations->doc.get();
   in.seams = &seams;
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                         canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
 }
 

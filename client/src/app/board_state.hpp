@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/app/autosave.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/page_view_roles.hpp"
 #include "client/src/app/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -62,6 +63,8 @@ struct BoardState {
   std::function<std::vector<pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys, bool blocked,
                                                 std::uint64_t now_ms)>
       pedal_frame;
+  // The tool in hand on the pages, and what it keeps between frames.
+  std::unique_ptr<BoardTools> tools = std::make_unique<BoardTools>();
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and

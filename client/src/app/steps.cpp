@@ -8,6 +8,8 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -44,6 +46,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"metronome", audio::metronome_step},
     {"crop and rotation", board::crop_and_turn},
     {"pedal", board::pedal},
     {"frame prologue", board::prologue},
@@ -76,7 +79,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
       chrome(std::make_unique<chrome::ChromeState>()),
-      board(std::make_unique<BoardState>()) {}
+      board(std::make_unique<BoardState>()),
+      audio(std::make_unique<audio::AudioState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

@@ -2,6 +2,7 @@
 // The central canvas: the open document's pages in a scrolling column, each page's texture with
 // its stored marks painted over it, laid out by the board's rules at the document's zoom.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct BoardDrawInput {
   const paint::MarkupSeams* seams = nullptr;
   theme::Color32 canvas_color{0x20, 0x20, 0x20, 255};
   float pixels_per_point = 1.0f;
+  // The tools of the page, run for each page shown before its marks are painted (inside the
+  // board's window, so that they can make the page's interactive item over `shown`, the part of
+  // the page on screen): they read the page's input and fill in what they are drawing on it.
+  std::function<void(const paint::PagePlacement& placement, const Rect& shown, paint::MarksInProgress& drawing)>
+      page_tools;
 };
 
 // What one frame drew, for the rest of the frame and for tests.

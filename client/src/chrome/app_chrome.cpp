@@ -1,11 +1,16 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/audio/metronome_bar.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/room_session.hpp"
 
 #include <chrono>
 #include "client/src/ui/rails.hpp"
@@ -110,6 +115,31 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, AppTheme th) 
   if (fx.save_settings) app.history->save();
 }
 
+// The metronome's key below the rail (beside it when the screen ends too soon) and, while open,
+// its bar at the top of the board, under the settings and tip pills when they are shown.
+void draw_metronome(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const history::HistoryConfig& config = app.history->config;
+  if (!config.show_metronome || f.fullscreen()) return;
+  audio::MetronomeDriver& driver = audio::metronome(app);
+  const AppTheme th = theme::active_theme();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {display.x, display.y}};
+  const Rect free = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
+  if (const auto rail = rect_of(s.registry, "tool_rail")) {
+    constexpr float kKey = 36;
+    const bool below = free.max.y - (rail->max.y + 6) >= kKey + 14;
+    const Vec2 at = below ? Vec2{rail->min.x, rail->max.y + 6} : Vec2{rail->max.x + 6, rail->min.y};
+    show_island(s.registry, "metronome_key", Pivot::LeftTop, at, 1.0f, th,
+                [&] { audio::render_metronome_key(driver); });
+  }
+  if (!driver.bar_open) return;
+  float top = free.min.y + 12;
+  for (const char* pill : {"settings_pill", "tip_pill"})
+    if (const auto r = rect_of(s.registry, pill)) top = std::max(top, r->max.y + 6);
+  show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
+              [&] { audio::render_metronome_bar(driver, *app.audio->host, th); });
+}
+
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   history::HistoryConfig& config = app.history->config;
   const AppTheme th = theme::active_theme();
@@ -193,7 +223,28 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     }
   }
   s.pending_actions.clear();
-  if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) draw_rail(app, s, f);
+  if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
+    draw_rail(app, s, f);
+    draw_metronome(app, s, f);
+  }
+  // The room's connection is down: a banner says so until it is back.
+  if (std::holds_alternative<app::mode::Room>(app.mode)) {
+    const auto& link = app.room->link;
+    if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      show_disconnected_banner(s.registry, {size.x, size.y});
+      f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kDisconnectedRecheck * 1000)));
+    }
+  }
+  // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
+  // three seconds from this frame.
+  const auto& posted = app.board->toasts;
+  if (posted.size() < s.board_toasts_seen) s.board_toasts_seen = 0;
+  if (posted.size() > s.board_toasts_seen) {
+    s.toast.message = posted.back();
+    s.toast.posted_at = now;
+    s.board_toasts_seen = posted.size();
+  }
   if (auto message = generic_toast_frame(s.toast, now)) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     show_generic_toast(*message, {size.x, size.y}, theme::active_theme());

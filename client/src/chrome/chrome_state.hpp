@@ -22,6 +22,7 @@ struct ChromeState {
   BoardMotion motion;
   ScrollDim dim;
   PendingToast toast;
+  std::size_t board_toasts_seen = 0;         // the board's toasts already handed to `toast`
   std::vector<ChordAction> pending_actions;  // from this frame's keys, applied by the frame step
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;

@@ -85,6 +85,21 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
   return card;
 }
 
+void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
+  ImGui::SetNextWindowPos(iv(disconnected_banner_origin(screen)));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(kDisconnectedFill));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6);
+  ImGui::Begin("##disconnected_banner", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  theme::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  note_rect(reg, "disconnected banner", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}});
+  ImGui::End();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+}
+
 void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
   const ToastColors c = generic_toast_colors(theme);
   ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)));

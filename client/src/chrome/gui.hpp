@@ -27,6 +27,9 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme);
 Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content);
 
+// The disconnected banner of a room at the top of the screen, recorded as "disconnected banner".
+void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);
+
 // The generic toast of this frame, near the middle of the screen; it never takes clicks.
 void show_generic_toast(std::string_view message, Vec2 screen_size, AppTheme theme);
 

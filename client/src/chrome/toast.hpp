@@ -3,6 +3,7 @@
 // participant toast that tells who joined or left the room.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
@@ -32,6 +33,18 @@ struct ToastColors {
   Color32 fill, text;
 };
 ToastColors generic_toast_colors(AppTheme theme);
+
+// The banner over a room whose connection is down, until it is back (looked at again every half
+// second).
+inline constexpr std::string_view kDisconnectedText = "⚠ Disconnected — reconnecting…";
+inline constexpr double kDisconnectedRecheck = 0.5;
+inline constexpr Color32 kDisconnectedFill{90, 40, 40, 255};
+inline constexpr Color32 kDisconnectedInk{255, 220, 220, 255};
+inline bool disconnected_banner_shown(bool in_room, bool has_connection, bool connected) {
+  return in_room && has_connection && !connected;
+}
+// Top-left corner of the banner: 130 points left of the screen's centre, 8 points from the top.
+inline Vec2 disconnected_banner_origin(Vec2 screen_size) { return {screen_size.x / 2 - 130, 8}; }
 
 inline constexpr double kParticipantFadeIn = 0.2;
 inline constexpr double kParticipantSteady = 3.2;

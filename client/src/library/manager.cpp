@@ -1,13 +1,15 @@
 #include "client/src/library/manager.hpp"
 
+#include "base/src/atomic_file.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
 #include <fmt/format.h>
 
-#include "base/src/atomic_file.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
+#include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/records.hpp"
@@ -44,30 +46,17 @@ bool is_leading_part(const fs::path& root, const fs::path& path) {
 
 }  // namespace
 
-uint64_t seed_sample_scores(lib::UserLibraryManifest& m, const std::vector<PlacedSample>& placed) {
-  m.samples_seeded = true;
-  uint64_t added = 0;
-  for (const auto& p : placed) {
-    std::string id = "score_" + p.sha256.substr(0, std::min<size_t>(16, p.sha256.size()));
-    if (m.score(id)) continue;
-    if (!p.sha256.empty() && std::any_of(m.scores.begin(), m.scores.end(),
-                                         [&](const lib::ScoreRecord& s) { return s.sha256_hash == p.sha256; }))
-      continue;
-    lib::ScoreRecord r = lib::ScoreRecord::new_(id, p.path.string(), p.sha256);
-    r.title = p.spec->title;
-    r.composers = {p.spec->composer};
-    r.tags = {"Sample", p.spec->instrument};
-    r.key_signature = p.spec->key_signature;
-    r.page_count = p.spec->page_count;
-    r.notes = p.spec->credit;
-    r.confidence = lib::MetadataConfidence::UserVerified;
-    r.date_added = lib::unix_now();
-    r.annotated = true;
-    r.is_sample = true;
-    m.scores.push_back(std::move(r));
-    ++added;
-  }
-  return added;
+std::function<void(lib::SetlistRecord&)> append_score_edit(std::string score_id) {
+  return [id = std::move(score_id)](lib::SetlistRecord& s) {
+    s.items.push_back(lib::SetlistItem{id, std::nullopt, std::nullopt, std::nullopt, s.items.size()});
+  };
+}
+
+std::function<void(lib::SetlistRecord&)> remove_score_edit(std::string score_id) {
+  return [id = std::move(score_id)](lib::SetlistRecord& s) {
+    auto it = std::find_if(s.items.begin(), s.items.end(), [&](const lib::SetlistItem& i) { return i.score_id == id; });
+    if (it != s.items.end()) s.remove_item(size_t(it - s.items.begin()));
+  };
 }
 
 std::string import_folder_name(const std::string& zip_path) {
@@ -103,11 +92,24 @@ bool LibraryManager::switch_user(const std::optional<std::string>& account) {
   std::string key = lib::user_key(account, profile_);
   if (key == manifest_.user_key) return false;
   if (dirty_) {
-    // A failed save keeps the old library dirty and says so; the switch still happens, so the
-    // new user never sees the old user's library, and the old file stays as it was on disk.
-    if (auto r = save_now(); !r) pending_errors_.push_back("saving the library: " + r.error());
+    // A failed save is reported and the old library stays dirty in memory: poll keeps trying to
+    // write it, and it comes back as it is when that user returns. The switch still happens, so
+    // the new user never sees the old user's library.
+    if (auto r = save_now(); !r) {
+      pending_errors_.push_back("saving the library: " + r.error());
+      std::erase_if(unsaved_, [&](const auto& u) { return u.user_key == manifest_.user_key; });
+      unsaved_.push_back(std::move(manifest_));
+    }
   }
   sync_.reset();
+  auto kept = std::find_if(unsaved_.begin(), unsaved_.end(), [&](const auto& u) { return u.user_key == key; });
+  if (kept != unsaved_.end()) {
+    manifest_ = std::move(*kept);
+    unsaved_.erase(kept);
+    keep_file_ = false;
+    dirty_ = true;
+    return true;
+  }
   auto loaded = storage_.load(key);
   manifest_ = std::move(loaded.manifest);
   if (loaded.problem) pending_errors_.push_back(*loaded.problem);
@@ -132,6 +134,10 @@ PollReport LibraryManager::poll() {
   PollReport report;
   report.errors = std::move(pending_errors_);
   pending_errors_.clear();
+  report.forscore = std::move(pending_forscore_);
+  pending_forscore_.clear();
+  report.tspak = std::move(pending_tspak_);
+  pending_tspak_.clear();
   while (sync_) {
     auto result = sync_->try_take();
     if (!result) break;
@@ -181,6 +187,18 @@ PollReport LibraryManager::poll() {
   if (!report.is_empty()) dirty_ = true;
   auto now = services_.now();
   bool due = !last_save_ || now - *last_save_ >= std::chrono::seconds(1) || !report.is_empty();
+  // An earlier user's library whose save failed is tried again at most once a second.
+  if (!unsaved_.empty() && (!last_unsaved_try_ || now - *last_unsaved_try_ >= std::chrono::seconds(1))) {
+    last_unsaved_try_ = now;
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+      if (auto r = storage_.save(*it); !r) {
+        report.errors.push_back("saving the library: " + r.error());
+        ++it;
+      } else {
+        it = unsaved_.erase(it);
+      }
+    }
+  }
   if (dirty_ && due) {
     if (auto r = save_now(); !r) report.errors.push_back("saving the library: " + r.error());
   }
@@ -334,13 +352,40 @@ void LibraryManager::import_zip_async(const std::string& zip_path) {
   submit(ImportZipJob{zip_path, target.string()});
 }
 
-base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() const {
+fs::path LibraryManager::forscore_staging_dir(const std::string& source) const {
+  std::string digest = lib::sha256_hex(std::string_view(base::utf8_lossy(source))).substr(0, 8);
+  std::string stem = lib::safe_pdf_name(base::utf8_lossy(fs::path(source).stem().string()));
+  while (stem.ends_with(".pdf")) stem.resize(stem.size() - 4);
+  return storage_.imports_dir(manifest_.user_key) / ".staging" / (digest + "-" + stem);
+}
+
+void LibraryManager::inspect_forscore_async(const std::string& source) {
+  std::error_code ec;
+  fs::remove_all(forscore_staging_dir(source), ec);  // a failure changes nothing for the user
+  pending_forscore_.push_back(ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kArchivesUnavailable)});
+}
+
+void LibraryManager::discard_forscore(const std::string& source) {
+  std::error_code ec;
+  fs::remove_all(forscore_staging_dir(source), ec);
+}
+
+void LibraryManager::export_tspak_async(const std::string& target, bool) {
+  pending_tspak_.push_back(TspakEvent{TspakEvent::Kind::Exported, target, std::string(kArchivesUnavailable)});
+}
+
+void LibraryManager::inspect_tspak_async(const std::string& archive) {
+  pending_tspak_.push_back(TspakEvent{TspakEvent::Kind::Inspected, archive, std::string(kArchivesUnavailable)});
+}
+
+base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {
+  if (!services_.samples) services_.samples = builtin_samples();
   fs::path dir = storage_.samples_dir(manifest_.user_key);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return base::err(fmt::format("{}: {}", dir.string(), ec.message()));
   std::vector<PlacedSample> out;
-  for (const auto& s : services_.samples) {
+  for (const auto& s : *services_.samples) {
     fs::path pdf = dir / s.file_name;
     if (auto r = base::write_file_atomic(pdf, std::span<const uint8_t>(s.pdf)); !r) return base::err(r.error());
     fs::path sidecar = fs::path(pdf).replace_extension("zorv");

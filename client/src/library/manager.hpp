@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/library/pdf_text.hpp"
+#include "client/src/library/samples.hpp"
 #include "client/src/library/storage.hpp"
 #include "client/src/library/worker.hpp"
 #include "shared/src/library/folder_tree.hpp"
@@ -18,40 +19,49 @@
 
 namespace client::library {
 
+// Answers for the forScore import dialog. Until the forScore importer is built, every answer
+// carries the sentence saying it is not available.
+struct ForscoreEvent {
+  enum class Kind : uint8_t { Inspected, Imported };
+  Kind kind = Kind::Inspected;
+  std::string source_path;  // the inspected source; empty for Imported
+  std::string error;
+  bool operator==(const ForscoreEvent&) const = default;
+};
+
+// Answers for the library-archive dialogs, likewise carrying only errors for now.
+struct TspakEvent {
+  enum class Kind : uint8_t { Exported, Inspected, Imported };
+  Kind kind = Kind::Exported;
+  std::string path;  // the target of an export, the archive inspected; empty for Imported
+  std::string error;
+  bool operator==(const TspakEvent&) const = default;
+};
+
+// What the archive and forScore operations answer while their importers are not part of the program.
+inline constexpr std::string_view kArchivesUnavailable =
+    "Library archives and forScore collections cannot be imported or exported by this version of Tessaline.";
+
 struct PollReport {
   std::vector<std::string> added;     // score ids added
   std::vector<std::string> resynced;  // tracked folders whose scan was applied
   std::vector<std::string> errors;    // sentences for the user
-  uint64_t duplicates = 0;            // files not added: the library already held that content
-  bool is_empty() const { return added.empty() && resynced.empty() && errors.empty() && duplicates == 0; }
+  std::vector<ForscoreEvent> forscore;
+  std::vector<TspakEvent> tspak;
+  uint64_t duplicates = 0;  // files not added: the library already held that content
+  bool is_empty() const {
+    return added.empty() && resynced.empty() && errors.empty() && forscore.empty() && tspak.empty() && duplicates == 0;
+  }
   bool operator==(const PollReport&) const = default;
 };
-
-// One built-in sample score as the program carries it.
-struct EmbeddedSample {
-  std::string file_name;  // "<key>.pdf"
-  std::string title, composer, key_signature, credit;
-  std::string instrument;  // "Piano", "Guitar", "Strings" or "Voice"
-  uint64_t page_count = 0;
-  std::vector<uint8_t> pdf, sidecar;
-};
-
-struct PlacedSample {
-  std::filesystem::path path;
-  std::string sha256;
-  const EmbeddedSample* spec = nullptr;
-};
-
-// Adds a record for each placed sample the library does not hold yet; always marks the library
-// as seeded. Returns how many records were added.
-uint64_t seed_sample_scores(lib::UserLibraryManifest& m, const std::vector<PlacedSample>& placed);
 
 struct ManagerServices {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   Clock now = [] { return std::chrono::steady_clock::now(); };
   std::function<void()> wake;                       // asks the window for a frame (from the worker thread)
   lib::FirstPageText first_page = first_page_text;  // first-page text of a PDF, for metadata inference
-  std::vector<EmbeddedSample> samples;              // the built-in sample scores
+  // The sample scores to offer; none: the built-in ones, read on first use.
+  std::optional<std::vector<EmbeddedSample>> samples;
 };
 
 class LibraryManager {
@@ -87,6 +97,12 @@ class LibraryManager {
   std::optional<lib::FolderTreeNode> folder(std::string_view path) const;
   void add_file_async(const std::string& path, std::optional<std::string> virtual_folder);
   void import_zip_async(const std::string& zip_path);
+  // The folder a forScore source is unpacked into: the same source always maps to the same one.
+  std::filesystem::path forscore_staging_dir(const std::string& source) const;
+  void inspect_forscore_async(const std::string& source);
+  void discard_forscore(const std::string& source);
+  void export_tspak_async(const std::string& target, bool include_annotations);
+  void inspect_tspak_async(const std::string& archive);
   base::Result<void> seed_samples_if_new();
   base::Result<std::vector<std::filesystem::path>> reset_sample_scores();
 
@@ -98,7 +114,7 @@ class LibraryManager {
         profile_(std::move(profile)),
         services_(std::move(services)) {}
   void submit(Job job, PollReport* errors_to = nullptr);
-  base::Result<std::vector<PlacedSample>> write_samples() const;
+  base::Result<std::vector<PlacedSample>> write_samples();
   base::Result<void> save_now();
 
   std::optional<SyncController> sync_;
@@ -110,7 +126,19 @@ class LibraryManager {
   bool dirty_ = false;
   bool keep_file_ = false;                   // an unreadable library.json that could not be moved aside
   std::vector<std::string> pending_errors_;  // reported by the next poll
+  std::vector<ForscoreEvent> pending_forscore_;
+  std::vector<TspakEvent> pending_tspak_;
+  // Libraries of earlier users whose save failed at a change of user: kept in memory, still
+  // dirty, written again by poll and taken back when that user returns.
+  std::vector<lib::UserLibraryManifest> unsaved_;
+  std::optional<std::chrono::steady_clock::time_point> last_unsaved_try_;
 };
+
+// The two edits the application makes through edit_setlist: appending a score (no bookmark,
+// custom title or notes; its sequence is the number of entries before it) and removing the
+// first entry of a score, which renumbers the rest.
+std::function<void(lib::SetlistRecord&)> append_score_edit(std::string score_id);
+std::function<void(lib::SetlistRecord&)> remove_score_edit(std::string score_id);
 
 // The ZIP's stem as one path component that cannot leave the imports folder.
 std::string import_folder_name(const std::string& zip_path);

@@ -108,7 +108,9 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       session.link.presenter_requests.emplace_back(ask->from_user_id, ask->from_username);
       f.request_repaint();
     }
-    // Other kinds belong to features that apply them themselves; until they exist, dropped.
+    // Other kinds belong to features that apply them themselves; what none takes is dropped.
+    for (const auto& take : session.feature_messages)
+      if (take(message)) break;
   }
 }
 

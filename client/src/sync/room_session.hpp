@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/app/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
@@ -31,6 +32,10 @@ struct RoomSession {
   markup_flash::MarkupArrivalWatch arrival_watch;
   // When the application started, for the flash's millisecond clock.
   std::optional<platform::shell::Instant> flash_epoch;
+  // The features that take room messages of their own kinds (the metronome, ...), asked in turn
+  // for each message the document and the room's own handling left; each answers whether it
+  // took it.
+  std::vector<std::function<bool(const shared::room_messages::MessagePayload&)>> feature_messages;
 };
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as

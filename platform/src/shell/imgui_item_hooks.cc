@@ -1,4 +1,4 @@
-// The widget hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE. They live in the ImGui
+// The current context of each thread (see tessaline_imconfig.h), and the widget hooks ImGui calls when built with IMGUI_ENABLE_TEST_ENGINE. They live in the ImGui
 // library itself (every program that links ImGui needs them) and pass items on to the sink a
 // harness installed; without one they do nothing. (A .cc file: the library glob of
 // platform/src leaves it to tessaline_imgui.)
@@ -6,6 +6,8 @@
 #include <imgui_internal.h>
 
 #include "platform/src/shell/item_sink.h"
+
+thread_local ImGuiContext* TessalineImGuiContext = nullptr;
 
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect& bb, ImGuiID id) {
   if (auto* sink = static_cast<TessalineItemSink*>(ctx->TestEngine)) {

@@ -13,3 +13,9 @@
 // unless the headless harness switches them on for its own context, where they let tests find a
 // widget by its label.
 #define IMGUI_ENABLE_TEST_ENGINE
+// Each thread has its own current context. The window's context belongs to the UI thread; the
+// thread that builds the full glyph atlas has none, so the toolkit's allocator does not count its
+// allocations in the window's context from another thread.
+struct ImGuiContext;
+extern thread_local ImGuiContext* TessalineImGuiContext;
+#define GImGui TessalineImGuiContext

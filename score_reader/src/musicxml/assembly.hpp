@@ -123,6 +123,12 @@ class Assembly {
 
 // The assembly of a reader that cannot assemble yet.
 const Assembly& unbuilt_assembly();
+// The score reader's assembly: page readings into parts, bars and voices.
+const Assembly& score_assembly();
+
+// A place that keeps a score from being written, in words: "page 2, staff 1, bar at 0.412:
+// the notes do not add up to the time signature".
+std::string place_words(std::size_t page, std::size_t staff, float x, const Why& why);
 
 // The sentence an unbuilt assembly gives.
 inline constexpr std::string_view kNotAssembled = "the reading cannot be made into a written score yet";

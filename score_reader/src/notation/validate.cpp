@@ -87,6 +87,10 @@ base::Result<void> PageNotation::validate() const {
   for (const ChordSymbol& c : chords) {
     TESSALINE_TRY_VOID(staff_ok(c.staff, "a chord symbol"));
     if (c.note) TESSALINE_TRY_VOID(note_ok(*c.note, "a chord symbol"));
+    // The steps reach written files as they are: only the letters A to G pass.
+    auto letter = [](const Pitch& p) { return p.step.size() == 1 && p.step[0] >= 'A' && p.step[0] <= 'G'; };
+    if (!letter(c.chord.root) || (c.chord.bass && !letter(*c.chord.bass)))
+      return base::err("The stored reading is damaged: a chord symbol's root or bass is not a letter from A to G.");
   }
   for (const Hairpin& h : hairpins) {
     TESSALINE_TRY_VOID(staff_ok(h.staff, "a hairpin"));

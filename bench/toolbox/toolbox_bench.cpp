@@ -1,0 +1,196 @@
+// CPU time of one frame of the top strip (menus, title, the right-hand keys with the eye, the
+// ear, the zoom field, the playback keys and the presenter badge) plus the piano stamp row, with
+// no renderer. The reference draws the same number of the toolkit's plain buttons in the same
+// windows, in the same process and state; the two alternate frame by frame.
+// Then a size drag of the piano stamp row over 60 frames, each frame drawing the row, applying
+// the new size and handing the settings to the off-frame writer (which writes the file
+// atomically), against the same 60 frames whose apply skips the save; and, once, the same drag
+// saving in the frame, which is what the writer keeps out of it.
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/support/measure.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/toolbox/settings_writer.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/src/theme/style.hpp"
+#include "imgui.h"
+
+namespace {
+
+using client::theme::AppTheme;
+namespace tb = client::toolbox;
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+struct Headless {
+  ImGuiContext* ctx;
+  Headless() {
+    ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    client::theme::apply_style(ctx, AppTheme::SonataGold);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+  }
+  ~Headless() { ImGui::DestroyContext(ctx); }
+  template <class F>
+  void frame(F&& body) {
+    ImGui::SetCurrentContext(ctx);
+    ImGui::GetIO().MousePos = ImVec2(1200, 12);  // over the keys: hover paths run too
+    ImGui::NewFrame();
+    client::theme::begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({1280, 64});
+    ImGui::Begin("bench_strip", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    body();
+    ImGui::End();
+    ImGui::Render();
+  }
+};
+
+struct StripFrame {
+  client::chrome::ChromeRegistry reg;
+  tb::StripState state = [] {
+    tb::StripState s;
+    s.pdf_path = "/scores/Bach - Cello Suite No. 1 in G major, BWV 1007 (Prelude).pdf";
+    s.loaded_pdf_path = s.pdf_path;
+    s.reading_playable = 1;
+    s.hands_free_enabled = s.acoustic_enabled = true;
+    s.page_count = 4;
+    s.presenter_active = true;
+    s.own_zoom_span = 1.0f;
+    s.presenter_zoom_span = 1.2f;
+    return s;
+  }();
+  tb::ListenerHub hub;
+  tb::PianoStampArmed stamp;
+  void run() {
+    client::chrome::begin_frame(reg);
+    tb::StripInput in;
+    in.state = &state;
+    in.hub = hub.snapshot();
+    in.menus.menu.mode = client::chrome::AppMode::LocalDocument;
+    in.menus.menu.document_open = true;
+    tb::show_toolbox_content(reg, in, {{10, 3}, {1270, 23}}, AppTheme::SonataGold);
+    ImGui::SetCursorScreenPos({10, 34});
+    client::options_bar::Row row;
+    tb::show_piano_stamp_row(row, false, stamp.editorial, stamp.style.color, stamp.style);
+  }
+};
+
+// As many plain buttons as the strip and the row place, on the same two lines.
+void reference_frame() {
+  ImGui::SetCursorScreenPos({10, 3});
+  for (int i = 0; i < 18; ++i) {
+    ImGui::PushID(i);
+    ImGui::Button("K", ImVec2(24, 20));
+    ImGui::SameLine();
+    ImGui::PopID();
+  }
+  ImGui::NewLine();
+  ImGui::SetCursorScreenPos({10, 34});
+  for (int i = 0; i < 10; ++i) {
+    ImGui::PushID(100 + i);
+    ImGui::Button("S", ImVec2(18, 18));
+    ImGui::SameLine();
+    ImGui::PopID();
+  }
+  ImGui::TextUnformatted("Bach - Cello Suite No. 1");
+}
+
+}  // namespace
+
+int main() {
+  Headless h;
+  StripFrame strip;
+  for (int i = 0; i < 60; ++i) {
+    h.frame([&] { strip.run(); });
+    h.frame(reference_frame);
+  }
+  // What the strip placed, so that a strip drawing nothing cannot pass for a fast one.
+  std::printf("strip items placed a frame: %zu\n", strip.reg.rects.size());
+  bench::Paired p;
+  for (int run = 0; run < 400; ++run) {
+    double ours = 0, ref = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool strip_now = (side == 0) == (run % 2 == 0);
+      const double t0 = thread_cpu_ms();
+      if (strip_now)
+        h.frame([&] { strip.run(); });
+      else
+        h.frame(reference_frame);
+      (strip_now ? ours : ref) = thread_cpu_ms() - t0;
+    }
+    p.add(ours, ref);
+  }
+  std::printf("strip + piano stamp row frame, CPU ms: %s\n", bench::show(bench::spread(p.ours), 3).c_str());
+  std::printf("plain-button reference frame, CPU ms: %s\n", bench::show(bench::spread(p.ref), 3).c_str());
+  std::printf("ratio strip / reference: %s (400 alternating runs, median [min-max])\n",
+              bench::show(p.ratio(), 2).c_str());
+
+  // The drag: 60 frames, each with a new size; with the save (ours) or without (reference).
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tessaline_bench_toolbox_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  client::history::HistoryManager history = client::history::HistoryManager::at(dir / "history.json");
+  history.save();
+  tb::SettingsWriter writer;
+  std::vector<double> drag_frames, plain_frames, sync_frames;
+  bench::Paired drags;
+  // The save in the frame, for the record: 60 frames once.
+  for (int i = 0; i < 60; ++i) {
+    const auto t0 = bench::Clock::now();
+    h.frame([&] { strip.run(); });
+    tb::apply_stamp_change(strip.stamp.style, {strip.stamp.style.color, 10.0f + float(i)}, history, std::nullopt, {});
+    sync_frames.push_back(bench::ms_since(t0));
+  }
+  for (int run = 0; run < 20; ++run) {
+    double ours = 0, ref = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool save = (side == 0) == (run % 2 == 0);
+      double total = 0;
+      for (int i = 0; i < 60; ++i) {
+        const float size = 10.0f + float(i) * 1.5f;
+        const auto t0 = bench::Clock::now();
+        h.frame([&] { strip.run(); });
+        tb::StampValues picked{strip.stamp.style.color, size};
+        if (save) {
+          tb::apply_stamp_change(strip.stamp.style, picked, history, std::nullopt, {}, &writer);
+        } else {
+          strip.stamp.style = picked;
+        }
+        const double ms = bench::ms_since(t0);
+        (save ? drag_frames : plain_frames).push_back(ms);
+        total += ms;
+      }
+      if (save) (void)writer.flush();  // the drag ends with the last size in the file, outside the frames
+      (save ? ours : ref) = total;
+    }
+    drags.add(ours, ref);
+  }
+  const auto reread = client::history::HistoryManager::at(dir / "history.json");
+  std::printf("saved in the frame, wall ms a frame: %s\n", bench::show(bench::spread(sync_frames), 3).c_str());
+  std::printf("writes reaching the file: %llu for %d submitted sizes; last size in the file %.1f (expected %.1f)\n",
+              static_cast<unsigned long long>(writer.writes()), 20 * 30, reread.config.last_lh_size,
+              10.0f + 59 * 1.5f);
+  fs::remove_all(dir);
+  std::printf("drag frame saving off the frame, wall ms: %s\n", bench::show(bench::spread(drag_frames), 3).c_str());
+  std::printf("drag frame without the save, wall ms: %s\n", bench::show(bench::spread(plain_frames), 3).c_str());
+  std::printf("60-frame drag saving off the frame / without saving: %s (20 alternating runs, median [min-max])\n",
+              bench::show(drags.ratio(), 2).c_str());
+  return 0;
+}

@@ -1,0 +1,103 @@
+#include "client/src/app/board_tools.hpp"
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/mover.hpp"
+#include "client/src/tools/pins.hpp"
+
+namespace client::app {
+
+namespace {
+
+tools::AccessContext access_of(const PdfViewerApp& app) {
+  tools::AccessContext access;
+  access.local_user = app.local_participant_name();
+  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  access.now_s = tools::unix_now_s();
+  return access;
+}
+
+// The stroke being drawn, as the painters take it.
+std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::InkState& ink) {
+  if (!ink.stroke) return std::nullopt;
+  canvas::paint::StrokeInProgress s;
+  s.id = ink.stroke->id;
+  s.page = ink.stroke->page_index;
+  s.points.assign(ink.stroke->points.begin(), ink.stroke->points.end());
+  s.color = ink.stroke->color;
+  s.width = ink.stroke->thickness;
+  return s;
+}
+
+}  // namespace
+
+void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                    canvas::paint::MarksInProgress& drawing) {
+  if (!app.annotations->doc || !app.board->tools) return;
+  BoardState& b = *app.board;
+  BoardTools& t = *b.tools;
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  const tools::ToolType tool = app.chrome->current_tool;
+
+  tools::PageToolInput in;
+  const canvas::Rect& full = placement.page_rect;
+  in.page_rect = {full.min.x, full.min.y, full.width(), full.height()};
+  in.visible_rect = {placement.visible.min.x, placement.visible.min.y, placement.visible.width(),
+                     placement.visible.height()};
+  in.scale = placement.scale;
+  in.page = placement.page_index;
+  in.shift = ImGui::GetIO().KeyShift;
+  in.now_s = ImGui::GetTime();
+  in.response = tools::page_response(in.page, {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
+
+  if (tool != tools::ToolType::None) {
+    const bool in_room = std::holds_alternative<mode::Room>(app.mode);
+    const std::string me = app.local_participant_name();
+    const tools::AccessContext access = access_of(app);
+    bool room_changed = false;
+    const ToolStyles& styles = *app.tool_styles;
+
+    tools::InkTarget ink{doc, t.written};
+    ink.in_room = in_room;
+    ink.local_user = me;
+    ink.pen = {styles.pen_color, styles.pen_thickness};
+    ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
+    ink.doc_changed = &room_changed;
+    ink.selection = &t.selection;
+    tools::PinTarget pins{doc, t.written, me, access};
+    pins.selection = &t.selection;
+    tools::PlaceTarget place{doc, t.written, in_room, me};
+    place.ligado.color = styles.ligado_color;
+    place.ligado.thickness = styles.ligado_thickness;
+    tools::VoiceTarget voice{doc, t.written, me};
+    voice.doc_changed = &room_changed;
+    tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
+    tools::page_basic_tools(tool, in, t.page, target);
+
+    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser) {
+      if (!t.hits || t.hits_doc != &doc) {
+        t.hits = std::make_unique<tools::MarkCache>(doc);
+        t.hits_doc = &doc;
+      }
+      tools::MoverTarget mover{doc, t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
+                               access};
+      mover.selection = &t.selection;
+      mover.doc_changed = &room_changed;
+      tools::EraseTarget erase{doc, t.written};
+      erase.cache = t.hits.get();
+      erase.forget_erased = [&t](const tools::SelectedItem& gone) {
+        if (t.selection && t.selection->id == gone.id) t.selection.reset();
+      };
+      tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
+    }
+    if (room_changed && b.frame) b.frame->document_changed = true;
+  }
+  drawing.stroke = stroke_in_progress(t.page.ink);
+}
+
+}  // namespace client::app

@@ -1,0 +1,58 @@
+#include "client/src/app/tool_keys.hpp"
+
+#include <array>
+#include <utility>
+
+namespace client::app::tool_keys {
+
+namespace {
+
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using tools::ToolType;
+
+// The letter keys in the order they are tested.
+constexpr std::array<std::pair<Key, ToolType>, 20> kLetters = {{
+    {Key::V, ToolType::Mover},       {Key::W, ToolType::MagicPen},    {Key::P, ToolType::Pen},
+    {Key::H, ToolType::Highlighter}, {Key::E, ToolType::Eraser},      {Key::T, ToolType::Text},
+    {Key::B, ToolType::Barre},       {Key::L, ToolType::Ligado},      {Key::D, ToolType::VoiceHighlighter},
+    {Key::C, ToolType::Comment},     {Key::A, ToolType::Audio},       {Key::S, ToolType::ZorvStamp},
+    {Key::F, ToolType::LhStamp},     {Key::N, ToolType::StringStamp}, {Key::M, ToolType::NotationStamp},
+    {Key::R, ToolType::MetricRuler}, {Key::K, ToolType::MaskingTape}, {Key::I, ToolType::HairpinGuide},
+    {Key::J, ToolType::Chords},      {Key::X, ToolType::Staff},
+}};
+
+bool any_modifier(const KeyEvent& k) {
+  const auto& m = k.modifiers;
+  return m.command || m.ctrl || m.mac_cmd || m.alt || m.shift;
+}
+
+}  // namespace
+
+Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g) {
+  Outcome out;
+  out.tool = current;
+  if (g.blocked || g.timeline_shown || g.tools_hidden || g.text_entry_active) return out;
+  auto toggle = [&](ToolType tool) {
+    out.tool = out.tool == tool ? ToolType::None : tool;
+    out.changed = true;
+  };
+  for (const KeyEvent& k : keys) {
+    if (!k.pressed || any_modifier(k)) continue;
+    const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
+    if (k.key == Key::Space && g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
+        out.tool != ToolType::PassageAudition)
+      out.toggle_metronome = true;
+    for (const auto& [key, tool] : kLetters)
+      if (k.key == key) toggle(tool);
+    if (k.key == Key::Space && ruler_has_space) out.toggle_ruler_playback = true;
+    if (k.key == Key::Escape && out.tool == ToolType::Staff) out.put_staff_down = true;
+    if (k.key == Key::G) toggle(ToolType::FretboardDiagram);
+    // The bar fixer's own use of these keys (choosing "delete" for the bar in hand) comes with the
+    // bar fixer; until then they delete the selected mark with every tool.
+    if (k.key == Key::Delete || k.key == Key::Backspace) out.delete_selected = true;
+  }
+  return out;
+}
+
+}  // namespace client::app::tool_keys

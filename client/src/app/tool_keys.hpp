@@ -1,0 +1,35 @@
+#pragma once
+// The single letters that pick a tool (V the Mover, P the pen, E the eraser, ...), each pressed
+// again putting its tool down, and the few keys that act on the tool in hand: Space starts and
+// stops the metronome while its bar is open (unless the ruler or the passage audition has it) and
+// plays the metric ruler, Escape puts the staff tool's placing down, Delete and Backspace delete the
+// selected mark. Read over this frame's key presses, without consuming them.
+#include <vector>
+
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/input.hpp"
+
+namespace client::app::tool_keys {
+
+struct Gate {
+  bool blocked = false;  // a modal window is open
+  bool timeline_shown = false;
+  bool tools_hidden = false;
+  bool text_entry_active = false;
+  bool has_pages = false;
+  bool metric_ruler_selected = false;
+  bool metronome_bar_open = false;  // the metronome's bar is shown
+};
+
+struct Outcome {
+  tools::ToolType tool = tools::ToolType::None;  // the tool in hand after the keys
+  bool changed = false;                          // the tool in hand changed
+  bool toggle_ruler_playback = false;
+  bool toggle_metronome = false;
+  bool put_staff_down = false;
+  bool delete_selected = false;
+};
+
+Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate);
+
+}  // namespace client::app::tool_keys

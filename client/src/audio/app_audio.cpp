@@ -1,0 +1,94 @@
+#include "client/src/audio/app_audio.hpp"
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/room_session.hpp"
+
+namespace client::audio {
+
+namespace rm = shared::room_messages;
+
+namespace {
+
+const app::mode::Room* room_of(const app::PdfViewerApp& app) { return std::get_if<app::mode::Room>(&app.mode); }
+
+// What the metronome reaches of the application. The camera's head steps and the preferences'
+// metronome page come with their own features; until then there are none and it is closed.
+class AppMetronomeHost : public MetronomeHost {
+ public:
+  explicit AppMetronomeHost(app::PdfViewerApp& app) : app_(app) {}
+  shared::metronome::MetronomeConfig& settings() override { return app_.history->config.metronome; }
+  void save_settings() override { app_.history->save(); }
+  std::string username() override { return app_.local_participant_name(); }
+  std::optional<std::string> room_code() override {
+    if (const auto* r = room_of(app_)) return r->code;
+    return std::nullopt;
+  }
+  bool is_room_host() override {
+    const auto* r = room_of(app_);
+    return r && r->hosted;
+  }
+  // Who hosts is told by the collaboration features; until they do, nobody is known to.
+  std::optional<std::string> room_host_user() override { return std::nullopt; }
+  bool room_connected() override {
+    const auto& link = app_.room->link;
+    return link.net && link.net->connected->load();
+  }
+  void send(const rm::MetronomePulse& m) override { send_message(m); }
+  void send(const rm::MetronomeState& m) override { send_message(m); }
+  void send(const rm::MetronomeMute& m) override { send_message(m); }
+  void stop_ruler_click_track() override {}
+  void toast(const std::string& text) override { app::show_toast(*app_.board, text); }
+  std::vector<shared::metronome::HeadGesture> take_head_steps() override { return {}; }
+  void set_head_params(const shared::metronome::HeadParams&) override {}
+  void set_head_tempo(bool) override {}
+  bool prefs_metronome_page_open() override { return false; }
+  void request_frame_within_ms(std::uint32_t ms) override {
+    if (app_.repaint) app_.repaint.request_repaint_after(std::chrono::milliseconds(ms));
+  }
+
+ private:
+  template <class M>
+  void send_message(const M& m) {
+    if (const auto& tx = app_.room->link.net_tx) tx->send(rm::MessagePayload{m});
+  }
+  app::PdfViewerApp& app_;
+};
+
+}  // namespace
+
+MetronomeDriver& metronome(app::PdfViewerApp& app) {
+  AudioState& a = *app.audio;
+  if (!a.metronome) {
+    a.host = std::make_unique<AppMetronomeHost>(app);
+    a.metronome =
+        std::make_unique<MetronomeDriver>(*a.host, app.headless_audio ? AudioBackend::Synthetic : AudioBackend::Device);
+    // The wire carries no sender the server vouches for: a message's own user name is taken as
+    // its sender (the driver follows only states of the current room, never this user's own).
+    app.room->feature_messages.push_back(
+        [&app](const rm::MessagePayload& message) { return take_metronome_message(app, message); });
+  }
+  return *a.metronome;
+}
+
+void metronome_step(app::PdfViewerApp& app, platform::shell::Frame&, app::AppServices&) {
+  if (!app.history) return;
+  metronome(app).metronome_frame();
+}
+
+bool take_metronome_message(app::PdfViewerApp& app, const rm::MessagePayload& message) {
+  if (const auto* s = std::get_if<rm::MetronomeState>(&message)) {
+    metronome(app).ingest_metronome_state(*s, s->user);
+  } else if (const auto* p = std::get_if<rm::MetronomePulse>(&message)) {
+    metronome(app).ingest_metronome_pulse(*p, p->user);
+  } else if (const auto* m = std::get_if<rm::MetronomeMute>(&message)) {
+    metronome(app).ingest_metronome_mute(*m, m->user);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace client::audio

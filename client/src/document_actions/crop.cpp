@@ -1,0 +1,105 @@
+#include "client/src/document_actions/crop.hpp"
+
+#include <algorithm>
+
+#include "client/src/sidecar/doc_bridge.hpp"
+
+namespace client::document_actions {
+
+namespace {
+constexpr std::string_view kCropMap = "document_crop_map";
+constexpr std::string_view kCropKey = "crop";
+
+bool same_crop(const canvas::DocumentCrop& a, const canvas::DocumentCrop& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+         a.rotation_degrees == b.rotation_degrees;
+}
+}  // namespace
+
+bool may_crop(const DocumentSession& s) {
+  if (s.mode == Mode::Dashboard) return false;
+  if (s.mode == Mode::Room) return s.is_host;
+  return true;
+}
+
+canvas::DocumentCrop stored_crop_or_full(const crdt::Doc& doc) {
+  auto txn = doc.transact();
+  if (!txn) return canvas::DocumentCrop{};
+  return sidecar::stored_document_crop(doc, *txn).value_or(canvas::DocumentCrop{});
+}
+
+std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,
+                                          std::span<const std::optional<canvas::NormRect>> content_bounds,
+                                          std::span<const canvas::PageSize> page_sizes) {
+  if (page_sizes.empty() || s.mode == Mode::Dashboard) return std::nullopt;
+  if (s.mode == Mode::Room && !s.is_host) {
+    toast(s, "Only the room host can crop and rotate document margins.");
+    return std::nullopt;
+  }
+  CropDialog d;
+  d.page = std::min(current_page, page_sizes.size() - 1);
+  std::optional<canvas::DocumentCrop> stored;
+  if (auto txn = s.doc->transact()) stored = sidecar::stored_document_crop(*s.doc, *txn);
+  d.detected = canvas::auto_crop_rect(content_bounds, page_sizes);
+  if (stored && !same_crop(*stored, canvas::DocumentCrop{})) {
+    d.rect = stored->rect();
+    d.rotation = stored->rotation_degrees;
+  } else {
+    canvas::NormRect r = d.detected;
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    d.rect = r.clamped();
+    d.rotation = 0;
+  }
+  return d;
+}
+
+void broadcast(DocumentSession& s, DocumentWorld& world) {
+  auto txn = s.doc->transact();
+  if (!txn) return;
+  auto update = txn->encode_state_as_update_v1(s.last_sent);
+  if (world.room && world.room->in_room() && s.mode == Mode::Room) {
+    s.last_sent = txn->state_vector();
+    world.room->send_update(std::move(update));
+  }
+}
+
+bool apply_document_crop(DocumentSession& s, DocumentWorld& world, const canvas::DocumentCrop& requested) {
+  if (!may_crop(s)) return false;
+  const canvas::DocumentCrop crop = requested.sanitized();
+  if (same_crop(crop, stored_crop_or_full(*s.doc))) return false;
+  auto map = s.doc->get_or_insert_map(kCropMap);
+  s.undo->stop_capturing();
+  std::vector<std::uint8_t> update;
+  {
+    auto txn = s.doc->transact_mut();
+    if (!txn) return false;
+    const auto encoded = crop.encode();
+    map.insert(*txn, kCropKey, crdt::Value::bytes(encoded));
+    update = txn->encode_state_as_update_v1(s.last_sent);
+    s.last_sent = txn->state_vector();
+    txn->commit();
+  }
+  s.undo->stop_capturing();
+  if (s.mode == Mode::Room && world.room && world.room->in_room()) world.room->send_update(std::move(update));
+  return true;
+}
+
+bool document_undo_step(DocumentSession& s, DocumentWorld& world, bool undo) {
+  const canvas::DocumentCrop before = stored_crop_or_full(*s.doc);
+  auto stepped = undo ? s.undo->undo() : s.undo->redo();
+  if (!stepped || !*stepped) return false;
+  if (!may_crop(s) && !same_crop(before, stored_crop_or_full(*s.doc))) {
+    auto map = s.doc->get_or_insert_map(kCropMap);
+    if (auto txn = s.doc->transact_mut("document_crop_guard")) {
+      const auto encoded = before.encode();
+      map.insert(*txn, kCropKey, crdt::Value::bytes(encoded));
+      txn->commit();
+    }
+  }
+  s.sidecar = sidecar::from_doc(*s.doc);
+  broadcast(s, world);
+  return true;
+}
+
+}  // namespace client::document_actions

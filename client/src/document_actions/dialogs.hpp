@@ -1,0 +1,26 @@
+#pragma once
+// The native file dialogs: zenity, started with an argument vector and never through a shell, so
+// nothing in a title or a proposed name becomes a command.
+#include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/session.hpp"
+
+namespace client::document_actions {
+
+class ZenityDialogs final : public Dialogs {
+ public:
+  explicit ZenityDialogs(chrome::Launcher& launcher) : l_(launcher) {}
+  std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
+                                    const std::vector<std::string>& extensions) override;
+  std::optional<fs::path> save_file(const std::string& title, const std::string& filter_name,
+                                    const std::vector<std::string>& extensions,
+                                    const std::string& proposed_name) override;
+  std::optional<fs::path> pick_folder(const std::string& title) override;
+
+ private:
+  chrome::Launcher& l_;
+};
+
+// "--file-filter=Name | *.a *.b"
+std::string zenity_filter(const std::string& filter_name, const std::vector<std::string>& extensions);
+
+}  // namespace client::document_actions

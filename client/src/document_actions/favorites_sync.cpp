@@ -1,0 +1,164 @@
+#include "client/src/document_actions/favorites_sync.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "client/src/api/service_data.hpp"
+
+namespace client::document_actions {
+
+namespace {
+constexpr std::size_t kMaxFavorites = 64;
+constexpr auto kRetry = std::chrono::seconds(30);
+
+std::vector<std::string> deduplicated(const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const auto& id : ids)
+    if (out.size() < kMaxFavorites && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  return out;
+}
+}  // namespace
+
+const std::vector<std::string>& default_favorites() {
+  static const std::vector<std::string> ids = {"magic_pen", "pen",     "highlighter", "eraser", "bar_fixer",
+                                               "text",      "comment", "audio",       "mover"};
+  return ids;
+}
+
+std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std::int64_t changed_at_ms) {
+  if (ids.empty() && changed_at_ms == 0) return default_favorites();
+  return ids;
+}
+
+std::string lowercase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+SyncPlan plan_sync(const LocalFavorites& local, const std::string& account_in,
+                   const std::optional<RemoteFavoritesCopy>& remote) {
+  if (!remote) return SyncPlan::Nothing;
+  const std::string account = lowercase(account_in);
+  if (local.account && *local.account != account) return SyncPlan::Adopt;
+  if (local.dirty && remote->changed_at_ms < local.changed_at_ms) return SyncPlan::Upload;
+  if (effective_ids(local.ids, local.changed_at_ms) == effective_ids(remote->tools, remote->changed_at_ms))
+    return SyncPlan::Nothing;
+  if (remote->changed_at_ms <= 0 && local.dirty) return SyncPlan::Nothing;
+  return SyncPlan::Adopt;
+}
+
+std::int64_t next_change_time(std::int64_t previous, std::int64_t now_ms) {
+  return std::max<std::int64_t>(std::max<std::int64_t>(now_ms, 0), previous + 1);
+}
+
+void favorites_changed(FavoritesSync& f, const std::vector<std::string>& ids, std::int64_t now_ms) {
+  f.local.ids = ids;
+  f.local.changed_at_ms = next_change_time(f.local.changed_at_ms, now_ms);
+  f.local.dirty = true;
+  ++f.saves;
+  f.dirty = true;
+}
+
+void adopt_favorites(FavoritesSync& f, const std::string& account, const RemoteFavoritesCopy& remote) {
+  f.local.ids = deduplicated(effective_ids(remote.tools, remote.changed_at_ms));
+  f.local.changed_at_ms = remote.changed_at_ms;
+  f.local.dirty = false;
+  f.local.account = account;
+  ++f.saves;
+  f.dirty = false;
+}
+
+SyncPlan apply_remote_favorites(FavoritesSync& f, const std::string& account_in, const RemoteFavoritesCopy& remote) {
+  const std::string account = lowercase(account_in);
+  const SyncPlan plan = plan_sync(f.local, account, remote);
+  switch (plan) {
+    case SyncPlan::Adopt: adopt_favorites(f, account, remote); break;
+    case SyncPlan::Upload:
+      f.local.account = account;
+      ++f.saves;
+      f.dirty = true;
+      break;
+    case SyncPlan::Nothing:
+      f.local.account = account;
+      f.local.dirty = false;
+      ++f.saves;
+      f.dirty = false;
+      break;
+  }
+  return plan;
+}
+
+void take_reply(FavoritesSync& f, const FavoritesReply& reply, std::chrono::steady_clock::time_point now) {
+  f.in_flight = false;
+  switch (reply.kind) {
+    case FavoritesReply::Kind::Fetched: apply_remote_favorites(f, reply.account, reply.remote); break;
+    case FavoritesReply::Kind::Saved:
+      if (reply.remote.changed_at_ms == f.local.changed_at_ms && reply.remote.tools == f.local.ids) {
+        f.local.dirty = false;
+        f.local.account = lowercase(reply.account);
+        ++f.saves;
+      } else if (reply.remote.changed_at_ms > f.local.changed_at_ms) {
+        adopt_favorites(f, lowercase(reply.account), reply.remote);
+      }
+      break;
+    case FavoritesReply::Kind::Failed:
+      f.retry_at = now + kRetry;
+      if (reply.upload) {
+        f.dirty = true;
+      } else {
+        // The service's copy was never read in this session: fetch it again later, and send
+        // nothing over it before then.
+        f.fetched_for.reset();
+      }
+      break;
+  }
+}
+
+FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>& token,
+                              std::chrono::steady_clock::time_point now) {
+  if (f.in_flight || !token) return FavoritesRequest::None;
+  if (f.retry_at && now < *f.retry_at) return FavoritesRequest::None;
+  if (f.fetched_for == token) {
+    if (!f.dirty) return FavoritesRequest::None;
+    f.retry_at.reset();
+    f.dirty = false;
+    f.in_flight = true;
+    return FavoritesRequest::Upload;
+  }
+  f.fetched_for = token;
+  f.retry_at.reset();
+  f.in_flight = true;
+  return FavoritesRequest::Fetch;
+}
+
+FavoritesReply run_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                     const std::string& base_url, const std::string& token, const std::string& account,
+                                     FavoritesRequest kind, const LocalFavorites& local) {
+  FavoritesReply reply;
+  reply.account = account;
+  reply.upload = kind == FavoritesRequest::Upload;
+  auto answer = kind == FavoritesRequest::Upload
+                    ? client::api::favorites::save(std::move(transport), base_url, token, local.ids, local.changed_at_ms)
+                    : client::api::favorites::call(std::move(transport), base_url, token, "GET", std::nullopt);
+  if (!answer) {
+    reply.kind = FavoritesReply::Kind::Failed;
+    return reply;
+  }
+  reply.kind = reply.upload ? FavoritesReply::Kind::Saved : FavoritesReply::Kind::Fetched;
+  reply.remote = RemoteFavoritesCopy{answer->tools, answer->changed_at_ms};
+  return reply;
+}
+
+base::Receiver<FavoritesReply> start_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                                       std::string base_url, std::string token, std::string account,
+                                                       FavoritesRequest kind, LocalFavorites local) {
+  auto [tx, rx] = base::slot_channel<FavoritesReply>();
+  std::thread([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
+               token = std::move(token), account = std::move(account), kind, local = std::move(local)]() mutable {
+    (void)tx.send(run_favorites_request(std::move(transport), base_url, token, account, kind, local));
+  }).detach();
+  return std::move(rx);
+}
+
+}  // namespace client::document_actions

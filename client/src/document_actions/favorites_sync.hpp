@@ -1,0 +1,87 @@
+#pragma once
+// Keeping per-account data (the favourite tools) in step with the service: the rule that picks
+// the local or the service's copy, the change time that always grows, and the poll that fetches
+// once per sign-in and uploads what is owed.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "base/src/channel.hpp"
+
+namespace client::api {
+class HttpTransport;
+}
+
+namespace client::document_actions {
+
+enum class SyncPlan : std::uint8_t { Adopt = 0, Upload = 1, Nothing = 2 };
+
+struct LocalFavorites {
+  std::vector<std::string> ids;
+  std::optional<std::string> account;  // lower-cased
+  std::int64_t changed_at_ms = 0;
+  bool dirty = false;
+};
+struct RemoteFavoritesCopy {
+  std::vector<std::string> tools;
+  std::int64_t changed_at_ms = 0;
+};
+
+// The nine tools shown before the user ever chose any.
+const std::vector<std::string>& default_favorites();
+// The defaults for a list never set (empty, never changed); else the list.
+std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std::int64_t changed_at_ms);
+std::string lowercase(std::string text);
+
+SyncPlan plan_sync(const LocalFavorites& local, const std::string& account,
+                   const std::optional<RemoteFavoritesCopy>& remote);
+
+// The larger of now (0 before 1970) and the previous time plus one.
+std::int64_t next_change_time(std::int64_t previous, std::int64_t now_ms);
+
+// What a request's worker answers.
+struct FavoritesReply {
+  enum class Kind : std::uint8_t { Fetched, Saved, Failed } kind = Kind::Failed;
+  RemoteFavoritesCopy remote;
+  std::string account;
+  bool upload = false;  // Failed: the failed request was an upload
+};
+
+// The poll's memory and the calls it makes; the settings are `local`.
+struct FavoritesSync {
+  LocalFavorites local;
+  std::optional<std::string> fetched_for;  // the session whose copy has been fetched
+  std::optional<std::chrono::steady_clock::time_point> retry_at;
+  bool dirty = false;
+  bool in_flight = false;
+  std::uint64_t saves = 0;  // settings saves, for tests
+};
+
+// The list changed here: stamped, owed, saved.
+void favorites_changed(FavoritesSync& f, const std::vector<std::string>& ids, std::int64_t now_ms);
+void adopt_favorites(FavoritesSync& f, const std::string& account, const RemoteFavoritesCopy& remote);
+SyncPlan apply_remote_favorites(FavoritesSync& f, const std::string& account, const RemoteFavoritesCopy& remote);
+// Takes a worker's answer.
+void take_reply(FavoritesSync& f, const FavoritesReply& reply, std::chrono::steady_clock::time_point now);
+
+enum class FavoritesRequest : std::uint8_t { None, Fetch, Upload };
+// What the poll starts this frame for a signed-in session (`token`); none when a request is in
+// flight or nothing is owed. Nothing is uploaded before this session's fetch succeeded, and a
+// failed fetch is tried again 30 s later.
+FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>& token,
+                              std::chrono::steady_clock::time_point now);
+
+// One request on the service for the session's token: the worker's body (it blocks).
+FavoritesReply run_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                     const std::string& base_url, const std::string& token, const std::string& account,
+                                     FavoritesRequest kind, const LocalFavorites& local);
+// The same on a worker thread of its own; its one reply arrives on the returned channel.
+base::Receiver<FavoritesReply> start_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+                                                       std::string base_url, std::string token, std::string account,
+                                                       FavoritesRequest kind, LocalFavorites local);
+
+}  // namespace client::document_actions

@@ -1,0 +1,199 @@
+#pragma once
+// The application's side of the score library: the runtime record, the rescan on focus, noting
+// an opened file, routing a dropped library file, and carrying out what the library screens ask
+// (`LibraryAction`). The library itself is reached through `LibraryPort`, so the screens' actions
+// run the same against the real manager and against a test library.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/src/api/room_records.hpp"
+#include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "shared/src/library/folder_tree.hpp"
+#include "shared/src/library/manifest.hpp"
+#include "shared/src/library/playback.hpp"
+
+namespace client::document_actions {
+
+namespace lib = shared::library;
+using Clock = std::chrono::steady_clock;
+
+// What the commands need of the library.
+class LibraryPort {
+ public:
+  virtual ~LibraryPort() = default;
+  virtual const lib::UserLibraryManifest& manifest() const = 0;
+  // Changing the manifest marks it as having unsaved changes.
+  virtual lib::UserLibraryManifest& manifest_mut() = 0;
+  virtual std::uint64_t in_flight() const = 0;
+  virtual bool switch_user(const std::optional<std::string>& account) = 0;
+  virtual void note_opened(const std::string& path) = 0;
+  virtual void add_file_async(const std::string& path) = 0;
+  virtual void import_zip_async(const std::string& path) = 0;
+  virtual void resync_all() = 0;
+  virtual void resync(std::string_view root_id) = 0;
+  virtual std::string link_folder(const std::string& path) = 0;
+  virtual std::optional<lib::FolderTreeNode> folder(std::string_view path) const = 0;
+  virtual std::optional<std::string> create_library(std::string_view name) = 0;
+  virtual std::string create_setlist(std::string_view name) = 0;
+  virtual bool replace_score(const lib::ScoreRecord& record) = 0;
+  virtual base::Result<void> reset_sample_scores() = 0;
+  virtual base::Result<void> seed_samples_if_new() = 0;
+  // The archive and forScore importers; a library without them answers with a sentence.
+  virtual base::Result<void> inspect_tspak_async(const std::string& path) = 0;
+  virtual base::Result<void> inspect_forscore_async(const std::string& path) = 0;
+  virtual void discard_forscore(const std::string& source) = 0;
+  // A forScore CSV index of records, and a ".4ss" setlist package.
+  virtual base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& records) = 0;
+  virtual base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& setlist) = 0;
+  virtual bool is_forscore_candidate(const fs::path& path) const = 0;
+};
+
+struct ExportPrompt {
+  std::uint64_t scores = 0;
+  std::uint64_t setlists = 0;
+  bool include_annotations = true;
+  bool operator==(const ExportPrompt&) const = default;
+};
+
+struct LibraryScreens {
+  std::optional<std::string> selected_library;
+  std::optional<std::string> selected_setlist;
+  std::optional<std::string> selected_folder;
+  bool inspector_open = false;
+  bool reset_confirmation = false;
+  bool hub = false;
+  std::string category;
+};
+
+struct LibraryRuntime {
+  std::optional<std::uint64_t> pending_page;
+  LibraryScreens ui;
+  std::optional<lib::SetlistPlayback> playback;
+  std::optional<fs::path> room_setup_path;
+  std::optional<fs::path> host_path;
+  std::optional<std::string> forscore_import;  // the source being inspected
+  bool forscore_importing = false;
+  std::optional<std::string> tspak_import;  // the archive being inspected or imported
+  bool tspak_importing = false;
+  std::optional<Clock::time_point> last_rescan;
+  std::optional<ExportPrompt> export_prompt;
+  bool advance_requested = false;
+  bool rescan_pending = true;
+  bool was_on_dashboard = false;
+  bool was_focused = true;
+  bool seeding_enabled = false;
+  std::uint8_t host_pick = 0;
+};
+
+// The library's key for the profile named by ZORV_PROFILE: the profile name when it is valid
+// text, none otherwise.
+std::optional<std::string> profile_from_env(const char* value);
+
+void seed_if_new(LibraryRuntime& r, LibraryPort& library, const DocumentWorld& world);
+// A changed account switches the library and resets everything tied to the last one.
+bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::optional<std::string>& account,
+                         const DocumentWorld& world);
+// Called every frame: rescans the tracked folders when the dashboard appears, when one is owed, or
+// when the window regains focus on the dashboard 5 s or more after the last rescan. True when a
+// rescan started.
+bool rescan_if_due(LibraryRuntime& r, LibraryPort& library, bool on_dashboard, bool focused, Clock::time_point now);
+
+// The record of an opened file is marked opened (or its sidecar's); an unknown PDF is added.
+void library_note_opened(LibraryPort& library, const fs::path& path);
+
+// Shows a file in the file manager: the desktop's file manager over D-Bus when it answers, else
+// the folder opened with xdg-open. Started without a shell.
+void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path);
+
+// What the rest of the application does for library actions.
+struct LibraryHooks {
+  std::function<void(const fs::path&)> open_file;  // the open road of the document commands
+  std::function<std::optional<fs::path>()> pick_open_path;
+  std::function<void(const fs::path&)> host_if_armed;
+  std::function<void()> request_split;
+  std::function<void(const std::string&)> join_room;
+  std::function<void(const std::string&)> search_rooms;
+  std::function<void(const std::string&, const client::api::RoomInfo&)> save_room_info;
+  std::function<void(const std::string&)> show_person;
+  std::function<std::vector<fs::path>(const std::string& filter, const std::vector<std::string>& extensions)>
+      pick_many;
+  std::function<std::optional<fs::path>()> pick_folder;
+  std::function<std::uint64_t()> unix_now_s;
+  chrome::Launcher* launcher = nullptr;
+  bool converting_picture = false;
+};
+
+namespace action {
+struct OpenScore { std::string id; bool operator==(const OpenScore&) const = default; };
+struct CancelHostPick { bool operator==(const CancelHostPick&) const = default; };
+struct OpenAndSplit { std::string id; bool operator==(const OpenAndSplit&) const = default; };
+struct OpenAtPage { std::string id; std::uint64_t page = 0; bool operator==(const OpenAtPage&) const = default; };
+struct AddFiles { bool operator==(const AddFiles&) const = default; };
+struct OpenFile { bool operator==(const OpenFile&) const = default; };
+struct ImportForscore { bool operator==(const ImportForscore&) const = default; };
+struct ExportLibrary { bool operator==(const ExportLibrary&) const = default; };
+struct ImportLibrary { bool operator==(const ImportLibrary&) const = default; };
+struct LinkFolder { bool operator==(const LinkFolder&) const = default; };
+struct ResyncAll { bool operator==(const ResyncAll&) const = default; };
+struct ResyncRoot { std::string root_id; bool operator==(const ResyncRoot&) const = default; };
+struct UnlinkRoot { std::string root_id; bool operator==(const UnlinkRoot&) const = default; };
+struct Reveal { fs::path path; bool operator==(const Reveal&) const = default; };
+struct PlayFolder { std::string path; bool recursive = false; bool operator==(const PlayFolder&) const = default; };
+struct TagFolder { std::string path; std::vector<std::string> tags; bool operator==(const TagFolder&) const = default; };
+struct CreateLibrary { std::string name; bool operator==(const CreateLibrary&) const = default; };
+struct AddVirtualFolder { std::string path; bool operator==(const AddVirtualFolder&) const = default; };
+struct ReplaceScore { lib::ScoreRecord record; bool operator==(const ReplaceScore&) const = default; };
+struct ConfirmMetadata { std::string id; bool operator==(const ConfirmMetadata&) const = default; };
+struct RemoveScore { std::string id; bool operator==(const RemoveScore&) const = default; };
+struct ExportScoreCsv { std::string id; bool operator==(const ExportScoreCsv&) const = default; };
+struct CreateSetlist { std::string name; bool operator==(const CreateSetlist&) const = default; };
+struct AddToSetlist { std::string setlist_id, score_id; bool operator==(const AddToSetlist&) const = default; };
+struct RemoveScoreFromSetlist { std::string setlist_id, score_id; bool operator==(const RemoveScoreFromSetlist&) const = default; };
+struct RemoveSetlistItem { std::string setlist_id; std::size_t index = 0; bool operator==(const RemoveSetlistItem&) const = default; };
+struct MoveSetlistItem { std::string setlist_id; std::size_t from = 0, to = 0; bool operator==(const MoveSetlistItem&) const = default; };
+struct DeleteSetlist { std::string setlist_id; bool operator==(const DeleteSetlist&) const = default; };
+struct PlaySetlist { std::string setlist_id; bool operator==(const PlaySetlist&) const = default; };
+struct ExportSetlist { std::string setlist_id; bool operator==(const ExportSetlist&) const = default; };
+struct CopyToRoom { std::string id; bool operator==(const CopyToRoom&) const = default; };
+struct WalkIntoRoom { std::string code; bool operator==(const WalkIntoRoom&) const = default; };
+struct SearchRooms { std::string query; bool operator==(const SearchRooms&) const = default; };
+struct SaveRoomInfo { std::string code; client::api::RoomInfo info; bool operator==(const SaveRoomInfo&) const = default; };
+struct ShowPerson { std::string user; bool operator==(const ShowPerson&) const = default; };
+struct AskResetSamples { bool operator==(const AskResetSamples&) const = default; };
+struct ResetSamples { bool operator==(const ResetSamples&) const = default; };
+}  // namespace action
+
+using LibraryAction =
+    std::variant<action::OpenScore, action::CancelHostPick, action::OpenAndSplit, action::OpenAtPage, action::AddFiles,
+                 action::OpenFile, action::ImportForscore, action::ExportLibrary, action::ImportLibrary,
+                 action::LinkFolder, action::ResyncAll, action::ResyncRoot, action::UnlinkRoot, action::Reveal,
+                 action::PlayFolder, action::TagFolder, action::CreateLibrary, action::AddVirtualFolder,
+                 action::ReplaceScore, action::ConfirmMetadata, action::RemoveScore, action::ExportScoreCsv,
+                 action::CreateSetlist, action::AddToSetlist, action::RemoveScoreFromSetlist,
+                 action::RemoveSetlistItem, action::MoveSetlistItem, action::DeleteSetlist, action::PlaySetlist,
+                 action::ExportSetlist, action::CopyToRoom, action::WalkIntoRoom, action::SearchRooms,
+                 action::SaveRoomInfo, action::ShowPerson, action::AskResetSamples, action::ResetSamples>;
+
+void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world,
+                          LibraryHooks& hooks, const LibraryAction& a);
+
+// A dropped or handed-over file that a library importer takes; false for a document.
+bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
+void begin_library_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
+void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
+void request_library_export(LibraryRuntime& r, const LibraryPort& library, DocumentSession& s);
+// Asks where to save an export (a given name reduced to one path component) and writes it; the
+// toast tells how it went. True when written.
+bool save_export(DocumentSession& s, DocumentWorld& world, const std::string& file_name,
+                 const std::string& filter_name, const std::string& extension, std::span<const std::uint8_t> bytes);
+void start_playback(LibraryRuntime& r, DocumentSession& s, LibraryHooks& hooks,
+                    std::optional<lib::SetlistPlayback> playback);
+
+}  // namespace client::document_actions

@@ -1,0 +1,40 @@
+#pragma once
+// The library commands over the application's LibraryManager.
+#include "client/src/document_actions/library_glue.hpp"
+#include "client/src/library/manager.hpp"
+
+namespace client::document_actions {
+
+// The archive and forScore importers and the forScore exports are not in this library yet: those
+// calls answer with a sentence saying so.
+class ManagerPort final : public LibraryPort {
+ public:
+  explicit ManagerPort(library::LibraryManager& manager) : m_(manager) {}
+  const lib::UserLibraryManifest& manifest() const override { return m_.manifest(); }
+  lib::UserLibraryManifest& manifest_mut() override { return m_.manifest_mut(); }
+  std::uint64_t in_flight() const override { return m_.in_flight(); }
+  bool switch_user(const std::optional<std::string>& account) override { return m_.switch_user(account); }
+  void note_opened(const std::string& path) override { m_.note_opened(path); }
+  void add_file_async(const std::string& path) override { m_.add_file_async(path, std::nullopt); }
+  void import_zip_async(const std::string& path) override { m_.import_zip_async(path); }
+  void resync_all() override { m_.resync_all(); }
+  void resync(std::string_view root_id) override { m_.resync(root_id); }
+  std::string link_folder(const std::string& path) override { return m_.link_folder(path); }
+  std::optional<lib::FolderTreeNode> folder(std::string_view path) const override { return m_.folder(path); }
+  std::optional<std::string> create_library(std::string_view name) override { return m_.create_library(name); }
+  std::string create_setlist(std::string_view name) override { return m_.create_setlist(name); }
+  bool replace_score(const lib::ScoreRecord& record) override { return m_.replace_score(record); }
+  base::Result<void> reset_sample_scores() override;
+  base::Result<void> seed_samples_if_new() override { return m_.seed_samples_if_new(); }
+  base::Result<void> inspect_tspak_async(const std::string& path) override;
+  base::Result<void> inspect_forscore_async(const std::string& path) override;
+  void discard_forscore(const std::string&) override {}
+  base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& records) override;
+  base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& setlist) override;
+  bool is_forscore_candidate(const fs::path& path) const override;
+
+ private:
+  library::LibraryManager& m_;
+};
+
+}  // namespace client::document_actions

@@ -1,0 +1,190 @@
+#include "client/src/document_actions/markup_ops.hpp"
+
+#include <algorithm>
+
+#include "client/src/document_actions/crop.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/markup_store.hpp"
+
+namespace client::document_actions {
+
+namespace {
+
+using tools::SelKind;
+namespace vf = tools::view_frame;
+using sidecar::SidecarState;
+
+template <class R>
+std::optional<R> read(const crdt::Doc& doc, std::string_view map_name, const std::string& id) {
+  auto map = doc.get_map(map_name);
+  if (!map) return std::nullopt;
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const auto* v = map->get(*txn, id);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  auto r = vf::decode<R>(v->as_bytes());
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+template <class R>
+bool write(crdt::Doc& doc, std::string_view map_name, const std::string& id, const R& r) {
+  auto map = doc.get_or_insert_map(map_name);
+  auto txn = doc.transact_mut();
+  if (!txn) return false;
+  map.insert(*txn, id, crdt::Value::bytes(vf::encode(r)));
+  txn->commit();
+  return true;
+}
+
+// Only style fields change, so the record is read and written in the stored frame: turning it
+// into the view and back could move a point by a rounding step.
+template <class R, class Set>
+bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> SidecarState::*member, const std::string& id,
+             Set set) {
+  vf::TurnScope stored_frame(canvas::Rotation::from_degrees(0));
+  auto r = read<R>(*s.doc, map, id);
+  if (!r) return false;
+  set(*r);
+  if (!write(*s.doc, map, id, *r)) return false;
+  (s.sidecar.*member).insert_or_assign(id, vf::store(*r));
+  return true;
+}
+
+}  // namespace
+
+std::string normalized_articulation(std::string_view articulation) {
+  std::string art(articulation);
+  art.erase(0, art.find_first_not_of(" \t\n\r\f\v"));
+  art.erase(art.find_last_not_of(" \t\n\r\f\v") + 1);
+  for (auto& c : art) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (art.empty() || art == "H" || art == "P" || art == "S") return art;
+  return {};
+}
+
+bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color,
+                    float size) {
+  const std::string& id = item.id;
+  auto both = [&](auto& r) {
+    r.color = color;
+    r.size = size;
+  };
+  auto thick = [&](auto& r) {
+    r.color = color;
+    r.thickness = size;
+  };
+  auto colour = [&](auto& r) { r.color = color; };
+  switch (item.kind) {
+    case SelKind::Stroke: return restyle(s, "strokes_map", &SidecarState::strokes, id, thick);
+    case SelKind::Text: return restyle(s, "texts_map", &SidecarState::texts, id, both);
+    case SelKind::Barre:
+    case SelKind::BarreStart:
+    case SelKind::BarreEnd: return restyle(s, "barres_map", &SidecarState::barres, id, thick);
+    case SelKind::Ligado:
+    case SelKind::LigadoStart:
+    case SelKind::LigadoEnd:
+    case SelKind::LigadoBow:
+      return restyle(s, "ligados_map", &SidecarState::ligados, id, [&](model::LigadoData& r) {
+        r.color = color;
+        r.thickness = size;
+        r.text_size = tools.ligado_text_size;
+        r.articulation = normalized_articulation(tools.ligado_articulation);
+      });
+    case SelKind::ZorvStamp: return restyle(s, "zorv_stamps_map", &SidecarState::zorv_stamps, id, both);
+    case SelKind::LhStamp: return restyle(s, "lh_stamps_map", &SidecarState::lh_stamps, id, both);
+    case SelKind::StringStamp: return restyle(s, "string_stamps_map", &SidecarState::string_stamps, id, both);
+    case SelKind::AccidentalStamp:
+      return restyle(s, "accidental_stamps_map", &SidecarState::accidental_stamps, id, both);
+    case SelKind::FretboardDiagram:
+      tools.fretboard_color = color;
+      tools.fretboard_size = size;
+      return restyle_fretboard(s, tools, id);
+    case SelKind::NotationStamp: return restyle(s, "notation_stamps_map", &SidecarState::notation_stamps, id, both);
+    case SelKind::MetricRuler:
+    case SelKind::MetricRulerStart:
+    case SelKind::MetricRulerEnd: return restyle(s, "metric_rulers_map", &SidecarState::metric_rulers, id, both);
+    case SelKind::ViolinStamp: return restyle(s, "violin_stamps_map", &SidecarState::violin_stamps, id, both);
+    case SelKind::ViolinGuide:
+    case SelKind::ViolinGuideStart:
+    case SelKind::ViolinGuideEnd: return restyle(s, "violin_guides_map", &SidecarState::violin_guides, id, colour);
+    case SelKind::ViolinFingerboard:
+      return restyle(s, "violin_fingerboards_map", &SidecarState::violin_fingerboards, id, colour);
+    case SelKind::ViolinHarmonic:
+      return restyle(s, "violin_harmonics_map", &SidecarState::violin_harmonics, id, colour);
+    case SelKind::ChordStamp: return restyle(s, "chord_stamps_map", &SidecarState::chord_stamps, id, colour);
+    case SelKind::StaffBar: return restyle(s, "staff_bars_map", &SidecarState::staff_bars, id, colour);
+    case SelKind::PianoStamp: return restyle(s, "piano_stamps_map", &SidecarState::piano_stamps, id, both);
+    case SelKind::HairpinGuide:
+    case SelKind::HairpinGuideStart:
+    case SelKind::HairpinGuideEnd:
+    case SelKind::HairpinGuideAperture:
+      return restyle(s, "hairpin_guides_map", &SidecarState::hairpin_guides, id, colour);
+    case SelKind::PianoGuide:
+    case SelKind::PianoGuideStart:
+    case SelKind::PianoGuideEnd:
+    case SelKind::PianoGuideNotch: return restyle(s, "piano_guides_map", &SidecarState::piano_guides, id, colour);
+    case SelKind::PianoMark: return restyle(s, "piano_marks_map", &SidecarState::piano_marks, id, both);
+    case SelKind::PianoKeyboard: return restyle(s, "piano_keyboards_map", &SidecarState::piano_keyboards, id, colour);
+    default: return false;  // comments, audio notes, voice highlights, masking tape
+  }
+}
+
+bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id) {
+  const std::uint8_t frets = tools.fretboard_frets >= 5 ? 5 : 4;
+  return restyle(s, "fretboard_diagrams_map", &SidecarState::fretboard_diagrams, id,
+                 [&](model::FretboardDiagramData& d) {
+                   d.size = tools.fretboard_size;
+                   d.color = tools.fretboard_color;
+                   d.num_frets = frets;
+                   d.tuning = tools.fretboard_tuning;
+                   std::erase_if(d.dots, [&](const auto& dot) { return dot[1] >= frets; });
+                   if (d.barre && (*d.barre)[0] >= frets) d.barre.reset();
+                 });
+}
+
+std::string place_ligado(DocumentSession& s, const tools::LigadoStyle& style, const std::string& user,
+                         std::uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H) {
+  // The target's room flag only decides whether the slur enters the annotation state; a slur
+  // placed in a room goes there too, so that everything reading the state sees it.
+  tools::PlaceTarget target{*s.doc, s.sidecar, false, user, style, nullptr};
+  return tools::place_ligado_returning_id(target, page, end, start, W, H);
+}
+
+bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& text,
+                      std::optional<tools::SelectedItem>& selection) {
+  if (!edit.target) return false;
+  const std::string id = std::move(*edit.target);
+  edit.target.reset();
+  const bool blank = text.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
+  const tools::SelectedItem item{SelKind::Text, id};
+  if (blank) {
+    if (auto txn = s.doc->transact_mut()) {
+      tools::remove_markup(*s.doc, *txn, s.sidecar, item);
+      txn->commit();
+    }
+    if (selection && *selection == item) selection.reset();
+    return true;
+  }
+  return restyle(s, "texts_map", &SidecarState::texts, id, [&](model::TextData& t) {
+    t.text = text;
+    t.color = edit.color;
+    t.size = edit.size;
+  });
+}
+
+bool delete_selected_markup(DocumentSession& s, DocumentWorld& world, const tools::AccessContext& access,
+                            std::optional<tools::SelectedItem>& selection, bool timeline_past) {
+  if (s.read_only || timeline_past || !selection) return false;
+  if (!tools::may_move_selection(access, *s.doc, *selection)) return false;
+  {
+    auto txn = s.doc->transact_mut();
+    if (!txn) return false;
+    tools::remove_markup(*s.doc, *txn, s.sidecar, *selection);
+    txn->commit();
+  }
+  selection.reset();
+  broadcast(s, world);
+  return true;
+}
+
+}  // namespace client::document_actions

@@ -1,0 +1,62 @@
+#pragma once
+// Edits of whole placed marks: restyling one, the chord diagram's own restyle, placing a slur
+// (kept in the annotation state in a room too, so that restyling and moving it read it), the end
+// of a text edit, and deleting the selected mark.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/document_actions/session.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/placement.hpp"
+#include "client/src/tools/selected_item.hpp"
+
+namespace client::document_actions {
+
+using Color = std::array<std::uint8_t, 4>;
+
+// What a restyle takes from the tools' options.
+struct RestyleTools {
+  std::string ligado_articulation;
+  float ligado_text_size = 12.0f;
+  // The chord-diagram tool.
+  Color fretboard_color = {0, 0, 0, 255};
+  float fretboard_size = 60.0f;
+  std::uint8_t fretboard_frets = 4;
+  std::vector<std::string> fretboard_tuning;
+};
+
+// The trimmed, upper-cased articulation when it is "", "H", "P" or "S"; otherwise "".
+std::string normalized_articulation(std::string_view articulation);
+
+// Rewrites the style of the selected mark in the document and in the annotation state; only
+// style fields change, positions stay exactly where they were. False when the kind has no style
+// here or the mark is gone.
+bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size);
+// A chord diagram takes the tool's colour, size, fret count and tuning; dots and a barre beyond
+// the new fret count go.
+bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id);
+
+// Places a slur (see tools::place_ligado_returning_id) and keeps it in the annotation state in
+// every mode.
+std::string place_ligado(DocumentSession& s, const tools::LigadoStyle& style, const std::string& user,
+                         std::uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H);
+
+// The end of an edit of a text mark: blank text deletes it (true even when it was gone already);
+// else its text, colour and size are written. The selection is cleared when it named the mark.
+struct TextEdit {
+  std::optional<std::string> target;
+  Color color = {0, 0, 0, 255};
+  float size = 16.0f;
+};
+bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& text,
+                      std::optional<tools::SelectedItem>& selection);
+
+// Deletes the selection when the user may move it, no timeline moment is shown and the document
+// is not read-only; the room is sent the change. True when a mark went.
+bool delete_selected_markup(DocumentSession& s, DocumentWorld& world, const tools::AccessContext& access,
+                            std::optional<tools::SelectedItem>& selection, bool timeline_past);
+
+}  // namespace client::document_actions

@@ -1,0 +1,332 @@
+#include "client/src/document_actions/open.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <thread>
+
+#include "base/src/atomic_file.hpp"
+#include "base/src/utf8.hpp"
+#include "client/src/app/autosave.hpp"
+#include "client/src/pdf/image_to_pdf.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "platform/src/crdt/annotation_undo.hpp"
+
+namespace client::document_actions {
+
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The extension as lower-cased text; empty when absent or not valid text.
+std::string extension_of(const fs::path& p) {
+  std::string ext = p.extension().string();
+  if (ext.empty()) return {};
+  if (base::utf8_lossy(ext) != ext) return {};
+  return lower(ext.substr(1));
+}
+
+// The file stem as lower-cased text; none when it is not valid text.
+std::optional<std::string> lower_stem(const fs::path& p) {
+  std::string stem = p.stem().string();
+  if (base::utf8_lossy(stem) != stem) return std::nullopt;
+  return lower(stem);
+}
+
+bool stems_relate(const std::string& a, const std::string& b) {
+  return a == b || a.find(b) != std::string::npos || b.find(a) != std::string::npos;
+}
+
+std::optional<Bytes> read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// A linked file is taken only when it exists and reads like a PDF.
+bool pdf_file(const fs::path& p) {
+  if (!is_file(p)) return false;
+  std::ifstream in(p, std::ios::binary);
+  char head[5] = {};
+  in.read(head, 5);
+  if (in.gcount() != 5) return false;
+  return sidecar::looks_like_pdf(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(head), 5));
+}
+
+std::string file_name_or(const fs::path& p, std::string_view fallback) {
+  std::string name = p.filename().string();
+  if (name.empty() || base::utf8_lossy(name) != name) return std::string(fallback);
+  return name;
+}
+
+fs::path with_ext(fs::path p, const char* ext) { return p.replace_extension(ext); }
+
+const RememberedFile* remembered(const DocumentWorld& world, const std::string& id) {
+  for (const auto& item : world.history)
+    if (item.id == id && !item.remote_room) return &item;
+  return nullptr;
+}
+
+void leave_any_room(DocumentSession& s, DocumentWorld& world) {
+  if (s.mode == Mode::Room && world.leave_room) world.leave_room();
+  s.room_code.clear();
+  s.is_host = false;
+  s.mode = Mode::LocalDocument;
+  s.read_only = false;
+  s.last_sent = {};
+}
+
+void start_load(DocumentSession& s, Bytes bytes) {
+  s.blank_color.reset();
+  s.pdf_bytes = std::move(bytes);
+  ++s.loads_started;
+}
+
+// Replaces the document, its undo history and the annotations when another PDF opens.
+void switch_pdf(DocumentSession& s, const fs::path& pdf) {
+  if (!s.current_pdf_path || *s.current_pdf_path != pdf) {
+    s.fresh_document();
+    s.sidecar = sidecar::SidecarState{};
+  }
+  s.current_pdf_path = pdf;
+}
+
+std::optional<sidecar::SidecarState> read_sidecar(const fs::path& p) {
+  if (!is_file(p)) return std::nullopt;
+  auto state = sidecar::load_sidecar(p);
+  if (!state) return std::nullopt;
+  return std::move(*state);
+}
+
+}  // namespace
+
+FileKind file_kind(const fs::path& path) {
+  const std::string ext = extension_of(path);
+  if (ext.empty()) return FileKind::Pdf;
+  if (pdf::is_supported_image(ext)) return FileKind::Picture;
+  if (ext == "zorv") return FileKind::Sidecar;
+  return FileKind::Pdf;
+}
+
+std::string not_found_toast(const fs::path& sidecar_file) {
+  return fmt::format("Could not open {}: PDF sheet music not found. Please locate the PDF file.",
+                     file_name_or(sidecar_file, "document.zorv"));
+}
+
+FoundPdf find_pdf_for_sidecar(const DocumentSession& s, const DocumentWorld& world, const fs::path& sidecar_file) {
+  FoundPdf found;
+  auto bytes = read_all(sidecar_file);
+  if (bytes) {
+    auto decoded = sidecar::decode_sidecar(*bytes);
+    if (decoded) found.decoded = std::move(*decoded);
+  }
+  const fs::path beside = with_ext(sidecar_file, ".pdf");
+  if (found.decoded && found.decoded->embedded_pdf) {
+    found.pdf_path = beside;
+    found.bytes = *found.decoded->embedded_pdf;
+    found.how = "embedded";
+    return found;
+  }
+  if (found.decoded && found.decoded->pdf_path && !found.decoded->pdf_path->empty()) {
+    const fs::path linked(*found.decoded->pdf_path);
+    if (pdf_file(linked)) {
+      found.pdf_path = linked;
+      found.how = "linked";
+      return found;
+    }
+    const fs::path moved = sidecar_file.parent_path() / linked.filename();
+    if (!linked.filename().empty() && pdf_file(moved)) {
+      found.pdf_path = moved;
+      found.how = "linked-beside";
+      return found;
+    }
+  }
+  if (is_file(beside)) {
+    found.pdf_path = beside;
+    found.how = "beside";
+    return found;
+  }
+  if (auto stem = lower_stem(sidecar_file)) {
+    std::error_code ec;
+    std::vector<fs::path> pdfs;
+    fs::path folder = sidecar_file.parent_path().empty() ? fs::path(".") : sidecar_file.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (extension_of(it->path()) == "pdf") pdfs.push_back(it->path());
+    for (const auto& p : pdfs) {
+      auto other = lower_stem(p);
+      if (other && stems_relate(*other, *stem)) {
+        found.pdf_path = p;
+        found.how = "folder";
+        return found;
+      }
+    }
+    if (pdfs.size() == 1) {
+      found.pdf_path = pdfs.front();
+      found.how = "folder";
+      return found;
+    }
+  }
+  if (s.pdf_bytes && s.current_pdf_path && !s.current_pdf_path->empty()) {
+    found.pdf_path = *s.current_pdf_path;
+    found.bytes = *s.pdf_bytes;
+    found.how = "open";
+    return found;
+  }
+  if (auto stem = lower_stem(sidecar_file)) {
+    for (const auto& item : world.history) {
+      if (item.remote_room) continue;
+      auto other = lower_stem(fs::path(item.id));
+      if (other && stems_relate(*other, *stem) && is_file(item.id)) {
+        found.pdf_path = item.id;
+        found.how = "history";
+        return found;
+      }
+    }
+  }
+  if (!s.sandboxed && world.dialogs) {
+    auto chosen = world.dialogs->open_file(
+        fmt::format("Select PDF sheet music for {}", file_name_or(sidecar_file, "document.zorv")), "PDF Document",
+        {"pdf", "PDF"});
+    if (chosen) {
+      found.pdf_path = *chosen;
+      found.how = "asked";
+      return found;
+    }
+  }
+  found.pdf_path = beside;
+  found.how = "missing";
+  return found;
+}
+
+float open_zoom(const DocumentWorld& world, const std::string& display_name) {
+  float zoom = world.screen_width / 612.0f;
+  if (const auto* item = remembered(world, display_name); item && item->zoom_factor) zoom = *item->zoom_factor;
+  if (!(zoom >= 0.25f)) zoom = 0.25f;
+  return std::min(zoom, 5.0f);
+}
+
+OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path) {
+  const FileKind kind = file_kind(path);
+  if (kind == FileKind::Picture) return OpenOutcome::Converting;
+  // What the document being left holds is saved before anything else.
+  if (world.autosave) world.autosave();
+  fs::path pdf_path = path;
+  fs::path sidecar_file = sidecar::sidecar_path(path);
+  std::optional<Bytes> bytes;
+  std::optional<sidecar::SidecarState> decoded;
+  if (kind == FileKind::Sidecar) {
+    sidecar_file = path;
+    FoundPdf found = find_pdf_for_sidecar(s, world, path);
+    pdf_path = std::move(found.pdf_path);
+    bytes = std::move(found.bytes);
+    decoded = std::move(found.decoded);
+  }
+  if (!bytes) {
+    bytes = read_all(pdf_path);
+    if (!bytes || !is_file(pdf_path)) {
+      toast(s, not_found_toast(sidecar_file));
+      return OpenOutcome::NotFound;
+    }
+  }
+  const std::string display = base::utf8_lossy(pdf_path.string());
+  s.zoom = open_zoom(world, display);
+  switch_pdf(s, pdf_path);
+  start_load(s, *bytes);
+  const bool known = world.library_note_opened && world.library_note_opened(pdf_path);
+  if (!known && world.library_add_file) {
+    std::string ext = extension_of(pdf_path);
+    if (ext == "pdf" && is_file(pdf_path)) world.library_add_file(pdf_path);
+  }
+  if (world.history_track) world.history_track(display, s.zoom);
+  if (!decoded) decoded = read_sidecar(sidecar_file);
+  if (decoded) {
+    if (!decoded->embedded_pdf) {
+      // An older sidecar, or one that only links its PDF, becomes a self-contained one now.
+      decoded->embedded_pdf = *bytes;
+      auto encoded = sidecar::encode_sidecar(*decoded);
+      if (auto wrote = write_out(world, sidecar_file, encoded); !wrote)
+        toast(s, fmt::format("Could not update {}: {}", file_name_or(sidecar_file, "document.zorv"), wrote.error()));
+    }
+    s.sidecar = std::move(*decoded);
+    sidecar::sync_to_doc(s.sidecar, *s.doc);
+  }
+  s.saved_digest = app::autosave::marks_digest(*s.doc);
+  leave_any_room(s, world);
+  if (const auto* item = remembered(world, display); item && item->blank_color) s.blank_color = item->blank_color;
+  return OpenOutcome::Opened;
+}
+
+PictureResult convert_picture(const fs::path& picture) {
+  std::ifstream in(picture, std::ios::binary);
+  if (!in) return fmt::format("Could not read that picture: {}", std::error_code(errno, std::generic_category()).message());
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto converted = pdf::image_to_pdf(bytes);
+  if (auto* error = std::get_if<pdf::ImageToPdfError>(&converted)) return error->text();
+  auto& pdf = std::get<Bytes>(converted);
+  // An existing PDF of that name is someone's file: the converted one takes a free name.
+  fs::path target = with_ext(picture, ".pdf");
+  const std::string stem = picture.stem().string();
+  for (int n = 2; fs::exists(target); ++n) target = picture.parent_path() / fmt::format("{} ({}).pdf", stem, n);
+  if (auto wrote = base::write_file_atomic(target, pdf); !wrote)
+    return fmt::format("Could not save the converted PDF: {}", wrote.error());
+  return std::make_pair(target, std::move(pdf));
+}
+
+void start_picture_open(PictureOpen& job, const fs::path& picture) {
+  auto [tx, rx] = base::channel<PictureResult>();
+  job.converting = true;
+  job.channel = std::move(rx);
+  std::thread([tx = std::move(tx), picture]() mutable { (void)tx.send(convert_picture(picture)); }).detach();
+}
+
+bool poll_picture_open(PictureOpen& job, DocumentSession& s, DocumentWorld& world) {
+  if (!job.channel) return false;
+  auto got = job.channel->try_recv();
+  if (got.is_empty()) return false;
+  job.channel.reset();
+  job.converting = false;
+  if (!got.has_value()) {
+    toast(s, "Image Conversion Error: thread panicked");
+    return true;
+  }
+  finish_picture_open(s, world, std::move(got).value());
+  return true;
+}
+
+void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult result) {
+  if (auto* error = std::get_if<std::string>(&result)) {
+    if (world.crash_report) world.crash_report(fmt::format("Image Conversion Error: {}", *error));
+    toast(s, *error);
+    return;
+  }
+  auto& [pdf_path, bytes] = std::get<0>(result);
+  if (world.autosave) world.autosave();
+  const std::string display = base::utf8_lossy(pdf_path.string());
+  s.zoom = open_zoom(world, display);
+  switch_pdf(s, pdf_path);
+  start_load(s, bytes);
+  if (world.history_track) world.history_track(display, s.zoom);
+  if (auto decoded = read_sidecar(sidecar::sidecar_path(pdf_path))) {
+    s.sidecar = std::move(*decoded);
+    sidecar::sync_to_doc(s.sidecar, *s.doc);
+  }
+  leave_any_room(s, world);
+  toast(s, "Converted image to PDF successfully!");
+}
+
+}  // namespace client::document_actions

@@ -1,0 +1,62 @@
+#pragma once
+// Opening a score: a PDF, a picture (turned into a one-page PDF first) or a ".zorv" sidecar whose
+// PDF is embedded in it, linked from it, lying beside it, remembered, or asked for.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/src/channel.hpp"
+#include "client/src/document_actions/session.hpp"
+
+namespace client::document_actions {
+
+enum class FileKind : std::uint8_t { Pdf, Picture, Sidecar };
+
+// By the extension, letter case ignored: the picture formats, "zorv", and anything else a PDF.
+FileKind file_kind(const fs::path& path);
+
+// Where the PDF of a sidecar was found, and the sidecar when it decoded.
+struct FoundPdf {
+  fs::path pdf_path;
+  std::optional<Bytes> bytes;  // known already (embedded, or the open document's)
+  std::optional<sidecar::SidecarState> decoded;
+  // Which rule found it, for tests and diagnostics: "embedded", "linked", "linked-beside",
+  // "beside", "folder", "open", "history", "asked", "missing".
+  std::string how;
+};
+
+// The search, stopping at the first rule that finds one. A linked path is followed only when
+// the file starts like a PDF: a sidecar can come from someone else.
+FoundPdf find_pdf_for_sidecar(const DocumentSession& s, const DocumentWorld& world, const fs::path& sidecar_file);
+
+// The zoom of a file: the screen width over a letter page's width, or the remembered zoom,
+// clamped to 0.25..5.
+float open_zoom(const DocumentWorld& world, const std::string& display_name);
+
+enum class OpenOutcome : std::uint8_t { Opened, Converting, NotFound };
+
+// The one road every open takes. A picture only starts its conversion (see PictureOpen).
+OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path);
+
+// The sentence shown when the PDF cannot be read: names the sidecar of the PDF.
+std::string not_found_toast(const fs::path& sidecar_file);
+
+// A picture's conversion: done on a worker thread, its one result taken by the frame.
+using PictureResult = std::variant<std::pair<fs::path, Bytes>, std::string>;
+// The worker's body: reads, converts and writes the PDF beside the picture under a free name.
+PictureResult convert_picture(const fs::path& picture);
+
+struct PictureOpen {
+  bool converting = false;
+  std::optional<base::Receiver<PictureResult>> channel;
+};
+// Starts the worker (an earlier conversion's result is dropped).
+void start_picture_open(PictureOpen& job, const fs::path& picture);
+// Takes the worker's result when it is there: the document opens the PDF and the toast tells.
+// True when the conversion ended (either way).
+bool poll_picture_open(PictureOpen& job, DocumentSession& s, DocumentWorld& world);
+// Finishing with a result already at hand.
+void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult result);
+
+}  // namespace client::document_actions

@@ -1,0 +1,139 @@
+#include "client/src/document_actions/overrides_sync.hpp"
+
+#include <algorithm>
+
+namespace client::document_actions {
+
+namespace {
+
+bool has_content(const std::string& text) {
+  auto v = nlohmann::json::parse(text, nullptr, false);
+  if (v.is_discarded() || !v.is_object()) return false;
+  for (const auto& [key, member] : v.items()) {
+    (void)key;
+    if (member.is_null()) continue;
+    if ((member.is_array() || member.is_object()) && member.empty()) continue;
+    return true;
+  }
+  return false;
+}
+
+void set_json(OverridesSettings& s, const std::string& account, const std::string& json) {
+  if (json.empty())
+    s.score_overrides.erase(account);
+  else
+    s.score_overrides[account] = json;
+}
+
+}  // namespace
+
+std::string RemoteOverridesCopy::json() const {
+  if (overrides.is_null() || (overrides.is_object() && overrides.empty())) return {};
+  return overrides.dump();
+}
+
+SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote) {
+  if (!remote) return SyncPlan::Nothing;
+  if (remote->changed_at_ms != 0) {
+    if (local.dirty && remote->changed_at_ms < local.changed_at_ms) return SyncPlan::Upload;
+    if (local.changed_at_ms < remote->changed_at_ms) return SyncPlan::Adopt;
+    return SyncPlan::Nothing;
+  }
+  if (local.dirty || has_content(local.json)) return SyncPlan::Upload;
+  return SyncPlan::Nothing;
+}
+
+nlohmann::json overrides_body(const LocalOverrides& local) {
+  auto v = local.json.empty() ? nlohmann::json::object() : nlohmann::json::parse(local.json, nullptr, false);
+  if (v.is_discarded() || !v.is_object()) v = nlohmann::json::object();
+  return nlohmann::json{{"overrides", v}, {"changed_at_ms", local.changed_at_ms}};
+}
+
+LocalOverrides local_overrides_of(const OverridesSettings& s, const std::string& account) {
+  LocalOverrides l;
+  if (auto it = s.score_overrides.find(account); it != s.score_overrides.end()) l.json = it->second;
+  if (auto it = s.score_overrides_sync.find(account); it != s.score_overrides_sync.end()) {
+    l.changed_at_ms = it->second.changed_at_ms;
+    l.dirty = it->second.dirty;
+  }
+  return l;
+}
+
+void keep_overrides(OverridesSettings& s, const std::string& account, const std::string& json, std::int64_t now_ms) {
+  auto& mark = s.score_overrides_sync[account];
+  mark.changed_at_ms = next_change_time(mark.changed_at_ms, now_ms);
+  mark.dirty = true;
+  set_json(s, account, json);
+  ++s.saves;
+}
+
+void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
+  set_json(s, account, remote.json());
+  s.score_overrides_sync[account] = OverrideSyncMark{remote.changed_at_ms, false};
+  ++s.saves;
+}
+
+SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
+  const SyncPlan plan = plan_overrides_sync(local_overrides_of(s, account), remote);
+  switch (plan) {
+    case SyncPlan::Adopt: adopt_overrides(s, account, remote); break;
+    case SyncPlan::Upload: {
+      auto& mark = s.score_overrides_sync[account];
+      mark.dirty = true;
+      mark.changed_at_ms = std::max<std::int64_t>(mark.changed_at_ms, 1);
+      ++s.saves;
+      break;
+    }
+    case SyncPlan::Nothing:
+      if (auto it = s.score_overrides_sync.find(account); it != s.score_overrides_sync.end()) it->second.dirty = false;
+      ++s.saves;
+      break;
+  }
+  return plan;
+}
+
+void finish_overrides_save(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
+  auto it = s.score_overrides_sync.find(account);
+  const std::int64_t local = it == s.score_overrides_sync.end() ? 0 : it->second.changed_at_ms;
+  if (remote.changed_at_ms == local) {
+    if (it != s.score_overrides_sync.end()) it->second.dirty = false;
+    ++s.saves;
+  } else if (remote.changed_at_ms > local) {
+    adopt_overrides(s, account, remote);
+  }
+}
+
+void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
+                          std::chrono::steady_clock::time_point now) {
+  o.in_flight = false;
+  switch (reply.kind) {
+    case FavoritesReply::Kind::Fetched: apply_remote_overrides(s, reply.account, reply.remote); break;
+    case FavoritesReply::Kind::Saved: finish_overrides_save(s, reply.account, reply.remote); break;
+    case FavoritesReply::Kind::Failed:
+      o.retry_at = now + std::chrono::seconds(30);
+      if (!reply.upload) o.fetched_for.reset();
+      break;
+  }
+}
+
+FavoritesRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
+                                        const std::optional<std::string>& token, const std::string& account,
+                                        std::chrono::steady_clock::time_point now) {
+  if (o.in_flight) return FavoritesRequest::None;
+  if (o.retry_at && now < *o.retry_at) return FavoritesRequest::None;
+  if (!token || account.empty()) return FavoritesRequest::None;
+  if (o.fetched_for != token) {
+    o.fetched_for = token;
+    o.retry_at.reset();
+    o.in_flight = true;
+    return FavoritesRequest::Fetch;
+  }
+  if (local_overrides_of(s, account).dirty) {
+    o.retry_at.reset();
+    o.in_flight = true;
+    return FavoritesRequest::Upload;
+  }
+  return FavoritesRequest::None;
+}
+
+}  // namespace client::document_actions

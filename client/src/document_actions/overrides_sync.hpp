@@ -1,0 +1,67 @@
+#pragma once
+// The user's symbol overrides (glyphs named, fonts marked, systems split or joined): one set per
+// account in the settings, each change stamped and owed, and kept in step with the service.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "client/src/document_actions/favorites_sync.hpp"
+#include "shared/src/override_sync/override_sync_mark.hpp"
+
+namespace client::document_actions {
+
+using shared::override_sync::OverrideSyncMark;
+
+struct LocalOverrides {
+  std::string json;
+  std::int64_t changed_at_ms = 0;
+  bool dirty = false;
+};
+struct RemoteOverridesCopy {
+  nlohmann::json overrides;  // null when the service holds none
+  std::int64_t changed_at_ms = 0;
+  // Compact text of the set; empty for null or an empty object.
+  std::string json() const;
+};
+
+SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote);
+// {"overrides": the local set (an empty object when it is not a JSON object), "changed_at_ms"}.
+nlohmann::json overrides_body(const LocalOverrides& local);
+
+// The settings' two maps, keyed by the account's e-mail ("" while signed out).
+struct OverridesSettings {
+  std::map<std::string, std::string> score_overrides;
+  std::map<std::string, OverrideSyncMark> score_overrides_sync;
+  std::uint64_t saves = 0;
+};
+
+LocalOverrides local_overrides_of(const OverridesSettings& s, const std::string& account);
+// A changed set, as its JSON text ("" for an empty set): stamped, owed, saved.
+void keep_overrides(OverridesSettings& s, const std::string& account, const std::string& json, std::int64_t now_ms);
+void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
+SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
+void finish_overrides_save(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
+
+struct OverridesSync {
+  std::optional<std::string> fetched_for;
+  std::optional<std::chrono::steady_clock::time_point> retry_at;
+  bool in_flight = false;
+};
+struct OverridesReply {
+  FavoritesReply::Kind kind = FavoritesReply::Kind::Failed;
+  RemoteOverridesCopy remote;
+  std::string account;
+  bool upload = false;
+};
+void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
+                          std::chrono::steady_clock::time_point now);
+// What the poll starts this frame; only while signed in with an e-mail.
+FavoritesRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
+                                        const std::optional<std::string>& token, const std::string& account,
+                                        std::chrono::steady_clock::time_point now);
+
+}  // namespace client::document_actions

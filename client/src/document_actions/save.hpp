@@ -1,0 +1,96 @@
+#pragma once
+// Saving the annotations, closing the score, and exporting it as a PDF with the marks drawn in
+// (with QR codes that link its audio notes when the service mints them).
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/src/channel.hpp"
+#include "client/src/api/http.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/pdf_export/qr_layout.hpp"
+#include "client/src/theme/app_theme.hpp"
+
+namespace client::document_actions {
+
+// Save (ask false) writes the sidecar beside the PDF; Save As (ask true) asks where. The outcome
+// is a toast either way: "Saved annotations (.zorv)" or the failure. True when a file was written.
+bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask);
+
+// Back to the dashboard: saves, then an empty document; the path stays, the bytes go.
+void close_to_dashboard(DocumentSession& s, DocumentWorld& world);
+
+// What an export request leads to: straight to the export, or the dialog with the two counts.
+struct ExportDialog {
+  std::uint64_t audio_notes = 0;
+  std::uint64_t masking_tapes = 0;
+  bool offer_audio = false;
+  bool qr_codes = false;
+  bool masking_tape = false;
+};
+struct ExportState {
+  bool include_masking_tape = false;
+  std::optional<ExportDialog> dialog;
+};
+// True when the export runs at once (nothing to ask); otherwise the dialog is open.
+bool request_export_pdf(DocumentSession& s, ExportState& e);
+
+// The annotations an export draws.
+sidecar::SidecarState export_annotations(const DocumentSession& s, bool include_masking_tape);
+
+// Writes the annotated PDF at `target` through the atomic replacement; the error is a sentence.
+base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<const std::uint8_t> pdf,
+                                       const sidecar::SidecarState& annotations, const fs::path& target,
+                                       const std::vector<pdf_export::QrPin>& pins, float zoom);
+
+// The plain export: asks for the file, writes it, and says how it went. True when written.
+bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e);
+
+// Only links the service itself made are printed: https (or http on loopback for a local
+// service) on the service's own origin.
+bool url_on_origin(std::string_view url, std::string_view service_base);
+
+// A file name as one path component: separators and parent steps removed; none when nothing is
+// left. The file goes only inside the chosen folder.
+std::optional<fs::path> export_target(const fs::path& folder, std::string_view name);
+
+struct PendingAudioQrExport {
+  fs::path target;
+  Bytes pdf;
+  sidecar::SidecarState annotations;
+  std::vector<pdf_export::AudioClip> clips;
+  float zoom = 1.0f;
+};
+using MintResult = std::variant<std::map<std::string, std::string>, std::string>;
+
+// Writes the export with the pins of the minted links on the service's origin; the toast tells
+// how many codes were printed, or why none were. True when the PDF was written.
+bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
+                           const MintResult& mint, std::string_view service_base);
+
+// The export with QR codes: the links are minted by the service on a worker thread; the frame
+// polls for the answer and then writes the file. At most one at a time.
+struct AudioQrExportJob {
+  std::optional<PendingAudioQrExport> pending;
+  std::optional<base::Receiver<MintResult>> channel;
+};
+struct MintAccess {
+  std::optional<std::string> token;  // none: signed out
+  std::string base_url;
+  std::shared_ptr<const client::api::HttpTransport> transport;
+};
+enum class QrExportStart : std::uint8_t { Nothing, Busy, WrittenSignedOut, Started };
+QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
+                                              AudioQrExportJob& job, const MintAccess& access,
+                                              const pdf_export::ClipDuration& duration);
+// True when the export was finished this call.
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
+                          std::string_view service_base);
+
+// The colour (0xRRGGBB, opaque) of the one-point rule between a modal window's sections.
+std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
+
+}  // namespace client::document_actions

@@ -1,0 +1,24 @@
+#include "client/src/document_actions/session.hpp"
+
+#include "base/src/atomic_file.hpp"
+#include "platform/src/crdt/annotation_undo.hpp"
+
+namespace client::document_actions {
+
+DocumentSession::DocumentSession() { fresh_document(); }
+
+void DocumentSession::fresh_document() {
+  undo.reset();
+  doc = std::make_unique<crdt::Doc>();
+  undo = std::make_unique<crdt::UndoManager>(crdt::create_undo_mgr(*doc));
+  last_sent = {};
+}
+
+void toast(DocumentSession& s, std::string text) { s.toast = Toast{std::move(text), std::chrono::steady_clock::now()}; }
+
+base::Result<void> write_out(const DocumentWorld& world, const fs::path& target, std::span<const std::uint8_t> bytes) {
+  if (world.write) return world.write(target, bytes);
+  return base::write_file_atomic(target, bytes);
+}
+
+}  // namespace client::document_actions

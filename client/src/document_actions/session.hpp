@@ -1,0 +1,115 @@
+#pragma once
+// The open score as the document commands see it: plain state that the commands change and that
+// tests build without a window. The application object keeps one of these and hands the commands
+// the outside world (dialogs, the library, the history, the room) as `DocumentWorld`.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/access.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/undo.hpp"
+
+namespace client::document_actions {
+
+namespace fs = std::filesystem;
+namespace crdt = platform::crdt;
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Mode : std::uint8_t { Dashboard, LocalDocument, Room };
+
+struct Toast {
+  std::string text;
+  std::chrono::steady_clock::time_point at;
+};
+
+// A history entry as the open command reads it.
+struct RememberedFile {
+  std::string id;  // the PDF path as text, or a room code
+  bool remote_room = false;
+  std::optional<float> zoom_factor;
+  std::optional<std::array<std::uint8_t, 3>> blank_color;
+};
+
+struct DocumentSession {
+  Mode mode = Mode::Dashboard;
+  std::string room_code;  // in a room
+  bool is_host = false;   // in a room: this participant hosts it
+  bool read_only = false;
+  std::optional<fs::path> current_pdf_path;
+  std::optional<Bytes> pdf_bytes;
+  float zoom = 1.0f;
+  std::optional<std::array<std::uint8_t, 3>> blank_color;
+  std::unique_ptr<crdt::Doc> doc;
+  std::unique_ptr<crdt::UndoManager> undo;
+  sidecar::SidecarState sidecar;
+  std::optional<std::uint64_t> saved_digest;
+  // What the room has been sent of the document.
+  crdt::StateVector last_sent;
+  std::optional<Toast> toast;
+  // A run without a window: no native dialog opens, the queued paths are taken instead.
+  bool sandboxed = false;
+  std::optional<fs::path> queued_import_path;
+  std::optional<fs::path> queued_save_path;
+  // How many page loads were started, and with which bytes last (the loader itself belongs to
+  // the frame).
+  std::uint64_t loads_started = 0;
+
+  DocumentSession();
+  // A fresh empty document with an undo manager over every mark map.
+  void fresh_document();
+  bool has_pages() const { return pdf_bytes.has_value(); }
+};
+
+// Sets the one transient message and its time.
+void toast(DocumentSession& s, std::string text);
+
+// The native file dialogs: zenity in the program, a queue in tests.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The chosen file, or none when cancelled.
+  virtual std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
+                                            const std::vector<std::string>& extensions) = 0;
+  virtual std::optional<fs::path> save_file(const std::string& title, const std::string& filter_name,
+                                            const std::vector<std::string>& extensions,
+                                            const std::string& proposed_name) = 0;
+  // A folder for several exported files.
+  virtual std::optional<fs::path> pick_folder(const std::string& title) = 0;
+};
+
+// What the commands tell, and ask of, the rest of the application. Every member may be empty.
+struct DocumentWorld {
+  Dialogs* dialogs = nullptr;
+  std::vector<RememberedFile> history;  // in history order
+  float screen_width = 612.0f;
+  std::function<void(const std::string&)> out_line;  // standard output
+  std::function<void(const std::string&)> err_line;  // standard error
+  std::function<void(const std::string&)> crash_report;
+  // The library: a file was opened (true when the library knew it), a sidecar was written.
+  std::function<bool(const fs::path&)> library_note_opened;
+  std::function<void(const fs::path&)> library_add_file;
+  std::function<void(const fs::path&)> library_annotations_saved;
+  std::function<void(const std::string& id, float zoom)> history_track;
+  // The room: sends one update of the document.
+  tools::RoomSender* room = nullptr;
+  // Saves the document being left (the board's autosave).
+  std::function<void()> autosave;
+  // Leaves the room's connection.
+  std::function<void()> leave_room;
+  std::function<base::Result<void>(const fs::path&, std::span<const std::uint8_t>)> write;
+};
+
+// Every file this module writes goes through `write` (tests put a failing writer here); without
+// one, through the atomic replacement: the earlier file stays whole when a write fails.
+base::Result<void> write_out(const DocumentWorld& world, const fs::path& target, std::span<const std::uint8_t> bytes);
+
+}  // namespace client::document_actions

@@ -1,0 +1,6 @@
+# The sample scores are compiled into the program: PDFs engraved with LilyPond from the sources
+# beside them in samples/.
+tessaline_embed(${TESSALINE_LIB} sample_gymnopedie_no1_pdf ${CMAKE_CURRENT_LIST_DIR}/samples/gymnopedie_no1.pdf)
+tessaline_embed(${TESSALINE_LIB} sample_capricho_arabe_pdf ${CMAKE_CURRENT_LIST_DIR}/samples/capricho_arabe.pdf)
+tessaline_embed(${TESSALINE_LIB} sample_bach_bwv1006_preludio_pdf
+                ${CMAKE_CURRENT_LIST_DIR}/samples/bach_bwv1006_preludio.pdf)

@@ -1,0 +1,82 @@
+#include "client/src/toolbox/app_toolbox.hpp"
+
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::toolbox {
+
+void read_app(const app::PdfViewerApp& app, StripState& s) {
+  s.room_code.reset();
+  s.room_name.reset();
+  s.room_role = 0;
+  if (const auto* room = std::get_if<app::mode::Room>(&app.mode)) {
+    s.room_code = room->code;
+    s.room_name = room->name;
+    s.room_role = room->hosted ? 1 : 0;
+  }
+  s.pdf_path.reset();
+  if (const auto path = app.document_path()) s.pdf_path = path->string();
+  s.loaded_pdf_path = app.document && app.document->pdf_bytes ? s.pdf_path : std::nullopt;
+  if (app.document) s.zoom = app.document->zoom_factor;
+  if (app.board) s.page_count = app.board->pages.sizes.size();
+  if (app.history) {
+    const history::HistoryConfig& c = app.history->config;
+    s.signed_in = !c.username.empty();
+    s.acoustic_enabled = c.acoustic_turn.config.enabled;
+    s.acoustic_min_confidence = c.acoustic_turn.config.min_confidence;
+    s.play_doubtful_bars = c.play_doubtful_bars;
+    s.audition_bpm = c.audition_bpm;
+    s.theme = c.theme;
+  }
+}
+
+std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& state, const ToolboxFrame& frame,
+                                        platform::shell::Instant now, double now_s) {
+  ToolboxCalls calls = unavailable_calls();
+  calls.close_to_dashboard = [&app] {
+    if (std::holds_alternative<app::mode::Room>(app.mode)) app.leave_room();
+    if (!std::holds_alternative<app::mode::Dashboard>(app.mode)) app.return_to_dashboard();
+  };
+  calls.note_user_zoom_change = [&app, now](float zoom) {
+    if (app.document) app.document->zoom_factor = zoom;
+    if (app.board) app.board->pages.zoom_timers.zoom_changed(now);
+  };
+  calls.set_play_doubtful_bars = [&app](bool on) {
+    if (!app.history) return;
+    app.history->config.play_doubtful_bars = on;
+    app.history->save();
+  };
+  calls.request_repaint = [] { theme::request_repaint(); };
+  auto error = apply_strip_report(state.strip, frame.strip, state.hands_free, state.hub, calls, now_s);
+  if (frame.repaint) theme::request_repaint();
+  return error;
+}
+
+ToolboxFrame toolbox_content(app::PdfViewerApp& app, ToolboxState& state, platform::shell::Frame& f,
+                             chrome::Rect area) {
+  read_app(app, state.strip);
+  StripInput in;
+  in.state = &state.strip;
+  in.hands_free_paused = state.hands_free.paused();
+  in.hub = state.hub.snapshot();
+  in.menus.menu.mode = std::holds_alternative<app::mode::Dashboard>(app.mode) ? chrome::AppMode::Dashboard
+                       : std::holds_alternative<app::mode::Room>(app.mode)    ? chrome::AppMode::Room
+                                                                               : chrome::AppMode::LocalDocument;
+  in.menus.menu.document_open = app.document_path().has_value();
+  in.menus.menu.host = state.strip.room_role == 1;
+  if (app.history) in.menus.menu.username = app.history->config.username;
+  chrome::ChromeRegistry scratch;
+  chrome::ChromeRegistry& reg = app.chrome ? app.chrome->registry : scratch;
+  ToolboxFrame frame = show_toolbox_content(reg, in, area, theme::active_theme());
+  if (auto error = apply_to_app(app, state, frame, f.now(), f.time()); error && app.board)
+    app::show_toast(*app.board, "⚠️ " + *error);
+  return frame;
+}
+
+}  // namespace client::toolbox

@@ -1,0 +1,358 @@
+#include "client/src/toolbox/basic_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/src/theme/color.hpp"
+#include "client/src/toolbox/settings_writer.hpp"
+#include "client/src/tools/voice.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+
+namespace client::toolbox {
+
+using tools::ToolType;
+
+Rgba8 to_bytes(const Rgba& c) { return {c[0], c[1], c[2], c[3]}; }
+Rgba to_rgba(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+
+const std::vector<options_bar::InkEntry>& pen_palette() { return options_bar::ink_palette(); }
+
+uint8_t alpha_from_opacity(float value) {
+  if (!std::isfinite(value)) return 255;
+  return static_cast<uint8_t>(std::clamp(std::lround(value * 255.0f), 0L, 255L));
+}
+
+std::string_view stamp_hint(ToolType tool) {
+  switch (tool) {
+    case ToolType::LhStamp:
+      return "ℹ Hold stationary for visual menu, or flick directionally for instant stamp (1-4, 0)";
+    case ToolType::StringStamp:
+      return "ℹ Hold stationary for visual menu, or flick directionally for instant stamp (1-6 in circle)";
+    default: return "ℹ Hold stationary for visual menu, or flick directionally for instant stamp";
+  }
+}
+
+Rgba highlighter_pick(Rgba picked) {
+  picked[3] = std::max(picked[3], kMinOpacity);
+  return picked;
+}
+
+Rgba with_opacity(Rgba color, float opacity) {
+  color[3] = alpha_from_opacity(opacity);
+  return color;
+}
+
+namespace {
+
+constexpr float kSliderWidth = 76;
+constexpr float kMinOpacityFraction = 26.0f / 255.0f;
+
+void hint(Row& row, std::string_view text) {
+  row.place();
+  theme::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
+}
+
+void separator_block(Row& row) { options_bar::draw_separator(row); }
+
+bool color_choice(Row& row, Rgba& color) {
+  Rgba8 bytes = to_bytes(color);
+  if (!options_bar::draw_color_choice_rgba(row, pen_palette(), bytes)) return false;
+  color = to_rgba(bytes);
+  return true;
+}
+
+bool slider(Row& row, std::string_view label, float& value, float lo, float hi) {
+  return options_bar::draw_slider_sized(row, label, value, lo, hi, kSliderWidth);
+}
+
+}  // namespace
+
+InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
+  InkReport r;
+  row.spacing = 6;
+  options_bar::draw_caption(row, "Color");
+  switch (tool) {
+    case ToolType::Pen:
+      r.color_changed = color_choice(row, v.color);
+      row.space(6);
+      r.thickness_changed = slider(row, "Thickness", v.thickness, 1, 40);
+      row.space(6);
+      r.straight_clicked = options_bar::draw_check_segment(row, "Straight Line", v.straight_line).clicked;
+      if (r.straight_clicked) v.straight_line = !v.straight_line;
+      break;
+    case ToolType::Highlighter: {
+      r.color_changed = color_choice(row, v.color);
+      if (r.color_changed) v.color = highlighter_pick(v.color);
+      row.space(6);
+      float opacity = v.color[3] / 255.0f;
+      r.opacity_changed = options_bar::draw_slider_pct(row, "Opacity", opacity, kMinOpacityFraction, 1.0f);
+      if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
+      row.space(6);
+      r.thickness_changed = slider(row, "Thickness", v.thickness, 6, 60);
+      row.space(6);
+      r.straight_clicked = options_bar::draw_check_segment(row, "Straight Line", v.straight_line).clicked;
+      if (r.straight_clicked) v.straight_line = !v.straight_line;
+      break;
+    }
+    case ToolType::Barre:
+      r.color_changed = color_choice(row, v.color);
+      row.space(6);
+      r.thickness_changed = slider(row, "Thickness", v.thickness, 1, 20);
+      row.space(6);
+      if (auto pair = options_bar::draw_barre_options(row, v.fraction, v.prefix)) {
+        v.fraction = pair->fraction;
+        v.prefix = pair->prefix;
+        r.barre_pair_picked = true;
+      }
+      break;
+    case ToolType::Ligado:
+      r.color_changed = color_choice(row, v.color);
+      row.space(6);
+      r.thickness_changed = slider(row, "Thickness", v.thickness, 1, 20);
+      row.space(6);
+      r.letter_changed = slider(row, "Letter", v.letter_size, 8, 40);
+      row.space(6);
+      if (auto a = options_bar::draw_articulations(row, v.articulation)) {
+        v.articulation = std::string(*a);
+        r.articulation_picked = true;
+      }
+      break;
+    case ToolType::VoiceHighlighter: {
+      if (auto pick = options_bar::draw_voice_swatches(row, v.voice)) {
+        v.voice = tools::normalize_voice(*pick);
+        v.color = tools::voice_color(v.voice, v.color[3]);
+        r.voice_picked = v.voice;
+      }
+      row.space(6);
+      r.size_changed = slider(row, "Size", v.size, 4, 24);
+      row.space(6);
+      float opacity = v.color[3] / 255.0f;
+      r.opacity_changed = options_bar::draw_slider_pct(row, "Opacity", opacity, kMinOpacityFraction, 1.0f);
+      if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
+      separator_block(row);
+      options_bar::draw_caption(row, "Show");
+      row.place();
+      if (theme::toggle_chip("All", !v.filter_on).clicked) {
+        v.filter_on = false;
+        r.filter_changed = true;
+      }
+      for (uint8_t voice = 1; voice <= 3; ++voice) {
+        row.place();
+        if (theme::toggle_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice).clicked) {
+          v.filter_on = true;
+          v.filter_voice = voice;
+          r.filter_changed = true;
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  r.values = std::move(v);
+  return r;
+}
+
+bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, history::HistoryManager& history,
+                      const RowHooks& hooks) {
+  armed = r.values;
+  switch (tool) {
+    case ToolType::Barre:
+      if (r.barre_pair_picked || r.color_changed || r.thickness_changed)
+        history.update_barre_style(armed.color, armed.thickness, armed.fraction, armed.prefix);
+      return r.barre_pair_picked;
+    case ToolType::Ligado:
+      if (r.color_changed || r.thickness_changed || r.letter_changed || r.articulation_picked)
+        history.update_ligado_style(armed.color, armed.thickness, armed.letter_size, armed.articulation);
+      return false;
+    case ToolType::VoiceHighlighter:
+      if (r.voice_picked || r.size_changed || r.opacity_changed) {
+        history.config.last_voice = tools::normalize_voice(armed.voice);
+        history.config.last_voice_color = armed.color;
+        history.config.last_voice_size = armed.size;
+        history.save();
+        if (hooks.restyle_selected_voice_mark) hooks.restyle_selected_voice_mark();
+      }
+      return false;
+    default: return false;  // the pen and highlighter values are not saved
+  }
+}
+
+TextReport show_text_row(Row& row, TextValues v) {
+  TextReport r;
+  row.spacing = 6;
+  options_bar::draw_caption(row, "Color");
+  r.changed |= color_choice(row, v.color);
+  row.space(6);
+  r.changed |= slider(row, "Font Size", v.size, 8, 72);
+  row.space(6);
+  separator_block(row);
+  hint(row, kTextHint);
+  r.values = v;
+  return r;
+}
+
+void show_audio_row(Row& row) {
+  row.spacing = 6;
+  hint(row, kAudioHint);
+}
+
+namespace {
+bool stamp_controls(Row& row, StampValues& v) {
+  options_bar::draw_caption(row, "Color");
+  bool changed = color_choice(row, v.color);
+  row.space(6);
+  changed |= slider(row, "Size", v.size, 10, 120);
+  return changed;
+}
+}  // namespace
+
+StampReport show_stamp_row(Row& row, ToolType tool, StampValues v) {
+  StampReport r;
+  row.spacing = 6;
+  r.changed = stamp_controls(row, v);
+  row.space(6);
+  separator_block(row);
+  hint(row, stamp_hint(tool));
+  r.values = v;
+  return r;
+}
+
+bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
+                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks,
+                        SettingsWriter* writer) {
+  armed = picked;
+  history::HistoryConfig& c = history.config;
+  c.last_zorv_color = c.last_lh_color = c.last_string_color = armed.color;
+  c.last_zorv_size = c.last_lh_size = c.last_string_size = armed.size;
+  if (writer) writer->submit(history);
+  else history.save();
+  if (!last_placed || !hooks.restyle_placed) return false;
+  return hooks.restyle_placed(*last_placed, armed.color, armed.size);
+}
+
+NotationReport show_notation_row(Row& row, const std::vector<uint8_t>& recents, uint8_t armed, StampValues stamp,
+                                 std::string_view hint_text) {
+  NotationReport r;
+  options_bar::draw_caption(row, "Recent");
+  row.spacing = 2;
+  namespace ns = shared::notation_stamp;
+  for (uint8_t s : recents) {
+    const std::string label = std::string(ns::glyph(static_cast<ns::NotationSymbol>(s))) + "##recent" + std::to_string(s);
+    if (options_bar::draw_segment(row, label, s == armed).clicked) r.recent_picked = s;
+  }
+  row.spacing = 6;
+  separator_block(row);
+  r.stamp.changed = stamp_controls(row, stamp);
+  r.stamp.values = stamp;
+  separator_block(row);
+  hint(row, hint_text);
+  return r;
+}
+
+void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const RowHooks& hooks) {
+  if (picked == armed) {
+    armed = kNoSymbol;
+    return;
+  }
+  if (timeline_open) return;
+  armed = picked;
+  if (hooks.close_notation_palette) hooks.close_notation_palette();
+  if (hooks.clear_selection) hooks.clear_selection();
+}
+
+const std::array<GuitarTuning, 4>& guitar_tunings() {
+  static const std::array<GuitarTuning, 4> k = {{
+      {"Standard", {"E", "B", "G", "D", "A", "E"}},
+      {"Drop D", {"E", "B", "G", "D", "A", "D"}},
+      {"Lute", {"E", "B", "F♯", "D", "A", "E"}},
+      {"Double Drop D", {"D", "B", "G", "D", "A", "D"}},
+  }};
+  return k;
+}
+
+std::optional<std::string_view> tuning_preset_name(const std::vector<std::string>& tuning) {
+  if (tuning.empty()) return guitar_tunings()[0].name;
+  for (const GuitarTuning& t : guitar_tunings())
+    if (std::equal(tuning.begin(), tuning.end(), t.strings.begin(), t.strings.end())) return t.name;
+  return std::nullopt;
+}
+
+std::vector<std::string> stored_tuning(std::string_view preset) {
+  if (preset == guitar_tunings()[0].name) return {};
+  for (const GuitarTuning& t : guitar_tunings())
+    if (t.name == preset) return {t.strings.begin(), t.strings.end()};
+  return {};
+}
+
+uint8_t clamp_starting_fret(long fret) { return static_cast<uint8_t>(std::clamp(fret, 1L, 19L)); }
+
+FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
+  FretboardReport r;
+  row.spacing = 6;
+  options_bar::draw_caption(row, "Color");
+  r.changed |= color_choice(row, v.color);
+  row.space(6);
+  r.changed |= slider(row, "Size", v.size, 24, 160);
+  row.space(6);
+  float fret = v.starting_fret;
+  if (slider(row, "Fret", fret, 1, 19)) v.starting_fret = clamp_starting_fret(std::lround(fret));
+  row.space(6);
+  options_bar::draw_caption(row, "Frets");
+  for (uint8_t n : {uint8_t{4}, uint8_t{5}}) {
+    if (options_bar::draw_segment(row, std::to_string(n), v.frets == n).clicked && v.frets != n) {
+      v.frets = n;
+      r.changed = true;
+    }
+  }
+  separator_block(row);
+  options_bar::draw_caption(row, "Tuning");
+  const auto shown = tuning_preset_name(v.tuning);
+  for (const GuitarTuning& t : guitar_tunings()) {
+    if (options_bar::draw_segment(row, t.name, shown == t.name).clicked) {
+      v.tuning = stored_tuning(t.name);
+      r.changed = true;
+    }
+  }
+  r.values = std::move(v);
+  return r;
+}
+
+RulerReport show_ruler_row(Row& row, RulerValues v, bool player_exists) {
+  RulerReport r;
+  Rgba8 colour = to_bytes(v.color);
+  r.arming_changed = options_bar::draw_metric_ruler_options(row, v.config, v.custom_rhythm, colour, v.size);
+  v.color = to_rgba(colour);
+  const bool second_rail = v.config.polyrhythm.has_value() || v.custom_rhythm;
+  const auto audio = options_bar::draw_metric_ruler_audio_options(row, player_exists, second_rail, v.bpm, v.rail_mix);
+  r.audio_changed = audio.changed;
+  r.play_clicked = audio.play_clicked;
+  r.values = std::move(v);
+  return r;
+}
+
+bool apply_ruler_report(RulerValues& armed, const RulerReport& r, history::HistoryManager& history,
+                        const RowHooks& hooks) {
+  bool flag = false;
+  if (r.arming_changed) {
+    armed.config = r.values.config;
+    armed.custom_rhythm = r.values.custom_rhythm;
+    armed.color = r.values.color;
+    armed.size = r.values.size;
+    if (hooks.apply_metric_ruler_arming) flag = hooks.apply_metric_ruler_arming();
+  }
+  if (r.audio_changed) {
+    if (r.values.bpm != armed.bpm) {
+      armed.bpm = options_bar::clamp_bpm(r.values.bpm);
+      history.config.last_metric_ruler_bpm = options_bar::clamp_bpm(armed.bpm);
+      history.save();
+    }
+    armed.rail_mix = r.values.rail_mix;
+    if (hooks.sync_metric_ruler_playback) hooks.sync_metric_ruler_playback();
+  }
+  if (r.play_clicked && hooks.toggle_metric_ruler_playback) hooks.toggle_metric_ruler_playback();
+  return flag;
+}
+
+}  // namespace client::toolbox

@@ -1,0 +1,177 @@
+#include "client/src/toolbox/piano_rows.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/src/ui/widgets/dropdown.hpp"
+#include "imgui.h"
+
+namespace client::toolbox {
+
+namespace pk = shared::piano_keyboard;
+
+const std::vector<options_bar::InkEntry>& piano_palette() {
+  static const std::vector<options_bar::InkEntry> k = {
+      {"Graphite", {0x3a, 0x3a, 0x3c, 255}}, {"RH blue", {0x1c, 0x42, 0x96, 255}},
+      {"LH amber", {0xc8, 0x78, 0x00, 255}}, {"Red", {0xc4, 0x28, 0x28, 255}},
+      {"Gold", {0xb8, 0x86, 0x0b, 255}},     {"Green", {0x1b, 0x8a, 0x3a, 255}},
+  };
+  return k;
+}
+
+bool piano_colour_choice(options_bar::Row& row, std::string_view picker_id, Rgba& colour) {
+  const float spacing = row.spacing;
+  row.spacing = 4;
+  bool changed = false;
+  for (const auto& e : piano_palette()) {
+    const Rgba8 c = e.color;
+    if (options_bar::draw_swatch(row, c, to_bytes(colour) == c).fancy_tooltip(e.name).clicked) {
+      colour = to_rgba(c);
+      changed = true;
+    }
+  }
+  row.place();
+  theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
+  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
+    colour = to_rgba(options_bar::bytes_from_drawing(drawing));
+    changed = true;
+  }
+  row.spacing = spacing;
+  return changed;
+}
+
+uint8_t next_harmony_voice(uint8_t shown) { return static_cast<uint8_t>((shown + 1) % 5); }
+
+std::string voice_segment_label(uint8_t shown) {
+  static constexpr std::array<std::string_view, 5> k = {"Voice –", "Voice S", "Voice A", "Voice T", "Voice B"};
+  return std::string(k[std::min<uint8_t>(shown, 4)]);
+}
+
+std::optional<pk::PianoMarkData> piano_mark_with_voice(const pk::PianoMarkData& mark, uint8_t voice) {
+  const auto* h = std::get_if<pk::Harmony>(&mark.mark);
+  if (!h) return std::nullopt;
+  pk::PianoMarkData out = mark;
+  std::get<pk::Harmony>(out.mark).mark.voice = static_cast<pk::VoiceBalance>(std::min<uint8_t>(voice, 4));
+  return out;
+}
+
+uint8_t shown_harmony(const std::optional<pk::PianoMarkData>& selected, uint8_t armed) {
+  if (selected)
+    if (const auto* h = std::get_if<pk::Harmony>(&selected->mark)) return static_cast<uint8_t>(h->mark.voice);
+  return armed;
+}
+
+PianoMarkReport show_piano_mark_row(options_bar::Row& row, bool harmony_tool, uint8_t shown_voice,
+                                    StampValues stamp) {
+  PianoMarkReport r;
+  row.spacing = 3;
+  if (harmony_tool) {
+    r.voice_clicked = options_bar::draw_segment(row, voice_segment_label(shown_voice), shown_voice != 0)
+                          .fancy_tooltip("Which voice sings over the others: none, soprano, alto, tenor, bass")
+                          .clicked;
+    row.space(4);
+    options_bar::draw_separator(row);
+  }
+  r.style.changed = piano_colour_choice(row, "piano_mark_any_colour", stamp.color);
+  row.space(6);
+  r.style.changed |= options_bar::draw_slider_sized(row, "Size", stamp.size, 10, 120, 76);
+  r.style.values = stamp;
+  return r;
+}
+
+bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice, const std::optional<pk::PianoMarkData>& in_hand,
+                       const MarkGuard& guard, const std::function<void(const pk::PianoMarkData&)>& write) {
+  armed_voice = next_harmony_voice(shown_voice);
+  if (!in_hand) return false;
+  const auto updated = piano_mark_with_voice(*in_hand, armed_voice);
+  if (!updated) return false;
+  rewrite_mark(guard, *in_hand, *updated, write);
+  return true;
+}
+
+uint8_t next_octaves(uint8_t octaves) { return octaves < 3 ? 3 : 2; }
+uint8_t clamp_octaves(uint8_t octaves) { return std::clamp<uint8_t>(octaves, 2, 3); }
+
+float clamp_keyboard_scale(float scale) {
+  if (!std::isfinite(scale)) return 1.0f;
+  return std::clamp(scale, 0.5f, 1.5f);
+}
+
+float next_keyboard_scale(float scale) {
+  static constexpr std::array<float, 5> steps = {0.6f, 0.8f, 1.0f, 1.2f, 1.5f};
+  for (float s : steps)
+    if (s > scale + 0.001f) return s;
+  return steps[0];
+}
+
+std::string keyboard_scale_label(float scale) {
+  return fmt::format("{}%", std::lround(clamp_keyboard_scale(scale) * 100.0f));
+}
+
+KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues v, bool editor_open,
+                                       bool diagram_to_edit) {
+  KeyboardReport r;
+  row.spacing = 3;
+  ImGui::BeginDisabled(editor_open || !diagram_to_edit);
+  r.edit_keys = options_bar::draw_segment(row, "Edit Keys ⏷", editor_open)
+                    .fancy_tooltip("Open the keys over the diagram: click a key for a finger")
+                    .clicked;
+  ImGui::EndDisabled();
+  row.space(4);
+  if (options_bar::draw_segment(row, fmt::format("{} oct", v.octaves), false)
+          .fancy_tooltip("Two or three octaves")
+          .clicked) {
+    v.octaves = clamp_octaves(next_octaves(v.octaves));
+    r.octaves = true;
+  }
+  if (options_bar::draw_segment(row, v.labels == pk::KeyLabels::Fingers ? "1–5" : "C D E", false)
+          .fancy_tooltip("Finger numbers or pitch names")
+          .clicked) {
+    v.labels = v.labels == pk::KeyLabels::Fingers ? pk::KeyLabels::Pitches : pk::KeyLabels::Fingers;
+    r.labels = true;
+  }
+  if (options_bar::draw_segment(row, v.hand == pk::KeyboardHand::Right ? "RH" : "LH", false)
+          .fancy_tooltip("The hand a new shape is fingered for")
+          .clicked) {
+    v.hand = v.hand == pk::KeyboardHand::Right ? pk::KeyboardHand::Left : pk::KeyboardHand::Right;
+    r.hand = true;
+  }
+  if (options_bar::draw_segment(row, "Scale: " + keyboard_scale_label(v.scale), false)
+          .fancy_tooltip("Click for the next size")
+          .clicked) {
+    v.scale = next_keyboard_scale(v.scale);
+    r.style = true;
+  }
+  row.space(4);
+  options_bar::draw_separator(row);
+  r.style |= piano_colour_choice(row, "piano_keyboard_any_colour", v.color);
+  r.values = v;
+  return r;
+}
+
+void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& history) {
+  armed.scale = clamp_keyboard_scale(armed.scale);
+  armed.octaves = clamp_octaves(armed.octaves);
+  history::HistoryConfig& c = history.config;
+  c.last_piano_keyboard_preset = armed.preset;
+  c.last_piano_keyboard_octaves = clamp_octaves(armed.octaves);
+  c.last_piano_keyboard_labels = armed.labels;
+  c.last_piano_keyboard_hand = armed.hand;
+  c.last_piano_keyboard_scale = clamp_keyboard_scale(armed.scale);
+  c.last_piano_keyboard_color = armed.color;
+  history.save();
+}
+
+pk::PianoKeyboardData keyboard_with_arming(const pk::PianoKeyboardData& d, const KeyboardValues& armed) {
+  pk::PianoKeyboardData out = d;
+  out.octaves = clamp_octaves(armed.octaves);
+  out.labels = armed.labels;
+  out.hand = armed.hand;
+  out.scale = clamp_keyboard_scale(out.scale);
+  return out;
+}
+
+}  // namespace client::toolbox

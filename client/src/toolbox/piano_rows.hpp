@@ -1,0 +1,84 @@
+#pragma once
+// The piano mark row (touch and harmony marks) and the piano keyboard diagram row: their
+// controls as report functions, and what a report does to the armed values, the settings and
+// the mark in hand (through the mark guard).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/mark_guard.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+
+namespace client::toolbox {
+
+// The piano palette, in order: Graphite, RH blue, LH amber, Red, Gold, Green.
+const std::vector<options_bar::InkEntry>& piano_palette();
+
+// Swatches then the any-colour button on an armed colour; true when it changed.
+bool piano_colour_choice(options_bar::Row& row, std::string_view picker_id, Rgba& colour);
+
+// ---------------------------------------------------------------------------------------------
+// Piano mark row.
+
+// Voices: 0 none, 1 soprano, 2 alto, 3 tenor, 4 bass.
+uint8_t next_harmony_voice(uint8_t shown);
+std::string voice_segment_label(uint8_t shown);
+// The harmony mark with the voice; none for a touch mark.
+std::optional<shared::piano_keyboard::PianoMarkData> piano_mark_with_voice(
+    const shared::piano_keyboard::PianoMarkData& mark, uint8_t voice);
+uint8_t shown_harmony(const std::optional<shared::piano_keyboard::PianoMarkData>& selected, uint8_t armed);
+
+struct PianoMarkReport {
+  bool voice_clicked = false;
+  StampReport style;
+};
+PianoMarkReport show_piano_mark_row(options_bar::Row& row, bool harmony_tool, uint8_t shown_voice,
+                                    StampValues stamp);
+
+// The voice click: the next voice becomes the armed one, and the mark in hand (a harmony mark)
+// takes it when the guard lets it through. Returns whether the document-changed flag goes up
+// (a piano mark in hand, changed or not).
+bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice,
+                       const std::optional<shared::piano_keyboard::PianoMarkData>& in_hand, const MarkGuard& guard,
+                       const std::function<void(const shared::piano_keyboard::PianoMarkData&)>& write);
+
+// ---------------------------------------------------------------------------------------------
+// Piano keyboard row.
+
+uint8_t next_octaves(uint8_t octaves);  // fewer than 3 becomes 3, otherwise 2
+uint8_t clamp_octaves(uint8_t octaves);
+float clamp_keyboard_scale(float scale);  // 0.5..1.5, 1 when not finite
+// The next of 0.6, 0.8, 1.0, 1.2, 1.5 above the scale (0.001 of slack), 0.6 after 1.5.
+float next_keyboard_scale(float scale);
+std::string keyboard_scale_label(float scale);  // "120%"
+
+struct KeyboardValues {
+  shared::piano_keyboard::KeyboardPreset preset = shared::piano_keyboard::KeyboardPreset::FiveFinger;
+  uint8_t octaves = 2;
+  shared::piano_keyboard::KeyLabels labels = shared::piano_keyboard::KeyLabels::Fingers;
+  shared::piano_keyboard::KeyboardHand hand = shared::piano_keyboard::KeyboardHand::Right;
+  float scale = 1.0f;
+  Rgba color{58, 58, 60, 255};
+  bool operator==(const KeyboardValues&) const = default;
+};
+struct KeyboardReport {
+  KeyboardValues values;
+  bool edit_keys = false;
+  bool octaves = false, labels = false, hand = false;  // arming clicks, saved and applied
+  bool style = false;                                  // scale or colour
+};
+KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues values, bool editor_open,
+                                       bool diagram_to_edit);
+
+// Saves the arming: the six keyboard keys from the armed values (octaves and scale clamped).
+void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& history);
+// The diagram with the armed octaves, labels and hand, sanitised.
+shared::piano_keyboard::PianoKeyboardData keyboard_with_arming(const shared::piano_keyboard::PianoKeyboardData& d,
+                                                               const KeyboardValues& armed);
+
+}  // namespace client::toolbox

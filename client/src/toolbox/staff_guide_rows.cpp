@@ -1,0 +1,141 @@
+#include "client/src/toolbox/staff_guide_rows.hpp"
+
+#include <array>
+
+#include "client/src/toolbox/piano_rows.hpp"
+
+namespace client::toolbox {
+
+namespace sb = shared::staff_bar;
+using shared::metronome::NoteValue;
+
+std::string_view clef_short_name(sb::Clef c) {
+  static constexpr std::array<std::string_view, 5> k = {"Treble", "Bass", "Alto", "Tenor", "No clef"};
+  return k[static_cast<std::size_t>(c)];
+}
+
+namespace {
+constexpr std::array<sb::TimeSig, 4> kTimes = {{{4, 4}, {3, 4}, {2, 4}, {6, 8}}};
+}
+
+std::string time_button(const std::optional<sb::TimeSig>& t) { return (t ? t->label() : "No time") + " ⏷"; }
+
+std::size_t ticked_time_entry(const std::optional<sb::TimeSig>& t) {
+  if (!t) return 0;
+  for (std::size_t i = 0; i < kTimes.size(); ++i)
+    if (kTimes[i] == *t) return i + 1;
+  return 5;
+}
+
+StaffReport show_staff_row(options_bar::Row& row, const StaffShown& s) {
+  StaffReport r;
+  const sb::StaffArmed& v = s.values;
+  row.spacing = 3;
+  static constexpr std::array<std::string_view, 5> kClefEntries = {"Treble clef", "Bass clef", "Alto clef",
+                                                                   "Tenor clef", "No clef"};
+  std::vector<options_bar::OptionEntry<sb::Clef>> clefs;
+  for (int i = 0; i < 5; ++i)
+    clefs.push_back({std::string(kClefEntries[i]), static_cast<sb::Clef>(i) == v.clef, static_cast<sb::Clef>(i)});
+  r.clef = options_bar::segment_dropdown_tip<sb::Clef>(
+      row, "staff_clef", std::string(clef_short_name(v.clef)) + " ⏷", false,
+      std::string("The clef: the notes keep their places and are read in it"), std::move(clefs));
+  // The time list: "No time", the four common times, "Custom…" (its value: none of them).
+  const std::size_t ticked = ticked_time_entry(v.time);
+  std::vector<options_bar::OptionEntry<int>> times;
+  times.push_back({"No time", ticked == 0, 0});
+  for (std::size_t i = 0; i < kTimes.size(); ++i) times.push_back({kTimes[i].label(), ticked == i + 1, int(i) + 1});
+  times.push_back({"Custom…", ticked == 5, 5});
+  if (auto pick = options_bar::segment_dropdown_tip<int>(row, "staff_time", time_button(v.time), false,
+                                                         std::string("The time signature: it draws the barlines"),
+                                                         std::move(times))) {
+    if (*pick == 0) r.time = std::optional<sb::TimeSig>{};
+    else if (*pick == 5) r.custom_time = true;
+    else r.time = std::optional<sb::TimeSig>{kTimes[*pick - 1]};
+  }
+  options_bar::draw_separator(row);
+  struct ValueFace {
+    std::string_view glyph, tip;
+  };
+  static constexpr std::array<ValueFace, 7> kValues = {{
+      {"\U0001D15D", "Whole note"},
+      {"\U0001D157\U0001D165", "Half note"},
+      {"\u2669", "Quarter note"},
+      {"\u266A", "Eighth note"},
+      {"\U0001D158\U0001D165\U0001D16F", "Sixteenth note"},
+      {"\U0001D158\U0001D165\U0001D170", "Thirty-second note"},
+      {"\U0001D158\U0001D165\U0001D171", "Sixty-fourth note"},
+  }};
+  for (std::size_t i = 0; i < kValues.size(); ++i)
+    if (options_bar::draw_segment(row, kValues[i].glyph, static_cast<std::size_t>(v.value) == i)
+            .fancy_tooltip(kValues[i].tip)
+            .clicked)
+      r.value = static_cast<NoteValue>(i);
+  r.dot = options_bar::draw_segment(row, "Dot", v.dotted).fancy_tooltip("Dotted: half as long again").clicked;
+  r.rest = options_bar::draw_segment(row, "Rest", v.rest)
+               .fancy_tooltip("Write rests; with a note selected, make it a rest")
+               .clicked;
+  r.chord =
+      options_bar::draw_segment(row, "Chord", v.chord).fancy_tooltip("A click over a note adds a head to it").clicked;
+  options_bar::draw_separator(row);
+  struct AccFace {
+    sb::StaffAccidental acc;
+    std::string_view label, tip;
+  };
+  static constexpr std::array<AccFace, 4> kAcc = {{
+      {sb::StaffAccidental::None, "–", "No accidental: the note sounds as the bar has it"},
+      {sb::StaffAccidental::Sharp, "♯", "Sharp, held to the end of the bar"},
+      {sb::StaffAccidental::Flat, "♭", "Flat, held to the end of the bar"},
+      {sb::StaffAccidental::Natural, "♮", "Natural, cancelling an earlier sharp or flat in the bar"},
+  }};
+  for (const AccFace& a : kAcc)
+    if (options_bar::draw_segment(row, a.label, v.accidental == a.acc).fancy_tooltip(a.tip).clicked)
+      r.accidental = a.acc;
+  options_bar::draw_separator(row);
+  row.spacing = 4;
+  for (const auto& e : pen_palette())
+    if (options_bar::draw_swatch(row, e.color, to_bytes(v.color) == e.color).fancy_tooltip(e.name).clicked)
+      r.color = to_rgba(e.color);
+  if (s.given_bar) {
+    options_bar::draw_separator(row);
+    r.play = options_bar::draw_segment(row, s.playing ? "■ Stop" : "▶ Play", s.playing)
+                 .fancy_tooltip("Hear this staff at the metronome's tempo. Only you hear it.")
+                 .clicked;
+  }
+  return r;
+}
+
+void show_piano_guide_row(options_bar::Row& row, PianoGuideKind kind, PianoGuideValues& v) {
+  row.spacing = 3;
+  if (kind == PianoGuideKind::PedalLine) {
+    if (options_bar::draw_segment(row, "½ Half pedal", v.half_pedal)
+            .fancy_tooltip("Draw the line dashed, for a half pedal")
+            .clicked) {
+      v.half_pedal = !v.half_pedal;
+      v.changed = true;
+    }
+  } else if (kind == PianoGuideKind::Substitution) {
+    if (options_bar::draw_segment(row, "Dashed", v.dashed).fancy_tooltip("Draw the arrow dashed").clicked) {
+      v.dashed = !v.dashed;
+      v.changed = true;
+    }
+  }
+  if (kind != PianoGuideKind::HandDistribution) {
+    row.space(4);
+    options_bar::draw_separator(row);
+  }
+  row.spacing = 4;
+  v.changed |= piano_colour_choice(row, "piano_guide_any_colour", v.color);
+  row.space(6);
+  v.changed |= options_bar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
+}
+
+shared::piano_guide::PianoGuideStyle restyled_guide_style(PianoGuideKind kind,
+                                                          const shared::piano_guide::PianoGuideStyle& stored,
+                                                          const PianoGuideValues& armed) {
+  shared::piano_guide::PianoGuideStyle out = stored;
+  if (kind == PianoGuideKind::PedalLine) out.half_pedal = armed.half_pedal;
+  if (kind == PianoGuideKind::Substitution) out.dashed = armed.dashed;
+  return out;
+}
+
+}  // namespace client::toolbox

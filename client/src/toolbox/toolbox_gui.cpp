@@ -1,0 +1,272 @@
+#include "client/src/toolbox/toolbox_gui.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "client/src/chrome/islands.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace client::toolbox {
+
+using chrome::Rect;
+using chrome::Vec2;
+
+namespace {
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+chrome::Key strip_key(theme::IconPainter icon, std::string name, std::string title, std::string shortcut,
+                      std::string body, bool active = false, bool enabled = true) {
+  return chrome::Key{{"", icon}, std::move(name), std::move(title), std::move(shortcut), std::move(body),
+                     kStripKeySize, active, enabled};
+}
+
+// Places items from the right edge leftwards, each centred on the strip's middle line.
+class RightToLeft {
+ public:
+  RightToLeft(float right, float middle) : x_(right), middle_(middle) {}
+  // Moves the layout cursor to where an item of this size goes and returns its left edge.
+  float place(Vec2 size) {
+    if (placed_) x_ -= kClusterSpacing;
+    x_ -= size.x;
+    placed_ = true;
+    ImGui::SetCursorScreenPos({x_, middle_ - size.y / 2});
+    return x_;
+  }
+  float left() const { return x_; }
+
+ private:
+  float x_;
+  float middle_;
+  bool placed_ = false;
+};
+
+Vec2 button_size(std::string_view text) {
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const ImVec2 t = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  return {t.x + 2 * st.FramePadding.x, std::min(kStripKeySize, t.y + 2 * st.FramePadding.y)};
+}
+
+// A standard button with a coloured, optionally struck-through text; true when clicked.
+bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 color, bool struck,
+                  std::string_view hover) {
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(color));
+  const std::string label = std::string(text) + "##" + id;
+  const bool clicked = ImGui::Button(label.c_str(), iv(size));
+  ImGui::PopStyleColor();
+  const ImVec2 mn = ImGui::GetItemRectMin(), mx = ImGui::GetItemRectMax();
+  if (struck) {
+    const float y = (mn.y + mx.y) / 2;
+    ImGui::GetWindowDrawList()->AddLine({mn.x + 4, y}, {mx.x - 4, y}, theme::to_toolkit(color), 1.5f);
+  }
+  if (!hover.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", int(hover.size()), hover.data());
+  return clicked;
+}
+
+
+}  // namespace
+
+theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
+  const theme::Tokens t = theme::tokens();
+  const Vec2 size = theme::measure_text(text, 12);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const Vec2 box{size.x + 14, 20};
+  theme::Response r;
+  r.clicked = ImGui::InvisibleButton("##strip_badge", iv(box));
+  r.hovered = ImGui::IsItemHovered();
+  r.rect = {vv(pos), {pos.x + box.x, pos.y + box.y}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const Color32 fill = emphasised ? t.accent : (r.hovered ? t.accent_wash : theme::kTransparent);
+  dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(fill), 10);
+  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(t.border), 10);
+  const Color32 ink = emphasised ? theme::rgb(0xff, 0xff, 0xff) : strip_palette(th).muted_ink;
+  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, ink);
+  return r;
+}
+
+PlayMenuResult show_score_play_menu(Vec2 at, const StripPalette& palette, bool doubtful_bars, uint16_t base_bpm) {
+  PlayMenuResult out;
+  ImGui::SetNextWindowPos(iv(at));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  Rect window_rect;
+  if (ImGui::Begin("score_play_menu", nullptr, flags)) {
+    bool doubtful = doubtful_bars;
+    if (ImGui::Checkbox("Play the bars the reader could not verify", &doubtful)) out.doubtful_bars = doubtful;
+    ImGui::BeginDisabled(base_bpm <= 30);
+    if (ImGui::Button("−##slower")) out.tempo = clamp_base_bpm(int(base_bpm) - 5);
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Slower");
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(palette.muted_ink));
+    ImGui::Text("%u BPM", unsigned(base_bpm));
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(base_bpm >= 240);
+    if (ImGui::Button("+##faster")) out.tempo = clamp_base_bpm(int(base_bpm) + 5);
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Faster");
+    if (ImGui::Button("Back to the beginning")) out.jump = true;
+    window_rect = {vv(ImGui::GetWindowPos()),
+                   {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
+  }
+  ImGui::End();
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  out.clicked_outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !window_rect.contains({m.x, m.y});
+  return out;
+}
+
+ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput& in, Rect area, AppTheme th) {
+  ToolboxFrame out;
+  StripReport& r = out.strip;
+  const StripState& s = *in.state;
+  const StripPalette palette = strip_palette(s.theme);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+
+  // 1. The menu bar, laid out horizontally from the left edge.
+  ImGui::SetCursorScreenPos(iv(area.min));
+  theme::menu_bar_style();
+  const ImGuiLayoutType layout = w->DC.LayoutType;
+  w->DC.LayoutType = ImGuiLayoutType_Horizontal;
+  ImGui::BeginGroup();
+  chrome::MenuBarInput menus = in.menus;
+  menus.menu.timeline_past = menus.menu.timeline_past || s.timeline_open;
+  out.menu = chrome::show_menu_bar(menus);
+  ImGui::EndGroup();
+  w->DC.LayoutType = layout;
+  theme::pop_menu_bar_style();
+  r.menu_right = ImGui::GetItemRectMax().x;
+
+  // 2. The right-hand cluster.
+  const float middle = area.center().y;
+  RightToLeft row(area.max.x, middle);
+  const Vec2 key{kStripKeySize, kStripKeySize};
+  ImGui::PushID("toolbox");
+  row.place(key);
+  r.close = chrome::show_key(reg,
+                             strip_key(theme::icon_close, "close_document", "Close", "",
+                                       "Close this score and go back to the dashboard."),
+                             th)
+                .clicked;
+  row.place(key);
+  r.preferences =
+      chrome::show_key(reg, strip_key(theme::icon_gear, "preferences", "Preferences", "Cmd+,", ""), th).clicked;
+  if (s.hands_free_enabled) {
+    static constexpr std::string_view kEye = "\U0001F441";
+    const EyeFace face = eye_face(in.hands_free_paused);
+    const Vec2 size = button_size(kEye);
+    row.place(size);
+    r.eye = glyph_button("hands_free_eye", kEye, size, face.color, face.struck, "");
+    chrome::note_rect(reg, "hands_free_eye", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  }
+  if (s.acoustic_enabled && s.page_count >= 1) {
+    static constexpr std::string_view kEar = "\U0001F442";
+    EarContext ctx;
+    ctx.reading_present = s.reading_present;
+    ctx.reading_is_examined = s.reading_is_examined;
+    ctx.followable = s.followable;
+    ctx.hub_paused = in.hub.paused;
+    ctx.estimate_present = in.hub.latest && in.hub.latest->status != "none";
+    ctx.confidence = in.hub.latest ? in.hub.latest->confidence : 0;
+    ctx.min_confidence = s.acoustic_min_confidence;
+    const EarFace face = ear_face(ear_state(ctx), palette);
+    const Vec2 size = button_size(kEar);
+    row.place(size);
+    const bool clicked = glyph_button("acoustic_ear", kEar, size, face.color, face.struck, face.hover);
+    r.ear = clicked && face.clickable;
+    chrome::note_rect(reg, "acoustic_ear", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  }
+  {
+    const float x = row.place({chrome::kPillDividerWidth, kStripKeySize});
+    const Rect bar = chrome::pill_divider_bar({{x, middle - 12}, {x + chrome::kPillDividerWidth, middle + 12}});
+    ImGui::Dummy({chrome::kPillDividerWidth, kStripKeySize});
+    ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max),
+                                              theme::to_toolkit(chrome::border_color(th)));
+  }
+  row.place(key);
+  r.zoom_in = chrome::show_key(reg,
+                               strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
+                                         "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
+                               th)
+                  .clicked;
+  row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
+  int percent = static_cast<int>(zoom_field_value(s.zoom));
+  if (options_bar::strip_zoom(percent)) r.field = percent;
+  chrome::note_rect(reg, "strip_zoom", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  const float zoom_out_left = row.place(key);
+  r.zoom_out = chrome::show_key(reg,
+                                strip_key(theme::icon_minus, "zoom_out", "Zoom out", "",
+                                          "Ctrl+0 (or Cmd+0) goes back to 100%."),
+                                th)
+                   .clicked;
+
+  r.playback_shown = playback_keys_shown(zoom_out_left - r.menu_right, s.reading_job_running,
+                                         s.loaded_pdf_path.has_value(), s.reading_playable);
+  std::optional<Rect> menu_key;
+  if (r.playback_shown) {
+    row.place(key);
+    const chrome::KeyResult k =
+        chrome::show_key(reg,
+                         strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
+                                   "Whether the bars the reader could not verify play, the tempo, and a jump back "
+                                   "to the beginning.",
+                                   s.playback_menu_open),
+                         th);
+    r.play_menu = k.clicked;
+    menu_key = k.rect;
+    const bool playing = s.player_exists && !s.player_paused;
+    row.place(key);
+    const chrome::Key play = playing ? strip_key(theme::icon_pause, "score_pause", "Pause", "", "Pause the score.")
+                                     : strip_key(theme::icon_play, "score_play", "Play", "",
+                                                 "Play the score from the page in view.", false,
+                                                 !s.reading_job_running);
+    r.play = chrome::show_key(reg, play, th).clicked;
+  }
+  const BadgeFace badge =
+      zoom_badge(row.left() - r.menu_right, s.presenter_active, s.own_zoom_span, s.presenter_zoom_span);
+  if (badge.shown) {
+    r.badge_shown = true;
+    const Vec2 size{theme::measure_text(badge.text, 12).x + 14, 20};
+    row.place(size);
+    theme::Response b = strip_badge(badge.text, badge.emphasised, th);
+    if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
+    chrome::note_rect(reg, "zoom_badge", b.rect);
+    r.badge = b.clicked;
+  }
+  ImGui::PopID();
+  r.cluster_left = row.left();
+
+  // 3. The title between them.
+  const std::optional<std::string> title = strip_title(s.room_code.has_value(), s.room_name, s.pdf_path);
+  if (title) {
+    const TitlePlace place = title_place(r.menu_right, r.cluster_left, *title);
+    if (place.drawn) {
+      const theme::Family serif = theme::serif_font(kTitleSize);
+      const std::string text = elide_to_width(*title, place.max_width, [&](std::string_view t) {
+        return theme::measure_text(t, kTitleSize, serif).x;
+      });
+      theme::draw_text_anchored(w->DrawList, {place.center_x, middle}, {0.5f, 0.5f}, text, kTitleSize,
+                                palette.muted_ink, serif);
+      r.title = text;
+    }
+  }
+
+  // The playback pop-up below the "Playback options" key.
+  if (r.playback_shown && s.playback_menu_open && menu_key) {
+    out.repaint = true;
+    r.play_menu_result = show_score_play_menu({menu_key->max.x - 200, menu_key->max.y + 4}, palette,
+                                              s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
+  }
+  return out;
+}
+
+}  // namespace client::toolbox

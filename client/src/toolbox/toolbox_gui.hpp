@@ -1,0 +1,37 @@
+#pragma once
+// The top strip in the toolkit: the menu bar on the left, the right-hand cluster of keys laid
+// from the right edge leftwards, and the title in the gap between them. It keeps nothing between
+// frames beyond the toolkit's own memory; what the user did comes back as a report for
+// `apply_strip_report`.
+#include "client/src/chrome/gui.hpp"
+#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::toolbox {
+
+struct ToolboxFrame {
+  StripReport strip;
+  chrome::MenuPick menu;
+  bool repaint = false;  // the playback pop-up asks for a frame every frame it is open
+};
+
+// What the strip shows this frame besides the application's fields.
+struct StripInput {
+  const StripState* state = nullptr;
+  bool hands_free_paused = false;
+  ListenerHub::Snapshot hub;
+  chrome::MenuBarInput menus;
+};
+
+// The strip inside `area` (the panel's inner rectangle).
+ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput& in, chrome::Rect area,
+                                  chrome::AppTheme theme);
+
+// The playback pop-up with its top-left corner at `at`.
+PlayMenuResult show_score_play_menu(chrome::Vec2 at, const StripPalette& palette, bool doubtful_bars,
+                                    uint16_t base_bpm);
+
+// A small clickable text badge, emphasised when asked.
+theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme theme);
+
+}  // namespace client::toolbox

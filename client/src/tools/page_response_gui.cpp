@@ -1,0 +1,60 @@
+#include "client/src/tools/page_response_gui.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace client::tools {
+
+PageResponse page_response(uint16_t page, const ScreenRect& rect, PageGestureMemory& m) {
+  PageResponse r;
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));
+  ImGui::PushID(static_cast<int>(page));
+  ImGui::InvisibleButton("##page input", ImVec2(std::max(rect.w, 1.0f), std::max(rect.h, 1.0f)),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  ImGui::PopID();
+  ImGui::SetCursorScreenPos(cursor);
+
+  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  r.hovered = ImGui::IsItemHovered();
+  const bool active = ImGui::IsItemActive();
+  if (ImGui::IsItemActivated() && io.MouseDown[0]) {
+    m.pressed = page;
+    m.dragging = false;
+  }
+  const bool ours = m.pressed == page;
+  if (ours && active && io.MouseDown[0]) {
+    r.primary_down = true;
+    r.press_origin = Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    if (!m.dragging && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+      m.dragging = true;
+      r.drag_started = true;
+    }
+    if (m.dragging) {
+      r.dragged = true;
+      r.drag_delta = Vec2{io.MouseDelta.x, io.MouseDelta.y};
+    }
+  }
+  if (ours && ImGui::IsItemDeactivated()) {
+    // Released this frame: a drag ends, and a press that never moved past the threshold, let go
+    // over the page, is a click.
+    if (m.dragging) {
+      r.drag_stopped = true;
+    } else if (r.hovered || rect.contains(mouse)) {
+      r.clicked = true;
+      r.press_origin = Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    }
+    m.pressed.reset();
+    m.dragging = false;
+  }
+  r.double_clicked = r.hovered && io.MouseDoubleClicked[0];
+  r.secondary_clicked = r.hovered && io.MouseReleased[1] && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Right);
+  if (r.hovered) r.hover_pos = mouse;
+  if (r.hovered || r.primary_down || r.drag_stopped || r.clicked) r.interact_pos = mouse;
+  return r;
+}
+
+}  // namespace client::tools

@@ -1,0 +1,23 @@
+#pragma once
+// The one adapter from the GUI toolkit to the page tools' plain input: each visible page is an
+// interactive item over its rectangle, and what the toolkit saw of it this frame becomes a
+// PageResponse. A press keeps belonging to the page it began on until it is released, wherever
+// the pointer goes meanwhile.
+#include <cstdint>
+#include <optional>
+
+#include "client/src/tools/page_input.hpp"
+
+namespace client::tools {
+
+// What the adapter keeps between frames.
+struct PageGestureMemory {
+  std::optional<uint16_t> pressed;  // the page the primary button was pressed on
+  bool dragging = false;            // that press has moved past the drag threshold
+};
+
+// Call inside the window the page is drawn in, once a frame for each page shown. The cursor is
+// left where it was.
+PageResponse page_response(uint16_t page, const ScreenRect& rect, PageGestureMemory& memory);
+
+}  // namespace client::tools

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "client/src/document_actions/markup_ops.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "client/tests/document_actions_support.hpp"
+
+namespace {
+
+using namespace client::document_actions;
+using client::tools::SelectedItem;
+using client::tools::SelKind;
+namespace model = client::model;
+
+const Color kRed = {200, 10, 10, 255};
+
+// A local document holding one mark of several kinds.
+DocumentSession marked() {
+  DocumentSession s;
+  s.mode = Mode::LocalDocument;
+  client::sidecar::SidecarState st;
+  st.strokes["s"] = model::StrokeData{"s", "Ana", 0, {{0.1f, 0.2f}, {0.3f, 0.4f}}, {0, 0, 0, 255}, 2.0f};
+  st.texts["t"] = model::TextData{"t", "Ana", 1, {0.25f, 0.5f}, "dolce", {0, 0, 0, 255}, 12.0f};
+  model::LigadoData lig;
+  lig.id = "l";
+  lig.start = {0.1f, 0.1f};
+  lig.end = {0.3f, 0.1f};
+  st.ligados["l"] = lig;
+  shared::chord_symbol::ChordStampData chord;
+  chord.id = "c";
+  chord.pos = {0.7f, 0.1f};
+  st.chord_stamps["c"] = chord;
+  shared::hairpin_guide::HairpinGuideData hairpin;
+  hairpin.id = "h";
+  hairpin.start = {0.1f, 0.9f};
+  hairpin.end = {0.4f, 0.9f};
+  st.hairpin_guides["h"] = hairpin;
+  model::FretboardDiagramData diagram;
+  diagram.id = "f";
+  diagram.num_frets = 5;
+  diagram.dots = {{1, 1, 1}, {2, 3, 2}, {3, 4, 3}, {4, 5, 4}};
+  diagram.barre = model::Triple{4, 1, 6};
+  st.fretboard_diagrams["f"] = diagram;
+  st.comments["k"] = model::CommentData{};
+  st.comments["k"].id = "k";
+  client::sidecar::sync_to_doc(st, *s.doc);
+  s.sidecar = client::sidecar::from_doc(*s.doc);
+  return s;
+}
+
+TEST(Restyle, EachKindTakesItsOwnStyleFields) {
+  DocumentSession s = marked();
+  RestyleTools tools;
+  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::Stroke, "s"}, kRed, 7.0f));
+  EXPECT_EQ(s.sidecar.strokes["s"].color, kRed);
+  EXPECT_EQ(s.sidecar.strokes["s"].thickness, 7.0f);
+  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::Text, "t"}, kRed, 20.0f));
+  EXPECT_EQ(s.sidecar.texts["t"].size, 20.0f);
+  EXPECT_EQ(s.sidecar.texts["t"].text, "dolce");
+  // A chord symbol and a guide take only the colour.
+  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::ChordStamp, "c"}, kRed, 50.0f));
+  EXPECT_EQ(s.sidecar.chord_stamps["c"].size, 20.0f);
+  EXPECT_EQ(s.sidecar.chord_stamps["c"].color, kRed);
+  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::HairpinGuideEnd, "h"}, kRed, 9.0f));
+  EXPECT_EQ(s.sidecar.hairpin_guides["h"].width, 1.5f);
+  EXPECT_EQ(s.sidecar.hairpin_guides["h"].color, kRed);
+  // Kinds without a style here, and marks that are gone.
+  EXPECT_FALSE(restyle_placed(s, tools, {SelKind::Comment, "k"}, kRed, 9.0f));
+  EXPECT_FALSE(restyle_placed(s, tools, {SelKind::Stroke, "gone"}, kRed, 9.0f));
+  // The document holds what the state holds.
+  EXPECT_EQ(client::sidecar::from_doc(*s.doc), s.sidecar);
+}
+
+TEST(Restyle, SlurArticulationIsNormalised) {
+  struct Case {
+    const char* tool;
+    const char* stored;
+  } cases[] = {{"h", "H"}, {" p ", "P"}, {"HP", ""}, {"X", ""}, {"", ""}, {"s", "S"}};
+  for (const auto& c : cases) {
+    DocumentSession s = marked();
+    RestyleTools tools;
+    tools.ligado_articulation = c.tool;
+    tools.ligado_text_size = 15.0f;
+    ASSERT_TRUE(restyle_placed(s, tools, {SelKind::LigadoBow, "l"}, kRed, 3.0f));
+    EXPECT_EQ(s.sidecar.ligados["l"].articulation, c.stored) << c.tool;
+    EXPECT_EQ(s.sidecar.ligados["l"].text_size, 15.0f);
+  }
+}
+
+TEST(Restyle, FewerFretsDropDotsAndBarreBeyondThem) {
+  DocumentSession s = marked();
+  RestyleTools tools;
+  tools.fretboard_frets = 4;
+  tools.fretboard_tuning = {"E", "A", "D", "G", "B", "E"};
+  ASSERT_TRUE(restyle_placed(s, tools, {SelKind::FretboardDiagram, "f"}, kRed, 80.0f));
+  const auto& d = s.sidecar.fretboard_diagrams["f"];
+  EXPECT_EQ(d.num_frets, 4);
+  EXPECT_EQ(d.dots, (std::vector<model::Triple>{{1, 1, 1}, {2, 3, 2}}));
+  EXPECT_FALSE(d.barre);
+  EXPECT_EQ(d.size, 80.0f);
+  EXPECT_EQ(d.tuning.size(), 6u);
+}
+
+TEST(Restyle, PositionsStayUnderAQuarterTurn) {
+  DocumentSession s = marked();
+  const auto before = s.sidecar;
+  RestyleTools tools;
+  {
+    client::tools::view_frame::TurnScope turned(client::canvas::Rotation::from_degrees(90));
+    ASSERT_TRUE(restyle_placed(s, tools, {SelKind::Text, "t"}, kRed, 30.0f));
+    ASSERT_TRUE(restyle_placed(s, tools, {SelKind::Stroke, "s"}, kRed, 3.0f));
+  }
+  const auto after = client::sidecar::from_doc(*s.doc);
+  EXPECT_EQ(after.texts.at("t").pos, before.texts.at("t").pos);
+  EXPECT_EQ(after.strokes.at("s").points, before.strokes.at("s").points);
+  EXPECT_EQ(s.sidecar.texts.at("t").pos, before.texts.at("t").pos);
+}
+
+TEST(MarkupEdits, SlurLengthAndBow) {
+  DocumentSession s;
+  s.mode = Mode::Room;  // placed in a room, the slur is in the annotation state too
+  client::tools::LigadoStyle style;
+  // A click: a level slur 0.2 of the page to the right, no further than 0.95; level bows upward.
+  auto id = place_ligado(s, style, "Ana", 0, std::nullopt, {0.9f, 0.5f}, 600, 800);
+  ASSERT_TRUE(s.sidecar.ligados.count(id));
+  const auto& click = s.sidecar.ligados[id];
+  EXPECT_FLOAT_EQ(click.end[0], 0.95f);
+  EXPECT_FLOAT_EQ(click.end[1], 0.5f);
+  EXPECT_LT(click.bow, 0);
+  // A drag downwards bows down, 0.22 of its length on screen (here 0.22 * 100 = 22 points).
+  id = place_ligado(s, style, "Ana", 0, model::Point{0.5f, 0.5f + 100.0f / 800}, {0.5f, 0.5f}, 600, 800);
+  EXPECT_NEAR(s.sidecar.ligados[id].bow, 22.0f / 800, 1e-6);
+  // A short drag is a click.
+  id = place_ligado(s, style, "Ana", 0, model::Point{0.5f + 5.0f / 600, 0.5f}, {0.5f, 0.5f}, 600, 800);
+  EXPECT_NEAR(s.sidecar.ligados[id].end[0], 0.7f, 1e-6);
+  EXPECT_EQ(client::sidecar::from_doc(*s.doc).ligados.size(), 3u);
+}
+
+TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
+  DocumentSession s = marked();
+  std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
+  TextEdit edit{std::string("t"), kRed, 18.0f};
+  EXPECT_TRUE(commit_text_edit(s, edit, "  forte  ", selection));
+  EXPECT_EQ(client::sidecar::from_doc(*s.doc).texts.at("t").text, "  forte  ");
+  EXPECT_EQ(s.sidecar.texts.at("t").color, kRed);
+  EXPECT_FALSE(commit_text_edit(s, edit, "again", selection));  // no edit open
+  edit.target = "t";
+  EXPECT_TRUE(commit_text_edit(s, edit, " \t ", selection));
+  EXPECT_FALSE(selection);
+  EXPECT_FALSE(client::sidecar::from_doc(*s.doc).texts.count("t"));
+  EXPECT_FALSE(s.sidecar.texts.count("t"));
+  edit.target = "t";
+  EXPECT_TRUE(commit_text_edit(s, edit, "", selection));
+  edit.target = "never-there";
+  EXPECT_FALSE(commit_text_edit(s, edit, "words", selection));
+}
+
+TEST(MarkupAccess, DeletingFollowsWhoMayMoveTheMark) {
+  struct Case {
+    const char* what;
+    Mode mode;
+    bool host;
+    const char* user;
+    bool read_only;
+    bool past;
+    bool deleted;
+  } cases[] = {
+      {"alone, anyone's mark", Mode::LocalDocument, false, "Bo", false, false, true},
+      {"own mark in a room", Mode::Room, false, "Ana", false, false, true},
+      {"a guest, another's mark", Mode::Room, false, "Bo", false, false, false},
+      {"the host, another's mark", Mode::Room, true, "Bo", false, false, false},
+      {"read-only", Mode::LocalDocument, false, "Ana", true, false, false},
+      {"a past moment shown", Mode::LocalDocument, false, "Ana", false, true, false},
+  };
+  for (const auto& c : cases) {
+    DocumentSession s = marked();
+    s.mode = c.mode;
+    s.read_only = c.read_only;
+    document_actions_test::RecordingRoom room;
+    DocumentWorld w;
+    w.room = &room;
+    client::tools::AccessContext access;
+    access.local_user = c.user;
+    access.role = client::tools::role_for(c.mode == Mode::Room, c.host);
+    std::optional<SelectedItem> selection = SelectedItem{SelKind::Stroke, "s"};
+    EXPECT_EQ(delete_selected_markup(s, w, access, selection, c.past), c.deleted) << c.what;
+    EXPECT_EQ(client::sidecar::from_doc(*s.doc).strokes.count("s"), c.deleted ? 0u : 1u) << c.what;
+    EXPECT_EQ(room.sent.size(), c.deleted && c.mode == Mode::Room ? 1u : 0u) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/tests/document_actions_support.hpp"
+#include "score_reader/tests/export_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace {
+
+using namespace client::document_actions;
+using namespace document_actions_test;
+using export_test::page_of;
+using export_test::read_bar;
+
+mx::Pages two_pages() {
+  std::vector<export_test::Measure> one, two;
+  for (int i = 0; i < 4; ++i)
+    one.push_back(read_bar(0, 0.1f + 0.2f * float(i), 0.3f + 0.2f * float(i), {60, 62, 64, 65}));
+  for (int i = 0; i < 2; ++i) two.push_back(read_bar(0, 0.1f + 0.3f * float(i), 0.3f + 0.3f * float(i), {67, 65, 64, 62}));
+  return {page_of(1, one), page_of(1, two)};
+}
+
+struct Fixture {
+  Scratch t;
+  export_test::TestAssembly assembly;
+  DocumentSession s;
+  DocumentWorld w;
+  QueueDialogs dialogs;
+  std::optional<MusicXmlDialog> dialog;
+  mx::ExportFormat stored = mx::ExportFormat::MusicXml;
+  Fixture() {
+    s.pdf_bytes = Bytes{'%', 'P', 'D', 'F', '-'};
+    s.current_pdf_path = t / "Sonata.pdf";
+    w.dialogs = &dialogs;
+  }
+  ScoreReading reading() {
+    return ScoreReading{std::make_shared<const mx::Pages>(two_pages()),
+                        std::make_shared<const mx::ScoreFingerprint>(mx::ScoreFingerprint{"ab", false}), {}, &assembly};
+  }
+};
+
+TEST(MusicXmlExport, NotReadYetThenOneFileThatValidates) {
+  ASSERT_TRUE(test_support::require_tool("xmllint"));
+  Fixture f;
+  request_export_musicxml(f.s, f.dialog, std::nullopt, f.stored);
+  EXPECT_EQ(f.s.toast->text, "The score is still being read.");
+  EXPECT_FALSE(f.dialog);
+  request_export_musicxml(f.s, f.dialog, f.reading(), f.stored);
+  ASSERT_TRUE(f.dialog);
+  EXPECT_EQ(f.dialog->request.tempo_bpm, 80);
+  EXPECT_EQ(f.dialog->request.precision_percent, 95);
+  // Cancelling keeps the dialog.
+  f.dialogs.answers = {std::nullopt};
+  EXPECT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Cancelled);
+  ASSERT_TRUE(f.dialog);
+  EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Sonata.musicxml"});
+  f.dialogs.answers = {f.t / "out.musicxml"};
+  ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
+  EXPECT_FALSE(f.dialog);
+  EXPECT_EQ(f.s.toast->text, "Saved " + (f.t / "out.musicxml").string() + " (6 of 6 bars)");
+  auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", (f.t / "out.musicxml").string()});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+}
+
+TEST(MusicXmlExport, AnotherFormatBecomesTheNextDefaultAndFailedWritesSaySo) {
+  Fixture f;
+  request_export_musicxml(f.s, f.dialog, f.reading(), f.stored);
+  f.dialog->request.format = mx::ExportFormat::Midi;
+  f.dialogs.answers = {f.t / "x.mid"};
+  ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
+  EXPECT_EQ(f.stored, mx::ExportFormat::Midi);
+  EXPECT_EQ(read_bytes(f.t / "x.mid").size() > 14, true);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(read_bytes(f.t / "x.mid").data()), 4), "MThd");
+  request_export_musicxml(f.s, f.dialog, f.reading(), f.stored);
+  EXPECT_EQ(f.dialog->request.format, mx::ExportFormat::Midi);
+  f.dialogs.answers = {f.t / "y.mid"};
+  f.w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Read-only file system"); };
+  EXPECT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Failed);
+  EXPECT_EQ(f.s.toast->text, "Could not save " + (f.t / "y.mid").string() + ": Read-only file system");
+  EXPECT_FALSE(f.dialog);
+}
+
+TEST(MusicXmlExport, FormatFilters) {
+  EXPECT_EQ(format_filter(mx::ExportFormat::MusicXml), (std::pair<std::string, std::string>{"MusicXML", "musicxml"}));
+  EXPECT_EQ(format_filter(mx::ExportFormat::Midi), (std::pair<std::string, std::string>{"MIDI", "mid"}));
+  EXPECT_EQ(format_filter(mx::ExportFormat::Mxl), (std::pair<std::string, std::string>{"Compressed MusicXML", "mxl"}));
+}
+
+}  // namespace

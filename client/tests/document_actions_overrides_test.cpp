@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "client/src/document_actions/overrides_sync.hpp"
+
+namespace {
+
+using namespace client::document_actions;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSet = R"({"glyphs":[{"font":"Opus","target":"notehead"}],"fonts":{},"systems":{}})";
+
+TEST(OverridesPlan, Table) {
+  struct Case {
+    const char* what;
+    LocalOverrides local;
+    std::optional<RemoteOverridesCopy> remote;
+    SyncPlan want;
+  } cases[] = {
+      {"nothing fetched", {kSet, 5, true}, std::nullopt, SyncPlan::Nothing},
+      {"dirty and newer", {kSet, 10, true}, RemoteOverridesCopy{nullptr, 9}, SyncPlan::Upload},
+      {"older than the service", {kSet, 9, false}, RemoteOverridesCopy{nlohmann::json::object(), 10}, SyncPlan::Adopt},
+      {"dirty but older", {kSet, 9, true}, RemoteOverridesCopy{nullptr, 10}, SyncPlan::Adopt},
+      {"same time", {kSet, 10, false}, RemoteOverridesCopy{nullptr, 10}, SyncPlan::Nothing},
+      {"service never stored, local set", {kSet, 0, false}, RemoteOverridesCopy{nullptr, 0}, SyncPlan::Upload},
+      {"service never stored, empty local",
+       {R"({"glyphs":[],"fonts":{},"systems":null})", 0, false}, RemoteOverridesCopy{nullptr, 0}, SyncPlan::Nothing},
+      {"service never stored, dirty", {"", 3, true}, RemoteOverridesCopy{nullptr, 0}, SyncPlan::Upload},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plan_overrides_sync(c.local, c.remote), c.want) << c.what;
+}
+
+TEST(OverridesBody, AlwaysAnObject) {
+  EXPECT_EQ(overrides_body({kSet, 7, true}), (nlohmann::json{{"overrides", nlohmann::json::parse(kSet)}, {"changed_at_ms", 7}}));
+  EXPECT_EQ(overrides_body({"[1,2]", 7, true})["overrides"], nlohmann::json::object());
+  EXPECT_EQ(overrides_body({"not json", 7, true})["overrides"], nlohmann::json::object());
+  EXPECT_EQ((RemoteOverridesCopy{nlohmann::json::object(), 1}.json()), "");
+}
+
+TEST(OverridesKeep, StampsGrowAndAnEmptySetRemovesTheEntry) {
+  OverridesSettings s;
+  keep_overrides(s, "ana@x.org", kSet, 1000);
+  keep_overrides(s, "ana@x.org", kSet, 1000);
+  EXPECT_EQ(local_overrides_of(s, "ana@x.org").changed_at_ms, 1001);
+  EXPECT_TRUE(local_overrides_of(s, "ana@x.org").dirty);
+  keep_overrides(s, "ana@x.org", "", 900);
+  EXPECT_FALSE(s.score_overrides.count("ana@x.org"));
+  EXPECT_EQ(local_overrides_of(s, "ana@x.org").changed_at_ms, 1002);
+}
+
+TEST(OverridesPoll, FetchThenUploadAndFailuresWaitThirtySeconds) {
+  OverridesSettings s;
+  OverridesSync o;
+  const auto t0 = Clock::now();
+  keep_overrides(s, "", kSet, 5);  // signed out: never sent
+  EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "", t0), FavoritesRequest::None);
+  keep_overrides(s, "ana@x.org", kSet, 5);
+  ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0), FavoritesRequest::Fetch);
+  take_overrides_reply(o, s, OverridesReply{FavoritesReply::Kind::Failed, {}, "ana@x.org", false}, t0);
+  EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(29)),
+            FavoritesRequest::None);
+  ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(30)),
+            FavoritesRequest::Fetch);
+  take_overrides_reply(o, s, OverridesReply{FavoritesReply::Kind::Fetched, {nullptr, 0}, "ana@x.org", false}, t0);
+  ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(31)),
+            FavoritesRequest::Upload);
+  take_overrides_reply(o, s,
+                       OverridesReply{FavoritesReply::Kind::Saved, {nlohmann::json::parse(kSet), 5}, "ana@x.org", true},
+                       t0);
+  EXPECT_FALSE(local_overrides_of(s, "ana@x.org").dirty);
+  EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(32)),
+            FavoritesRequest::None);
+  // A newer copy in the answer is taken.
+  finish_overrides_save(s, "ana@x.org", RemoteOverridesCopy{nlohmann::json{{"fonts", {{"Opus", "music"}}}}, 99});
+  EXPECT_EQ(s.score_overrides.at("ana@x.org"), R"({"fonts":{"Opus":"music"}})");
+  EXPECT_EQ(local_overrides_of(s, "ana@x.org").changed_at_ms, 99);
+}
+
+}  // namespace

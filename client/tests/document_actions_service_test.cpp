@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "client/src/api/http.hpp"
+#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/document_actions/favorites_sync.hpp"
+#include "tests/support/fake_account_service.hpp"
+
+namespace {
+
+using namespace client::document_actions;
+
+FavoritesReply wait(base::Receiver<FavoritesReply> rx) {
+  for (;;) {
+    auto got = rx.try_recv();
+    if (got.has_value()) return std::move(got).value();
+    if (got.is_disconnected()) return FavoritesReply{};
+    std::this_thread::yield();
+  }
+}
+
+// One profile's frame loop until nothing is in flight.
+void settle(FavoritesSync& f, tests::support::FakeAccountService& service, const std::string& token) {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto kind = next_request(f, token, now); kind != FavoritesRequest::None; kind = next_request(f, token, now))
+    take_reply(f, wait(start_favorites_request(client::api::curl_transport(), service.base_url(), token,
+                                               "Ana@Example.org", kind, f.local)),
+               now);
+}
+
+TEST(FavoritesService, UploadedOnOneProfileAndAdoptedOnTheOther) {
+  tests::support::FakeAccountService service;
+  service.answer_json("GET", "/api/user/favorite-tools", 200, R"({"tools":[],"changed_at_ms":0})");
+  service.answer_json("PUT", "/api/user/favorite-tools", 200, R"({"tools":["staff","pen"],"changed_at_ms":1700000000123})");
+
+  FavoritesSync first;
+  favorites_changed(first, {"staff", "pen"}, 1700000000123);
+  settle(first, service, "tok-1");
+  ASSERT_EQ(service.requests_to("GET", "/api/user/favorite-tools").size(), 1u);
+  auto puts = service.requests_to("PUT", "/api/user/favorite-tools");
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].header("Authorization").value_or(""), "Bearer tok-1");
+  const auto body = nlohmann::json::parse(puts[0].body);
+  EXPECT_EQ(body, (nlohmann::json{{"tools", {"staff", "pen"}}, {"changed_at_ms", 1700000000123}}));
+  EXPECT_FALSE(first.local.dirty);
+  EXPECT_EQ(first.local.account, "ana@example.org");
+
+  // The service now holds that list; a second profile signing in takes it.
+  service.replace("GET", "/api/user/favorite-tools", tests::support::json_answer(200, puts[0].body));
+  FavoritesSync second;
+  EXPECT_EQ(effective_ids(second.local.ids, second.local.changed_at_ms), default_favorites());
+  settle(second, service, "tok-2");
+  EXPECT_EQ(second.local.ids, (std::vector<std::string>{"staff", "pen"}));
+  EXPECT_EQ(service.requests_to("PUT", "/api/user/favorite-tools").size(), 1u);
+}
+
+TEST(FavoritesService, AFailedFetchUploadsNothing) {
+  tests::support::FakeAccountService service;
+  service.answer_json("GET", "/api/user/favorite-tools", 503, R"({"error":"down"})");
+  FavoritesSync f;
+  favorites_changed(f, {"pen"}, 5);
+  settle(f, service, "tok");
+  EXPECT_TRUE(service.requests_to("PUT", "/api/user/favorite-tools").empty());
+  EXPECT_TRUE(f.local.dirty);
+  EXPECT_TRUE(f.retry_at);
+}
+
+struct RecordingLauncher : client::chrome::Launcher {
+  std::vector<std::vector<std::string>> ran;
+  std::optional<std::string> answer;
+  bool start(const std::vector<std::string>&) override { return true; }
+  std::optional<std::string> run(const std::vector<std::string>& argv) override {
+    ran.push_back(argv);
+    return answer;
+  }
+};
+
+TEST(ZenityDialogs, ArgumentsAndAnswers) {
+  RecordingLauncher l;
+  ZenityDialogs d(l);
+  l.answer = "/music/x.pdf\n";
+  EXPECT_EQ(d.open_file("Select PDF sheet music for a;rm -rf.zorv", "PDF Document", {"pdf", "PDF"}),
+            std::optional<fs::path>("/music/x.pdf"));
+  EXPECT_EQ(l.ran.back(), (std::vector<std::string>{"zenity", "--file-selection",
+                                                    "--title=Select PDF sheet music for a;rm -rf.zorv",
+                                                    "--file-filter=PDF Document | *.pdf *.PDF"}));
+  l.answer.reset();
+  EXPECT_FALSE(d.save_file("", "Brimwold Annotations", {"zorv"}, "Song.zorv"));
+  EXPECT_EQ(l.ran.back(), (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                                    "--filename=Song.zorv",
+                                                    "--file-filter=Brimwold Annotations | *.zorv"}));
+  l.answer = "/music/\n";
+  EXPECT_EQ(d.pick_folder("Link a folder"), std::optional<fs::path>("/music/"));
+}
+
+}  // namespace

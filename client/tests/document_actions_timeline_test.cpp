@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/src/codec_templates.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/document_actions/timeline.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/tests/document_actions_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace {
+
+using namespace client::document_actions;
+using client::tools::ToolType;
+
+// Every expression packed by one Python run (starting Python is the slow part), one hex line each.
+std::vector<Bytes> python_bytes(const std::vector<std::string>& exprs) {
+  std::string script = "import struct,sys\n";
+  for (const auto& e : exprs) script += "print((" + e + ").hex())\n";
+  auto r = test_support::run_tool({"python3", "-c", script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<Bytes> out;
+  std::size_t at = 0;
+  while (at < r.out.size()) {
+    auto end = r.out.find('\n', at);
+    if (end == std::string::npos) end = r.out.size();
+    Bytes b;
+    for (std::size_t i = at; i + 1 < end; i += 2) b.push_back(static_cast<std::uint8_t>(std::stoi(r.out.substr(i, 2), nullptr, 16)));
+    out.push_back(std::move(b));
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(TimelineAnchors, RecordHeadsAsPythonPacksThem) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  struct Case {
+    const char* map;
+    std::string expr;
+    std::optional<MarkAnchor> want;
+  } cases[] = {
+      {"texts_map", "struct.pack('<Q',2)+b'id'+struct.pack('<Q',3)+b'Ana'+struct.pack('<Hff',4,0.25,0.75)+b'rest'",
+       MarkAnchor{4, 0.25f, 0.75f}},
+      {"ligados_map", "struct.pack('<Q',1)+b'x'+struct.pack('<Q',0)+struct.pack('<Hffff',2,0.0,0.5,1.0,0.25)",
+       MarkAnchor{2, 0.5f, 0.375f}},
+      {"strokes_map",
+       "struct.pack('<Q',1)+b's'+struct.pack('<Q',0)+struct.pack('<HQffffff',1,3,0.1,0.2,0.5,0.9,0.3,0.4)",
+       MarkAnchor{1, 0.3f, 0.55f}},
+      {"voice_highlights_map", "struct.pack('<Q',1)+b'v'+struct.pack('<Q',0)+struct.pack('<HQ',9,0)",
+       MarkAnchor{9, 0.5f, 0.5f}},
+      {"texts_map", "struct.pack('<Q',2)+b'id'+struct.pack('<Q',3)+b'Ana'+struct.pack('<Hf',4,0.25)", std::nullopt},
+      {"strokes_map", "struct.pack('<Q',1)+b's'+struct.pack('<Q',0)+struct.pack('<HQ',1,1000000)", std::nullopt},
+      {"texts_map", "struct.pack('<Q',99)+b'id'", std::nullopt},
+      {"texts_map", "struct.pack('<Q',1)+b'i'+struct.pack('<Q',0)+struct.pack('<Hff',0,float('nan'),0.5)",
+       std::nullopt},
+      {"unknown_map", "struct.pack('<Q',1)+b'i'+struct.pack('<Q',0)+struct.pack('<Hff',0,0.5,0.5)", std::nullopt},
+  };
+  std::vector<std::string> exprs;
+  for (const auto& c : cases) exprs.push_back(c.expr);
+  const auto packed = python_bytes(exprs);
+  ASSERT_EQ(packed.size(), exprs.size());
+  for (std::size_t i = 0; i < exprs.size(); ++i)
+    EXPECT_EQ(mark_anchor(cases[i].map, packed[i]), cases[i].want) << cases[i].map << " " << cases[i].expr;
+}
+
+TEST(TimelineAnchors, OurOwnRecordsReadTheSame) {
+  client::model::StrokeData stroke{"s", "Ana", 3, {{0.2f, 0.2f}, {0.6f, 0.4f}}, {0, 0, 0, 255}, 2.0f};
+  EXPECT_EQ(mark_anchor("strokes_map", base::encode_record(stroke)), (MarkAnchor{3, 0.4f, 0.3f}));
+  shared::masking_tape::MaskingTapeData tape;
+  tape.page_index = 2;
+  tape.start = {0.1f, 0.2f};
+  tape.end = {0.3f, 0.6f};
+  EXPECT_EQ(mark_anchor("masks_map", base::encode_record(tape)), (MarkAnchor{2, 0.2f, 0.4f}));
+}
+
+RehearsalTimelineIndex index_of(std::vector<std::uint64_t> times) {
+  std::vector<TimelineEntry> entries;
+  for (auto t : times) entries.push_back(TimelineEntry::for_located_mark("strokes_map", base::uuid_v7_at(t), {}));
+  entries.push_back(TimelineEntry::for_located_mark("comments_map", "no-time-in-this-id", {}));
+  return RehearsalTimelineIndex::make(std::move(entries));
+}
+
+TEST(TimelineIndex, MomentsAndSteps) {
+  auto index = index_of({3000, 1000, 2000, 2000});
+  EXPECT_EQ(index.entries.size(), 4u);
+  EXPECT_EQ(index.stamps, (std::vector<std::uint64_t>{1000, 2000, 3000}));
+  EXPECT_EQ(index.entries.front().kind, "Pen stroke");
+  TimelineScrubber s;
+  s.step_backward(index);
+  EXPECT_EQ(s.cutoff, 2000u);
+  s.step_backward(index);
+  EXPECT_EQ(s.cutoff, 1000u);
+  s.step_backward(index);
+  EXPECT_EQ(s.cutoff, 999u);
+  EXPECT_EQ(index.position(s.cutoff), 0u);
+  s.step_backward(index);
+  EXPECT_EQ(s.cutoff, 999u);
+  s.step_forward(index);
+  s.step_forward(index);
+  EXPECT_EQ(s.cutoff, 2000u);
+  // Two marks of one millisecond come back together; from the second-to-last moment a step
+  // forward is the present.
+  EXPECT_EQ(index.step_forward_target(s.cutoff), &index.entries.back());
+  s.step_forward(index);
+  EXPECT_FALSE(s.cutoff);
+  EXPECT_EQ(index.step_backward_target(std::nullopt), &index.entries.back());
+  EXPECT_EQ(index.step_backward_target(999), nullptr);
+  EXPECT_EQ(index.newest_visible(2000)->at_ms, 2000u);
+  EXPECT_EQ(index.shown_timestamp(2500), 2000u);
+  EXPECT_FALSE(index.shown_timestamp(10));
+}
+
+TEST(TimelinePlay, StepsEveryQuarterSecondHalvedBySpeed) {
+  auto index = index_of({1000, 2000, 3000, 4000});
+  for (auto [speed, step] : {std::pair<std::uint8_t, std::uint64_t>{0, 250}, {1, 125}, {2, 62}}) {
+    TimelineScrubber s;
+    s.speed = speed;
+    s.toggle_play(index);
+    ASSERT_TRUE(s.playing);
+    EXPECT_EQ(s.cutoff, 999u);
+    EXPECT_FALSE(s.tick(index, step - 1));
+    EXPECT_TRUE(s.tick(index, 1));
+    EXPECT_EQ(s.cutoff, 1000u);
+    EXPECT_TRUE(s.tick(index, 2 * step));
+    EXPECT_EQ(s.cutoff, 3000u);
+    EXPECT_TRUE(s.tick(index, step));
+    EXPECT_FALSE(s.cutoff);
+    EXPECT_FALSE(s.playing);
+  }
+  auto empty = index_of({});
+  TimelineScrubber s;
+  s.toggle_play(empty);
+  EXPECT_FALSE(s.playing);
+}
+
+TEST(TimelineLock, PutsTheToolAwayInThePastAndGivesItBack) {
+  RehearsalTimeline t;
+  auto tool = ToolType::Pen;
+  bool editing = true, selection = true;
+  TimelineLockTarget target{tool, false, editing, selection};
+  t.scrubber.cutoff = 5;
+  apply_timeline_lock(t, target);
+  EXPECT_EQ(tool, ToolType::None);
+  EXPECT_FALSE(editing);
+  EXPECT_FALSE(selection);
+  t.scrubber.cutoff.reset();
+  apply_timeline_lock(t, target);
+  EXPECT_EQ(tool, ToolType::Pen);
+
+  // Listening to a passage stays possible in the past.
+  tool = ToolType::PassageAudition;
+  t.scrubber.cutoff = 5;
+  apply_timeline_lock(t, target);
+  EXPECT_EQ(tool, ToolType::PassageAudition);
+
+  // Read-only at the present: the tool stays put away.
+  tool = ToolType::Text;
+  apply_timeline_lock(t, target);
+  TimelineLockTarget locked{tool, true, editing, selection};
+  t.scrubber.cutoff.reset();
+  apply_timeline_lock(t, locked);
+  EXPECT_EQ(tool, ToolType::None);
+}
+
+TEST(TimelineFrame, BuildsTicksWithTheClockAndClosesOnANewDocument) {
+  platform::crdt::Doc doc;
+  auto strokes = doc.get_or_insert_map("strokes_map");
+  std::map<std::uint64_t, std::string> ids;
+  auto add = [&](std::uint64_t ms, float x = 0.5f) {
+    if (!ids.count(ms)) ids[ms] = base::uuid_v7_at(ms);
+    client::model::StrokeData stroke{ids[ms], "Ana", 0, {{x, 0.5f}}, {0, 0, 0, 255}, 2.0f};
+    auto txn = doc.transact_mut();
+    strokes.insert(*txn, stroke.id, platform::crdt::Value::bytes(base::encode_record(stroke)));
+  };
+  add(1000);
+  add(2000);
+  add(3000);
+  RehearsalTimeline t;
+  auto tool = ToolType::Pen;
+  bool editing = false, selection = false;
+  TimelineLockTarget target{tool, false, editing, selection};
+  toggle_rehearsal_timeline(t, doc, true, target);
+  ASSERT_TRUE(t.open);
+  EXPECT_EQ(t.index.stamps.size(), 3u);
+  t.scrubber.toggle_play(t.index);
+  EXPECT_TRUE(timeline_frame(t, doc, true, 10.0, target));
+  EXPECT_EQ(tool, ToolType::None);
+  EXPECT_EQ(t.scrubber.cutoff, 999u);
+  timeline_frame(t, doc, true, 10.2496, target);  // 250 ms to the nearest
+  EXPECT_EQ(t.scrubber.cutoff, 1000u);
+  // A mark added meanwhile rebuilds the index and keeps the moment.
+  add(4000);
+  timeline_frame(t, doc, true, 10.3, target);
+  EXPECT_EQ(t.index.stamps.size(), 4u);
+  EXPECT_EQ(t.scrubber.cutoff, 1000u);
+  // Editing a mark in place changes nothing; removing one rebuilds.
+  add(2000, 0.7f);
+  timeline_frame(t, doc, true, 10.31, target);
+  EXPECT_EQ(t.index.stamps.size(), 4u);
+  EXPECT_EQ(t.index.entries.size(), 4u);
+  {
+    auto txn = doc.transact_mut();
+    strokes.remove(*txn, ids.at(3000));
+  }
+  timeline_frame(t, doc, true, 10.32, target);
+  EXPECT_EQ(t.index.stamps, (std::vector<std::uint64_t>{1000, 2000, 4000}));
+  platform::crdt::Doc other;
+  timeline_frame(t, other, true, 10.4, target);
+  EXPECT_FALSE(t.open);
+  EXPECT_FALSE(t.scrubber.cutoff);
+  EXPECT_EQ(tool, ToolType::Pen);
+}
+
+TEST(TimelineFingerprint, CountsDatedMarksOnly) {
+  platform::crdt::Doc doc;
+  auto texts = doc.get_or_insert_map("texts_map");
+  {
+    auto txn = doc.transact_mut();
+    texts.insert(*txn, base::uuid_v7_at(5), platform::crdt::Value::bytes(Bytes{1}));
+    texts.insert(*txn, "undated", platform::crdt::Value::bytes(Bytes{1}));
+  }
+  auto txn = doc.transact();
+  auto f = fingerprint(doc, *txn);
+  EXPECT_EQ(f.count, 1u);
+  EXPECT_EQ(f.hash, 5u * 0x9E3779B97F4A7C15ull);
+}
+
+}  // namespace

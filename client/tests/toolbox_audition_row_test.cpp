@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::toolbox {
+namespace {
+
+namespace choice = shared::score_audio::choice;
+
+TEST(ToolboxAuditionRow, AutoFollowsTheRailInView) {
+  RailsShown none{};
+  RailsShown guitar{true, false, false, false, false};
+  RailsShown violin{false, false, true, false, false};
+  RailsShown piano{false, false, false, true, false};
+  EXPECT_EQ(auto_instrument(none), PlaybackInstrument::Piano);
+  EXPECT_EQ(auto_instrument(guitar), PlaybackInstrument::ClassicalGuitar);
+  EXPECT_EQ(auto_instrument(violin), PlaybackInstrument::Violin);
+  EXPECT_EQ(auto_instrument(piano), PlaybackInstrument::Piano);
+  EXPECT_EQ(instrument_number(auto_instrument(guitar)), 0);
+  EXPECT_EQ(instrument_number(auto_instrument(none)), 1);
+  EXPECT_EQ(instrument_number(auto_instrument(violin)), 2);
+  // A fixed choice wins over the rail.
+  EXPECT_EQ(instrument_in_use(choice::Fixed{PlaybackInstrument::Violin}, guitar), PlaybackInstrument::Violin);
+  EXPECT_EQ(instrument_in_use(choice::Auto{}, violin), PlaybackInstrument::Violin);
+}
+
+TEST(ToolboxAuditionRow, InstrumentListWithViolinChosen) {
+  const auto entries = instrument_entries(choice::Fixed{PlaybackInstrument::Violin}, PlaybackInstrument::Violin);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].label, "Auto: Violin");
+  EXPECT_FALSE(entries[0].ticked);
+  EXPECT_EQ(entries[1].label, "Classical guitar");
+  EXPECT_EQ(entries[2].label, "Piano");
+  EXPECT_EQ(entries[3].label, "Violin");
+  EXPECT_TRUE(entries[3].ticked);
+  const auto autos = instrument_entries(choice::Auto{}, PlaybackInstrument::ClassicalGuitar);
+  EXPECT_EQ(autos[0].label, "Auto: Classical guitar");
+  EXPECT_TRUE(autos[0].ticked);
+  EXPECT_FALSE(autos[1].ticked);
+}
+
+TEST(ToolboxAuditionRow, SpeedBetweenListValuesTicksNothing) {
+  int ticked = 0;
+  for (const auto& e : speed_entries(0.8f)) ticked += e.selected;
+  EXPECT_EQ(ticked, 0);
+  const auto at_one = speed_entries(1.0f);
+  EXPECT_EQ(at_one[2].label, "1.0x");
+  EXPECT_TRUE(at_one[2].selected);
+  EXPECT_EQ(at_one[1].label, "0.75x");
+  EXPECT_EQ(at_one[0].label, "0.5x");
+}
+
+TEST(ToolboxAuditionRow, TooltipNamesTheRoomOnlyForAHostWhoShares) {
+  AuditionValues v;
+  EXPECT_EQ(play_tooltip(v), "Play or pause the selected passage (Space). Tap a note to hear it alone.");
+  v.audience = AuditionAudience::Room;
+  EXPECT_EQ(play_tooltip(v), "Play or pause the selected passage (Space). Tap a note to hear it alone.");
+  v.room_host = true;
+  EXPECT_EQ(play_tooltip(v), "Play or pause the selected passage (Space). The room hears it.");
+}
+
+TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
+  theme::testing::Harness h;
+  options_bar::set_trace(true);
+  AuditionValues v;
+  v.can_play = true;
+  v.speed = 0.8f;
+  auto frame = [&] {
+    h.frame([&] {
+      options_bar::trace().clear();
+      options_bar::Row row;
+      show_audition_row(row, v, theme::AppTheme::SonataGold);
+    });
+  };
+  frame();
+  EXPECT_TRUE(options_bar::traced("▶ Play"));
+  EXPECT_FALSE(options_bar::traced("■"));
+  EXPECT_TRUE(options_bar::traced("0.8x ⏷"));
+  EXPECT_TRUE(options_bar::traced("♬ Piano ⏷"));
+  EXPECT_FALSE(options_bar::traced("👤 Just me ⏷"));
+  v.started = v.playing = true;
+  v.room_host = true;
+  frame();
+  EXPECT_TRUE(options_bar::traced("■"));
+  ASSERT_TRUE(options_bar::traced("⏸ Pause"));
+  EXPECT_TRUE(options_bar::traced("⏸ Pause")->selected);
+  EXPECT_TRUE(options_bar::traced("👤 Just me ⏷"));
+  v.started = false;  // after Stop
+  frame();
+  EXPECT_FALSE(options_bar::traced("■"));
+  options_bar::set_trace(false);
+}
+
+}  // namespace
+}  // namespace client::toolbox

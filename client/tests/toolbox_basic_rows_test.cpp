@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::toolbox {
+namespace {
+
+namespace fs = std::filesystem;
+using theme::testing::Harness;
+using tools::ToolType;
+
+struct TempHistory {
+  fs::path dir;
+  history::HistoryManager history;
+  TempHistory()
+      : dir(fs::temp_directory_path() / ("toolbox_rows_" + std::to_string(::getpid()) + "_" +
+                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
+        history(make(dir)) {}
+  ~TempHistory() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static history::HistoryManager make(const fs::path& d) {
+    fs::create_directories(d);
+    return history::HistoryManager::at(d / "history.json");
+  }
+  fs::path file() const { return dir / "history.json"; }
+  // What Python's json module reads back: one "key=value" line per asked key, with the type name.
+  std::vector<std::string> python_read(const std::vector<std::string>& keys) const {
+    std::string script =
+        "import json,sys\n"
+        "d=json.load(open(sys.argv[1]))\n"
+        "for k in sys.argv[2:]:\n"
+        "  v=d[k]\n"
+        "  print(k+'='+type(v).__name__+':'+json.dumps(v,ensure_ascii=False))\n";
+    std::vector<std::string> argv = {"python3", "-c", script, file().string()};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    const auto r = test_support::run_tool(argv);
+    EXPECT_TRUE(r.ok()) << r.err;
+    return r.out_lines();
+  }
+};
+
+TEST(ToolboxBasicRows, HighlighterOpacityNeverDropsBelowTwentySix) {
+  // A fully transparent pick from the any-colour picker, and the opacity slider's left end.
+  EXPECT_EQ(highlighter_pick({10, 20, 30, 0}), (Rgba{10, 20, 30, 26}));
+  EXPECT_EQ(highlighter_pick({10, 20, 30, 200}), (Rgba{10, 20, 30, 200}));
+  EXPECT_EQ(alpha_from_opacity(26.0f / 255.0f), 26);
+  EXPECT_EQ(alpha_from_opacity(1.0f), 255);
+  EXPECT_EQ(alpha_from_opacity(0.5f), 128);
+  EXPECT_EQ(with_opacity({1, 2, 3, 4}, 0.10196f), (Rgba{1, 2, 3, 26}));
+}
+
+TEST(ToolboxBasicRows, TuningsAndStartingFret) {
+  EXPECT_EQ(tuning_preset_name({}), "Standard");
+  EXPECT_EQ(tuning_preset_name({"E", "B", "F♯", "D", "A", "E"}), "Lute");
+  EXPECT_EQ(tuning_preset_name({"D", "B", "G", "D", "A", "D"}), "Double Drop D");
+  EXPECT_EQ(tuning_preset_name({"E", "B", "G", "D", "A", "E"}), "Standard");
+  EXPECT_EQ(tuning_preset_name({"C", "G", "D", "A"}), std::nullopt);
+  // "Standard" after "Lute" stores no list.
+  EXPECT_EQ(stored_tuning("Lute"), (std::vector<std::string>{"E", "B", "F♯", "D", "A", "E"}));
+  EXPECT_TRUE(stored_tuning("Standard").empty());
+  EXPECT_EQ(stored_tuning("Drop D").back(), "D");
+  EXPECT_EQ(clamp_starting_fret(0), 1);
+  EXPECT_EQ(clamp_starting_fret(7), 7);
+  EXPECT_EQ(clamp_starting_fret(400), 19);
+}
+
+TEST(ToolboxBasicRows, RecentsDisarmAlwaysAndArmOnlyOutsideTheTimeline) {
+  int closed = 0, cleared = 0;
+  RowHooks hooks;
+  hooks.close_notation_palette = [&] { ++closed; };
+  hooks.clear_selection = [&] { ++cleared; };
+  uint8_t armed = 7;
+  apply_recent_pick(armed, 7, true, hooks);  // the armed symbol, timeline open
+  EXPECT_EQ(armed, kNoSymbol);
+  apply_recent_pick(armed, 9, true, hooks);  // another, timeline open: ignored
+  EXPECT_EQ(armed, kNoSymbol);
+  EXPECT_EQ(closed + cleared, 0);
+  apply_recent_pick(armed, 9, false, hooks);
+  EXPECT_EQ(armed, 9);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(cleared, 1);
+}
+
+TEST(ToolboxBasicRows, EveryStampRowWritesAllSixKeysAsPythonReadsThem) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp}) {
+    SCOPED_TRACE(std::string(tools::tool_name(tool)));
+    TempHistory t;
+    StampValues armed{{0, 0, 0, 255}, 20};
+    std::vector<std::pair<tools::SelectedItem, Rgba>> restyled;
+    RowHooks hooks;
+    hooks.restyle_placed = [&](const tools::SelectedItem& item, Rgba c, float) {
+      restyled.push_back({item, c});
+      return true;
+    };
+    const tools::SelectedItem placed{tools::SelKind::LhStamp, "lh-1", 0};
+    EXPECT_TRUE(apply_stamp_change(armed, {{0xc4, 0x28, 0x28, 255}, 42.5f}, t.history, placed, hooks));
+    ASSERT_EQ(restyled.size(), 1u);
+    EXPECT_EQ(restyled[0].first, placed);
+    const auto lines = t.python_read({"last_zorv_color", "last_lh_color", "last_string_color", "last_zorv_size",
+                                      "last_lh_size", "last_string_size"});
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "last_zorv_color=list:[196, 40, 40, 255]", "last_lh_color=list:[196, 40, 40, 255]",
+                         "last_string_color=list:[196, 40, 40, 255]", "last_zorv_size=float:42.5",
+                         "last_lh_size=float:42.5", "last_string_size=float:42.5"}));
+    // A restart seeds the one shared stamp style from the right-hand keys, and finds the change.
+    const history::HistoryManager again = history::HistoryManager::at(t.file());
+    EXPECT_EQ(again.config.last_zorv_color, (Rgba{0xc4, 0x28, 0x28, 255}));
+    EXPECT_FLOAT_EQ(again.config.last_zorv_size, 42.5f);
+  }
+}
+
+TEST(ToolboxBasicRows, StampChangeWithoutAPlacedMarkOnlyArms) {
+  TempHistory t;
+  StampValues armed;
+  int calls = 0;
+  RowHooks hooks;
+  hooks.restyle_placed = [&](const tools::SelectedItem&, Rgba, float) { return ++calls > 0; };
+  EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 30}, t.history, std::nullopt, hooks));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(armed, (StampValues{{1, 2, 3, 255}, 30}));
+  // A placed mark that is gone: the restyle says false and the row's flag stays down.
+  hooks.restyle_placed = [](const tools::SelectedItem&, Rgba, float) { return false; };
+  EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 31}, t.history,
+                                  tools::SelectedItem{tools::SelKind::ZorvStamp, "zorv-x", 0}, hooks));
+  EXPECT_FLOAT_EQ(t.history.config.last_string_size, 31);
+}
+
+TEST(ToolboxBasicRows, BarreLigadoAndVoiceRowsSaveTheirKeys) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  TempHistory t;
+  RowHooks hooks;
+  int voice_restyles = 0;
+  hooks.restyle_selected_voice_mark = [&] { ++voice_restyles; };
+
+  InkValues barre;
+  InkReport r;
+  r.values = barre;
+  r.values.fraction = "1/2";
+  r.values.prefix = "B";
+  r.values.color = {0x1c, 0x42, 0x96, 255};
+  r.values.thickness = 4;
+  r.barre_pair_picked = true;
+  EXPECT_TRUE(apply_ink_report(ToolType::Barre, barre, r, t.history, hooks));
+
+  InkValues ligado;
+  r = {};
+  r.values.color = {0xb8, 0x86, 0x0b, 255};
+  r.values.thickness = 3;
+  r.values.letter_size = 20;
+  r.values.articulation = "H";
+  r.articulation_picked = true;
+  EXPECT_FALSE(apply_ink_report(ToolType::Ligado, ligado, r, t.history, hooks));
+
+  InkValues voice;
+  r = {};
+  r.values.voice = 2;
+  r.values.color = {10, 20, 30, 90};
+  r.values.size = 12;
+  r.voice_picked = 2;
+  apply_ink_report(ToolType::VoiceHighlighter, voice, r, t.history, hooks);
+  EXPECT_EQ(voice_restyles, 1);
+
+  const auto lines = t.python_read({"last_barre_color", "last_barre_thickness", "last_barre_fraction",
+                                    "last_barre_prefix", "last_ligado_color", "last_ligado_thickness",
+                                    "last_ligado_text_size", "last_ligado_articulation", "last_voice",
+                                    "last_voice_color", "last_voice_size"});
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "last_barre_color=list:[28, 66, 150, 255]");
+  EXPECT_EQ(lines[1], "last_barre_thickness=float:4.0");
+  EXPECT_EQ(lines[2].substr(0, 24), "last_barre_fraction=str:");
+  EXPECT_EQ(lines[3], "last_barre_prefix=str:\"B\"");
+  EXPECT_EQ(lines[4], "last_ligado_color=list:[184, 134, 11, 255]");
+  EXPECT_EQ(lines[6], "last_ligado_text_size=float:20.0");
+  EXPECT_EQ(lines[7].substr(0, 29), "last_ligado_articulation=str:");
+  EXPECT_EQ(lines[8], "last_voice=int:2");
+  EXPECT_EQ(lines[9], "last_voice_color=list:[10, 20, 30, 90]");
+  EXPECT_EQ(lines[10], "last_voice_size=float:12.0");
+}
+
+TEST(ToolboxBasicRows, PenAndHighlighterSaveNothing) {
+  TempHistory t;
+  const history::HistoryConfig before = t.history.config;
+  InkValues pen;
+  InkReport r;
+  r.values.color = {1, 2, 3, 255};
+  r.color_changed = true;
+  EXPECT_FALSE(apply_ink_report(ToolType::Pen, pen, r, t.history, {}));
+  EXPECT_FALSE(apply_ink_report(ToolType::Highlighter, pen, r, t.history, {}));
+  EXPECT_EQ(pen.color, (Rgba{1, 2, 3, 255}));
+  EXPECT_TRUE(t.history.config == before);
+  EXPECT_FALSE(fs::exists(t.file()));
+}
+
+TEST(ToolboxBasicRows, RulerTempoIsClampedSavedAndSynced) {
+  TempHistory t;
+  RulerValues armed;
+  int synced = 0, toggled = 0;
+  RowHooks hooks;
+  hooks.sync_metric_ruler_playback = [&] { ++synced; };
+  hooks.toggle_metric_ruler_playback = [&] { ++toggled; };
+  hooks.apply_metric_ruler_arming = [] { return true; };
+  RulerReport r;
+  r.values = armed;
+  r.values.bpm = 400;
+  r.audio_changed = true;
+  EXPECT_FALSE(apply_ruler_report(armed, r, t.history, hooks));
+  EXPECT_EQ(armed.bpm, 240);
+  EXPECT_EQ(t.history.config.last_metric_ruler_bpm, 240);
+  EXPECT_EQ(synced, 1);
+  r = {};
+  r.values = armed;
+  r.values.size = 30;
+  r.arming_changed = true;
+  r.play_clicked = true;
+  EXPECT_TRUE(apply_ruler_report(armed, r, t.history, hooks));
+  EXPECT_FLOAT_EQ(armed.size, 30);
+  EXPECT_EQ(toggled, 1);
+}
+
+// The rows in headless frames, with the widget kit's trace to find the controls.
+struct RowFrames {
+  Harness h;
+  RowFrames() { options_bar::set_trace(true); }
+  ~RowFrames() { options_bar::set_trace(false); }
+  void frame(const std::function<void()>& body) {
+    h.frame([&] {
+      options_bar::trace().clear();
+      body();
+    });
+  }
+  ImVec2 at(std::string_view label) {
+    const options_bar::TracedItem* t = options_bar::traced(label);
+    EXPECT_TRUE(t) << label;
+    return t ? ImVec2{t->rect.center().x, t->rect.center().y} : ImVec2{-1, -1};
+  }
+  void click(std::string_view label, const std::function<void()>& body) {
+    const ImVec2 p = at(label);
+    h.move(p);
+    h.press(true);
+    frame(body);
+    h.press(false);
+    frame(body);
+  }
+};
+
+TEST(ToolboxBasicRows, PickingRedForTheHighlighterKeepsItsOpacity) {
+  RowFrames f;
+  InkValues armed;
+  armed.color = {255, 255, 0, 128};
+  armed.thickness = 15;
+  std::optional<InkReport> changed;
+  auto body = [&] {
+    Row row;
+    const InkReport r = show_ink_row(row, ToolType::Highlighter, armed);
+    if (r.color_changed) changed = r;
+    armed = r.values;
+  };
+  for (int i = 0; i < 2; ++i) f.frame(body);
+  f.click("swatchc42828", body);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(armed.color, (Rgba{0xc4, 0x28, 0x28, 128}));
+}
+
+TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
+  RowFrames f;
+  FretboardValues armed;
+  armed.tuning = stored_tuning("Lute");
+  int changes = 0;
+  auto body = [&] {
+    Row row;
+    const FretboardReport r = show_fretboard_row(row, armed);
+    changes += r.changed;
+    armed = r.values;
+  };
+  for (int i = 0; i < 2; ++i) f.frame(body);
+  ASSERT_TRUE(options_bar::traced("Lute"));
+  EXPECT_TRUE(options_bar::traced("Lute")->selected);
+  EXPECT_FALSE(options_bar::traced("Standard")->selected);
+  f.click("Standard", body);
+  EXPECT_TRUE(armed.tuning.empty());
+  f.click("5", body);
+  EXPECT_EQ(armed.frets, 5);
+  EXPECT_EQ(changes, 2);
+  f.click("5", body);  // the frets shown already: no change
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace client::toolbox
+
+namespace client::toolbox {
+namespace {
+
+// Premultiplied drawing colours back to the stored unmultiplied bytes, against a table Python
+// computes from the sRGB transfer function itself (linear below 0.04045 / 0.0031308, the 2.4
+// power above), for every channel value at four alphas.
+TEST(ToolboxColourBytes, UnmultiplyMatchesTheSrgbFormula) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  static constexpr const char* kScript =
+      "import math\n"
+      "def lin(c):\n"
+      "  s=c/255.0\n"
+      "  return s/12.92 if s<=0.04045 else ((s+0.055)/1.055)**2.4\n"
+      "def enc(l):\n"
+      "  if not l>0: return 0\n"
+      "  if l>=1: return 255\n"
+      "  s=12.92*l if l<=0.0031308 else 1.055*l**(1/2.4)-0.055\n"
+      "  return int(math.floor(s*255.0+0.5))\n"
+      "for a in (0,1,128,255):\n"
+      "  print(' '.join(str(enc(lin(c)/(a/255.0) if a else lin(c))) for c in range(256)))\n";
+  const auto r = test_support::run_tool({"python3", "-c", kScript});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const auto lines = r.out_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const uint8_t alphas[] = {0, 1, 128, 255};
+  int mismatches = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::istringstream in(lines[i]);
+    for (int c = 0; c < 256; ++c) {
+      int want = -1;
+      in >> want;
+      const uint8_t ch = static_cast<uint8_t>(c);
+      const Rgba8 got = options_bar::bytes_from_drawing(theme::Color32{ch, ch, ch, alphas[i]});
+      if (got.r != want) {
+        ++mismatches;
+        ADD_FAILURE() << "alpha " << int(alphas[i]) << " channel " << c << ": " << int(got.r) << " != " << want;
+      }
+      EXPECT_EQ(got.a, alphas[i]);
+      if (mismatches > 10) return;
+    }
+  }
+  // An opaque colour comes back unchanged; the round trip of an unmultiplied colour at alpha 128
+  // lands within one step.
+  EXPECT_EQ(options_bar::bytes_from_drawing(theme::rgb(0xc4, 0x28, 0x28)), (Rgba8{0xc4, 0x28, 0x28, 255}));
+  for (int c = 0; c < 256; c += 5) {
+    const Rgba8 back = options_bar::bytes_from_drawing(options_bar::drawing_from_bytes({uint8_t(c), 0, 0, 128}));
+    EXPECT_NEAR(back.r, c, 1) << c;
+  }
+}
+
+}  // namespace
+}  // namespace client::toolbox
+
+#include "client/src/toolbox/settings_writer.hpp"
+
+namespace client::toolbox {
+namespace {
+
+TEST(ToolboxSettingsWriter, ADragEndsWithItsLastSizeInTheFile) {
+  TempHistory t;
+  StampValues armed;
+  {
+    SettingsWriter writer;
+    for (int i = 0; i < 60; ++i)
+      apply_stamp_change(armed, {{1, 2, 3, 255}, 10.0f + float(i)}, t.history, std::nullopt, {}, &writer);
+    ASSERT_TRUE(writer.flush());
+    EXPECT_GE(writer.writes(), 1u);
+    EXPECT_LE(writer.writes(), 60u);
+    EXPECT_FLOAT_EQ(history::HistoryManager::at(t.file()).config.last_string_size, 69.0f);
+    // What is still waiting when the writer goes is written before it stops.
+    apply_stamp_change(armed, {{1, 2, 3, 255}, 77.0f}, t.history, std::nullopt, {}, &writer);
+  }
+  const history::HistoryManager again = history::HistoryManager::at(t.file());
+  EXPECT_FLOAT_EQ(again.config.last_zorv_size, 77.0f);
+  EXPECT_FLOAT_EQ(again.config.last_lh_size, 77.0f);
+}
+
+TEST(ToolboxSettingsWriter, AFailedWriteIsReported) {
+  TempHistory t;
+  t.history.path = t.dir / "missing-folder" / "history.json";
+  SettingsWriter writer;
+  writer.submit(t.history);
+  EXPECT_FALSE(writer.flush());
+}
+
+}  // namespace
+}  // namespace client::toolbox

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::toolbox {
+namespace {
+
+namespace fs = std::filesystem;
+namespace hg = shared::hairpin_guide;
+
+struct Frames {
+  theme::testing::Harness h;
+  Frames() { options_bar::set_trace(true); }
+  ~Frames() { options_bar::set_trace(false); }
+  void frame(const std::function<void()>& body) {
+    h.frame([&] {
+      options_bar::trace().clear();
+      body();
+    });
+  }
+  bool click(std::string_view label, const std::function<void()>& body) {
+    const options_bar::TracedItem* t = options_bar::traced(label);
+    if (!t) return false;
+    h.move({t->rect.center().x, t->rect.center().y});
+    h.press(true);
+    frame(body);
+    h.press(false);
+    frame(body);
+    return true;
+  }
+};
+
+TEST(ToolboxChordsRow, SizeSegmentFollowsTheNearestSize) {
+  EXPECT_EQ(chord_size_index(17), 0);  // equal distance to 14 and 20: the smaller
+  EXPECT_EQ(chord_size_index(25), 1);  // equal distance to 20 and 30: the smaller
+  EXPECT_EQ(chord_size_index(26), 2);
+  EXPECT_EQ(chord_size_index(14), 0);
+  EXPECT_EQ(chord_size_index(100), 2);
+  Frames f;
+  ChordRowValues v;
+  v.chord_label = "Cmaj7";
+  v.size = 17;
+  f.frame([&] {
+    options_bar::Row row;
+    show_chords_row(row, v);
+  });
+  ASSERT_TRUE(options_bar::traced("S"));
+  EXPECT_TRUE(options_bar::traced("S")->selected);
+  EXPECT_FALSE(options_bar::traced("M")->selected);
+  for (auto q : {"Maj", "Min", "Triad", "Dim", "Dom7", "7th", "Phryg"}) {
+    ASSERT_TRUE(options_bar::traced(q)) << q;
+    EXPECT_FALSE(options_bar::traced(q)->selected) << q;
+  }
+  EXPECT_TRUE(options_bar::traced("Cmaj7 ⏷"));
+  // Without a selected stamp the row ends with the swatches, whatever the room.
+  v.room_host = true;
+  v.audience = AuditionAudience::Room;
+  f.frame([&] {
+    options_bar::Row row;
+    show_chords_row(row, v);
+  });
+  EXPECT_FALSE(options_bar::traced("▶ Play"));
+  EXPECT_FALSE(options_bar::traced("Room ⏷"));
+  v.stamp_selected = true;
+  f.frame([&] {
+    options_bar::Row row;
+    show_chords_row(row, v);
+  });
+  EXPECT_TRUE(options_bar::traced("▶ Play"));
+  EXPECT_TRUE(options_bar::traced("Room ⏷"));
+  EXPECT_EQ(chord_play_tooltip(true, AuditionAudience::Room), "Hear this chord, played to the room");
+  EXPECT_EQ(chord_play_tooltip(false, AuditionAudience::Room), "Hear this chord. Only you hear it.");
+}
+
+hg::HairpinGuideData hairpin(std::string id, std::string author) {
+  hg::HairpinGuideData h;
+  h.id = std::move(id);
+  h.author = std::move(author);
+  h.kind = hg::HairpinKind::Crescendo;
+  return h;
+}
+
+struct ToolboxHairpinApply : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("toolbox_hairpin_" + std::to_string(::getpid()));
+  history::HistoryManager history = [this] {
+    fs::create_directories(dir);
+    return history::HistoryManager::at(dir / "history.json");
+  }();
+  MarkGuard guard{[] {
+    tools::AccessContext ctx;
+    ctx.local_user = "ana";
+    return tools::move_filter(ctx);
+  }()};
+  std::vector<hg::HairpinGuideData> written;
+  std::function<void(const hg::HairpinGuideData&)> write = [this](const hg::HairpinGuideData& h) {
+    written.push_back(h);
+  };
+  ~ToolboxHairpinApply() override { fs::remove_all(dir); }
+};
+
+TEST_F(ToolboxHairpinApply, AKindPickForgetsTheLastPlacedHairpin) {
+  HairpinArmed armed;
+  HairpinTarget target;
+  target.last_placed = hairpin("hairpin-guide-1", "ana");
+  std::optional<tools::SelectedItem> last{tools::SelectedItem{tools::SelKind::HairpinGuide, "hairpin-guide-1", 0}};
+  EXPECT_FALSE(apply_hairpin_result(armed, {hg::HairpinKind::Arrow, false}, target, last, history, guard, write));
+  EXPECT_EQ(armed.kind, hg::HairpinKind::Arrow);
+  EXPECT_FALSE(last);
+  EXPECT_FALSE(target.last_placed);
+  EXPECT_EQ(history.config.last_hairpin_guide_kind, hg::HairpinKind::Arrow);
+  // A later restyle reaches only the armed values and the settings.
+  armed.color = {0xc4, 0x28, 0x28, 255};
+  EXPECT_FALSE(apply_hairpin_result(armed, {std::nullopt, true}, target, last, history, guard, write));
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(history.config.last_hairpin_guide_color, (Rgba{0xc4, 0x28, 0x28, 255}));
+}
+
+TEST_F(ToolboxHairpinApply, RestyleKeepsTheKindAndSavesClampedValues) {
+  HairpinArmed armed;
+  armed.width = 40;
+  armed.aperture = 0.5f;
+  HairpinTarget target;
+  target.last_placed = hairpin("hairpin-guide-2", "ana");
+  std::optional<tools::SelectedItem> last;
+  armed.dashed = true;
+  EXPECT_TRUE(apply_hairpin_result(armed, {std::nullopt, true}, target, last, history, guard, write));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].kind, hg::HairpinKind::Crescendo);
+  EXPECT_TRUE(written[0].style.dashed);
+  EXPECT_FLOAT_EQ(history.config.last_hairpin_guide_width, 8);
+  EXPECT_FLOAT_EQ(history.config.last_hairpin_guide_aperture, 6);
+  // A selected hairpin takes a picked kind and keeps its look.
+  target.selected = hairpin("hairpin-guide-3", "ana");
+  target.selected->width = 3;
+  EXPECT_TRUE(apply_hairpin_result(armed, {hg::HairpinKind::Decrescendo, false}, target, last, history, guard, write));
+  EXPECT_EQ(written.back().kind, hg::HairpinKind::Decrescendo);
+  EXPECT_FLOAT_EQ(written.back().width, 3);
+}
+
+TEST(ToolboxHairpinRow, ArrowDropsTheApertureSlider) {
+  Frames f;
+  HairpinArmed armed;
+  hg::HairpinKind shown = hg::HairpinKind::Arrow;
+  HairpinRowResult last;
+  auto body = [&] {
+    options_bar::Row row;
+    const HairpinRowResult r = show_hairpin_row(row, armed, shown);
+    if (r.kind_picked) last = r;
+  };
+  f.frame(body);
+  f.frame(body);
+  EXPECT_TRUE(options_bar::traced("Arrow")->selected);
+  ASSERT_TRUE(f.click("< Crescendo", body));
+  ASSERT_TRUE(last.kind_picked);
+  EXPECT_EQ(*last.kind_picked, hg::HairpinKind::Crescendo);
+}
+
+}  // namespace
+}  // namespace client::toolbox

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
+
+namespace client::toolbox {
+namespace {
+
+using theme::testing::Harness;
+
+ImVec2 centre(chrome::Rect r) { return {r.center().x, r.center().y}; }
+
+struct Strip {
+  Harness h;
+  chrome::ChromeRegistry reg;
+  StripState state;
+  HandsFree hands_free;
+  ListenerHub hub;
+  ToolboxFrame last;
+  chrome::Rect area{{10, 3}, {1270, 23}};
+  std::vector<ToolboxFrame> frames;
+
+  explicit Strip(float width = 1280) : h(AppTheme::SonataGold, {width, 800}) { area.max.x = width - 10; }
+  void frame() {
+    h.frame([&] {
+      chrome::begin_frame(reg);
+      StripInput in;
+      in.state = &state;
+      in.hands_free_paused = hands_free.paused();
+      in.hub = hub.snapshot();
+      in.menus.menu.mode = chrome::AppMode::LocalDocument;
+      in.menus.menu.document_open = true;
+      last = show_toolbox_content(reg, in, area, AppTheme::SonataGold);
+      frames.push_back(last);
+    });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
+  void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
+    const auto r = chrome::rect_of(reg, name);
+    ASSERT_TRUE(r) << name;
+    frames.clear();
+    h.click(centre(*r), [&] {
+      chrome::begin_frame(reg);
+      StripInput in;
+      in.state = &state;
+      in.hands_free_paused = hands_free.paused();
+      in.hub = hub.snapshot();
+      in.menus.menu.mode = chrome::AppMode::LocalDocument;
+      last = show_toolbox_content(reg, in, area, AppTheme::SonataGold);
+      frames.push_back(last);
+      apply_strip_report(state, last.strip, hands_free, hub, calls, 1.0);
+    });
+  }
+};
+
+TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
+  Strip s;
+  s.state.pdf_path = "/scores/Bach Cello Suite.pdf";
+  s.settle();
+  const auto close = chrome::rect_of(s.reg, "close_document");
+  const auto prefs = chrome::rect_of(s.reg, "preferences");
+  const auto zin = chrome::rect_of(s.reg, "zoom_in");
+  const auto zout = chrome::rect_of(s.reg, "zoom_out");
+  ASSERT_TRUE(close && prefs && zin && zout);
+  EXPECT_FLOAT_EQ(close->max.x, 1270);
+  EXPECT_FLOAT_EQ(close->width(), 24);
+  EXPECT_FLOAT_EQ(prefs->max.x, close->min.x - 4);
+  EXPECT_LT(zout->max.x, zin->min.x);
+  EXPECT_NEAR(close->center().y, 13, 0.5);
+  // No playback, no eye or ear, no badge.
+  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
+  EXPECT_FALSE(chrome::rect_of(s.reg, "hands_free_eye"));
+  EXPECT_FALSE(chrome::rect_of(s.reg, "acoustic_ear"));
+  EXPECT_EQ(s.last.strip.title, "Bach Cello Suite");
+  EXPECT_GT(s.last.strip.menu_right, 10 + 100);  // seven menu titles
+  EXPECT_FLOAT_EQ(s.last.strip.cluster_left, zout->min.x);
+}
+
+TEST(ToolboxGui, ToolsMenuIsLeftOutWhileTheTimelineIsOpen) {
+  Strip s;
+  s.settle();
+  const float with_tools = s.last.strip.menu_right;
+  s.state.timeline_open = true;
+  s.settle();
+  EXPECT_LT(s.last.strip.menu_right, with_tools - 20);
+}
+
+TEST(ToolboxGui, ZoomKeysChangeTheZoom) {
+  Strip s;
+  s.state.zoom = 4.5f;
+  s.settle();
+  s.click("zoom_in");
+  EXPECT_FLOAT_EQ(s.state.zoom, 5.0f);
+  s.state.zoom = 0.3f;
+  s.click("zoom_out");
+  EXPECT_FLOAT_EQ(s.state.zoom, 0.25f);
+}
+
+TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
+  Strip s;
+  s.state.reading_job_running = true;
+  s.settle();
+  ASSERT_TRUE(chrome::rect_of(s.reg, "score_play"));
+  ASSERT_TRUE(chrome::rect_of(s.reg, "score_play_menu"));
+  int toggled = 0;
+  ToolboxCalls calls = unavailable_calls();
+  calls.toggle_score_playback = [&]() -> base::Result<void> {
+    ++toggled;
+    return base::ok();
+  };
+  s.click("score_play", calls);
+  EXPECT_EQ(toggled, 0);
+  s.state.reading_job_running = false;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.settle();
+  s.click("score_play", calls);
+  EXPECT_EQ(toggled, 1);
+  s.state.player_exists = true;
+  s.settle();
+  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
+  EXPECT_TRUE(chrome::rect_of(s.reg, "score_pause"));
+}
+
+TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
+  Strip s;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.settle();
+  s.click("score_play_menu");
+  EXPECT_TRUE(s.state.playback_menu_open);
+  s.frame();
+  EXPECT_TRUE(s.last.repaint);
+  ASSERT_TRUE(s.last.strip.play_menu_result);
+  // The strip narrows to less than the playback keys need: they go, and the menu closes.
+  const float field = chrome::rect_of(s.reg, "strip_zoom")->width();
+  s.area.max.x = s.last.strip.menu_right + 4 * 24 + field + 7 + 5 * 4 + 58;  // 58 points free
+  s.frame();
+  EXPECT_FALSE(s.last.strip.playback_shown);
+  apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
+  EXPECT_FALSE(s.state.playback_menu_open);
+}
+
+TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
+  Strip s;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.settle();
+  s.click("score_play_menu");
+  ASSERT_TRUE(s.state.playback_menu_open);
+  s.settle();
+  // A click below the pop-up, on the board, closes it and changes nothing.
+  std::vector<uint16_t> tempos;
+  ToolboxCalls calls = unavailable_calls();
+  calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
+  ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+  ASSERT_TRUE(popup);
+  s.frames.clear();
+  s.h.click({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200}, [&] {
+    chrome::begin_frame(s.reg);
+    StripInput in;
+    in.state = &s.state;
+    s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
+    apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
+  });
+  EXPECT_FALSE(s.state.playback_menu_open);
+  EXPECT_TRUE(tempos.empty());
+}
+
+TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
+  Strip s;
+  s.state.hands_free_enabled = true;
+  s.state.acoustic_enabled = true;
+  s.settle();
+  EXPECT_TRUE(chrome::rect_of(s.reg, "hands_free_eye"));
+  EXPECT_FALSE(chrome::rect_of(s.reg, "acoustic_ear"));  // a document without pages
+  s.state.page_count = 3;
+  s.settle();
+  s.click("hands_free_eye");
+  EXPECT_TRUE(s.hands_free.paused());
+  s.click("acoustic_ear");
+  EXPECT_TRUE(s.hub.paused());
+  s.state.reading_present = s.state.reading_is_examined = true;
+  s.state.followable = Followable::No;
+  s.settle();
+  s.click("acoustic_ear");
+  EXPECT_TRUE(s.hub.paused());  // the struck red ear takes no click
+}
+
+TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
+  Strip s;
+  s.state.presenter_active = true;
+  s.state.own_zoom_span = 1.0f;
+  s.state.presenter_zoom_span = 1.02f;
+  s.settle();
+  ASSERT_TRUE(chrome::rect_of(s.reg, "zoom_badge"));
+  s.click("zoom_badge");
+  EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
+}
+
+TEST(ToolboxGui, CloseInTheStripEndsAGuestLesson) {
+  Strip s;
+  s.state.room_code = "ABC";
+  s.state.guest_lesson_room = "ABC";
+  s.settle();
+  int ended = 0, closed = 0;
+  ToolboxCalls calls = unavailable_calls();
+  calls.end_guest_lesson = [&] { ++ended; };
+  calls.close_to_dashboard = [&] { ++closed; };
+  s.click("close_document", calls);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(closed, 0);
+}
+
+}  // namespace
+}  // namespace client::toolbox

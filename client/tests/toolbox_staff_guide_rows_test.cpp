@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::toolbox {
+namespace {
+
+namespace sb = shared::staff_bar;
+
+struct Frames {
+  theme::testing::Harness h;
+  Frames() { options_bar::set_trace(true); }
+  ~Frames() { options_bar::set_trace(false); }
+  void frame(const std::function<void()>& body) {
+    h.frame([&] {
+      options_bar::trace().clear();
+      body();
+    });
+  }
+};
+
+TEST(ToolboxStaffRow, TimeButtonAndTickedEntry) {
+  EXPECT_EQ(time_button(sb::TimeSig{5, 4}), "5/4 ⏷");
+  EXPECT_EQ(ticked_time_entry(sb::TimeSig{5, 4}), 5u);  // Custom…
+  EXPECT_EQ(time_button(std::nullopt), "No time ⏷");
+  EXPECT_EQ(ticked_time_entry(std::nullopt), 0u);
+  EXPECT_EQ(ticked_time_entry(sb::TimeSig{6, 8}), 4u);
+  EXPECT_EQ(ticked_time_entry(sb::TimeSig{4, 4}), 1u);
+  EXPECT_EQ(clef_short_name(sb::Clef::None), "No clef");
+}
+
+TEST(ToolboxStaffRow, PlayOnlyForAGivenBarAndNoSwatchForAnOddColour) {
+  Frames f;
+  StaffShown s;
+  s.values.color = {1, 2, 3, 255};
+  s.values.value = shared::metronome::NoteValue::Eighth;
+  f.frame([&] {
+    options_bar::Row row;
+    show_staff_row(row, s);
+  });
+  EXPECT_FALSE(options_bar::traced("▶ Play"));
+  int selected_swatches = 0;
+  for (const auto& t : options_bar::trace())
+    if (t.label.rfind("swatch", 0) == 0) selected_swatches += t.selected;
+  EXPECT_EQ(selected_swatches, 0);
+  ASSERT_TRUE(options_bar::traced("\u266A"));
+  EXPECT_TRUE(options_bar::traced("\u266A")->selected);
+  EXPECT_FALSE(options_bar::traced("\u2669")->selected);
+  EXPECT_TRUE(options_bar::traced("Treble ⏷"));
+  s.given_bar = "staff-1";
+  s.playing = true;
+  s.values.color = {0x1c, 0x42, 0x96, 255};
+  f.frame([&] {
+    options_bar::Row row;
+    show_staff_row(row, s);
+  });
+  ASSERT_TRUE(options_bar::traced("■ Stop"));
+  EXPECT_TRUE(options_bar::traced("■ Stop")->selected);
+  EXPECT_TRUE(options_bar::traced("swatch1c4296")->selected);
+}
+
+TEST(ToolboxPianoGuideRow, ControlsByKindAndRestyleByKind) {
+  Frames f;
+  PianoGuideValues v;
+  for (PianoGuideKind kind : {PianoGuideKind::PedalLine, PianoGuideKind::Substitution, PianoGuideKind::HandDistribution}) {
+    f.frame([&] {
+      options_bar::Row row;
+      show_piano_guide_row(row, kind, v);
+    });
+    EXPECT_EQ(options_bar::traced("½ Half pedal") != nullptr, kind == PianoGuideKind::PedalLine);
+    EXPECT_EQ(options_bar::traced("Dashed") != nullptr, kind == PianoGuideKind::Substitution);
+    EXPECT_TRUE(options_bar::traced("swatchc87800"));
+  }
+  shared::piano_guide::PianoGuideStyle stored;
+  stored.half_pedal = true;
+  PianoGuideValues armed;
+  armed.dashed = true;
+  armed.half_pedal = false;
+  const auto sub = restyled_guide_style(PianoGuideKind::Substitution, stored, armed);
+  EXPECT_TRUE(sub.dashed);
+  EXPECT_TRUE(sub.half_pedal);  // a substitution never changes the half-pedal flag
+  const auto pedal = restyled_guide_style(PianoGuideKind::PedalLine, stored, armed);
+  EXPECT_FALSE(pedal.half_pedal);
+  EXPECT_FALSE(pedal.dashed);
+  EXPECT_EQ(restyled_guide_style(PianoGuideKind::HandDistribution, stored, armed), stored);
+}
+
+}  // namespace
+}  // namespace client::toolbox

@@ -1,0 +1,192 @@
+#include "score_reader/src/assembly/cleanup.hpp"
+
+#include <bit>
+#include <cmath>
+#include <map>
+
+namespace score_reader::assembly {
+
+using notation::Measure;
+using notation::PageNotation;
+
+namespace {
+
+bool empty_refusal(const Measure& m) { return notation::is_refusal(m.music, notation::Unplayable::Empty); }
+
+void remap_ref(std::optional<notation::NoteRef>& r, const std::vector<std::optional<std::size_t>>& to) {
+  if (!r) return;
+  if (r->measure >= to.size() || !to[r->measure]) {
+    r.reset();
+    return;
+  }
+  r->measure = *to[r->measure];
+}
+
+}  // namespace
+
+void remap_measures(PageNotation& page, const std::vector<std::optional<std::size_t>>& to) {
+  for (auto* list : {&page.slurs, &page.edge_slurs})
+    for (notation::Slur& s : *list) {
+      remap_ref(s.from, to);
+      remap_ref(s.to, to);
+    }
+  for (auto& s : page.lyrics) remap_ref(s.note, to);
+  for (auto& a : page.articulations) remap_ref(a.note, to);
+  for (auto& d : page.dynamics) remap_ref(d.note, to);
+  for (auto& c : page.chords) remap_ref(c.note, to);
+  for (auto& h : page.hairpins) {
+    remap_ref(h.start, to);
+    if (h.stop) {
+      if (h.stop->measure >= to.size() || !to[h.stop->measure])
+        h.stop.reset();
+      else
+        h.stop->measure = *to[h.stop->measure];
+    }
+  }
+}
+
+void follow_measures(const PageNotation& before, PageNotation& after) {
+  std::vector<std::optional<std::size_t>> to(before.measures.size());
+  std::vector<bool> taken(after.measures.size(), false);
+  bool moved = before.measures.size() != after.measures.size();
+  for (std::size_t i = 0; i < before.measures.size(); ++i) {
+    const Measure& m = before.measures[i];
+    for (std::size_t j = 0; j < after.measures.size(); ++j) {
+      const Measure& n = after.measures[j];
+      if (taken[j] || n.staff != m.staff || std::bit_cast<uint32_t>(n.x0) != std::bit_cast<uint32_t>(m.x0) ||
+          std::bit_cast<uint32_t>(n.x1) != std::bit_cast<uint32_t>(m.x1))
+        continue;
+      taken[j] = true;
+      to[i] = j;
+      moved = moved || j != i;
+      break;
+    }
+    moved = moved || !to[i];
+  }
+  if (moved) remap_measures(after, to);
+}
+
+std::set<std::size_t> slivers(const PageNotation& page) {
+  std::set<std::size_t> out;
+  std::map<uint64_t, std::vector<std::size_t>> systems;
+  for (std::size_t s = 0; s < page.staves.size(); ++s) systems[page.staves[s].system].push_back(s);
+  for (const auto& [number, staves] : systems) {
+    std::vector<std::size_t> top;
+    for (std::size_t i = 0; i < page.measures.size(); ++i)
+      if (page.measures[i].staff == staves.front()) top.push_back(i);
+    for (std::size_t j = 0; j < top.size(); ++j) {
+      const Measure& bar = page.measures[top[j]];
+      if (!empty_refusal(bar)) continue;
+      std::vector<std::size_t> column;
+      bool whole = true;
+      for (std::size_t s : staves) {
+        std::optional<std::size_t> hit;
+        for (std::size_t i = 0; i < page.measures.size(); ++i) {
+          const Measure& m = page.measures[i];
+          if (m.staff == s && std::fabs(m.x0 - bar.x0) < 0.01f && std::fabs(m.x1 - bar.x1) < 0.01f &&
+              empty_refusal(m)) {
+            hit = i;
+            break;
+          }
+        }
+        if (!hit) {
+          whole = false;
+          break;
+        }
+        column.push_back(*hit);
+      }
+      if (!whole) continue;
+      float width = bar.x1 - bar.x0;
+      bool at_repeat = false;
+      for (const auto& r : page.form.repeats) {
+        bool in_system = false;
+        for (std::size_t s : staves) in_system = in_system || r.staff == s;
+        if (in_system && (std::fabs(r.x - bar.x0) < 0.01f || std::fabs(r.x - bar.x1) < 0.01f)) at_repeat = true;
+      }
+      if ((at_repeat && width < 0.06f) || (j + 1 == top.size() && width < 0.03f))
+        out.insert(column.begin(), column.end());
+    }
+  }
+  return out;
+}
+
+std::optional<Pages> without_slivers(const Pages& pages) {
+  std::vector<std::set<std::size_t>> all;
+  bool any = false;
+  for (const PageNotation& p : pages) {
+    all.push_back(slivers(p));
+    any = any || !all.back().empty();
+  }
+  if (!any) return std::nullopt;
+  Pages out;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    PageNotation page = pages[p];
+    page.measures.clear();
+    std::vector<std::optional<std::size_t>> to(pages[p].measures.size());
+    for (std::size_t i = 0; i < pages[p].measures.size(); ++i) {
+      if (all[p].count(i)) continue;
+      to[i] = page.measures.size();
+      page.measures.push_back(pages[p].measures[i]);
+    }
+    if (!all[p].empty()) remap_measures(page, to);
+    out.push_back(std::move(page));
+  }
+  return out;
+}
+
+std::optional<uint32_t> multirest_count(const Measure& m) {
+  const notation::MeasureMusic* r = notation::reading_of(m.music);
+  if (!r || !r->notes.empty() || !r->held.empty() || !r->tied.empty() || !r->graces.empty()) return std::nullopt;
+  if (!r->written.meter || r->written.complete) return std::nullopt;
+  Frac L = r->written.meter->len, M = r->length;
+  if (L.num == 0 || L.den == 0 || M.den == 0 || !(M > L)) return std::nullopt;
+  // M / L in 64 bits: whole, at least two, and within the cap.
+  uint64_t n = uint64_t(M.num) * L.den, d = uint64_t(M.den) * L.num;
+  if (d == 0 || n % d != 0) return std::nullopt;
+  uint64_t count = n / d;
+  if (count < 2 || count > kMaxRestBars) return std::nullopt;
+  return static_cast<uint32_t>(count);
+}
+
+PageNotation expand_page(const PageNotation& page) {
+  PageNotation out = page;
+  out.measures.clear();
+  std::vector<std::optional<std::size_t>> to(page.measures.size());
+  bool moved = false;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    const Measure& m = page.measures[i];
+    to[i] = out.measures.size();
+    auto n = multirest_count(m);
+    if (!n) {
+      out.measures.push_back(m);
+      continue;
+    }
+    moved = true;
+    Frac L = notation::reading_of(m.music)->written.meter->len;
+    float w = (m.x1 - m.x0) / float(*n);
+    for (uint32_t k = 0; k < *n; ++k) {
+      Measure b = m;
+      b.x0 = k == 0 ? m.x0 : m.x0 + float(k) * w;
+      b.x1 = k + 1 == *n ? m.x1 : m.x0 + float(k + 1) * w;
+      auto& music = std::get<notation::Ok>(b.music).music;
+      music.length = L;
+      music.written.complete = true;
+      b.expected = L;
+      out.measures.push_back(std::move(b));
+    }
+  }
+  if (moved) remap_measures(out, to);
+  return out;
+}
+
+std::optional<Pages> expanded(const Pages& pages) {
+  bool any = false;
+  for (const PageNotation& p : pages)
+    for (const Measure& m : p.measures) any = any || multirest_count(m).has_value();
+  if (!any) return std::nullopt;
+  Pages out;
+  for (const PageNotation& p : pages) out.push_back(expand_page(p));
+  return out;
+}
+
+}  // namespace score_reader::assembly

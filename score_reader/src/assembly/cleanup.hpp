@@ -1,0 +1,37 @@
+#pragma once
+// Two clean-ups of the page readings before a score is assembled: slivers (very narrow empty bars
+// beside a repeat sign or at the end of a system, that would become empty written bars) are taken
+// out, and multi-bar rests (one printed bar standing for several bars of rest) become that many
+// empty bars. Marks that name bars by their index follow the bars they named.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "score_reader/src/notation/page.hpp"
+
+namespace score_reader::assembly {
+
+using Pages = std::vector<notation::PageNotation>;
+
+// Indexes of the sliver measures of a page.
+std::set<std::size_t> slivers(const notation::PageNotation& page);
+// The pages without their slivers, or nothing when no page has one.
+std::optional<Pages> without_slivers(const Pages& pages);
+
+// A multi-bar rest expands to at most this many bars; a longer count is read as one bar.
+inline constexpr uint32_t kMaxRestBars = 1000;
+// How many bars a multi-bar rest stands for (two or more), or nothing for any other measure.
+std::optional<uint32_t> multirest_count(const notation::Measure& m);
+notation::PageNotation expand_page(const notation::PageNotation& page);
+// Every page expanded, or nothing when no measure is a multi-bar rest.
+std::optional<Pages> expanded(const Pages& pages);
+
+// Moves every bar index held by the page's marks through `to` (the new index of each old
+// measure, none for one removed); a mark whose bar is gone loses that reference.
+void remap_measures(notation::PageNotation& page, const std::vector<std::optional<std::size_t>>& to);
+// After a step that removed and inserted bars of a page (the barline alignment), the marks of
+// `after` follow each bar of `before` to the bar with the same staff and edges.
+void follow_measures(const notation::PageNotation& before, notation::PageNotation& after);
+
+}  // namespace score_reader::assembly
