@@ -29,6 +29,10 @@ struct Ledger : TipLedger {
 };
 
 struct Services : BarServices {
+  std::vector<shared::notation_stamp::NotationSymbol> recents;
+  std::optional<shared::notation_stamp::NotationSymbol> picked;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override { return recents; }
+  void pick_notation_symbol(shared::notation_stamp::NotationSymbol s) override { picked = s; }
   Ledger ledger;
   std::vector<std::string> keys;
   int saves = 0;
@@ -193,6 +197,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
   EXPECT_EQ(b.ctx.styles.text_color, (Rgba8{0xC4, 0x28, 0x28, 255}));
   EXPECT_EQ(b.services.keys, (std::vector<std::string>{"last_text_color", "last_text_size"}));
+  EXPECT_EQ(b.services.saves, 1);
   {
     auto txn = b.doc.transact();
     auto stored = tools::read_record<model::TextData>(b.doc, *txn, "texts_map", "t1");
@@ -200,12 +205,18 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
     EXPECT_EQ(stored->color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
     EXPECT_EQ(stored->text, "dolce");
   }
+  EXPECT_TRUE(b.ctx.status_message.empty());
+  // A save that fails is shown as the status message.
+  b.services.save_ok = false;
+  b.click("swatch1c4296");
+  EXPECT_NE(b.ctx.status_message.find("could not be saved"), std::string::npos);
+  b.services.save_ok = true;
   // A mark the user may not move keeps its colour; the armed colour still follows.
   b.services.movable = false;
   b.ctx.document_changed = false;
   b.click("swatch1b8a3a");
   EXPECT_FALSE(b.ctx.document_changed);
-  EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
+  EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0x1C, 0x42, 0x96, 255}));
   EXPECT_EQ(b.ctx.styles.text_color, (Rgba8{0x1B, 0x8A, 0x3A, 255}));
   // A text missing from the cache: the tool's row instead.
   b.ctx.mover_selection = SelectedItem{SelKind::Text, "gone"};
@@ -240,6 +251,128 @@ TEST(OptionsBarGui, AStrokeRestyledWithTheMoverLeavesThePenAlone) {
   b.frame();
   EXPECT_EQ(traced("Customizing Stroke"), nullptr);
   EXPECT_EQ(b.services.rows, (std::vector<ToolRow>{ToolRow::Text}));
+}
+
+TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
+  Bar b;
+  shared::metric_ruler::MetricRulerData r;
+  r.id = "r1";
+  r.config.num_beats = 3;
+  b.cache.metric_rulers["r1"] = r;
+  b.ctx.tool = T::Mover;
+  b.ctx.mover_selection = SelectedItem{SelKind::MetricRulerEnd, "r1"};
+  b.frame();
+  ASSERT_NE(traced("\u2669 Customizing Metric Ruler"), nullptr);
+  EXPECT_NE(traced("3"), nullptr);  // the ruler's own beats
+  b.frame();
+  const TracedItem* more = nullptr;  // the first "+": more beats (the second is the faster tempo)
+  for (const auto& t : trace())
+    if (t.label == "+") {
+      more = &t;
+      break;
+    }
+  ASSERT_NE(more, nullptr);
+  b.click_at({more->rect.center().x, more->rect.center().y});
+  EXPECT_EQ(b.cache.metric_rulers["r1"].config.num_beats, 4);
+  EXPECT_EQ(b.ctx.styles.ruler.num_beats, 4);
+  EXPECT_TRUE(b.ctx.document_changed);
+}
+
+TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
+  Bar b;
+  model::FretboardDiagramData d;
+  d.id = "f1";
+  d.num_frets = 5;
+  d.tuning = {"E", "B", "G", "D", "A", "D"};
+  b.cache.fretboard_diagrams["f1"] = d;
+  b.ctx.tool = T::FretboardDiagram;
+  b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
+  b.frame();
+  EXPECT_EQ(b.ctx.styles.fretboard_frets, 5);
+  EXPECT_TRUE(traced("Drop D")->selected);
+  EXPECT_TRUE(traced("5")->selected);
+  b.click("Standard");
+  EXPECT_TRUE(b.cache.fretboard_diagrams["f1"].tuning.empty());
+  b.click("Lute");
+  EXPECT_EQ(b.cache.fretboard_diagrams["f1"].tuning,
+            (std::vector<std::string>{"E", "B", "F\u266f", "D", "A", "E"}));
+  EXPECT_TRUE(b.ctx.document_changed);
+  EXPECT_FALSE(tuning_preset_of({"C", "G", "D", "A", "E", "B"}).has_value());
+}
+
+TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
+  Bar b;
+  model::BarreData mine, other;
+  mine.id = "mp";
+  mine.label = "C.III";
+  other.id = "mv";
+  other.label = "C.VII";
+  b.cache.barres["mp"] = mine;
+  b.cache.barres["mv"] = other;
+  b.ctx.tool = T::MagicPen;
+  b.ctx.magic_pen_selection = SelectedItem{SelKind::Barre, "mp"};
+  b.ctx.mover_selection = SelectedItem{SelKind::Barre, "mv"};
+  b.frame();
+  ASSERT_NE(traced("\u2728 Magic Pen"), nullptr);
+  ASSERT_NE(traced("\U0001f3b8 Barre"), nullptr);
+  b.click("\u00bd");
+  EXPECT_EQ(b.cache.barres["mp"].label, "\u00bdC.III");
+  EXPECT_EQ(b.cache.barres["mv"].label, "C.VII");
+  EXPECT_TRUE(b.ctx.document_changed);
+  // A mark the target row has no controls for draws nothing after the base row.
+  b.ctx.magic_pen_selection = SelectedItem{SelKind::Comment, "c"};
+  b.frame();
+  EXPECT_EQ(traced("\U0001f3b8 Barre"), nullptr);
+  EXPECT_NE(traced("Straight Line"), nullptr);
+}
+
+TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
+  Bar b;
+  model::AudioData a;
+  a.id = "a1";
+  a.wav_bytes = {1, 2, 3};
+  b.cache.audios["a1"] = a;
+  b.ctx.tool = T::Audio;
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
+  b.frame();
+  b.click("\u25b6 Play Voice Note");
+  EXPECT_EQ(b.ctx.audio_status, "\u26a0\ufe0f audio playback is not available");
+  // A voice note missing from the cache: the tool's own row.
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "gone"};
+  b.frame();
+  EXPECT_EQ(traced("\u25b6 Play Voice Note"), nullptr);
+  EXPECT_NE(traced("\U0001f50a Voice Note Tool"), nullptr);
+}
+
+TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
+  namespace ns = shared::notation_stamp;
+  Bar b;
+  ns::NotationStampData n;
+  n.id = "n1";
+  n.symbol = ns::NotationSymbol::Fermata;
+  b.cache.notation_stamps["n1"] = n;
+  b.services.recents = {ns::NotationSymbol::Accent};
+  b.ctx.tool = T::NotationStamp;
+  b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
+  b.frame();
+  ASSERT_NE(traced("Recent"), nullptr);
+  ASSERT_NE(traced("Color"), nullptr);
+  b.frame();
+  const TracedItem* accent = traced(ns::label(ns::NotationSymbol::Accent));
+  ASSERT_NE(accent, nullptr);
+  const ImVec2 at{accent->rect.center().x, accent->rect.center().y};
+  b.h.move(at);
+  b.h.press(true);
+  b.frame();
+  b.h.press(false);
+  b.frame();  // the frame of the pick: nothing after the recents
+  EXPECT_EQ(b.services.picked, ns::NotationSymbol::Accent);
+  EXPECT_EQ(traced("Color"), nullptr);
+  // With the Mover the row is the customizing row alone.
+  b.ctx.tool = T::Mover;
+  b.frame();
+  EXPECT_EQ(traced("Recent"), nullptr);
+  EXPECT_NE(traced("Color"), nullptr);
 }
 
 TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {

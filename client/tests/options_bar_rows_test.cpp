@@ -217,6 +217,47 @@ TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
   EXPECT_EQ(step_bpm(240, 1), 240);
 }
 
+struct FakeAudition : AuditionService {
+  std::vector<std::string> calls;
+  bool running = false, doubtful = true;
+  void set_instrument(const shared::score_audio::InstrumentChoice&) override { calls.push_back("instrument"); }
+  bool play_doubtful_bars() const override { return doubtful; }
+  void set_play_doubtful_bars(bool v) override { calls.push_back(v ? "doubtful on" : "doubtful off"); }
+  void swap_note_format() override { calls.push_back("format"); }
+  void store_speed(float) override { calls.push_back("speed"); }
+  void store_bpm(uint16_t b) override { calls.push_back("bpm " + std::to_string(b)); }
+  void retime() override { calls.push_back("retime"); }
+  void set_audience(AuditionAudience) override { calls.push_back("audience"); }
+  void toggle_playback() override { calls.push_back("play"); }
+  bool player_running() const override { return running; }
+  void stop_and_rewind() override { calls.push_back("stop"); }
+  void announce() override { calls.push_back("announce"); }
+  void clear() override { calls.push_back("clear"); }
+};
+
+TEST(OptionsBarAudition, ResultsInOrder) {
+  FakeAudition a;
+  AuditionResults r;
+  r.instrument = shared::score_audio::choice::Auto{};
+  r.doubtful = true;
+  r.speed = 1.0f;
+  r.tempo = 243;
+  r.stop = true;
+  apply_audition_results(r, a, true);
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"instrument", "doubtful off", "speed", "retime", "bpm 240", "retime",
+                                               "stop"}));
+  // A running player's stop is announced by the host only.
+  a.calls.clear();
+  a.running = true;
+  AuditionResults stop;
+  stop.stop = true;
+  apply_audition_results(stop, a, false);
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"stop"}));
+  a.calls.clear();
+  apply_audition_results(stop, a, true);
+  EXPECT_EQ(a.calls, (std::vector<std::string>{"stop", "announce"}));
+}
+
 TEST(OptionsBarMaskingTape, HoldToPeek) {
   PeekHold h;
   const PeekPointer press{true, true, true, false}, hold{true, true, false, false}, release{true, false, false, true},

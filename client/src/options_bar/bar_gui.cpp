@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -62,27 +63,27 @@ Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec
   return chrome::show_island(reg ? *reg : scratch, name, pivot, at, fade, theme::active_theme(), content);
 }
 
+inline constexpr std::string_view kSaveFailed = "\u26a0\ufe0f The settings could not be saved";
+
 // Saves the settings; a failed save is shown once as the status message.
-void save(BarServices& services, std::string* status) {
-  if (!services.save_settings() && status) *status = "Settings could not be saved";
+void save(BarContext& ctx, BarServices& services) {
+  if (!services.save_settings()) ctx.status_message = std::string(kSaveFailed);
 }
 
 // One customizing row over a record with a colour and a size: colour choice, then the size
 // slider; a change rewrites the record (when the user may move it) and the armed style.
 template <class Kind, class Record>
 bool customizing_row(BarContext& ctx, Row& row, BarServices& services, const Kind& kind, const SelectedItem& sel,
-                     std::string_view badge, bool direct_rule, std::string_view slider, float lo, float hi,
-                     const StyleKeys& keys, Rgba8& armed_colour, float& armed_size) {
+                     std::string_view badge, std::string_view slider, float lo, float hi,
+                     const StyleKeys& keys, Rgba8& armed_colour, float& armed_size, bool with_badge = true) {
   if (!ctx.cache) return false;
   auto& table = kind.table(*ctx.cache);
   auto it = table.find(sel.id);
   if (it == table.end()) return false;
   Record rec = tools::view_frame::load(it->second);
-  if (direct_rule) {
+  if (with_badge) {
     draw_badge(row, badge, kBadgeGold, true);
     draw_separator(row);
-  } else {
-    badge_and_rule(row, badge, kBadgeGold, true);
   }
   const float saved = row.spacing;
   row.spacing = 6;
@@ -107,7 +108,7 @@ bool customizing_row(BarContext& ctx, Row& row, BarServices& services, const Kin
   }
   for (std::string_view k : keys.colour) services.set_setting(k);
   for (std::string_view k : keys.size) services.set_setting(k);
-  save(services, nullptr);
+  save(ctx, services);
   return true;
 }
 
@@ -139,13 +140,13 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
       ctx.styles.pen_thickness = thickness;
       services.set_setting("last_pen_color");
       services.set_setting("last_pen_thickness");
-      save(services, nullptr);
+      save(ctx, services);
     } else if (tool == ToolType::Highlighter) {
       ctx.styles.highlighter_color = colour;
       ctx.styles.highlighter_thickness = thickness;
       services.set_setting("last_highlighter_color");
       services.set_setting("last_highlighter_thickness");
-      save(services, nullptr);
+      save(ctx, services);
     }
   }
   if (tool == ToolType::Pen || tool == ToolType::Highlighter) {
@@ -178,7 +179,7 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   rec.thickness = thickness;
   rec.text_size = letter;
   services.set_setting("last_ligado_articulation");
-  save(services, nullptr);
+  save(ctx, services);
   if (ctx.doc && services.may_move(sel))
     if (auto txn = ctx.doc->transact_mut()) {
       tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id, rec);
@@ -188,22 +189,104 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   return true;
 }
 
+bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->fretboard_diagrams.find(sel.id);
+  if (it == ctx.cache->fretboard_diagrams.end()) return false;
+  model::FretboardDiagramData rec = tools::view_frame::load(it->second);
+  ToolStyles& st = ctx.styles;
+  // The row first takes the diagram's look into the tool, so that the controls show it.
+  st.fretboard_color = bytes(rec.color);
+  st.fretboard_size = rec.size;
+  st.fretboard_frets = rec.num_frets;
+  st.fretboard_tuning = rec.tuning;
+  badge_and_rule(row, "Customizing Fretboard", kBadgeGold, true);
+  draw_caption(row, "Color");
+  bool changed = draw_color_choice_rgba(row, ink_palette(), st.fretboard_color);
+  changed |= draw_slider_sized(row, "Size", st.fretboard_size, 24, 160, 76);
+  draw_caption(row, "Frets");
+  for (uint8_t n : {uint8_t(4), uint8_t(5)})
+    if (draw_segment(row, std::to_string(n), st.fretboard_frets == n).clicked) {
+      st.fretboard_frets = n;
+      changed = true;
+    }
+  row.space(2);
+  draw_caption(row, "Tuning");
+  const auto current = tuning_preset_of(st.fretboard_tuning);
+  for (const TuningPreset& p : tuning_presets())
+    if (draw_segment(row, p.name, current == p.name).clicked) {
+      st.fretboard_tuning.clear();
+      if (p.name != "Standard")
+        for (std::string_view s : p.strings) st.fretboard_tuning.emplace_back(s);
+      changed = true;
+    }
+  row.space(2);
+  row.place();
+  theme::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
+  if (!changed) return true;
+  services.set_setting("last_fretboard_style");
+  save(ctx, services);
+  rec.color = array_of(st.fretboard_color);
+  rec.size = st.fretboard_size;
+  rec.num_frets = st.fretboard_frets;
+  rec.tuning = st.fretboard_tuning;
+  if (ctx.doc && services.may_move(sel))
+    if (auto txn = ctx.doc->transact_mut()) {
+      tools::write_record(*txn, *ctx.cache, tools::kinds::fretboard, sel.id, rec);
+      txn->commit();
+      ctx.document_changed = true;
+    }
+  return true;
+}
+
+bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->audios.find(sel.id);
+  if (it == ctx.cache->audios.end()) return false;
+  badge_and_rule(row, voice_note_badge(sel.id), kBadgeGold, true);
+  const float saved = row.spacing;
+  row.spacing = 8;
+  if (draw_segment(row, "\u25b6 Play Voice Note", false).clicked) {
+    const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
+    if (auto error = services.play_voice_note(bytes)) ctx.audio_status = "\u26a0\ufe0f " + *error;
+  }
+  row.place();
+  theme::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
+  row.spacing = saved;
+  return true;
+}
+
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
     services.set_setting("last_metric_ruler");
-    save(services, nullptr);
+    save(ctx, services);
   }
   const RulerAudioResult audio =
       draw_metric_ruler_audio_options(row, false, s.ruler.polyrhythm.has_value(), s.ruler_bpm, s.ruler_rail_mix);
   if (audio.changed) {
     s.ruler_bpm = clamp_bpm(s.ruler_bpm);
     services.set_setting("last_metric_ruler_bpm");
-    save(services, nullptr);
+    save(ctx, services);
   }
 }
 
 }  // namespace
+
+const std::array<TuningPreset, 4>& tuning_presets() {
+  static const std::array<TuningPreset, 4> k = {{{"Standard", {"E", "B", "G", "D", "A", "E"}},
+                                                 {"Drop D", {"E", "B", "G", "D", "A", "D"}},
+                                                 {"Lute", {"E", "B", "F\u266f", "D", "A", "E"}},
+                                                 {"Double Drop D", {"D", "B", "G", "D", "A", "D"}}}};
+  return k;
+}
+
+std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning) {
+  if (tuning.empty()) return std::string_view("Standard");
+  for (const TuningPreset& p : tuning_presets())
+    if (tuning.size() == 6 && std::equal(tuning.begin(), tuning.end(), p.strings.begin())) return p.name;
+  return std::nullopt;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -244,45 +327,88 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::Stroke: return stroke_row(ctx, row, services, tool, sel);
     case R::Text:
       return customizing_row<decltype(tools::kinds::text), model::TextData>(
-          ctx, row, services, tools::kinds::text, sel, "Customizing Text", true, "Font Size", 8, 72,
+          ctx, row, services, tools::kinds::text, sel, "Customizing Text", "Font Size", 8, 72,
           customizing_keys(route), st.text_color, st.text_size);
     case R::ZorvStamp: {
       if (!ctx.cache || !ctx.cache->zorv_stamps.count(sel.id)) return false;
       const std::string b = zorv_badge(uint8_t(ctx.cache->zorv_stamps.at(sel.id).finger));
       return customizing_row<decltype(tools::kinds::zorv), model::ZorvStampData>(
-          ctx, row, services, tools::kinds::zorv, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::zorv, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::LhStamp: {
       if (!ctx.cache || !ctx.cache->lh_stamps.count(sel.id)) return false;
       const std::string b = lh_badge(uint8_t(ctx.cache->lh_stamps.at(sel.id).finger));
       return customizing_row<decltype(tools::kinds::lh), model::LhStampData>(
-          ctx, row, services, tools::kinds::lh, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::lh, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::StringStamp: {
       if (!ctx.cache || !ctx.cache->string_stamps.count(sel.id)) return false;
       const std::string b = string_stamp_badge(uint8_t(ctx.cache->string_stamps.at(sel.id).number));
       return customizing_row<decltype(tools::kinds::string_stamp), model::StringStampData>(
-          ctx, row, services, tools::kinds::string_stamp, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::string_stamp, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::AccidentalStamp: {
       if (!ctx.cache || !ctx.cache->accidental_stamps.count(sel.id)) return false;
       const std::string b = accidental_badge(uint8_t(ctx.cache->accidental_stamps.at(sel.id).accidental));
       return customizing_row<decltype(tools::kinds::accidental), model::AccidentalStampData>(
-          ctx, row, services, tools::kinds::accidental, sel, b, true, "Size", 10, 120, customizing_keys(route),
+          ctx, row, services, tools::kinds::accidental, sel, b, "Size", 10, 120, customizing_keys(route),
           st.stamp_color, st.stamp_size);
     }
     case R::Ligado: return ligado_row(ctx, row, services, sel);
-    case R::MetricRuler:
+    case R::MetricRuler: {
       if (!ctx.cache || !ctx.cache->metric_rulers.count(sel.id)) return false;
       badge_and_rule(row, "\u2669 Customizing Metric Ruler", kBadgeGold, true);
+      // The row shows the selected ruler; its edits become the tool's armed settings and are
+      // applied to the ruler.
+      auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
+      st.ruler = rec.config;
+      st.ruler_color = bytes(rec.color);
+      st.ruler_size = rec.size;
+      const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
       metric_ruler_rows(ctx, row, services);
+      if (before != std::make_tuple(st.ruler, st.ruler_color, st.ruler_size) && ctx.doc && services.may_move(sel)) {
+        rec.config = st.ruler.sanitized();
+        rec.color = array_of(st.ruler_color);
+        rec.size = st.ruler_size;
+        if (auto txn = ctx.doc->transact_mut()) {
+          tools::write_record(*txn, *ctx.cache, tools::kinds::ruler, sel.id, rec);
+          txn->commit();
+          ctx.document_changed = true;
+        }
+      }
       return true;
-    case R::Fretboard: return hand_off(ToolRow::Fretboard, 0);
-    case R::Notation: return hand_off(ToolRow::Notation, 0);
-    case R::VoiceNote: return hand_off(ToolRow::VoiceNote, 0);
+    }
+    case R::Fretboard: return fretboard_row(ctx, row, services, sel);
+    case R::Notation: {
+      if (!ctx.cache || !ctx.cache->notation_stamps.count(sel.id)) return false;
+      const auto symbol = ctx.cache->notation_stamps.at(sel.id).symbol;
+      const std::string badge = "\U0001d110 " + std::string(shared::notation_stamp::label(symbol));
+      if (tool == ToolType::NotationStamp) {
+        draw_badge(row, badge, kBadgeGold, true);
+        const float saved = row.spacing;
+        row.spacing = 2;
+        draw_caption(row, "Recent");
+        const auto held = services.notation_held();
+        for (auto s : services.notation_recents())
+          if (draw_segment(row, shared::notation_stamp::label(s), held == s).clicked) {
+            services.pick_notation_symbol(s);
+            row.spacing = saved;
+            return true;  // the mark is armed; nothing else this frame
+          }
+        row.spacing = saved;
+        draw_separator(row);
+        return customizing_row<decltype(tools::kinds::notation), shared::notation_stamp::NotationStampData>(
+            ctx, row, services, tools::kinds::notation, sel, "", "Size", 10, 120, customizing_keys(route),
+            st.stamp_color, st.stamp_size, false);
+      }
+      return customizing_row<decltype(tools::kinds::notation), shared::notation_stamp::NotationStampData>(
+          ctx, row, services, tools::kinds::notation, sel, badge, "Size", 10, 120, customizing_keys(route),
+          st.stamp_color, st.stamp_size);
+    }
+    case R::VoiceNote: return voice_note_row(ctx, row, services, sel);
     case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);
     case R::Hairpin: return hand_off(ToolRow::Hairpin, 0);
     case R::ViolinStamp: {
@@ -334,7 +460,24 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
              row.spacing = 8;
              row.wrap_at = ImGui::GetCursorScreenPos().x + max_width;
              if (ctx.tool == ToolType::MagicPen) {
-               services.tool_row(row, ToolRow::Nothing, 0, std::nullopt, ctx);  // the magic pen's own rows
+               MagicPenBase& mp = ctx.styles.magic_pen;
+               const MagicPenBaseResult base = draw_magic_pen_base(row, mp);
+               if (base.refused) services.toast(kDialRefusal);
+               if (base.dial) {
+                 services.set_setting("magic_pen_tools");
+                 save(ctx, services);
+               }
+               if (base.ink_changed) {
+                 ctx.styles.pen_color = mp.colour;
+                 ctx.styles.pen_thickness = mp.thickness;
+                 services.set_setting("last_pen_color");
+                 services.set_setting("last_pen_thickness");
+                 save(ctx, services);
+               }
+               if (ctx.magic_pen_selection) {
+                 draw_separator(row);
+                 barre_changed = draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection);
+               }
              } else if (ctx.mover_selection &&
                         draw_selection_options(ctx, row, services, ctx.tool, *ctx.mover_selection)) {
              } else {
@@ -364,6 +507,78 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                             services.may_move(SelectedItem{SelKind::Barre, *id})))
       ctx.document_changed = true;
   }
+}
+
+bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  using K = SelKind;
+  const K kind = tools::whole_of(sel.kind);
+  enum class Group { Text, Stamp, Barre, Slur, Diagram } group;
+  switch (kind) {
+    case K::Text: group = Group::Text; break;
+    case K::ZorvStamp:
+    case K::LhStamp:
+    case K::StringStamp:
+    case K::AccidentalStamp:
+    case K::NotationStamp: group = Group::Stamp; break;
+    case K::Barre: group = Group::Barre; break;
+    case K::Ligado: group = Group::Slur; break;
+    case K::FretboardDiagram: group = Group::Diagram; break;
+    default: return false;  // nothing for other marks
+  }
+  static constexpr std::string_view kBadges[] = {"Text", "Stamp", "\U0001f3b8 Barre", "\u2312 Ligado", "\u25a6 Fretboard"};
+  const AppTheme th = theme::active_theme();
+  draw_badge(row, kBadges[int(group)], th == AppTheme::DarkRosewood ? kBadgeGold : row_accent(th), true);
+  draw_separator(row);
+  ToolStyles& st = ctx.styles;
+  Rgba8* colour = nullptr;
+  float* size = nullptr;
+  std::string_view label;
+  float lo = 1, hi = 20;
+  switch (group) {
+    case Group::Text: colour = &st.text_color, size = &st.text_size, label = "Font Size", lo = 8, hi = 72; break;
+    case Group::Stamp: colour = &st.stamp_color, size = &st.stamp_size, label = "Size", lo = 10, hi = 120; break;
+    case Group::Barre: colour = &st.barre_color, size = &st.barre_thickness, label = "Thickness"; break;
+    case Group::Slur: colour = &st.ligado_color, size = &st.ligado_thickness, label = "Thickness"; break;
+    case Group::Diagram: colour = &st.fretboard_color, size = &st.fretboard_size, label = "Size", lo = 24, hi = 160; break;
+  }
+  draw_caption(row, "Color");
+  bool changed = draw_color_choice_popup(row, "magic_pen_target", *colour);
+  row.space(6);
+  changed |= draw_slider_sized(row, label, *size, lo, hi, 76);
+  bool barre_changed = false;
+  if (group == Group::Barre) {
+    row.space(6);
+    if (auto pick = draw_barre_options(row, st.barre_fraction, st.barre_prefix)) {
+      st.barre_fraction = pick->fraction;
+      st.barre_prefix = pick->prefix;
+      barre_changed = true;
+      changed = true;
+    }
+  } else if (group == Group::Slur) {
+    row.space(6);
+    if (auto a = draw_articulations(row, st.ligado_articulation)) {
+      st.ligado_articulation = std::string(*a);
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  switch (group) {
+    case Group::Text:
+      services.set_setting("last_text_color");
+      services.set_setting("last_text_size");
+      break;
+    case Group::Stamp:
+      for (std::string_view k : {"last_zorv_color", "last_zorv_size", "last_lh_color", "last_lh_size",
+                                 "last_string_color", "last_string_size"})
+        services.set_setting(k);
+      break;
+    case Group::Barre: services.set_setting("last_barre_style"); break;
+    case Group::Slur: services.set_setting("last_ligado_articulation"); break;
+    case Group::Diagram: services.set_setting("last_fretboard_style"); break;
+  }
+  save(ctx, services);
+  if (services.may_move(sel) && services.restyle_placed(sel, *colour, *size)) ctx.document_changed = true;
+  return barre_changed;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,11 +13,13 @@
 #include "client/src/options_bar/bottom_bar.hpp"
 #include "client/src/options_bar/dispatch.hpp"
 #include "client/src/options_bar/rows.hpp"
+#include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::options_bar {
 
@@ -40,7 +42,28 @@ struct ToolStyles {
   float ruler_size = 14;
   uint16_t ruler_bpm = 90;
   uint8_t ruler_rail_mix = 0;
+  Rgba8 fretboard_color{0x3A, 0x3A, 0x3C, 255};
+  float fretboard_size = 60;
+  uint8_t fretboard_frets = 4;
+  std::vector<std::string> fretboard_tuning;  // empty: standard
+  std::string ligado_articulation;
+  Rgba8 ligado_color{0x3A, 0x3A, 0x3C, 255};
+  float ligado_thickness = 2;
+  Rgba8 barre_color{0x3A, 0x3A, 0x3C, 255};
+  float barre_thickness = 3;
+  MagicPenBase magic_pen{{0x3A, 0x3A, 0x3C, 255}, 3, false, {ToolType::Eraser, ToolType::Text, ToolType::Comment,
+                                                               ToolType::Audio, ToolType::Mover}};
 };
+
+// The fretboard row's tuning presets, strings listed from the first; "Standard" is stored as no
+// custom tuning.
+struct TuningPreset {
+  std::string_view name;
+  std::array<std::string_view, 6> strings;
+};
+const std::array<TuningPreset, 4>& tuning_presets();
+// The preset a stored tuning is (none for a tuning of its own).
+std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning);
 
 // What the application holds that the bar reads and writes.
 struct BarContext {
@@ -59,6 +82,10 @@ struct BarContext {
   ToolStyles styles;
   ToolbarsShown toolbars;
   bool document_changed = false;       // raised by the bar; the frame sends the change
+  // A settings save that failed, shown once as the status message (empty: nothing to show).
+  std::string status_message;
+  // The audio status line, when a voice note could not be played.
+  std::string audio_status;
 };
 
 // What other parts of the program provide. Every default answers "not available".
@@ -80,6 +107,18 @@ class BarServices {
   virtual bool pen_family_row(Row&, ToolType, ToolStyles&) { return false; }
   virtual void tool_row(Row&, ToolRow, uint8_t /*kind*/, const std::optional<std::string>& /*selected id*/,
                         BarContext&) {}
+  // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
+  virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
+  virtual void toast(std::string_view) {}
+  // The notation tool's recent marks and its held mark; a pick arms the mark.
+  virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
+  virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }
+  virtual void pick_notation_symbol(shared::notation_stamp::NotationSymbol) {}
+  // Starts a player on a voice note's audio (replacing the current one); the error text when it
+  // cannot start. "Not available" until the audio engine is there.
+  virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/) {
+    return std::string("audio playback is not available");
+  }
 
  private:
   TipLedger no_tips_;
@@ -89,7 +128,6 @@ class BarServices {
 struct OptionsBarState {
   TipState tips;
   ToolChangeRecord tool_change;
-  std::string status_message;  // a failed settings save, shown once
   RandomBelow random = default_random();
 };
 
@@ -101,6 +139,10 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services);
 // The options of the Mover's selection; false when it has none and the tool's row is drawn.
 bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
                             const SelectedItem& selection);
+
+// The magic pen's target row for the mark it has just made or selected; true when the barre
+// label options changed.
+bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& target);
 
 // The tip pill (its place from the board, the settings pill of this frame and the rail).
 void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& services);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 #include "base/src/json_codec.hpp"
@@ -139,6 +140,28 @@ uint16_t dragged_tempo(uint16_t start, float dx) {
 
 uint16_t stepped_audition_bpm(uint16_t bpm, int direction) {
   return clamp_audition_bpm(static_cast<long long>(bpm) + (direction > 0 ? 5 : -5));
+}
+
+void apply_audition_results(const AuditionResults& r, AuditionService& a, bool hosts_room) {
+  if (r.instrument) a.set_instrument(*r.instrument);
+  if (r.doubtful) a.set_play_doubtful_bars(!a.play_doubtful_bars());
+  if (r.note_format) a.swap_note_format();
+  if (r.speed) {
+    a.store_speed(*r.speed);
+    a.retime();  // even when the value did not change
+  }
+  if (r.tempo) {
+    a.store_bpm(clamp_audition_bpm(*r.tempo));
+    a.retime();
+  }
+  if (r.audience) a.set_audience(*r.audience);
+  if (r.play) a.toggle_playback();
+  if (r.stop) {
+    const bool running = a.player_running();
+    a.stop_and_rewind();
+    if (running && hosts_room) a.announce();
+  }
+  if (r.clear) a.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

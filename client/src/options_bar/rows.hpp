@@ -120,6 +120,39 @@ uint16_t stepped_audition_bpm(uint16_t bpm, int direction);
 inline bool can_step_down(uint16_t bpm) { return bpm > kAuditionMinBpm; }
 inline bool can_step_up(uint16_t bpm) { return bpm < kAuditionMaxBpm; }
 
+// What the audition row's strip reported this frame.
+struct AuditionResults {
+  std::optional<shared::score_audio::InstrumentChoice> instrument;
+  bool doubtful = false, note_format = false;
+  std::optional<float> speed;
+  std::optional<uint16_t> tempo;
+  std::optional<AuditionAudience> audience;
+  bool play = false, stop = false, clear = false;
+};
+// The audition's side, owned by the passage audition; each default does nothing.
+class AuditionService {
+ public:
+  virtual ~AuditionService() = default;
+  virtual void set_instrument(const shared::score_audio::InstrumentChoice&) {}
+  virtual bool play_doubtful_bars() const { return true; }
+  virtual void set_play_doubtful_bars(bool) {}
+  virtual void swap_note_format() {}  // stored, and the selected passage renamed
+  virtual void store_speed(float) {}
+  virtual void store_bpm(uint16_t) {}
+  virtual void retime() {}
+  virtual void set_audience(AuditionAudience) {}
+  virtual void toggle_playback() {}
+  virtual bool player_running() const { return false; }
+  virtual void stop_and_rewind() {}
+  virtual void announce() {}  // tells the room
+  virtual void clear() {}
+};
+// Carries the results out in their order. The stop is announced to the room only when a player
+// was running and the user hosts the room (a guest's stale audience never broadcasts).
+void apply_audition_results(const AuditionResults& r, AuditionService& audition, bool hosts_room);
+// The badge's width from the widths of "Audition" (10 points) and "Exp" (7 points).
+inline float audition_badge_width(float audition_w, float exp_w) { return audition_w + 15 + 2 + exp_w + 5 + 3; }
+
 // ---------------------------------------------------------------------------------------------
 // Masking tape
 

@@ -106,9 +106,17 @@ Rect end_floating() {
 }
 
 // The segment painted with an optional minimum width (list entries are stretched).
+// The list marker " ⏷" that ends a dropdown's label is painted as a small triangle: the text
+// faces do not all carry the character.
+constexpr std::string_view kListMarker = " \u23f7";
+constexpr float kMarkerWidth = 10;
+
 Response segment_sized(Row& row, std::string_view label, bool selected, float min_width) {
   AppTheme th = now();
-  Vec2 ts = text_size(label, 11);
+  const bool marker = label.size() >= kListMarker.size() && label.substr(label.size() - kListMarker.size()) == kListMarker;
+  const std::string_view text = marker ? label.substr(0, label.size() - kListMarker.size()) : label;
+  Vec2 ts = text_size(text, 11);
+  if (marker) ts.x += kMarkerWidth;
   Vec2 size{std::max({30.0f, ts.x + 2 * kSegmentMargin.x, min_width}),
             std::max({19.0f, ts.y + 2 * kSegmentMargin.y, kControlHeight})};
   row.place(size.x);
@@ -117,8 +125,13 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
     theme::paint(dl(), RectShape{r.rect, 4, c.fill, {1, c.outline}});
-    if (!label.empty())
-      theme::draw_text(dl(), {r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, label, 11, c.text);
+    const float x = r.rect.center().x - ts.x / 2, y = r.rect.center().y;
+    if (!text.empty()) theme::draw_text(dl(), {x, y - ts.y / 2}, text, 11, c.text);
+    if (marker) {
+      const float mx = x + ts.x - 3.5f;
+      dl()->AddTriangleFilled(ImVec2(mx - 3.5f, y - 2), ImVec2(mx + 3.5f, y - 2), ImVec2(mx, y + 2.5f),
+                              theme::to_toolkit(c.text));
+    }
   }
   note(label, r.rect, selected, c.fill);
   return r;
@@ -264,7 +277,8 @@ void draw_caption(Row& row, std::string_view text) {
 void draw_value_label(Row& row, std::string_view text) {
   row.place();
   AppTheme th = now();
-  theme::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
+  const Response r = theme::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
+  note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
