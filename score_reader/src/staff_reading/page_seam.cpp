@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+
+#include "score_reader/src/page_reading/read_score.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -84,33 +85,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
 }
 
 std::vector<StaffRead> read_page(const page::PageScene& scene) {
-  auto inputs = staff_inputs(scene);
-  auto systems = scene.systems();
-  std::vector<StaffRead> out;
-  // Position of each staff inside its system, so that staff n of one system carries into staff n
-  // of the next.
-  std::map<uint32_t, std::size_t> seen;
-  std::map<std::size_t, StaffRead*> by_place;
-  std::optional<Frac> upbeat;
-  Tally tally;
-  out.reserve(inputs.size());
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    uint32_t sys = k < systems.size() ? systems[k] : uint32_t(k);
-    std::size_t place = seen[sys]++;
-    StaffInput& in = inputs[k];
-    in.sw.first_page = true;
-    if (auto prev = by_place.find(place); prev != by_place.end()) {
-      in.carried.clef = prev->second->clef_out;
-      in.carried.key = prev->second->key_out;
-      in.meter_in = prev->second->last_meter;
-      in.sw.first_page = false;
-    }
-    std::optional<Frac> own = place == 0 && k == 0 ? upbeat : std::nullopt;
-    out.push_back(read_staff(in, own, tally));
-    if (!out.back().last_meter && in.meter_in) out.back().last_meter = in.meter_in;
-    by_place[place] = &out.back();
-  }
-  return out;
+  page_reading::Carry carry;
+  return page_reading::system_loop(scene, carry, {1.0f, 1.0f}).reads;
 }
 
 }  // namespace score_reader::staff_reading
