@@ -146,7 +146,8 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
         const Token& o = r.token;
         float ox = (o.x0 + o.x1) / 2;
         if (&r == &runs[i] || std::fabs(o.bottom - t.bottom) >= 0.5f * m || ox < st.left || ox > st.right) continue;
-        if (o.text.size() >= 2 && !all_of_chars(o.text, "pimac")) ++words;
+        auto letters = std::count_if(o.text.begin(), o.text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        if (letters >= 2 && !all_of_chars(o.text, "pimac")) ++words;
       }
       if (words >= 2) continue;
       f.category = FingeringCategory::RightHand;
