@@ -197,6 +197,14 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   return page;
 }
 
+void apply_fixes(std::vector<PageNotation>& pages, std::vector<Fix>& fixes) {
+  // A bar completed from a later page belongs to the page its first piece stands on, which is not
+  // always the page just before (a page without staves carries nothing and changes nothing).
+  for (Fix& f : fixes)
+    if (f.page < pages.size() && f.bar < pages[f.page].measures.size()) settle(pages[f.page].measures[f.bar], f.music);
+  fixes.clear();
+}
+
 std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source) {
   std::vector<PageNotation> out;
   Carry carry;
@@ -209,11 +217,7 @@ std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& s
       auto scene = page::PageScene::build(*prims);
       page = read_scene(scene, carry);
     }
-    // A bar completed from this page belongs to the page its first piece stands on, which is not
-    // always the page just before (a page without staves carries nothing and changes nothing).
-    for (Fix& f : carry.fixes)
-      if (f.page < out.size() && f.bar < out[f.page].measures.size()) settle(out[f.page].measures[f.bar], f.music);
-    carry.fixes.clear();
+    apply_fixes(out, carry.fixes);
     out.push_back(std::move(page));
   }
   return out;

@@ -54,6 +54,10 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
 
 notation::PageNotation read_scene(const page::PageScene& scene, Carry& carry);
 
+// Settles each fixed bar on the page it belongs to; a fix for a page or bar that does not exist is
+// dropped. The list is left empty.
+void apply_fixes(std::vector<notation::PageNotation>& pages, std::vector<Fix>& fixes);
+
 // The pages, each given by its primitives, or nothing where the reading stops.
 using PageSource = std::function<std::optional<primitives::PagePrimitives>(std::size_t)>;
 std::vector<notation::PageNotation> read_pages(std::size_t page_count, const PageSource& page);
