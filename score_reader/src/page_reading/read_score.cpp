@@ -6,6 +6,7 @@
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
+#include "score_reader/src/page_reading/ties.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
@@ -188,7 +189,9 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     page.overridden = notation::overridden_of(scene.prims->glyphs);
   }
   page.groups = brace_groups_of(page, scene);
-  auto slurs = page_slurs(page, staff_arcs_of(scene, page, rules));
+  auto arcs = staff_arcs_of(scene, page, rules);
+  mark_ties(page.measures, arcs);
+  auto slurs = page_slurs(page, arcs);
   page.slurs = std::move(slurs.slurs);
   page.slur_skips = std::move(slurs.skips);
   page.edge_slurs = std::move(slurs.edge);

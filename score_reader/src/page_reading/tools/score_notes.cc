@@ -64,30 +64,44 @@ int main(int argc, char** argv) {
       next_bar[part] += span;
     }
   }
-  // Ties: a note tied out of a bar takes the length of the note it is tied to in the part's next
-  // bar, which is not printed again.
+  // Ties: each part's notes on one time line, bar after bar; a note tied in joins the note tied
+  // out of the same pitch that ends where it starts, and is not printed again.
   std::map<std::size_t, std::vector<std::size_t>> by_part;
   for (std::size_t i = 0; i < bars.size(); ++i) by_part[bars[i].part].push_back(i);
   std::vector<std::vector<notation::NoteEvent>> notes(bars.size());
-  for (std::size_t i = 0; i < bars.size(); ++i)
-    if (const auto* r = notation::reading_of(bars[i].m->music)) notes[i] = r->notes;
-  for (auto& [part, list] : by_part)
-    for (std::size_t n = 0; n + 1 < list.size(); ++n) {
-      const auto* r = notation::reading_of(bars[list[n]].m->music);
-      const auto* s = notation::reading_of(bars[list[n + 1]].m->music);
-      if (!r || !s) continue;
-      for (const auto& out : r->tied_out)
-        for (const auto& into : s->tied) {
-          if (out.midi != into.midi || out.voice != into.voice) continue;
-          auto& here = notes[list[n]];
-          auto& there = notes[list[n + 1]];
-          auto a = std::find(here.begin(), here.end(), out);
-          auto b = std::find(there.begin(), there.end(), into);
-          if (a == here.end() || b == there.end()) continue;
-          a->dur = a->dur + b->dur;
-          there.erase(b);
+  for (auto& [part, list] : by_part) {
+    struct Open {
+      std::size_t bar, note;
+      Frac end;
+    };
+    std::vector<Open> open;
+    Frac start;
+    for (std::size_t i : list) {
+      const auto* r = notation::reading_of(bars[i].m->music);
+      if (!r) {
+        open.clear();
+        start = start + (bars[i].m->expected ? *bars[i].m->expected : Frac{});
+        continue;
+      }
+      for (const auto& n : r->notes) {
+        bool in = std::find(r->tied.begin(), r->tied.end(), n) != r->tied.end();
+        bool out = std::find(r->tied_out.begin(), r->tied_out.end(), n) != r->tied_out.end();
+        Frac on = start + n.onset;
+        auto joined = std::find_if(open.begin(), open.end(), [&](const Open& o) {
+          return notes[o.bar][o.note].midi == n.midi && o.end == on;
+        });
+        if (in && joined != open.end()) {
+          notes[joined->bar][joined->note].dur = notes[joined->bar][joined->note].dur + n.dur;
+          joined->end = on + n.dur;
+          if (!out) open.erase(joined);
+          continue;
         }
+        notes[i].push_back(n);
+        if (out) open.push_back(Open{i, notes[i].size() - 1, on + n.dur});
+      }
+      start = start + r->length;
     }
+  }
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const Out& o = bars[i];
     if (o.m->music.index() == 1) {
