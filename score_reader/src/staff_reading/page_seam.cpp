@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/page_reading/signs.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -51,6 +52,33 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
         if (!g.symbol.is_note_head() && !g.symbol.is(SymbolKind::Accidental)) g.y = (b.top + b.bottom) / 2 * h;
       }
       in.glyphs.push_back(g);
+    }
+    // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
+    // with the clef's glyphs; then each clef takes the kind its octave marks give it.
+    for (const page::Token& t : scene.tokens) {
+      if (t.text != "8") continue;
+      G g;
+      g.x = t.x0;
+      g.width = t.x1 - t.x0;
+      g.y = (t.top + t.bottom) / 2;
+      g.height = t.size;
+      g.symbol = symbols::Symbol::unit(SymbolKind::ClefOctave);
+      bool by_clef = std::any_of(in.glyphs.begin(), in.glyphs.end(), [&](const G& c) {
+        return c.symbol.is(SymbolKind::Clef) && c.symbol.clef_kind() == symbols::Clef::G &&
+               std::fabs(centre_x(c) - centre_x(g)) < 1.5f * sp &&
+               ((g.y > s.bottom && g.y < s.bottom + 3.5f * sp) || (g.y < s.top && g.y > s.top - 3.5f * sp));
+      });
+      if (by_clef) in.glyphs.push_back(g);
+    }
+    {
+      std::vector<bool> used(in.glyphs.size(), false);
+      auto signs = page_reading::clef_signs(in.glyphs, s, used);
+      std::size_t n = 0;
+      for (G& g : in.glyphs) {
+        if (!g.symbol.is(SymbolKind::Clef) && !g.symbol.is(SymbolKind::PercussionClef)) continue;
+        if (g.symbol.is(SymbolKind::Clef) && n < signs.clefs.size()) g.symbol = symbols::Symbol::clef(signs.clefs[n].clef);
+        ++n;
+      }
     }
     std::vector<float> bars;
     for (const auto& r : scene.rules_) {
