@@ -70,6 +70,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
       });
       if (by_clef) in.glyphs.push_back(g);
     }
+    // The staff's symbols in x order, as every later step reads them.
+    std::stable_sort(in.glyphs.begin(), in.glyphs.end(), [](const G& a, const G& b) { return float_less(a.x, b.x); });
     {
       std::vector<bool> used(in.glyphs.size(), false);
       auto signs = page_reading::clef_signs(in.glyphs, s, used);

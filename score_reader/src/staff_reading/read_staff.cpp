@@ -42,12 +42,12 @@ std::vector<ClefAt> clefs_of(std::span<const G> glyphs, std::optional<symbols::C
 
 std::vector<TimeAt> times_of(std::span<const G> glyphs, const Frame& f, std::vector<bool>& used) {
   // The signs are found as the page reader finds them: digit pairs by their two rows, then the
-  // common and cut time signs.
+  // common and cut time signs. The glyphs' sizes here are their ink heights, which do not
+  // compare with the heads' (a digit without ink of its own stands at one staff space), so no
+  // digit is set aside as small.
   const layout::StaffPt staff{f.top, f.bottom, f.left, f.right, f.sp, 5};
-  std::vector<bool> scratch(glyphs.size(), false);
-  const float head_size = page_reading::clef_signs(glyphs, staff, scratch).head_size;
   std::vector<TimeAt> out;
-  for (const auto& t : page_reading::time_signs(glyphs, staff, used, head_size))
+  for (const auto& t : page_reading::time_signs(glyphs, staff, used, 0))
     out.push_back(TimeAt{t.x, Meter{t.meter.length, t.meter.cut}});
   return out;
 }
