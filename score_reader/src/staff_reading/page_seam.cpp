@@ -38,6 +38,11 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     float sp = s.space;
     for (const page::Mark& m : scene.marks) {
       if (!m.staff || *m.staff != k) continue;
+      // The figures of a volta's label are no notes' and no tuplet's.
+      bool label = std::any_of(scene.voltas.begin(), scene.voltas.end(), [&](const form::Volta& v) {
+        return std::find(v.glyphs.begin(), v.glyphs.end(), m.glyph) != v.glyphs.end();
+      });
+      if (label) continue;
       auto box = scene.glyph_box(m.glyph);
       G g;
       g.x = box.left;
