@@ -87,6 +87,12 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
         ++n;
       }
     }
+    // A C clef off the middle line (the tenor clef on the fourth) moves every step it governs.
+    for (const G& g : in.glyphs)
+      if (g.symbol.is(SymbolKind::Clef) && g.symbol.clef_kind() == symbols::Clef::C) {
+        in.frame.c_shift = 4 - int32_t(std::round((s.bottom - g.y) / (0.5f * sp)));
+        break;
+      }
     std::vector<float> bars;
     for (const auto& r : scene.rules_) {
       bool near = r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp;
