@@ -10,6 +10,7 @@
 #include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
+#include "score_reader/src/page_reading/ties.hpp"
 #include "score_reader/src/page_reading/triplets.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -484,6 +485,45 @@ TEST(PageReadingSlurs, TheRecordsReadTheirStrictJsonForm) {
   std::string lower = text;
   lower.replace(lower.find("\"PageTurn\""), 10, "\"pageturn\"");
   EXPECT_FALSE(notation::page_from_json(lower).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingTies, TieArcsMarkTheirNotesInsideAndAcrossBars) {
+  auto p = slur_page();
+  // Staff 1's bar plays 60 61 62 63: its second note is made to repeat the first's pitch, and a
+  // second bar of staff 1 opens on the pitch of its last.
+  auto& first = std::get<0>(p.measures[1].music).music;
+  first.notes[1].midi = first.notes[0].midi;
+  notation::Measure next = p.measures[1];
+  next.x0 = 0.9f;
+  next.x1 = 1.0f;
+  auto& second = std::get<0>(next.music).music;
+  second.notes[0].midi = first.notes[3].midi;
+  second.heads[0].first = 0.95f;
+  p.measures.push_back(next);
+  std::vector<std::vector<StaffArc>> arcs(3);
+  StaffArc inside = arc(at_head(1, 0), at_head(1, 1), 0.1f);
+  StaffArc across = arc(at_head(1, 3), ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
+  StaffArc other_pitch = arc(at_head(1, 1), at_head(1, 2), 0.3f);
+  StaffArc off_line = arc(at_head(0, 3), Off::AfterLine, 0.4f);
+  StaffArc slur = arc(at_head(1, 0), at_head(1, 3), 0.5f);
+  for (StaffArc* a : {&inside, &across, &other_pitch, &off_line}) a->tie = true;
+  arcs[1] = {inside, across, other_pitch, slur};
+  arcs[0] = {off_line};
+  mark_ties(p.measures, arcs);
+  const auto& a = std::get<0>(p.measures[1].music).music;
+  const auto& b = std::get<0>(p.measures[3].music).music;
+  EXPECT_EQ(a.tied_out, (std::vector<notation::NoteEvent>{a.notes[0], a.notes[3]}));
+  EXPECT_EQ(a.tied, (std::vector<notation::NoteEvent>{a.notes[1]}));
+  EXPECT_EQ(b.tied, (std::vector<notation::NoteEvent>{b.notes[0]}));
+  EXPECT_TRUE(b.tied_out.empty());
+  const auto& top = std::get<0>(p.measures[0].music).music;
+  EXPECT_EQ(top.tied_out, (std::vector<notation::NoteEvent>{top.notes[3]}));
+  EXPECT_TRUE(top.tied.empty());
+  EXPECT_TRUE(std::get<0>(p.measures[2].music).music.tied.empty());
 }
 
 }  // namespace
