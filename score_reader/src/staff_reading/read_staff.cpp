@@ -14,6 +14,7 @@
 #include "score_reader/src/staff_reading/stems.hpp"
 #include "score_reader/src/staff_reading/voices.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/page_reading/triplets.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -551,6 +552,29 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (lined.size() == 1) {
           Music m2 = finished(lined[0]);
           if (one_voice(m2)) music = std::move(m2);
+        }
+      }
+
+      // Triplets printed without their number: evenly beamed groups of three or six equal notes
+      // read in the time of two or four, tried set by set.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
+        std::vector<std::size_t> index_of(items.size(), SIZE_MAX);
+        for (std::size_t n = 0, b = 0; n < items.size(); ++n)
+          if (inside(items[n].x)) index_of[n] = b++;
+        std::vector<std::pair<std::size_t, std::size_t>> members;
+        for (const auto& [item, beam] : chord_beams)
+          if (item < items.size() && index_of[item] != SIZE_MAX) members.emplace_back(index_of[item], beam);
+        for (const auto& set : page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, false)) {
+          std::vector<Item> tried = bar_items;
+          for (std::size_t n : set) {
+            tried[n].dur = tried[n].dur * Frac::make(2, 3);
+            tried[n].marks.numbered = true;
+          }
+          Music m2 = voices(tried, E, upbeat_flag);
+          if (notation::reading_of(m2)) {
+            music = std::move(m2);
+            break;
+          }
         }
       }
 
