@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "score_reader/src/page_reading/fingerings.hpp"
+#include "score_reader/src/page_reading/marks_seam.hpp"
 #include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
 #include "score_reader/src/page_reading/ties.hpp"
@@ -195,6 +196,16 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   page.slurs = std::move(slurs.slurs);
   page.slur_skips = std::move(slurs.skips);
   page.edge_slurs = std::move(slurs.edge);
+  PageMarks marks = page_marks(scene, page);
+  page.tabs = std::move(marks.tabs);
+  page.form = std::move(marks.form);
+  page.lyrics = std::move(marks.lyrics);
+  page.tempos = std::move(marks.tempos);
+  page.systems = std::move(marks.systems);
+  page.articulations = std::move(marks.articulations);
+  page.dynamics = std::move(marks.dynamics);
+  page.chords = std::move(marks.chords);
+  page.hairpins = std::move(marks.hairpins);
   for (const auto& o : scene.ottavas)
     if (o.shift) page.ottavas.push_back(notation::OttavaSpan{o.staff, o.x0 / w, o.x1 / w, *o.shift});
   return page;
