@@ -6,6 +6,7 @@
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/page_reading/marks_seam.hpp"
 #include "score_reader/src/page_reading/profile.hpp"
+#include "score_reader/src/page_reading/retries.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
 #include "score_reader/src/page_reading/ties.hpp"
 #include "score_reader/src/pdf/carried.hpp"
@@ -100,7 +101,9 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     in.sw.sextuplets_seen = tuplets6;
 
     std::optional<Frac> upbeat = carry.short_bar;
+    const std::optional<Frac> upbeat_in = upbeat;
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
+    bare_tuplets(in, upbeat_in, read);
     if (read.upbeat)
       carry.short_bar = read.upbeat;
     else if (upbeat)
