@@ -159,3 +159,48 @@ TEST(PageReadingDriver, TenPagesReadWholeCarryTheirStavesOverEveryTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<PageNotation> read_corpus(const std::string& name) {
+  auto bytes = test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/corpus/" + name);
+  return page_reading::read_score(load(bytes));
+}
+
+TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
+  auto piano = read_corpus("lilypond-piano.pdf");
+  ASSERT_FALSE(piano.empty());
+  ASSERT_GE(piano[0].staves.size(), 4u);
+  const std::size_t systems = piano[0].staves.size() / 2;
+  ASSERT_EQ(piano[0].groups.size(), systems);
+  for (std::size_t s = 0; s < systems; ++s) EXPECT_EQ(piano[0].groups[s], (notation::IndexRange{2 * s, 2 * s + 2}));
+  auto two = read_corpus("lilypond-two-staves.pdf");
+  ASSERT_FALSE(two.empty());
+  EXPECT_TRUE(two[0].groups.empty());
+  EXPECT_EQ(two[0].staves[0].system, two[0].staves[1].system);
+}
+
+TEST(PageReadingDriver, TiesAndSlursOfAnEngravedPage) {
+  auto ties = read_corpus("lilypond-ties-in-bar.pdf");
+  ASSERT_FALSE(ties.empty());
+  std::size_t tied = 0;
+  for (const auto& m : ties[0].measures)
+    if (const auto* r = notation::reading_of(m.music)) tied += r->tied.size();
+  EXPECT_EQ(tied, 3u) << "three ties, each inside its bar";
+  for (const auto& s : ties[0].slur_skips) EXPECT_EQ(s.why, notation::Why::Tie);
+  EXPECT_TRUE(ties[0].slurs.empty());
+  auto slurs = read_corpus("lilypond-slurs.pdf");
+  ASSERT_FALSE(slurs.empty());
+  // The page's primitives hold two of its slurs as arcs, each drawn twice: two slurs, each from
+  // the first to the last note of its bar, under the notes.
+  ASSERT_EQ(slurs[0].slurs.size(), 2u);
+  for (const auto& s : slurs[0].slurs) {
+    ASSERT_TRUE(s.from && s.to);
+    EXPECT_EQ(s.from->measure, s.to->measure);
+    EXPECT_EQ(s.from->note, 0u);
+    EXPECT_EQ(s.to->note, 3u);
+    EXPECT_FALSE(s.above);
+  }
+}
+
+}  // namespace
