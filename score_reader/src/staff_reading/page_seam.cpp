@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
@@ -23,6 +24,63 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
     if (beside && at_end) return false;
   }
   return true;
+}
+
+// abcm2ps draws its music as filled shapes rather than font characters. The plainest of them are
+// told by their size in staff spaces: a treble or bass clef at the staff's start, black note heads
+// and the rings of half and whole notes; the other small shapes stand as unknown symbols. Its
+// time signatures are set as text.
+void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  for (const auto& b : scene.prims->blobs) {
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
+    const float cy = (y0 + y1) / 2, bw = (x1 - x0) / sp, bh = (y1 - y0) / sp;
+    if (scene.staff_near((x0 + x1) / 2, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    G g;
+    g.x = x0;
+    g.width = x1 - x0;
+    g.y = cy;
+    g.height = sp;
+    if (x0 < s.left + 5 * sp && bh > 5.5f) {
+      g.y = s.bottom - sp;
+      g.symbol = symbols::Symbol::clef(symbols::Clef::G);
+    } else if (x0 < s.left + 5 * sp && bh > 3 && bh <= 5.5f) {
+      g.y = s.top + sp;
+      g.symbol = symbols::Symbol::clef(symbols::Clef::F);
+    } else if (bw >= 1.4f && bw <= 2.2f && bh >= 1.2f && bh <= 2.1f) {
+      // Heads more than a few ledger lines off the staff are another staff's.
+      if (cy < s.top - 3 * sp || cy > s.bottom + 3 * sp) continue;
+      symbols::Head kind = b.subpaths >= 2 ? (bh < 1.5f ? symbols::Head::Whole : symbols::Head::Half) : symbols::Head::Black;
+      g.symbol = symbols::Symbol::head(kind);
+    } else if (bw <= 2.5f) {
+      // A dot, an accidental, a flag or a rest this does not tell apart: the bar it stands in
+      // is refused rather than read without it. Wide flat shapes are ties and slurs.
+      g.symbol = symbols::Symbol();
+    } else {
+      continue;
+    }
+    out.push_back(g);
+  }
+  // Unknown shapes between the clef and the first note are a key signature this cannot read:
+  // without its clef the staff's bars are refused rather than read in the wrong key.
+  float clef_end = -1, first_head = std::numeric_limits<float>::max();
+  for (const G& g : out) {
+    if (g.symbol.is(SymbolKind::Clef)) clef_end = std::max(clef_end, right_edge(g));
+    if (is_head_glyph(g)) first_head = std::min(first_head, g.x);
+  }
+  bool unread_key = std::any_of(out.begin(), out.end(), [&](const G& g) {
+    return g.symbol.is(SymbolKind::Unknown) && clef_end >= 0 && g.x >= clef_end && g.x < first_head &&
+           g.y > s.top - sp && g.y < s.bottom + sp;
+  });
+  if (unread_key)
+    std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
+  for (const page::Token& t : scene.tokens) {
+    const float cy = (t.top + t.bottom) / 2;
+    if (t.text.size() != 1 || t.text[0] < '1' || t.text[0] > '9') continue;
+    if (cy < s.top - 0.5f * sp || cy > s.bottom + 0.5f * sp || t.x1 < s.left || t.x0 > s.right) continue;
+    out.push_back(G{t.x0, t.x1 - t.x0, cy, sp, 0, symbols::Symbol::digit(uint8_t(t.text[0] - '0'))});
+  }
 }
 
 }  // namespace
@@ -58,6 +116,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
       }
       in.glyphs.push_back(g);
     }
+    if (in.glyphs.empty() && scene.prims && scene.prims->producer.rfind("abcm2ps", 0) == 0)
+      drawn_symbols(scene, k, in.glyphs);
     // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
     // with the clef's glyphs; then each clef takes the kind its octave marks give it.
     for (const page::Token& t : scene.tokens) {
