@@ -204,3 +204,21 @@ TEST(PageReadingDriver, TiesAndSlursOfAnEngravedPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuseNeverMisread) {
+  // A plain tune: clef, heads and time signature drawn as shapes and text, every bar read.
+  auto tune = read_corpus("abcm2ps-tune.pdf");
+  ASSERT_FALSE(tune.empty());
+  std::size_t read = 0;
+  for (const auto& m : tune[0].measures) read += notation::reading_of(m.music) != nullptr;
+  EXPECT_EQ(read, 6u);
+  // A key signature it cannot read refuses the staff rather than reading it in C major.
+  auto keys = read_corpus("abcm2ps-keys.pdf");
+  ASSERT_FALSE(keys.empty());
+  ASSERT_FALSE(keys[0].measures.empty());
+  for (const auto& m : keys[0].measures) EXPECT_EQ(notation::reading_of(m.music), nullptr);
+}
+
+}  // namespace
