@@ -94,6 +94,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     in.staff = k;
     in.frame = Frame{s.top, s.bottom, s.left, s.right, s.space};
     float sp = s.space;
+    std::vector<float> font_sizes;  // of each glyph, beside in.glyphs
     for (const page::Mark& m : scene.marks) {
       if (!m.staff || *m.staff != k) continue;
       // The figures of a volta's label are no notes' and no tuplet's.
@@ -115,6 +116,21 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
         if (!g.symbol.is_note_head() && !g.symbol.is(SymbolKind::Accidental)) g.y = (b.top + b.bottom) / 2 * h;
       }
       in.glyphs.push_back(g);
+      font_sizes.push_back(scene.prims && m.glyph < scene.prims->glyphs.size() ? scene.prims->glyphs[m.glyph].size : 0);
+    }
+    // Heads without ink of their own stand a staff space high; a head set smaller than the
+    // staff's usual heads (a grace or cue note) is made as much smaller, so that its size tells.
+    {
+      std::vector<float> sizes;
+      for (std::size_t i = 0; i < in.glyphs.size(); ++i)
+        if (is_head_glyph(in.glyphs[i]) && font_sizes[i] > 0) sizes.push_back(font_sizes[i]);
+      std::sort(sizes.begin(), sizes.end(), float_less);
+      const float usual = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+      for (std::size_t i = 0; i < in.glyphs.size(); ++i) {
+        G& g = in.glyphs[i];
+        if (usual > 0 && is_head_glyph(g) && font_sizes[i] > 0 && font_sizes[i] < usual && g.height == sp)
+          g.height = sp * font_sizes[i] / usual;
+      }
     }
     if (in.glyphs.empty() && scene.prims && scene.prims->producer.rfind("abcm2ps", 0) == 0)
       drawn_symbols(scene, k, in.glyphs);
