@@ -207,18 +207,29 @@ TEST(PageReadingDriver, TiesAndSlursOfAnEngravedPage) {
 
 namespace {
 
-TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuseNeverMisread) {
+TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   // A plain tune: clef, heads and time signature drawn as shapes and text, every bar read.
   auto tune = read_corpus("abcm2ps-tune.pdf");
   ASSERT_FALSE(tune.empty());
   std::size_t read = 0;
   for (const auto& m : tune[0].measures) read += notation::reading_of(m.music) != nullptr;
   EXPECT_EQ(read, 6u);
-  // A key signature it cannot read refuses the staff rather than reading it in C major.
+  // Key signatures of sharps and flats drawn as shapes: D major's F sharp is played.
   auto keys = read_corpus("abcm2ps-keys.pdf");
   ASSERT_FALSE(keys.empty());
   ASSERT_FALSE(keys[0].measures.empty());
-  for (const auto& m : keys[0].measures) EXPECT_EQ(notation::reading_of(m.music), nullptr);
+  const auto* first = notation::reading_of(keys[0].measures[0].music);
+  ASSERT_NE(first, nullptr);
+  std::vector<uint8_t> pitches;
+  for (const auto& n : first->notes) pitches.push_back(n.midi);
+  std::sort(pitches.begin(), pitches.end());
+  EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
+  // Shapes it does not tell apart (the flags of a tune's eighths) refuse their bars.
+  auto meters = read_corpus("abcm2ps-meters.pdf");
+  ASSERT_FALSE(meters.empty());
+  std::size_t refused = 0;
+  for (const auto& m : meters[0].measures) refused += notation::reading_of(m.music) == nullptr;
+  EXPECT_GE(refused, 1u);
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
 }
 
 // abcm2ps draws its music as filled shapes rather than font characters. The plainest of them are
-// told by their size in staff spaces: a treble or bass clef at the staff's start, black note heads
-// and the rings of half and whole notes; the other small shapes stand as unknown symbols. Its
+// told by their size in staff spaces and their number of subpaths: a treble or bass clef at the
+// staff's start, black note heads and the rings of half and whole notes, dots, sharps, naturals
+// and flats; the other small shapes stand as unknown symbols. Its
 // time signatures are set as text.
 void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
   const page::StaffPt& s = scene.staves[k];
@@ -53,6 +54,17 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
       if (cy < s.top - 3 * sp || cy > s.bottom + 3 * sp) continue;
       symbols::Head kind = b.subpaths >= 2 ? (bh < 1.5f ? symbols::Head::Whole : symbols::Head::Half) : symbols::Head::Black;
       g.symbol = symbols::Symbol::head(kind);
+    } else if (bw <= 0.6f && bh <= 0.6f) {
+      g.symbol = symbols::Symbol::unit(SymbolKind::Dot);
+      g.height = bh * sp;
+    } else if (!b.curved && b.subpaths >= 4 && bh >= 2.3f && bh <= 3.3f && bw <= 1.4f) {
+      g.symbol = symbols::Symbol::accidental(symbols::Accidental::Sharp);
+    } else if (!b.curved && b.subpaths == 2 && bh >= 2.3f && bh <= 3.3f && bw <= 0.95f) {
+      g.symbol = symbols::Symbol::accidental(symbols::Accidental::Natural);
+    } else if (b.curved && b.subpaths == 3 && bh >= 1.8f && bh <= 2.6f && bw <= 1.4f) {
+      // A flat's note stands in its bowl, low in the shape.
+      g.y = y1 - 0.5f * sp;
+      g.symbol = symbols::Symbol::accidental(symbols::Accidental::Flat);
     } else if (bw <= 2.5f) {
       // A dot, an accidental, a flag or a rest this does not tell apart: the bar it stands in
       // is refused rather than read without it. Wide flat shapes are ties and slurs.
