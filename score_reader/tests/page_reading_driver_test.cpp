@@ -224,11 +224,11 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   for (const auto& n : first->notes) pitches.push_back(n.midi);
   std::sort(pitches.begin(), pitches.end());
   EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
-  // Shapes it does not tell apart (the flags of a tune's eighths) refuse their bars.
-  auto meters = read_corpus("abcm2ps-meters.pdf");
-  ASSERT_FALSE(meters.empty());
+  // Shapes it does not tell apart (rests, sixteenths' flags) refuse their bars.
+  auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
+  ASSERT_FALSE(bars.empty());
   std::size_t refused = 0;
-  for (const auto& m : meters[0].measures) refused += notation::reading_of(m.music) == nullptr;
+  for (const auto& m : bars[0].measures) refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
   EXPECT_GE(refused, 1u);
 }
 

@@ -28,8 +28,8 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
 
 // abcm2ps draws its music as filled shapes rather than font characters. The plainest of them are
 // told by their size in staff spaces and their number of subpaths: a treble or bass clef at the
-// staff's start, black note heads and the rings of half and whole notes, dots, sharps, naturals
-// and flats; the other small shapes stand as unknown symbols. Its
+// staff's start, black note heads and the rings of half and whole notes, dots, sharps, naturals,
+// flats and eighths' flags; the other small shapes stand as unknown symbols. Its
 // time signatures are set as text.
 void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
   const page::StaffPt& s = scene.staves[k];
@@ -65,6 +65,22 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
       // A flat's note stands in its bowl, low in the shape.
       g.y = y1 - 0.5f * sp;
       g.symbol = symbols::Symbol::accidental(symbols::Accidental::Flat);
+    } else if (b.curved && b.subpaths == 1 && bw >= 1.3f && bw <= 1.9f && bh >= 2.6f && bh <= 3.5f) {
+      // An eighth's flag: it hangs from the stem's end, on the side away from its head.
+      std::optional<float> head_y;
+      for (const auto& o : scene.prims->blobs) {
+        const float ox0 = o.left * w, ox1 = o.right * w, ow = (ox1 - ox0) / sp, oh = (o.bottom - o.top) * h / sp;
+        if (ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f && std::fabs(ox1 - x0) < 0.6f * sp &&
+            std::fabs(ox0 - x0) > 0.6f * sp)
+          head_y = (o.top + o.bottom) / 2 * h;
+        else if (ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f && std::fabs(ox0 - x0) < 0.6f * sp && !head_y)
+          head_y = (o.top + o.bottom) / 2 * h;
+      }
+      if (!head_y) continue;
+      const bool up = *head_y > cy;
+      g.y = up ? y0 : y1;
+      g.height = bh * sp;
+      g.symbol = symbols::Symbol::flag(up, 1);
     } else if (bw <= 2.5f) {
       // A dot, an accidental, a flag or a rest this does not tell apart: the bar it stands in
       // is refused rather than read without it. Wide flat shapes are ties and slurs.
