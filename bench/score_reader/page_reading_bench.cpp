@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
     our_peak.push_back(ours.peak_mb);
     ref_peak.push_back(ref.peak_mb);
   }
-  fmt::print("ten-page score, fresh process each: read_score (load, interpret, scene, read every page) "
-             "against mutool trace of the whole file, {} runs\n", runs);
+  fmt::print(
+      "ten-page score, fresh process each: read_score (load, interpret, scene, read every page) "
+      "against mutool trace of the whole file, {} runs\n",
+      runs);
   fmt::print("  whole read: ours {} ms, mutool {} ms, ratio {}\n", bench::show(bench::spread(whole.ours)),
              bench::show(bench::spread(whole.ref)), bench::show(whole.ratio(), 3));
   fmt::print("  peak memory: ours {} MB, mutool {} MB\n", bench::show(bench::spread(our_peak)),

@@ -23,9 +23,7 @@ TEST(PageReadingCrossStaff, DurationsAsRestValues) {
 
 // Two eighths on the lower staff (1), then two on the upper (0).
 CrossGroup group() {
-  auto head = [](float x, float y) {
-    return notation::G{x, 6, y, 5, 0, symbols::Symbol::head(symbols::Head::Black)};
-  };
+  auto head = [](float x, float y) { return notation::G{x, 6, y, 5, 0, symbols::Symbol::head(symbols::Head::Black)}; };
   return CrossGroup{{Member{1, F(1, 8), head(100, 90)}, Member{1, F(1, 8), head(120, 80)},
                      Member{0, F(1, 8), head(140, 40)}, Member{0, F(1, 8), head(160, 36)}}};
 }
@@ -61,8 +59,6 @@ TEST(PageReadingCrossStaff, AroundFillsTheBarBeforeAndAfterTheGroup) {
   EXPECT_FALSE(around(g, 2, F(0, 1), F(1, 1), 50, 250));
 }
 
-TEST(PageReadingCrossStaff, NoBeamsNoGroups) {
-  EXPECT_TRUE(cross_groups({}, {}, {}, {}, {}, false).empty());
-}
+TEST(PageReadingCrossStaff, NoBeamsNoGroups) { EXPECT_TRUE(cross_groups({}, {}, {}, {}, {}, false).empty()); }
 
 }  // namespace

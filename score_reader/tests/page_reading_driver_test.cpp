@@ -96,8 +96,11 @@ TEST(PageReadingDriver, AStoredReadingIsUsedOnlyWhenItChecksOut) {
   QPDF q;
   q.setSuppressWarnings(true);
   q.processMemoryFile("t.pdf", reinterpret_cast<const char*>(with->data()), with->size());
-  std::string text = "{\"version\":1,\"print\":\"" + pdf::pages_print(q) + "\",\"pages\":" + notation::to_json(bad) + "}";
-  q.getRoot().getKey("/TessalineReading").replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  std::string text =
+      "{\"version\":1,\"print\":\"" + pdf::pages_print(q) + "\",\"pages\":" + notation::to_json(bad) + "}";
+  q.getRoot()
+      .getKey("/TessalineReading")
+      .replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   QPDFWriter w(q);
   w.setOutputMemory();
   w.write();

@@ -53,7 +53,8 @@ TEST(PageReadingLineBreaks, ShortBarsAreThoseWithSomeMusicShorterThanTheBar) {
   auto half = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
   auto full = piece(F(3, 4), {{60, F(0, 1), F(3, 4), 28}});
   auto none = piece(F(0, 1), {});
-  std::vector<Measure> line{cut_bar(half, F(3, 4)), cut_bar(full, F(3, 4)), cut_bar(none, F(3, 4)), cut_bar(half, F(3, 4))};
+  std::vector<Measure> line{cut_bar(half, F(3, 4)), cut_bar(full, F(3, 4)), cut_bar(none, F(3, 4)),
+                            cut_bar(half, F(3, 4))};
   line[3].expected.reset();
   Edges edges = edges_of(line);
   ASSERT_EQ(edges.size(), 4u);
@@ -105,7 +106,7 @@ TEST(PageReadingLineBreaks, AccidentalsLeftInForceCarryIntoTheSecondPiece) {
     std::map<int32_t, int32_t> in_force;
     std::array<int32_t, 7> key;
     std::vector<std::pair<int32_t, float>> accidentals;  // of the second piece
-    uint8_t printed;                                      // the F as read on the new line
+    uint8_t printed;                                     // the F as read on the new line
     int32_t step;
     std::optional<uint8_t> want;  // nothing: abandoned
   };

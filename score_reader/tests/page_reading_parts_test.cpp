@@ -60,9 +60,8 @@ TEST(PageReadingProfiles, EveryPresetHoldsItsValuesExactly) {
   for (const Row& r : rows) {
     SCOPED_TRACE(int(r.p));
     ArcRules a = rules_of(r.p);
-    const std::array<float, 10> got{a.gap_min,     a.gap_max,         a.centre_gap_max,   a.height_max,
-                                    a.start_inset, a.end_inset,       a.start_inset_cap,  a.height_ratio_max,
-                                    a.end_inset_b, a.slur_gap_max};
+    const std::array<float, 10> got{a.gap_min,   a.gap_max,         a.centre_gap_max,   a.height_max,  a.start_inset,
+                                    a.end_inset, a.start_inset_cap, a.height_ratio_max, a.end_inset_b, a.slur_gap_max};
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(bits(got[i]), bits(r.v[i])) << "field " << i;
     EXPECT_EQ(bits(a.centre_gap_min), bits(0.87f));
     const std::array<bool, 5> flags{a.breve_ties, a.centre_band, a.end_first, a.inner_window, a.wide_fallback};
@@ -142,16 +141,22 @@ TEST(PageReadingSigns, TimeSignaturesReadTheirTwoNumbers) {
     std::optional<MeterSign> want;
   };
   const Case cases[] = {
-      {{6}, {8}, MeterSign{F(3, 4), F(1, 8), false}},  {{3}, {8}, MeterSign{F(3, 8), F(1, 8), false}},
-      {{1, 2}, {8}, MeterSign{F(3, 2), F(1, 8), false}}, {{6}, {4}, MeterSign{F(3, 2), std::nullopt, false}},
-      {{9}, {1, 6}, MeterSign{F(9, 16), F(1, 16), false}}, {{3}, {4}, MeterSign{F(3, 4), std::nullopt, false}},
-      {{2}, {2}, MeterSign{F(1, 1), std::nullopt, false}}, {{0}, {4}, std::nullopt},
+      {{6}, {8}, MeterSign{F(3, 4), F(1, 8), false}},
+      {{3}, {8}, MeterSign{F(3, 8), F(1, 8), false}},
+      {{1, 2}, {8}, MeterSign{F(3, 2), F(1, 8), false}},
+      {{6}, {4}, MeterSign{F(3, 2), std::nullopt, false}},
+      {{9}, {1, 6}, MeterSign{F(9, 16), F(1, 16), false}},
+      {{3}, {4}, MeterSign{F(3, 4), std::nullopt, false}},
+      {{2}, {2}, MeterSign{F(1, 1), std::nullopt, false}},
+      {{0}, {4}, std::nullopt},
       {{3}, {6}, std::nullopt},
   };
   for (const Case& c : cases) {
     std::vector<G> gs;
-    for (std::size_t i = 0; i < c.upper.size(); ++i) gs.push_back(glyph(30 + 8 * float(i), 110, 20, Symbol::digit(c.upper[i])));
-    for (std::size_t i = 0; i < c.lower.size(); ++i) gs.push_back(glyph(30 + 8 * float(i), 130, 20, Symbol::digit(c.lower[i])));
+    for (std::size_t i = 0; i < c.upper.size(); ++i)
+      gs.push_back(glyph(30 + 8 * float(i), 110, 20, Symbol::digit(c.upper[i])));
+    for (std::size_t i = 0; i < c.lower.size(); ++i)
+      gs.push_back(glyph(30 + 8 * float(i), 130, 20, Symbol::digit(c.lower[i])));
     std::vector<bool> used(gs.size(), false);
     auto t = time_signs(gs, staff(), used, 10);
     if (!c.want) {
@@ -169,9 +174,11 @@ TEST(PageReadingSigns, TimeSignaturesReadTheirTwoNumbers) {
 TEST(PageReadingSigns, CommonCutRowsAndDuplicates) {
   std::vector<G> gs{glyph(30, 120, 20, Symbol::unit(SymbolKind::CutTime)),
                     glyph(300, 131, 20, Symbol::unit(SymbolKind::CommonTime)),  // too far from the middle
-                    glyph(100, 110, 20, Symbol::digit(3)), glyph(100.5f, 110, 20, Symbol::digit(3)),
+                    glyph(100, 110, 20, Symbol::digit(3)),
+                    glyph(100.5f, 110, 20, Symbol::digit(3)),
                     glyph(100, 130, 20, Symbol::digit(4)),
-                    glyph(200, 120, 20, Symbol::digit(5)), glyph(208, 120, 20, Symbol::digit(5))};  // one row
+                    glyph(200, 120, 20, Symbol::digit(5)),
+                    glyph(208, 120, 20, Symbol::digit(5))};  // one row
   std::vector<bool> used(gs.size(), false);
   auto t = time_signs(gs, staff(), used, 10);
   ASSERT_EQ(t.size(), 2u);
@@ -194,18 +201,27 @@ TEST(PageReadingSigns, ClefsWithTheirOctaveMarksAndReferences) {
   };
   const Case cases[] = {
       {"plain G", {glyph(10, 130, 40, Symbol::clef(Clef::G)), head}, Clef::G, {32, 2}},
-      {"G with a small 8 below", {glyph(10, 130, 40, Symbol::clef(Clef::G)), glyph(11, 150, 5, Symbol::digit(8), 6), head},
-       Clef::G8vb, {25, 2}},
-      {"G with a small 8 above", {glyph(10, 130, 40, Symbol::clef(Clef::G)), glyph(11, 90, 5, Symbol::digit(8), 6), head},
-       Clef::G8va, {39, 2}},
+      {"G with a small 8 below",
+       {glyph(10, 130, 40, Symbol::clef(Clef::G)), glyph(11, 150, 5, Symbol::digit(8), 6), head},
+       Clef::G8vb,
+       {25, 2}},
+      {"G with a small 8 above",
+       {glyph(10, 130, 40, Symbol::clef(Clef::G)), glyph(11, 90, 5, Symbol::digit(8), 6), head},
+       Clef::G8va,
+       {39, 2}},
       {"G with a fingering 18 above",
        {glyph(10, 130, 40, Symbol::clef(Clef::G)), glyph(11, 90, 5, Symbol::digit(8), 6),
         glyph(5, 90, 5, Symbol::digit(1), 6), head},
-       Clef::G, {32, 2}},
-      {"F with a small 8 above", {glyph(10, 110, 30, Symbol::clef(Clef::F)), glyph(11, 90, 5, Symbol::digit(8), 6), head},
-       Clef::F, {31, 6}},
-      {"F with a small 8 below", {glyph(10, 110, 30, Symbol::clef(Clef::F)), glyph(11, 150, 5, Symbol::digit(8), 6), head},
-       Clef::F, {24, 6}},
+       Clef::G,
+       {32, 2}},
+      {"F with a small 8 above",
+       {glyph(10, 110, 30, Symbol::clef(Clef::F)), glyph(11, 90, 5, Symbol::digit(8), 6), head},
+       Clef::F,
+       {31, 6}},
+      {"F with a small 8 below",
+       {glyph(10, 110, 30, Symbol::clef(Clef::F)), glyph(11, 150, 5, Symbol::digit(8), 6), head},
+       Clef::F,
+       {24, 6}},
       {"C on the middle line", {glyph(10, 120, 40, Symbol::clef(Clef::C)), head}, Clef::C, {28, 4}},
       {"C on the fourth line", {glyph(10, 110, 40, Symbol::clef(Clef::C)), head}, Clef::C, {28, 6}},
       {"G8vb glyph", {glyph(10, 130, 40, Symbol::clef(Clef::G8vb)), head}, Clef::G8vb, {25, 2}},
@@ -318,8 +334,8 @@ TEST(PageReadingFingerings, RunsSplitAndTheirKinds) {
 }
 
 TEST(PageReadingFingerings, DigitsLettersAndStringNumbersNearAStaff) {
-  auto s = text_scene({token("3", 52, 85, 57, 8),     // above the staff at its start: a bar number
-                       token("3", 300, 85, 305, 8),   // above a note: a fingering
+  auto s = text_scene({token("3", 52, 85, 57, 8),    // above the staff at its start: a bar number
+                       token("3", 300, 85, 305, 8),  // above a note: a fingering
                        token("(3)", 400, 150, 412, 8), token("\u2462", 450, 150, 458, 8), token("i", 500, 150, 503, 8),
                        token("2", 597, 150, 605, 8)});  // over the page edge
   auto f = page_fingerings(s, split_runs(s));
@@ -340,7 +356,8 @@ TEST(PageReadingFingerings, DigitsLettersAndStringNumbersNearAStaff) {
 // A page of two systems of one staff each, four bars of quarter notes a staff.
 notation::PageNotation slur_page() {
   notation::PageNotation p;
-  p.staves = {notation::Staff{0.1f, 0.15f, 0.1f, 0.9f, 0, std::nullopt}, notation::Staff{0.3f, 0.35f, 0.1f, 0.9f, 1, std::nullopt},
+  p.staves = {notation::Staff{0.1f, 0.15f, 0.1f, 0.9f, 0, std::nullopt},
+              notation::Staff{0.3f, 0.35f, 0.1f, 0.9f, 1, std::nullopt},
               notation::Staff{0.5f, 0.55f, 0.1f, 0.9f, 2, std::nullopt}};
   for (uint64_t s = 0; s < 3; ++s) {
     notation::Measure m;
@@ -358,10 +375,10 @@ notation::PageNotation slur_page() {
   }
   return p;
 }
-ArcEnd at_head(uint64_t staff, uint32_t j) {
-  return ArcNotes{{{0.2f + 0.2f * float(j), 0.12f + 0.2f * float(staff)}}};
+ArcEnd at_head(uint64_t staff, uint32_t j) { return ArcNotes{{{0.2f + 0.2f * float(j), 0.12f + 0.2f * float(staff)}}}; }
+StaffArc arc(ArcEnd a, ArcEnd b, float id, bool above = true) {
+  return StaffArc{a, b, Rect{id, 0, id + 0.1f, 0.1f}, above, false, false};
 }
-StaffArc arc(ArcEnd a, ArcEnd b, float id, bool above = true) { return StaffArc{a, b, Rect{id, 0, id + 0.1f, 0.1f}, above, false, false}; }
 
 TEST(PageReadingSlurs, ArcsBecomeSlursOrSkipsWithTheirReasons) {
   using notation::Why;
@@ -372,17 +389,17 @@ TEST(PageReadingSlurs, ArcsBecomeSlursOrSkipsWithTheirReasons) {
   StaffArc tuplet = arc(at_head(1, 0), at_head(1, 2), 0.02f);
   tuplet.tuplet = true;
   arcs[1] = {
-      arc(at_head(1, 0), at_head(1, 2), 0.1f),       // slur 0
-      arc(at_head(1, 0), at_head(1, 2), 0.11f),      // the same ends again: dropped
-      tie,                                           // Tie
-      arc(at_head(1, 1), at_head(1, 1), 0.2f),       // OneNote
-      arc(Off::OnRest, at_head(1, 3), 0.3f),         // Rest
-      arc(at_head(1, 0), Off::SmallHead, 0.4f),      // Grace
-      arc(Off::NotOneChord, at_head(1, 1), 0.5f),    // Between
-      arc(Off::BeforeLine, Off::AfterLine, 0.6f),    // Nowhere
+      arc(at_head(1, 0), at_head(1, 2), 0.1f),              // slur 0
+      arc(at_head(1, 0), at_head(1, 2), 0.11f),             // the same ends again: dropped
+      tie,                                                  // Tie
+      arc(at_head(1, 1), at_head(1, 1), 0.2f),              // OneNote
+      arc(Off::OnRest, at_head(1, 3), 0.3f),                // Rest
+      arc(at_head(1, 0), Off::SmallHead, 0.4f),             // Grace
+      arc(Off::NotOneChord, at_head(1, 1), 0.5f),           // Between
+      arc(Off::BeforeLine, Off::AfterLine, 0.6f),           // Nowhere
       arc(ArcNotes{{{0.21f, 0.3f}}}, at_head(1, 2), 0.7f),  // NotANote
-      tuplet,                                        // Tuplet
-      arc(at_head(1, 1), at_head(1, 3), 0.8f),       // TwoStaves with staff 0's copy
+      tuplet,                                               // Tuplet
+      arc(at_head(1, 1), at_head(1, 3), 0.8f),              // TwoStaves with staff 0's copy
   };
   arcs[0] = {arc(at_head(0, 0), at_head(0, 1), 0.8f), arc(at_head(0, 1), at_head(0, 0), 0.01f)};
   auto got = page_slurs(p, arcs);
@@ -409,13 +426,13 @@ TEST(PageReadingSlurs, CutSlursArePairedAcrossLinesAndSetAsideAtPageTurns) {
   using notation::Why;
   auto p = slur_page();
   std::vector<std::vector<StaffArc>> arcs(3);
-  arcs[0] = {arc(Off::BeforeLine, at_head(0, 1), 0.1f),   // enters the first system: page turn
-             arc(at_head(0, 2), Off::AfterLine, 0.2f)};   // leaves it for staff 1
-  arcs[1] = {arc(Off::BeforeLine, at_head(1, 1), 0.3f),   // continues staff 0's slur
-             arc(at_head(1, 2), Off::AfterLine, 0.4f),    // two slurs enter staff 2: unpaired
+  arcs[0] = {arc(Off::BeforeLine, at_head(0, 1), 0.1f),           // enters the first system: page turn
+             arc(at_head(0, 2), Off::AfterLine, 0.2f)};           // leaves it for staff 1
+  arcs[1] = {arc(Off::BeforeLine, at_head(1, 1), 0.3f),           // continues staff 0's slur
+             arc(at_head(1, 2), Off::AfterLine, 0.4f),            // two slurs enter staff 2: unpaired
              arc(Off::BeforeLine, at_head(1, 3), 0.45f, false)};  // nobody leaves below: unpaired
   arcs[2] = {arc(Off::BeforeLine, at_head(2, 1), 0.5f), arc(Off::BeforeLine, at_head(2, 2), 0.6f),
-             arc(at_head(2, 2), Off::AfterLine, 0.7f)};   // leaves the last system: page turn
+             arc(at_head(2, 2), Off::AfterLine, 0.7f)};  // leaves the last system: page turn
   auto got = page_slurs(p, arcs);
   ASSERT_EQ(got.slurs.size(), 2u);
   EXPECT_EQ(got.slurs[0].staff, 0u);
@@ -428,9 +445,12 @@ TEST(PageReadingSlurs, CutSlursArePairedAcrossLinesAndSetAsideAtPageTurns) {
   EXPECT_EQ(got.edge[1].from, (notation::NoteRef{2, 2}));
   std::vector<std::pair<uint64_t, Why>> skips;
   for (const auto& s : got.skips) skips.emplace_back(s.staff, s.why);
-  EXPECT_EQ(skips, (std::vector<std::pair<uint64_t, Why>>{
-                       {0, Why::PageTurn}, {1, Why::Unpaired}, {2, Why::PageTurn}, {1, Why::Unpaired},
-                       {2, Why::Unpaired}, {2, Why::Unpaired}}));
+  EXPECT_EQ(skips, (std::vector<std::pair<uint64_t, Why>>{{0, Why::PageTurn},
+                                                          {1, Why::Unpaired},
+                                                          {2, Why::PageTurn},
+                                                          {1, Why::Unpaired},
+                                                          {2, Why::Unpaired},
+                                                          {2, Why::Unpaired}}));
   EXPECT_EQ(next_line_staff(p, 0), std::optional<std::size_t>(1));
   EXPECT_EQ(next_line_staff(p, 2), std::nullopt);
 }
@@ -459,26 +479,27 @@ TEST(PageReadingSlurs, TheRecordsReadTheirStrictJsonForm) {
   std::string text = notation::to_json(p);
   // Python's json reads our text and gives back the same values with the keys of each object
   // shuffled (reversed) and a slur as an array: our reader takes them back unchanged.
-  auto py = test_support::run_tool(
-      {"python3", "-c",
-       "import json,sys\n"
-       "def rev(v):\n"
-       "  if isinstance(v, dict): return {k: rev(v[k]) for k in reversed(list(v))}\n"
-       "  if isinstance(v, list): return [rev(x) for x in v]\n"
-       "  return v\n"
-       "p = json.loads(sys.stdin.read())\n"
-       "assert p['slur_engraver'] == 'MuseScore' and p['slur_skips'][1]['why'] == 'PageTurn'\n"
-       "q = rev(p)\n"
-       "s = q['slurs'][1]\n"
-       "q['slurs'][1] = [s['staff'], s['from'], s['to'], s['above'], s['joined']]\n"
-       "print(json.dumps(q))\n"},
-      {.input = text});
+  auto py =
+      test_support::run_tool({"python3", "-c",
+                              "import json,sys\n"
+                              "def rev(v):\n"
+                              "  if isinstance(v, dict): return {k: rev(v[k]) for k in reversed(list(v))}\n"
+                              "  if isinstance(v, list): return [rev(x) for x in v]\n"
+                              "  return v\n"
+                              "p = json.loads(sys.stdin.read())\n"
+                              "assert p['slur_engraver'] == 'MuseScore' and p['slur_skips'][1]['why'] == 'PageTurn'\n"
+                              "q = rev(p)\n"
+                              "s = q['slurs'][1]\n"
+                              "q['slurs'][1] = [s['staff'], s['from'], s['to'], s['above'], s['joined']]\n"
+                              "print(json.dumps(q))\n"},
+                             {.input = text});
   ASSERT_EQ(py.status, 0) << py.err;
   auto back = notation::page_from_json(py.out);
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(*back, p);
   // "joined" may be left out; "above" may not; a reason is spelt exactly.
-  auto slur = notation::read_json<notation::Slur>(R"({"staff":1,"from":null,"to":{"measure":0,"note":2},"above":true})");
+  auto slur =
+      notation::read_json<notation::Slur>(R"({"staff":1,"from":null,"to":{"measure":0,"note":2},"above":true})");
   ASSERT_TRUE(slur.has_value());
   EXPECT_FALSE(slur->joined);
   EXPECT_FALSE(notation::read_json<notation::Slur>(R"({"staff":1,"from":null,"to":null})").has_value());

@@ -19,12 +19,13 @@ float height_at(const Beam& b, float x) {
 }
 
 bool black_head(const G& g) {
-  return (g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note)) && g.symbol.head_kind() == symbols::Head::Black;
+  return (g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note)) &&
+         g.symbol.head_kind() == symbols::Head::Black;
 }
 
 constexpr std::pair<Value, Frac> kValues[] = {
-    {Value::Whole, Frac{1, 1}},     {Value::Half, Frac{1, 2}},       {Value::Quarter, Frac{1, 4}},
-    {Value::Eighth, Frac{1, 8}},    {Value::Sixteenth, Frac{1, 16}}, {Value::ThirtySecond, Frac{1, 32}},
+    {Value::Whole, Frac{1, 1}},  {Value::Half, Frac{1, 2}},       {Value::Quarter, Frac{1, 4}},
+    {Value::Eighth, Frac{1, 8}}, {Value::Sixteenth, Frac{1, 16}}, {Value::ThirtySecond, Frac{1, 32}},
 };
 
 G rest_at(float x, float w, float y, float size, Value v) { return G{x, w, y, size, 0, symbols::Symbol::rest(v)}; }
@@ -60,9 +61,10 @@ std::optional<Value> value_of(Frac d) {
   return std::nullopt;
 }
 
-std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols, const std::vector<layout::StaffPt>& staves,
-                                     const std::vector<uint32_t>& systems, const std::vector<layout::Plumb>& plumbs,
-                                     const std::vector<Beam>& beams, bool strict_clefs) {
+std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
+                                     const std::vector<layout::StaffPt>& staves, const std::vector<uint32_t>& systems,
+                                     const std::vector<layout::Plumb>& plumbs, const std::vector<Beam>& beams,
+                                     bool strict_clefs) {
   std::vector<CrossGroup> out;
   float m = std::numeric_limits<float>::max();
   for (const auto& s : staves) m = std::min(m, s.space);
@@ -133,7 +135,8 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
                      [](const Member& a, const Member& c) { return layout::total_less(a.note.x, c.note.x); });
     std::vector<Member> kept;
     for (const Member& mm : members)
-      if (kept.empty() || kept.back().staff != mm.staff || std::fabs(mm.note.x - kept.back().note.x) >= 0.1f) kept.push_back(mm);
+      if (kept.empty() || kept.back().staff != mm.staff || std::fabs(mm.note.x - kept.back().note.x) >= 0.1f)
+        kept.push_back(mm);
     if (kept.empty()) continue;
     std::size_t lo = kept[0].staff, hi = lo;
     for (const Member& mm : kept) lo = std::min(lo, mm.staff), hi = std::max(hi, mm.staff);
@@ -160,7 +163,8 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     bool again = std::any_of(out.begin(), out.end(), [&](const CrossGroup& o) {
       if (o.members.size() != kept.size()) return false;
       for (std::size_t i = 0; i < kept.size(); ++i)
-        if (o.members[i].staff != kept[i].staff || std::fabs(o.members[i].note.x - kept[i].note.x) >= 0.1f) return false;
+        if (o.members[i].staff != kept[i].staff || std::fabs(o.members[i].note.x - kept[i].note.x) >= 0.1f)
+          return false;
       return true;
     });
     if (again) continue;

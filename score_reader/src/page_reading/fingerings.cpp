@@ -45,7 +45,8 @@ Rect clamped(float l, float t, float r, float b, const page::PageScene& scene) {
 
 bool inside_tab(const page::PageScene& scene, float x, float y) {
   for (const auto& t : scene.tab_sets)
-    if (x >= t.left - t.space && x <= t.right + t.space && y >= t.top - 0.5f * t.space && y <= t.bottom + 0.5f * t.space)
+    if (x >= t.left - t.space && x <= t.right + t.space && y >= t.top - 0.5f * t.space &&
+        y <= t.bottom + 0.5f * t.space)
       return true;
   return false;
 }
@@ -146,7 +147,8 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
         const Token& o = r.token;
         float ox = (o.x0 + o.x1) / 2;
         if (&r == &runs[i] || std::fabs(o.bottom - t.bottom) >= 0.5f * m || ox < st.left || ox > st.right) continue;
-        auto letters = std::count_if(o.text.begin(), o.text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        auto letters = std::count_if(o.text.begin(), o.text.end(),
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
         if (letters >= 2 && !all_of_chars(o.text, "pimac")) ++words;
       }
       if (words >= 2) continue;

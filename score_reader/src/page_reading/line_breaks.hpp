@@ -18,10 +18,10 @@ namespace score_reader::page_reading {
 
 // What a staff line keeps of one of its bars for line breaks.
 struct Edge {
-  notation::MeasureMusic music;                      // the bar as far as it reads
+  notation::MeasureMusic music;                        // the bar as far as it reads
   std::vector<std::pair<int32_t, float>> accidentals;  // (step altered, x) of the accidentals written in it
-  std::map<int32_t, int32_t> in_force;               // step -> alteration its accidentals leave at its end
-  std::array<int32_t, 7> key{};                      // the key's alteration per letter, C first
+  std::map<int32_t, int32_t> in_force;                 // step -> alteration its accidentals leave at its end
+  std::array<int32_t, 7> key{};                        // the key's alteration per letter, C first
   friend bool operator==(const Edge&, const Edge&) = default;
 };
 
@@ -51,8 +51,8 @@ struct PageTurn {
 
 // Bar k of the line when it is cut short: its reading is not empty and shorter than its
 // expected length.
-std::optional<ShortBar> short_bar(std::span<const notation::Measure> line, std::span<const std::pair<std::size_t, Edge>> edges,
-                                  std::size_t k);
+std::optional<ShortBar> short_bar(std::span<const notation::Measure> line,
+                                  std::span<const std::pair<std::size_t, Edge>> edges, std::size_t k);
 
 // The bar takes the complete reading: no partial reading, culprit or left-out notes remain.
 void settle(notation::Measure& bar, const notation::MeasureMusic& music);
@@ -61,10 +61,9 @@ void settle(notation::Measure& bar, const notation::MeasureMusic& music);
 // the bar. The second piece is settled at once; the first is settled in `page` when it lies on
 // this page, or returned as (bar index, music) for the page before when the tail came over a
 // page turn. Nothing changes when the pieces do not belong together.
-std::optional<std::pair<std::size_t, notation::MeasureMusic>> make_up(std::vector<notation::Measure>& page,
-                                                                      const std::optional<Tail>& tail,
-                                                                      std::span<notation::Measure> line,
-                                                                      std::span<const std::pair<std::size_t, Edge>> edges);
+std::optional<std::pair<std::size_t, notation::MeasureMusic>> make_up(
+    std::vector<notation::Measure>& page, const std::optional<Tail>& tail, std::span<notation::Measure> line,
+    std::span<const std::pair<std::size_t, Edge>> edges);
 
 // The edges of a line read without them: each bar's complete or partial reading, its key, no
 // accidentals.

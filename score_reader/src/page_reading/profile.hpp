@@ -34,22 +34,22 @@ struct ArcRules {
 };
 
 enum class Profile : uint8_t {
-  MuseScore,         // A
-  MuseScoreJazz,     // A′: MuseScore with jazz and Broadway fonts
-  Plain,             // B
-  Abc2svg,           // C
-  Capella,           // D
-  Bravura,           // E
-  Opus,              // F: opus and helsinki fonts
-  OpusOutlines,      // F′: the same drawn as outlines only
-  Betvnfin,          // G
-  Maestro,           // H: maestro and engraverfontset
-  TextFonts,         // I: NoteWorthy, "type3 mup", harp fonts
-  CairoOutlines,     // J
-  Abcm2ps,           // K
-  Abcm2psUnlabelled, // K′
-  Tuxguitar,         // L
-  BravuraCairo,      // M
+  MuseScore,          // A
+  MuseScoreJazz,      // A′: MuseScore with jazz and Broadway fonts
+  Plain,              // B
+  Abc2svg,            // C
+  Capella,            // D
+  Bravura,            // E
+  Opus,               // F: opus and helsinki fonts
+  OpusOutlines,       // F′: the same drawn as outlines only
+  Betvnfin,           // G
+  Maestro,            // H: maestro and engraverfontset
+  TextFonts,          // I: NoteWorthy, "type3 mup", harp fonts
+  CairoOutlines,      // J
+  Abcm2ps,            // K
+  Abcm2psUnlabelled,  // K′
+  Tuxguitar,          // L
+  BravuraCairo,       // M
 };
 inline constexpr std::size_t kProfileCount = 16;
 

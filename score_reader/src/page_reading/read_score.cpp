@@ -109,7 +109,8 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, Staff
     const float sp = staves[lo].space;
     std::optional<Frac> at;
     for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j)
-      if (std::fabs(r->heads[j].first * scale.first - c) <= 0.3f * sp && (!at || Frac::compare(r->notes[j].onset, *at) < 0))
+      if (std::fabs(r->heads[j].first * scale.first - c) <= 0.3f * sp &&
+          (!at || Frac::compare(r->notes[j].onset, *at) < 0))
         at = r->notes[j].onset;
     if (!at) continue;
     Frac before;
@@ -332,9 +333,8 @@ std::vector<PageNotation> read_score(const pdf::ScorePdf& score) {
   // A stored reading is used only once it has been checked against the document and every
   // index in it points into its page.
   if (auto stored = pdf::embedded_reading(score)) return std::move(*stored);
-  return read_pages(score.page_count(), [&](std::size_t i) -> std::optional<primitives::PagePrimitives> {
-    return score.page(i);
-  });
+  return read_pages(score.page_count(),
+                    [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return score.page(i); });
 }
 
 }  // namespace score_reader::page_reading

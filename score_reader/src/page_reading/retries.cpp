@@ -23,7 +23,8 @@ bool fills(const Measure& m) {
 void bare_tuplets(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read) {
   std::vector<std::size_t> candidates;
   for (std::size_t t = 0; t < in.tuplets.size(); ++t)
-    if (!in.tuplets[t].known && in.tuplets[t].actual >= 7 && !power_of_two(in.tuplets[t].actual)) candidates.push_back(t);
+    if (!in.tuplets[t].known && in.tuplets[t].actual >= 7 && !power_of_two(in.tuplets[t].actual))
+      candidates.push_back(t);
   if (candidates.empty()) return;
   auto refused = [](const Measure& m) { return notation::is_refusal(m.music, notation::Unplayable::Tuplet); };
   if (std::none_of(read.measures.begin(), read.measures.end(), refused)) return;

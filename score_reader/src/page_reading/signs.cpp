@@ -84,12 +84,15 @@ Clefs clef_signs(std::span<const G> glyphs, const layout::StaffPt& staff, std::v
         break;
       }
   }
-  auto in = [](const std::vector<std::size_t>& v, std::size_t i) { return std::find(v.begin(), v.end(), i) != v.end(); };
+  auto in = [](const std::vector<std::size_t>& v, std::size_t i) {
+    return std::find(v.begin(), v.end(), i) != v.end();
+  };
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const G& g = glyphs[i];
     if (g.symbol.is(SymbolKind::PercussionClef)) {
       bool one = staff.lines == 1;
-      out.clefs.push_back(one ? ClefSign{g.x, Clef::PercussionOneLine, {30, 4}} : ClefSign{g.x, Clef::Percussion, {32, 2}});
+      out.clefs.push_back(one ? ClefSign{g.x, Clef::PercussionOneLine, {30, 4}}
+                              : ClefSign{g.x, Clef::Percussion, {32, 2}});
       continue;
     }
     if (!g.symbol.is(SymbolKind::Clef)) continue;
@@ -154,7 +157,8 @@ std::vector<TimeSign> time_signs(std::span<const G> glyphs, const layout::StaffP
     for (std::size_t i : grp) (glyphs[i].y < mid ? up : down).push_back(i);
     auto number = [&](std::vector<std::size_t> row) -> std::optional<uint32_t> {
       if (row.empty()) return std::nullopt;
-      std::stable_sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return less(glyphs[a].x, glyphs[b].x); });
+      std::stable_sort(row.begin(), row.end(),
+                       [&](std::size_t a, std::size_t b) { return less(glyphs[a].x, glyphs[b].x); });
       uint32_t v = 0;
       for (std::size_t i : row) v = v * 10 + glyphs[i].symbol.digit_value();
       return v;

@@ -52,12 +52,14 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
       bool reach = std::fabs(x - centre(h)) <= g.width && lo < d(g.y) && d(g.y) <= hi;
       if (!reach)
         if (auto s = stem(h))
-          reach = d(s->second) < d(g.y) && std::fabs(x - s->first) <= g.width && lo < d(s->second) && d(s->second) <= hi;
+          reach =
+              d(s->second) < d(g.y) && std::fabs(x - s->first) <= g.width && lo < d(s->second) && d(s->second) <= hi;
       if (reach) cand.push_back(h);
     }
     if (cand.empty()) {
       for (const G& g : items)
-        if (g.symbol.is(SymbolKind::Rest) && std::fabs(x - (g.x + g.width / 2)) <= g.width && std::fabs(y - g.y) < 3 * sp)
+        if (g.symbol.is(SymbolKind::Rest) && std::fabs(x - (g.x + g.width / 2)) <= g.width &&
+            std::fabs(y - g.y) < 3 * sp)
           return Off::OnRest;
       if (start) return x < first_edge ? Off::BeforeLine : Off::NoNote;
       return x > last_edge && x > staff.right - 3 * sp ? Off::AfterLine : Off::NoNote;
@@ -65,7 +67,8 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
     const std::size_t f = cand.front();
     auto one_chord = [&](std::size_t p, std::size_t q) {
       auto sp_ = stem(p), sq = stem(q);
-      if (sp_ && sq) return std::fabs(sp_->first - sq->first) < 0.3f * sp && std::fabs(sp_->second - sq->second) < 0.3f * sp;
+      if (sp_ && sq)
+        return std::fabs(sp_->first - sq->first) < 0.3f * sp && std::fabs(sp_->second - sq->second) < 0.3f * sp;
       return std::fabs(centre(p) - centre(q)) < 0.3f * items[f].width;
     };
     for (std::size_t c : cand)
@@ -74,8 +77,9 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
     std::vector<std::size_t> chord;
     for (std::size_t h : heads)
       if (one_chord(h, f)) chord.push_back(h);
-    std::stable_sort(chord.begin(), chord.end(),
-                     [&](std::size_t a, std::size_t b) { return std::fabs(items[a].y - y) < std::fabs(items[b].y - y); });
+    std::stable_sort(chord.begin(), chord.end(), [&](std::size_t a, std::size_t b) {
+      return std::fabs(items[a].y - y) < std::fabs(items[b].y - y);
+    });
     ArcNotes n;
     for (std::size_t h : chord) n.heads.emplace_back(centre(h) / page_width, items[h].y / page_height);
     return n;

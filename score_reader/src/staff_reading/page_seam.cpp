@@ -52,7 +52,8 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
     } else if (bw >= 1.4f && bw <= 2.2f && bh >= 1.2f && bh <= 2.1f) {
       // Heads more than a few ledger lines off the staff are another staff's.
       if (cy < s.top - 3 * sp || cy > s.bottom + 3 * sp) continue;
-      symbols::Head kind = b.subpaths >= 2 ? (bh < 1.5f ? symbols::Head::Whole : symbols::Head::Half) : symbols::Head::Black;
+      symbols::Head kind =
+          b.subpaths >= 2 ? (bh < 1.5f ? symbols::Head::Whole : symbols::Head::Half) : symbols::Head::Black;
       g.symbol = symbols::Symbol::head(kind);
     } else if (bw <= 0.6f && bh <= 0.6f) {
       g.symbol = symbols::Symbol::unit(SymbolKind::Dot);
@@ -101,8 +102,7 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
     return g.symbol.is(SymbolKind::Unknown) && clef_end >= 0 && g.x >= clef_end && g.x < first_head &&
            g.y > s.top - sp && g.y < s.bottom + sp;
   });
-  if (unread_key)
-    std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
+  if (unread_key) std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
   for (const page::Token& t : scene.tokens) {
     const float cy = (t.top + t.bottom) / 2;
     if (t.text.size() != 1 || t.text[0] < '1' || t.text[0] > '9') continue;
@@ -187,7 +187,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
       std::size_t n = 0;
       for (G& g : in.glyphs) {
         if (!g.symbol.is(SymbolKind::Clef) && !g.symbol.is(SymbolKind::PercussionClef)) continue;
-        if (g.symbol.is(SymbolKind::Clef) && n < signs.clefs.size()) g.symbol = symbols::Symbol::clef(signs.clefs[n].clef);
+        if (g.symbol.is(SymbolKind::Clef) && n < signs.clefs.size())
+          g.symbol = symbols::Symbol::clef(signs.clefs[n].clef);
         ++n;
       }
     }

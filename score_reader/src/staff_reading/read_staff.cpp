@@ -564,7 +564,8 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         std::vector<std::pair<std::size_t, std::size_t>> members;
         for (const auto& [item, beam] : chord_beams)
           if (item < items.size() && index_of[item] != SIZE_MAX) members.emplace_back(index_of[item], beam);
-        for (const auto& set : page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, false)) {
+        for (const auto& set :
+             page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, false)) {
           std::vector<Item> tried = bar_items;
           for (std::size_t n : set) {
             tried[n].dur = tried[n].dur * Frac::make(2, 3);

@@ -87,9 +87,8 @@ int main(int argc, char** argv) {
         bool in = std::find(r->tied.begin(), r->tied.end(), n) != r->tied.end();
         bool out = std::find(r->tied_out.begin(), r->tied_out.end(), n) != r->tied_out.end();
         Frac on = start + n.onset;
-        auto joined = std::find_if(open.begin(), open.end(), [&](const Open& o) {
-          return notes[o.bar][o.note].midi == n.midi && o.end == on;
-        });
+        auto joined = std::find_if(open.begin(), open.end(),
+                                   [&](const Open& o) { return notes[o.bar][o.note].midi == n.midi && o.end == on; });
         if (in && joined != open.end()) {
           notes[joined->bar][joined->note].dur = notes[joined->bar][joined->note].dur + n.dur;
           joined->end = on + n.dur;
