@@ -25,6 +25,9 @@ using symbols::SymbolKind;
 
 struct Frame {
   float top = 0, bottom = 0, left = 0, right = 0, sp = 1;
+  // Steps from the alto reading of a C clef to the staff's own: 0 on the middle line, -2 on the
+  // fourth line (tenor), +2 on the second.
+  int32_t c_shift = 0;
   float middle() const { return (top + bottom) / 2; }
 };
 

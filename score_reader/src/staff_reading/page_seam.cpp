@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <limits>
+
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/page_reading/signs.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -23,6 +26,91 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
   return true;
 }
 
+// abcm2ps draws its music as filled shapes rather than font characters. The plainest of them are
+// told by their size in staff spaces and their number of subpaths: a treble or bass clef at the
+// staff's start, black note heads and the rings of half and whole notes, dots, sharps, naturals,
+// flats and eighths' flags; the other small shapes stand as unknown symbols. Its
+// time signatures are set as text.
+void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  for (const auto& b : scene.prims->blobs) {
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
+    const float cy = (y0 + y1) / 2, bw = (x1 - x0) / sp, bh = (y1 - y0) / sp;
+    if (scene.staff_near((x0 + x1) / 2, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    G g;
+    g.x = x0;
+    g.width = x1 - x0;
+    g.y = cy;
+    g.height = sp;
+    if (x0 < s.left + 5 * sp && bh > 5.5f) {
+      g.y = s.bottom - sp;
+      g.symbol = symbols::Symbol::clef(symbols::Clef::G);
+    } else if (x0 < s.left + 5 * sp && bh > 3 && bh <= 5.5f) {
+      g.y = s.top + sp;
+      g.symbol = symbols::Symbol::clef(symbols::Clef::F);
+    } else if (bw >= 1.4f && bw <= 2.2f && bh >= 1.2f && bh <= 2.1f) {
+      // Heads more than a few ledger lines off the staff are another staff's.
+      if (cy < s.top - 3 * sp || cy > s.bottom + 3 * sp) continue;
+      symbols::Head kind =
+          b.subpaths >= 2 ? (bh < 1.5f ? symbols::Head::Whole : symbols::Head::Half) : symbols::Head::Black;
+      g.symbol = symbols::Symbol::head(kind);
+    } else if (bw <= 0.6f && bh <= 0.6f) {
+      g.symbol = symbols::Symbol::unit(SymbolKind::Dot);
+      g.height = bh * sp;
+    } else if (!b.curved && b.subpaths >= 4 && bh >= 2.3f && bh <= 3.3f && bw <= 1.4f) {
+      g.symbol = symbols::Symbol::accidental(symbols::Accidental::Sharp);
+    } else if (!b.curved && b.subpaths == 2 && bh >= 2.3f && bh <= 3.3f && bw <= 0.95f) {
+      g.symbol = symbols::Symbol::accidental(symbols::Accidental::Natural);
+    } else if (b.curved && b.subpaths == 3 && bh >= 1.8f && bh <= 2.6f && bw <= 1.4f) {
+      // A flat's note stands in its bowl, low in the shape.
+      g.y = y1 - 0.5f * sp;
+      g.symbol = symbols::Symbol::accidental(symbols::Accidental::Flat);
+    } else if (b.curved && b.subpaths == 1 && bw >= 1.3f && bw <= 1.9f && bh >= 2.6f && bh <= 3.5f) {
+      // An eighth's flag: it hangs from the stem's end, on the side away from its head.
+      std::optional<float> head_y;
+      for (const auto& o : scene.prims->blobs) {
+        const float ox0 = o.left * w, ox1 = o.right * w, ow = (ox1 - ox0) / sp, oh = (o.bottom - o.top) * h / sp;
+        if (ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f && std::fabs(ox1 - x0) < 0.6f * sp &&
+            std::fabs(ox0 - x0) > 0.6f * sp)
+          head_y = (o.top + o.bottom) / 2 * h;
+        else if (ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f && std::fabs(ox0 - x0) < 0.6f * sp && !head_y)
+          head_y = (o.top + o.bottom) / 2 * h;
+      }
+      if (!head_y) continue;
+      const bool up = *head_y > cy;
+      g.y = up ? y0 : y1;
+      g.height = bh * sp;
+      g.symbol = symbols::Symbol::flag(up, 1);
+    } else if (bw <= 2.5f) {
+      // A dot, an accidental, a flag or a rest this does not tell apart: the bar it stands in
+      // is refused rather than read without it. Wide flat shapes are ties and slurs.
+      g.symbol = symbols::Symbol();
+    } else {
+      continue;
+    }
+    out.push_back(g);
+  }
+  // Unknown shapes between the clef and the first note are a key signature this cannot read:
+  // without its clef the staff's bars are refused rather than read in the wrong key.
+  float clef_end = -1, first_head = std::numeric_limits<float>::max();
+  for (const G& g : out) {
+    if (g.symbol.is(SymbolKind::Clef)) clef_end = std::max(clef_end, right_edge(g));
+    if (is_head_glyph(g)) first_head = std::min(first_head, g.x);
+  }
+  bool unread_key = std::any_of(out.begin(), out.end(), [&](const G& g) {
+    return g.symbol.is(SymbolKind::Unknown) && clef_end >= 0 && g.x >= clef_end && g.x < first_head &&
+           g.y > s.top - sp && g.y < s.bottom + sp;
+  });
+  if (unread_key) std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
+  for (const page::Token& t : scene.tokens) {
+    const float cy = (t.top + t.bottom) / 2;
+    if (t.text.size() != 1 || t.text[0] < '1' || t.text[0] > '9') continue;
+    if (cy < s.top - 0.5f * sp || cy > s.bottom + 0.5f * sp || t.x1 < s.left || t.x0 > s.right) continue;
+    out.push_back(G{t.x0, t.x1 - t.x0, cy, sp, 0, symbols::Symbol::digit(uint8_t(t.text[0] - '0'))});
+  }
+}
+
 }  // namespace
 
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
@@ -34,8 +122,14 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     in.staff = k;
     in.frame = Frame{s.top, s.bottom, s.left, s.right, s.space};
     float sp = s.space;
+    std::vector<float> font_sizes;  // of each glyph, beside in.glyphs
     for (const page::Mark& m : scene.marks) {
       if (!m.staff || *m.staff != k) continue;
+      // The figures of a volta's label are no notes' and no tuplet's.
+      bool label = std::any_of(scene.voltas.begin(), scene.voltas.end(), [&](const form::Volta& v) {
+        return std::find(v.glyphs.begin(), v.glyphs.end(), m.glyph) != v.glyphs.end();
+      });
+      if (label) continue;
       auto box = scene.glyph_box(m.glyph);
       G g;
       g.x = box.left;
@@ -50,7 +144,60 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
         if (!g.symbol.is_note_head() && !g.symbol.is(SymbolKind::Accidental)) g.y = (b.top + b.bottom) / 2 * h;
       }
       in.glyphs.push_back(g);
+      font_sizes.push_back(scene.prims && m.glyph < scene.prims->glyphs.size() ? scene.prims->glyphs[m.glyph].size : 0);
     }
+    // Heads without ink of their own stand a staff space high; a head set smaller than the
+    // staff's usual heads (a grace or cue note) is made as much smaller, so that its size tells.
+    {
+      std::vector<float> sizes;
+      for (std::size_t i = 0; i < in.glyphs.size(); ++i)
+        if (is_head_glyph(in.glyphs[i]) && font_sizes[i] > 0) sizes.push_back(font_sizes[i]);
+      std::sort(sizes.begin(), sizes.end(), float_less);
+      const float usual = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+      for (std::size_t i = 0; i < in.glyphs.size(); ++i) {
+        G& g = in.glyphs[i];
+        if (usual > 0 && is_head_glyph(g) && font_sizes[i] > 0 && font_sizes[i] < usual && g.height == sp)
+          g.height = sp * font_sizes[i] / usual;
+      }
+    }
+    if (in.glyphs.empty() && scene.prims && scene.prims->producer.rfind("abcm2ps", 0) == 0)
+      drawn_symbols(scene, k, in.glyphs);
+    // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
+    // with the clef's glyphs; then each clef takes the kind its octave marks give it.
+    for (const page::Token& t : scene.tokens) {
+      if (t.text != "8") continue;
+      G g;
+      g.x = t.x0;
+      g.width = t.x1 - t.x0;
+      g.y = (t.top + t.bottom) / 2;
+      g.height = t.size;
+      g.symbol = symbols::Symbol::unit(SymbolKind::ClefOctave);
+      bool by_clef = std::any_of(in.glyphs.begin(), in.glyphs.end(), [&](const G& c) {
+        return c.symbol.is(SymbolKind::Clef) && c.symbol.clef_kind() == symbols::Clef::G &&
+               std::fabs(centre_x(c) - centre_x(g)) < 1.5f * sp &&
+               ((g.y > s.bottom && g.y < s.bottom + 3.5f * sp) || (g.y < s.top && g.y > s.top - 3.5f * sp));
+      });
+      if (by_clef) in.glyphs.push_back(g);
+    }
+    // The staff's symbols in x order, as every later step reads them.
+    std::stable_sort(in.glyphs.begin(), in.glyphs.end(), [](const G& a, const G& b) { return float_less(a.x, b.x); });
+    {
+      std::vector<bool> used(in.glyphs.size(), false);
+      auto signs = page_reading::clef_signs(in.glyphs, s, used);
+      std::size_t n = 0;
+      for (G& g : in.glyphs) {
+        if (!g.symbol.is(SymbolKind::Clef) && !g.symbol.is(SymbolKind::PercussionClef)) continue;
+        if (g.symbol.is(SymbolKind::Clef) && n < signs.clefs.size())
+          g.symbol = symbols::Symbol::clef(signs.clefs[n].clef);
+        ++n;
+      }
+    }
+    // A C clef off the middle line (the tenor clef on the fourth) moves every step it governs.
+    for (const G& g : in.glyphs)
+      if (g.symbol.is(SymbolKind::Clef) && g.symbol.clef_kind() == symbols::Clef::C) {
+        in.frame.c_shift = 4 - int32_t(std::round((s.bottom - g.y) / (0.5f * sp)));
+        break;
+      }
     std::vector<float> bars;
     for (const auto& r : scene.rules_) {
       bool near = r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp;
@@ -84,33 +231,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
 }
 
 std::vector<StaffRead> read_page(const page::PageScene& scene) {
-  auto inputs = staff_inputs(scene);
-  auto systems = scene.systems();
-  std::vector<StaffRead> out;
-  // Position of each staff inside its system, so that staff n of one system carries into staff n
-  // of the next.
-  std::map<uint32_t, std::size_t> seen;
-  std::map<std::size_t, StaffRead*> by_place;
-  std::optional<Frac> upbeat;
-  Tally tally;
-  out.reserve(inputs.size());
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    uint32_t sys = k < systems.size() ? systems[k] : uint32_t(k);
-    std::size_t place = seen[sys]++;
-    StaffInput& in = inputs[k];
-    in.sw.first_page = true;
-    if (auto prev = by_place.find(place); prev != by_place.end()) {
-      in.carried.clef = prev->second->clef_out;
-      in.carried.key = prev->second->key_out;
-      in.meter_in = prev->second->last_meter;
-      in.sw.first_page = false;
-    }
-    std::optional<Frac> own = place == 0 && k == 0 ? upbeat : std::nullopt;
-    out.push_back(read_staff(in, own, tally));
-    if (!out.back().last_meter && in.meter_in) out.back().last_meter = in.meter_in;
-    by_place[place] = &out.back();
-  }
-  return out;
+  page_reading::Carry carry;
+  return page_reading::system_loop(scene, carry, {1.0f, 1.0f}).reads;
 }
 
 }  // namespace score_reader::staff_reading

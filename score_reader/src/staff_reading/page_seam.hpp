@@ -1,8 +1,7 @@
 #pragma once
-// The least of a page reader: every staff of a page scene read in turn, system by system, each
-// staff carrying its clef, key and meter to the same staff of the next system. The page reader
-// proper (switches from the page's producer and fonts, ties, pending bars settled across staves)
-// replaces it.
+// The staves of a page scene as the staff reader takes them, and every staff of one page read on
+// its own through the page reader's system loop (nothing carried in from another page; bar
+// positions in points).
 #include <vector>
 
 #include "score_reader/src/scene/page_scene.hpp"
@@ -13,6 +12,7 @@ namespace score_reader::staff_reading {
 // The reading inputs of every staff of the scene, in staff order, without carried state.
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene);
 
+// One reading per staff, in staff order.
 std::vector<StaffRead> read_page(const page::PageScene& scene);
 
 }  // namespace score_reader::staff_reading

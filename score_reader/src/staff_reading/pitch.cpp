@@ -39,6 +39,7 @@ int32_t head_step(float y, const Frame& f, symbols::Clef c) {
   int32_t bottom = notation::top_line_step(c) - 8;
   float half = f.sp / 2;
   int32_t up = half > 0 ? int32_t(std::lround((f.bottom - y) / half)) : 0;
+  if (c == symbols::Clef::C) bottom += f.c_shift;
   return bottom + up + notation::clef_shift(c) / 12 * 7;
 }
 

@@ -13,6 +13,8 @@
 #include "score_reader/src/staff_reading/separation.hpp"
 #include "score_reader/src/staff_reading/stems.hpp"
 #include "score_reader/src/staff_reading/voices.hpp"
+#include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/page_reading/triplets.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -40,55 +42,14 @@ std::vector<ClefAt> clefs_of(std::span<const G> glyphs, std::optional<symbols::C
 }
 
 std::vector<TimeAt> times_of(std::span<const G> glyphs, const Frame& f, std::vector<bool>& used) {
+  // The signs are found as the page reader finds them: digit pairs by their two rows, then the
+  // common and cut time signs. The glyphs' sizes here are their ink heights, which do not
+  // compare with the heads' (a digit without ink of its own stands at one staff space), so no
+  // digit is set aside as small.
+  const layout::StaffPt staff{f.top, f.bottom, f.left, f.right, f.sp, 5};
   std::vector<TimeAt> out;
-  float sp = f.sp, mid = f.middle();
-  std::vector<std::size_t> top, bottom;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const G& g = glyphs[i];
-    if (g.symbol.is(SymbolKind::CommonTime) || g.symbol.is(SymbolKind::CutTime)) {
-      bool cut = g.symbol.is(SymbolKind::CutTime);
-      out.push_back(TimeAt{g.x, Meter{cut ? Frac::make(1, 1) : Frac::make(1, 1), cut}});
-      used[i] = true;
-      continue;
-    }
-    if (!g.symbol.is(SymbolKind::Digit) || used[i]) continue;
-    if (g.y > f.top - 0.5f * sp && g.y < mid) top.push_back(i);
-    if (g.y > mid && g.y < f.bottom + 0.5f * sp) bottom.push_back(i);
-  }
-  auto by_x = [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); };
-  std::sort(top.begin(), top.end(), by_x);
-  std::sort(bottom.begin(), bottom.end(), by_x);
-  // Numbers: runs of digits of one half of the staff, each within 1.2 sp of the one before.
-  auto runs = [&](const std::vector<std::size_t>& v) {
-    std::vector<std::vector<std::size_t>> r;
-    for (std::size_t i : v) {
-      if (!r.empty() && glyphs[i].x - right_edge(glyphs[r.back().back()]) < 0.6f * sp)
-        r.back().push_back(i);
-      else
-        r.push_back({i});
-    }
-    return r;
-  };
-  auto value = [&](const std::vector<std::size_t>& run) {
-    uint64_t v = 0;
-    for (std::size_t i : run) v = v * 10 + glyphs[i].symbol.digit_value();
-    return v;
-  };
-  auto tops = runs(top), bottoms = runs(bottom);
-  for (const auto& t : tops) {
-    float lo = glyphs[t.front()].x, hi = right_edge(glyphs[t.back()]);
-    for (const auto& b : bottoms) {
-      float blo = glyphs[b.front()].x, bhi = right_edge(glyphs[b.back()]);
-      if (bhi < lo - 0.8f * sp || blo > hi + 0.8f * sp) continue;
-      uint64_t n = value(t), d = value(b);
-      if (n == 0 || d == 0 || n > UINT32_MAX || d > UINT32_MAX) continue;
-      out.push_back(TimeAt{std::min(lo, blo), Meter{Frac::make(uint32_t(n), uint32_t(d)), false}});
-      for (std::size_t i : t) used[i] = true;
-      for (std::size_t i : b) used[i] = true;
-      break;
-    }
-  }
-  std::stable_sort(out.begin(), out.end(), [](const TimeAt& a, const TimeAt& b) { return float_less(a.x, b.x); });
+  for (const auto& t : page_reading::time_signs(glyphs, staff, used, 0))
+    out.push_back(TimeAt{t.x, Meter{t.meter.length, t.meter.cut}});
   return out;
 }
 
@@ -591,6 +552,30 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (lined.size() == 1) {
           Music m2 = finished(lined[0]);
           if (one_voice(m2)) music = std::move(m2);
+        }
+      }
+
+      // Triplets printed without their number: evenly beamed groups of three or six equal notes
+      // read in the time of two or four, tried set by set.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
+        std::vector<std::size_t> index_of(items.size(), SIZE_MAX);
+        for (std::size_t n = 0, b = 0; n < items.size(); ++n)
+          if (inside(items[n].x)) index_of[n] = b++;
+        std::vector<std::pair<std::size_t, std::size_t>> members;
+        for (const auto& [item, beam] : chord_beams)
+          if (item < items.size() && index_of[item] != SIZE_MAX) members.emplace_back(index_of[item], beam);
+        for (const auto& set :
+             page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, false)) {
+          std::vector<Item> tried = bar_items;
+          for (std::size_t n : set) {
+            tried[n].dur = tried[n].dur * Frac::make(2, 3);
+            tried[n].marks.numbered = true;
+          }
+          Music m2 = voices(tried, E, upbeat_flag);
+          if (notation::reading_of(m2)) {
+            music = std::move(m2);
+            break;
+          }
         }
       }
 

@@ -1,0 +1,218 @@
+#include "score_reader/src/page_reading/cross_staff.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace score_reader::page_reading {
+
+using notation::G;
+using page::Beam;
+using symbols::SymbolKind;
+using symbols::Value;
+
+namespace {
+
+float height_at(const Beam& b, float x) {
+  if (std::fabs(b.x1 - b.x0) < 0.001f) return (b.y0 + b.y1) / 2;
+  return b.y0 + (x - b.x0) * (b.y1 - b.y0) / (b.x1 - b.x0);
+}
+
+bool black_head(const G& g) {
+  return (g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note)) &&
+         g.symbol.head_kind() == symbols::Head::Black;
+}
+
+constexpr std::pair<Value, Frac> kValues[] = {
+    {Value::Whole, Frac{1, 1}},  {Value::Half, Frac{1, 2}},       {Value::Quarter, Frac{1, 4}},
+    {Value::Eighth, Frac{1, 8}}, {Value::Sixteenth, Frac{1, 16}}, {Value::ThirtySecond, Frac{1, 32}},
+};
+
+G rest_at(float x, float w, float y, float size, Value v) { return G{x, w, y, size, 0, symbols::Symbol::rest(v)}; }
+
+}  // namespace
+
+std::vector<const Member*> CrossGroup::own_place(std::size_t staff) const {
+  std::vector<const Member*> out;
+  for (const Member& m : members)
+    if (m.staff == staff) out.push_back(&m);
+  return out;
+}
+
+std::optional<std::vector<Value>> values(Frac d) {
+  std::vector<Value> out;
+  Frac rest = d;
+  while (Frac::compare(rest, Frac{1, 1}) >= 0) {
+    out.push_back(Value::Whole);
+    rest = rest - Frac{1, 1};
+  }
+  for (std::size_t i = 1; i < std::size(kValues); ++i)
+    while (Frac::compare(rest, kValues[i].second) >= 0) {
+      out.push_back(kValues[i].first);
+      rest = rest - kValues[i].second;
+    }
+  if (rest.num != 0) return std::nullopt;
+  return out;
+}
+
+std::optional<Value> value_of(Frac d) {
+  for (const auto& [v, f] : kValues)
+    if (d == f) return v;
+  return std::nullopt;
+}
+
+std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
+                                     const std::vector<layout::StaffPt>& staves, const std::vector<uint32_t>& systems,
+                                     const std::vector<layout::Plumb>& plumbs, const std::vector<Beam>& beams,
+                                     bool strict_clefs) {
+  std::vector<CrossGroup> out;
+  float m = std::numeric_limits<float>::max();
+  for (const auto& s : staves) m = std::min(m, s.space);
+  for (const Beam& b : beams) {
+    const float mid = (b.x0 + b.x1) / 2;
+    std::vector<const Beam*> partners;
+    for (const Beam& p : beams) {
+      if (!(p.x0 < b.x1 && p.x1 > b.x0) || p.x0 > p.x1) continue;
+      float x = std::clamp(mid, p.x0, p.x1);
+      if (std::fabs(height_at(p, x) - height_at(b, x)) < 2.5f * m) partners.push_back(&p);
+    }
+    std::vector<Member> members;
+    bool dotted = false;
+    for (const layout::Plumb& s : plumbs) {
+      if (s.x < b.x0 - 0.5f || s.x > b.x1 + 0.5f) continue;
+      float yb = height_at(b, s.x);
+      if (yb < s.top - 0.3f * m || yb > s.bottom + 0.3f * m) continue;
+      std::optional<float> far;
+      for (const Beam* p : partners)
+        if (s.x >= p->x0 - 0.5f && s.x <= p->x1 + 0.5f && std::fabs(height_at(*p, s.x) - s.top) < 0.6f * m) {
+          far = s.bottom;
+          break;
+        }
+      if (!far)
+        for (const Beam* p : partners)
+          if (s.x >= p->x0 - 0.5f && s.x <= p->x1 + 0.5f && std::fabs(height_at(*p, s.x) - s.bottom) < 0.6f * m) {
+            far = s.top;
+            break;
+          }
+      if (!far) continue;
+      std::optional<std::pair<std::size_t, std::size_t>> best;
+      float best_d = 0;
+      for (std::size_t k = 0; k < symbols.size() && k < staves.size(); ++k)
+        for (std::size_t i = 0; i < symbols[k].size(); ++i) {
+          const G& g = symbols[k][i];
+          if (!black_head(g)) continue;
+          float sp = staves[k].space;
+          if (!(std::fabs(g.x - s.x) < 0.45f * sp || std::fabs(g.x + g.width - s.x) < 0.45f * sp)) continue;
+          float d = std::fabs(g.y - *far);
+          if (!(d < 0.6f * m)) continue;
+          if (!best || d < best_d) best = {k, i}, best_d = d;
+        }
+      if (!best) continue;
+      std::vector<float> hs;
+      for (const Beam& p : beams) {
+        if (s.x < p.x0 - 0.5f || s.x > p.x1 + 0.5f) continue;
+        float h = height_at(p, s.x);
+        if (std::fabs(h - yb) < 2.5f * m && h >= std::min(s.top, s.bottom) - 0.6f * m &&
+            h <= std::max(s.top, s.bottom) + 0.6f * m)
+          hs.push_back(h);
+      }
+      std::sort(hs.begin(), hs.end(), layout::total_less);
+      std::size_t n = 0;
+      float last = 0;
+      for (float h : hs)
+        if (n == 0 || std::fabs(h - last) >= 0.3f * m) ++n, last = h;
+      if (n < 1 || n > 3) continue;
+      const G& g = symbols[best->first][best->second];
+      for (const G& d : symbols[best->first])
+        if (d.symbol.is(SymbolKind::Dot) && d.x > g.x + g.width && d.x < g.x + g.width + 1.5f * m &&
+            std::fabs(d.y - g.y) < 0.6f * m)
+          dotted = true;
+      if (dotted) break;
+      members.push_back(Member{best->first, Frac::make(1, 4u << n), g});
+    }
+    if (dotted) continue;
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& c) { return layout::total_less(a.note.x, c.note.x); });
+    std::vector<Member> kept;
+    for (const Member& mm : members)
+      if (kept.empty() || kept.back().staff != mm.staff || std::fabs(mm.note.x - kept.back().note.x) >= 0.1f)
+        kept.push_back(mm);
+    if (kept.empty()) continue;
+    std::size_t lo = kept[0].staff, hi = lo;
+    for (const Member& mm : kept) lo = std::min(lo, mm.staff), hi = std::max(hi, mm.staff);
+    if (hi != lo + 1 || hi >= staves.size()) continue;
+    auto clefs = [&](std::size_t k) {
+      std::vector<symbols::Clef> c;
+      for (const G& g : symbols[k])
+        if (g.symbol.is(SymbolKind::Clef)) c.push_back(g.symbol.clef_kind());
+      return c;
+    };
+    auto all = [](const std::vector<symbols::Clef>& c, symbols::Clef k) {
+      return !c.empty() && std::all_of(c.begin(), c.end(), [&](symbols::Clef x) { return x == k; });
+    };
+    auto cl = clefs(lo), ch = clefs(hi);
+    using C = symbols::Clef;
+    bool clefs_ok = strict_clefs ? all(cl, C::G) && all(ch, C::F)
+                                 : (all(cl, C::G) || all(cl, C::F)) && (all(ch, C::G) || all(ch, C::F));
+    if (!clefs_ok) continue;
+    float ybm = height_at(b, mid);
+    if (!(ybm > staves[lo].bottom - m && ybm < staves[hi].top + m)) continue;
+    bool sides = std::all_of(kept.begin(), kept.end(),
+                             [&](const Member& mm) { return mm.staff == lo ? mm.note.y < ybm : mm.note.y > ybm; });
+    if (!sides) continue;
+    bool again = std::any_of(out.begin(), out.end(), [&](const CrossGroup& o) {
+      if (o.members.size() != kept.size()) return false;
+      for (std::size_t i = 0; i < kept.size(); ++i)
+        if (o.members[i].staff != kept[i].staff || std::fabs(o.members[i].note.x - kept[i].note.x) >= 0.1f)
+          return false;
+      return true;
+    });
+    if (again) continue;
+    if (lo >= systems.size() || hi >= systems.size() || systems[lo] != systems[hi]) continue;
+    out.push_back(CrossGroup{std::move(kept)});
+  }
+  return out;
+}
+
+std::vector<G> guests(const CrossGroup& g, std::size_t staff) {
+  auto own = g.own_place(staff);
+  if (own.empty()) return {};
+  float y = 0;
+  for (const Member* m : own) y += m->note.y;
+  y /= float(own.size());
+  const float z = own[0]->note.height;
+  std::vector<G> out;
+  for (const Member& m : g.members)
+    if (m.staff != staff)
+      out.push_back(rest_at(m.note.x, m.note.width, y, z, value_of(m.value).value_or(Value::Eighth)));
+  return out;
+}
+
+std::optional<std::vector<G>> around(const CrossGroup& g, std::size_t staff, Frac onset, Frac bar, float xl, float xr) {
+  auto own = g.own_place(staff);
+  if (own.empty() || g.members.empty()) return std::nullopt;
+  float y = 0;
+  for (const Member* m : own) y += m->note.y;
+  y /= float(own.size());
+  const float z = own[0]->note.height;
+  Frac end = onset;
+  for (const Member& m : g.members) end = end + m.value;
+  if (Frac::compare(end, bar) > 0) return std::nullopt;
+  auto before = values(onset);
+  if (!before) return std::nullopt;
+  auto after = values(bar - end);
+  if (!after) return std::nullopt;
+  const G& first = g.members.front().note;
+  const G& last = g.members.back().note;
+  std::vector<G> out;
+  auto place = [&](const std::vector<Value>& vs, float x0, float x1) {
+    const float n = float(vs.size());
+    for (std::size_t i = 0; i < vs.size(); ++i)
+      out.push_back(rest_at(x0 + (x1 - x0) * float(i + 1) / (n + 1), first.width, y, z, vs[i]));
+  };
+  place(*before, xl, first.x - first.width);
+  place(*after, last.x + last.width, xr - last.width);
+  return out;
+}
+
+}  // namespace score_reader::page_reading

@@ -1,0 +1,340 @@
+#include "score_reader/src/page_reading/read_score.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "score_reader/src/page_reading/cross_staff.hpp"
+#include "score_reader/src/page_reading/fingerings.hpp"
+#include "score_reader/src/page_reading/marks_seam.hpp"
+#include "score_reader/src/page_reading/profile.hpp"
+#include "score_reader/src/page_reading/retries.hpp"
+#include "score_reader/src/page_reading/slurs.hpp"
+#include "score_reader/src/page_reading/ties.hpp"
+#include "score_reader/src/pdf/carried.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/scene/staff_groups.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+
+namespace score_reader::page_reading {
+
+using notation::Measure;
+using notation::MeasureMusic;
+using notation::PageNotation;
+using staff_reading::StaffInput;
+using staff_reading::StaffRead;
+
+namespace {
+
+using Names = std::vector<std::optional<std::string>>;
+
+Names staff_names(const page::PageScene& scene) {
+  Names out;
+  for (const auto& s : scene.staves)
+    out.push_back(scene.prims ? staff_groups::staff_name(*scene.prims, s, scene.page_size.first, scene.page_size.second)
+                              : std::nullopt);
+  return out;
+}
+
+// A bar line standing at the staff's right end across its lines ends the line on a whole bar:
+// nothing of it goes on to the next line.
+bool closed_at_end(const page::PageScene& scene, const layout::StaffPt& s) {
+  for (const auto& r : scene.plumb_rules())
+    if (std::fabs(r.x - s.right) <= 1.5f * s.space && r.top <= s.top + 0.3f * s.space &&
+        r.bottom >= s.bottom - 0.3f * s.space)
+      return true;
+  return false;
+}
+
+bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// Reads the staff again with extra symbols and takes, for each bar refused as not filling that
+// holds a member of the group, the new reading's bar at the same place when it fills.
+void read_with(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read, const std::vector<notation::G>& extra,
+               const CrossGroup& g, float scale) {
+  if (extra.empty()) return;
+  StaffInput copy = in;
+  copy.glyphs.insert(copy.glyphs.end(), extra.begin(), extra.end());
+  staff_reading::Tally scratch;
+  StaffRead again = staff_reading::read_staff(copy, upbeat, scratch);
+  for (Measure& m : read.measures) {
+    if (!notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) continue;
+    bool holds = std::any_of(g.members.begin(), g.members.end(), [&](const Member& mm) {
+      float c = (mm.note.x + mm.note.width / 2) / scale;
+      return c >= m.x0 && c < m.x1;
+    });
+    if (!holds) continue;
+    for (const Measure& n : again.measures) {
+      if (std::fabs(n.x0 - m.x0) >= 0.0001f || std::fabs(n.x1 - m.x1) >= 0.0001f) continue;
+      const auto* r = notation::reading_of(n.music);
+      if (r && n.expected && r->length == *n.expected) m = n;
+      break;
+    }
+  }
+}
+
+// Cross-staff groups: first the other staff's notes stand in as rests; then, on the lower staff,
+// the time around the group comes from the upper staff's bar, read already.
+void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read,
+                         const std::vector<CrossGroup>& groups, const std::vector<Measure>& page,
+                         const std::vector<layout::StaffPt>& staves, std::pair<float, float> scale) {
+  const std::size_t k = in.staff;
+  auto takes = [&](const CrossGroup& g) {
+    if (g.own_place(k).empty()) return false;
+    Frac sum;
+    for (const Member& m : g.members) sum = sum + m.value;
+    if (!power_of_two(sum.num) || !power_of_two(sum.den)) return false;
+    return std::any_of(read.measures.begin(), read.measures.end(), [&](const Measure& m) {
+      if (!notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) return false;
+      return std::any_of(g.members.begin(), g.members.end(), [&](const Member& mm) {
+        float c = (mm.note.x + mm.note.width / 2) / scale.first;
+        return c >= m.x0 && c < m.x1;
+      });
+    });
+  };
+  for (const CrossGroup& g : groups)
+    if (takes(g)) read_with(in, upbeat, read, guests(g, k), g, scale.first);
+  for (const CrossGroup& g : groups) {
+    if (!takes(g)) continue;
+    std::size_t lo = g.members.front().staff;
+    for (const Member& m : g.members) lo = std::min(lo, m.staff);
+    if (k != lo + 1) continue;
+    auto upper = g.own_place(lo);
+    if (upper.empty()) continue;
+    const float c = upper[0]->note.x + upper[0]->note.width / 2;
+    const Measure* bar = nullptr;
+    for (const Measure& m : page)
+      if (m.staff == lo && c / scale.first >= m.x0 && c / scale.first < m.x1) bar = &m;
+    const auto* r = bar ? notation::reading_of(bar->music) : nullptr;
+    if (!r || !bar->expected) continue;
+    const float sp = staves[lo].space;
+    std::optional<Frac> at;
+    for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j)
+      if (std::fabs(r->heads[j].first * scale.first - c) <= 0.3f * sp &&
+          (!at || Frac::compare(r->notes[j].onset, *at) < 0))
+        at = r->notes[j].onset;
+    if (!at) continue;
+    Frac before;
+    for (const Member& m : g.members) {
+      if (&m == upper[0]) break;
+      before = before + m.value;
+    }
+    Frac onset = Frac::compare(*at, before) > 0 ? *at - before : Frac{};
+    auto extra = around(g, k, onset, *bar->expected, bar->x0 * scale.first, bar->x1 * scale.first);
+    if (!extra) continue;
+    auto more = guests(g, k);
+    extra->insert(extra->end(), more.begin(), more.end());
+    read_with(in, upbeat, read, *extra, g, scale.first);
+  }
+}
+
+}  // namespace
+
+Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale) {
+  Loop out;
+  auto inputs = staff_reading::staff_inputs(scene);
+  auto systems = scene.systems();
+  Names names = staff_names(scene);
+  staff_reading::Tally tally;
+  const bool meter_carried = carry.default_meter.has_value();
+  const bool continues = carry.page > 0 && (meter_carried || !carry.staff_state.empty());
+
+  // The state carried into the current system, and the state the current system leaves.
+  Carry into = carry, from;
+  into.fixes.clear();
+  for (auto& [name, tail] : into.tails)
+    if (tail) tail->over_page = true;
+  std::optional<staff_reading::Meter> fallback = carry.default_meter;
+  bool tuplets3 = carry.seen_triplets, tuplets6 = carry.seen_sextuplets;
+  for (const auto& t : scene.tuplets) {
+    tuplets3 = tuplets3 || t.actual == 3;
+    tuplets6 = tuplets6 || t.actual == 6;
+  }
+  carry.seen_triplets = tuplets3;
+  carry.seen_sextuplets = tuplets6;
+
+  std::vector<std::vector<notation::G>> symbols;
+  for (const auto& in : inputs) symbols.push_back(in.glyphs);
+  const auto groups = cross_groups(symbols, scene.staves, systems,
+                                   layout::join_plumb_lines(scene.plumb_rules(), false, false), scene.beams, false);
+
+  const uint32_t first_system = systems.empty() ? 0 : systems.front();
+  std::size_t start = 0;  // the current system's first staff
+  out.reads.reserve(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const uint32_t sys = k < systems.size() ? systems[k] : uint32_t(k);
+    if (k > 0 && sys != (k - 1 < systems.size() ? systems[k - 1] : uint32_t(k - 1))) {
+      into.staff_state = std::move(from.staff_state);
+      into.meters = std::move(from.meters);
+      into.last_bars = std::move(from.last_bars);
+      into.tails = std::move(from.tails);
+      from = Carry{};
+      start = k;
+    }
+    std::size_t end = k;
+    while (end < inputs.size() && (end < systems.size() ? systems[end] : uint32_t(end)) == sys) ++end;
+    Names system_names(names.begin() + std::ptrdiff_t(start), names.begin() + std::ptrdiff_t(end));
+    const std::size_t place = k - start;
+    const auto& name = names[k];
+
+    StaffInput& in = inputs[k];
+    in.page_scale = scale.first;
+    in.second_scale = scale.second;
+    const auto* state = named_text(into.staff_state, system_names, place);
+    const auto* meter = named(into.meters, system_names, place);
+    const auto* tail = named(into.tails, system_names, place);
+    if (state) in.carried = *state;
+    in.meter_in = meter && *meter ? *meter : fallback;
+    in.sw.first_page = !state && !continues;
+    in.sw.triplets_seen = tuplets3;
+    in.sw.sextuplets_seen = tuplets6;
+
+    std::optional<Frac> upbeat = carry.short_bar;
+    const std::optional<Frac> upbeat_in = upbeat;
+    StaffRead read = staff_reading::read_staff(in, upbeat, tally);
+    bare_tuplets(in, upbeat_in, read);
+    cross_staff_retries(in, upbeat_in, read, groups, out.measures, scene.staves, scale);
+    if (read.upbeat)
+      carry.short_bar = read.upbeat;
+    else if (upbeat)
+      carry.short_bar = upbeat;
+    else if (!meter_carried && !carry.short_bar && sys == first_system)
+      for (const Measure& m : read.measures) {
+        const MeasureMusic* r = notation::reading_of(m.music);
+        if (!r || !m.expected) continue;
+        if (r->length.num != 0 && Frac::compare(r->length, *m.expected) < 0) carry.short_bar = r->length;
+        break;
+      }
+
+    // Line start: the bar the previous line left open is completed by this line's first bar.
+    Edges edges = edges_of(read.measures);
+    std::optional<Tail> open = tail ? *tail : std::nullopt;
+    std::optional<std::pair<std::size_t, MeasureMusic>> fix;
+    if (open && open->over_page) {
+      fix = make_up(out.measures, open, read.measures, edges);
+      if (fix) carry.fixes.push_back(Fix{open->page, fix->first, std::move(fix->second)});
+    } else if (open) {
+      make_up(out.measures, open, read.measures, edges);
+    }
+    edges = edges_of(read.measures);
+
+    // Line end: the last bar, when cut short, waits for the staff's next line.
+    std::optional<Tail> left;
+    if (!read.measures.empty() && !closed_at_end(scene, scene.staves[k])) {
+      std::size_t last = read.measures.size() - 1;
+      if (auto s = short_bar(read.measures, edges, last))
+        left = Tail{s->edge, out.measures.size() + last, s->expected, false, carry.page};
+    }
+    std::optional<MeasureMusic> last_bar;
+    if (!read.measures.empty())
+      if (const MeasureMusic* r = notation::reading_of(read.measures.back().music)) last_bar = *r;
+    std::optional<staff_reading::Meter> meter_out = read.last_meter ? read.last_meter : in.meter_in;
+    from.staff_state.emplace_back(name, staff_reading::Carried{read.key_out, read.clef_out});
+    from.meters.emplace_back(name, meter_out);
+    from.last_bars.emplace_back(name, last_bar);
+    from.tails.emplace_back(name, left);
+    if (read.last_meter) fallback = read.last_meter;
+
+    out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
+    out.reads.push_back(std::move(read));
+  }
+  if (!inputs.empty()) {
+    carry.staff_state = std::move(from.staff_state);
+    carry.meters = std::move(from.meters);
+    carry.last_bars = std::move(from.last_bars);
+    carry.tails = std::move(from.tails);
+  }
+  carry.default_meter = fallback;
+  return out;
+}
+
+PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
+  const float w = scene.page_size.first, h = scene.page_size.second;
+  if (scene.staves.empty()) return PageNotation::empty(w, h);
+  PageNotation page;
+  page.size_pts = {w, h};
+  auto runs = split_runs(scene);
+  page.fingerings = page_fingerings(scene, runs);
+
+  PageFonts fonts;
+  if (scene.prims) {
+    fonts.producer = scene.prims->producer;
+    for (const auto& m : scene.marks)
+      if (m.symbol.is(symbols::SymbolKind::Head) && m.glyph < scene.prims->glyphs.size()) {
+        fonts.head_font = scene.prims->glyphs[m.glyph].font;
+        break;
+      }
+  }
+  const ArcRules rules = rules_of(profile_for(fonts));
+  page.slur_engraver = engraver_for_page(rules, fonts.producer, fonts.head_font);
+
+  auto systems = scene.systems();
+  Names names = staff_names(scene);
+  for (std::size_t k = 0; k < scene.staves.size(); ++k) {
+    const auto& s = scene.staves[k];
+    page.staves.push_back(notation::Staff{s.top / h, s.bottom / h, s.left / w, s.right / w,
+                                          k < systems.size() ? systems[k] : uint64_t(k), names[k]});
+  }
+  Loop loop = system_loop(scene, carry, {w, h});
+  page.measures = std::move(loop.measures);
+  page.drawn_as_paths.assign(scene.staves.size(), false);
+  if (scene.prims) {
+    page.text_meter = notation::text_meter_of(scene.prims->glyphs);
+    page.overridden = notation::overridden_of(scene.prims->glyphs);
+  }
+  page.groups = brace_groups_of(page, scene);
+  auto arcs = staff_arcs_of(scene, page, rules);
+  mark_ties(page.measures, arcs);
+  auto slurs = page_slurs(page, arcs);
+  page.slurs = std::move(slurs.slurs);
+  page.slur_skips = std::move(slurs.skips);
+  page.edge_slurs = std::move(slurs.edge);
+  PageMarks marks = page_marks(scene, page);
+  page.tabs = std::move(marks.tabs);
+  page.form = std::move(marks.form);
+  page.lyrics = std::move(marks.lyrics);
+  page.tempos = std::move(marks.tempos);
+  page.systems = std::move(marks.systems);
+  page.articulations = std::move(marks.articulations);
+  page.dynamics = std::move(marks.dynamics);
+  page.chords = std::move(marks.chords);
+  page.hairpins = std::move(marks.hairpins);
+  for (const auto& o : scene.ottavas)
+    if (o.shift) page.ottavas.push_back(notation::OttavaSpan{o.staff, o.x0 / w, o.x1 / w, *o.shift});
+  return page;
+}
+
+void apply_fixes(std::vector<PageNotation>& pages, std::vector<Fix>& fixes) {
+  // A bar completed from a later page belongs to the page its first piece stands on, which is not
+  // always the page just before (a page without staves carries nothing and changes nothing).
+  for (Fix& f : fixes)
+    if (f.page < pages.size() && f.bar < pages[f.page].measures.size()) settle(pages[f.page].measures[f.bar], f.music);
+  fixes.clear();
+}
+
+std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source) {
+  std::vector<PageNotation> out;
+  Carry carry;
+  for (std::size_t i = 0; i < page_count; ++i) {
+    auto prims = source(i);
+    if (!prims) break;
+    carry.page = i;
+    PageNotation page;
+    {
+      auto scene = page::PageScene::build(*prims);
+      page = read_scene(scene, carry);
+    }
+    apply_fixes(out, carry.fixes);
+    out.push_back(std::move(page));
+  }
+  return out;
+}
+
+std::vector<PageNotation> read_score(const pdf::ScorePdf& score) {
+  // A stored reading is used only once it has been checked against the document and every
+  // index in it points into its page.
+  if (auto stored = pdf::embedded_reading(score)) return std::move(*stored);
+  return read_pages(score.page_count(),
+                    [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return score.page(i); });
+}
+
+}  // namespace score_reader::page_reading

@@ -1,0 +1,68 @@
+#pragma once
+// Whole pages read: every staff of every system through the staff reader, state carried from
+// system to system and from page to page, bars cut by line breaks put back together, then the
+// marks around the staves. `read_score` gives one reading per page, in page order.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/page_reading/line_breaks.hpp"
+#include "score_reader/src/page_reading/named.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/staff_reading/read_staff.hpp"
+
+namespace score_reader::pdf {
+class ScorePdf;
+}
+
+namespace score_reader::page_reading {
+
+// A complete reading for a bar of a page read before: the bar's page, its index there, its music.
+struct Fix {
+  std::size_t page = 0;
+  std::size_t bar = 0;
+  notation::MeasureMusic music;
+};
+
+// What one page leaves for the next (and one system for the next within a page): entries per
+// staff of the last system read, matched to the staves of the next by position or name.
+struct Carry {
+  CarriedList<staff_reading::Carried> staff_state;  // clef and key at the end of each staff's line
+  CarriedList<std::optional<staff_reading::Meter>> meters;
+  CarriedList<std::optional<notation::MeasureMusic>> last_bars;
+  CarriedList<std::optional<Tail>> tails;
+  std::vector<Fix> fixes;
+  std::optional<staff_reading::Meter> default_meter;
+  std::optional<Frac> short_bar;  // the upbeat's length
+  bool seen_triplets = false;
+  bool seen_sextuplets = false;
+  std::size_t page = 0;  // index of the page being read
+};
+
+// What the system loop gives besides the page's measures.
+struct Loop {
+  std::vector<notation::Measure> measures;
+  std::vector<staff_reading::StaffRead> reads;  // one per staff, in staff order
+};
+
+// Reads every staff of the scene in turn. `scale` divides x and y into the units of the bars
+// (the page size for page fractions, 1 for points).
+Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale);
+
+notation::PageNotation read_scene(const page::PageScene& scene, Carry& carry);
+
+// Settles each fixed bar on the page it belongs to; a fix for a page or bar that does not exist is
+// dropped. The list is left empty.
+void apply_fixes(std::vector<notation::PageNotation>& pages, std::vector<Fix>& fixes);
+
+// The pages, each given by its primitives, or nothing where the reading stops.
+using PageSource = std::function<std::optional<primitives::PagePrimitives>(std::size_t)>;
+std::vector<notation::PageNotation> read_pages(std::size_t page_count, const PageSource& page);
+
+// The stored reading when the PDF carries a valid one, else every page read in turn.
+std::vector<notation::PageNotation> read_score(const pdf::ScorePdf& score);
+
+}  // namespace score_reader::page_reading

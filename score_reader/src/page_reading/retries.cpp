@@ -1,0 +1,58 @@
+#include "score_reader/src/page_reading/retries.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace score_reader::page_reading {
+
+using notation::Measure;
+using staff_reading::StaffInput;
+using staff_reading::StaffRead;
+
+namespace {
+
+bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+bool fills(const Measure& m) {
+  const auto* r = notation::reading_of(m.music);
+  return r && m.expected && r->length == *m.expected;
+}
+
+}  // namespace
+
+void bare_tuplets(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read) {
+  std::vector<std::size_t> candidates;
+  for (std::size_t t = 0; t < in.tuplets.size(); ++t)
+    if (!in.tuplets[t].known && in.tuplets[t].actual >= 7 && !power_of_two(in.tuplets[t].actual))
+      candidates.push_back(t);
+  if (candidates.empty()) return;
+  auto refused = [](const Measure& m) { return notation::is_refusal(m.music, notation::Unplayable::Tuplet); };
+  if (std::none_of(read.measures.begin(), read.measures.end(), refused)) return;
+  StaffRead again[2];
+  for (int v = 0; v < 2; ++v) {
+    StaffInput copy = in;
+    for (std::size_t t : candidates) {
+      uint32_t k = 1;
+      while (k * 2 <= copy.tuplets[t].actual) k *= 2;
+      copy.tuplets[t].known = true;
+      copy.tuplets[t].normal = uint8_t(v == 0 ? k : 2 * k);
+    }
+    std::optional<Frac> u = upbeat;
+    staff_reading::Tally scratch;
+    again[v] = staff_reading::read_staff(copy, u, scratch);
+  }
+  for (std::size_t i = 0; i < read.measures.size(); ++i) {
+    Measure& m = read.measures[i];
+    if (!refused(m)) continue;
+    const Measure* pick = nullptr;
+    int count = 0;
+    for (const StaffRead& r : again)
+      if (i < r.measures.size() && std::fabs(r.measures[i].x0 - m.x0) < 0.0001f && fills(r.measures[i])) {
+        pick = &r.measures[i];
+        ++count;
+      }
+    if (count == 1) m = *pick;
+  }
+}
+
+}  // namespace score_reader::page_reading

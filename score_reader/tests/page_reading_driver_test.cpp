@@ -1,0 +1,238 @@
+// Whole documents read page by page: state carried over page turns, fixes for bars of earlier
+// pages, stored readings, and engraved fixtures held to the engraver's own MIDI.
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "score_reader/src/notation/json.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/carried.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+namespace {
+
+using namespace score_reader;
+using notation::Measure;
+using notation::PageNotation;
+using page_reading::Carry;
+
+pdf::ScorePdf load(const std::vector<uint8_t>& bytes) {
+  auto s = pdf::ScorePdf::load(bytes);
+  EXPECT_TRUE(s.has_value());
+  return std::move(*s);
+}
+
+std::vector<uint8_t> fixture(const std::string& name) { return test_pdf::read_file(test_pdf::fixture(name)); }
+
+TEST(PageReadingDriver, APageWithoutStavesReadsEmptyAndLeavesTheCarry) {
+  primitives::PagePrimitives prims;
+  prims.page_size = {612, 792};
+  auto scene = page::PageScene::build(prims);
+  Carry carry;
+  carry.default_meter = staff_reading::Meter{Frac::make(3, 4), false};
+  carry.short_bar = Frac::make(1, 4);
+  carry.meters.emplace_back("Flute", carry.default_meter);
+  PageNotation p = page_reading::read_scene(scene, carry);
+  EXPECT_EQ(p, PageNotation::empty(612, 792));
+  EXPECT_EQ(p.slur_engraver, notation::SlurEngraver::Other);
+  ASSERT_EQ(carry.meters.size(), 1u);
+  EXPECT_EQ(carry.default_meter, (staff_reading::Meter{Frac::make(3, 4), false}));
+  EXPECT_EQ(carry.short_bar, Frac::make(1, 4));
+}
+
+TEST(PageReadingDriver, FixesLandOnThePageTheirBarStandsOn) {
+  Measure cut;
+  cut.music = notation::refusal(notation::Unplayable::DoesNotFill);
+  cut.partial = notation::MeasureMusic{};
+  cut.culprit_x = 0.5f;
+  cut.left_out.emplace_back(0.1f, 0.2f);
+  cut.by_eye.push_back(notation::EyeNote{});
+  cut.left_out_notes.push_back(notation::LeftOutNote{});
+  cut.items.push_back(notation::ReadItem{});
+  cut.expected = Frac::make(3, 4);
+  std::vector<PageNotation> pages(3);
+  for (auto& p : pages) p.measures.assign(6, cut);
+  pages[1].measures.clear();  // a page without staves between them
+  notation::MeasureMusic m;
+  m.length = Frac::make(3, 8);
+  m.notes.push_back(notation::NoteEvent{60, Frac{}, Frac::make(3, 8), 0});
+  std::vector<page_reading::Fix> fixes{{0, 5, m}, {0, 6, m}, {4, 0, m}};
+  page_reading::apply_fixes(pages, fixes);
+  EXPECT_TRUE(fixes.empty());
+  const Measure& got = pages[0].measures[5];
+  ASSERT_NE(notation::reading_of(got.music), nullptr);
+  EXPECT_EQ(*notation::reading_of(got.music), m);
+  EXPECT_FALSE(got.partial);
+  EXPECT_FALSE(got.culprit_x);
+  EXPECT_TRUE(got.left_out.empty() && got.by_eye.empty() && got.left_out_notes.empty());
+  EXPECT_EQ(got.items.size(), 1u) << "the bar's items stay";
+  EXPECT_EQ(got.expected, Frac::make(3, 4));
+  EXPECT_EQ(pages[2].measures[5], cut) << "not the last page read";
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(pages[0].measures[k], cut);
+}
+
+TEST(PageReadingDriver, AStoredReadingIsUsedOnlyWhenItChecksOut) {
+  const auto bytes = fixture("lilypond-staff-bars.pdf");
+  pdf::ScorePdf plain = load(bytes);
+  auto read = page_reading::read_score(plain);
+  ASSERT_EQ(read.size(), plain.page_count());
+  ASSERT_FALSE(read[0].measures.empty());
+
+  // A stored reading that differs from what the pages read is returned as it is.
+  std::vector<PageNotation> stored(plain.page_count(), PageNotation::empty(100, 200));
+  auto with = pdf::carry_reading(bytes, stored);
+  ASSERT_TRUE(with.has_value()) << with.error();
+  EXPECT_EQ(page_reading::read_score(load(*with)), stored);
+
+  // One whose indexes do not point into its page is not: the pages are read.
+  std::vector<PageNotation> bad = stored;
+  bad[0].ottavas.push_back(notation::OttavaSpan{3, 0.1f, 0.2f, 1});
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processMemoryFile("t.pdf", reinterpret_cast<const char*>(with->data()), with->size());
+  std::string text =
+      "{\"version\":1,\"print\":\"" + pdf::pages_print(q) + "\",\"pages\":" + notation::to_json(bad) + "}";
+  q.getRoot()
+      .getKey("/TessalineReading")
+      .replaceStreamData(text, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.write();
+  auto buffer = w.getBufferSharedPointer();
+  std::vector<uint8_t> edited(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+  EXPECT_EQ(page_reading::read_score(load(edited)), read);
+}
+
+// Bar -> sorted (pitch, onset, duration) of a truth file ("bar pitch onset duration" lines).
+using Note = std::tuple<int, Frac, Frac>;
+Frac parse(const std::string& s) {
+  auto slash = s.find('/');
+  if (slash == std::string::npos) return Frac::make(uint32_t(std::stoul(s)), 1);
+  return Frac::make(uint32_t(std::stoul(s.substr(0, slash))), uint32_t(std::stoul(s.substr(slash + 1))));
+}
+bool note_less(const Note& a, const Note& b) {
+  if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+  if (!(std::get<1>(a) == std::get<1>(b))) return Frac::compare(std::get<1>(a), std::get<1>(b)) < 0;
+  return Frac::compare(std::get<2>(a), std::get<2>(b)) < 0;
+}
+std::vector<std::vector<Note>> truth(const std::string& name) {
+  std::ifstream in(test_pdf::fixture(name));
+  EXPECT_TRUE(in.good()) << name;
+  std::vector<std::vector<Note>> bars;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::size_t bar;
+    int pitch;
+    std::string on, dur;
+    if (!(ls >> bar >> pitch >> on >> dur)) continue;
+    if (bars.size() <= bar) bars.resize(bar + 1);
+    bars[bar].emplace_back(pitch, parse(on), parse(dur));
+  }
+  for (auto& v : bars) std::sort(v.begin(), v.end(), note_less);
+  return bars;
+}
+
+TEST(PageReadingDriver, TenPagesReadWholeCarryTheirStavesOverEveryTurn) {
+  pdf::ScorePdf score = load(fixture("lilypond-ten-pages.pdf"));
+  auto pages = page_reading::read_score(score);
+  ASSERT_EQ(pages.size(), 10u);
+  // The upper staff of each system continues the treble part, the lower the bass part.
+  std::vector<std::vector<Note>> parts[2];
+  for (const auto& p : pages) {
+    ASSERT_EQ(p.staves.size() % 2, 0u);
+    EXPECT_EQ(p.slur_engraver, notation::SlurEngraver::LilyPond);
+    for (const Measure& m : p.measures) {
+      std::vector<Note> got;
+      if (const auto* r = notation::reading_of(m.music))
+        for (const auto& n : r->notes) got.emplace_back(n.midi, n.onset, n.dur);
+      std::sort(got.begin(), got.end(), note_less);
+      parts[m.staff % 2].push_back(got);
+    }
+  }
+  auto treble = truth("lilypond-ten-pages-treble.truth"), bass = truth("lilypond-ten-pages-bass.truth");
+  EXPECT_EQ(parts[0], treble);
+  EXPECT_EQ(parts[1], bass);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<PageNotation> read_corpus(const std::string& name) {
+  auto bytes = test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/corpus/" + name);
+  return page_reading::read_score(load(bytes));
+}
+
+TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
+  auto piano = read_corpus("lilypond-piano.pdf");
+  ASSERT_FALSE(piano.empty());
+  ASSERT_GE(piano[0].staves.size(), 4u);
+  const std::size_t systems = piano[0].staves.size() / 2;
+  ASSERT_EQ(piano[0].groups.size(), systems);
+  for (std::size_t s = 0; s < systems; ++s) EXPECT_EQ(piano[0].groups[s], (notation::IndexRange{2 * s, 2 * s + 2}));
+  auto two = read_corpus("lilypond-two-staves.pdf");
+  ASSERT_FALSE(two.empty());
+  EXPECT_TRUE(two[0].groups.empty());
+  EXPECT_EQ(two[0].staves[0].system, two[0].staves[1].system);
+}
+
+TEST(PageReadingDriver, TiesAndSlursOfAnEngravedPage) {
+  auto ties = read_corpus("lilypond-ties-in-bar.pdf");
+  ASSERT_FALSE(ties.empty());
+  std::size_t tied = 0;
+  for (const auto& m : ties[0].measures)
+    if (const auto* r = notation::reading_of(m.music)) tied += r->tied.size();
+  EXPECT_EQ(tied, 3u) << "three ties, each inside its bar";
+  for (const auto& s : ties[0].slur_skips) EXPECT_EQ(s.why, notation::Why::Tie);
+  EXPECT_TRUE(ties[0].slurs.empty());
+  auto slurs = read_corpus("lilypond-slurs.pdf");
+  ASSERT_FALSE(slurs.empty());
+  // The page's primitives hold two of its slurs as arcs, each drawn twice: two slurs, each from
+  // the first to the last note of its bar, under the notes.
+  ASSERT_EQ(slurs[0].slurs.size(), 2u);
+  for (const auto& s : slurs[0].slurs) {
+    ASSERT_TRUE(s.from && s.to);
+    EXPECT_EQ(s.from->measure, s.to->measure);
+    EXPECT_EQ(s.from->note, 0u);
+    EXPECT_EQ(s.to->note, 3u);
+    EXPECT_FALSE(s.above);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
+  // A plain tune: clef, heads and time signature drawn as shapes and text, every bar read.
+  auto tune = read_corpus("abcm2ps-tune.pdf");
+  ASSERT_FALSE(tune.empty());
+  std::size_t read = 0;
+  for (const auto& m : tune[0].measures) read += notation::reading_of(m.music) != nullptr;
+  EXPECT_EQ(read, 6u);
+  // Key signatures of sharps and flats drawn as shapes: D major's F sharp is played.
+  auto keys = read_corpus("abcm2ps-keys.pdf");
+  ASSERT_FALSE(keys.empty());
+  ASSERT_FALSE(keys[0].measures.empty());
+  const auto* first = notation::reading_of(keys[0].measures[0].music);
+  ASSERT_NE(first, nullptr);
+  std::vector<uint8_t> pitches;
+  for (const auto& n : first->notes) pitches.push_back(n.midi);
+  std::sort(pitches.begin(), pitches.end());
+  EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
+  // Shapes it does not tell apart (rests, sixteenths' flags) refuse their bars.
+  auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
+  ASSERT_FALSE(bars.empty());
+  std::size_t refused = 0;
+  for (const auto& m : bars[0].measures) refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
+  EXPECT_GE(refused, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Bars cut by a line break put back together, and the carried state matched to the staves of
+// the next system.
+#include <gtest/gtest.h>
+
+#include "score_reader/src/page_reading/line_breaks.hpp"
+#include "score_reader/src/page_reading/named.hpp"
+
+namespace {
+
+using namespace score_reader;
+using namespace score_reader::page_reading;
+using notation::Measure;
+using notation::MeasureMusic;
+using notation::NoteEvent;
+
+Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
+
+// A piece of a bar: its notes (midi, onset, duration), one head and step per note.
+MeasureMusic piece(Frac length, std::vector<std::tuple<uint8_t, Frac, Frac, int32_t>> notes) {
+  MeasureMusic m;
+  m.length = length;
+  float x = 0.1f;
+  for (auto [midi, on, dur, step] : notes) {
+    m.notes.push_back(NoteEvent{midi, on, dur, 0});
+    m.heads.emplace_back(x, 0.2f);
+    m.written.steps.push_back(step);
+    x += 0.05f;
+  }
+  return m;
+}
+
+// A bar refused as not filling, its reading kept as the partial one.
+Measure cut_bar(const MeasureMusic& m, Frac expected) {
+  Measure b;
+  b.music = notation::refusal(notation::Unplayable::DoesNotFill);
+  b.partial = m;
+  b.expected = expected;
+  b.culprit_x = 0.3f;
+  b.left_out.emplace_back(0.1f, 0.1f);
+  return b;
+}
+
+Tail tail_of(const MeasureMusic& m, Frac expected, std::size_t bar, bool over_page) {
+  Tail t;
+  t.edge.music = m;
+  t.bar = bar;
+  t.expected = expected;
+  t.over_page = over_page;
+  return t;
+}
+
+TEST(PageReadingLineBreaks, ShortBarsAreThoseWithSomeMusicShorterThanTheBar) {
+  auto half = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
+  auto full = piece(F(3, 4), {{60, F(0, 1), F(3, 4), 28}});
+  auto none = piece(F(0, 1), {});
+  std::vector<Measure> line{cut_bar(half, F(3, 4)), cut_bar(full, F(3, 4)), cut_bar(none, F(3, 4)),
+                            cut_bar(half, F(3, 4))};
+  line[3].expected.reset();
+  Edges edges = edges_of(line);
+  ASSERT_EQ(edges.size(), 4u);
+  ASSERT_TRUE(short_bar(line, edges, 0));
+  EXPECT_EQ(short_bar(line, edges, 0)->expected, F(3, 4));
+  EXPECT_FALSE(short_bar(line, edges, 1)) << "a bar that fills is not cut";
+  EXPECT_FALSE(short_bar(line, edges, 2)) << "an empty line end leaves no tail";
+  EXPECT_FALSE(short_bar(line, edges, 3)) << "a bar without an expected length";
+  EXPECT_FALSE(short_bar(line, edges, 4));
+}
+
+TEST(PageReadingLineBreaks, TwoPiecesThatAddUpToTheBarAreBothSettled) {
+  auto first = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
+  auto second = piece(F(3, 8), {{62, F(0, 1), F(3, 8), 29}});
+  std::vector<Measure> page{Measure{}, cut_bar(first, F(3, 4))};
+  std::vector<Measure> line{cut_bar(second, F(3, 4)), Measure{}};
+  auto fix = make_up(page, tail_of(first, F(3, 4), 1, false), line, edges_of(line));
+  EXPECT_FALSE(fix) << "on one page the first piece is settled in place";
+  ASSERT_NE(notation::reading_of(page[1].music), nullptr);
+  EXPECT_EQ(*notation::reading_of(page[1].music), first);
+  ASSERT_NE(notation::reading_of(line[0].music), nullptr);
+  EXPECT_EQ(*notation::reading_of(line[0].music), second);
+  EXPECT_FALSE(line[0].partial);
+  EXPECT_FALSE(line[0].culprit_x);
+  EXPECT_TRUE(line[0].left_out.empty());
+  EXPECT_EQ(line[0].expected, F(3, 4)) << "other fields stay";
+}
+
+TEST(PageReadingLineBreaks, PiecesThatDoNotAddUpStayAsRead) {
+  auto q = piece(F(1, 4), {{60, F(0, 1), F(1, 4), 28}});
+  std::vector<Measure> page{cut_bar(q, F(3, 4))};
+  std::vector<Measure> line{cut_bar(q, F(3, 4))};
+  auto before_page = page;
+  auto before_line = line;
+  EXPECT_FALSE(make_up(page, tail_of(q, F(3, 4), 0, false), line, edges_of(line)));
+  EXPECT_EQ(page, before_page);
+  EXPECT_EQ(line, before_line);
+  EXPECT_FALSE(make_up(page, std::nullopt, line, edges_of(line)));
+  // Another expected length on the new line.
+  auto e = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
+  std::vector<Measure> other{cut_bar(e, F(1, 1))};
+  EXPECT_FALSE(make_up(page, tail_of(e, F(3, 4), 0, false), other, edges_of(other)));
+}
+
+TEST(PageReadingLineBreaks, AccidentalsLeftInForceCarryIntoTheSecondPiece) {
+  const int32_t F4 = 31, F5 = 38;
+  struct Case {
+    const char* what;
+    std::map<int32_t, int32_t> in_force;
+    std::array<int32_t, 7> key;
+    std::vector<std::pair<int32_t, float>> accidentals;  // of the second piece
+    uint8_t printed;                                     // the F as read on the new line
+    int32_t step;
+    std::optional<uint8_t> want;  // nothing: abandoned
+  };
+  const Case cases[] = {
+      {"an F sharp raises the F of the same octave", {{F4, 1}}, {}, {}, 65, F4, 66},
+      {"an F of another octave stays", {{F4, 1}}, {}, {}, 77, F5, 77},
+      {"in a key of one sharp the F is not raised twice", {{F4, 1}}, {0, 0, 0, 1, 0, 0, 0}, {}, 66, F4, 66},
+      {"an accidental before the note blocks it", {{F4, 1}}, {}, {{F4, 0.05f}}, 65, F4, 65},
+      {"an accidental at the note blocks it", {{F4, 1}}, {}, {{F4, 0.1f}}, 65, F4, 65},
+      {"an accidental after the note does not", {{F4, 1}}, {}, {{F4, 0.2f}}, 65, F4, 66},
+      {"below nought abandons", {{F4, -5}}, {}, {}, 2, F4, std::nullopt},
+      {"above 255 abandons", {{F4, 5}}, {}, {}, 253, F4, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto first = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
+    auto second = piece(F(3, 8), {{c.printed, F(0, 1), F(3, 8), c.step}});
+    std::vector<Measure> page{cut_bar(first, F(3, 4))};
+    std::vector<Measure> line{cut_bar(second, F(3, 4))};
+    Edges edges = edges_of(line);
+    edges[0].second.accidentals = c.accidentals;
+    edges[0].second.key = c.key;
+    Tail t = tail_of(first, F(3, 4), 0, false);
+    t.edge.in_force = c.in_force;
+    make_up(page, t, line, edges);
+    const auto* got = notation::reading_of(line[0].music);
+    if (!c.want) {
+      EXPECT_EQ(got, nullptr);
+      EXPECT_EQ(notation::reading_of(page[0].music), nullptr) << "both pieces stay as read";
+      continue;
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->notes[0].midi, *c.want);
+  }
+}
+
+TEST(PageReadingLineBreaks, ATieAcrossTheBreakFollowsTheCarriedAccidental) {
+  // The first piece ends on an F sharp tied over the break; the second piece's F is printed
+  // without its sharp. Raising the note must raise its tied copy too, or the tie would not find
+  // its note and the F would be struck again.
+  const int32_t F4 = 31;
+  auto first = piece(F(3, 8), {{66, F(1, 4), F(1, 8), F4}});
+  first.tied_out.push_back(first.notes[0]);
+  auto second = piece(F(3, 8), {{65, F(0, 1), F(1, 8), F4}, {67, F(1, 8), F(1, 4), F4 + 1}});
+  second.tied.push_back(second.notes[0]);
+  std::vector<Measure> page{cut_bar(first, F(3, 4))};
+  std::vector<Measure> line{cut_bar(second, F(3, 4))};
+  Tail t = tail_of(first, F(3, 4), 0, false);
+  t.edge.in_force = {{F4, 1}};
+  make_up(page, t, line, edges_of(line));
+  const auto* got = notation::reading_of(line[0].music);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->notes[0].midi, 66);
+  ASSERT_EQ(got->tied.size(), 1u);
+  EXPECT_EQ(got->tied[0].midi, 66);
+  EXPECT_EQ(got->notes[1].midi, 67);
+}
+
+TEST(PageReadingLineBreaks, ACarriedAlterationThatReordersAChordAbandons) {
+  const int32_t F4 = 31;
+  // F and F sharp... of one onset: F4 (65) then G4-flat-ish 66 at the same onset; raising F4 by
+  // two semitones puts it above its later neighbour.
+  auto first = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
+  auto second = piece(F(3, 8), {{65, F(0, 1), F(3, 8), F4}, {66, F(0, 1), F(3, 8), F4 + 1}});
+  std::vector<Measure> page{cut_bar(first, F(3, 4))};
+  std::vector<Measure> line{cut_bar(second, F(3, 4))};
+  Tail t = tail_of(first, F(3, 4), 0, false);
+  t.edge.in_force = {{F4, 2}};
+  EXPECT_FALSE(make_up(page, t, line, edges_of(line)));
+  EXPECT_EQ(notation::reading_of(line[0].music), nullptr);
+}
+
+TEST(PageReadingLineBreaks, OverAPageTurnTheFirstPieceComesBackAsAFix) {
+  auto first = piece(F(3, 8), {{60, F(0, 1), F(3, 8), 28}});
+  auto second = piece(F(3, 8), {{62, F(0, 1), F(3, 8), 29}});
+  std::vector<Measure> page;  // the new page's measures so far
+  std::vector<Measure> line{cut_bar(second, F(3, 4))};
+  auto fix = make_up(page, tail_of(first, F(3, 4), 5, true), line, edges_of(line));
+  ASSERT_TRUE(fix);
+  EXPECT_EQ(fix->first, 5u);
+  EXPECT_EQ(fix->second, first);
+  EXPECT_NE(notation::reading_of(line[0].music), nullptr) << "the second piece is settled at once";
+}
+
+TEST(PageReadingNamed, CarriedStateMatchesByPositionThenByUniqueNames) {
+  using L = CarriedList<int>;
+  using N = std::vector<std::optional<std::string>>;
+  const L three{{"Flute", 1}, {"Oboe", 2}, {"Horn", 3}};
+  // Same count: by position even when the names differ.
+  N renamed{"A", "B", "C"};
+  EXPECT_EQ(*named(three, renamed, 1), 2);
+  // One staff dropped: by name.
+  N two{"Flute", "Horn"};
+  EXPECT_EQ(*named(three, two, 0), 1);
+  EXPECT_EQ(*named(three, two, 1), 3);
+  // An unnamed staff gets nothing; a name not carried gets nothing.
+  N unnamed{std::nullopt, "Oboe"};
+  EXPECT_EQ(named(three, unnamed, 0), nullptr);
+  EXPECT_EQ(*named(three, unnamed, 1), 2);
+  // Two staves of one name match in order; counts that differ match nothing.
+  const L violins{{"Vln", 1}, {"Vln", 2}, {"Vla", 3}, {"Vc", 4}};
+  N two_violins{"Vln", "Vln", "Vc"};
+  EXPECT_EQ(*named(violins, two_violins, 0), 1);
+  EXPECT_EQ(*named(violins, two_violins, 1), 2);
+  N one_violin{"Vln", "Vc"};
+  EXPECT_EQ(named(violins, one_violin, 0), nullptr);
+  // Texts take the first of the name whatever the counts.
+  EXPECT_EQ(*named_text(violins, one_violin, 0), 1);
+  EXPECT_EQ(*named_text(violins, one_violin, 1), 4);
+}
+
+}  // namespace
