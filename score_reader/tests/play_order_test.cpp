@@ -185,3 +185,27 @@ TEST(SignsOf, FormSignsFindTheirBars) {
 
 }  // namespace
 }  // namespace score_reader::play_order
+
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+namespace score_reader::play_order {
+namespace {
+
+// An engraved page read whole: LilyPond's repeat signs and its first and second endings come
+// out of the page as the form the engraver wrote (two repeats, the second with two endings).
+TEST(PlayOrderOfAReadScore, LilyPondRepeatsAndEndingsPlayOut) {
+  auto pdf = pdf::ScorePdf::load(
+      test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/corpus/lilypond-repeats.pdf"));
+  ASSERT_TRUE(pdf.has_value());
+  const auto pages = page_reading::read_score(*pdf);
+  const auto bars = written_bars(pages);
+  ASSERT_EQ(bars.size(), 7u);
+  const PlayedOrder order = play_order_of(pages, bars);
+  EXPECT_EQ(order.bars, (std::vector<std::uint64_t>{0, 1, 0, 1, 2, 3, 4, 3, 5, 6}));
+  EXPECT_FALSE(order.cut);
+}
+
+}  // namespace
+}  // namespace score_reader::play_order

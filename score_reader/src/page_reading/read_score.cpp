@@ -5,7 +5,8 @@
 
 #include "score_reader/src/page_reading/cross_staff.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
-#include "score_reader/src/page_reading/marks_seam.hpp"
+#include "score_reader/src/form/form.hpp"
+#include "score_reader/src/staff_marks/marks.hpp"
 #include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/retries.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
@@ -288,16 +289,11 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   page.slurs = std::move(slurs.slurs);
   page.slur_skips = std::move(slurs.skips);
   page.edge_slurs = std::move(slurs.edge);
-  PageMarks marks = page_marks(scene, page);
-  page.tabs = std::move(marks.tabs);
-  page.form = std::move(marks.form);
-  page.lyrics = std::move(marks.lyrics);
-  page.tempos = std::move(marks.tempos);
-  page.systems = std::move(marks.systems);
-  page.articulations = std::move(marks.articulations);
-  page.dynamics = std::move(marks.dynamics);
-  page.chords = std::move(marks.chords);
-  page.hairpins = std::move(marks.hairpins);
+  // What is printed around the staves: the form signs, then tablature, chords, articulations,
+  // lyrics, tempos, dynamics and hairpins; a Coda or Fine that is sung is no jump.
+  page.form = form::read_form(scene, layout::join_plumb_lines(scene.plumb_rules(), false, false));
+  staff_marks::read_marks(scene, page, carry.tab_tuning, page.drawn_as_paths);
+  form::drop_sung_words(page.form.jumps, page.lyrics);
   for (const auto& o : scene.ottavas)
     if (o.shift) page.ottavas.push_back(notation::OttavaSpan{o.staff, o.x0 / w, o.x1 / w, *o.shift});
   return page;

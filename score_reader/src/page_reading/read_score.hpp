@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/staff_marks/tab.hpp"
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
@@ -39,7 +40,8 @@ struct Carry {
   std::optional<Frac> short_bar;  // the upbeat's length
   bool seen_triplets = false;
   bool seen_sextuplets = false;
-  std::size_t page = 0;  // index of the page being read
+  std::size_t page = 0;                   // index of the page being read
+  std::optional<tab::Tuning> tab_tuning;  // the tablature's tuning, once read
 };
 
 // What the system loop gives besides the page's measures.
