@@ -280,7 +280,7 @@ TEST(ExportSessionFiles, UnbuiltAssemblyExportsNothing) {
   auto e = s.export_file(DialogRequest{}, "x.pdf");
   ASSERT_EQ(e.index(), 1u);
   EXPECT_EQ(std::get<1>(e).text(), "no bar qualifies");
-  EXPECT_EQ(readiness(score(0)), std::optional<std::string>(std::string(kNotAssembled)));
+  EXPECT_EQ(readiness(score(0), unbuilt_assembly()), std::optional<std::string>(std::string(kNotAssembled)));
 }
 
 TEST(ExportConfirmedBars, KeysOfRefusedBars) {

@@ -81,7 +81,7 @@ struct ExportQualities {
   std::map<BarKey, std::size_t> bar_of;
   bool scanned = false;
   // The assembly the report was made with; the selected model assembles with it again.
-  const Assembly* assembly = &unbuilt_assembly();
+  const Assembly* assembly = &score_assembly();
 
   BarTally tally(uint8_t threshold) const;
   BarTally lucky_tally() const;
@@ -115,7 +115,7 @@ struct Chosen {
 };
 
 std::optional<Chosen> choose(const Pages& pages, std::size_t page, const notation::Measure& m, ExportSourceLayer layer,
-                             const ManualEdits& edits, bool lucky, const Assembly& assembly = unbuilt_assembly());
+                             const ManualEdits& edits, bool lucky, const Assembly& assembly = score_assembly());
 notation::MeasureMusic respelled(const Pages& pages, std::size_t page, const notation::Measure& m,
                                  notation::MeasureMusic reading);
 int32_t step_of(uint8_t midi, const notation::Key& key);
@@ -126,29 +126,29 @@ std::optional<Frac> blank_beside(const Pages& pages, std::size_t page, const not
 
 // The readings tidied for grading: slivers dropped, multi-bar rests expanded, barlines of a
 // system's staves made to agree, hidden staves filled in. Nothing when nothing changed.
-std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly = unbuilt_assembly());
+std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly = score_assembly());
 std::optional<Pages> aligned(const Pages& pages);
-Pages prepared(const Pages& pages, const Assembly& assembly = unbuilt_assembly());
+Pages prepared(const Pages& pages, const Assembly& assembly = score_assembly());
 // The same, without a copy when nothing needs tidying.
-std::optional<Pages> prepared_if_changed(const Pages& pages, const Assembly& assembly = unbuilt_assembly());
-std::optional<std::string> readiness(const Pages& pages, const Assembly& assembly = unbuilt_assembly());
+std::optional<Pages> prepared_if_changed(const Pages& pages, const Assembly& assembly = score_assembly());
+std::optional<std::string> readiness(const Pages& pages, const Assembly& assembly = score_assembly());
 std::map<std::pair<std::size_t, std::size_t>, int> sounding_shifts(const Pages& pages,
-                                                                   const Assembly& assembly = unbuilt_assembly());
+                                                                   const Assembly& assembly = score_assembly());
 
 ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const ManualEdits& edits, bool scanned,
-                             bool lucky, const Assembly& assembly = unbuilt_assembly());
+                             bool lucky, const Assembly& assembly = score_assembly());
 inline ExportQualities qualities(const Pages& pages, ExportSourceLayer layer, const ManualEdits& edits, bool scanned,
-                                 const Assembly& assembly = unbuilt_assembly()) {
+                                 const Assembly& assembly = score_assembly()) {
   return qualities_as(pages, layer, edits, scanned, false, assembly);
 }
 inline ExportQualities qualities_lucky(const Pages& pages, ExportSourceLayer layer, const ManualEdits& edits,
-                                       bool scanned, const Assembly& assembly = unbuilt_assembly()) {
+                                       bool scanned, const Assembly& assembly = score_assembly()) {
   return qualities_as(pages, layer, edits, scanned, true, assembly);
 }
 
 // The reading of one measure as the user left it, when it is fully trusted (tier 100).
 std::optional<notation::MeasureMusic> as_left(const Pages& pages, std::size_t page, std::size_t measure,
-                                              const ManualEdits& edits, const Assembly& assembly = unbuilt_assembly());
+                                              const ManualEdits& edits, const Assembly& assembly = score_assembly());
 
 std::vector<std::pair<std::size_t, std::optional<std::string>>> written_starts(const ExportQualities& report);
 std::vector<std::optional<std::string>> movements(const ExportQualities& report);

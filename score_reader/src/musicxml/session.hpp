@@ -90,12 +90,12 @@ struct TransposedExport {
 // selection named by its 1-based pages. Fails with "Nothing exported: " and the error's text.
 std::variant<TransposedExport, std::string> transposed_export_pages(
     Pages transposed, const ScoreFingerprint& fingerprint, const std::optional<std::vector<std::size_t>>& selection,
-    ExportFormat format, std::string_view document_name, const Assembly& assembly = unbuilt_assembly());
+    ExportFormat format, std::string_view document_name, const Assembly& assembly = score_assembly());
 
 class ExportSession {
  public:
   ExportSession(std::shared_ptr<const Pages> pages, std::shared_ptr<const ScoreFingerprint> fingerprint,
-                ManualEdits edits, const Assembly& assembly = unbuilt_assembly());
+                ManualEdits edits, const Assembly& assembly = score_assembly());
 
   // What the dialog shows for a request; the same request gives the same view without any new
   // work, so a dialog redrawn every frame pays once.
