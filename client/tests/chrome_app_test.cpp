@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -160,6 +164,45 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
   EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+}
+
+// Around the board: the toolbox strip across the top, the board below it, the options bar with
+// the row of the tool in hand, and the bottom bar with the page keys.
+TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
+  const BlankScore score("chrome_bars_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  auto drawn = [&](std::string_view label) {
+    const auto& items = h.last_items();
+    return std::any_of(items.begin(), items.end(), [&](const auto& it) { return it.label == label; });
+  };
+  EXPECT_TRUE(drawn("File")) << "the strip's menus";
+  ASSERT_EQ(app.chrome->current_tool, tools::ToolType::None);
+  // The pages come from the loader's worker.
+  for (int i = 0; i < 300 && app.board->drawn.page_rects.empty(); ++i) {
+    h.run_frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(app.board->drawn.page_rects.empty());
+  EXPECT_GE(app.board->drawn.page_rects[0].min.y, 26.0f) << "the board lies below the strip";
+  EXPECT_FALSE(rect_of(app.chrome->registry, "settings_pill")) << "no tool in hand, no options bar";
+  EXPECT_TRUE(rect_of(app.chrome->registry, "page_pill")) << "the bottom bar's page keys";
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(app, 4);
+  h.run_frame(app);
+  const auto with_pen = rect_of(app.chrome->registry, "settings_pill");
+  ASSERT_TRUE(with_pen);
+  EXPECT_GT(with_pen->width(), 300.0f) << "the pen's badge, colours, thickness and straight line";
+  // The strip's zoom key acts on the document.
+  const auto zoom_in = rect_of(app.chrome->registry, "zoom_in");
+  ASSERT_TRUE(zoom_in);
+  h.click({zoom_in->center().x, zoom_in->center().y});
+  h.run_frames_until_idle(app, 4);
+  EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.2f);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct AudioState;
 namespace client::app {
 
 struct BoardState;
+struct BarsState;
 struct ToolStyles;
 struct WindowState;
 struct RoomsState;
@@ -82,6 +83,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
   std::unique_ptr<BoardState> board;
+  // The toolbox strip, the options bar and the bottom bar (client/src/app/bars.hpp).
+  std::unique_ptr<BarsState> bars;
   // The live metronome (client/src/audio/audio_state.hpp).
   std::unique_ptr<audio::AudioState> audio;
   std::vector<std::string> magic_pen_tool_ids;

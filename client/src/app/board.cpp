@@ -13,6 +13,7 @@
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -313,6 +314,8 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.doc = app.annotations->doc.get();
   in.seams = &seams;
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  // The toolbox strip runs across the top outside full screen; the board starts below it.
+  in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);

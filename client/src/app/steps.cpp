@@ -2,6 +2,7 @@
 // the settings at start, and lists the steps of the frame in the order they run. A subsystem adds
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
+#include "client/src/app/bars.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/frame_step.hpp"
@@ -55,6 +56,9 @@ constexpr NamedStep kFrameSteps[] = {
     {"page loader", board::drain_pages},
     {"canvas", board::draw_canvas},
     {"chrome", chrome::frame},
+    {"toolbox strip", bars::toolbox_strip},
+    {"options bar", bars::options_bar},
+    {"bottom bar", bars::bottom_bar},
     {"frame epilogue", board::epilogue},
     {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
@@ -80,6 +84,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       rooms(std::make_unique<RoomsState>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(std::make_unique<BoardState>()),
+      bars(std::make_unique<BarsState>()),
       audio(std::make_unique<audio::AudioState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;

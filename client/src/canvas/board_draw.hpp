@@ -39,6 +39,8 @@ struct BoardDrawInput {
   const paint::MarkupSeams* seams = nullptr;
   theme::Color32 canvas_color{0x20, 0x20, 0x20, 255};
   float pixels_per_point = 1.0f;
+  // The height of the bar across the top of the window that the board lies below (0: none).
+  float top_inset = 0;
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
   // the page on screen): they read the page's input and fill in what they are drawing on it.

@@ -10,6 +10,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sync/room_session.hpp"
 
 #include <chrono>
@@ -115,6 +116,12 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, AppTheme th) 
   if (fx.save_settings) app.history->save();
 }
 
+// The window below the toolbox strip (all of it in full screen, where the strip is hidden).
+Rect board_area(platform::shell::Frame& f) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  return {{0, f.fullscreen() ? 0.0f : options_bar::kStripHeight}, {display.x, display.y}};
+}
+
 // The metronome's key below the rail (beside it when the screen ends too soon) and, while open,
 // its bar at the top of the board, under the settings and tip pills when they are shown.
 void draw_metronome(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
@@ -122,8 +129,7 @@ void draw_metronome(app::PdfViewerApp& app, ChromeState& s, platform::shell::Fra
   if (!config.show_metronome || f.fullscreen()) return;
   audio::MetronomeDriver& driver = audio::metronome(app);
   const AppTheme th = theme::active_theme();
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const Rect screen{{0, 0}, {display.x, display.y}};
+  const Rect screen = board_area(f);
   const Rect free = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
   if (const auto rail = rect_of(s.registry, "tool_rail")) {
     constexpr float kKey = 36;
@@ -143,8 +149,7 @@ void draw_metronome(app::PdfViewerApp& app, ChromeState& s, platform::shell::Fra
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   history::HistoryConfig& config = app.history->config;
   const AppTheme th = theme::active_theme();
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const Rect screen{{0, 0}, {display.x, display.y}};
+  const Rect screen = board_area(f);
   RailInput in;
   in.screen = screen;
   in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());

@@ -1,0 +1,215 @@
+#include "client/src/app/bars.hpp"
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/markup_store.hpp"
+
+namespace client::app {
+
+namespace {
+
+bool on_board(const PdfViewerApp& app) { return !std::holds_alternative<mode::Dashboard>(app.mode) && app.history; }
+
+// The bar's services over the application: the settings, the access rules, toasts and the rows
+// of the pen family, texts and the fingering stamps. The other rows answer "not available" until
+// their tools are joined to the frame.
+class AppBarServices : public options_bar::BarServices {
+ public:
+  explicit AppBarServices(PdfViewerApp& app) : app_(app) {}
+
+  bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
+
+  bool may_move(const tools::SelectedItem& item) const override {
+    if (!app_.annotations->doc) return false;
+    tools::AccessContext access;
+    access.local_user = app_.local_participant_name();
+    access.role = tools::role_for(std::holds_alternative<mode::Room>(app_.mode), false);
+    access.blocked_users = app_.history->config.blocked_users;
+    auto txn = app_.annotations->doc->transact();
+    if (!txn) return false;
+    const auto author = tools::markup_author(*app_.annotations->doc, *txn, item);
+    return author && tools::move_filter(access)(item.id, *author);
+  }
+
+  void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
+
+  bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
+    ToolStyles& s = *app_.tool_styles;
+    toolbox::InkValues v;
+    using tools::ToolType;
+    switch (tool) {
+      case ToolType::Highlighter:
+        v.color = s.highlighter_color;
+        v.thickness = s.highlighter_thickness;
+        break;
+      case ToolType::Barre:
+        v.color = s.barre_color;
+        v.thickness = s.barre_thickness;
+        v.fraction = s.barre_fraction;
+        v.prefix = s.barre_prefix;
+        break;
+      case ToolType::Ligado:
+        v.color = s.ligado_color;
+        v.thickness = s.ligado_thickness;
+        v.letter_size = s.ligado_text_size;
+        v.articulation = s.ligado_articulation;
+        break;
+      case ToolType::VoiceHighlighter:
+        v.color = s.voice_color;
+        v.size = s.voice_size;
+        v.voice = s.voice;
+        break;
+      default:
+        v.color = s.pen_color;
+        v.thickness = s.pen_thickness;
+        break;
+    }
+    const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
+    toolbox::InkValues armed = v;
+    const bool result = toolbox::apply_ink_report(tool, armed, report, *app_.history, {});
+    switch (tool) {
+      case ToolType::Highlighter:
+        s.highlighter_color = armed.color;
+        s.highlighter_thickness = armed.thickness;
+        break;
+      case ToolType::Barre:
+        s.barre_color = armed.color;
+        s.barre_thickness = armed.thickness;
+        s.barre_fraction = armed.fraction;
+        s.barre_prefix = armed.prefix;
+        break;
+      case ToolType::Ligado:
+        s.ligado_color = armed.color;
+        s.ligado_thickness = armed.thickness;
+        s.ligado_text_size = armed.letter_size;
+        s.ligado_articulation = armed.articulation;
+        break;
+      case ToolType::VoiceHighlighter:
+        s.voice_color = armed.color;
+        s.voice_size = armed.size;
+        s.voice = armed.voice;
+        break;
+      default:
+        s.pen_color = armed.color;
+        s.pen_thickness = armed.thickness;
+        break;
+    }
+    return result;
+  }
+
+  void tool_row(options_bar::Row& row, options_bar::ToolRow which, uint8_t, const std::optional<std::string>&,
+                options_bar::BarContext&) override {
+    ToolStyles& s = *app_.tool_styles;
+    using R = options_bar::ToolRow;
+    switch (which) {
+      case R::Text: {
+        const toolbox::TextReport r = toolbox::show_text_row(row, {s.text_color, s.text_size});
+        if (r.changed) {
+          s.text_color = r.values.color;
+          s.text_size = r.values.size;
+          app_.history->config.last_text_color = s.text_color;
+          app_.history->config.last_text_size = s.text_size;
+          app_.history->save();
+        }
+        break;
+      }
+      case R::ZorvStamp:
+      case R::LhStamp:
+      case R::StringStamp: {
+        const auto tool = which == R::ZorvStamp ? tools::ToolType::ZorvStamp
+                          : which == R::LhStamp ? tools::ToolType::LhStamp
+                                                : tools::ToolType::StringStamp;
+        const toolbox::StampReport r = toolbox::show_stamp_row(row, tool, {s.zorv_color, s.zorv_size});
+        if (r.changed) {
+          toolbox::StampValues armed{s.zorv_color, s.zorv_size};
+          toolbox::apply_stamp_change(armed, r.values, *app_.history, std::nullopt, {});
+          s.zorv_color = armed.color;
+          s.zorv_size = armed.size;
+        }
+        break;
+      }
+      case R::VoiceNote: toolbox::show_audio_row(row); break;
+      default: break;
+    }
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f) {
+  options_bar::BarContext ctx;
+  ctx.tool = app.chrome->current_tool;
+  ctx.mover_selection = app.board->tools->selection;
+  ctx.full_screen = f.fullscreen();
+  ctx.show_tool_settings = app.history->config.show_tool_settings;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
+  ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
+  ctx.registry = &app.chrome->registry;
+  ctx.doc = app.annotations->doc.get();
+  ctx.cache = &app.board->tools->written;
+  return ctx;
+}
+
+}  // namespace
+
+namespace bars {
+
+void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!on_board(app) || !f.imgui()) return;
+  toolbox::ToolboxState& state = app.bars->toolbox;
+  options_bar::render_toolbox(f.fullscreen(), [&] {
+    const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
+    toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+  });
+}
+
+void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!on_board(app) || !f.imgui() || !app.annotations->doc) return;
+  options_bar::BarContext ctx = context_of(app, f);
+  AppBarServices services(app);
+  options_bar::render_options_bar(ctx, app.bars->bar, services);
+  if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
+  if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;
+}
+
+void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!on_board(app) || !f.imgui() || !app.history->config.show_bottom_bar || !app.annotations->doc) return;
+  options_bar::BarContext ctx = context_of(app, f);
+  BoardState& b = *app.board;
+  options_bar::BottomBarView view;
+  view.input.full_screen = f.fullscreen();
+  view.input.mode =
+      std::holds_alternative<mode::Room>(app.mode) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) view.input.hosts_room = r->hosted;
+  view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
+  view.input.user_name = app.local_participant_name();
+  view.page_index = static_cast<uint32_t>(b.canvas.current_page);
+  const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
+  const std::size_t pages = b.pages.page_count();
+  if (pages == 0) return;
+  if (a.previous_page || a.next_page) {
+    b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a.next_page, pages, b.view.mode, b.view.cover);
+    f.request_repaint();
+  }
+  if (a.jump_to_page && *a.jump_to_page < pages) {
+    b.canvas.scroll_request = *a.jump_to_page;
+    f.request_repaint();
+  }
+  if (a.toggle_page_view) b.deferred_calls.emplace_back("toggle_page_view_mode");
+  if (a.share) b.deferred_calls.emplace_back("trigger_share_room");
+}
+
+}  // namespace bars
+}  // namespace client::app

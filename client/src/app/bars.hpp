@@ -1,0 +1,23 @@
+#pragma once
+// The bars around the board: the toolbox strip across the top, the options bar with the row of
+// the tool in hand (or of the Mover's selection) and its tip pill, and the bottom bar with the
+// page keys. Each frame they read the application and carry out what the user did in them.
+#include "client/src/app/frame_step.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/toolbox/app_toolbox.hpp"
+
+namespace client::app {
+
+struct BarsState {
+  toolbox::ToolboxState toolbox;
+  options_bar::OptionsBarState bar;
+};
+
+namespace bars {
+// Frame steps, after the chrome has begun its registry.
+void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+}  // namespace bars
+
+}  // namespace client::app
