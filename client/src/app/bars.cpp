@@ -74,7 +74,13 @@ class AppBarServices : public options_bar::BarServices {
         v.thickness = s.pen_thickness;
         break;
     }
+    tools::InkState& ink = app_.board->tools->page.ink;
+    bool* straight = tool == ToolType::Pen           ? &ink.straight_pen
+                     : tool == ToolType::Highlighter ? &ink.straight_highlighter
+                                                     : nullptr;
+    if (straight) v.straight_line = *straight;
     const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
+    if (straight && report.straight_clicked) *straight = !*straight;
     toolbox::InkValues armed = v;
     const bool result = toolbox::apply_ink_report(tool, armed, report, *app_.history, {});
     switch (tool) {
