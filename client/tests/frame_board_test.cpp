@@ -287,6 +287,42 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
   EXPECT_EQ(loaded.begin()->second.page_index, 1);
 }
 
+TEST_F(BoardFrameTest, SaveWritesTheMarksAndDeleteRemovesTheSelectedOne) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.7f, 0.3f), 10);
+  auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
+  ASSERT_EQ(strokes().size(), 1u);
+
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::S, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(fs::exists(docs / "score.zorv"));
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), "Saved annotations (.zorv)");
+
+  // The Mover selects the stroke with a click on it; Delete removes it.
+  h.tap_key(sh::Key::V);
+  h.run_frames_until_idle(*app, 4);
+  h.click(on_page(*app, 0, 0.45f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->board->tools->selection.has_value());
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(strokes().empty());
+  EXPECT_FALSE(app->board->tools->selection.has_value());
+  // Nothing selected: Delete does nothing.
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(strokes().empty());
+}
+
 TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
   spit(score(), "%PDF-1.4\nnot a document\n");
   sh::Harness& h = shared_harness();

@@ -23,6 +23,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/markup_store.hpp"
 
 namespace client::app {
 
@@ -65,6 +66,31 @@ page_view::RoomView room_view(const PdfViewerApp& app) {
 }
 
 }  // namespace
+
+bool delete_selected_markup(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  if (!t.selection || !app.annotations->doc) return false;
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  tools::AccessContext access;
+  access.local_user = app.local_participant_name();
+  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  access.blocked_users = app.history->config.blocked_users;
+  const tools::SelectedItem item = *t.selection;
+  {
+    auto txn = doc.transact();
+    if (!txn) return false;
+    // Only a mark the user may move can be deleted.
+    const auto author = tools::markup_author(doc, *txn, item);
+    if (!author || !tools::move_filter(access)(item.id, *author)) return false;
+  }
+  bool removed = false;
+  if (auto write = doc.transact_mut()) {
+    tools::remove_markup(doc, *write, t.written, item);
+    removed = true;
+  }
+  t.selection.reset();
+  return removed;
+}
 
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
@@ -221,7 +247,15 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         if (f.fullscreen()) f.set_fullscreen(false);
         f.request_repaint();
         break;
-      case shortcuts::Action::Save: b.deferred_calls.emplace_back("save_annotations_action"); break;
+      case shortcuts::Action::Save:
+        // Outside a room the marks are written beside the PDF now, and the user is told.
+        if (in_local_document(app) && app.annotations->doc) {
+          app.autosave_annotations();
+          if (!b.autosave.failure_toast_shown) show_toast(b, "Saved annotations (.zorv)");
+        } else {
+          b.deferred_calls.emplace_back("save_annotations_action");
+        }
+        break;
       case shortcuts::Action::SaveAs: b.deferred_calls.emplace_back("save_annotations_action(save as)"); break;
       case shortcuts::Action::ToggleTimeline: b.deferred_calls.emplace_back("toggle_rehearsal_timeline"); break;
       case shortcuts::Action::Transposition: b.deferred_calls.emplace_back("refresh_transposition"); break;
@@ -249,7 +283,10 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
   if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
-  if (keyed.delete_selected) b.deferred_calls.emplace_back("delete_selected_markup");
+  if (keyed.delete_selected && delete_selected_markup(app)) {
+    b.frame->document_changed = true;
+    f.request_repaint();
+  }
 }
 
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

@@ -74,6 +74,8 @@ struct BoardState {
 };
 
 void show_toast(BoardState& board, std::string text);
+// Deletes the mark the Mover has selected when the user may move it; true when one went.
+bool delete_selected_markup(PdfViewerApp& app);
 void report_crash(BoardState& board, std::string text);
 
 }  // namespace client::app
