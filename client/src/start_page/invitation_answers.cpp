@@ -4,7 +4,17 @@
 #include <memory>
 #include <thread>
 
+#include "client/src/api/conventions.hpp"
+#include "client/src/api/rooms.hpp"
+
 namespace client::start_page {
+
+InvitationService invitation_service(std::string token) {
+  InvitationService s;
+  s.accept = [token](std::int64_t id) { return api::accept_invitation(api::client(), token, id); };
+  s.decline = [token](std::int64_t id) { return api::decline_invitation(api::client(), token, id); };
+  return s;
+}
 
 InvitationAnswers::InvitationAnswers(InvitationService service, Runner runner)
     : service_(std::move(service)), runner_(std::move(runner)) {

@@ -26,6 +26,9 @@ struct InvitationOutcome {
   std::optional<std::string> error;
 };
 
+// The service's own accept and decline calls, with the signed-in token.
+InvitationService invitation_service(std::string token);
+
 inline constexpr std::string_view kInvitationsUnavailable = "Invitations need an account and a server.";
 
 class InvitationAnswers {

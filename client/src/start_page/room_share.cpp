@@ -388,6 +388,20 @@ void RoomShareState::answered(std::size_t invited, const std::vector<std::pair<s
   }
 }
 
+void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::HostingWorkshop>>& answer) {
+  if (!answer) {
+    state.workshops_error = answer.error();
+    return;
+  }
+  state.workshops_error.reset();
+  state.workshops = *answer;
+  // Picks of workshops no longer listed go.
+  std::erase_if(state.workshop_picks, [&](const auto& entry) {
+    return std::none_of(state.workshops.begin(), state.workshops.end(),
+                        [&](const api::HostingWorkshop& w) { return w.id == entry.first.first; });
+  });
+}
+
 std::optional<std::string> report_owner(const RoomShareView& view) {
   if (view.owner_name && !trim(*view.owner_name).empty()) return view.owner_name;
   return std::nullopt;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/src/result.hpp"
 #include "client/src/api/room_records.hpp"
 #include "client/src/rooms/share_actions.hpp"
 #include "client/src/start_page/logic.hpp"
@@ -93,6 +94,10 @@ struct RoomShareLayout {
   std::map<std::string, theme::Rect> workshop_chips;  // by participant key
   std::vector<std::string> texts;
 };
+
+// The answer of the hosted-workshops request: the list, or the sentence of its failure (the list
+// last received stays).
+void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::HostingWorkshop>>& answer);
 
 // The owner named in a report of the room: the known owner, never a placeholder.
 std::optional<std::string> report_owner(const RoomShareView& view);
