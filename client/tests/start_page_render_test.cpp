@@ -202,6 +202,7 @@ TEST(StartPage, ThemeMenuSetsATheme) {
   auto body = p.body();
   h.frame(body);
   h.click(centre(p.layout.theme_chip), body);
+  h.frame(body);  // a popup takes its size on the frame it first shows
   ASSERT_EQ(p.layout.theme_rows.size(), 5u);
   h.click(centre(p.layout.theme_rows[4]), body);
   ASSERT_TRUE(p.got);

@@ -238,6 +238,7 @@ TEST(RoomShare, WorkshopPicksCoverCollaborators) {
   EXPECT_TRUE(w.has_text("hosting workshops: 401"));
   EXPECT_TRUE(w.has_text("Pick students, or tick to invite all 2"));
   h.click(centre(w.layout.workshop_chips.at("kim")), body);
+  h.frame(body);
   EXPECT_TRUE(w.has_text("1 of 2 selected"));
   EXPECT_EQ(w.state.pending_read_only_invitees(), std::vector<std::string>{"kim"});
   // Kim is now covered: the tick cannot be taken off through the collaborator row.
