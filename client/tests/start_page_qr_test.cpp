@@ -69,11 +69,12 @@ TEST(StartPageQr, TexturesLiveUntilTheirFrameIsOver) {
   std::vector<std::string> uploaded;
   std::vector<std::uint64_t> released;
   {
-    QrTextures t([&](const std::string& name, const QrImage&) {
-      uploaded.push_back(name);
-      return static_cast<std::uint64_t>(uploaded.size());
-    },
-                 [&](std::uint64_t id) { released.push_back(id); });
+    QrTextures t(
+        [&](const std::string& name, const QrImage&) {
+          uploaded.push_back(name);
+          return static_cast<std::uint64_t>(uploaded.size());
+        },
+        [&](std::uint64_t id) { released.push_back(id); });
     auto a = t.use("AAA");
     auto again = t.use("AAA");  // the same frame draws it twice: one texture
     ASSERT_TRUE(a);

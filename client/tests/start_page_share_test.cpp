@@ -149,11 +149,12 @@ TEST(RoomShare, AloneInTheRoom) {
 TEST(RoomShare, OwnerSeesRequestsInvitesAndTheCodeQr) {
   theme::testing::Harness h;
   std::vector<std::string> uploaded;
-  QrTextures qr([&](const std::string& name, const QrImage&) {
-    uploaded.push_back(name);
-    return std::uint64_t{5};
-  },
-                [](std::uint64_t) {});
+  QrTextures qr(
+      [&](const std::string& name, const QrImage&) {
+        uploaded.push_back(name);
+        return std::uint64_t{5};
+      },
+      [](std::uint64_t) {});
   Window w;
   w.qr = &qr;
   w.view.live = true;

@@ -68,8 +68,8 @@ std::uint8_t render_create_room_prompt(bool library_has_scores, PromptLayout* la
       "same pages and marks them up together, live.");
   ImGui::PopTextWrapPos();
   out.library_enabled = library_has_scores;
-  out.library_subtitle = library_has_scores ? "Choose a score you have already added."
-                                            : "Your library is empty — open a PDF to start.";
+  out.library_subtitle =
+      library_has_scores ? "Choose a score you have already added." : "Your library is empty — open a PDF to start.";
   ImGui::BeginDisabled(!library_has_scores);
   if (ImGui::Button(fmt::format("Pick from Local Library\n{}", out.library_subtitle).c_str(), {-1, 64}))
     result = kPromptLibrary;

@@ -130,7 +130,8 @@ std::string account_label(const api::Identity& id) {
   std::string email = trim(id.email);
   if (!email.empty()) {
     auto at = email.rfind('@');
-    std::string_view domain = at == std::string::npos ? std::string_view(email) : std::string_view(email).substr(at + 1);
+    std::string_view domain =
+        at == std::string::npos ? std::string_view(email) : std::string_view(email).substr(at + 1);
     if (!ascii_iequal(domain, kPrivateRelayDomain)) return email;
   }
   if (id.display_name && !trim(*id.display_name).empty()) return trim(*id.display_name);

@@ -26,7 +26,8 @@ std::optional<QrImage> qr_image(const std::string& text) {
       for (int dy = 0; dy < kQrPixelsPerModule; ++dy) {
         for (int dx = 0; dx < kQrPixelsPerModule; ++dx) {
           std::size_t px = (static_cast<std::size_t>(offset + row * kQrPixelsPerModule + dy) * img.size +
-                            static_cast<std::size_t>(offset + col * kQrPixelsPerModule + dx)) * 4;
+                            static_cast<std::size_t>(offset + col * kQrPixelsPerModule + dx)) *
+                           4;
           img.rgba[px] = 18;
           img.rgba[px + 1] = 15;
           img.rgba[px + 2] = 12;

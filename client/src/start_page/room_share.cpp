@@ -78,10 +78,10 @@ void workshops_block(Frame& f) {
       auto& picks = f.state.workshop_picks[group];
       ImGui::PushID(waitlist ? 1 : 0);
       bool all = picks.size() == keys.size();
-      std::string label = picks.empty() ? fmt::format("Pick students, or tick to invite all {}", keys.size())
-                          : all        ? (keys.size() == 1 ? std::string("Selected")
-                                                           : fmt::format("All {} selected", keys.size()))
-                                       : fmt::format("{} of {} selected", picks.size(), keys.size());
+      std::string label =
+          picks.empty() ? fmt::format("Pick students, or tick to invite all {}", keys.size())
+          : all         ? (keys.size() == 1 ? std::string("Selected") : fmt::format("All {} selected", keys.size()))
+                        : fmt::format("{} of {} selected", picks.size(), keys.size());
       bool tick = all;
       if (ImGui::Checkbox(label.c_str(), &tick)) {
         picks.clear();
@@ -126,9 +126,9 @@ void invite_picker(Frame& f, bool compose) {
   f.text("Edit access");
   bool enter = f.field("##invite_edit", "usernames, separated by commas", f.state.invite_text, f.layout.invite_field);
   f.text("Read-only access");
-  enter = f.field("##invite_view", "usernames, separated by commas", f.state.read_only_text,
-                  f.layout.read_only_field) ||
-          enter;
+  enter =
+      f.field("##invite_view", "usernames, separated by commas", f.state.read_only_text, f.layout.read_only_field) ||
+      enter;
   if (!f.view.recent_collaborators.empty()) {
     f.text("Recent collaborators");
     for (const auto& name : f.view.recent_collaborators) {
@@ -165,8 +165,8 @@ void invite_picker(Frame& f, bool compose) {
     return;
   }
   std::string label = n >= 2 ? fmt::format("Send {} invites", n) : std::string("Send invite");
-  bool send = f.button(label, f.layout.send_invites, n >= 1 && !f.state.awaiting_answer) ||
-              (enter && !f.state.awaiting_answer);
+  bool send =
+      f.button(label, f.layout.send_invites, n >= 1 && !f.state.awaiting_answer) || (enter && !f.state.awaiting_answer);
   if (send && n >= 1) {
     f.action = sa::InviteMore{edit, view_only};
     f.state.awaiting_answer = true;  // the picks stay until the server answers
@@ -266,8 +266,7 @@ void live_body(Frame& f) {
       f.layout.rows.push_back(row);
       ImGui::PopID();
     }
-    if (!v.is_owner && f.button("Report this room", f.layout.report_room))
-      f.action = sa::ReportRoom{report_owner(v)};
+    if (!v.is_owner && f.button("Report this room", f.layout.report_room)) f.action = sa::ReportRoom{report_owner(v)};
   }
   if (v.is_owner) {
     if (!v.presenter_requests.empty()) f.text("Presenter requests");

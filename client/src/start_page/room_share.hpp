@@ -103,7 +103,7 @@ void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::
 std::optional<std::string> report_owner(const RoomShareView& view);
 
 // `qr` draws the QR textures; without it codes are left out (tests that do not look at them).
-std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShareState& state,
-                                             QrTextures* qr = nullptr, RoomShareLayout* layout = nullptr);
+std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShareState& state, QrTextures* qr = nullptr,
+                                             RoomShareLayout* layout = nullptr);
 
 }  // namespace client::start_page

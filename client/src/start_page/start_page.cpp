@@ -18,8 +18,10 @@ theme::Rect last_rect() {
 }
 
 constexpr std::pair<theme::AppTheme, const char*> kThemes[] = {
-    {theme::AppTheme::DarkRosewood, "Dark Rosewood"}, {theme::AppTheme::IvoryWhite, "Ivory White"},
-    {theme::AppTheme::SonataGold, "Sonata Gold"},     {theme::AppTheme::Spruce, "Spruce"},
+    {theme::AppTheme::DarkRosewood, "Dark Rosewood"},
+    {theme::AppTheme::IvoryWhite, "Ivory White"},
+    {theme::AppTheme::SonataGold, "Sonata Gold"},
+    {theme::AppTheme::Spruce, "Spruce"},
     {theme::AppTheme::Nocturn, "Nocturn"},
 };
 
@@ -134,8 +136,8 @@ void join_card(Frame& f) {
   char buf[128];
   std::snprintf(buf, sizeof buf, "%s", text.c_str());
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 300, 120.0f));
-  bool enter = ImGui::InputTextWithHint("##room_code", "e.g. KHDZRN5FXA", buf, sizeof buf,
-                                        ImGuiInputTextFlags_EnterReturnsTrue);
+  bool enter =
+      ImGui::InputTextWithHint("##room_code", "e.g. KHDZRN5FXA", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue);
   text = buf;
   f.layout.join_field = last_rect();
   ImGui::SameLine(0, 8);
@@ -178,8 +180,7 @@ void recent_files(Frame& f) {
   std::vector<const history::HistoryItem*> files;
   for (const auto& it : *f.view.history_items)
     if (it.item_type == history::ItemType::LocalPdf) files.push_back(&it);
-  std::stable_sort(files.begin(), files.end(),
-                   [](auto* a, auto* b) { return a->last_accessed > b->last_accessed; });
+  std::stable_sort(files.begin(), files.end(), [](auto* a, auto* b) { return a->last_accessed > b->last_accessed; });
   f.text("Recent scores");
   if (files.empty()) {
     f.text("No scores yet. Open a PDF to start.");
@@ -228,9 +229,10 @@ void rooms_list(Frame& f) {
     bool remove = ImGui::SmallButton(tile.remove_deletes ? "Delete" : "Forget");
     tile.remove = last_rect();
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
-    bool open = !archive && !remove && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) &&
-                !ImGui::IsAnyItemActive();
+      ImGui::SetTooltip("%s",
+                        tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
+    bool open =
+        !archive && !remove && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) && !ImGui::IsAnyItemActive();
     ImGui::EndChild();
     tile.card = last_rect();
     f.layout.texts.push_back(tile.status);

@@ -17,27 +17,46 @@
 namespace client::start_page {
 
 namespace act {
-struct SetTheme { theme::AppTheme theme; };
+struct SetTheme {
+  theme::AppTheme theme;
+};
 struct OpenFile {};
 struct SignIn {};
 struct SignOut {};
-struct OpenRoom { std::string code; };
-struct ArchiveRoom { std::string code; };
-struct DeleteRoom { std::string code; };
-struct ForgetRoom { std::string code; };  // someone else's room: removed from this device only
-struct UnarchiveRoom { std::string code; };
-struct OpenRecent { std::string path; };
+struct OpenRoom {
+  std::string code;
+};
+struct ArchiveRoom {
+  std::string code;
+};
+struct DeleteRoom {
+  std::string code;
+};
+struct ForgetRoom {
+  std::string code;
+};  // someone else's room: removed from this device only
+struct UnarchiveRoom {
+  std::string code;
+};
+struct OpenRecent {
+  std::string path;
+};
 struct NewBlank {};
 struct CreateRoom {};
-struct AnswerInvitation { std::int64_t id = 0; bool accept = false; };
+struct AnswerInvitation {
+  std::int64_t id = 0;
+  bool accept = false;
+};
 struct OpenAccountSettings {};
-struct ShowActivity { std::optional<std::string> person; };
+struct ShowActivity {
+  std::optional<std::string> person;
+};
 }  // namespace act
 
-using StartAction = std::variant<act::SetTheme, act::OpenFile, act::SignIn, act::SignOut, act::OpenRoom,
-                                 act::ArchiveRoom, act::DeleteRoom, act::ForgetRoom, act::UnarchiveRoom,
-                                 act::OpenRecent, act::NewBlank, act::CreateRoom, act::AnswerInvitation,
-                                 act::OpenAccountSettings, act::ShowActivity>;
+using StartAction =
+    std::variant<act::SetTheme, act::OpenFile, act::SignIn, act::SignOut, act::OpenRoom, act::ArchiveRoom,
+                 act::DeleteRoom, act::ForgetRoom, act::UnarchiveRoom, act::OpenRecent, act::NewBlank, act::CreateRoom,
+                 act::AnswerInvitation, act::OpenAccountSettings, act::ShowActivity>;
 
 struct RecentPerson {
   std::string username;
@@ -56,7 +75,7 @@ struct StartView {
   // Ids of invitations whose answer is on its way (their buttons are disabled meanwhile).
   const std::vector<std::int64_t>* answering = nullptr;
   std::optional<std::pair<std::string, std::string>> undo;  // (room code, label)
-  std::uint64_t now = 0;  // unix seconds
+  std::uint64_t now = 0;                                    // unix seconds
 };
 
 // Where the controls were drawn this frame, for the application and for tests.
