@@ -226,3 +226,34 @@ TEST(StartPage, UndoStripUnarchives) {
 
 }  // namespace
 }  // namespace client::start_page
+
+namespace client::start_page {
+namespace {
+
+TEST(StartPage, PeopleStripCollapsesAfterElevenAndMarksOnline) {
+  theme::testing::Harness h({}, {1600, 900});
+  Page p;
+  p.identity = anna();
+  for (int i = 0; i < 12; ++i) p.people.push_back({fmt::format("p{}", i), std::vector<std::string>(i % 3, "R")});
+  p.presence["R1"] = {"p2"};
+  auto body = p.body();
+  h.frame(body);
+  ASSERT_EQ(p.layout.people.size(), 11u);
+  EXPECT_EQ(p.layout.people[0].sub_line, "0 shared rooms");
+  EXPECT_EQ(p.layout.people[1].sub_line, "1 shared room");
+  EXPECT_EQ(p.layout.people[2].sub_line, "Online now");
+  h.click(centre(p.layout.people_toggle), body);
+  h.frame(body);
+  EXPECT_EQ(p.layout.people.size(), 12u);
+  h.click(centre(p.layout.people[5].tile), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::ShowActivity>(*p.got));
+  EXPECT_EQ(std::get<act::ShowActivity>(*p.got).person, std::optional<std::string>("p5"));
+  p.got.reset();
+  h.click(centre(p.layout.me), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_EQ(std::get<act::ShowActivity>(*p.got).person, std::nullopt);
+}
+
+}  // namespace
+}  // namespace client::start_page

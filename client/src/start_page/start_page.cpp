@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "client/src/start_page/dialogs.hpp"
 #include "client/src/theme/style.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
@@ -40,6 +41,9 @@ struct Frame {
     layout.texts.push_back(s);
   }
   // A button that records its rectangle; a later control's action replaces an earlier one's.
+  bool button(const std::string& label, theme::Rect& where, bool enabled = true) {
+    return button(label.c_str(), where, enabled);
+  }
   bool button(const char* label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
     bool clicked = ImGui::Button(label);
@@ -155,10 +159,16 @@ void join_card(Frame& f) {
 void recent_people(Frame& f) {
   if (!f.view.identity) return;
   f.text("Recent people");
-  theme::Rect me;
-  if (f.button("Me##me", me)) f.action = act::ShowActivity{};
+  if (f.button("Me##me", f.layout.me)) f.action = act::ShowActivity{};
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("My Activity & Scores — all local & shared comments");
   if (!f.view.recent_people) return;
-  for (const auto& p : *f.view.recent_people) {
+  const auto& people = *f.view.recent_people;
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID expanded_id = ImGui::GetID("people_strip_expanded");
+  bool expanded = memory->GetBool(expanded_id, false);
+  std::size_t shown = people.size() - people_hidden(people.size(), expanded);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& p = people[i];
     bool online = false;
     if (f.view.presence)
       for (const auto& [code, names] : *f.view.presence)
@@ -167,10 +177,16 @@ void recent_people(Frame& f) {
                              : (p.shared_rooms.size() == 1 ? std::string("1 shared room")
                                                            : fmt::format("{} shared rooms", p.shared_rooms.size()));
     ImGui::SameLine(0, 4);
-    theme::Rect r;
-    if (f.button(fmt::format("{}##person_{}", p.username, p.username).c_str(), r))
+    StartLayout::Person where{p.username, sub, {}};
+    if (f.button(fmt::format("{}##person_{}", p.username, i).c_str(), where.tile))
       f.action = act::ShowActivity{p.username};
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", fmt::format("{} · {}", p.username, sub).c_str());
+    f.layout.people.push_back(std::move(where));
+  }
+  if (auto toggle = strip_toggle_label(people.size(), expanded)) {
+    ImGui::SameLine(0, 4);
+    std::string label = fmt::format("{} {}##people_toggle", *toggle, expanded ? "Fewer" : "More");
+    if (f.button(label, f.layout.people_toggle)) memory->SetBool(expanded_id, !expanded);
   }
   ImGui::Dummy({0, 16});
 }

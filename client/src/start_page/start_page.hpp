@@ -90,6 +90,12 @@ struct StartLayout {
   };
   std::vector<Tile> tiles;
   std::vector<theme::Rect> recent_files;
+  struct Person {
+    std::string username, sub_line;
+    theme::Rect tile;
+  };
+  std::vector<Person> people;
+  theme::Rect me, people_toggle;
   struct Invite {
     std::int64_t id = 0;
     theme::Rect accept, decline;
