@@ -1,0 +1,113 @@
+#pragma once
+// The start page: the page the window shows when no score and no room is open. Drawn every frame
+// from a view of borrowed data; returns at most one action for the application to carry out.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/src/api/account.hpp"
+#include "client/src/api/room_records.hpp"
+#include "client/src/history/history_item.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::start_page {
+
+namespace act {
+struct SetTheme {
+  theme::AppTheme theme;
+};
+struct OpenFile {};
+struct SignIn {};
+struct SignOut {};
+struct OpenRoom {
+  std::string code;
+};
+struct ArchiveRoom {
+  std::string code;
+};
+struct DeleteRoom {
+  std::string code;
+};
+struct ForgetRoom {
+  std::string code;
+};  // someone else's room: removed from this device only
+struct UnarchiveRoom {
+  std::string code;
+};
+struct OpenRecent {
+  std::string path;
+};
+struct NewBlank {};
+struct CreateRoom {};
+struct AnswerInvitation {
+  std::int64_t id = 0;
+  bool accept = false;
+};
+struct OpenAccountSettings {};
+struct ShowActivity {
+  std::optional<std::string> person;
+};
+}  // namespace act
+
+using StartAction =
+    std::variant<act::SetTheme, act::OpenFile, act::SignIn, act::SignOut, act::OpenRoom, act::ArchiveRoom,
+                 act::DeleteRoom, act::ForgetRoom, act::UnarchiveRoom, act::OpenRecent, act::NewBlank, act::CreateRoom,
+                 act::AnswerInvitation, act::OpenAccountSettings, act::ShowActivity>;
+
+struct RecentPerson {
+  std::string username;
+  std::vector<std::string> shared_rooms;
+};
+
+struct StartView {
+  const std::vector<api::PendingInvitation>* invitations = nullptr;
+  const std::vector<history::HistoryItem>* history_items = nullptr;
+  const std::vector<RecentPerson>* recent_people = nullptr;
+  const Presence* presence = nullptr;
+  std::string* join_text = nullptr;  // edited by the join card
+  const api::Identity* identity = nullptr;
+  // Rooms need the account service; false when no server is configured.
+  bool rooms_available = true;
+  // Ids of invitations whose answer is on its way (their buttons are disabled meanwhile).
+  const std::vector<std::int64_t>* answering = nullptr;
+  std::optional<std::pair<std::string, std::string>> undo;  // (room code, label)
+  std::uint64_t now = 0;                                    // unix seconds
+};
+
+// Where the controls were drawn this frame, for the application and for tests.
+struct StartLayout {
+  theme::Rect open_file, new_blank, sign_in, sign_out, settings, theme_chip, join, create_room, join_field, undo;
+  std::vector<theme::Rect> theme_rows;
+  struct Tile {
+    std::string code;
+    std::string status;
+    theme::Rect card, archive, remove;
+    bool remove_deletes = false;  // "Delete this room for everyone" (else "Forget this room")
+  };
+  std::vector<Tile> tiles;
+  std::vector<theme::Rect> recent_files;
+  struct Person {
+    std::string username, sub_line;
+    theme::Rect tile;
+  };
+  std::vector<Person> people;
+  theme::Rect me, people_toggle;
+  struct Invite {
+    std::int64_t id = 0;
+    theme::Rect accept, decline;
+  };
+  std::vector<Invite> invitations;
+  std::vector<std::string> texts;  // every sentence drawn, in order
+};
+
+std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
+
+inline constexpr std::string_view kRoomsNeedAccount =
+    "Rooms need an account: sign in to join or create one. Scores open without one.";
+inline constexpr std::string_view kNoRooms = "No rooms yet. Join one with a code above.";
+
+}  // namespace client::start_page

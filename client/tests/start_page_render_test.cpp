@@ -1,0 +1,259 @@
+// The start page in the headless harness: what a signed-out newcomer is offered, the room tiles and
+// their buttons, joining by code, invitations, the theme menu and the undo strip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "imgui.h"
+
+#include "client/src/start_page/start_page.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::start_page {
+namespace {
+
+ImVec2 centre(const theme::Rect& r) { return {r.center().x, r.center().y}; }
+
+bool has_text(const StartLayout& l, std::string_view s) {
+  return std::find(l.texts.begin(), l.texts.end(), s) != l.texts.end();
+}
+
+history::HistoryItem room(std::string code, std::uint64_t last, bool hosted) {
+  history::HistoryItem it;
+  it.id = std::move(code);
+  it.item_type = history::ItemType::RemoteRoom;
+  it.last_accessed = last;
+  it.hosted = hosted;
+  return it;
+}
+
+struct Page {
+  std::vector<api::PendingInvitation> invitations;
+  std::vector<history::HistoryItem> items;
+  std::vector<RecentPerson> people;
+  Presence presence;
+  std::string join;
+  std::optional<api::Identity> identity;
+  std::vector<std::int64_t> answering;
+  std::optional<std::pair<std::string, std::string>> undo;
+  StartLayout layout;
+  std::optional<StartAction> got;
+
+  StartView view() {
+    StartView v;
+    v.invitations = &invitations;
+    v.history_items = &items;
+    v.recent_people = &people;
+    v.presence = &presence;
+    v.join_text = &join;
+    v.identity = identity ? &*identity : nullptr;
+    v.answering = &answering;
+    v.undo = undo;
+    v.now = 1'000'000;
+    return v;
+  }
+  std::function<void()> body() {
+    return [this] {
+      if (auto a = render_start_page(view(), &layout)) got = a;
+    };
+  }
+};
+
+api::Identity anna() {
+  api::Identity i;
+  i.token = "t";
+  i.email = "anna@example.com";
+  i.username = "anna";
+  return i;
+}
+
+TEST(StartPage, SignedOutOffersScoresAndSaysRoomsNeedAnAccount) {
+  theme::testing::Harness h;
+  Page p;
+  history::HistoryItem file;
+  file.id = "/scores/bach.pdf";
+  file.last_accessed = 999'000;
+  p.items = {file, room("ROOM1", 999'999, true)};
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  EXPECT_TRUE(has_text(p.layout, kRoomsNeedAccount));
+  EXPECT_FALSE(has_text(p.layout, "Recent rooms"));
+  EXPECT_TRUE(p.layout.tiles.empty());
+  ASSERT_EQ(p.layout.recent_files.size(), 1u);
+  EXPECT_GT(p.layout.sign_in.width(), 0);
+  EXPECT_GT(p.layout.theme_chip.width(), 0);
+
+  h.click(centre(p.layout.recent_files[0]), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::OpenRecent>(*p.got));
+  EXPECT_EQ(std::get<act::OpenRecent>(*p.got).path, "/scores/bach.pdf");
+  p.got.reset();
+  h.click(centre(p.layout.open_file), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_TRUE(std::holds_alternative<act::OpenFile>(*p.got));
+  p.got.reset();
+  h.click(centre(p.layout.sign_in), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_TRUE(std::holds_alternative<act::SignIn>(*p.got));
+}
+
+TEST(StartPage, WithoutAServerThereIsNoSignIn) {
+  theme::testing::Harness h;
+  Page p;
+  StartLayout layout;
+  h.frame([&] {
+    auto v = p.view();
+    v.rooms_available = false;
+    render_start_page(v, &layout);
+  });
+  EXPECT_EQ(layout.sign_in.width(), 0);
+  EXPECT_TRUE(has_text(layout, kRoomsNeedAccount));
+  EXPECT_GT(layout.open_file.width(), 0);
+}
+
+TEST(StartPage, RoomTilesOpenArchiveDeleteOrForget) {
+  theme::testing::Harness h({}, {1280, 1400});
+  Page p;
+  p.identity = anna();
+  for (int i = 0; i < 11; ++i) p.items.push_back(room(fmt::format("R{:02}", i), 990'000 + i, i != 9));
+  p.presence["R00"] = {"leo"};
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_EQ(p.layout.tiles.size(), kMaxRoomTiles);
+  EXPECT_EQ(p.layout.tiles[0].code, "R00");
+  EXPECT_EQ(p.layout.tiles[0].status, "leo is waiting for you");
+  EXPECT_EQ(p.layout.tiles[1].code, "R10");
+  const auto* hosted = &p.layout.tiles[1];
+  auto other = std::find_if(p.layout.tiles.begin(), p.layout.tiles.end(), [](auto& t) { return t.code == "R09"; });
+  ASSERT_NE(other, p.layout.tiles.end());
+  EXPECT_TRUE(hosted->remove_deletes);
+  EXPECT_FALSE(other->remove_deletes);
+  theme::Rect other_remove = other->remove, hosted_remove = hosted->remove, hosted_archive = hosted->archive;
+  theme::Rect hosted_card = hosted->card;
+
+  h.click(centre(hosted_remove), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::DeleteRoom>(*p.got));
+  EXPECT_EQ(std::get<act::DeleteRoom>(*p.got).code, "R10");
+  p.got.reset();
+  h.click(centre(other_remove), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::ForgetRoom>(*p.got));
+  EXPECT_EQ(std::get<act::ForgetRoom>(*p.got).code, "R09");
+  p.got.reset();
+  h.click(centre(hosted_archive), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_TRUE(std::holds_alternative<act::ArchiveRoom>(*p.got));
+  p.got.reset();
+  h.click({hosted_card.max.x - 8, hosted_card.min.y + 8}, body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::OpenRoom>(*p.got));
+  EXPECT_EQ(std::get<act::OpenRoom>(*p.got).code, "R10");
+}
+
+TEST(StartPage, JoinNormalisesTheTypedCode) {
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  p.join = "khdz-rn5 fxa";
+  auto body = p.body();
+  h.frame(body);
+  h.click(centre(p.layout.join), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::OpenRoom>(*p.got));
+  EXPECT_EQ(std::get<act::OpenRoom>(*p.got).code, "KHDZRN5FXA");
+  EXPECT_EQ(p.join, "khdz-rn5 fxa");
+  p.got.reset();
+  p.join = " - ";
+  h.click(centre(p.layout.join), body);
+  EXPECT_FALSE(p.got);
+  h.click(centre(p.layout.create_room), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_TRUE(std::holds_alternative<act::CreateRoom>(*p.got));
+}
+
+TEST(StartPage, InvitationsAnswerAndWaitForTheirAnswer) {
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  p.invitations = {{7, "TRIO22", std::string("Trio"), "leo"}};
+  auto body = p.body();
+  h.frame(body);
+  EXPECT_TRUE(has_text(p.layout, "leo invited you to Trio"));
+  ASSERT_EQ(p.layout.invitations.size(), 1u);
+  h.click(centre(p.layout.invitations[0].accept), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::AnswerInvitation>(*p.got));
+  EXPECT_EQ(std::get<act::AnswerInvitation>(*p.got).id, 7);
+  EXPECT_TRUE(std::get<act::AnswerInvitation>(*p.got).accept);
+  p.got.reset();
+  p.answering = {7};  // on its way: the buttons do nothing
+  h.click(centre(p.layout.invitations[0].decline), body);
+  EXPECT_FALSE(p.got);
+}
+
+TEST(StartPage, ThemeMenuSetsATheme) {
+  theme::testing::Harness h;
+  Page p;
+  auto body = p.body();
+  h.frame(body);
+  h.click(centre(p.layout.theme_chip), body);
+  h.frame(body);  // a popup takes its size on the frame it first shows
+  ASSERT_EQ(p.layout.theme_rows.size(), 5u);
+  h.click(centre(p.layout.theme_rows[4]), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::SetTheme>(*p.got));
+  EXPECT_EQ(std::get<act::SetTheme>(*p.got).theme, theme::AppTheme::Nocturn);
+}
+
+TEST(StartPage, UndoStripUnarchives) {
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  p.undo = std::make_pair(std::string("ROOM1"), std::string("Quartet"));
+  auto body = p.body();
+  h.frame(body);
+  EXPECT_TRUE(has_text(p.layout, "Archived Quartet"));
+  h.click(centre(p.layout.undo), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::UnarchiveRoom>(*p.got));
+  EXPECT_EQ(std::get<act::UnarchiveRoom>(*p.got).code, "ROOM1");
+}
+
+}  // namespace
+}  // namespace client::start_page
+
+namespace client::start_page {
+namespace {
+
+TEST(StartPage, PeopleStripCollapsesAfterElevenAndMarksOnline) {
+  theme::testing::Harness h({}, {1600, 900});
+  Page p;
+  p.identity = anna();
+  for (int i = 0; i < 12; ++i) p.people.push_back({fmt::format("p{}", i), std::vector<std::string>(i % 3, "R")});
+  p.presence["R1"] = {"p2"};
+  auto body = p.body();
+  h.frame(body);
+  ASSERT_EQ(p.layout.people.size(), 11u);
+  EXPECT_EQ(p.layout.people[0].sub_line, "0 shared rooms");
+  EXPECT_EQ(p.layout.people[1].sub_line, "1 shared room");
+  EXPECT_EQ(p.layout.people[2].sub_line, "Online now");
+  h.click(centre(p.layout.people_toggle), body);
+  h.frame(body);
+  EXPECT_EQ(p.layout.people.size(), 12u);
+  h.click(centre(p.layout.people[5].tile), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::ShowActivity>(*p.got));
+  EXPECT_EQ(std::get<act::ShowActivity>(*p.got).person, std::optional<std::string>("p5"));
+  p.got.reset();
+  h.click(centre(p.layout.me), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_EQ(std::get<act::ShowActivity>(*p.got).person, std::nullopt);
+}
+
+}  // namespace
+}  // namespace client::start_page

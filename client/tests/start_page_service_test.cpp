@@ -1,0 +1,105 @@
+// The start page and the share window fed from the fake account service: recent rooms and their
+// statuses, invitations answered through the service off the frame, and hosted workshops (with a
+// refusal shown as its sentence).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/src/api/account.hpp"
+#include "client/src/api/rooms.hpp"
+#include "client/src/start_page/invitation_answers.hpp"
+#include "client/src/start_page/room_share.hpp"
+#include "client/src/start_page/start_page.hpp"
+#include "client/tests/auth_test_support.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::start_page {
+namespace {
+
+using auth::testing::ServiceFixture;
+
+TEST(StartPageService, RecentRoomsAndInvitationsFromTheService) {
+  ServiceFixture f;
+  const std::int64_t now_ms = 2'000'000'000'000;
+  f.service.answer_json("GET", "/api/rooms/recent", 200,
+                        fmt::format(R"({{"rooms":[
+        {{"room_code":"ROOM01","room_name":"Duo","owner_name":"Bo","last_joined_ms":{},"hosted":false}},
+        {{"room_code":"ROOM02","last_joined_ms":{},"hosted":true}},
+        {{"room_code":"ROOM03","last_joined_ms":{},"archived":true}}]}})",
+                                    now_ms - 120'000, now_ms - 7'200'000, now_ms));
+  f.service.answer_json("GET", "/api/invitations", 200,
+                        R"({"invitations":[{"id":4,"room_code":"TRIO22","room_name":"Trio","from":"leo"}]})");
+  auto remote = api::fetch_recent_rooms(f.client(), "tok");
+  ASSERT_TRUE(remote) << remote.error();
+  auto invitations = api::fetch_invitations(f.client(), "tok");
+  ASSERT_TRUE(invitations) << invitations.error();
+
+  std::vector<history::HistoryItem> items = rooms_from_server(*remote);
+  std::vector<RecentPerson> people;
+  Presence presence;
+  std::string join;
+  api::Identity me;
+  me.email = "anna@example.com";
+  me.username = "anna";
+  std::vector<std::int64_t> answering;
+  StartView v;
+  v.invitations = &*invitations;
+  v.history_items = &items;
+  v.recent_people = &people;
+  v.presence = &presence;
+  v.join_text = &join;
+  v.identity = &me;
+  v.answering = &answering;
+  v.now = static_cast<std::uint64_t>(now_ms / 1000);
+
+  theme::testing::Harness h({}, {1280, 1200});
+  StartLayout layout;
+  std::optional<StartAction> got;
+  auto body = [&] {
+    if (auto a = render_start_page(v, &layout)) got = a;
+  };
+  h.frame(body);
+  ASSERT_EQ(layout.tiles.size(), 2u);
+  EXPECT_EQ(layout.tiles[0].status, "Owned by Bo · 2m ago");
+  EXPECT_EQ(layout.tiles[1].status, "Your room · 2h ago");
+  ASSERT_EQ(layout.invitations.size(), 1u);
+  h.click({layout.invitations[0].accept.center().x, layout.invitations[0].accept.center().y}, body);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(std::holds_alternative<act::AnswerInvitation>(*got));
+
+  // The answer goes to the service on a job of its own; the frame collects the room to join.
+  f.service.answer_json("POST", "/api/invitations/4/accept", 200, R"({"room_code":"TRIO22"})");
+  std::vector<std::function<void()>> jobs;
+  InvitationAnswers answers(invitation_service("tok"), [&](auto job) { jobs.push_back(std::move(job)); });
+  answers.answer(std::get<act::AnswerInvitation>(*got).id, true);
+  EXPECT_TRUE(f.service.requests_to("POST", "/api/invitations/4/accept").empty());
+  ASSERT_EQ(jobs.size(), 1u);
+  jobs[0]();
+  auto out = answers.drain();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FALSE(out[0].error) << *out[0].error;
+  EXPECT_EQ(out[0].room_code, std::optional<std::string>("TRIO22"));
+}
+
+TEST(StartPageService, HostedWorkshopsAndTheirRefusal) {
+  ServiceFixture f;
+  f.service.answer_json("GET", "/api/workshops/hosting-active", 200, R"({"workshops":[
+      {"id":"w1","title":"Strings","status":"current",
+       "participants":[{"user_id":"u1","username":"Kim"},{"user_id":"u2","username":"  "}],
+       "waitlisted":[{"user_id":"u3","username":"Lou"}]}]})");
+  RoomShareState s;
+  adopt_workshops(s, api::fetch_hosting_workshops(f.client(), "tok"));
+  ASSERT_EQ(s.workshops.size(), 1u);
+  EXPECT_EQ(workshop_keys(s.workshops[0], false), std::vector<std::string>{"kim"});
+  EXPECT_EQ(workshop_keys(s.workshops[0], true), std::vector<std::string>{"lou"});
+  f.service.replace("GET", "/api/workshops/hosting-active", tests::support::json_answer(401, "{}"));
+  adopt_workshops(s, api::fetch_hosting_workshops(f.client(), "tok"));
+  ASSERT_TRUE(s.workshops_error);
+  EXPECT_EQ(s.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *s.workshops_error;
+  EXPECT_EQ(s.workshops.size(), 1u);  // the last list stays
+}
+
+}  // namespace
+}  // namespace client::start_page
