@@ -6,6 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -203,6 +204,30 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   h.click({zoom_in->center().x, zoom_in->center().y});
   h.run_frames_until_idle(app, 4);
   EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.2f);
+}
+
+// With nothing open the window shows the start page; a recent score on it opens.
+TEST(ChromeInApp, TheStartPageOpensARecentScore) {
+  const BlankScore score("chrome_start_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(std::holds_alternative<app::mode::Dashboard>(app.mode));
+  history::HistoryItem item;
+  item.id = score.pdf.string();
+  app.history->config.items.push_back(item);
+  h.run_frame(app);
+  h.run_frame(app);
+  const auto& texts = app.start->layout.texts;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(start_page::kRoomsNeedAccount)), texts.end())
+      << "without an account the page says rooms need one";
+  ASSERT_EQ(app.start->layout.recent_files.size(), 1u);
+  const theme::Rect tile = app.start->layout.recent_files[0];
+  h.click({tile.center().x, tile.center().y});
+  h.run_frames_until_idle(app, 6);
+  EXPECT_TRUE(std::holds_alternative<app::mode::LocalDocument>(app.mode));
+  EXPECT_EQ(app.document_path(), score.pdf);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ namespace client::app {
 
 struct BoardState;
 struct BarsState;
+struct StartPageState;
 struct ToolStyles;
 struct WindowState;
 struct RoomsState;
@@ -85,6 +86,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars.hpp).
   std::unique_ptr<BarsState> bars;
+  // The start page's own fields (client/src/app/start_step.hpp).
+  std::unique_ptr<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
   std::unique_ptr<audio::AudioState> audio;
   std::vector<std::string> magic_pen_tool_ids;

@@ -3,6 +3,7 @@
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/frame_step.hpp"
@@ -55,6 +56,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"canvas", board::draw_canvas},
+    {"start page", start::start_page},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"options bar", bars::options_bar},
@@ -85,6 +87,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       chrome(std::make_unique<chrome::ChromeState>()),
       board(std::make_unique<BoardState>()),
       bars(std::make_unique<BarsState>()),
+      start(std::make_unique<StartPageState>()),
       audio(std::make_unique<audio::AudioState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
