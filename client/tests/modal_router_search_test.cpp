@@ -2,12 +2,17 @@
 // bar closed, stepping through matches and the status line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
+#include <regex>
 
 #include "imgui_internal.h"
 
 #include "client/src/modal_router/search_bar.hpp"
+#include "client/tests/pdf_test_support.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::modal_router {
 namespace {
@@ -183,6 +188,65 @@ TEST(ModalRouterSearch, TheRealSearchOfABlankQueryFindsNothing) {
   auto r = search_document(std::span<const uint8_t>(kPdf->data(), kPdf->size()), "   ", cancel);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
+}
+
+struct PopplerWord {
+  float x0, y0, x1, y1;
+  std::string text;
+};
+
+// pdftotext's word boxes of the first page, in points from the top-left corner.
+std::vector<PopplerWord> poppler_words(const std::filesystem::path& pdf, float& w, float& h) {
+  auto r = test_support::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  std::vector<PopplerWord> out;
+  std::smatch m;
+  if (std::regex_search(r.out, m, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"))) {
+    w = std::stof(m[1]);
+    h = std::stof(m[2]);
+  }
+  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word); it != std::sregex_iterator(); ++it)
+    out.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]), (*it)[5]});
+  return out;
+}
+
+TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  const auto path = pdf_test::fixture("etude.pdf");
+  const std::vector<uint8_t> bytes = pdf_test::read_file(path);
+  std::atomic<bool> cancel{false};
+  auto hits = search_document(bytes, "score", cancel);
+  ASSERT_TRUE(hits) << hits.error();
+  float w = 0, h = 0;
+  std::vector<PopplerWord> words;
+  for (const PopplerWord& word : poppler_words(path, w, h)) {
+    std::string lower = word.text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.find("score") != std::string::npos) words.push_back(word);
+  }
+  ASSERT_GT(w, 0);
+  ASSERT_EQ(hits->size(), words.size());
+  ASSERT_EQ(words.size(), 4u);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    ASSERT_EQ((*hits)[i].rects.size(), 1u);
+    const canvas::NormRect& r = (*hits)[i].rects[0];
+    EXPECT_NEAR(r.left, words[i].x0 / w, 0.01) << words[i].text;
+    EXPECT_LE(r.right, words[i].x1 / w + 0.01) << words[i].text;
+    EXPECT_NEAR((r.top + r.bottom) / 2, (words[i].y0 + words[i].y1) / 2 / h, 0.01) << words[i].text;
+  }
+  // The same answer as the page search the rest of the program uses.
+  auto reference = pdf::perform_search(bytes, "score");
+  ASSERT_TRUE(reference);
+  ASSERT_EQ(reference->size(), hits->size());
+  for (std::size_t i = 0; i < hits->size(); ++i) EXPECT_EQ((*reference)[i].rects[0].left, (*hits)[i].rects[0].left);
+}
+
+TEST(ModalRouterSearch, ACancelledSearchStopsBeforeTheNextPage) {
+  const std::vector<uint8_t> bytes = pdf_test::read_file(pdf_test::fixture("etude.pdf"));
+  std::atomic<bool> cancel{true};
+  auto hits = search_document(bytes, "score", cancel);
+  ASSERT_TRUE(hits);
+  EXPECT_TRUE(hits->empty());
 }
 
 TEST(ModalRouterSearch, EscapeClosesTheBarAlsoWhileFullScreenHidesIt) {

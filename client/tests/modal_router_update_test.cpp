@@ -186,3 +186,58 @@ TEST(ModalRouterUpdate, EveryStateDrawsInsideItsShield) {
 
 }  // namespace
 }  // namespace client::modal_router
+
+#include "client/src/modal_router/frame.hpp"
+
+namespace client::modal_router {
+namespace {
+
+TEST(ModalRouterFrame, EscapeWithBothWindowsOpenClosesOnlyAbout) {
+  theme::testing::Harness h;
+  RouterWindows w;
+  w.show_update_window = true;
+  w.show_about_window = true;
+  Launches l;
+  RouterServices services;
+  services.launch = l.launch();
+  auto body = [&] { render_router_windows(w, services); };
+  h.frame(body);
+  ASSERT_NE(ImGui::FindWindowByName("about_modal"), nullptr);
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_FALSE(w.show_about_window);
+  EXPECT_TRUE(w.show_update_window);
+  EXPECT_TRUE(l.seen.empty());
+}
+
+TEST(ModalRouterFrame, StayInRoomChangesNothing) {
+  theme::testing::Harness h;
+  RouterWindows w;
+  w.pending_os_open = "/scores/second.pdf";
+  std::vector<std::string> opened;
+  RouterServices services;
+  services.open_file = {[&](const std::filesystem::path& p) { opened.push_back(p.string()); },
+                        [] { return ModeKind::Room; }, [] {}};
+  auto body = [&] { render_router_windows(w, services); };
+  h.frame(body);
+  ImGuiWindow* q = ImGui::FindWindowByName("Open Score?");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(w.pending_os_open);
+  // Find the button by hovering over the window until the toolkit reports it under the pointer.
+  const ImGuiID stay = q->GetID("Stay in Room");
+  const ImRect area = q->Rect();
+  std::optional<ImVec2> at;
+  for (float y = area.Min.y; y < area.Max.y && !at; y += 6)
+    for (float x = area.Min.x; x < area.Max.x && !at; x += 12) {
+      h.move({x, y});
+      h.frame(body);
+      if (ImGui::GetCurrentContext()->HoveredId == stay) at = ImVec2(x, y);
+    }
+  ASSERT_TRUE(at);
+  EXPECT_TRUE(w.pending_os_open);
+  h.click(*at, body);
+  EXPECT_FALSE(w.pending_os_open);
+  EXPECT_TRUE(opened.empty());
+}
+
+}  // namespace
+}  // namespace client::modal_router
