@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "imgui_internal.h"
+
 #include "client/src/modal_router/router.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
 namespace {
@@ -282,6 +285,58 @@ TEST(ModalRouter, RoomActionEffectsOnTheState) {
 
   apply_room_share_action(room_action::CopyLink{"https://l/2"}, st, ops);
   EXPECT_EQ(st.message, "Link copied.");
+}
+
+TEST(ModalRouter, RoomWindowClosesOnAnOutsideClickButNotOnItsButton) {
+  theme::testing::Harness h(theme::AppTheme::SonataGold, {1000, 800});
+  RecordingOps ops;
+  RoomWindowState st = in_room();
+  RoomWindowFrame frame;
+  frame.room_button = ScreenRect{10, 700, 40, 730};
+  std::optional<RoomShareAction> next;
+  RoomShareBody body = [&]() -> std::optional<RoomShareAction> {
+    ImGui::Dummy(ImVec2(300, 200));
+    auto a = next;
+    next.reset();
+    return a;
+  };
+  auto draw = [&] { render_room_window(st, ops, body, frame); };
+  h.move({500, 400});
+  h.frame(draw);
+  ImGuiWindow* w = ImGui::FindWindowByName("Room");
+  ASSERT_NE(w, nullptr);
+  // Bottom-left corner at the button's bottom-right corner, 12 right and 4 down.
+  EXPECT_FLOAT_EQ(w->Pos.x, 52);
+  EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 734);
+  h.click({25, 715}, draw);
+  EXPECT_TRUE(st.room_window_open);
+  h.click({w->Pos.x + 5, w->Pos.y + 5}, draw);
+  EXPECT_TRUE(st.room_window_open);
+  frame.moderation_window_open = true;
+  h.click({900, 100}, draw);
+  h.tap(ImGuiKey_Escape, draw);
+  EXPECT_TRUE(st.room_window_open);
+  frame.moderation_window_open = false;
+  next = room_action::CopyRoomCode{};
+  h.frame(draw);
+  EXPECT_EQ(ops.calls, (std::vector<std::string>{"clipboard abc123", "toast Room code copied to clipboard!"}));
+  frame.fullscreen = true;
+  h.click({900, 100}, draw);
+  EXPECT_TRUE(st.room_window_open);  // hidden, still open
+  frame.fullscreen = false;
+  h.click({900, 100}, draw);
+  EXPECT_FALSE(st.room_window_open);
+}
+
+TEST(ModalRouter, RoomWindowClosesOnEscape) {
+  theme::testing::Harness h;
+  RecordingOps ops;
+  RoomWindowState st = in_room();
+  auto draw = [&] { render_room_window(st, ops, [] { return std::optional<RoomShareAction>(); }, {}); };
+  h.frame(draw);
+  EXPECT_TRUE(st.room_window_open);
+  h.tap(ImGuiKey_Escape, draw);
+  EXPECT_FALSE(st.room_window_open);
 }
 
 }  // namespace

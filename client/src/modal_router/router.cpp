@@ -5,6 +5,8 @@
 #include "imgui.h"
 
 #include "base/src/utf8.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::modal_router {
 
@@ -191,6 +193,52 @@ void apply_room_share_action(const RoomShareAction& action, RoomWindowState& st,
                  [&](const room_action::Close&) { st.room_window_open = false; },
              },
              action);
+}
+
+namespace {
+
+// Where the current press started while a button is down, else the hover position.
+std::optional<std::pair<float, float>> interaction_position() {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int b = 0; b < 5; ++b)
+    if (io.MouseDown[b] || io.MouseClicked[b]) return std::pair{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
+  if (ImGui::IsMousePosValid(&io.MousePos)) return std::pair{io.MousePos.x, io.MousePos.y};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void render_room_window(RoomWindowState& st, RoomOperations& ops, const RoomShareBody& body,
+                        const RoomWindowFrame& frame) {
+  if (!st.room_window_open || frame.fullscreen) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  if (frame.room_button)
+    ImGui::SetNextWindowPos(ImVec2(frame.room_button->x1 + 12, frame.room_button->y1 + 4), ImGuiCond_Always,
+                            ImVec2(0, 1));
+  else
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - 20, io.DisplaySize.y - 50), ImGuiCond_Always, ImVec2(1, 1));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(480, 100000));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(f.fill.r, f.fill.g, f.fill.b, f.fill.a));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(f.margin_left, f.margin_top));
+  ImGui::Begin("Room", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  std::optional<RoomShareAction> action = body ? body() : std::nullopt;
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  ImGui::End();
+  if (action) apply_room_share_action(*action, st, ops);
+  if (!st.room_window_open) return;
+  RoomCloseInput in;
+  in.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  for (int b = 0; b < 5; ++b) in.any_click = in.any_click || ImGui::IsMouseClicked(b);
+  in.interaction = interaction_position();
+  in.window = ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  in.room_button = frame.room_button;
+  in.moderation_window_open = frame.moderation_window_open;
+  if (room_window_should_close(in)) st.room_window_open = false;
 }
 
 }  // namespace client::modal_router

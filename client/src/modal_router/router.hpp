@@ -195,4 +195,16 @@ struct RoomWindowState {
 
 void apply_room_share_action(const RoomShareAction& action, RoomWindowState& st, RoomOperations& ops);
 
+// The room window's body: the rooms module draws the view and returns at most one action.
+using RoomShareBody = std::function<std::optional<RoomShareAction>()>;
+struct RoomWindowFrame {
+  std::optional<ScreenRect> room_button;  // the toolbar button that toggles the window
+  bool moderation_window_open = false;
+  bool fullscreen = false;  // hides the window and keeps it open
+};
+// Draws the "Room" window while it is open, applies its action and closes it on Escape or on a
+// click outside it and outside the room button.
+void render_room_window(RoomWindowState& st, RoomOperations& ops, const RoomShareBody& body,
+                        const RoomWindowFrame& frame);
+
 }  // namespace client::modal_router
