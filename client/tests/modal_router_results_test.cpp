@@ -31,8 +31,8 @@ TEST(ModalRouterResults, IssuesToggle) {
 }
 
 TEST(ModalRouterResults, FailureNamesByCode) {
-  const char* names[] = {"unknown_glyph", "grace_or_cue", "harmonic",      "no_clef",   "stray_accidental",
-                         "unread_note",   "tuplet",       "ottava",        "does_not_fill", "ambiguous",
+  const char* names[] = {"unknown_glyph", "grace_or_cue",  "harmonic", "no_clef",       "stray_accidental",
+                         "unread_note",   "tuplet",        "ottava",   "does_not_fill", "ambiguous",
                          "empty",         "tab_disagrees", "unpitched"};
   for (int code = 0; code <= 12; ++code) EXPECT_EQ(reading_failure_name(code), names[code]) << code;
   EXPECT_TRUE(reading_failure_name(13).empty());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <deque>
 #include <regex>
 
@@ -130,8 +131,8 @@ TEST(ModalRouterSearch, StepsWrapAroundFiveMatches) {
     bool next;
     std::string status;
   };
-  for (const Case& c : {Case{0, false, "5 of 5"}, Case{4, true, "1 of 5"}, Case{2, true, "4 of 5"},
-                        Case{2, false, "2 of 5"}}) {
+  for (const Case& c :
+       {Case{0, false, "5 of 5"}, Case{4, true, "1 of 5"}, Case{2, true, "4 of 5"}, Case{2, false, "2 of 5"}}) {
     bar.current = c.from;
     bar.jump = false;
     c.next ? step_next(bar) : step_previous(bar);
@@ -227,12 +228,19 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
   ASSERT_GT(w, 0);
   ASSERT_EQ(hits->size(), words.size());
   ASSERT_EQ(words.size(), 4u);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    ASSERT_EQ((*hits)[i].rects.size(), 1u);
-    const canvas::NormRect& r = (*hits)[i].rects[0];
-    EXPECT_NEAR(r.left, words[i].x0 / w, 0.01) << words[i].text;
-    EXPECT_LE(r.right, words[i].x1 / w + 0.01) << words[i].text;
-    EXPECT_NEAR((r.top + r.bottom) / 2, (words[i].y0 + words[i].y1) / 2 / h, 0.01) << words[i].text;
+  // The engine's order may differ from pdftotext's: each match lies on a word of its own.
+  std::vector<bool> used(words.size(), false);
+  for (const pdf::SearchMatch& m : *hits) {
+    ASSERT_EQ(m.rects.size(), 1u);
+    const canvas::NormRect& r = m.rects[0];
+    bool found = false;
+    for (std::size_t i = 0; i < words.size() && !found; ++i) {
+      if (used[i] || std::abs(r.left - words[i].x0 / w) > 0.01f) continue;
+      EXPECT_LE(r.right, words[i].x1 / w + 0.01) << words[i].text;
+      EXPECT_NEAR((r.top + r.bottom) / 2, (words[i].y0 + words[i].y1) / 2 / h, 0.01) << words[i].text;
+      used[i] = found = true;
+    }
+    EXPECT_TRUE(found) << r.left;
   }
   // The same answer as the page search the rest of the program uses.
   auto reference = pdf::perform_search(bytes, "score");

@@ -21,7 +21,7 @@ TEST(ModalRouter, SeveralOpenDialogsDrawInTheirFixedOrder) {
   d.comments_panel = true;
   d.about = true;
   EXPECT_EQ(steps_to_draw(d), (std::vector<Step>{Step::Merge, Step::OpenFileQuestion, Step::UpdateWindow,
-                                                  Step::AboutWindow, Step::CommentsPanel, Step::RoomWindow}));
+                                                 Step::AboutWindow, Step::CommentsPanel, Step::RoomWindow}));
 }
 
 TEST(ModalRouter, FullScreenHidesTheCommentsPanelAndItComesBack) {
@@ -44,9 +44,10 @@ TEST(ModalRouter, BarFixerCardGivesWayToDocumentDialogsButNotToTheUpdateWindow) 
   EXPECT_TRUE(bar_fixer_card_visible(d));
   d.update = true;
   EXPECT_TRUE(bar_fixer_card_visible(d));
-  for (bool OpenDialogs::*f : {&OpenDialogs::merge, &OpenDialogs::crop, &OpenDialogs::score_map_job,
-                                &OpenDialogs::score_map_editor, &OpenDialogs::pdf_export, &OpenDialogs::musicxml_export,
-                                &OpenDialogs::lesson_recap, &OpenDialogs::recap_close_prompt, &OpenDialogs::preferences}) {
+  for (bool OpenDialogs::*f :
+       {&OpenDialogs::merge, &OpenDialogs::crop, &OpenDialogs::score_map_job, &OpenDialogs::score_map_editor,
+        &OpenDialogs::pdf_export, &OpenDialogs::musicxml_export, &OpenDialogs::lesson_recap,
+        &OpenDialogs::recap_close_prompt, &OpenDialogs::preferences}) {
     OpenDialogs e;
     e.bar_fixer_tool = true;
     e.*f = true;
@@ -119,9 +120,9 @@ TEST(ModalRouter, APathPendingAfterLeavingTheRoomOpensWithoutAQuestion) {
     ModeKind mode, after;
     int undo_cleared;
   };
-  for (const Case& c : {Case{ModeKind::Dashboard, ModeKind::LocalDocument, 1},
-                        Case{ModeKind::LocalDocument, ModeKind::LocalDocument, 1},
-                        Case{ModeKind::Dashboard, ModeKind::Dashboard, 0}}) {
+  for (const Case& c :
+       {Case{ModeKind::Dashboard, ModeKind::LocalDocument, 1},
+        Case{ModeKind::LocalDocument, ModeKind::LocalDocument, 1}, Case{ModeKind::Dashboard, ModeKind::Dashboard, 0}}) {
     OpenRecorder rec;
     rec.mode = c.mode;
     rec.mode_after_open = c.after;
@@ -303,6 +304,7 @@ TEST(ModalRouter, RoomWindowClosesOnAnOutsideClickButNotOnItsButton) {
   auto draw = [&] { render_room_window(st, ops, body, frame); };
   h.move({500, 400});
   h.frame(draw);
+  h.frame(draw);  // an auto-sized window takes its size in its second frame
   ImGuiWindow* w = ImGui::FindWindowByName("Room");
   ASSERT_NE(w, nullptr);
   // Bottom-left corner at the button's bottom-right corner, 12 right and 4 down.

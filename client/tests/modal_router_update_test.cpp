@@ -219,6 +219,7 @@ TEST(ModalRouterFrame, StayInRoomChangesNothing) {
                         [] { return ModeKind::Room; }, [] {}};
   auto body = [&] { render_router_windows(w, services); };
   h.frame(body);
+  h.frame(body);  // an auto-sized window takes its size in its second frame
   ImGuiWindow* q = ImGui::FindWindowByName("Open Score?");
   ASSERT_NE(q, nullptr);
   EXPECT_TRUE(w.pending_os_open);

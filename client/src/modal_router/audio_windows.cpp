@@ -74,14 +74,10 @@ theme::ChipStyle secondary_skin() {
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood:
       return {rgb(0x14, 0x11, 0x10), rgb(0xed, 0xe4, 0xd6), rgb(0x5a, 0x4a, 0x38), 15};
-    case theme::AppTheme::IvoryWhite:
-      return {rgb(0xe2, 0xe2, 0xe6), rgb(0x1c, 0x1c, 0x1f), rgb(0xd2, 0xd2, 0xd7), 15};
-    case theme::AppTheme::Spruce:
-      return {rgb(0xea, 0xdb, 0xc0), rgb(0x27, 0x1f, 0x17), rgb(0xc8, 0xb6, 0x9a), 15};
-    case theme::AppTheme::Nocturn:
-      return {rgb(0xde, 0xe8, 0xf2), rgb(0x14, 0x22, 0x34), rgb(0xcc, 0xda, 0xea), 15};
-    case theme::AppTheme::SonataGold:
-      break;
+    case theme::AppTheme::IvoryWhite: return {rgb(0xe2, 0xe2, 0xe6), rgb(0x1c, 0x1c, 0x1f), rgb(0xd2, 0xd2, 0xd7), 15};
+    case theme::AppTheme::Spruce: return {rgb(0xea, 0xdb, 0xc0), rgb(0x27, 0x1f, 0x17), rgb(0xc8, 0xb6, 0x9a), 15};
+    case theme::AppTheme::Nocturn: return {rgb(0xde, 0xe8, 0xf2), rgb(0x14, 0x22, 0x34), rgb(0xcc, 0xda, 0xea), 15};
+    case theme::AppTheme::SonataGold: break;
   }
   return {rgb(0xe5, 0xda, 0xc8), rgb(0x27, 0x1f, 0x17), rgb(0xd8, 0xc8, 0xb0), 15};
 }
@@ -104,7 +100,8 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   theme::rule();
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
-    theme::label({"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
+    theme::label(
+        {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
     theme::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
                   tk.text_muted});
     gap(10);
@@ -131,7 +128,9 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     if (show_no_signal(v)) {
       gap(8);
       theme::label({"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
-      theme::label({"Check that your microphone is not muted and that\nthe correct input device is selected in system settings.", 12, tk.text_muted});
+      theme::label(
+          {"Check that your microphone is not muted and that\nthe correct input device is selected in system settings.",
+           12, tk.text_muted});
     }
     gap(15);
     if (theme::add(theme::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;

@@ -11,9 +11,10 @@
 namespace client::modal_router {
 
 theme::Color32 palette_entry(const theme::Tokens& tk, std::size_t index) {
-  const theme::Color32 all[] = {tk.background, tk.surface, tk.surface_alt,   tk.field,   tk.accent, tk.accent_bright,
-                                tk.accent_wash, tk.on_accent, tk.text_strong, tk.text,   tk.text_muted, tk.text_faint,
-                                tk.border,     tk.track,     tk.success,     tk.danger, tk.inset};
+  const theme::Color32 all[] = {tk.background,    tk.surface,     tk.surface_alt, tk.field,       tk.accent,
+                                tk.accent_bright, tk.accent_wash, tk.on_accent,   tk.text_strong, tk.text,
+                                tk.text_muted,    tk.text_faint,  tk.border,      tk.track,       tk.success,
+                                tk.danger,        tk.inset};
   return index < std::size(all) ? all[index] : tk.text;
 }
 

@@ -32,8 +32,8 @@ void toggle_issue(std::vector<std::string>& issues, std::string_view issue) {
 
 std::string_view reading_failure_name(int code) {
   static constexpr std::string_view kNames[] = {
-      "unknown_glyph", "grace_or_cue", "harmonic", "no_clef",      "stray_accidental", "unread_note", "tuplet",
-      "ottava",        "does_not_fill", "ambiguous", "empty",      "tab_disagrees",    "unpitched"};
+      "unknown_glyph", "grace_or_cue",  "harmonic",  "no_clef", "stray_accidental", "unread_note", "tuplet",
+      "ottava",        "does_not_fill", "ambiguous", "empty",   "tab_disagrees",    "unpitched"};
   if (code < 0 || code >= static_cast<int>(std::size(kNames))) return {};
   return kNames[code];
 }
@@ -41,8 +41,8 @@ std::string_view reading_failure_name(int code) {
 std::optional<ScreenRect> place_card(CardPlacement& p, bool scroll_pending, const std::optional<ScreenRect>& bar) {
   if (!p.requested || scroll_pending || !bar) return std::nullopt;
   const ScreenRect r = *bar;
-  const bool settled =
-      p.previous && p.previous->x0 == r.x0 && p.previous->y0 == r.y0 && p.previous->x1 == r.x1 && p.previous->y1 == r.y1;
+  const bool settled = p.previous && p.previous->x0 == r.x0 && p.previous->y0 == r.y0 && p.previous->x1 == r.x1 &&
+                       p.previous->y1 == r.y1;
   if (settled) {
     p.requested = false;
     p.previous.reset();

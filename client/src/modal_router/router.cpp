@@ -11,8 +11,8 @@
 namespace client::modal_router {
 
 bool bar_fixer_card_visible(const OpenDialogs& d) {
-  const bool document_dialog = d.merge || d.blank || d.crop || d.score_map_job || d.score_map_editor ||
-                               d.pdf_export || d.musicxml_export || d.lesson_recap || d.recap_close_prompt;
+  const bool document_dialog = d.merge || d.blank || d.crop || d.score_map_job || d.score_map_editor || d.pdf_export ||
+                               d.musicxml_export || d.lesson_recap || d.recap_close_prompt;
   return d.bar_fixer_tool && !document_dialog && !d.preferences;
 }
 

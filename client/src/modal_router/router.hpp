@@ -167,7 +167,8 @@ class RoomOperations {
   virtual void trigger_request_present() = 0;
   virtual std::optional<std::string> session_token() = 0;
   // A failure text when refused at once.
-  virtual std::optional<std::string> create_student_in_room(const std::string& token, const room_action::AddStudent&) = 0;
+  virtual std::optional<std::string> create_student_in_room(const std::string& token,
+                                                            const room_action::AddStudent&) = 0;
   virtual void open_lesson_recap(bool leave_after_sending) = 0;
   virtual void open_report_user(const std::string& user, const std::string& room_code) = 0;
   virtual void open_report_room(const std::string& room, const std::string& room_code) = 0;

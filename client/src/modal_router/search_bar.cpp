@@ -95,9 +95,8 @@ SearchStatus search_status(const SearchBar& bar) {
   if (bar.receiver || bar.edited_at) return {SearchStatusKind::Spinner, ""};
   if (bar.error) return {SearchStatusKind::Error, "Error"};
   if (!bar.results.empty())
-    return {SearchStatusKind::Count,
-            std::to_string(std::min(bar.current, bar.results.size() - 1) + 1) + " of " +
-                std::to_string(bar.results.size())};
+    return {SearchStatusKind::Count, std::to_string(std::min(bar.current, bar.results.size() - 1) + 1) + " of " +
+                                         std::to_string(bar.results.size())};
   if (!bar.query.empty()) return {SearchStatusKind::Count, "0 of 0"};
   return {};
 }
@@ -185,18 +184,10 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
   SearchStatus st = search_status(bar);
   switch (st.kind) {
-    case SearchStatusKind::Spinner:
-      theme::label({"…", 13, tk.text_muted});
-      break;
-    case SearchStatusKind::Error:
-      theme::label({st.text, 13, tk.danger});
-      break;
-    case SearchStatusKind::Count:
-      theme::label({st.text, 13, tk.text_muted});
-      break;
-    case SearchStatusKind::None:
-      ImGui::Dummy(ImVec2(1, 1));
-      break;
+    case SearchStatusKind::Spinner: theme::label({"…", 13, tk.text_muted}); break;
+    case SearchStatusKind::Error: theme::label({st.text, 13, tk.danger}); break;
+    case SearchStatusKind::Count: theme::label({st.text, 13, tk.text_muted}); break;
+    case SearchStatusKind::None: ImGui::Dummy(ImVec2(1, 1)); break;
   }
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
   if (step_button("##search_prev", true)) step_previous(bar);

@@ -20,8 +20,8 @@ namespace client::modal_router {
 
 using SearchOutcome = base::Result<std::vector<pdf::SearchMatch>>;
 // One search over the whole document; it checks `cancel` between pages and gives up when set.
-using SearchWork =
-    std::function<SearchOutcome(std::span<const uint8_t> bytes, std::string_view query, const std::atomic<bool>& cancel)>;
+using SearchWork = std::function<SearchOutcome(std::span<const uint8_t> bytes, std::string_view query,
+                                               const std::atomic<bool>& cancel)>;
 // Starts a job off the UI thread (a detached thread in the program; at once in tests).
 using StartWorker = std::function<void(std::function<void()>)>;
 

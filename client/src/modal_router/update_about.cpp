@@ -107,27 +107,19 @@ bool apply_update_button(UpdateButton b, const UpdateStatus& s, const std::optio
       // Only an update that passed its signature check is prepared; without one, say so.
       if (!self_update.restart_into_update() && sender) (*sender)(update::Failed{kSelfUpdateUnavailable});
       return false;
-    case UpdateButton::OpenDownloads:
-      open_web_address(kWebsite, launch);
-      return false;
+    case UpdateButton::OpenDownloads: open_web_address(kWebsite, launch); return false;
     case UpdateButton::Later:
-    case UpdateButton::HeaderClose:
-      return true;
+    case UpdateButton::HeaderClose: return true;
   }
   return false;
 }
 
 bool apply_about_button(AboutButton b, const Launch& launch) {
   switch (b) {
-    case AboutButton::Website:
-      open_web_address(kWebsite, launch);
-      return false;
-    case AboutButton::Story:
-      open_web_address(std::string(kWebsite) + "/story", launch);
-      return false;
+    case AboutButton::Website: open_web_address(kWebsite, launch); return false;
+    case AboutButton::Story: open_web_address(std::string(kWebsite) + "/story", launch); return false;
     case AboutButton::Close:
-    case AboutButton::HeaderClose:
-      return true;
+    case AboutButton::HeaderClose: return true;
   }
   return false;
 }
@@ -139,14 +131,10 @@ theme::ChipStyle secondary_chip() {
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood:
       return {rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8), rgb(0x5A, 0x4A, 0x38), 13};
-    case theme::AppTheme::IvoryWhite:
-      return {rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7), 13};
-    case theme::AppTheme::Spruce:
-      return {rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A), 13};
-    case theme::AppTheme::Nocturn:
-      return {rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA), 13};
-    case theme::AppTheme::SonataGold:
-      break;
+    case theme::AppTheme::IvoryWhite: return {rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7), 13};
+    case theme::AppTheme::Spruce: return {rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A), 13};
+    case theme::AppTheme::Nocturn: return {rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA), 13};
+    case theme::AppTheme::SonataGold: break;
   }
   return {rgb(0xFA, 0xF5, 0xED), rgb(0x1C, 0x15, 0x0D), rgb(0xD8, 0xC8, 0xB0), 13};
 }
@@ -192,9 +180,10 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                      body(a.message, palette_entry(tk, 7), kWidth);
                      gap(12);
                    }
-                   body("To maintain real-time CRDT synchronization across devices, your desktop app must be "
-                        "updated before connecting to a remote room.",
-                        text, kWidth);
+                   body(
+                       "To maintain real-time CRDT synchronization across devices, your desktop app must be "
+                       "updated before connecting to a remote room.",
+                       text, kWidth);
                    gap(8);
                    body(kRoomNote, note, kWidth);
                    gap(24);
@@ -211,7 +200,8 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    ImDrawList* dl = ImGui::GetWindowDrawList();
                    dl->AddRectFilled(at, ImVec2(at.x + kWidth, at.y + 12), col(tk.track), 12);
                    const float f = download_fraction(d.percent);
-                   if (f > 0) dl->AddRectFilled(at, ImVec2(at.x + kWidth * f, at.y + 12), col(palette_entry(tk, 4)), 12);
+                   if (f > 0)
+                     dl->AddRectFilled(at, ImVec2(at.x + kWidth * f, at.y + 12), col(palette_entry(tk, 4)), 12);
                  },
                  [&](const update::ReadyToInstall&) {
                    body("The update has been downloaded and verified. Tessaline will close, install it, and reopen.",
