@@ -125,3 +125,45 @@ TEST(ModalRouterAudio, TheRecordingWindowEndsByLimitAndEscape) {
 
 }  // namespace
 }  // namespace client::modal_router
+
+#include "client/src/modal_router/audio_inspector.hpp"
+
+namespace client::modal_router {
+namespace {
+
+TEST(ModalRouterAudioInspector, BylineWithAndWithoutTime) {
+  EXPECT_EQ(audio_byline("Ann", std::string("Mar 3, 14:20")), "By Ann \u00b7 Mar 3, 14:20");
+  EXPECT_EQ(audio_byline("Ann", std::nullopt), "By Ann");
+}
+
+TEST(ModalRouterAudioInspector, WhoMayRecord) {
+  EXPECT_FALSE(can_record_take("Ann", ""));
+  EXPECT_FALSE(can_record_take("Ann", "   "));
+  EXPECT_FALSE(can_record_take("Ann", "Ann"));
+  EXPECT_TRUE(can_record_take("Ann", "Bo"));
+}
+
+TEST(ModalRouterAudioInspector, TakeOffers) {
+  struct Case {
+    const char* what;
+    bool here, can_record;
+    std::vector<std::string> authors;
+    TakeOffer offer;
+  };
+  const Case cases[] = {
+      {"first take", true, true, {}, TakeOffer::RecordMyTake},
+      {"own take, exact", true, true, {"Cy", "Bo"}, TakeOffer::RecordAnotherTake},
+      {"own take differs in case", true, true, {"bo"}, TakeOffer::RecordMyTake},
+      {"own take with a space", true, true, {"Bo "}, TakeOffer::RecordMyTake},
+      {"three takes", false, true, {"Cy", "Bo", "Di"}, TakeOffer::ThreeTakesMessage},
+      {"two takes, not allowed", false, true, {"Cy", "Bo"}, TakeOffer::None},
+      {"the author", false, false, {"Cy", "Bo", "Di"}, TakeOffer::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(take_offer(c.here, c.can_record, c.authors, "Bo"), c.offer) << c.what;
+  EXPECT_EQ(take_offer_label(TakeOffer::ThreeTakesMessage),
+            "This pin holds three takes. Delete one of yours to record again.");
+  EXPECT_EQ(take_offer_label(TakeOffer::RecordAnotherTake), "+ Record Another Take");
+}
+
+}  // namespace
+}  // namespace client::modal_router
