@@ -274,6 +274,52 @@ TEST(ModalRouterSearch, EscapeClosesTheBarAlsoWhileFullScreenHidesIt) {
   EXPECT_TRUE(bar.results.empty());
 }
 
+TEST(ModalRouterSearch, EnterInTheFieldStepsToTheNextMatch) {
+  theme::testing::Harness h;
+  SearchBar bar;
+  bar.open = true;
+  HeldWorkers held;
+  CountingWork work;
+  auto body = [&] { render_search_bar(bar, false, 0, kPdf, work.work(), held.starter()); };
+  h.frame(body);  // an empty bar takes the keyboard
+  h.frame(body);
+  ASSERT_TRUE(bar.field_had_focus);
+  bar.results = matches(3);  // the answer of a search arrived
+  bar.query = "note";
+  for (std::size_t expected : {1u, 2u, 0u}) {
+    h.tap(ImGuiKey_Enter, body);
+    EXPECT_EQ(bar.current, expected);
+    h.frame(body);
+  }
+  EXPECT_TRUE(bar.jump);
+}
+
+TEST(ModalRouterSearch, TypingAWordSearchesOnceTheKeysRest) {
+  theme::testing::Harness h;
+  SearchBar bar;
+  bar.open = true;
+  HeldWorkers held;
+  CountingWork work;
+  double now = 0;
+  auto body = [&] { render_search_bar(bar, false, now, kPdf, work.work(), held.starter()); };
+  h.frame(body);
+  h.frame(body);
+  for (char c : std::string("note")) {
+    ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    now += 0.05;
+    h.frame(body);
+  }
+  EXPECT_EQ(bar.query, "note");
+  EXPECT_TRUE(held.jobs.empty());
+  now += 0.25;
+  h.frame(body);
+  ASSERT_EQ(held.jobs.size(), 1u);
+  held.run(0);
+  EXPECT_EQ(work.queries, std::vector<std::string>{"note"});
+  EXPECT_TRUE(receive_search(bar));
+  EXPECT_EQ(search_status(bar).text, "1 of 3");
+}
+
 TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
   theme::testing::Harness h;
   SearchBar bar;

@@ -6,6 +6,7 @@
 #include "imgui.h"
 
 #include "client/src/pdf/engine.hpp"
+#include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 
@@ -174,13 +175,19 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
   theme::Response field = theme::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
                                                   theme::Family::Proportional, theme::style_fields, 220, 44, 12);
-  const bool focused = ImGui::IsItemActive();
+  const bool focused = text_edit::has_focus(field.id);
   if (field.changed) note_search_edit(bar, now, pdf != nullptr);
-  if (!focused && bar.query.empty() && bar.results.empty()) ImGui::SetKeyboardFocusHere(-1);
-  if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+  // Enter ends the field's editing: step to the next match and take the keyboard back, so that
+  // repeated presses keep stepping.
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (bar.field_had_focus && !focused && enter) {
     step_next(bar);
-    ImGui::SetKeyboardFocusHere(-1);
+    text_edit::request_focus(field.id);
+  } else if (!focused && bar.query.empty() && bar.results.empty()) {
+    text_edit::request_focus(field.id);
   }
+  bar.field_had_focus = focused;
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
   SearchStatus st = search_status(bar);
   switch (st.kind) {

@@ -44,6 +44,7 @@ struct SearchBar {
   std::optional<std::string> error;
   std::shared_ptr<SearchTicket> receiver;  // the search whose answer is awaited
   std::optional<double> edited_at;         // an edit not searched yet, and when it was made
+  bool field_had_focus = false;            // the query field held the keyboard last frame
 };
 
 // The document the bar searches, shared with the workers rather than copied for each.
