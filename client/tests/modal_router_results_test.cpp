@@ -12,6 +12,37 @@ TEST(ModalRouterResults, QrExportWaitsForTheOneBefore) {
   EXPECT_EQ(qr_export_gate(true, false), QrExportGate::Headless);
 }
 
+TEST(ModalRouterResults, PdfExportAnswers) {
+  using chrome::PdfExportChoice;
+  struct Case {
+    const char* what;
+    PdfExportChoice choice;
+    bool tape_choice;
+    std::size_t tapes;
+    bool headless, waiting;
+    PdfExportDecision want;
+  };
+  const Case cases[] = {
+      {"cancel", PdfExportChoice::Cancel, true, 2, false, false, {true, PdfExportNext::Nothing}},
+      {"plain with tape", PdfExportChoice::Export, true, 2, false, false, {true, PdfExportNext::PlainExport}},
+      {"tape choice without tape", PdfExportChoice::Export, true, 0, false, false, {false, PdfExportNext::PlainExport}},
+      {"qr", PdfExportChoice::ExportWithAudioQr, false, 1, false, false, {false, PdfExportNext::QrExport}},
+      {"qr while one waits",
+       PdfExportChoice::ExportWithAudioQr,
+       false,
+       0,
+       false,
+       true,
+       {false, PdfExportNext::StillPreparingToast}},
+      {"qr headless", PdfExportChoice::ExportWithAudioQr, false, 0, true, true, {false, PdfExportNext::Nothing}},
+  };
+  for (const Case& c : cases) {
+    const PdfExportDecision d = decide_pdf_export(c.choice, c.tape_choice, c.tapes, c.headless, c.waiting);
+    EXPECT_EQ(d.include_masking_tape, c.want.include_masking_tape) << c.what;
+    EXPECT_EQ(d.next, c.want.next) << c.what;
+  }
+}
+
 TEST(ModalRouterResults, VerdictNoteKeepsFiveHundredCharacters) {
   EXPECT_EQ(clip_verdict_note(std::string(600, 'a')), std::string(500, 'a'));
   EXPECT_EQ(clip_verdict_note("short"), "short");

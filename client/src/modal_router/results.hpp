@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/chrome/pdf_export_dialog.hpp"
 #include "client/src/modal_router/router.hpp"
 
 namespace client::modal_router {
@@ -15,6 +16,17 @@ namespace client::modal_router {
 enum class QrExportGate { Go, Headless, StillWaiting };
 QrExportGate qr_export_gate(bool headless, bool export_waiting);
 inline constexpr const char* kStillPreparing = "Still preparing the last export.";
+
+// The answer of the PDF export dialog: the masking-tape choice counts only when the document had
+// tape when the dialog opened; then a plain export, an export with audio QR codes, or the toast
+// that one is still being prepared.
+enum class PdfExportNext { Nothing, PlainExport, QrExport, StillPreparingToast };
+struct PdfExportDecision {
+  bool include_masking_tape = false;
+  PdfExportNext next = PdfExportNext::Nothing;
+};
+PdfExportDecision decide_pdf_export(chrome::PdfExportChoice choice, bool tape_choice, std::size_t tape_count,
+                                    bool headless, bool export_waiting);
 
 // The verdict note keeps its first 500 characters (code points, never a split character).
 inline constexpr std::size_t kVerdictNoteLimit = 500;
