@@ -1,0 +1,160 @@
+// CPU time of one frame of the modal router's windows with no renderer: the room window (with a
+// body of a roster's length), the search bar with five matches, the playback window and the
+// update window over its shield. The reference draws plain toolkit windows at the same places
+// with the same texts, in the same process and state; the two alternate frame by frame. Prints
+// the medians with their spread and the ratio of each pair.
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/support/measure.hpp"
+#include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/modal_router/router.hpp"
+#include "client/src/modal_router/search_bar.hpp"
+#include "client/src/modal_router/update_about.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+
+namespace {
+
+using namespace client::modal_router;
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+struct Headless {
+  ImGuiContext* ctx;
+  Headless() {
+    ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    client::theme::apply_style(ctx, client::theme::AppTheme::SonataGold);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+  }
+  ~Headless() { ImGui::DestroyContext(ctx); }
+  template <class F>
+  void frame(F&& body) {
+    ImGui::SetCurrentContext(ctx);
+    ImGui::GetIO().MousePos = ImVec2(640, 400);
+    ImGui::NewFrame();
+    client::theme::begin_frame_bookkeeping();
+    body();
+    ImGui::Render();
+  }
+};
+
+const std::vector<std::string> kPeople = {"Ana", "Bo", "Cy", "Dee", "Eli", "Fay"};
+
+struct NoOps final : RoomOperations {
+  void confirm_share_room(const room_action::CreateAndHost&) override {}
+  void invite_many(const std::string&, const std::string&, const room_action::Invite&) override {}
+  void revoke_invitation(const std::string&, const std::string&) override {}
+  void set_clipboard(const std::string&) override {}
+  void toast(const std::string&) override {}
+  void crown_presenter(const std::string&, const std::string&) override {}
+  void stand_down_as_presenter() override {}
+  std::optional<double> read_viewer_zoom_span() override { return std::nullopt; }
+  void trigger_request_present() override {}
+  std::optional<std::string> session_token() override { return std::nullopt; }
+  std::optional<std::string> create_student_in_room(const std::string&, const room_action::AddStudent&) override {
+    return std::nullopt;
+  }
+  void open_lesson_recap(bool) override {}
+  void open_report_user(const std::string&, const std::string&) override {}
+  void open_report_room(const std::string&, const std::string&) override {}
+  void ask_to_block(const std::string&) override {}
+  void unblock_user(const std::string&) override {}
+};
+
+struct RouterFrame {
+  RoomWindowState room;
+  NoOps ops;
+  SearchBar search;
+  PdfBytes pdf = std::make_shared<const std::vector<uint8_t>>();
+  std::unique_ptr<SelfUpdate> self_update = unavailable_self_update();
+  RouterFrame() {
+    room.mode = ModeKind::Room;
+    room.room_code = "abc123";
+    room.room_window_open = true;
+    search.open = true;
+    search.query = "note";
+    for (uint32_t i = 0; i < 5; ++i) search.results.push_back({i, {client::canvas::NormRect{0, 0, 0.1f, 0.1f}}});
+  }
+  void run() {
+    bool close = false;
+    render_update_window(update::Checking{}, std::nullopt, *self_update, {}, close);
+    render_playback_window({"Ana", 24000, 96000, 48000, false, false});
+    render_search_bar(
+        search, false, 1.0, pdf,
+        [](std::span<const uint8_t>, std::string_view, const std::atomic<bool>&) -> SearchOutcome {
+          return std::vector<client::pdf::SearchMatch>{};
+        },
+        [](std::function<void()>) {});
+    render_room_window(room, ops,
+                       [] {
+                         const client::theme::Tokens tk = client::theme::tokens();
+                         for (const std::string& p : kPeople) client::theme::label({p, 13, tk.text});
+                         return std::optional<RoomShareAction>();
+                       },
+                       {});
+  }
+};
+
+void plain_window(const char* name, ImVec2 at, ImVec2 pivot, const std::vector<std::string>& lines) {
+  ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
+  ImGui::Begin(name, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoMove);
+  for (const std::string& l : lines) ImGui::TextUnformatted(l.c_str());
+  ImGui::End();
+}
+
+void reference_frame() {
+  plain_window("ref_shield", ImVec2(0, 0), ImVec2(0, 0), {});
+  plain_window("ref_update", ImVec2(640, 400), ImVec2(0.5f, 0.5f),
+               {"Checking for Updates", "Checking version compatibility with room server..."});
+  plain_window("ref_playback", ImVec2(640, 750), ImVec2(0.5f, 1), {"Playing audio by Ana", "0:00 / 0:02"});
+  plain_window("ref_search", ImVec2(640, 10), ImVec2(0.5f, 0), {"Search PDF", "note", "1 of 5"});
+  plain_window("ref_room", ImVec2(1260, 750), ImVec2(1, 1), kPeople);
+}
+
+}  // namespace
+
+int main() {
+  Headless h;
+  RouterFrame router;
+  for (int i = 0; i < 60; ++i) {  // settle sizes, animations and caches on both sides
+    h.frame([&] { router.run(); });
+    h.frame(reference_frame);
+  }
+  bench::Paired p;
+  for (int run = 0; run < 400; ++run) {
+    double ours = 0, ref = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool router_now = (side == 0) == (run % 2 == 0);
+      const double t0 = thread_cpu_ms();
+      if (router_now)
+        h.frame([&] { router.run(); });
+      else
+        h.frame(reference_frame);
+      (router_now ? ours : ref) = thread_cpu_ms() - t0;
+    }
+    p.add(ours, ref);
+  }
+  std::printf("modal router windows, CPU ms a frame: %s\n", bench::show(bench::spread(p.ours), 3).c_str());
+  std::printf("plain-window reference frame, CPU ms: %s\n", bench::show(bench::spread(p.ref), 3).c_str());
+  std::printf("ratio router / reference: %s (400 alternating runs, median [min-max])\n",
+              bench::show(p.ratio(), 2).c_str());
+  return 0;
+}

@@ -1,0 +1,21 @@
+#include "client/src/modal_router/frame.hpp"
+
+namespace client::modal_router {
+
+void render_router_windows(RouterWindows& w, const RouterServices& services) {
+  render_os_open_modal(w.pending_os_open, services.open_file);
+  static const std::unique_ptr<SelfUpdate> fallback = unavailable_self_update();
+  SelfUpdate& self_update = services.self_update ? *services.self_update : *fallback;
+  if (w.show_update_window) {
+    bool close = false;
+    render_update_window(w.update_status, w.update_sender, self_update, services.launch, close);
+    if (close) w.show_update_window = false;
+  }
+  if (w.show_about_window) {
+    bool close = false;
+    render_about_window(w.update_status, services.launch, close);
+    if (close) w.show_about_window = false;
+  }
+}
+
+}  // namespace client::modal_router

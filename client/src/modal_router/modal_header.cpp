@@ -1,0 +1,33 @@
+#include "client/src/modal_router/modal_header.hpp"
+
+#include <string>
+
+#include "imgui.h"
+
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::modal_router {
+
+theme::Color32 palette_entry(const theme::Tokens& tk, std::size_t index) {
+  const theme::Color32 all[] = {tk.background,    tk.surface,     tk.surface_alt, tk.field,       tk.accent,
+                                tk.accent_bright, tk.accent_wash, tk.on_accent,   tk.text_strong, tk.text,
+                                tk.text_muted,    tk.text_faint,  tk.border,      tk.track,       tk.success,
+                                tk.danger,        tk.inset};
+  return index < std::size(all) ? all[index] : tk.text;
+}
+
+bool modal_header(std::string_view title) {
+  const theme::Tokens tk = theme::tokens();
+  const float row_left = ImGui::GetCursorPosX();
+  if (!title.empty()) {
+    theme::label({std::string(title), 24, palette_entry(tk, 7), theme::serif_font(24)});
+    ImGui::SameLine();
+  }
+  const float right = ImGui::GetContentRegionMax().x;
+  ImGui::SetCursorPosX(std::max(row_left, right - 34));
+  return theme::icon_button_sized(theme::icon_close, palette_entry(tk, 9), 34).clicked;
+}
+
+}  // namespace client::modal_router

@@ -1,0 +1,17 @@
+#pragma once
+// The header row of a modal window whose title bar is off: the title in the serif face at the
+// left and a close button at the right edge.
+#include <cstddef>
+#include <string_view>
+
+#include "client/src/theme/tokens.hpp"
+
+namespace client::modal_router {
+
+// Entry `index` (0..16) of the palette in its declared order.
+theme::Color32 palette_entry(const theme::Tokens& tk, std::size_t index);
+
+// True in the frame in which the close button was clicked; changes nothing itself.
+bool modal_header(std::string_view title);
+
+}  // namespace client::modal_router

@@ -1,0 +1,208 @@
+#include "client/src/modal_router/search_bar.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "imgui.h"
+
+#include "client/src/pdf/engine.hpp"
+#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::modal_router {
+namespace {
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
+}
+
+void drop_receiver(SearchBar& bar) {
+  if (bar.receiver) bar.receiver->cancel.store(true);
+  bar.receiver.reset();
+}
+
+}  // namespace
+
+void note_search_edit(SearchBar& bar, double now, bool has_pdf) {
+  if (!has_pdf) {
+    bar.edited_at.reset();
+    return;
+  }
+  bar.edited_at = now;
+}
+
+bool start_rested_search(SearchBar& bar, double now, const PdfBytes& pdf, const SearchWork& work,
+                         const StartWorker& start) {
+  if (!bar.edited_at || now - *bar.edited_at < kSearchRest) return false;
+  bar.edited_at.reset();
+  if (!pdf) return false;
+  drop_receiver(bar);
+  auto ticket = std::make_shared<SearchTicket>();
+  bar.receiver = ticket;
+  bar.error.reset();
+  std::string query = bar.query;
+  start([ticket, pdf, query = std::move(query), work]() {
+    SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query, ticket->cancel);
+    if (ticket->cancel.load()) return;
+    std::lock_guard<std::mutex> lock(ticket->mu);
+    ticket->outcome = std::move(outcome);
+  });
+  return true;
+}
+
+bool receive_search(SearchBar& bar) {
+  if (!bar.receiver) return false;
+  std::optional<SearchOutcome> got;
+  {
+    std::lock_guard<std::mutex> lock(bar.receiver->mu);
+    if (!bar.receiver->outcome) return false;
+    got = std::move(bar.receiver->outcome);
+  }
+  bar.receiver.reset();
+  if (!*got) {
+    bar.error = got->error();
+  } else {
+    bar.results = std::move(**got);
+    bar.current = 0;
+    bar.jump = !bar.results.empty();
+  }
+  return true;
+}
+
+void close_search(SearchBar& bar) {
+  bar.open = false;
+  bar.results.clear();
+  bar.query.clear();
+  bar.current = 0;
+  bar.edited_at.reset();
+  drop_receiver(bar);
+}
+
+void step_next(SearchBar& bar) {
+  if (bar.results.empty()) return;
+  bar.current = (bar.current + 1) % bar.results.size();
+  bar.jump = true;
+}
+
+void step_previous(SearchBar& bar) {
+  if (bar.results.empty()) return;
+  bar.current = bar.current == 0 ? bar.results.size() - 1 : std::min(bar.current, bar.results.size()) - 1;
+  bar.jump = true;
+}
+
+SearchStatus search_status(const SearchBar& bar) {
+  if (bar.receiver || bar.edited_at) return {SearchStatusKind::Spinner, ""};
+  if (bar.error) return {SearchStatusKind::Error, "Error"};
+  if (!bar.results.empty())
+    return {SearchStatusKind::Count, std::to_string(std::min(bar.current, bar.results.size() - 1) + 1) + " of " +
+                                         std::to_string(bar.results.size())};
+  if (!bar.query.empty()) return {SearchStatusKind::Count, "0 of 0"};
+  return {};
+}
+
+SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query, const std::atomic<bool>& cancel) {
+  std::vector<pdf::SearchMatch> out;
+  if (blank(query) || pdf::skip_pdfium()) return out;
+  auto engine = pdf::bind_pdfium();
+  if (!engine) return base::err(pdf::kBindErrorPrefix + engine.error());
+  auto doc = (*engine)->open_document(bytes);
+  if (!doc) return base::err(pdf::kSearchLoadErrorPrefix + doc.error());
+  for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
+    if (cancel.load()) return out;
+    auto size = (*doc)->page_size(page);
+    if (!size || !(size->width > 0) || !(size->height > 0)) continue;
+    const float w = size->width, h = size->height;
+    auto hits = (*doc)->find_text(page, query);
+    if (!hits) continue;
+    for (const auto& hit : *hits) {
+      pdf::SearchMatch m{static_cast<uint32_t>(page), {}};
+      for (const pdf::PointRect& r : hit) {
+        float x0 = r.left / w, x1 = r.right / w, y0 = r.top / h, y1 = r.bottom / h;
+        m.rects.push_back(canvas::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+      }
+      if (!m.rects.empty()) out.push_back(std::move(m));
+    }
+  }
+  return out;
+}
+
+void start_detached(std::function<void()> job) { std::thread(std::move(job)).detach(); }
+
+namespace {
+
+// A round button of 20 points with a triangle pointing up or down.
+bool step_button(const char* id, bool up) {
+  const theme::Tokens tk = theme::tokens();
+  ImVec2 at = ImGui::GetCursorScreenPos();
+  bool clicked = ImGui::InvisibleButton(id, ImVec2(20, 20));
+  bool hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImVec2 c(at.x + 10, at.y + 10);
+  auto col = [](theme::Color32 k) { return IM_COL32(k.r, k.g, k.b, k.a); };
+  dl->AddCircleFilled(c, 10, col(hovered ? tk.surface_alt : tk.field));
+  const float s = up ? 1.0f : -1.0f;
+  dl->AddTriangleFilled(ImVec2(c.x, c.y - 3 * s), ImVec2(c.x - 4, c.y + 3 * s), ImVec2(c.x + 4, c.y + 3 * s),
+                        col(hovered ? tk.accent : tk.text_muted));
+  return clicked;
+}
+
+}  // namespace
+
+void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfBytes& pdf, const SearchWork& work,
+                       const StartWorker& start) {
+  if (!bar.open) return;
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    close_search(bar);
+    return;
+  }
+  start_rested_search(bar, now, pdf, work, start);
+  if (fullscreen) return;
+  const theme::Tokens tk = theme::tokens();
+  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + 10), ImGuiCond_Always,
+                          ImVec2(0.5f, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 16));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(f.fill.r, f.fill.g, f.fill.b, f.fill.a));
+  ImGui::Begin("Search PDF", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  theme::label({"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true});
+  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+  theme::Response field = theme::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
+                                                  theme::Family::Proportional, theme::style_fields, 220, 44, 12);
+  const bool focused = text_edit::has_focus(field.id);
+  if (field.changed) note_search_edit(bar, now, pdf != nullptr);
+  // Enter ends the field's editing: step to the next match and take the keyboard back, so that
+  // repeated presses keep stepping.
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (bar.field_had_focus && !focused && enter) {
+    step_next(bar);
+    text_edit::request_focus(field.id);
+  } else if (!focused && bar.query.empty() && bar.results.empty()) {
+    text_edit::request_focus(field.id);
+  }
+  bar.field_had_focus = focused;
+  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+  SearchStatus st = search_status(bar);
+  switch (st.kind) {
+    case SearchStatusKind::Spinner: theme::label({"…", 13, tk.text_muted}); break;
+    case SearchStatusKind::Error: theme::label({st.text, 13, tk.danger}); break;
+    case SearchStatusKind::Count: theme::label({st.text, 13, tk.text_muted}); break;
+    case SearchStatusKind::None: ImGui::Dummy(ImVec2(1, 1)); break;
+  }
+  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+  if (step_button("##search_prev", true)) step_previous(bar);
+  ImGui::SameLine();
+  if (step_button("##search_next", false)) step_next(bar);
+  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 4);
+  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 24).clicked) close_search(bar);
+  ImGui::End();
+}
+
+}  // namespace client::modal_router

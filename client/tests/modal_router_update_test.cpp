@@ -1,0 +1,244 @@
+// The update and About windows: titles by state, the download bar, the buttons over a recording
+// self-update, the web addresses they may open, and Escape.
+#include <gtest/gtest.h>
+
+#include "imgui_internal.h"
+
+#include "client/src/modal_router/update_about.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::modal_router {
+namespace {
+
+struct RecordingSelfUpdate final : SelfUpdate {
+  std::vector<std::string> started;
+  int restarts = 0;
+  bool prepared = false;
+  void perform_self_update(UpdateSender, std::string url) override { started.push_back(url); }
+  bool restart_into_update() override {
+    ++restarts;
+    return prepared;
+  }
+};
+
+struct Launches {
+  std::vector<std::pair<std::string, std::string>> seen;
+  Launch launch() {
+    return [this](const std::string& p, const std::string& a) {
+      seen.emplace_back(p, a);
+      return true;
+    };
+  }
+};
+
+TEST(ModalRouterUpdate, TitleOfEachState) {
+  const std::pair<UpdateStatus, std::string> cases[] = {
+      {update::Idle{}, "Tessaline Is Up to Date"},
+      {update::Checking{}, "Checking for Updates"},
+      {update::UpToDate{"0.1.87"}, "Tessaline Is Up to Date"},
+      {update::Available{"0.2.0", "https://d/x", ""}, "Update Available: v0.2.0"},
+      {update::Downloading{"Downloading…", 40}, "Downloading Update"},
+      {update::ReadyToInstall{}, "Update Ready to Install"},
+      {update::FinishInstall{"Done"}, "Finish Installing the Update"},
+      {update::Failed{"boom"}, "Update Failed"},
+  };
+  for (const auto& [status, title] : cases) EXPECT_EQ(update_title(status), title);
+}
+
+TEST(ModalRouterUpdate, DownloadFractionIsClamped) {
+  EXPECT_FLOAT_EQ(download_fraction(150), 1.0f);
+  EXPECT_FLOAT_EQ(download_fraction(-5), 0.0f);
+  EXPECT_FLOAT_EQ(download_fraction(50), 0.5f);
+  EXPECT_FLOAT_EQ(download_fraction(std::nan("")), 0.0f);
+}
+
+TEST(ModalRouterUpdate, LatestVersionShownInAbout) {
+  EXPECT_EQ(latest_version(update::Checking{}), "0.1.87");
+  EXPECT_EQ(latest_version(update::Idle{}), "0.1.87");
+  EXPECT_EQ(latest_version(update::UpToDate{"0.1.90"}), "0.1.90");
+  EXPECT_EQ(latest_version(update::Available{"0.2.0", "", ""}), "0.2.0");
+}
+
+TEST(ModalRouterUpdate, UpdateNowWithoutASenderDoesNothing) {
+  RecordingSelfUpdate su;
+  Launches l;
+  const UpdateStatus avail = update::Available{"0.2.0", "https://dl/0.2.0", "notes"};
+  EXPECT_FALSE(apply_update_button(UpdateButton::UpdateNow, avail, std::nullopt, su, l.launch()));
+  EXPECT_TRUE(su.started.empty());
+  UpdateSender sender = [](UpdateStatus) {};
+  EXPECT_FALSE(apply_update_button(UpdateButton::UpdateNow, avail, sender, su, l.launch()));
+  EXPECT_EQ(su.started, std::vector<std::string>{"https://dl/0.2.0"});
+  EXPECT_FALSE(apply_update_button(UpdateButton::Retry, update::Failed{"x"}, sender, su, l.launch()));
+  EXPECT_EQ(su.started.back(), "");
+  EXPECT_TRUE(apply_update_button(UpdateButton::Later, avail, sender, su, l.launch()));
+  EXPECT_TRUE(apply_update_button(UpdateButton::HeaderClose, avail, sender, su, l.launch()));
+}
+
+TEST(ModalRouterUpdate, InstallWithoutAVerifiedUpdateReportsFailure) {
+  RecordingSelfUpdate su;
+  Launches l;
+  std::vector<UpdateStatus> sent;
+  UpdateSender sender = [&](UpdateStatus s) { sent.push_back(std::move(s)); };
+  EXPECT_FALSE(apply_update_button(UpdateButton::InstallRestart, update::ReadyToInstall{}, sender, su, l.launch()));
+  EXPECT_EQ(su.restarts, 1);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<update::Failed>(sent[0]));
+  EXPECT_NE(std::get<update::Failed>(sent[0]).error.find("not available on this platform"), std::string::npos);
+  su.prepared = true;
+  EXPECT_FALSE(apply_update_button(UpdateButton::InstallRestart, update::ReadyToInstall{}, sender, su, l.launch()));
+  EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST(ModalRouterUpdate, TheStandInSelfUpdateRunsNothingAndFails) {
+  auto su = unavailable_self_update();
+  std::vector<UpdateStatus> sent;
+  su->perform_self_update([&](UpdateStatus s) { sent.push_back(std::move(s)); }, "https://dl/evil");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::get<update::Failed>(sent[0]).error, kSelfUpdateUnavailable);
+  EXPECT_FALSE(su->restart_into_update());
+}
+
+TEST(ModalRouterUpdate, OnlyWebAddressesAreOpened) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://tessaline.app", true},
+      {"http://tessaline.app/story", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"--help", false},
+      {"https://a b", false},
+      {"https://a\nb", false},
+      {"https://", false},
+      {"https:///path", false},
+      {"", false},
+  };
+  for (const auto& [url, ok] : cases) EXPECT_EQ(web_address_allowed(url), ok) << url;
+  Launches l;
+  EXPECT_FALSE(open_web_address("file:///tmp/x", l.launch()));
+  EXPECT_TRUE(l.seen.empty());
+  EXPECT_TRUE(open_web_address("https://tessaline.app", l.launch()));
+  ASSERT_EQ(l.seen.size(), 1u);
+  EXPECT_EQ(l.seen[0].first, "xdg-open");
+  EXPECT_EQ(l.seen[0].second, "https://tessaline.app");
+}
+
+TEST(ModalRouterUpdate, AboutButtonsOpenTheSiteAndTheStory) {
+  Launches l;
+  EXPECT_FALSE(apply_about_button(AboutButton::Website, l.launch()));
+  EXPECT_FALSE(apply_about_button(AboutButton::Story, l.launch()));
+  EXPECT_TRUE(apply_about_button(AboutButton::Close, l.launch()));
+  ASSERT_EQ(l.seen.size(), 2u);
+  EXPECT_EQ(l.seen[0].second, kWebsite);
+  EXPECT_EQ(l.seen[1].second, std::string(kWebsite) + "/story");
+  Launches d;
+  RecordingSelfUpdate su;
+  apply_update_button(UpdateButton::OpenDownloads, update::Failed{"x"}, std::nullopt, su, d.launch());
+  ASSERT_EQ(d.seen.size(), 1u);
+  EXPECT_EQ(d.seen[0].second, kWebsite);
+}
+
+TEST(ModalRouterUpdate, EscapeClosesAboutButNotTheUpdateWindow) {
+  theme::testing::Harness h;
+  RecordingSelfUpdate su;
+  Launches l;
+  const UpdateStatus status = update::Checking{};
+  bool close_update = false, close_about = false;
+  auto body = [&] {
+    render_update_window(status, std::nullopt, su, l.launch(), close_update);
+    render_about_window(status, l.launch(), close_about);
+  };
+  h.frame(body);
+  EXPECT_FALSE(close_about);
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_TRUE(close_about);
+  EXPECT_FALSE(close_update);
+}
+
+TEST(ModalRouterUpdate, EveryStateDrawsInsideItsShield) {
+  theme::testing::Harness h;
+  RecordingSelfUpdate su;
+  Launches l;
+  const UpdateStatus states[] = {update::Idle{},
+                                 update::Checking{},
+                                 update::UpToDate{"0.1.87"},
+                                 update::Available{"0.2.0", "https://d", "  "},
+                                 update::Downloading{"Half", 250},
+                                 update::ReadyToInstall{},
+                                 update::FinishInstall{"Reopen"},
+                                 update::Failed{"No network"}};
+  for (const UpdateStatus& s : states) {
+    bool close = false;
+    h.frame([&] { render_update_window(s, std::nullopt, su, l.launch(), close); });
+    ImGuiWindow* shield = ImGui::FindWindowByName("update_modal_shield");
+    ImGuiWindow* window = ImGui::FindWindowByName("update_modal");
+    ASSERT_NE(shield, nullptr);
+    ASSERT_NE(window, nullptr);
+    // The window lies above its shield.
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    int shield_at = -1, window_at = -1;
+    for (int i = 0; i < g.Windows.Size; ++i) {
+      if (g.Windows[i] == shield) shield_at = i;
+      if (g.Windows[i] == window) window_at = i;
+    }
+    EXPECT_LT(shield_at, window_at) << update_title(s);
+    EXPECT_FALSE(close);
+  }
+}
+
+}  // namespace
+}  // namespace client::modal_router
+
+#include "client/src/modal_router/frame.hpp"
+
+namespace client::modal_router {
+namespace {
+
+TEST(ModalRouterFrame, EscapeWithBothWindowsOpenClosesOnlyAbout) {
+  theme::testing::Harness h;
+  RouterWindows w;
+  w.show_update_window = true;
+  w.show_about_window = true;
+  Launches l;
+  RouterServices services;
+  services.launch = l.launch();
+  auto body = [&] { render_router_windows(w, services); };
+  h.frame(body);
+  ASSERT_NE(ImGui::FindWindowByName("about_modal"), nullptr);
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_FALSE(w.show_about_window);
+  EXPECT_TRUE(w.show_update_window);
+  EXPECT_TRUE(l.seen.empty());
+}
+
+TEST(ModalRouterFrame, StayInRoomChangesNothing) {
+  theme::testing::Harness h;
+  RouterWindows w;
+  w.pending_os_open = "/scores/second.pdf";
+  std::vector<std::string> opened;
+  RouterServices services;
+  services.open_file = {[&](const std::filesystem::path& p) { opened.push_back(p.string()); },
+                        [] { return ModeKind::Room; }, [] {}};
+  auto body = [&] { render_router_windows(w, services); };
+  h.frame(body);
+  h.frame(body);  // an auto-sized window takes its size in its second frame
+  ImGuiWindow* q = ImGui::FindWindowByName("Open Score?");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(w.pending_os_open);
+  // Find the button by hovering over the window until the toolkit reports it under the pointer.
+  const ImGuiID stay = q->GetID("Stay in Room");
+  const ImRect area = q->Rect();
+  std::optional<ImVec2> at;
+  for (float y = area.Min.y; y < area.Max.y && !at; y += 6)
+    for (float x = area.Min.x; x < area.Max.x && !at; x += 12) {
+      h.move({x, y});
+      h.frame(body);
+      if (ImGui::GetCurrentContext()->HoveredId == stay) at = ImVec2(x, y);
+    }
+  ASSERT_TRUE(at);
+  EXPECT_TRUE(w.pending_os_open);
+  h.click(*at, body);
+  EXPECT_FALSE(w.pending_os_open);
+  EXPECT_TRUE(opened.empty());
+}
+
+}  // namespace
+}  // namespace client::modal_router
