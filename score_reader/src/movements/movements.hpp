@@ -11,6 +11,7 @@
 
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/play_order/play_order.hpp"
+#include "score_reader/src/primitives.hpp"
 
 namespace score_reader::movements {
 
@@ -26,6 +27,11 @@ struct MovementStart {
   std::uint64_t top_staff = 0;
   friend bool operator==(const MovementStart&, const MovementStart&) = default;
 };
+
+// The cues of every system of a page, in ascending system index: the heading above it, the bar
+// number printed at its start, its top staff and left edge, and whether it ends with a final
+// bar line. Needs the page's staves and form signs already read.
+std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, const PageNotation& reading);
 
 // The letters of a heading only, each in lower case: two headings with the same key are the same
 // words whatever their numbering, spacing or case.

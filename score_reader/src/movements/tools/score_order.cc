@@ -3,9 +3,14 @@
 //   bar I PAGE SYSTEM BAR one line per written bar, I counting from 0
 //   played I I I ...      the written bars in the order they sound
 //   cut                   when the order was cut at its bound (signs that would loop)
+//   system PAGE STAFF X0 NUMBER FINAL [HEADING]  one line per system (running headers removed),
+//                         NUMBER its printed bar number or "-", FINAL "final" or "-"
+//   movement PAGE STAFF CUES [HEADING]  one line per movement start, CUES its reasons joined by
+//                         "+" (heading, final-bar, numbers-restart, indented)
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "score_reader/src/movements/movements.hpp"
@@ -41,5 +46,16 @@ int main(int argc, char** argv) {
   for (std::uint64_t b : order.bars) std::printf(" %llu", (unsigned long long)b);
   std::printf("\n");
   if (order.cut) std::printf("cut\n");
+  for (const auto& [page, c] : movements::systems(pages))
+    std::printf("system %llu %llu %.3f %s %s%s%s\n", (unsigned long long)page, (unsigned long long)c.top_staff,
+                double(c.x0), c.bar_number ? std::to_string(*c.bar_number).c_str() : "-",
+                c.ends_final ? "final" : "-", c.heading ? " " : "", c.heading ? c.heading->c_str() : "");
+  static const char* const kCue[] = {"heading", "final-bar", "numbers-restart", "indented"};
+  for (const movements::MovementStart& m : movements::movement_starts(pages)) {
+    std::string cues;
+    for (movements::StartCue c : m.cues) cues += (cues.empty() ? "" : "+") + std::string(kCue[int(c)]);
+    std::printf("movement %llu %llu %s%s%s\n", (unsigned long long)m.page, (unsigned long long)m.top_staff,
+                cues.c_str(), m.heading ? " " : "", m.heading ? m.heading->c_str() : "");
+  }
   return 0;
 }

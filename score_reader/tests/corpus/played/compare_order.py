@@ -2,10 +2,13 @@
 """Holds the reader's played order against the engraver's own unrolled MIDI.
 
 For every PIECE.pdf here with a PIECE.mid beside it (the engraver's MIDI with every repeat,
-ending and jump played out), the order tool gives the written bars in the order they sound and
+ending and jump played out; a score of several movements has PIECE-1.mid, PIECE-2.mid, ... for
+its later ones), the order tool gives the written bars in the order they sound and
 the notes tool gives the pitches of each written bar. The pitches of the played bars, bar after
 bar, must equal the pitches of the MIDI's bars (its bar length taken from its first time
-signature, 4/4 when it has none). Prints one line per piece and fails when one differs.
+signature, 4/4 when it has none). A PIECE.movements file lists, one "PAGE STAFF" a line, the
+systems where the source's second and later movements begin; the tool's movement starts must
+be those. Prints one line per piece and fails when one differs.
 Independent of the reader's code: it only parses the tools' text and the MIDI file.
 """
 import argparse
@@ -91,12 +94,21 @@ def read_pieces(order_tool, notes_tool, folder):
             continue
         played = []
         cut = False
+        starts = []
         for line in tool_lines(order_tool, pdf):
             f = line.split()
             if f and f[0] == "played":
                 played = [int(x) for x in f[1:]]
             elif f == ["cut"]:
                 cut = True
+            elif f and f[0] == "movement":
+                starts.append((int(f[1]), int(f[2])))
+        listed = os.path.join(folder, piece + ".movements")
+        if os.path.exists(listed):
+            want = [tuple(int(x) for x in line.split()) for line in open(listed) if line.strip()]
+            if want != starts:
+                print(f"{piece}: movements start at {starts}, the source's at {want}")
+                failures += 1
         pitches = {}
         for line in tool_lines(notes_tool, pdf):
             f = line.split()
@@ -104,6 +116,10 @@ def read_pieces(order_tool, notes_tool, folder):
                 pitches.setdefault(int(f[1]), []).append(int(f[2]))
         ours = [sorted(pitches.get(b, [])) for b in played]
         theirs = midi_bars(mid)
+        k = 1
+        while os.path.exists(os.path.join(folder, f"{piece}-{k}.mid")):  # one file per movement
+            theirs += midi_bars(os.path.join(folder, f"{piece}-{k}.mid"))
+            k += 1
         same = ours == theirs and not cut
         print(f"{piece}: {len(played)} bars in played order, "
               f"{len(theirs)} in the engraver's MIDI, {'equal' if same else 'DIFFERENT'}")
