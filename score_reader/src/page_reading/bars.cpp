@@ -206,4 +206,146 @@ void meter_of_paths(std::vector<Measure*>& measures) {
   }
 }
 
+void play_repeats(std::vector<Measure*>& measures, std::span<const G> glyphs,
+                  const std::optional<notation::MeasureMusic>& before, float page_width) {
+  std::optional<notation::MeasureMusic> prev = before;
+  for (Measure* m : measures) {
+    for (const G& g : glyphs) {
+      if (!g.symbol.is(symbols::SymbolKind::BarRepeat)) continue;
+      const float centre = (g.x + g.width / 2) / page_width;
+      if (!(centre > m->x0 && centre < m->x1)) continue;
+      if (notation::is_refusal(m->music, notation::Unplayable::Empty) && prev &&
+          !(m->expected && *m->expected != prev->length))
+        m->music = notation::Ok{*prev};
+      break;
+    }
+    if (const notation::MeasureMusic* r = notation::reading_of(m->music))
+      prev = *r;
+    else
+      prev.reset();
+  }
+}
+
+std::optional<HeldOver> held_over(notation::MeasureMusic r, const HeldIn& in, Frac len, bool loose) {
+  const Frac total = r.length + in.held;
+  if (total < len || in.held >= len || (in.held.num > 0 && !r.held.empty())) return std::nullopt;
+  const Frac overhang = total - len;
+  for (auto* list : {&r.notes, &r.tied, &r.tied_out})
+    for (notation::NoteEvent& n : *list) n.onset = n.onset + in.held;
+  r.length = len;
+  std::vector<CarriedNote> carried;
+  if (overhang.num > 0) {
+    std::vector<std::size_t> runners;
+    for (std::size_t i = 0; i < r.notes.size(); ++i)
+      if (r.notes[i].onset + r.notes[i].dur > len) runners.push_back(i);
+    if (!loose)
+      for (std::size_t i : runners)
+        if (r.notes[i].onset >= len || r.notes[i].onset + r.notes[i].dur != total) return std::nullopt;
+    for (std::size_t i : runners) {
+      notation::NoteEvent& n = r.notes[i];
+      CarriedNote c;
+      c.note = {n.midi, Frac{}, overhang, n.voice};
+      if (i < r.heads.size()) c.head = r.heads[i];
+      if (i < r.written.steps.size()) c.step = r.written.steps[i];
+      carried.push_back(c);
+      n.dur = n.onset < len ? len - n.onset : Frac{};
+    }
+  }
+  if (in.held.num > 0) {
+    r.held.clear();
+    r.held_heads.clear();
+    r.written.held_steps.clear();
+    bool all_steps = true;
+    for (const CarriedNote& c : in.notes) {
+      r.held.push_back({c.note.midi, c.note.onset, in.held, c.note.voice});
+      r.held_heads.push_back(c.head);
+      r.written.held_steps.push_back(c.step.value_or(0));
+      all_steps = all_steps && c.step.has_value();
+    }
+    r.written.complete = r.written.complete && all_steps;
+  }
+  r.written.unbarred = in.held.num > 0 || overhang.num > 0;
+  return HeldOver{std::move(r), {overhang, std::move(carried)}};
+}
+
+void anchor_held(std::vector<Measure>& measures, std::vector<Pending> pending,
+                 const std::vector<std::uint64_t>& system_of_staff, float tolerance) {
+  struct Resolved {
+    std::size_t bar;
+    Frac overhang;
+    std::vector<CarriedNote> carried;
+  };
+  std::vector<Resolved> resolved;
+  auto system_of = [&](std::uint64_t staff) {
+    return staff < system_of_staff.size() ? system_of_staff[staff] : staff;
+  };
+  bool progress = true;
+  while (progress && !pending.empty()) {
+    progress = false;
+    for (std::size_t k = 0; k < pending.size();) {
+      const Pending& p = pending[k];
+      if (p.measure >= measures.size()) {
+        ++k;
+        continue;
+      }
+      Measure& m = measures[p.measure];
+      std::optional<HeldIn> in;
+      bool keep_complete = true;
+      for (const Resolved& r : resolved)
+        if (p.measure > 0 && r.bar == p.measure - 1 && measures[r.bar].staff == m.staff) {
+          in = HeldIn{r.overhang, r.carried};
+          break;
+        }
+      if (!in) {
+        const std::size_t n = std::min(p.music.notes.size(), p.music.heads.size());
+        std::optional<Frac> offset;
+        bool stays = n == 0;
+        for (std::size_t i = 0; i < n && !stays; ++i) {
+          const float h = p.music.heads[i].first;
+          for (const Measure& q : measures) {
+            if (stays) break;
+            if (q.staff == m.staff || system_of(q.staff) != system_of(m.staff) || !(std::fabs(q.x0 - m.x0) < 0.004f))
+              continue;
+            const notation::MeasureMusic* qr = notation::reading_of(q.music);
+            if (!qr) continue;
+            const std::size_t qn = std::min(qr->notes.size(), qr->heads.size());
+            for (std::size_t j = 0; j < qn; ++j) {
+              if (!(std::fabs(qr->heads[j].first - h) < tolerance)) continue;
+              if (qr->notes[j].onset < p.music.notes[i].onset) {
+                stays = true;
+                break;
+              }
+              const Frac d = qr->notes[j].onset - p.music.notes[i].onset;
+              if (offset && *offset != d) {
+                stays = true;
+                break;
+              }
+              offset = d;
+            }
+          }
+        }
+        if (stays || !offset) {
+          ++k;
+          continue;
+        }
+        in = HeldIn{*offset, {}};
+        keep_complete = offset->num == 0;
+      }
+      std::vector<HeldOver> results;
+      for (Frac len : p.lengths)
+        if (auto r = held_over(p.music, *in, len, p.loose)) results.push_back(std::move(*r));
+      if (results.size() != 1) {
+        ++k;
+        continue;
+      }
+      HeldOver& r = results.front();
+      r.first.written.complete = r.first.written.complete && keep_complete;
+      m.music = notation::Ok{std::move(r.first)};
+      resolved.push_back({p.measure, r.second.first, std::move(r.second.second)});
+      pending.erase(pending.begin() + std::ptrdiff_t(k));
+      progress = true;
+    }
+  }
+}
+
 }  // namespace score_reader::page_reading::bars

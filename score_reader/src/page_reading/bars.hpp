@@ -5,7 +5,9 @@
 // bar length the pages without readable time signatures have. Plain computations that change
 // the bars given to them in place.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "score_reader/src/notation/measure.hpp"
@@ -62,5 +64,46 @@ void refuse_keeping_reading(Measure& m);
 // The bar length of the pages whose time signatures are not readable: the length most of their
 // bars read, when at least three and a strict majority agree.
 void meter_of_paths(std::vector<Measure*>& measures);
+
+// A note that runs over the right bar line of its bar: its pitch and voice, onset 0 and the
+// overhang as its duration, its head in the bar where it began and its written staff step.
+struct CarriedNote {
+  notation::NoteEvent note;
+  notation::Point head{};
+  std::optional<std::int32_t> step;
+  friend bool operator==(const CarriedNote&, const CarriedNote&) = default;
+};
+
+// What a bar receives over its left bar line: the stretch at its start that notes of the bar
+// before still fill, and those notes.
+struct HeldIn {
+  Frac held;
+  std::vector<CarriedNote> notes;
+};
+
+// A bar whose held-in start the staff reader could not settle: its reading counted from its
+// first written note, the lengths to try in order, its place in the page's measures.
+struct Pending {
+  notation::MeasureMusic music;
+  std::vector<Frac> lengths;
+  std::size_t measure = 0;
+  bool loose = false;  // skips the check that the notes running over end together
+};
+
+using HeldOver = std::pair<notation::MeasureMusic, std::pair<Frac, std::vector<CarriedNote>>>;
+
+// One-bar repeat signs: an empty bar holding one plays the bar before it (the staff's last bar
+// of the line before for the first), unless it expects another length.
+void play_repeats(std::vector<Measure*>& measures, std::span<const G> glyphs,
+                  const std::optional<notation::MeasureMusic>& before, float page_width);
+
+// Re-times reading `r` after what is held into it, at length `len`: the notes running over the
+// end are cut there and carried on. None when the reading does not fit.
+std::optional<HeldOver> held_over(notation::MeasureMusic r, const HeldIn& in, Frac len, bool loose);
+
+// Settles the pending bars of a page once all its staves are read, from the bar before or from
+// the notes of the other staves of the system standing at the same place.
+void anchor_held(std::vector<Measure>& measures, std::vector<Pending> pending,
+                 const std::vector<std::uint64_t>& system_of_staff, float tolerance);
 
 }  // namespace score_reader::page_reading::bars
