@@ -39,8 +39,8 @@ notation::PageNotation page_of(int p) {
       notation::MeasureMusic music;
       music.length = Frac::make(1, 1);
       for (std::uint32_t q = 0; q < 4; ++q)
-        music.notes.push_back({std::uint8_t(48 + (p * 7 + s * 3 + b + int(q)) % 36), Frac::make(q, 4),
-                               Frac::make(1, 4), 0});
+        music.notes.push_back(
+            {std::uint8_t(48 + (p * 7 + s * 3 + b + int(q)) % 36), Frac::make(q, 4), Frac::make(1, 4), 0});
       m.music = notation::Ok{music};
       page.measures.push_back(m);
     }
@@ -55,7 +55,8 @@ notation::PageNotation page_of(int p) {
   }
   if (p == kPages - 2) page.form.jumps.push_back({0, 0.12f, 0.14f, notation::Segno{}});
   if (p == kPages - 2) page.form.jumps.push_back({kSystems - 1, 0.85f, 0.88f, notation::Fine{}});
-  if (p == kPages - 1) page.form.jumps.push_back({kSystems - 1, 0.80f, 0.88f, notation::DalSegno{notation::Until::Fine}});
+  if (p == kPages - 1)
+    page.form.jumps.push_back({kSystems - 1, 0.80f, 0.88f, notation::DalSegno{notation::Until::Fine}});
   return page;
 }
 

@@ -58,9 +58,9 @@ std::vector<std::uint8_t> pitches(const AnchorSegment& s) {
 TEST(BarEvents, SamePitchOnTwoStavesIsOneNote) {
   PageNotation p;
   p.staves = {notation::Staff{}, notation::Staff{}};
-  p.measures = {bar(0, 0.1f, 0.9f, {note(64, F(0, 1)), note(60, F(0, 1)), note(67, F(1, 4))}),
-                bar(1, 0.1f, 0.9f, {note(60, F(0, 1)), note(67, F(0, 1)), note(67, F(1, 2))}, F(1, 1),
-                    symbols::Clef::F)};
+  p.measures = {
+      bar(0, 0.1f, 0.9f, {note(64, F(0, 1)), note(60, F(0, 1)), note(67, F(1, 4))}),
+      bar(1, 0.1f, 0.9f, {note(60, F(0, 1)), note(67, F(0, 1)), note(67, F(1, 2))}, F(1, 1), symbols::Clef::F)};
   const auto bars = play_order::written_bars({p});
   ASSERT_EQ(bars.size(), 1u);
   std::vector<AnchorEvent> events;

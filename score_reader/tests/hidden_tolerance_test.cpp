@@ -120,20 +120,48 @@ TEST(HiddenMusic, TolerancesAndRefusals) {
   } cases[] = {
       {"empty at 0 is skipped", refused(0, 0.1f, 0.5f, Unplayable::Empty, F(1, 1)), 0, F(1, 1), {64}, {}},
       {"empty at 2 takes its time", refused(0, 0.1f, 0.5f, Unplayable::Empty, F(3, 4)), 2, F(7, 4), {64}, {}},
-      {"any other refusal at 0", refused(0, 0.1f, 0.5f, Unplayable::Tuplet, F(1, 1), partial), 0,
-       Unplayable::Tuplet, {}, {}},
-      {"partial played at 1", refused(0, 0.1f, 0.5f, Unplayable::DoesNotFill, F(1, 2), partial), 1, F(5, 4),
-       {72, 64}, {false}},
-      {"partial passed over at 3", refused(0, 0.1f, 0.5f, Unplayable::DoesNotFill, F(1, 2), partial), 3, F(5, 4),
-       {64}, {false}},
-      {"a reason that bars the partial: silent at 1", refused(0, 0.1f, 0.5f, Unplayable::Tuplet, F(1, 2), partial),
-       1, F(3, 2), {64}, {true}},
-      {"harmonic is silent at 1", refused(0, 0.1f, 0.5f, Unplayable::Harmonic, F(1, 2), partial), 1, F(3, 2), {64},
+      {"any other refusal at 0",
+       refused(0, 0.1f, 0.5f, Unplayable::Tuplet, F(1, 1), partial),
+       0,
+       Unplayable::Tuplet,
+       {},
+       {}},
+      {"partial played at 1",
+       refused(0, 0.1f, 0.5f, Unplayable::DoesNotFill, F(1, 2), partial),
+       1,
+       F(5, 4),
+       {72, 64},
+       {false}},
+      {"partial passed over at 3",
+       refused(0, 0.1f, 0.5f, Unplayable::DoesNotFill, F(1, 2), partial),
+       3,
+       F(5, 4),
+       {64},
+       {false}},
+      {"a reason that bars the partial: silent at 1",
+       refused(0, 0.1f, 0.5f, Unplayable::Tuplet, F(1, 2), partial),
+       1,
+       F(3, 2),
+       {64},
        {true}},
-      {"harmonic plays its partial at 2", refused(0, 0.1f, 0.5f, Unplayable::Harmonic, F(1, 2), partial), 2,
-       F(5, 4), {72, 64}, {false}},
+      {"harmonic is silent at 1",
+       refused(0, 0.1f, 0.5f, Unplayable::Harmonic, F(1, 2), partial),
+       1,
+       F(3, 2),
+       {64},
+       {true}},
+      {"harmonic plays its partial at 2",
+       refused(0, 0.1f, 0.5f, Unplayable::Harmonic, F(1, 2), partial),
+       2,
+       F(5, 4),
+       {72, 64},
+       {false}},
       {"no expected length at 1", refused(0, 0.1f, 0.5f, Unplayable::Tuplet), 1, Unplayable::Tuplet, {}, {}},
-      {"no expected length at 2: the nearest bar's", refused(0, 0.1f, 0.5f, Unplayable::Tuplet), 2, F(2, 1), {64},
+      {"no expected length at 2: the nearest bar's",
+       refused(0, 0.1f, 0.5f, Unplayable::Tuplet),
+       2,
+       F(2, 1),
+       {64},
        {true}},
   };
   for (const Case& c : cases) {
@@ -190,10 +218,9 @@ TEST(HiddenMusic, TiesAcrossBarsAndSystems) {
   const auto r = hidden_music_with_tolerance(p, {0.0f, 0.09f, 1.0f, 0.35f}, 0);
   ASSERT_EQ(r.index(), 0u);
   const auto& h = std::get<0>(r);
-  EXPECT_EQ(notes_of(h), (std::vector<std::tuple<std::uint8_t, Frac, Frac>>{{50, F(0, 1), F(1, 4)},
-                                                                            {64, F(1, 1), F(3, 2)},
-                                                                            {65, F(5, 2), F(1, 2)},
-                                                                            {67, F(3, 1), F(1, 1)}}));
+  EXPECT_EQ(notes_of(h),
+            (std::vector<std::tuple<std::uint8_t, Frac, Frac>>{
+                {50, F(0, 1), F(1, 4)}, {64, F(1, 1), F(3, 2)}, {65, F(5, 2), F(1, 2)}, {67, F(3, 1), F(1, 1)}}));
   EXPECT_FLOAT_EQ(h.notes[0].x, 0.12f);
 }
 
@@ -202,8 +229,7 @@ TEST(HiddenMusic, DrumBarsTakeTimeWithoutNotes) {
   std::get<0>(p.measures[0].music).music.written.drums = std::vector<std::tuple<float, float, symbols::Notehead>>{};
   const auto r = hidden_music_with_tolerance(p, {0.0f, 0.09f, 1.0f, 0.16f}, 0);
   ASSERT_EQ(r.index(), 0u);
-  EXPECT_EQ(notes_of(std::get<0>(r)),
-            (std::vector<std::tuple<std::uint8_t, Frac, Frac>>{{64, F(1, 1), F(1, 1)}}));
+  EXPECT_EQ(notes_of(std::get<0>(r)), (std::vector<std::tuple<std::uint8_t, Frac, Frac>>{{64, F(1, 1), F(1, 1)}}));
 }
 
 TEST(BarLength, TheNearestMeasureOfTheStaff) {

@@ -26,8 +26,8 @@ PageNotation reading() {
 
 // A run of text with its bottom at y and its left at x (points), `size` points high.
 primitives::TextRun run(const char* text, float x, float y, float size) {
-  return {text, x / 1000, (y - size) / 1000, (x + size * 0.5f * float(std::strlen(text))) / 1000, y / 1000,
-          size / 1000};
+  return {text,     x / 1000,   (y - size) / 1000, (x + size * 0.5f * float(std::strlen(text))) / 1000,
+          y / 1000, size / 1000};
 }
 
 // Small texts that set the median size at 8 points (so large type is 12 points and more).
@@ -48,12 +48,9 @@ TEST(PageSystems, HeadingsInLargeType) {
     float size;
     std::vector<std::optional<std::string>> headings;
   } cases[] = {
-      {"Sonatina", 100, 20, {"Sonatina", std::nullopt}},
-      {"  II.  ", 450, 14, {std::nullopt, "II."}},
-      {"3.", 450, 14, {std::nullopt, std::nullopt}},
-      {"A", 450, 14, {std::nullopt, std::nullopt}},
-      {"Allegro", 450, 14, {std::nullopt, std::nullopt}},
-      {"Menuetto", 450, 10, {std::nullopt, std::nullopt}},
+      {"Sonatina", 100, 20, {"Sonatina", std::nullopt}},   {"  II.  ", 450, 14, {std::nullopt, "II."}},
+      {"3.", 450, 14, {std::nullopt, std::nullopt}},       {"A", 450, 14, {std::nullopt, std::nullopt}},
+      {"Allegro", 450, 14, {std::nullopt, std::nullopt}},  {"Menuetto", 450, 10, {std::nullopt, std::nullopt}},
       {"Menuetto", 230, 14, {std::nullopt, std::nullopt}},  // inside the first system's height
   };
   for (const Case& c : cases) {
@@ -74,7 +71,7 @@ TEST(PageSystems, RunsOfOneLineJoin) {
   primitives::PagePrimitives prims;
   prims.texts = small_print();
   prims.texts.push_back(run("Second", 120, 450, 14));
-  prims.texts.push_back(run("Movement", 120 + 14 * 0.5f * 6 + 4, 450, 14));  // a gap of 4 points: a blank
+  prims.texts.push_back(run("Movement", 120 + 14 * 0.5f * 6 + 4, 450, 14));           // a gap of 4 points: a blank
   prims.texts.push_back(run("s", 120 + 14 * 0.5f * 6 + 4 + 14 * 0.5f * 8, 450, 14));  // touching: no blank
   EXPECT_EQ(headings(prims, reading()), (std::vector<std::optional<std::string>>{std::nullopt, "Second Movements"}));
 }
@@ -83,7 +80,11 @@ TEST(PageSystems, PrintedBarNumbers) {
   struct Case {
     const char* text;
     std::optional<std::uint32_t> number;
-  } cases[] = {{"12", 12}, {"+7", 7}, {"12a", std::nullopt}, {"-12", std::nullopt}, {"+", std::nullopt},
+  } cases[] = {{"12", 12},
+               {"+7", 7},
+               {"12a", std::nullopt},
+               {"-12", std::nullopt},
+               {"+", std::nullopt},
                {"99999999999", std::nullopt}};
   for (const Case& c : cases) {
     primitives::PagePrimitives prims;

@@ -58,8 +58,8 @@ void bar_events(const std::vector<notation::Measure>& measures, const SystemBar&
       AnchorEvent& last = events.back();
       if (std::fabs(last.time - time) <= 1e-6 && last.page == bar.page && last.system == bar.system &&
           last.bar == bar.bar) {
-        const bool held = std::any_of(last.notes.begin(), last.notes.end(),
-                                      [&](const AnchorNote& n) { return n.midi == note.midi; });
+        const bool held =
+            std::any_of(last.notes.begin(), last.notes.end(), [&](const AnchorNote& n) { return n.midi == note.midi; });
         if (!held) last.notes.push_back(note);
         continue;
       }
@@ -137,8 +137,8 @@ std::vector<AnchorSegment> anchor_segments(const std::vector<PageNotation>& page
 PageTurnAnchors stand_anchor_sequence(const std::vector<PageNotation>& pages, const std::vector<std::uint64_t>& stand) {
   const auto bars = play_order::written_bars(pages);
   PageTurnAnchors out;
-  out.segments =
-      anchor_segments(pages, bars, [&](const SystemBar& b) { return contains(stand, b.page); }, stand);
+  out.segments = anchor_segments(
+      pages, bars, [&](const SystemBar& b) { return contains(stand, b.page); }, stand);
   out.page = stand.empty() ? 0 : *std::max_element(stand.begin(), stand.end());
   return out;
 }

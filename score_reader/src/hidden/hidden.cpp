@@ -20,12 +20,9 @@ bool partial_allowed(Unplayable k, std::uint8_t level) {
     case Unplayable::GraceOrCue:
     case Unplayable::UnreadNote:
     case Unplayable::DoesNotFill:
-    case Unplayable::TabDisagrees:
-      return true;
-    case Unplayable::Harmonic:
-      return level == 2;
-    default:
-      return false;
+    case Unplayable::TabDisagrees: return true;
+    case Unplayable::Harmonic: return level == 2;
+    default: return false;
   }
 }
 

@@ -179,8 +179,8 @@ std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, co
     if (heading) cues.heading = std::string(trimmed(heading->text));
 
     for (const TextLine& l : lines) {
-      if (!(l.bottom >= top - 5 * sp && l.bottom <= top + 0.5f * sp && l.left >= x0 - 4 * sp &&
-            l.left <= x0 + 8 * sp && l.size < T))
+      if (!(l.bottom >= top - 5 * sp && l.bottom <= top + 0.5f * sp && l.left >= x0 - 4 * sp && l.left <= x0 + 8 * sp &&
+            l.size < T))
         continue;
       if (auto n = bar_number_of(trimmed(l.text))) {
         cues.bar_number = n;
@@ -295,8 +295,8 @@ std::vector<play_order::SectionStart> section_starts(const std::vector<PageNotat
     if (m.page >= pages.size()) continue;
     const notation::Measure* first = nullptr;
     for (const notation::Measure& measure : pages[m.page].measures)
-      if (measure.staff == m.top_staff && (!first || std::isless(measure.x0, first->x0) ||
-                                           (std::isnan(first->x0) && !std::isnan(measure.x0))))
+      if (measure.staff == m.top_staff &&
+          (!first || std::isless(measure.x0, first->x0) || (std::isnan(first->x0) && !std::isnan(measure.x0))))
         first = &measure;
     if (first) out.push_back({m.page, m.top_staff, first->x0});
   }

@@ -15,8 +15,8 @@ bool is_head(const G& g) { return g.symbol.is_note_head(); }
 // A head of a staff whose space is `sp` hangs at the end E of a line at x.
 bool hangs(const G& g, float x, float e, float sp) {
   if (!is_head(g) || !(std::fabs(g.y - e) < 0.7f * sp)) return false;
-  return std::fabs(x - g.x) < 0.35f * sp || std::min(std::fabs(x - (g.x + g.width)), std::fabs(x - right_of(g))) <
-                                                0.35f * sp;
+  return std::fabs(x - g.x) < 0.35f * sp ||
+         std::min(std::fabs(x - (g.x + g.width)), std::fabs(x - right_of(g))) < 0.35f * sp;
 }
 
 }  // namespace
@@ -44,9 +44,8 @@ bool head_at(const StaffPt& s, std::span<const G> glyphs, std::span<const Plumb>
   return false;
 }
 
-std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves,
-                            std::span<const std::vector<G>> glyphs, std::span<const Plumb> lines,
-                            Flavour flavour) {
+std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std::span<const std::vector<G>> glyphs,
+                            std::span<const Plumb> lines, Flavour flavour) {
   const StaffPt& s = staves[i];
   const float sp = s.sp;
   const float tol = s.lines == 1 ? 1.3f * sp : 0.3f * sp;
@@ -276,9 +275,7 @@ void anchor_held(std::vector<Measure>& measures, std::vector<Pending> pending,
     std::vector<CarriedNote> carried;
   };
   std::vector<Resolved> resolved;
-  auto system_of = [&](std::uint64_t staff) {
-    return staff < system_of_staff.size() ? system_of_staff[staff] : staff;
-  };
+  auto system_of = [&](std::uint64_t staff) { return staff < system_of_staff.size() ? system_of_staff[staff] : staff; };
   bool progress = true;
   while (progress && !pending.empty()) {
     progress = false;

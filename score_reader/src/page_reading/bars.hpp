@@ -39,9 +39,8 @@ struct Plumb {
 using Flavour = std::uint8_t;
 
 // The bar lines of staff `i`, ascending page x; the staff's right end closes its last bar.
-std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves,
-                            std::span<const std::vector<G>> glyphs, std::span<const Plumb> lines,
-                            Flavour flavour);
+std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std::span<const std::vector<G>> glyphs,
+                            std::span<const Plumb> lines, Flavour flavour);
 
 // Whether a note head hangs at the end `end_y` of the line (x, top, bottom): the line is its stem.
 bool head_at(const StaffPt& s, std::span<const G> glyphs, std::span<const Plumb> lines, Flavour flavour, float x,

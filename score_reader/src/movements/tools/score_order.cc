@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   if (order.cut) std::printf("cut\n");
   for (const auto& [page, c] : movements::systems(pages))
     std::printf("system %llu %llu %.3f %s %s%s%s\n", (unsigned long long)page, (unsigned long long)c.top_staff,
-                double(c.x0), c.bar_number ? std::to_string(*c.bar_number).c_str() : "-",
-                c.ends_final ? "final" : "-", c.heading ? " " : "", c.heading ? c.heading->c_str() : "");
+                double(c.x0), c.bar_number ? std::to_string(*c.bar_number).c_str() : "-", c.ends_final ? "final" : "-",
+                c.heading ? " " : "", c.heading ? c.heading->c_str() : "");
   static const char* const kCue[] = {"heading", "final-bar", "numbers-restart", "indented"};
   for (const movements::MovementStart& m : movements::movement_starts(pages)) {
     std::string cues;
