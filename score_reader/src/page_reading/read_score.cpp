@@ -6,6 +6,7 @@
 #include "score_reader/src/page_reading/cross_staff.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/form/form.hpp"
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/staff_marks/marks.hpp"
 #include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/retries.hpp"
@@ -294,6 +295,8 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   page.form = form::read_form(scene, layout::join_plumb_lines(scene.plumb_rules(), false, false));
   staff_marks::read_marks(scene, page, carry.tab_tuning, page.drawn_as_paths);
   form::drop_sung_words(page.form.jumps, page.lyrics);
+  // The system cues (headings, movement titles) look at the staves and the end-repeat signs.
+  if (scene.prims) page.systems = movements::page_systems(*scene.prims, page);
   for (const auto& o : scene.ottavas)
     if (o.shift) page.ottavas.push_back(notation::OttavaSpan{o.staff, o.x0 / w, o.x1 / w, *o.shift});
   return page;

@@ -1,0 +1,313 @@
+#include "score_reader/src/movements/movements.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cwctype>
+#include <locale>
+#include <map>
+#include <set>
+
+#include "base/src/utf8.hpp"
+#include "score_reader/src/pdf/painted_out.hpp"
+#include "score_reader/src/staff_marks/tempo.hpp"
+
+namespace score_reader::movements {
+namespace {
+
+// Decodes UTF-8, taking each malformed byte as U+FFFD.
+std::u32string decode(std::string_view s) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : 4;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = extra < 4 && i + extra < s.size();
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
+      const auto cb = static_cast<unsigned char>(s[i + k]);
+      ok = (cb >> 6) == 2;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+const std::ctype<wchar_t>& wide_ctype() {
+  static const std::locale loc = [] {
+    try {
+      return std::locale("C.UTF-8");
+    } catch (...) {
+      return std::locale::classic();
+    }
+  }();
+  return std::use_facet<std::ctype<wchar_t>>(loc);
+}
+
+bool is_letter(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return wide_ctype().is(std::ctype_base::alpha, static_cast<wchar_t>(c));
+}
+
+char32_t lower(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  return static_cast<char32_t>(wide_ctype().tolower(static_cast<wchar_t>(c)));
+}
+
+std::string_view trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A heading has two letters at least, or is a Roman movement number such as "V.".
+bool heading_text(std::string_view t) {
+  std::size_t letters = 0;
+  for (char32_t c : decode(t))
+    if (is_letter(c)) ++letters;
+  if (letters >= 2) return true;
+  if (t.size() <= 1 || t.back() != '.') return false;
+  return std::all_of(t.begin(), t.end() - 1, [](char c) { return c == 'I' || c == 'V' || c == 'X'; });
+}
+
+// Digits only, with an optional leading "+", that fit in 32 bits.
+std::optional<std::uint32_t> bar_number_of(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + std::uint64_t(c - '0');
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return std::uint32_t(v);
+}
+
+struct TextLine {
+  float left, right, top, bottom, size;
+  std::string text;
+};
+
+bool float_less(float a, float b) { return std::strong_order(a, b) < 0; }
+
+}  // namespace
+
+std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, const PageNotation& reading) {
+  const float W = reading.size_pts.first, H = reading.size_pts.second;
+  std::vector<SystemCues> out;
+  if (!(W > 0) || !(H > 0) || reading.staves.empty()) return out;
+
+  // Text lines from the runs not painted out.
+  std::vector<TextLine> runs;
+  for (const primitives::TextRun& r : prims.texts) {
+    TextLine t{r.left * W, r.right * W, r.top * H, r.bottom * H, r.size * H, r.text};
+    const bool hidden = std::any_of(prims.painted_out.begin(), prims.painted_out.end(), [&](const primitives::Quad& q) {
+      primitives::Quad pts;
+      for (int k = 0; k < 4; ++k) pts[std::size_t(k)] = {q[std::size_t(k)].first * W, q[std::size_t(k)].second * H};
+      return pdf::painted_out::inside(pts, {t.left, t.top}) && pdf::painted_out::inside(pts, {t.right, t.bottom});
+    });
+    if (!hidden) runs.push_back(std::move(t));
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const TextLine& a, const TextLine& b) {
+    if (std::strong_order(a.bottom, b.bottom) != 0) return float_less(a.bottom, b.bottom);
+    return float_less(a.left, b.left);
+  });
+  std::vector<TextLine> lines;
+  for (TextLine& r : runs) {
+    if (!lines.empty()) {
+      TextLine& last = lines.back();
+      const float big = std::max(last.size, r.size);
+      const float g = r.left - last.right;
+      if (std::fabs(last.bottom - r.bottom) <= 0.3f * big && std::fabs(last.size - r.size) <= 0.2f * big &&
+          g >= -0.2f * r.size && g <= 0.8f * r.size) {
+        if (g > 0.1f * r.size) last.text += ' ';
+        last.text += r.text;
+        last.right = std::max(last.right, r.right);
+        last.top = std::min(last.top, r.top);
+        continue;
+      }
+    }
+    lines.push_back(std::move(r));
+  }
+  float T = 0;
+  if (!lines.empty()) {
+    std::vector<float> sizes;
+    for (const TextLine& l : lines) sizes.push_back(l.size);
+    std::sort(sizes.begin(), sizes.end(), float_less);
+    T = 1.5f * sizes[sizes.size() / 2];
+  }
+
+  std::vector<std::uint64_t> ids;
+  for (const notation::Staff& s : reading.staves) ids.push_back(s.system);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  float previous_bottom = 0;
+  for (std::uint64_t id : ids) {
+    std::optional<std::size_t> top_staff;
+    float right = 0, bottom = 0;
+    std::vector<std::size_t> members;
+    for (std::size_t k = 0; k < reading.staves.size(); ++k) {
+      const notation::Staff& s = reading.staves[k];
+      if (s.system != id) continue;
+      members.push_back(k);
+      if (!top_staff || s.top < reading.staves[*top_staff].top) top_staff = k;
+      right = std::max(right, s.x1 * W);
+      bottom = std::max(bottom, s.bottom * H);
+    }
+    const notation::Staff& ts = reading.staves[*top_staff];
+    const float top = ts.top * H, x0 = ts.x0 * W, top_bottom = ts.bottom * H;
+    const float sp = (ts.bottom - ts.top) * H / 4;
+    SystemCues cues;
+    cues.top_staff = *top_staff;
+    cues.x0 = ts.x0;
+
+    const TextLine* heading = nullptr;
+    for (const TextLine& l : lines) {
+      if (!(previous_bottom < l.bottom && l.bottom < top && l.size >= T)) continue;
+      const std::string_view t = trimmed(l.text);
+      if (t.empty() || tempo::has_tempo_word(t) || tempo::parse_metronome(t) || !heading_text(t)) continue;
+      if (!heading || l.bottom >= heading->bottom) heading = &l;
+    }
+    if (heading) cues.heading = std::string(trimmed(heading->text));
+
+    for (const TextLine& l : lines) {
+      if (!(l.bottom >= top - 5 * sp && l.bottom <= top + 0.5f * sp && l.left >= x0 - 4 * sp && l.left <= x0 + 8 * sp &&
+            l.size < T))
+        continue;
+      if (auto n = bar_number_of(trimmed(l.text))) {
+        cues.bar_number = n;
+        break;
+      }
+    }
+
+    for (const auto& entry : prims.vline_widths) {
+      const primitives::VLine& bar = entry.first;
+      const float width = entry.second;
+      const float bx = bar.x * W, upper = std::min(bar.y0, bar.y1) * H, lower = std::max(bar.y0, bar.y1) * H;
+      if (!(std::fabs(bx - right) <= sp && upper <= top + 0.5f * sp && lower >= top_bottom - 0.5f * sp &&
+            width >= 0.3f * sp))
+        continue;
+      const bool thin_beside = std::any_of(prims.vlines.begin(), prims.vlines.end(), [&](const primitives::VLine& v) {
+        const float vx = v.x * W, vu = std::min(v.y0, v.y1) * H, vl = std::max(v.y0, v.y1) * H;
+        if (!(vu <= top + 0.5f * sp && vl >= top_bottom - 0.5f * sp)) return false;
+        const float left_by = bx - vx;
+        if (!(left_by > width / 2 && left_by < 2 * sp)) return false;
+        return std::none_of(prims.vline_widths.begin(), prims.vline_widths.end(),
+                            [&](const auto& o) { return std::fabs(o.first.x * W - vx) < 0.1f; });
+      });
+      const bool repeat = std::any_of(reading.form.repeats.begin(), reading.form.repeats.end(), [&](const auto& r) {
+        return r.end && std::find(members.begin(), members.end(), r.staff) != members.end() &&
+               std::fabs(r.x * W - bx) <= 2 * sp;
+      });
+      cues.ends_final = thin_beside && !repeat;
+      break;
+    }
+    out.push_back(std::move(cues));
+    previous_bottom = bottom;
+  }
+  return out;
+}
+
+std::string header_key(std::string_view heading) {
+  std::string out;
+  for (char32_t c : decode(heading))
+    if (is_letter(c)) base::append_utf8(out, lower(c));
+  return out;
+}
+
+std::vector<std::pair<std::uint64_t, SystemCues>> systems(const std::vector<PageNotation>& pages) {
+  std::map<std::string, std::set<std::uint64_t>> seen;
+  for (std::uint64_t k = 0; k < pages.size(); ++k)
+    for (const SystemCues& s : pages[k].systems)
+      if (s.heading) seen[header_key(*s.heading)].insert(k);
+  std::vector<std::pair<std::uint64_t, SystemCues>> out;
+  for (std::uint64_t k = 0; k < pages.size(); ++k)
+    for (SystemCues s : pages[k].systems) {
+      if (s.heading && seen[header_key(*s.heading)].size() >= 2) s.heading.reset();
+      out.emplace_back(k, std::move(s));
+    }
+  return out;
+}
+
+float usual_x0(const std::vector<std::pair<std::uint64_t, SystemCues>>& systems) {
+  std::vector<std::pair<long long, std::size_t>> buckets;
+  for (const auto& [page, s] : systems) {
+    const long long v = std::llround(double(s.x0) * 1000.0);
+    bool placed = false;
+    for (auto& [key, count] : buckets)
+      if (std::llabs(key - v) < 2) {
+        ++count;
+        placed = true;
+        break;
+      }
+    if (!placed) buckets.emplace_back(v, 1);
+  }
+  if (buckets.empty()) return 0.0f;
+  auto best = buckets.front();
+  for (const auto& b : buckets)
+    if (b.second > best.second || (b.second == best.second && b.first < best.first)) best = b;
+  return float(double(best.first) / 1000.0);
+}
+
+std::optional<std::string> first_title(const std::vector<PageNotation>& pages) {
+  auto all = systems(pages);
+  if (all.empty()) return std::nullopt;
+  return all.front().second.heading;
+}
+
+std::vector<MovementStart> movement_starts(const std::vector<PageNotation>& pages) {
+  const auto all = systems(pages);
+  std::vector<MovementStart> out;
+  if (all.size() < 2) return out;
+  const float usual = usual_x0(all);
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const SystemCues& prev = all[i - 1].second;
+    const SystemCues& next = all[i].second;
+    std::vector<StartCue> cues;
+    if (next.heading) cues.push_back(StartCue::Heading);
+    if (prev.ends_final) cues.push_back(StartCue::FinalBar);
+    if (prev.bar_number) {
+      const std::uint32_t b = *prev.bar_number;
+      std::vector<std::uint32_t> later;
+      for (std::size_t j = i; j < all.size() && later.size() < 2; ++j)
+        if (all[j].second.bar_number) later.push_back(*all[j].second.bar_number);
+      const bool numbered_here =
+          next.bar_number.has_value() || (i + 1 < all.size() && all[i + 1].second.bar_number.has_value());
+      if (!later.empty() && later[0] < b && (later.size() < 2 || later[1] < b) && numbered_here)
+        cues.push_back(StartCue::NumbersRestart);
+    }
+    if (next.x0 - usual > 0.012f) cues.push_back(StartCue::Indented);
+    if (cues.empty() || (cues.size() == 1 && cues[0] == StartCue::Indented)) continue;
+    out.push_back({std::move(cues), next.heading, all[i].first, next.top_staff});
+  }
+  return out;
+}
+
+std::vector<play_order::SectionStart> section_starts(const std::vector<PageNotation>& pages) {
+  std::vector<play_order::SectionStart> out;
+  for (const MovementStart& m : movement_starts(pages)) {
+    if (m.page >= pages.size()) continue;
+    const notation::Measure* first = nullptr;
+    for (const notation::Measure& measure : pages[m.page].measures)
+      if (measure.staff == m.top_staff &&
+          (!first || std::isless(measure.x0, first->x0) || (std::isnan(first->x0) && !std::isnan(measure.x0))))
+        first = &measure;
+    if (first) out.push_back({m.page, m.top_staff, first->x0});
+  }
+  return out;
+}
+
+play_order::PlayedOrder played_order(const std::vector<PageNotation>& pages,
+                                     const std::vector<play_order::SystemBar>& bars) {
+  return play_order::play_order_of(pages, bars, section_starts(pages));
+}
+
+}  // namespace score_reader::movements
