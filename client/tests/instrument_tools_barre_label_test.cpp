@@ -42,7 +42,7 @@ TEST(BarreLabel, SpokesStartUpAndTurnClockwise) {
 
 TEST(BarreLabel, NumeralsMatchPythonRoman) {
   const auto r = test_support::run_tool(
-      {"python3", "-c", "import roman\nfor n in range(1, 16): print(roman.toRoman(n))"});
+      {"/usr/bin/python3", "-c", "import roman\nfor n in range(1, 16): print(roman.toRoman(n))"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::string line;

@@ -235,8 +235,11 @@ TEST(FingeringStamp, PlacedInMapStateAndLastPlacedNotSelection) {
   EXPECT_EQ(sent, 1);
   ASSERT_TRUE(last);
   EXPECT_EQ(*last, (tl::SelectedItem{tl::SelKind::StringStamp, id}));
-  auto txn = doc.transact();
-  auto rec = tl::read_record<client::model::StringStampData>(doc, *txn, "string_stamps_map", id);
+  std::optional<client::model::StringStampData> rec;
+  {
+    auto txn = doc.transact();
+    rec = tl::read_record<client::model::StringStampData>(doc, *txn, "string_stamps_map", id);
+  }
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->author, "ana");
   EXPECT_EQ(rec->page_index, 2);

@@ -46,7 +46,7 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
   }
   if (dial.phase != DialPhase::Open || dial.page != in.page) return out;
   const Vec2 d{(*pointer)[0] - dial.origin[0], (*pointer)[1] - dial.origin[1]};
-  if (in.now_s - dial.started >= kPaintDelay || std::hypot(d[0], d[1]) >= kPianoDeadZone)
+  if (elapsed(dial.started, in.now_s, kPaintDelay) || std::hypot(d[0], d[1]) >= kPianoDeadZone)
     out.paint = DialPaint{tool, dial.origin, d};
   if (released || r.any_click()) {
     out.release = PianoDialRelease{tool, clamp01(in.normalise(dial.origin)), d};

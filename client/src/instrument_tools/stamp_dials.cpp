@@ -134,7 +134,7 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
   if (dial.page != in.page) return out;
   const Vec2 d = minus(*pointer, dial.origin);
   if (dial.phase == DialPhase::Pressed) {
-    if (length(d) >= kOpenDistance || in.now_s - dial.started >= kOpenDelay) {
+    if (length(d) >= kOpenDistance || elapsed(dial.started, in.now_s, kOpenDelay)) {
       dial.phase = DialPhase::Open;
     } else {
       if (released) {
@@ -144,7 +144,7 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
       return out;
     }
   }
-  if (in.now_s - dial.started >= kPaintDelay) out.paint = DialPaint{tool, dial.origin, d};
+  if (elapsed(dial.started, in.now_s, kPaintDelay)) out.paint = DialPaint{tool, dial.origin, d};
   if (released) {
     if (auto v = release_value(tool, d)) out.place = FingeringChoice{tool, *v, dial.origin};
     dial.phase = DialPhase::Idle;

@@ -43,6 +43,10 @@ inline constexpr double kOpenDelay = 0.075;      // seconds before a held press 
 inline constexpr double kPaintDelay = 0.125;     // seconds before an open dial is painted
 inline constexpr float kPianoDeadZone = 14.0f;   // points; inside it the remembered value is placed
 
+// Whether at least `delay` seconds lie between two readings of the toolkit's clock (seconds in
+// double precision, so a microsecond is allowed for the rounding of the subtraction).
+inline bool elapsed(double since, double now, double delay) { return now - since >= delay - 1e-6; }
+
 // The direction of an offset on screen (y grows downward).
 enum class Quadrant { Up, Right, Down, Left };
 Quadrant quadrant_of(Vec2 d);
