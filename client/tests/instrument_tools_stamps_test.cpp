@@ -359,3 +359,79 @@ TEST(PageStampDials, BowDoubleClickThroughTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace pk = shared::piano_keyboard;
+
+std::optional<pk::PianoMarkData> mark_of(Fixture& f, const std::string& id) {
+  auto txn = f.doc.transact();
+  return tl::read_record<pk::PianoMarkData>(f.doc, *txn, "piano_marks_map", id);
+}
+
+TEST(PianoMarks, TouchDialPicksAndRemembers) {
+  struct Case {
+    double deg;
+    pk::TouchMark want;
+  };
+  Fixture f;
+  it::PianoMarkRemembered rem;
+  for (const Case& c : {Case{0, pk::TouchMark::ArmDrop}, Case{90, pk::TouchMark::WristLift},
+                        Case{180, pk::TouchMark::DropRoll}, Case{270, pk::TouchMark::Cantabile}}) {
+    const auto id = it::place_touch_from_dial(f.t, rem, 0, {0.5f, 0.5f}, clockwise(c.deg));
+    const auto r = mark_of(f, id);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::get<pk::Touch>(r->mark).mark, c.want) << c.deg;
+    EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoMark, id}));
+  }
+  const auto dead = it::place_touch_from_dial(f.t, rem, 0, {0.5f, 0.5f}, {3, 3});
+  EXPECT_EQ(std::get<pk::Touch>(mark_of(f, dead)->mark).mark, pk::TouchMark::Cantabile);
+}
+
+TEST(PianoMarks, HarmonyFromTheTrackKeepsTheVoice) {
+  Fixture f;
+  it::PianoMarkRemembered rem;
+  rem.harmony.voice = pk::VoiceBalance::Alto;
+  pk::HarmonyDialTrack empty;
+  const auto a = it::place_harmony_from_dial(f.t, rem, 0, empty, {0.4f, 0.4f});
+  EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, a)->mark).mark, rem.harmony);
+  pk::HarmonyDialTrack track;
+  track.numeral_slot = 5;
+  track.figure_slot = 2;
+  const auto b = it::place_harmony_from_dial(f.t, rem, 0, track, {0.4f, 0.4f});
+  const auto h = std::get<pk::Harmony>(mark_of(f, b)->mark).mark;
+  EXPECT_EQ(h.numeral, pk::Numeral::V7);
+  EXPECT_EQ(h.figure, pk::Figure::Seven);
+  EXPECT_EQ(h.voice, pk::VoiceBalance::Alto);
+  EXPECT_EQ(rem.harmony, h);
+
+  // The options row shows the selected harmony, else the remembered one.
+  it::PianoMarkRemembered other;
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, b}), h);
+  const auto touch = it::place_touch_from_dial(f.t, other, 0, {0.1f, 0.1f}, {0, 0});
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, touch}), other.harmony);
+  EXPECT_EQ(it::shown_harmony(f.t, other, std::nullopt), other.harmony);
+}
+
+TEST(PageStampDials, HarmonyDialFollowsTheDragAndPlaces) {
+  Fixture f;
+  it::StampDials dials;
+  auto press = page_frame(1);
+  press.response.drag_started = true;
+  press.response.press_origin = tl::Vec2{200, 200};
+  press.response.interact_pos = tl::Vec2{200, 200};
+  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, press, {}, false, dials, f.t, {});
+  auto drag = page_frame(1.05);
+  drag.response.dragged = true;
+  drag.response.interact_pos = tl::Vec2{240, 200};  // inner ring, right: the third numeral
+  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, drag, {}, false, dials, f.t, {});
+  EXPECT_EQ(dials.harmony_track.numeral_slot, 2u);
+  auto up = drag;
+  up.response.drag_stopped = true;
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoHarmonicVoicing, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_EQ(dials.harmony_track, pk::HarmonyDialTrack{});
+  ASSERT_TRUE(f.selection);
+  EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, f.selection->id)->mark).mark.numeral, pk::Numeral::Iii);
+}
+
+}  // namespace

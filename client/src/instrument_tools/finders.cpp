@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 
@@ -23,6 +24,12 @@ void fill_hit_finders(tools::HitFinders& f) {
       out.push_back({{tools::SelKind::ViolinStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
+  f.piano_marks_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    std::vector<tools::StampCandidate> out;
+    for (auto& r : piano_marks_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale))
+      out.push_back({{tools::SelKind::PianoMark, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+    return out;
+  };
   f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
@@ -35,6 +42,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
     using tools::SelKind;
     switch (item.kind) {
       case SelKind::PianoStamp: move_piano_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
+      case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::HairpinGuideStart: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv); return;
       case SelKind::HairpinGuideEnd: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::End, du, dv); return;

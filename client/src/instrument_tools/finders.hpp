@@ -9,10 +9,10 @@
 
 namespace client::instrument_tools {
 
-// Fills the hit test's piano stamp, bowed-string stamp and hairpin finders.
+// Fills the hit test's piano stamp, piano mark, bowed-string stamp and hairpin finders.
 void fill_hit_finders(tools::HitFinders& finders);
 
-// The Mover's move of a piano stamp, a bowed-string stamp or a hairpin (its aperture handle
+// The Mover's move of a piano stamp or mark, a bowed-string stamp or a hairpin (its aperture handle
 // follows the pointer); other marks are left to their own tools.
 using MoveOther =
     std::function<void(platform::crdt::TransactionMut&, const tools::SelectedItem&, float, float, const tools::PageToolInput&)>;

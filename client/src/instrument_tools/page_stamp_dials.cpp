@@ -46,6 +46,7 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
   }
   if (dial.phase != DialPhase::Open || dial.page != in.page) return out;
   const Vec2 d{(*pointer)[0] - dial.origin[0], (*pointer)[1] - dial.origin[1]};
+  out.offset = d;
   if (elapsed(dial.started, in.now_s, kPaintDelay) || std::hypot(d[0], d[1]) >= kPianoDeadZone)
     out.paint = DialPaint{tool, dial.origin, d};
   if (released || r.any_click()) {
@@ -88,19 +89,21 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   }
   if (!piano_dial_tool(tool)) return false;
   const auto step = piano_dial_step(tool, in, pf, has_selection, dials.dial);
-  if (step.opened && ops.clear_harmony_track) ops.clear_harmony_track();
+  if (step.opened) dials.harmony_track = {};
+  if (tool == ToolType::PianoHarmonicVoicing && step.offset) dials.harmony_track.track((*step.offset)[0], (*step.offset)[1]);
   dials.paint = step.paint;
   if (!step.release) return false;
   const auto& rel = *step.release;
   switch (tool) {
     case ToolType::PianoPedalStamp: place_pedal_from_dial(t, dials.piano, in.page, rel.pos, rel.offset); break;
     case ToolType::PianoFingeringStamp: place_fingering_from_dial(t, dials.piano, in.page, rel.pos, rel.offset); break;
-    case ToolType::PianoTouchStamp:
-      if (ops.place_touch_from_dial) ops.place_touch_from_dial(in.page, rel.pos, rel.offset);
+    case ToolType::PianoTouchStamp: place_touch_from_dial(t, dials.marks, in.page, rel.pos, rel.offset); break;
+    case ToolType::PianoHarmonicVoicing: {
+      const auto track = dials.harmony_track;
+      dials.harmony_track = {};
+      place_harmony_from_dial(t, dials.marks, in.page, track, rel.pos);
       break;
-    case ToolType::PianoHarmonicVoicing:
-      if (ops.place_harmony_from_dial) ops.place_harmony_from_dial(in.page, rel.pos, rel.offset);
-      break;
+    }
     case ToolType::PianoKeyboardDiagram: {
       const float s = std::max(scale, 0.01f);
       if (ops.place_keyboard_from_dial) ops.place_keyboard_from_dial(in.page, rel.pos, rel.offset, w / s, h / s);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
@@ -23,6 +24,7 @@ struct PianoDialStep {
   std::optional<PianoDialRelease> release;
   std::optional<DialPaint> paint;
   bool opened = false;  // the dial opened this frame (the harmony track is to be cleared)
+  std::optional<Vec2> offset;  // the pointer's offset while the dial is open on this page
 };
 
 bool piano_dial_tool(ToolType tool);
@@ -36,18 +38,17 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
 // click operations the page's width and height in screen points and the scale). Each returns
 // the id it wrote, if any.
 struct StampOps {
-  std::function<std::optional<std::string>(uint16_t, Vec2, Vec2)> place_touch_from_dial;
-  std::function<std::optional<std::string>(uint16_t, Vec2, Vec2)> place_harmony_from_dial;
   std::function<std::optional<std::string>(uint16_t, Vec2, Vec2, float, float)> place_keyboard_from_dial;
   std::function<std::optional<std::string>(uint16_t, Vec2, float, float, float)> violin_harmonic_click;
   std::function<std::optional<std::string>(uint16_t, Vec2, float, float, float)> chords_click;
-  std::function<void()> clear_harmony_track;
 };
 
 struct StampDials {
   StampDialState dial;
   PianoRemembered piano;
   ViolinRemembered violin;
+  PianoMarkRemembered marks;
+  pk::HarmonyDialTrack harmony_track;  // followed while the harmony dial is open
   bool tools_locked = false;  // the rehearsal timeline's lock
   std::optional<DialPaint> paint;  // the dial to paint this frame, if any
 };
