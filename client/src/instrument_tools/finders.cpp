@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/piano_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
@@ -30,6 +31,9 @@ void fill_hit_finders(tools::HitFinders& f) {
       out.push_back({{tools::SelKind::PianoMark, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
+  f.piano_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return piano_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
   f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
@@ -42,6 +46,14 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
     using tools::SelKind;
     switch (item.kind) {
       case SelKind::PianoStamp: move_piano_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
+      case SelKind::PianoGuideStart:
+      case SelKind::PianoGuideEnd:
+      case SelKind::PianoGuideNotch:
+      case SelKind::PianoGuide: {
+        const auto sel = selected_piano_guide(item);
+        if (sel) move_piano_guide_in(doc, txn, state, sel->first, sel->second, du, dv);
+        return;
+      }
       case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::HairpinGuideStart: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv); return;
