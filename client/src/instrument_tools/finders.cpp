@@ -6,6 +6,7 @@
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 
 namespace client::instrument_tools {
@@ -34,6 +35,9 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.piano_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return piano_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
+  f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
   f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
@@ -54,6 +58,9 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
         if (sel) move_piano_guide_in(doc, txn, state, sel->first, sel->second, du, dv);
         return;
       }
+      case SelKind::ViolinGuideStart: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Start, du, dv); return;
+      case SelKind::ViolinGuideEnd: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv); return;
+      case SelKind::ViolinGuide: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv); return;
       case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::HairpinGuideStart: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv); return;
