@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
@@ -38,6 +39,9 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
+  f.piano_keyboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return piano_keyboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
   f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
@@ -61,6 +65,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
       case SelKind::ViolinGuideStart: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Start, du, dv); return;
       case SelKind::ViolinGuideEnd: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv); return;
       case SelKind::ViolinGuide: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv); return;
+      case SelKind::PianoKeyboard: move_piano_keyboard_in(doc, txn, state, item.id, du, dv); return;
       case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::HairpinGuideStart: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv); return;

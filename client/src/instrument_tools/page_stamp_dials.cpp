@@ -106,7 +106,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     }
     case ToolType::PianoKeyboardDiagram: {
       const float s = std::max(scale, 0.01f);
-      if (ops.place_keyboard_from_dial) ops.place_keyboard_from_dial(in.page, rel.pos, rel.offset, w / s, h / s);
+      place_keyboard_from_dial(t, dials.keyboard, in.page, rel.pos, rel.offset, w / s, h / s);
       break;
     }
     default: break;
