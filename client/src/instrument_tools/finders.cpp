@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
@@ -42,6 +43,10 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.piano_keyboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return piano_keyboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
+  f.violin_fingerboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                               const tools::HitPoint& p) {
+    return violin_fingerboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
   f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
@@ -66,6 +71,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
       case SelKind::ViolinGuideEnd: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv); return;
       case SelKind::ViolinGuide: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv); return;
       case SelKind::PianoKeyboard: move_piano_keyboard_in(doc, txn, state, item.id, du, dv); return;
+      case SelKind::ViolinFingerboard: move_violin_fingerboard_in(doc, txn, state, item.id, du, dv); return;
       case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::HairpinGuideStart: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv); return;
