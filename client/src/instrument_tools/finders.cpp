@@ -4,6 +4,7 @@
 
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
@@ -47,6 +48,9 @@ void fill_hit_finders(tools::HitFinders& f) {
                                const tools::HitPoint& p) {
     return violin_fingerboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
+  f.violin_harmonic_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_harmonic_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
   f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
@@ -72,6 +76,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
       case SelKind::ViolinGuide: move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv); return;
       case SelKind::PianoKeyboard: move_piano_keyboard_in(doc, txn, state, item.id, du, dv); return;
       case SelKind::ViolinFingerboard: move_violin_fingerboard_in(doc, txn, state, item.id, du, dv); return;
+      case SelKind::ViolinHarmonic: move_violin_harmonic_in(doc, txn, state, item.id, du, dv); return;
       case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
       case SelKind::HairpinGuideStart: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv); return;

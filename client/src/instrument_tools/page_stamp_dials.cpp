@@ -77,11 +77,11 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     const auto family = static_cast<uint8_t>(static_cast<int>(tool) - static_cast<int>(ToolType::BowStamp));
     return violin_stamp_click(t, dials.violin, in.page, family, pos, w, h, scale).has_value();
   }
-  if ((tool == ToolType::ViolinHarmonic || tool == ToolType::Chords) && click_inside) {
-    const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
-    const auto& op = tool == ToolType::ViolinHarmonic ? ops.violin_harmonic_click : ops.chords_click;
-    return op && op(in.page, pos, w, h, scale).has_value();
-  }
+  if (tool == ToolType::ViolinHarmonic && click_inside)
+    return violin_harmonic_click(t, dials.harmonic, in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale)
+        .has_value();
+  if (tool == ToolType::Chords && click_inside)
+    return ops.chords_click && ops.chords_click(in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale).has_value();
   if (tool == ToolType::PianoPedalStamp && in.over_own_kind) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
@@ -39,7 +40,6 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
 // click operations the page's width and height in screen points and the scale). Each returns
 // the id it wrote, if any.
 struct StampOps {
-  std::function<std::optional<std::string>(uint16_t, Vec2, float, float, float)> violin_harmonic_click;
   std::function<std::optional<std::string>(uint16_t, Vec2, float, float, float)> chords_click;
 };
 
@@ -49,6 +49,7 @@ struct StampDials {
   ViolinRemembered violin;
   PianoMarkRemembered marks;
   KeyboardTool keyboard;
+  HarmonicTool harmonic;
   pk::HarmonyDialTrack harmony_track;  // followed while the harmony dial is open
   bool tools_locked = false;  // the rehearsal timeline's lock
   std::optional<DialPaint> paint;  // the dial to paint this frame, if any
