@@ -81,8 +81,7 @@ TEST(BarreLabel, ParseRefusals) {
   ASSERT_TRUE(p);
   EXPECT_EQ(*p, (bl::Parts{"½", "C", 12}));
   EXPECT_EQ(bl::parse("B.VIII"), (bl::Parts{"", "B", 8}));
-  for (const char* bad : {"C.IIII", "c.V", "C V", " C.V", "½", "", "C", "C.", "C.XVI", "C.v", "¼C.V", "1/2C.V",
-                          "C.V "})
+  for (const char* bad : {"C.IIII", "c.V", "C V", " C.V", "½", "", "C", "C.", "C.XVI", "C.v", "¼C.V", "1/2C.V", "C.V "})
     EXPECT_EQ(bl::parse(bad), std::nullopt) << bad;
 }
 

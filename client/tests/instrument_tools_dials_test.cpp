@@ -66,9 +66,9 @@ struct SecondClick {
 
 TEST(FingeringDial, PlainClickOpensLaterAndSecondClickPicks) {
   const tl::Vec2 at{100, 200};
-  for (const SecondClick& c : {SecondClick{{0, -40}, ZorvFinger::P}, SecondClick{{40, 0}, ZorvFinger::I},
-                               SecondClick{{0, 40}, ZorvFinger::M}, SecondClick{{-40, 0}, ZorvFinger::A},
-                               SecondClick{{8, 0}, std::nullopt}}) {
+  for (const SecondClick& c :
+       {SecondClick{{0, -40}, ZorvFinger::P}, SecondClick{{40, 0}, ZorvFinger::I}, SecondClick{{0, 40}, ZorvFinger::M},
+        SecondClick{{-40, 0}, ZorvFinger::A}, SecondClick{{8, 0}, std::nullopt}}) {
     Script s{ToolType::ZorvStamp};
     s.step(click(1.0, at), kReleased);
     EXPECT_FALSE(s.placed);  // nothing in the click's own frame
@@ -229,8 +229,8 @@ TEST(FingeringStamp, PlacedInMapStateAndLastPlacedNotSelection) {
   t.last_placed = &last;
   t.new_id = [] { return std::string("0190-abc"); };
   t.broadcast = [&] { ++sent; };
-  const std::string id = it::place_fingering_stamp(t, ToolType::StringStamp, 2, {0.25f, 0.5f},
-                                                   static_cast<uint8_t>(StringNumber::S4));
+  const std::string id =
+      it::place_fingering_stamp(t, ToolType::StringStamp, 2, {0.25f, 0.5f}, static_cast<uint8_t>(StringNumber::S4));
   EXPECT_EQ(id, "str-0190-abc");
   EXPECT_EQ(sent, 1);
   ASSERT_TRUE(last);

@@ -76,7 +76,8 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   it::fill_hit_finders(finders);
   {
     auto txn = f.doc.transact();
-    const auto hit = finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.2f + 0.01f, 0.3f + 0.01f, 500, 800, 1});
+    const auto hit =
+        finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.2f + 0.01f, 0.3f + 0.01f, 500, 800, 1});
     ASSERT_TRUE(hit);
     EXPECT_EQ(*hit, (tl::SelectedItem{tl::SelKind::ViolinFingerboard, id}));
     EXPECT_FALSE(finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.9f, 0.9f, 500, 800, 1}));

@@ -49,11 +49,12 @@ TEST(Hairpins, PartsUnderThePointer) {
   };
   using K = hg::HairpinKind;
   using S = tl::SelKind;
-  for (const Case& c : {Case{K::Crescendo, 300, 412, S::HairpinGuideAperture}, Case{K::Crescendo, 101, 400, S::HairpinGuideStart},
-                        Case{K::Crescendo, 298, 400, S::HairpinGuideEnd}, Case{K::Crescendo, 200, 402, S::HairpinGuide},
-                        Case{K::Crescendo, 200, 440, std::nullopt},
-                        // An arrow has no aperture handle.
-                        Case{K::Arrow, 300, 412, std::nullopt}, Case{K::Arrow, 300, 406, S::HairpinGuideEnd}}) {
+  for (const Case& c :
+       {Case{K::Crescendo, 300, 412, S::HairpinGuideAperture}, Case{K::Crescendo, 101, 400, S::HairpinGuideStart},
+        Case{K::Crescendo, 298, 400, S::HairpinGuideEnd}, Case{K::Crescendo, 200, 402, S::HairpinGuide},
+        Case{K::Crescendo, 200, 440, std::nullopt},
+        // An arrow has no aperture handle.
+        Case{K::Arrow, 300, 412, std::nullopt}, Case{K::Arrow, 300, 406, S::HairpinGuideEnd}}) {
     Fixture f;
     it::write_hairpin_guide(f.t, wedge("h1", c.kind));
     const auto got = f.at(c.x, c.y);
@@ -125,9 +126,8 @@ TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
   it::PianoRemembered rem;
   const auto p = it::place_piano_stamp(f.t, rem, 0, shared::piano_stamp::PianoSymbol::Finger2, {0.5f, 0.5f});
   int others = 0;
-  auto move = it::instrument_move_other(f.doc, f.state, 3, [&](auto&, const auto&, float, float, const auto&) {
-    ++others;
-  });
+  auto move =
+      it::instrument_move_other(f.doc, f.state, 3, [&](auto&, const auto&, float, float, const auto&) { ++others; });
   tl::PageToolInput in;
   in.page_rect = {0, 0, 500, 800};
   in.response.interact_pos = tl::Vec2{300, 500};

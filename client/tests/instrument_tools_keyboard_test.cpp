@@ -86,8 +86,8 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   {
     auto txn = f.doc.transact();
     // A point just inside the box's top-left corner (the box lies at pos × page size).
-    const auto hit = finders.piano_keyboard_at(
-        f.doc, *txn, 0, tl::HitPoint{d.pos[0] + 1.0f / 600, d.pos[1] + 1.0f / 800, 600, 800, 1});
+    const auto hit = finders.piano_keyboard_at(f.doc, *txn, 0,
+                                               tl::HitPoint{d.pos[0] + 1.0f / 600, d.pos[1] + 1.0f / 800, 600, 800, 1});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->id, id);
     EXPECT_FALSE(finders.piano_keyboard_at(f.doc, *txn, 1, tl::HitPoint{d.pos[0], d.pos[1], 600, 800, 1}));

@@ -27,8 +27,8 @@ struct Fixture {
   }
   // A page shown 500 × 800 points at zoom 1; the line runs from (100, 400) to (300, 400).
   std::string line() {
-    return *it::finish_piano_guide_drag(t, tool, pg::PianoGuideKind::PedalLine, 0, it::Vec2{0.6f, 0.5f},
-                                        {0.2f, 0.5f}, 500, 800);
+    return *it::finish_piano_guide_drag(t, tool, pg::PianoGuideKind::PedalLine, 0, it::Vec2{0.6f, 0.5f}, {0.2f, 0.5f},
+                                        500, 800);
   }
 };
 
@@ -59,8 +59,8 @@ TEST(PedalLines, NotchToggleNeedsTheRightToChangeTheLine) {
 TEST(PedalLines, OtherGuidesWaitForTheDialAndIgnoreTheNotchClick) {
   Fixture f;
   // A click without a drag gives a pedal line a fifth of the page wide.
-  const auto click = it::finish_piano_guide_drag(f.t, f.tool, pg::PianoGuideKind::PedalLine, 0, std::nullopt,
-                                                 {0.1f, 0.2f}, 500, 800);
+  const auto click =
+      it::finish_piano_guide_drag(f.t, f.tool, pg::PianoGuideKind::PedalLine, 0, std::nullopt, {0.1f, 0.2f}, 500, 800);
   ASSERT_TRUE(click);
   EXPECT_NEAR(f.read(*click)->end[0], 0.3f, 1e-6);
   EXPECT_NEAR(f.read(*click)->end[1], 0.2f, 1e-6);

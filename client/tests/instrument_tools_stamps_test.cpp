@@ -83,9 +83,9 @@ TEST(PianoStamps, FingeringDialHandsAndColours) {
   };
   Fixture f;
   it::PianoRemembered rem;
-  for (const Case& c : {Case{120, ps::HandPrefix::Right, it::kRightHandColour},
-                        Case{240, ps::HandPrefix::Left, it::kLeftHandColour},
-                        Case{0, ps::HandPrefix::None, {1, 2, 3, 255}}}) {
+  for (const Case& c :
+       {Case{120, ps::HandPrefix::Right, it::kRightHandColour}, Case{240, ps::HandPrefix::Left, it::kLeftHandColour},
+        Case{0, ps::HandPrefix::None, {1, 2, 3, 255}}}) {
     const auto id = it::place_fingering_from_dial(f.t, rem, 1, {0.2f, 0.3f}, clockwise(c.deg));
     const auto r = f.piano(id);
     ASSERT_TRUE(r);

@@ -9,8 +9,8 @@ namespace client::barre_label {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> kNumerals = {"I",  "II",  "III",  "IV", "V",  "VI",  "VII", "VIII",
-                                                        "IX", "X",   "XI",   "XII", "XIII", "XIV", "XV"};
+constexpr std::array<std::string_view, 15> kNumerals = {"I",  "II", "III", "IV",  "V",    "VI",  "VII", "VIII",
+                                                        "IX", "X",  "XI",  "XII", "XIII", "XIV", "XV"};
 constexpr std::array<std::string_view, 3> kFractions = {"½", "⅓", "⅔"};
 
 std::string_view trim(std::string_view s) {

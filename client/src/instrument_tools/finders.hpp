@@ -14,8 +14,8 @@ void fill_hit_finders(tools::HitFinders& finders);
 
 // The Mover's move of a piano stamp or mark, a bowed-string stamp or a hairpin (its aperture handle
 // follows the pointer); other marks are left to their own tools.
-using MoveOther =
-    std::function<void(platform::crdt::TransactionMut&, const tools::SelectedItem&, float, float, const tools::PageToolInput&)>;
+using MoveOther = std::function<void(platform::crdt::TransactionMut&, const tools::SelectedItem&, float, float,
+                                     const tools::PageToolInput&)>;
 MoveOther instrument_move_other(platform::crdt::Doc& doc, sidecar::SidecarState& state, uint16_t page_count,
                                 MoveOther others = {});
 

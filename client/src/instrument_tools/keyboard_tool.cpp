@@ -39,8 +39,8 @@ std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_
   const float scale = pk::clamp_scale(a.scale);
   const std::string id = "keyboard-" + (t.new_id ? t.new_id() : base::uuid_v7());
   const auto at = pk::placement_pos(a.octaves, pos, scale, {w, h});
-  const auto diagram =
-      pk::PianoKeyboardData::from_preset(id, t.local_user, page, at, a.preset, a.octaves, a.labels, a.hand, scale, a.color);
+  const auto diagram = pk::PianoKeyboardData::from_preset(id, t.local_user, page, at, a.preset, a.octaves, a.labels,
+                                                          a.hand, scale, a.color);
   write_piano_keyboard(t, diagram);
   tool.last_placed = id;
   const tools::SelectedItem item{tools::SelKind::PianoKeyboard, id};

@@ -48,10 +48,9 @@ void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id
 // emptied one is removed (the selection naming it cleared). True when written or removed.
 bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool);
 
-std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc,
-                                                     const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
-                                                     float w, float h, float zoom);
-void move_piano_keyboard_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
-                            sidecar::SidecarState& state, std::string_view id, float dx, float dy);
+std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                                     uint16_t page, Vec2 pos, float w, float h, float zoom);
+void move_piano_keyboard_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                            std::string_view id, float dx, float dy);
 
 }  // namespace client::instrument_tools

@@ -81,7 +81,8 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     return violin_harmonic_click(t, dials.harmonic, in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale)
         .has_value();
   if (tool == ToolType::Chords && click_inside)
-    return ops.chords_click && ops.chords_click(in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale).has_value();
+    return ops.chords_click &&
+           ops.chords_click(in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale).has_value();
   if (tool == ToolType::PianoPedalStamp && in.over_own_kind) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
@@ -90,7 +91,8 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (!piano_dial_tool(tool)) return false;
   const auto step = piano_dial_step(tool, in, pf, has_selection, dials.dial);
   if (step.opened) dials.harmony_track = {};
-  if (tool == ToolType::PianoHarmonicVoicing && step.offset) dials.harmony_track.track((*step.offset)[0], (*step.offset)[1]);
+  if (tool == ToolType::PianoHarmonicVoicing && step.offset)
+    dials.harmony_track.track((*step.offset)[0], (*step.offset)[1]);
   dials.paint = step.paint;
   if (!step.release) return false;
   const auto& rel = *step.release;

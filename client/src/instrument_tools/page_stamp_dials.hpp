@@ -25,7 +25,7 @@ struct PianoDialRelease {
 struct PianoDialStep {
   std::optional<PianoDialRelease> release;
   std::optional<DialPaint> paint;
-  bool opened = false;  // the dial opened this frame (the harmony track is to be cleared)
+  bool opened = false;         // the dial opened this frame (the harmony track is to be cleared)
   std::optional<Vec2> offset;  // the pointer's offset while the dial is open on this page
 };
 
@@ -51,8 +51,8 @@ struct StampDials {
   KeyboardTool keyboard;
   HarmonicTool harmonic;
   pk::HarmonyDialTrack harmony_track;  // followed while the harmony dial is open
-  bool tools_locked = false;  // the rehearsal timeline's lock
-  std::optional<DialPaint> paint;  // the dial to paint this frame, if any
+  bool tools_locked = false;           // the rehearsal timeline's lock
+  std::optional<DialPaint> paint;      // the dial to paint this frame, if any
 };
 
 // The whole frame for one page. Returns whether the document changed (the frame's flag).

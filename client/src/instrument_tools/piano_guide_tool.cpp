@@ -40,8 +40,7 @@ std::optional<std::string> finish_piano_guide_drag(StampTarget& t, PianoGuideToo
                                                    float h) {
   const auto e = pg::placement_end(kind, start, end.value_or(start), {w, h});
   if (!e) return std::nullopt;
-  if (kind == pg::PianoGuideKind::PedalLine)
-    return write_new_piano_guide(t, tool, kind, page, tool.style, start, *e);
+  if (kind == pg::PianoGuideKind::PedalLine) return write_new_piano_guide(t, tool, kind, page, tool.style, start, *e);
   tool.pending = PendingPianoGuide{kind, page, start, *e};
   return std::nullopt;
 }

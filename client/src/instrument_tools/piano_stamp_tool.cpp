@@ -97,8 +97,7 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
     hit = piano_stamp_at(t.doc, *txn, page, filter, pos, w, h, scale);
   }
   if (!hit)
-    return place_piano_stamp(t, rem, page, filter == PianoKindFilter::Fingers ? rem.last_finger : rem.last_pedal,
-                             pos);
+    return place_piano_stamp(t, rem, page, filter == PianoKindFilter::Fingers ? rem.last_finger : rem.last_pedal, pos);
   const auto s = hit->symbol;
   if (s != ps::PianoSymbol::PedalDown && s != ps::PianoSymbol::PedalUp && s != ps::PianoSymbol::UnaCorda &&
       s != ps::PianoSymbol::TreCorde)

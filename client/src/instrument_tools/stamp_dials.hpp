@@ -26,22 +26,22 @@ enum class DialPhase : uint32_t { Idle = 0, Pressed = 1, Open = 2 };
 
 struct StampDialState {
   DialPhase phase = DialPhase::Idle;
-  Vec2 origin{};        // screen points: the press point and the dial's centre
-  uint32_t page = 0;    // the page of the press
-  double started = 0;   // the press's time on the toolkit's clock, seconds
+  Vec2 origin{};       // screen points: the press point and the dial's centre
+  uint32_t page = 0;   // the page of the press
+  double started = 0;  // the press's time on the toolkit's clock, seconds
 };
 
 // Pointer facts of the frame that the page's response does not carry.
 struct PointerFrame {
-  bool any_released = false;             // any pointer button went up this frame
-  bool any_click = false;                // the pointer reports a click of any button
-  bool secondary_button_clicked = false; // the secondary button clicked
+  bool any_released = false;              // any pointer button went up this frame
+  bool any_click = false;                 // the pointer reports a click of any button
+  bool secondary_button_clicked = false;  // the secondary button clicked
 };
 
-inline constexpr float kOpenDistance = 5.0f;     // points a press moves before its dial opens
-inline constexpr double kOpenDelay = 0.075;      // seconds before a held press opens its dial
-inline constexpr double kPaintDelay = 0.125;     // seconds before an open dial is painted
-inline constexpr float kPianoDeadZone = 14.0f;   // points; inside it the remembered value is placed
+inline constexpr float kOpenDistance = 5.0f;    // points a press moves before its dial opens
+inline constexpr double kOpenDelay = 0.075;     // seconds before a held press opens its dial
+inline constexpr double kPaintDelay = 0.125;    // seconds before an open dial is painted
+inline constexpr float kPianoDeadZone = 14.0f;  // points; inside it the remembered value is placed
 
 // Whether at least `delay` seconds lie between two readings of the toolkit's clock (seconds in
 // double precision, so a microsecond is allowed for the rounding of the subtraction).
@@ -91,8 +91,8 @@ struct StampTarget {
   float size = 20.0f;                             // the armed stamp size
   std::optional<tools::SelectedItem>* last_placed = nullptr;
   std::optional<tools::SelectedItem>* selection = nullptr;
-  std::function<std::string()> new_id;   // unset: a time-ordered UUID
-  std::function<void()> broadcast;       // sends the change to the room; unset: not in a room
+  std::function<std::string()> new_id;  // unset: a time-ordered UUID
+  std::function<void()> broadcast;      // sends the change to the room; unset: not in a room
   // Closes the undo manager's capture so that the next write is an undo step of its own.
   std::function<void()> close_undo_step;
   // Whether the local user may change an existing mark (shown, not hidden-private, author not
