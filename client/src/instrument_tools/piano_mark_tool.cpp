@@ -67,13 +67,16 @@ std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::
   std::vector<pk::PianoMarkData> out;
   const auto map = doc.get_map(tools::kinds::piano_mark.map);
   if (!map) return out;
-  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
-    if (!v.is_bytes()) return;
+  // Sorted keys: the same click finds the same mark first every time.
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* value = map->get(txn, key);
+    if (!value || !value->is_bytes()) continue;
+    const crdt::Value& v = *value;
     auto r = tools::view_frame::decode<pk::PianoMarkData>(v.as_bytes());
-    if (!r || r->page_index != page) return;
-    if (!pk::hit(r->mark, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h})) return;
+    if (!r || r->page_index != page) continue;
+    if (!pk::hit(r->mark, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h})) continue;
     out.push_back(std::move(*r));
-  });
+  }
   return out;
 }
 

@@ -63,15 +63,18 @@ std::vector<ps::PianoStampData> piano_stamps_at(const crdt::Doc& doc, const crdt
   const auto map = doc.get_map(tools::kinds::piano_stamp.map);
   if (!map) return out;
   const Vec2 pointer{pos[0] * w, pos[1] * h};
-  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
-    if (!v.is_bytes()) return;
+  // Sorted keys: the same click finds the same mark first every time.
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* value = map->get(txn, key);
+    if (!value || !value->is_bytes()) continue;
+    const crdt::Value& v = *value;
     auto r = tools::view_frame::decode<ps::PianoStampData>(v.as_bytes());
-    if (!r || r->page_index != page) return;
+    if (!r || r->page_index != page) continue;
     const bool finger = ps::is_finger(r->symbol);
-    if ((filter == PianoKindFilter::Fingers && !finger) || (filter == PianoKindFilter::Pedals && finger)) return;
-    if (!r->hit({r->pos[0] * w, r->pos[1] * h}, r->size * scale, pointer)) return;
+    if ((filter == PianoKindFilter::Fingers && !finger) || (filter == PianoKindFilter::Pedals && finger)) continue;
+    if (!r->hit({r->pos[0] * w, r->pos[1] * h}, r->size * scale, pointer)) continue;
     out.push_back(std::move(*r));
-  });
+  }
   return out;
 }
 

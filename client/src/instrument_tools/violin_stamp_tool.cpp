@@ -71,14 +71,17 @@ std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::Doc& doc, const cr
   std::vector<vs::ViolinStampData> out;
   const auto map = doc.get_map(tools::kinds::violin_stamp.map);
   if (!map) return out;
-  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
-    if (!v.is_bytes()) return;
+  // Sorted keys: the same click finds the same mark first every time.
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* value = map->get(txn, key);
+    if (!value || !value->is_bytes()) continue;
+    const crdt::Value& v = *value;
     auto r = tools::view_frame::decode<vs::ViolinStampData>(v.as_bytes());
-    if (!r || r->page_index != page) return;
-    if (family != kAnyFamily && static_cast<uint8_t>(vs::family(r->symbol)) != family) return;
-    if (!vs::hit(r->symbol, r->pos[0] * w, r->pos[1] * h, r->size * scale, pos[0] * w, pos[1] * h)) return;
+    if (!r || r->page_index != page) continue;
+    if (family != kAnyFamily && static_cast<uint8_t>(vs::family(r->symbol)) != family) continue;
+    if (!vs::hit(r->symbol, r->pos[0] * w, r->pos[1] * h, r->size * scale, pos[0] * w, pos[1] * h)) continue;
     out.push_back(std::move(*r));
-  });
+  }
   return out;
 }
 
