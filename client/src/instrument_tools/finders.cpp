@@ -1,0 +1,108 @@
+#include "client/src/instrument_tools/finders.hpp"
+
+#include <algorithm>
+
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
+#include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/harmonic_tool.hpp"
+#include "client/src/instrument_tools/keyboard_tool.hpp"
+#include "client/src/instrument_tools/piano_guide_tool.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
+#include "client/src/instrument_tools/piano_stamp_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
+#include "client/src/instrument_tools/violin_stamp_tool.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+void fill_hit_finders(tools::HitFinders& f) {
+  f.piano_stamps_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    std::vector<tools::StampCandidate> out;
+    for (auto& r : piano_stamps_at(doc, txn, page, PianoKindFilter::Any, {p.x, p.y}, p.W, p.H, p.scale))
+      out.push_back({{tools::SelKind::PianoStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+    return out;
+  };
+  f.violin_stamps_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    std::vector<tools::StampCandidate> out;
+    for (auto& r : violin_stamps_at(doc, txn, page, kAnyFamily, {p.x, p.y}, p.W, p.H, p.scale))
+      out.push_back({{tools::SelKind::ViolinStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+    return out;
+  };
+  f.piano_marks_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    std::vector<tools::StampCandidate> out;
+    for (auto& r : piano_marks_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale))
+      out.push_back({{tools::SelKind::PianoMark, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+    return out;
+  };
+  f.piano_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return piano_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
+  f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
+  f.piano_keyboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return piano_keyboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
+  f.violin_fingerboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                               const tools::HitPoint& p) {
+    return violin_fingerboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
+  f.violin_harmonic_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_harmonic_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
+  f.hairpin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return hairpin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  };
+}
+
+MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, uint16_t page_count, MoveOther others) {
+  return
+      [&doc, &state, page_count, others = std::move(others)](crdt::TransactionMut& txn, const tools::SelectedItem& item,
+                                                             float du, float dv, const tools::PageToolInput& in) {
+        using tools::SelKind;
+        switch (item.kind) {
+          case SelKind::PianoStamp: move_piano_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::PianoGuideStart:
+          case SelKind::PianoGuideEnd:
+          case SelKind::PianoGuideNotch:
+          case SelKind::PianoGuide: {
+            const auto sel = selected_piano_guide(item);
+            if (sel) move_piano_guide_in(doc, txn, state, sel->first, sel->second, du, dv);
+            return;
+          }
+          case SelKind::ViolinGuideStart:
+            move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Start, du, dv);
+            return;
+          case SelKind::ViolinGuideEnd:
+            move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv);
+            return;
+          case SelKind::ViolinGuide:
+            move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv);
+            return;
+          case SelKind::PianoKeyboard: move_piano_keyboard_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::ViolinFingerboard: move_violin_fingerboard_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::ViolinHarmonic: move_violin_harmonic_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::HairpinGuideStart:
+            move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv);
+            return;
+          case SelKind::HairpinGuideEnd:
+            move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::End, du, dv);
+            return;
+          case SelKind::HairpinGuide: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Body, du, dv); return;
+          case SelKind::HairpinGuideAperture: {
+            const auto p = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
+            if (!p) return;
+            const float s = std::max(in.scale, 0.01f);
+            open_hairpin_in(doc, txn, state, item.id, in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
+            return;
+          }
+          default:
+            if (others) others(txn, item, du, dv, in);
+        }
+      };
+}
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,22 @@
+#pragma once
+// What the instrument tools give the general hit test and the Mover: their finders, and the
+// moves of the marks whose geometry they own.
+#include <cstdint>
+#include <functional>
+
+#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/mover.hpp"
+
+namespace client::instrument_tools {
+
+// Fills the hit test's piano stamp, piano mark, bowed-string stamp and hairpin finders.
+void fill_hit_finders(tools::HitFinders& finders);
+
+// The Mover's move of a piano stamp or mark, a bowed-string stamp or a hairpin (its aperture handle
+// follows the pointer); other marks are left to their own tools.
+using MoveOther = std::function<void(platform::crdt::TransactionMut&, const tools::SelectedItem&, float, float,
+                                     const tools::PageToolInput&)>;
+MoveOther instrument_move_other(platform::crdt::Doc& doc, sidecar::SidecarState& state, uint16_t page_count,
+                                MoveOther others = {});
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,89 @@
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
+
+#include <algorithm>
+
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTarget& t, std::string_view id) {
+  auto txn = t.doc.transact();
+  return tools::read_record<vf::ViolinFingerboardData>(t.doc, *txn, tools::kinds::fingerboard.map, id);
+}
+
+void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d) {
+  const auto clean = d.sanitized();
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (!txn) return;
+    tools::write_record(*txn, t.state, tools::kinds::fingerboard, clean.id, clean);
+  }
+  t.undo_boundary();
+}
+
+void edit_violin_fingerboard(StampTarget& t, FingerboardTool& tool, std::string_view id) {
+  const auto d = stored_violin_fingerboard(t, id);
+  if (!d) return;
+  tool.scale = d->scale;
+  tool.color = d->color;
+  tool.instrument = d->instrument;
+  tool.editor = FingerboardEditor{*d, std::string(id), d->page_index};
+}
+
+bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
+  if (!tool.editor) return false;
+  const auto editor = std::move(*tool.editor);
+  tool.editor.reset();
+  if (editor.working.is_blank()) {
+    if (!editor.stored_id) return false;
+    const tools::SelectedItem item{tools::SelKind::ViolinFingerboard, *editor.stored_id};
+    t.undo_boundary();
+    {
+      auto txn = t.doc.transact_mut();
+      if (txn) tools::remove_markup(t.doc, *txn, t.state, item);
+    }
+    t.undo_boundary();
+    if (tool.last_placed == editor.stored_id) tool.last_placed.reset();
+    if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ViolinFingerboard &&
+        (*t.selection)->id == *editor.stored_id)
+      t.selection->reset();
+    return true;
+  }
+  const auto clean = editor.working.sanitized();
+  tool.last_placed = clean.id;
+  if (const auto stored = stored_violin_fingerboard(t, clean.id); stored && *stored == clean) return false;
+  write_violin_fingerboard(t, clean);
+  return true;
+}
+
+std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                         Vec2 pos, float w, float h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::fingerboard.map);
+  if (!map) return std::nullopt;
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float W = w / z, H = h / z;
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* v = map->get(txn, key);
+    if (!v || !v->is_bytes()) continue;
+    auto d = tools::view_frame::decode<vf::ViolinFingerboardData>(v->as_bytes());
+    if (!d || d->page_index != page) continue;
+    if (vf::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
+      return tools::SelectedItem{tools::SelKind::ViolinFingerboard, d->id};
+  }
+  return std::nullopt;
+}
+
+void move_violin_fingerboard_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                                std::string_view id, float dx, float dy) {
+  auto d = tools::read_record<vf::ViolinFingerboardData>(doc, txn, tools::kinds::fingerboard.map, id);
+  if (!d) return;
+  d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
+  tools::write_record(txn, state, tools::kinds::fingerboard, std::string(id), *d);
+}
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,43 @@
+#pragma once
+// Fingerboard diagrams of the bowed strings: finger dots on the strings of a position window,
+// edited in their editor and committed (an emptied stored diagram goes; a blank new one leaves
+// no trace).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/instrument_tools/stamp_dials.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+
+namespace client::instrument_tools {
+
+namespace vf = ::shared::violin_fingerboard;
+
+struct FingerboardEditor {
+  vf::ViolinFingerboardData working;
+  std::optional<std::string> stored_id;  // none for a diagram not yet written
+  uint16_t page = 0;
+};
+
+struct FingerboardTool {
+  float scale = 1.0f;
+  std::array<uint8_t, 4> color = {0, 0, 0, 255};
+  vf::BowedInstrument instrument = vf::BowedInstrument::Violin;
+  std::optional<FingerboardEditor> editor;
+  std::optional<std::string> last_placed;
+};
+
+std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTarget& t, std::string_view id);
+// Sanitised and written as an undo step of its own.
+void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d);
+void edit_violin_fingerboard(StampTarget& t, FingerboardTool& tool, std::string_view id);
+bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool);
+
+std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::Doc& doc,
+                                                         const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
+                                                         float w, float h, float zoom);
+void move_violin_fingerboard_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
+                                sidecar::SidecarState& state, std::string_view id, float dx, float dy);
+
+}  // namespace client::instrument_tools

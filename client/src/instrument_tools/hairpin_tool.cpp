@@ -1,0 +1,60 @@
+#include "client/src/instrument_tools/hairpin_tool.hpp"
+
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+void write_hairpin_guide(StampTarget& t, const hg::HairpinGuideData& g) {
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (!txn) return;
+    tools::write_record(*txn, t.state, tools::kinds::hairpin, g.id, g);
+  }
+  t.undo_boundary();
+}
+
+std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                    Vec2 pos, float w, float h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::hairpin.map);
+  if (!map) return std::nullopt;
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float W = w / z, H = h / z;
+  const Vec2 pointer{pos[0] * W, pos[1] * H};
+  // The keys in sorted order, so that the same click finds the same hairpin every time.
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* v = map->get(txn, key);
+    if (!v || !v->is_bytes()) continue;
+    auto g = tools::view_frame::decode<hg::HairpinGuideData>(v->as_bytes());
+    if (!g || g->page_index != page) continue;
+    const auto part = hg::hit(*g, W, H, pointer, 1.0f / z);
+    if (!part) continue;
+    switch (*part) {
+      case hg::HairpinPart::Start: return tools::SelectedItem{tools::SelKind::HairpinGuideStart, g->id};
+      case hg::HairpinPart::End: return tools::SelectedItem{tools::SelKind::HairpinGuideEnd, g->id};
+      case hg::HairpinPart::Aperture: return tools::SelectedItem{tools::SelKind::HairpinGuideAperture, g->id};
+      case hg::HairpinPart::Body: return tools::SelectedItem{tools::SelKind::HairpinGuide, g->id};
+    }
+  }
+  return std::nullopt;
+}
+
+void move_hairpin_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                     hg::HairpinPart part, float dx, float dy) {
+  auto g = tools::read_record<hg::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
+  if (!g) return;
+  tools::write_record(txn, state, tools::kinds::hairpin, std::string(id), g->moved(part, dx, dy));
+}
+
+void open_hairpin_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                     Vec2 pointer, float w, float h) {
+  auto g = tools::read_record<hg::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
+  if (!g) return;
+  tools::write_record(txn, state, tools::kinds::hairpin, std::string(id),
+                      g->with_aperture_at({pointer[0] * w, pointer[1] * h}, w, h));
+}
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,30 @@
+#pragma once
+// Writing, finding, moving and opening hairpins (crescendo and decrescendo wedges, arrows).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "client/src/instrument_tools/stamp_dials.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+
+namespace client::instrument_tools {
+
+namespace hg = ::shared::hairpin_guide;
+
+// Stores a hairpin unchanged under its id as an undo step of its own.
+void write_hairpin_guide(StampTarget& t, const hg::HairpinGuideData& g);
+
+// The hairpin part under a page-normalised point on a page shown w × h screen points at `zoom`:
+// its start or end handle, its aperture handle, or its body; the first hairpin hit.
+std::optional<tools::SelectedItem> hairpin_guide_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                                    uint16_t page, Vec2 pos, float w, float h, float zoom);
+
+// Moves a part (start, end or the whole hairpin) by page fractions, kept on the page.
+void move_hairpin_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                     std::string_view id, hg::HairpinPart part, float dx, float dy);
+// Opens or closes the wedge so that its aperture handle comes under the pointer (page fractions;
+// the page measured w × h at zoom 1): twice the pointer's distance from the line, 6 to 32.
+void open_hairpin_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                     std::string_view id, Vec2 pointer, float w, float h);
+
+}  // namespace client::instrument_tools

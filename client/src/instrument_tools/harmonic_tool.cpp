@@ -1,0 +1,66 @@
+#include "client/src/instrument_tools/harmonic_tool.hpp"
+
+#include <algorithm>
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+void write_violin_harmonic(StampTarget& t, const vh::ViolinHarmonicData& d) {
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (!txn) return;
+    tools::write_record(*txn, t.state, tools::kinds::harmonic, d.id, d);
+  }
+  t.undo_boundary();
+}
+
+std::optional<vh::ViolinHarmonicData> stored_violin_harmonic(const StampTarget& t, std::string_view id) {
+  auto txn = t.doc.transact();
+  return tools::read_record<vh::ViolinHarmonicData>(t.doc, *txn, tools::kinds::harmonic.map, id);
+}
+
+std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& tool, uint16_t page, Vec2 pos, float w,
+                                                 float h, float zoom) {
+  {
+    auto txn = t.doc.transact();
+    if (violin_harmonic_at(t.doc, *txn, page, pos, w, h, zoom)) return std::nullopt;
+  }
+  const std::string id = "harmonic-" + (t.new_id ? t.new_id() : base::uuid_v7());
+  write_violin_harmonic(t, vh::ViolinHarmonicData::from_style(id, t.local_user, page, tool.style, tool.color, pos));
+  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinHarmonic, id};
+  tool.last_placed = id;
+  return id;
+}
+
+std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                      Vec2 pos, float w, float h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::harmonic.map);
+  if (!map) return std::nullopt;
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float W = w / z, H = h / z;
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* v = map->get(txn, key);
+    if (!v || !v->is_bytes()) continue;
+    auto d = tools::view_frame::decode<vh::ViolinHarmonicData>(v->as_bytes());
+    if (!d || d->page_index != page) continue;
+    if (vh::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
+      return tools::SelectedItem{tools::SelKind::ViolinHarmonic, d->id};
+  }
+  return std::nullopt;
+}
+
+void move_violin_harmonic_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                             std::string_view id, float dx, float dy) {
+  auto d = tools::read_record<vh::ViolinHarmonicData>(doc, txn, tools::kinds::harmonic.map, id);
+  if (!d) return;
+  d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
+  tools::write_record(txn, state, tools::kinds::harmonic, std::string(id), *d);
+}
+
+}  // namespace client::instrument_tools

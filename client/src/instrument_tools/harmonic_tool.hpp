@@ -1,0 +1,34 @@
+#pragma once
+// Harmonic markings of the bowed strings (natural or artificial, with the touched interval and
+// the sounding pitch), placed by a click on free paper.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/instrument_tools/stamp_dials.hpp"
+#include "shared/src/violin_harmonic/harmonic_layout.hpp"
+#include "shared/src/violin_harmonic/harmonic_style.hpp"
+#include "shared/src/violin_harmonic/violin_harmonic.hpp"
+
+namespace client::instrument_tools {
+
+namespace vh = ::shared::violin_harmonic;
+
+struct HarmonicTool {
+  vh::HarmonicStyle style;  // the armed style
+  std::array<uint8_t, 4> color = {0, 0, 0, 255};
+  std::optional<std::string> last_placed;
+};
+
+void write_violin_harmonic(StampTarget& t, const vh::ViolinHarmonicData& d);
+std::optional<vh::ViolinHarmonicData> stored_violin_harmonic(const StampTarget& t, std::string_view id);
+// Places a marking of the armed style at the point unless one is already under it.
+std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& tool, uint16_t page, Vec2 pos, float w,
+                                                 float h, float zoom);
+std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::Doc& doc,
+                                                      const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
+                                                      float w, float h, float zoom);
+void move_violin_harmonic_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
+                             sidecar::SidecarState& state, std::string_view id, float dx, float dy);
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,113 @@
+#include "client/src/instrument_tools/keyboard_tool.hpp"
+
+#include <algorithm>
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+std::optional<pk::PianoKeyboardData> stored_piano_keyboard(const StampTarget& t, std::string_view id) {
+  auto txn = t.doc.transact();
+  return tools::read_record<pk::PianoKeyboardData>(t.doc, *txn, tools::kinds::keyboard.map, id);
+}
+
+void write_piano_keyboard(StampTarget& t, const pk::PianoKeyboardData& d) {
+  const auto clean = d.sanitized();
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (!txn) return;
+    tools::write_record(*txn, t.state, tools::kinds::keyboard, clean.id, clean);
+  }
+  t.undo_boundary();
+}
+
+std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_t page, Vec2 pos, Vec2 d, float w,
+                                     float h) {
+  auto& a = tool.armed;
+  if (auto slot = pk::keyboard_dial_pick(d[0], d[1]); slot && *slot < 5) {
+    a.preset = static_cast<pk::KeyboardPreset>(*slot);
+    a.scale = pk::clamp_scale(a.scale);
+    a.octaves = pk::clamp_octaves(a.octaves);
+    if (tool.save_settings) tool.save_settings(a);
+  }
+  const float scale = pk::clamp_scale(a.scale);
+  const std::string id = "keyboard-" + (t.new_id ? t.new_id() : base::uuid_v7());
+  const auto at = pk::placement_pos(a.octaves, pos, scale, {w, h});
+  const auto diagram = pk::PianoKeyboardData::from_preset(id, t.local_user, page, at, a.preset, a.octaves, a.labels,
+                                                          a.hand, scale, a.color);
+  write_piano_keyboard(t, diagram);
+  tool.last_placed = id;
+  const tools::SelectedItem item{tools::SelKind::PianoKeyboard, id};
+  if (t.selection) *t.selection = item;
+  if (t.last_placed) *t.last_placed = item;
+  return id;
+}
+
+void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id) {
+  const auto d = stored_piano_keyboard(t, id);
+  if (!d) return;
+  tool.armed.octaves = d->octaves;
+  tool.armed.labels = d->labels;
+  tool.armed.hand = d->hand;
+  tool.armed.scale = d->scale;
+  tool.armed.color = d->color;
+  tool.editor = KeyboardEditor{std::string(id), *d};
+}
+
+bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
+  if (!tool.editor) return false;
+  const auto editor = std::move(*tool.editor);
+  tool.editor.reset();
+  if (!editor.working.keys.empty()) {
+    const auto clean = editor.working.sanitized();
+    tool.last_placed = clean.id;
+    if (const auto stored = stored_piano_keyboard(t, clean.id); stored && *stored == clean) return false;
+    write_piano_keyboard(t, clean);
+    return true;
+  }
+  const tools::SelectedItem item{tools::SelKind::PianoKeyboard, editor.id};
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (txn) tools::remove_markup(t.doc, *txn, t.state, item);
+  }
+  t.undo_boundary();
+  if (tool.last_placed == editor.id) tool.last_placed.reset();
+  if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::PianoKeyboard &&
+      (*t.selection)->id == editor.id)
+    t.selection->reset();
+  return true;
+}
+
+std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                     Vec2 pos, float w, float h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::keyboard.map);
+  if (!map) return std::nullopt;
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float W = w / z, H = h / z;
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* v = map->get(txn, key);
+    if (!v || !v->is_bytes()) continue;
+    auto d = tools::view_frame::decode<pk::PianoKeyboardData>(v->as_bytes());
+    if (!d || d->page_index != page) continue;
+    if (pk::hit(*d, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z))
+      return tools::SelectedItem{tools::SelKind::PianoKeyboard, d->id};
+  }
+  return std::nullopt;
+}
+
+void move_piano_keyboard_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                            std::string_view id, float dx, float dy) {
+  auto d = tools::read_record<pk::PianoKeyboardData>(doc, txn, tools::kinds::keyboard.map, id);
+  if (!d) return;
+  d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
+  tools::write_record(txn, state, tools::kinds::keyboard, std::string(id), *d);
+}
+
+}  // namespace client::instrument_tools

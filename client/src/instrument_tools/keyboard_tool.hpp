@@ -1,0 +1,56 @@
+#pragma once
+// Keyboard diagrams: a piano keyboard of two or three octaves with finger dots, placed from a
+// preset dial, edited in its editor and committed (an emptied diagram goes).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/src/instrument_tools/stamp_dials.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/piano_keyboard/keyboard_options.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+
+namespace client::instrument_tools {
+
+namespace pk = ::shared::piano_keyboard;
+
+struct KeyboardArmed {
+  pk::KeyboardPreset preset = pk::KeyboardPreset::FiveFinger;
+  uint8_t octaves = 2;
+  pk::KeyLabels labels = pk::KeyLabels::Fingers;
+  pk::KeyboardHand hand = pk::KeyboardHand::Right;
+  float scale = 1.0f;
+  std::array<uint8_t, 4> color = {0, 0, 0, 255};
+};
+
+struct KeyboardEditor {
+  std::string id;
+  pk::PianoKeyboardData working;
+};
+
+struct KeyboardTool {
+  KeyboardArmed armed;
+  std::optional<KeyboardEditor> editor;
+  std::optional<std::string> last_placed;
+  std::function<void(const KeyboardArmed&)> save_settings;  // unset: nothing saved
+};
+
+std::optional<pk::PianoKeyboardData> stored_piano_keyboard(const StampTarget& t, std::string_view id);
+// Sanitised and written as an undo step of its own.
+void write_piano_keyboard(StampTarget& t, const pk::PianoKeyboardData& d);
+// A pick arms its preset and saves the armed values; a diagram of the armed values is placed
+// (kept on the page w × h at zoom 1) and selected.
+std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_t page, Vec2 pos, Vec2 d, float w,
+                                     float h);
+void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id);
+// Closes the editor: a copy with dots is written unless it equals the stored diagram; an
+// emptied one is removed (the selection naming it cleared). True when written or removed.
+bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool);
+
+std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                                     uint16_t page, Vec2 pos, float w, float h, float zoom);
+void move_piano_keyboard_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                            std::string_view id, float dx, float dy);
+
+}  // namespace client::instrument_tools

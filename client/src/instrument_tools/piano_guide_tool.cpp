@@ -1,0 +1,128 @@
+#include "client/src/instrument_tools/piano_guide_tool.hpp"
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+void write_piano_guide(StampTarget& t, const pg::PianoGuideData& g) {
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (!txn) return;
+    tools::write_record(*txn, t.state, tools::kinds::piano_guide, g.id, g);
+  }
+  t.undo_boundary();
+}
+
+std::string write_new_piano_guide(StampTarget& t, PianoGuideTool& tool, pg::PianoGuideKind kind, uint16_t page,
+                                  const pg::PianoGuideStyle& style, Vec2 start, Vec2 end) {
+  pg::PianoGuideData g;
+  g.id = "piano-guide-" + (t.new_id ? t.new_id() : base::uuid_v7());
+  g.author = t.local_user;
+  g.page_index = page;
+  g.kind = kind;
+  g.start = start;
+  g.end = end;
+  g.style = style;
+  g.color = tool.color;
+  g.width = pg::clamp_width(tool.width);
+  tool.last_placed = g.id;
+  write_piano_guide(t, g);
+  return g.id;
+}
+
+std::optional<std::string> finish_piano_guide_drag(StampTarget& t, PianoGuideTool& tool, pg::PianoGuideKind kind,
+                                                   uint16_t page, std::optional<Vec2> end, Vec2 start, float w,
+                                                   float h) {
+  const auto e = pg::placement_end(kind, start, end.value_or(start), {w, h});
+  if (!e) return std::nullopt;
+  if (kind == pg::PianoGuideKind::PedalLine) return write_new_piano_guide(t, tool, kind, page, tool.style, start, *e);
+  tool.pending = PendingPianoGuide{kind, page, start, *e};
+  return std::nullopt;
+}
+
+std::optional<std::string> resolve_piano_guide_dial(StampTarget& t, PianoGuideTool& tool) {
+  const auto p = std::move(tool.pending);
+  tool.pending.reset();
+  if (!p) return std::nullopt;
+  return write_new_piano_guide(t, tool, p->kind, p->page, tool.style, p->start, p->end);
+}
+
+std::optional<PianoGuideHit> piano_guide_hit(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
+                                             float w, float h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::piano_guide.map);
+  if (!map) return std::nullopt;
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float W = w / z, H = h / z;
+  // Sorted keys: the same click finds the same guide every time.
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* v = map->get(txn, key);
+    if (!v || !v->is_bytes()) continue;
+    auto g = tools::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
+    if (!g || g->page_index != page) continue;
+    if (auto grab = pg::hit(*g, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z)) return PianoGuideHit{std::move(*g), *grab};
+  }
+  return std::nullopt;
+}
+
+std::optional<tools::SelectedItem> piano_guide_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                  Vec2 pos, float w, float h, float zoom) {
+  const auto hit = piano_guide_hit(doc, txn, page, pos, w, h, zoom);
+  if (!hit) return std::nullopt;
+  switch (hit->grab.kind) {
+    case pg::GrabKind::Start: return tools::SelectedItem{tools::SelKind::PianoGuideStart, hit->guide.id};
+    case pg::GrabKind::End: return tools::SelectedItem{tools::SelKind::PianoGuideEnd, hit->guide.id};
+    case pg::GrabKind::Notch:
+      return tools::SelectedItem{tools::SelKind::PianoGuideNotch, hit->guide.id, hit->grab.notch};
+    case pg::GrabKind::Line: break;
+  }
+  return tools::SelectedItem{tools::SelKind::PianoGuide, hit->guide.id};
+}
+
+std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item) {
+  switch (item.kind) {
+    case tools::SelKind::PianoGuideStart: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Start, 0}};
+    case tools::SelKind::PianoGuideEnd: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::End, 0}};
+    case tools::SelKind::PianoGuideNotch:
+      return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Notch, item.notch}};
+    case tools::SelKind::PianoGuide: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Line, 0}};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 pos, float w, float h, float zoom) {
+  std::optional<PianoGuideHit> hit;
+  {
+    auto txn = t.doc.transact();
+    hit = piano_guide_hit(t.doc, *txn, page, pos, w, h, zoom);
+  }
+  if (!hit || hit->guide.kind != pg::PianoGuideKind::PedalLine) return std::nullopt;
+  if (hit->grab.kind == pg::GrabKind::Start || hit->grab.kind == pg::GrabKind::End) return std::nullopt;
+  const auto cached = t.state.piano_guides.find(hit->guide.id);
+  if (cached == t.state.piano_guides.end()) return std::nullopt;
+  const auto before = tools::view_frame::load(cached->second);
+  // Adding or removing a notch rewrites the line: it needs the right to move it.
+  if (!t.allowed(before.id, before.author)) return std::nullopt;
+  const float z = zoom > 0 ? zoom : 1.0f;
+  std::optional<pg::PianoGuideData> after;
+  if (hit->grab.kind == pg::GrabKind::Notch)
+    after = before.without_notch(hit->grab.notch);
+  else
+    after = before.with_notch_at(pg::notch_fraction_at(before, {w / z, h / z}, pos[0] * (w / z)));
+  if (after && !(*after == before)) write_piano_guide(t, *after);
+  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::PianoGuide, before.id};
+  return before.id;
+}
+
+void move_piano_guide_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                         pg::PianoGuideGrab grab, float dx, float dy) {
+  auto g = tools::read_record<pg::PianoGuideData>(doc, txn, tools::kinds::piano_guide.map, id);
+  if (!g) return;
+  tools::write_record(txn, state, tools::kinds::piano_guide, std::string(id), pg::moved(*g, grab, {dx, dy}));
+}
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,33 @@
+#pragma once
+// Bowed-string guides: shift lines between two notes and bow-division rulers, each written as an
+// undo step of its own.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/instrument_tools/stamp_dials.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+
+namespace client::instrument_tools {
+
+namespace vg = ::shared::violin_guide;
+
+struct ViolinGuideTool {
+  vg::ViolinGuideStyle style;  // the armed style
+  std::array<uint8_t, 4> color = {58, 58, 60, 255};
+  float width = 1.5f;
+  std::optional<std::string> last_placed;
+};
+
+void write_violin_guide(StampTarget& t, const vg::ViolinGuideData& g);
+// The end of a guide drag (page fractions, the page w × h): a bow ruler stays level and gets a
+// fifth of the page on a click; a shift line needs a drag. Returns the id written.
+std::optional<std::string> place_violin_guide(StampTarget& t, ViolinGuideTool& tool, vg::ViolinGuideKind kind,
+                                              uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h);
+std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                                   uint16_t page, Vec2 pos, float w, float h, float zoom);
+void move_violin_guide_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                          std::string_view id, vg::ViolinGuideGrab grab, float dx, float dy);
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,149 @@
+#include "client/src/instrument_tools/violin_stamp_tool.hpp"
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/mover.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "shared/src/violin_stamp/stamp_layout.hpp"
+
+namespace client::instrument_tools {
+
+namespace crdt = platform::crdt;
+
+namespace {
+
+std::optional<vs::ViolinStampData> cached(const StampTarget& t, std::string_view id) {
+  const auto it = t.state.violin_stamps.find(std::string(id));
+  if (it == t.state.violin_stamps.end()) return std::nullopt;
+  return tools::view_frame::load(it->second);
+}
+
+bool bow_symbol(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::DownBow || s == vs::ViolinSymbol::UpBow; }
+
+}  // namespace
+
+void write_violin_stamp(StampTarget& t, const vs::ViolinStampData& r) {
+  t.undo_boundary();
+  {
+    auto txn = t.doc.transact_mut();
+    if (!txn) return;
+    tools::write_record(*txn, t.state, tools::kinds::violin_stamp, r.id, r);
+  }
+  t.undo_boundary();
+}
+
+std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol symbol, Vec2 pos) {
+  vs::ViolinStampData r;
+  r.id = "violin-" + (t.new_id ? t.new_id() : base::uuid_v7());
+  r.author = t.local_user;
+  r.page_index = page;
+  r.pos = pos;
+  r.symbol = symbol;
+  r.color = t.color;
+  r.size = t.size;
+  write_violin_stamp(t, r);
+  const tools::SelectedItem item{tools::SelKind::ViolinStamp, r.id};
+  if (t.selection) *t.selection = item;
+  if (t.last_placed) *t.last_placed = item;
+  return r.id;
+}
+
+bool flip_violin_stamp(StampTarget& t, std::string_view id) {
+  const auto r = cached(t, id);
+  if (!r || !t.allowed(r->id, r->author)) return false;
+  const auto f = vs::flipped(*r);
+  if (!f) return false;
+  write_violin_stamp(t, *f);
+  return true;
+}
+
+bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol) {
+  const auto r = cached(t, id);
+  if (!r || !t.allowed(r->id, r->author)) return false;
+  const auto changed = vs::with_symbol(*r, symbol);
+  if (!changed) return false;
+  if (r->symbol != symbol) write_violin_stamp(t, *changed);
+  return true;
+}
+
+std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                  uint8_t family, Vec2 pos, float w, float h, float scale) {
+  std::vector<vs::ViolinStampData> out;
+  const auto map = doc.get_map(tools::kinds::violin_stamp.map);
+  if (!map) return out;
+  // Sorted keys: the same click finds the same mark first every time.
+  for (const auto& key : map->keys(txn)) {
+    const crdt::Value* value = map->get(txn, key);
+    if (!value || !value->is_bytes()) continue;
+    const crdt::Value& v = *value;
+    auto r = tools::view_frame::decode<vs::ViolinStampData>(v.as_bytes());
+    if (!r || r->page_index != page) continue;
+    if (family != kAnyFamily && static_cast<uint8_t>(vs::family(r->symbol)) != family) continue;
+    if (!vs::hit(r->symbol, r->pos[0] * w, r->pos[1] * h, r->size * scale, pos[0] * w, pos[1] * h)) continue;
+    out.push_back(std::move(*r));
+  }
+  return out;
+}
+
+std::optional<vs::ViolinStampData> violin_stamp_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
+                                                   uint8_t family, Vec2 pos, float w, float h, float scale) {
+  auto all = violin_stamps_at(doc, txn, page, family, pos, w, h, scale);
+  if (all.empty()) return std::nullopt;
+  return std::move(all.front());
+}
+
+std::optional<std::string> violin_stamp_click(StampTarget& t, ViolinRemembered& rem, uint16_t page, uint8_t family,
+                                              Vec2 pos, float w, float h, float scale) {
+  rem.last_click.reset();
+  if (family > 3) return std::nullopt;
+  std::optional<vs::ViolinStampData> hit;
+  {
+    auto txn = t.doc.transact();
+    hit = violin_stamp_at(t.doc, *txn, page, family, pos, w, h, scale);
+  }
+  if (!hit) {
+    auto id = place_violin_stamp(t, page, rem.symbol[family], pos);
+    rem.last_click = ViolinStampClick{id, true};
+    return id;
+  }
+  if (bow_symbol(hit->symbol) && flip_violin_stamp(t, hit->id)) {
+    rem.last_click = ViolinStampClick{hit->id, false};
+    return hit->id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemembered& rem, ToolType tool,
+                                                     uint16_t page, Vec2 pos, float w, float h, float scale) {
+  if (tool != ToolType::BowStamp) return std::nullopt;
+  std::optional<vs::ViolinStampData> hit;
+  {
+    auto txn = t.doc.transact();
+    hit = violin_stamp_at(t.doc, *txn, page, 0, pos, w, h, scale);
+  }
+  const auto last = std::move(rem.last_click);
+  rem.last_click.reset();
+  if (!hit) return place_violin_stamp(t, page, vs::ViolinSymbol::UpBow, pos);
+  if (last && last->id == hit->id) {
+    if (!last->created) return hit->id;
+    if (hit->symbol != vs::ViolinSymbol::UpBow && !set_violin_stamp_symbol(t, hit->id, vs::ViolinSymbol::UpBow))
+      return std::nullopt;
+    if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinStamp, hit->id};
+    return hit->id;
+  }
+  if (bow_symbol(hit->symbol) && flip_violin_stamp(t, hit->id)) return hit->id;
+  return std::nullopt;
+}
+
+void move_violin_stamp_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                          float dx, float dy, uint16_t page_count) {
+  auto r = tools::read_record<vs::ViolinStampData>(doc, txn, tools::kinds::violin_stamp.map, id);
+  if (!r) return;
+  r->pos[0] += dx;
+  const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
+  r->page_index = page;
+  r->pos[1] = y;
+  tools::write_record(txn, state, tools::kinds::violin_stamp, std::string(id), *r);
+}
+
+}  // namespace client::instrument_tools

@@ -1,0 +1,95 @@
+// Fingerboard diagrams: the editor's commit table, finding and moving.
+#include <gtest/gtest.h>
+
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
+
+namespace it = client::instrument_tools;
+namespace tl = client::tools;
+namespace vf = shared::violin_fingerboard;
+
+namespace {
+
+struct Fixture {
+  platform::crdt::Doc doc;
+  client::sidecar::SidecarState state;
+  std::optional<tl::SelectedItem> selection;
+  it::StampTarget t{doc, state, "ana"};
+  it::FingerboardTool tool;
+  int steps = 0;
+  Fixture() {
+    t.selection = &selection;
+    t.close_undo_step = [this] { ++steps; };
+  }
+  std::string stored() {
+    auto d = vf::ViolinFingerboardData::from_preset("fb1", "ana", 0, vf::FingerboardPreset::FirstHigh2,
+                                                    {10, 20, 30, 255}, {0.2f, 0.3f}, 1.0f);
+    it::write_violin_fingerboard(t, d);
+    return d.id;
+  }
+};
+
+TEST(FingerboardDiagrams, CommitTable) {
+  Fixture f;
+  EXPECT_FALSE(it::commit_violin_fingerboard_editor(f.t, f.tool));
+  const auto id = f.stored();
+  // The same copy writes nothing.
+  it::edit_violin_fingerboard(f.t, f.tool, id);
+  ASSERT_TRUE(f.tool.editor);
+  EXPECT_EQ(f.tool.color, (std::array<uint8_t, 4>{10, 20, 30, 255}));
+  const int before = f.steps;
+  EXPECT_FALSE(it::commit_violin_fingerboard_editor(f.t, f.tool));
+  EXPECT_EQ(f.steps, before);
+  EXPECT_EQ(f.tool.last_placed, id);
+  // An edited copy is written.
+  it::edit_violin_fingerboard(f.t, f.tool, id);
+  f.tool.editor->working = f.tool.editor->working.with_preset(vf::FingerboardPreset::Third);
+  const auto edited = f.tool.editor->working.sanitized();
+  EXPECT_TRUE(it::commit_violin_fingerboard_editor(f.t, f.tool));
+  EXPECT_EQ(*it::stored_violin_fingerboard(f.t, id), edited);
+  // An emptied stored diagram goes, with the selection that named it.
+  f.selection = tl::SelectedItem{tl::SelKind::ViolinFingerboard, id};
+  it::edit_violin_fingerboard(f.t, f.tool, id);
+  auto blank = f.tool.editor->working;
+  for (auto& s : blank.string_dots) s.clear();
+  blank.half_step_brackets.clear();
+  ASSERT_TRUE(blank.is_blank());
+  f.tool.editor->working = blank;
+  EXPECT_TRUE(it::commit_violin_fingerboard_editor(f.t, f.tool));
+  EXPECT_FALSE(it::stored_violin_fingerboard(f.t, id));
+  EXPECT_EQ(f.state.violin_fingerboards.count(id), 0u);
+  EXPECT_FALSE(f.selection);
+  EXPECT_FALSE(f.tool.last_placed);
+  // A blank new diagram leaves no trace.
+  f.tool.editor = it::FingerboardEditor{blank, std::nullopt, 0};
+  f.tool.editor->working.id = "fb-new";
+  const int steps = f.steps;
+  EXPECT_FALSE(it::commit_violin_fingerboard_editor(f.t, f.tool));
+  EXPECT_EQ(f.steps, steps);
+  EXPECT_FALSE(it::stored_violin_fingerboard(f.t, "fb-new"));
+}
+
+TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
+  Fixture f;
+  const auto id = f.stored();
+  tl::HitFinders finders;
+  it::fill_hit_finders(finders);
+  {
+    auto txn = f.doc.transact();
+    const auto hit =
+        finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.2f + 0.01f, 0.3f + 0.01f, 500, 800, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(*hit, (tl::SelectedItem{tl::SelKind::ViolinFingerboard, id}));
+    EXPECT_FALSE(finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.9f, 0.9f, 500, 800, 1}));
+  }
+  auto move = it::instrument_move_other(f.doc, f.state, 1);
+  {
+    auto txn = f.doc.transact_mut();
+    move(*txn, tl::SelectedItem{tl::SelKind::ViolinFingerboard, id}, 0.9f, -0.5f, tl::PageToolInput{});
+  }
+  const auto d = *it::stored_violin_fingerboard(f.t, id);
+  EXPECT_FLOAT_EQ(d.pos[0], 1.0f);
+  EXPECT_FLOAT_EQ(d.pos[1], 0.0f);
+}
+
+}  // namespace

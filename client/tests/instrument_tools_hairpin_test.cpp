@@ -1,0 +1,167 @@
+// Hairpins: finding their parts, opening the wedge, moving, and the finders and moves handed to
+// the hit test and the Mover.
+#include <gtest/gtest.h>
+
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/piano_stamp_tool.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "platform/src/crdt/undo.hpp"
+
+namespace it = client::instrument_tools;
+namespace tl = client::tools;
+namespace hg = shared::hairpin_guide;
+
+namespace {
+
+// A page shown 500 × 800 points at zoom 1: a hairpin from (100, 400) to (300, 400) on screen.
+hg::HairpinGuideData wedge(std::string id, hg::HairpinKind kind) {
+  hg::HairpinGuideData g;
+  g.id = std::move(id);
+  g.author = "ana";
+  g.page_index = 0;
+  g.kind = kind;
+  g.start = {0.2f, 0.5f};
+  g.end = {0.6f, 0.5f};
+  g.aperture = 12;
+  return g;
+}
+
+struct Fixture {
+  platform::crdt::Doc doc;
+  client::sidecar::SidecarState state;
+  it::StampTarget t{doc, state, "ana"};
+  std::optional<tl::SelectedItem> at(float x, float y) {
+    auto txn = doc.transact();
+    return it::hairpin_guide_at(doc, *txn, 0, {x / 500, y / 800}, 500, 800, 1);
+  }
+  std::optional<hg::HairpinGuideData> read(const std::string& id) {
+    auto txn = doc.transact();
+    return tl::read_record<hg::HairpinGuideData>(doc, *txn, "hairpin_guides_map", id);
+  }
+};
+
+TEST(Hairpins, PartsUnderThePointer) {
+  struct Case {
+    hg::HairpinKind kind;
+    float x, y;
+    std::optional<tl::SelKind> want;
+  };
+  using K = hg::HairpinKind;
+  using S = tl::SelKind;
+  for (const Case& c :
+       {Case{K::Crescendo, 300, 412, S::HairpinGuideAperture}, Case{K::Crescendo, 101, 400, S::HairpinGuideStart},
+        Case{K::Crescendo, 298, 400, S::HairpinGuideEnd}, Case{K::Crescendo, 200, 402, S::HairpinGuide},
+        Case{K::Crescendo, 200, 440, std::nullopt},
+        // An arrow has no aperture handle.
+        Case{K::Arrow, 300, 412, std::nullopt}, Case{K::Arrow, 300, 406, S::HairpinGuideEnd}}) {
+    Fixture f;
+    it::write_hairpin_guide(f.t, wedge("h1", c.kind));
+    const auto got = f.at(c.x, c.y);
+    if (c.want) {
+      ASSERT_TRUE(got) << c.x << "," << c.y;
+      EXPECT_EQ(got->kind, *c.want) << c.x << "," << c.y;
+      EXPECT_EQ(got->id, "h1");
+    } else {
+      EXPECT_FALSE(got) << c.x << "," << c.y;
+    }
+  }
+}
+
+TEST(Hairpins, StartHandleWinsATieWithTheAperture) {
+  // A decrescendo opens at its start: with an aperture of 25 its handles lie 12.5 points off the
+  // line, and a point 6.25 points below the start is as far from the start as from a handle
+  // (every figure exact in binary).
+  Fixture f;
+  auto g = wedge("h1", hg::HairpinKind::Decrescendo);
+  g.aperture = 25;
+  it::write_hairpin_guide(f.t, g);
+  const auto got = f.at(100, 406.25f);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->kind, tl::SelKind::HairpinGuideStart);
+  const auto nearer = f.at(100, 407);
+  ASSERT_TRUE(nearer);
+  EXPECT_EQ(nearer->kind, tl::SelKind::HairpinGuideAperture);
+}
+
+TEST(Hairpins, ApertureOpensToThirtyTwoAndClosesToSix) {
+  Fixture f;
+  it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
+  it::write_hairpin_guide(f.t, wedge("a1", hg::HairpinKind::Arrow));
+  {
+    auto txn = f.doc.transact_mut();
+    it::open_hairpin_in(f.doc, *txn, f.state, "h1", {0.6f, 0.625f}, 500, 800);  // 100 points off the line
+    it::open_hairpin_in(f.doc, *txn, f.state, "a1", {0.6f, 0.625f}, 500, 800);
+  }
+  EXPECT_FLOAT_EQ(f.read("h1")->aperture, 32);
+  EXPECT_FLOAT_EQ(f.state.hairpin_guides.at("h1").aperture, 32);
+  EXPECT_FLOAT_EQ(f.read("a1")->aperture, 12);
+  {
+    auto txn = f.doc.transact_mut();
+    it::open_hairpin_in(f.doc, *txn, f.state, "h1", {0.6f, 0.5f}, 500, 800);
+  }
+  EXPECT_FLOAT_EQ(f.read("h1")->aperture, 6);
+}
+
+TEST(Hairpins, EveryWriteIsItsOwnUndoStep) {
+  Fixture f;
+  uint64_t now_ms = 5000;
+  platform::crdt::UndoManager undo(f.doc, [&] {
+    auto txn = f.doc.transact_mut();
+    return txn->get_or_insert_map("hairpin_guides_map");
+  }());
+  undo.set_clock([&] { return now_ms; });
+  f.t.close_undo_step = [&] { undo.stop_capturing(); };
+  it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
+  now_ms += 100;
+  it::write_hairpin_guide(f.t, wedge("h2", hg::HairpinKind::Decrescendo));
+  ASSERT_TRUE(undo.undo().value());
+  EXPECT_FALSE(f.read("h2"));
+  EXPECT_TRUE(f.read("h1"));
+}
+
+TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
+  Fixture f;
+  it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
+  it::PianoRemembered rem;
+  const auto p = it::place_piano_stamp(f.t, rem, 0, shared::piano_stamp::PianoSymbol::Finger2, {0.5f, 0.5f});
+  int others = 0;
+  auto move =
+      it::instrument_move_other(f.doc, f.state, 3, [&](auto&, const auto&, float, float, const auto&) { ++others; });
+  tl::PageToolInput in;
+  in.page_rect = {0, 0, 500, 800};
+  in.response.interact_pos = tl::Vec2{300, 500};
+  {
+    auto txn = f.doc.transact_mut();
+    move(*txn, tl::SelectedItem{tl::SelKind::HairpinGuideStart, "h1"}, 0.1f, 0, in);
+    move(*txn, tl::SelectedItem{tl::SelKind::HairpinGuideAperture, "h1"}, 0, 0, in);
+    move(*txn, tl::SelectedItem{tl::SelKind::PianoStamp, p}, 0, 0.6f, in);
+    move(*txn, tl::SelectedItem{tl::SelKind::ChordStamp, "c1"}, 0, 0, in);
+  }
+  const auto h = f.read("h1");
+  EXPECT_NEAR(h->start[0], 0.3f, 1e-6);
+  EXPECT_FLOAT_EQ(h->aperture, 32);
+  EXPECT_EQ(f.state.piano_stamps.at(p).page_index, 1);
+  EXPECT_EQ(others, 1);
+}
+
+TEST(InstrumentFinders, FillTheHitTestSeam) {
+  Fixture f;
+  it::PianoRemembered rem;
+  const auto p = it::place_piano_stamp(f.t, rem, 0, shared::piano_stamp::PianoSymbol::Finger2, {0.5f, 0.5f});
+  it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));
+  tl::HitFinders finders;
+  it::fill_hit_finders(finders);
+  ASSERT_TRUE(finders.piano_stamps_at && finders.violin_stamps_at && finders.hairpin_guide_at);
+  auto txn = f.doc.transact();
+  const auto found = finders.piano_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].item, (tl::SelectedItem{tl::SelKind::PianoStamp, p}));
+  EXPECT_EQ(found[0].pos, (tl::Vec2{250, 400}));
+  EXPECT_TRUE(finders.violin_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}).empty());
+  const auto h = finders.hairpin_guide_at(f.doc, *txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->kind, tl::SelKind::HairpinGuide);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// The piano and bowed-string stamps: dial picks, flips, double clicks, undo steps, moving.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "client/src/instrument_tools/page_stamp_dials.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "platform/src/crdt/undo.hpp"
+
+namespace it = client::instrument_tools;
+namespace tl = client::tools;
+namespace ps = shared::piano_stamp;
+namespace vs = shared::violin_stamp;
+using tl::ToolType;
+
+namespace {
+
+it::Vec2 clockwise(double deg, double r = 30) {
+  const double a = deg * std::numbers::pi / 180.0;
+  return {static_cast<float>(r * std::sin(a)), static_cast<float>(-r * std::cos(a))};
+}
+
+struct Fixture {
+  platform::crdt::Doc doc;
+  client::sidecar::SidecarState state;
+  std::optional<tl::SelectedItem> selection, last;
+  int ids = 0;
+  int boundaries = 0;
+  it::StampTarget t{doc, state, "ana"};
+  Fixture() {
+    t.color = {1, 2, 3, 255};
+    t.selection = &selection;
+    t.last_placed = &last;
+    t.new_id = [this] { return std::to_string(++ids); };
+    t.close_undo_step = [this] { ++boundaries; };
+  }
+  std::optional<ps::PianoStampData> piano(const std::string& id) {
+    auto txn = doc.transact();
+    return tl::read_record<ps::PianoStampData>(doc, *txn, "piano_stamps_map", id);
+  }
+  std::optional<vs::ViolinStampData> violin(const std::string& id) {
+    auto txn = doc.transact();
+    return tl::read_record<vs::ViolinStampData>(doc, *txn, "violin_stamps_map", id);
+  }
+  size_t count(std::string_view map) {
+    auto m = doc.get_map(map);
+    if (!m) return 0;
+    auto txn = doc.transact();
+    return m->len(*txn);
+  }
+};
+
+TEST(PianoStamps, PedalDialPicksAndRemembers) {
+  Fixture f;
+  it::PianoRemembered rem;
+  rem.hand = ps::HandPrefix::Right;
+  rem.editorial = true;
+  const auto up = it::place_pedal_from_dial(f.t, rem, 0, {0.5f, 0.5f}, clockwise(0));
+  EXPECT_EQ(f.piano(up)->symbol, ps::PianoSymbol::PedalDown);
+  const auto second = it::place_pedal_from_dial(f.t, rem, 0, {0.5f, 0.5f}, clockwise(72));
+  EXPECT_EQ(f.piano(second)->symbol, ps::PianoSymbol::PedalUp);
+  EXPECT_EQ(rem.last_pedal, ps::PianoSymbol::PedalUp);
+  const auto dead = it::place_pedal_from_dial(f.t, rem, 0, {0.5f, 0.5f}, {5, 5});
+  const auto r = f.piano(dead);
+  EXPECT_EQ(r->symbol, ps::PianoSymbol::PedalUp);
+  EXPECT_EQ(rem.last_pedal, ps::PianoSymbol::PedalUp);
+  // Pedal marks never carry a hand or the editorial form.
+  EXPECT_EQ(r->hand, ps::HandPrefix::None);
+  EXPECT_FALSE(r->editorial);
+  EXPECT_EQ(r->color, (std::array<uint8_t, 4>{1, 2, 3, 255}));
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoStamp, dead}));
+  EXPECT_EQ(f.last, f.selection);
+  EXPECT_EQ(dead, "piano-3");
+  EXPECT_EQ(f.state.piano_stamps.count(dead), 1u);
+}
+
+TEST(PianoStamps, FingeringDialHandsAndColours) {
+  struct Case {
+    double deg;
+    ps::HandPrefix hand;
+    std::array<uint8_t, 4> colour;
+  };
+  Fixture f;
+  it::PianoRemembered rem;
+  for (const Case& c :
+       {Case{120, ps::HandPrefix::Right, it::kRightHandColour}, Case{240, ps::HandPrefix::Left, it::kLeftHandColour},
+        Case{0, ps::HandPrefix::None, {1, 2, 3, 255}}}) {
+    const auto id = it::place_fingering_from_dial(f.t, rem, 1, {0.2f, 0.3f}, clockwise(c.deg));
+    const auto r = f.piano(id);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->symbol, ps::PianoSymbol::Finger1) << c.deg;
+    EXPECT_EQ(r->hand, c.hand) << c.deg;
+    EXPECT_EQ(r->color, c.colour) << c.deg;
+  }
+  it::place_fingering_from_dial(f.t, rem, 1, {0.2f, 0.3f}, clockwise(24 * 13));  // left hand, finger 4
+  const auto tap = it::place_fingering_from_dial(f.t, rem, 1, {0.2f, 0.3f}, {0, 0});
+  EXPECT_EQ(f.piano(tap)->symbol, ps::PianoSymbol::Finger4);
+  EXPECT_EQ(f.piano(tap)->hand, ps::HandPrefix::Left);
+}
+
+TEST(PianoStamps, PedalClickFlipsOnlyPartneredMarksTheUserMayChange) {
+  Fixture f;
+  it::PianoRemembered rem;
+  const float w = 500, h = 800, scale = 1;
+  const it::Vec2 at{0.5f, 0.5f};
+  const auto id = it::place_piano_stamp(f.t, rem, 0, ps::PianoSymbol::PedalDown, at);
+  EXPECT_EQ(it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, at, w, h, scale), id);
+  EXPECT_EQ(f.piano(id)->symbol, ps::PianoSymbol::PedalUp);
+  EXPECT_EQ(it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, at, w, h, scale), id);
+  EXPECT_EQ(f.piano(id)->symbol, ps::PianoSymbol::PedalDown);
+
+  const auto sost = it::place_piano_stamp(f.t, rem, 0, ps::PianoSymbol::Sostenuto, {0.1f, 0.1f});
+  EXPECT_EQ(it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, {0.1f, 0.1f}, w, h, scale), std::nullopt);
+  EXPECT_EQ(f.piano(sost)->symbol, ps::PianoSymbol::Sostenuto);
+
+  // Someone the user may not change: the click leaves the mark alone.
+  f.t.may_change = [](std::string_view, std::string_view author) { return author != "ana"; };
+  EXPECT_EQ(it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, at, w, h, scale), std::nullopt);
+  EXPECT_EQ(f.piano(id)->symbol, ps::PianoSymbol::PedalDown);
+  EXPECT_EQ(it::piano_stamp_click(f.t, rem, ToolType::Pen, 0, at, w, h, scale), std::nullopt);
+  // Bare paper places the remembered pedal symbol.
+  const size_t before = f.count("piano_stamps_map");
+  EXPECT_TRUE(it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, {0.9f, 0.9f}, w, h, scale));
+  EXPECT_EQ(f.count("piano_stamps_map"), before + 1);
+}
+
+TEST(PianoStamps, EachWriteIsItsOwnUndoStep) {
+  Fixture f;
+  uint64_t now_ms = 1000;
+  platform::crdt::UndoManager undo(f.doc, [&] {
+    auto txn = f.doc.transact_mut();
+    return txn->get_or_insert_map("piano_stamps_map");
+  }());
+  undo.set_clock([&] { return now_ms; });
+  f.t.close_undo_step = [&] { undo.stop_capturing(); };
+  it::PianoRemembered rem;
+  const auto a = it::place_piano_stamp(f.t, rem, 0, ps::PianoSymbol::PedalDown, {0.5f, 0.5f});
+  now_ms += 100;
+  const auto b = it::place_piano_stamp(f.t, rem, 0, ps::PianoSymbol::Finger2, {0.2f, 0.2f});
+  now_ms += 100;
+  it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, {0.5f, 0.5f}, 500, 800, 1);
+  EXPECT_EQ(f.piano(a)->symbol, ps::PianoSymbol::PedalUp);
+  ASSERT_TRUE(undo.undo().value());
+  EXPECT_EQ(f.piano(a)->symbol, ps::PianoSymbol::PedalDown);
+  EXPECT_TRUE(f.piano(b));
+  ASSERT_TRUE(undo.undo().value());
+  EXPECT_FALSE(f.piano(b));
+  EXPECT_TRUE(f.piano(a));
+  ASSERT_TRUE(undo.undo().value());
+  EXPECT_FALSE(f.piano(a));
+}
+
+TEST(StampMoves, PageCarryAndUnclampedX) {
+  struct Case {
+    uint16_t page;
+    float y;
+    uint16_t want_page;
+    float want_y;
+  };
+  for (const Case& c : {Case{2, 1.0f, 3, 0.05f}, Case{4, 1.0f, 4, 1.1f}, Case{1, -0.2f, 0, 0.95f}}) {
+    Fixture f;
+    it::PianoRemembered rem;
+    const auto p = it::place_piano_stamp(f.t, rem, c.page, ps::PianoSymbol::Finger3, {0.95f, c.y});
+    const auto v = it::place_violin_stamp(f.t, c.page, vs::ViolinSymbol::Tip, {0.95f, c.y});
+    {
+      auto txn = f.doc.transact_mut();
+      it::move_piano_stamp_in(f.doc, *txn, f.state, p, 0.1f, 0.1f, 5);
+      it::move_violin_stamp_in(f.doc, *txn, f.state, v, 0.1f, 0.1f, 5);
+      it::move_violin_stamp_in(f.doc, *txn, f.state, "violin-missing", 0.1f, 0.1f, 5);
+    }
+    const auto rp = f.piano(p);
+    const auto rv = f.violin(v);
+    EXPECT_EQ(rp->page_index, c.want_page);
+    EXPECT_NEAR(rp->pos[1], c.want_y, 1e-5);
+    EXPECT_NEAR(rp->pos[0], 1.05f, 1e-6);
+    EXPECT_EQ(rv->page_index, c.want_page);
+    EXPECT_NEAR(rv->pos[1], c.want_y, 1e-5);
+    EXPECT_EQ(f.state.piano_stamps.at(p).page_index, c.want_page);
+    EXPECT_FALSE(f.violin("violin-missing"));
+  }
+}
+
+TEST(ViolinStamps, ClickPlacesFlipsAndRefuses) {
+  Fixture f;
+  it::ViolinRemembered rem;
+  const float w = 500, h = 800, s = 1;
+  const auto id = it::violin_stamp_click(f.t, rem, 0, 0, {0.5f, 0.5f}, w, h, s);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(f.violin(*id)->symbol, vs::ViolinSymbol::DownBow);
+  EXPECT_TRUE(rem.last_click && rem.last_click->created);
+  EXPECT_EQ(it::violin_stamp_click(f.t, rem, 0, 0, {0.5f, 0.5f}, w, h, s), id);
+  EXPECT_EQ(f.violin(*id)->symbol, vs::ViolinSymbol::UpBow);
+  EXPECT_FALSE(rem.last_click->created);
+
+  const auto retake = it::place_violin_stamp(f.t, 0, vs::ViolinSymbol::Retake, {0.2f, 0.2f});
+  EXPECT_EQ(it::violin_stamp_click(f.t, rem, 0, 0, {0.2f, 0.2f}, w, h, s), std::nullopt);
+  EXPECT_FALSE(rem.last_click);
+  EXPECT_EQ(f.violin(retake)->symbol, vs::ViolinSymbol::Retake);
+
+  // The position tool does not see the bowing stamp and places a position stamp of its own.
+  const auto pos = it::violin_stamp_click(f.t, rem, 0, 1, {0.5f, 0.5f}, w, h, s);
+  ASSERT_TRUE(pos);
+  EXPECT_NE(*pos, *id);
+  EXPECT_EQ(f.violin(*pos)->symbol, vs::ViolinSymbol::Pos1);
+}
+
+TEST(ViolinStamps, DoubleClickLeavesOneUpBow) {
+  Fixture f;
+  it::ViolinRemembered rem;
+  const float w = 500, h = 800, s = 1;
+  // On bare paper: the first click places a down-bow, the double click turns it to an up-bow.
+  const auto first = it::violin_stamp_click(f.t, rem, 0, 0, {0.5f, 0.5f}, w, h, s);
+  const auto dbl = it::violin_stamp_double_click(f.t, rem, ToolType::BowStamp, 0, {0.5f, 0.5f}, w, h, s);
+  EXPECT_EQ(dbl, first);
+  EXPECT_EQ(f.count("violin_stamps_map"), 1u);
+  EXPECT_EQ(f.violin(*first)->symbol, vs::ViolinSymbol::UpBow);
+  EXPECT_FALSE(rem.last_click);
+
+  // On an existing down-bow: flipped once, not back.
+  const auto down = it::place_violin_stamp(f.t, 0, vs::ViolinSymbol::DownBow, {0.2f, 0.2f});
+  it::violin_stamp_click(f.t, rem, 0, 0, {0.2f, 0.2f}, w, h, s);
+  EXPECT_EQ(it::violin_stamp_double_click(f.t, rem, ToolType::BowStamp, 0, {0.2f, 0.2f}, w, h, s), down);
+  EXPECT_EQ(f.violin(down)->symbol, vs::ViolinSymbol::UpBow);
+
+  // On a retake: nothing.
+  const auto retake = it::place_violin_stamp(f.t, 0, vs::ViolinSymbol::Retake, {0.8f, 0.8f});
+  it::violin_stamp_click(f.t, rem, 0, 0, {0.8f, 0.8f}, w, h, s);
+  EXPECT_EQ(it::violin_stamp_double_click(f.t, rem, ToolType::BowStamp, 0, {0.8f, 0.8f}, w, h, s), std::nullopt);
+  EXPECT_EQ(f.violin(retake)->symbol, vs::ViolinSymbol::Retake);
+  EXPECT_EQ(it::violin_stamp_double_click(f.t, rem, ToolType::ViolinPositionStamp, 0, {0.1f, 0.9f}, w, h, s),
+            std::nullopt);
+}
+
+TEST(ViolinStamps, SymbolChangesStayInTheFamilyAndRespectAccess) {
+  Fixture f;
+  const auto id = it::place_violin_stamp(f.t, 0, vs::ViolinSymbol::Pos3, {0.5f, 0.5f});
+  EXPECT_FALSE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::SulG));
+  EXPECT_EQ(f.violin(id)->symbol, vs::ViolinSymbol::Pos3);
+  EXPECT_TRUE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::Pos5));
+  EXPECT_EQ(f.violin(id)->symbol, vs::ViolinSymbol::Pos5);
+  const int before = f.boundaries;
+  EXPECT_TRUE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::Pos5));
+  EXPECT_EQ(f.boundaries, before);  // nothing written
+  EXPECT_FALSE(it::set_violin_stamp_symbol(f.t, "violin-none", vs::ViolinSymbol::Pos5));
+
+  // A guest's click on the host's down-bow changes nothing.
+  const auto host = it::place_violin_stamp(f.t, 0, vs::ViolinSymbol::DownBow, {0.2f, 0.2f});
+  f.t.may_change = [](std::string_view, std::string_view) { return false; };
+  it::ViolinRemembered rem;
+  EXPECT_FALSE(it::flip_violin_stamp(f.t, host));
+  EXPECT_EQ(it::violin_stamp_click(f.t, rem, 0, 0, {0.2f, 0.2f}, 500, 800, 1), std::nullopt);
+  EXPECT_EQ(f.violin(host)->symbol, vs::ViolinSymbol::DownBow);
+  EXPECT_FALSE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::Pos6));
+}
+
+tl::PageToolInput page_frame(double t) {
+  tl::PageToolInput in;
+  in.page_rect = {0, 0, 500, 800};
+  in.visible_rect = {0, 0, 500, 400};
+  in.now_s = t;
+  return in;
+}
+
+TEST(PageStampDials, PianoClickPlacesRememberedValueAtOnce) {
+  Fixture f;
+  it::StampDials dials;
+  dials.piano.last_pedal = ps::PianoSymbol::UnaCorda;
+  auto in = page_frame(1);
+  in.response.clicked = true;
+  in.response.interact_pos = tl::Vec2{100, 200};
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, in, {true, true, false}, false, dials, f.t, {}));
+  ASSERT_TRUE(f.selection);
+  const auto r = f.piano(f.selection->id);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->symbol, ps::PianoSymbol::UnaCorda);
+  EXPECT_NEAR(r->pos[0], 0.2f, 1e-6);
+  EXPECT_NEAR(r->pos[1], 0.25f, 1e-6);
+  EXPECT_EQ(dials.dial.phase, it::DialPhase::Idle);
+
+  // Outside the visible rect the dial does not open.
+  auto outside = page_frame(2);
+  outside.response.drag_started = true;
+  outside.response.press_origin = tl::Vec2{100, 600};
+  outside.response.interact_pos = tl::Vec2{100, 600};
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoFingeringStamp, outside, {}, false, dials, f.t, {}));
+  EXPECT_EQ(dials.dial.phase, it::DialPhase::Idle);
+}
+
+TEST(PageStampDials, PianoDragPicksAndPaintsPastDeadZone) {
+  Fixture f;
+  it::StampDials dials;
+  auto press = page_frame(1);
+  press.response.drag_started = true;
+  press.response.press_origin = tl::Vec2{100, 200};
+  press.response.interact_pos = tl::Vec2{100, 200};
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoPedalStamp, press, {}, false, dials, f.t, {}));
+  EXPECT_EQ(dials.dial.phase, it::DialPhase::Open);
+  EXPECT_FALSE(dials.paint);
+  auto drag = page_frame(1.01);
+  drag.response.dragged = true;
+  drag.response.interact_pos = tl::Vec2{100 + clockwise(72)[0], 200 + clockwise(72)[1]};
+  it::page_stamp_dials(ToolType::PianoPedalStamp, drag, {}, false, dials, f.t, {});
+  ASSERT_TRUE(dials.paint);
+  auto up = drag;
+  up.response.drag_stopped = true;
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_EQ(f.piano(f.selection->id)->symbol, ps::PianoSymbol::PedalUp);
+  EXPECT_EQ(dials.dial.phase, it::DialPhase::Idle);
+}
+
+TEST(PageStampDials, FingeringTapBroadcastsAndLeavesSelection) {
+  Fixture f;
+  int sent = 0;
+  f.t.broadcast = [&] { ++sent; };
+  f.selection.reset();
+  it::StampDials dials;
+  auto press = page_frame(1);
+  press.response.drag_started = true;
+  press.response.press_origin = tl::Vec2{50, 80};
+  press.response.interact_pos = tl::Vec2{50, 80};
+  it::page_stamp_dials(ToolType::LhStamp, press, {}, false, dials, f.t, {});
+  auto up = page_frame(1.02);
+  up.response.drag_stopped = true;
+  up.response.interact_pos = tl::Vec2{50, 80};
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::LhStamp, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_EQ(sent, 1);
+  EXPECT_FALSE(f.selection);
+  ASSERT_TRUE(f.last);
+  EXPECT_EQ(f.last->kind, tl::SelKind::LhStamp);
+  EXPECT_EQ(f.state.lh_stamps.at(f.last->id).finger, client::model::LhFinger::F0);
+}
+
+TEST(PageStampDials, LockStopsPianoAndStringStampsNotFingering) {
+  Fixture f;
+  it::StampDials dials;
+  dials.tools_locked = true;
+  auto in = page_frame(1);
+  in.response.clicked = true;
+  in.response.interact_pos = tl::Vec2{100, 100};
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoTouchStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_EQ(f.count("violin_stamps_map"), 0u);
+  it::page_stamp_dials(ToolType::ZorvStamp, in, {true, true, false}, false, dials, f.t, {});
+  EXPECT_EQ(dials.dial.phase, it::DialPhase::Pressed);
+}
+
+TEST(PageStampDials, BowDoubleClickThroughTheFrame) {
+  Fixture f;
+  it::StampDials dials;
+  auto in = page_frame(1);
+  in.response.clicked = true;
+  in.response.interact_pos = tl::Vec2{100, 100};
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  in.response.double_clicked = true;
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  ASSERT_EQ(f.count("violin_stamps_map"), 1u);
+  EXPECT_EQ(f.violin(f.selection->id)->symbol, vs::ViolinSymbol::UpBow);
+}
+
+}  // namespace
+
+namespace {
+
+namespace pk = shared::piano_keyboard;
+
+std::optional<pk::PianoMarkData> mark_of(Fixture& f, const std::string& id) {
+  auto txn = f.doc.transact();
+  return tl::read_record<pk::PianoMarkData>(f.doc, *txn, "piano_marks_map", id);
+}
+
+TEST(PianoMarks, TouchDialPicksAndRemembers) {
+  struct Case {
+    double deg;
+    pk::TouchMark want;
+  };
+  Fixture f;
+  it::PianoMarkRemembered rem;
+  for (const Case& c : {Case{0, pk::TouchMark::ArmDrop}, Case{90, pk::TouchMark::WristLift},
+                        Case{180, pk::TouchMark::DropRoll}, Case{270, pk::TouchMark::Cantabile}}) {
+    const auto id = it::place_touch_from_dial(f.t, rem, 0, {0.5f, 0.5f}, clockwise(c.deg));
+    const auto r = mark_of(f, id);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::get<pk::Touch>(r->mark).mark, c.want) << c.deg;
+    EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoMark, id}));
+  }
+  const auto dead = it::place_touch_from_dial(f.t, rem, 0, {0.5f, 0.5f}, {3, 3});
+  EXPECT_EQ(std::get<pk::Touch>(mark_of(f, dead)->mark).mark, pk::TouchMark::Cantabile);
+}
+
+TEST(PianoMarks, HarmonyFromTheTrackKeepsTheVoice) {
+  Fixture f;
+  it::PianoMarkRemembered rem;
+  rem.harmony.voice = pk::VoiceBalance::Alto;
+  pk::HarmonyDialTrack empty;
+  const auto a = it::place_harmony_from_dial(f.t, rem, 0, empty, {0.4f, 0.4f});
+  EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, a)->mark).mark, rem.harmony);
+  pk::HarmonyDialTrack track;
+  track.numeral_slot = 5;
+  track.figure_slot = 2;
+  const auto b = it::place_harmony_from_dial(f.t, rem, 0, track, {0.4f, 0.4f});
+  const auto h = std::get<pk::Harmony>(mark_of(f, b)->mark).mark;
+  EXPECT_EQ(h.numeral, pk::Numeral::V7);
+  EXPECT_EQ(h.figure, pk::Figure::Seven);
+  EXPECT_EQ(h.voice, pk::VoiceBalance::Alto);
+  EXPECT_EQ(rem.harmony, h);
+
+  // The options row shows the selected harmony, else the remembered one.
+  it::PianoMarkRemembered other;
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, b}), h);
+  const auto touch = it::place_touch_from_dial(f.t, other, 0, {0.1f, 0.1f}, {0, 0});
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, touch}), other.harmony);
+  EXPECT_EQ(it::shown_harmony(f.t, other, std::nullopt), other.harmony);
+}
+
+TEST(PageStampDials, HarmonyDialFollowsTheDragAndPlaces) {
+  Fixture f;
+  it::StampDials dials;
+  auto press = page_frame(1);
+  press.response.drag_started = true;
+  press.response.press_origin = tl::Vec2{200, 200};
+  press.response.interact_pos = tl::Vec2{200, 200};
+  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, press, {}, false, dials, f.t, {});
+  auto drag = page_frame(1.05);
+  drag.response.dragged = true;
+  drag.response.interact_pos = tl::Vec2{240, 200};  // inner ring, right: the third numeral
+  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, drag, {}, false, dials, f.t, {});
+  EXPECT_EQ(dials.harmony_track.numeral_slot, 2u);
+  auto up = drag;
+  up.response.drag_stopped = true;
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoHarmonicVoicing, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_EQ(dials.harmony_track, pk::HarmonyDialTrack{});
+  ASSERT_TRUE(f.selection);
+  EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, f.selection->id)->mark).mark.numeral, pk::Numeral::Iii);
+}
+
+}  // namespace

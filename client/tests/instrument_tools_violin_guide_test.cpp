@@ -1,0 +1,80 @@
+// Shift lines and bow rulers: placing by click and drag, finding their handles, moving.
+#include <gtest/gtest.h>
+
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace it = client::instrument_tools;
+namespace tl = client::tools;
+namespace vg = shared::violin_guide;
+
+namespace {
+
+struct Fixture {
+  platform::crdt::Doc doc;
+  client::sidecar::SidecarState state;
+  it::StampTarget t{doc, state, "ana"};
+  it::ViolinGuideTool tool;
+  std::optional<vg::ViolinGuideData> read(const std::string& id) {
+    auto txn = doc.transact();
+    return tl::read_record<vg::ViolinGuideData>(doc, *txn, "violin_guides_map", id);
+  }
+};
+
+TEST(ViolinGuides, ClickPlacesARulerButNoShiftLine) {
+  Fixture f;
+  const auto ruler =
+      it::place_violin_guide(f.t, f.tool, vg::ViolinGuideKind::BowRuler, 0, std::nullopt, {0.3f, 0.4f}, 500, 800);
+  ASSERT_TRUE(ruler);
+  EXPECT_EQ(ruler->rfind("guide-", 0), 0u);
+  EXPECT_NEAR(f.read(*ruler)->end[0], 0.5f, 1e-6);
+  EXPECT_EQ(f.tool.last_placed, ruler);
+  EXPECT_EQ(it::place_violin_guide(f.t, f.tool, vg::ViolinGuideKind::Shift, 0, std::nullopt, {0.3f, 0.4f}, 500, 800),
+            std::nullopt);
+  // A ruler keeps its start's height; a shift line runs any way.
+  const auto level = it::place_violin_guide(f.t, f.tool, vg::ViolinGuideKind::BowRuler, 0, it::Vec2{0.6f, 0.7f},
+                                            {0.3f, 0.4f}, 500, 800);
+  EXPECT_FLOAT_EQ(f.read(*level)->end[1], 0.4f);
+  const auto shift =
+      it::place_violin_guide(f.t, f.tool, vg::ViolinGuideKind::Shift, 0, it::Vec2{0.6f, 0.7f}, {0.3f, 0.4f}, 500, 800);
+  ASSERT_TRUE(shift);
+  EXPECT_FLOAT_EQ(f.read(*shift)->end[1], 0.7f);
+}
+
+TEST(ViolinGuides, OutOfRangeFingerIsStoredAsNone) {
+  Fixture f;
+  f.tool.style.start_finger = 7;
+  const auto id =
+      it::place_violin_guide(f.t, f.tool, vg::ViolinGuideKind::Shift, 0, it::Vec2{0.6f, 0.7f}, {0.3f, 0.4f}, 500, 800);
+  EXPECT_EQ(f.read(*id)->style.start_finger, std::nullopt);
+}
+
+TEST(ViolinGuides, ShortGuideIsGrabbedByItsEndAndMoves) {
+  Fixture f;
+  // The handles 8 points apart on screen.
+  vg::ViolinGuideData g;
+  g.id = "g1";
+  g.author = "ana";
+  g.kind = vg::ViolinGuideKind::Shift;
+  g.start = {0.2f, 0.5f};
+  g.end = {0.216f, 0.5f};
+  it::write_violin_guide(f.t, g);
+  tl::HitFinders finders;
+  it::fill_hit_finders(finders);
+  {
+    auto txn = f.doc.transact();
+    const auto hit = finders.violin_guide_at(f.doc, *txn, 0, tl::HitPoint{0.208f, 0.5f, 500, 800, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->kind, tl::SelKind::ViolinGuideEnd);
+  }
+  auto move = it::instrument_move_other(f.doc, f.state, 1);
+  {
+    auto txn = f.doc.transact_mut();
+    move(*txn, tl::SelectedItem{tl::SelKind::ViolinGuide, "g1"}, 0.1f, 0.1f, tl::PageToolInput{});
+  }
+  EXPECT_NEAR(f.read("g1")->start[0], 0.3f, 1e-6);
+  EXPECT_NEAR(f.state.violin_guides.at("g1").start[1], 0.6f, 1e-6);
+}
+
+}  // namespace
