@@ -20,6 +20,59 @@ namespace {
 
 bool on_board(const PdfViewerApp& app) { return !std::holds_alternative<mode::Dashboard>(app.mode) && app.history; }
 
+// Where the armed style of each tool of the pen family lives among the application's tool
+// styles; the fields a tool has no use for stay unset.
+struct InkSlots {
+  Rgba* color = nullptr;
+  float* thickness = nullptr;
+  float* size = nullptr;
+  float* letter_size = nullptr;
+  std::string* fraction = nullptr;
+  std::string* prefix = nullptr;
+  std::string* articulation = nullptr;
+  std::uint8_t* voice = nullptr;
+
+  template <class A, class B>
+  static void copy(A* slot, B& value, bool into_value) {
+    if (!slot) return;
+    if (into_value)
+      value = *slot;
+    else
+      *slot = value;
+  }
+  void move(toolbox::InkValues& v, bool into_value) const {
+    copy(color, v.color, into_value);
+    copy(thickness, v.thickness, into_value);
+    copy(size, v.size, into_value);
+    copy(letter_size, v.letter_size, into_value);
+    copy(fraction, v.fraction, into_value);
+    copy(prefix, v.prefix, into_value);
+    copy(articulation, v.articulation, into_value);
+    copy(voice, v.voice, into_value);
+  }
+  void to(toolbox::InkValues& v) const { move(v, true); }
+  void from(toolbox::InkValues& v) const { move(v, false); }
+};
+
+InkSlots ink_slots(ToolStyles& s, tools::ToolType tool) {
+  using tools::ToolType;
+  switch (tool) {
+    case ToolType::Highlighter: return {.color = &s.highlighter_color, .thickness = &s.highlighter_thickness};
+    case ToolType::Barre:
+      return {.color = &s.barre_color,
+              .thickness = &s.barre_thickness,
+              .fraction = &s.barre_fraction,
+              .prefix = &s.barre_prefix};
+    case ToolType::Ligado:
+      return {.color = &s.ligado_color,
+              .thickness = &s.ligado_thickness,
+              .letter_size = &s.ligado_text_size,
+              .articulation = &s.ligado_articulation};
+    case ToolType::VoiceHighlighter: return {.color = &s.voice_color, .size = &s.voice_size, .voice = &s.voice};
+    default: return {.color = &s.pen_color, .thickness = &s.pen_thickness};
+  }
+}
+
 // The bar's services over the application: the settings, the access rules, toasts and the rows
 // of the pen family, texts and the fingering stamps. The other rows answer "not available" until
 // their tools are joined to the frame.
@@ -44,37 +97,11 @@ class AppBarServices : public options_bar::BarServices {
   void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
 
   bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
-    ToolStyles& s = *app_.tool_styles;
+    const InkSlots slots = ink_slots(*app_.tool_styles, tool);
     toolbox::InkValues v;
-    using tools::ToolType;
-    switch (tool) {
-      case ToolType::Highlighter:
-        v.color = s.highlighter_color;
-        v.thickness = s.highlighter_thickness;
-        break;
-      case ToolType::Barre:
-        v.color = s.barre_color;
-        v.thickness = s.barre_thickness;
-        v.fraction = s.barre_fraction;
-        v.prefix = s.barre_prefix;
-        break;
-      case ToolType::Ligado:
-        v.color = s.ligado_color;
-        v.thickness = s.ligado_thickness;
-        v.letter_size = s.ligado_text_size;
-        v.articulation = s.ligado_articulation;
-        break;
-      case ToolType::VoiceHighlighter:
-        v.color = s.voice_color;
-        v.size = s.voice_size;
-        v.voice = s.voice;
-        break;
-      default:
-        v.color = s.pen_color;
-        v.thickness = s.pen_thickness;
-        break;
-    }
+    slots.to(v);
     tools::InkState& ink = app_.board->tools->page.ink;
+    using tools::ToolType;
     bool* straight = tool == ToolType::Pen           ? &ink.straight_pen
                      : tool == ToolType::Highlighter ? &ink.straight_highlighter
                                                      : nullptr;
@@ -83,33 +110,7 @@ class AppBarServices : public options_bar::BarServices {
     if (straight && report.straight_clicked) *straight = !*straight;
     toolbox::InkValues armed = v;
     const bool result = toolbox::apply_ink_report(tool, armed, report, *app_.history, {});
-    switch (tool) {
-      case ToolType::Highlighter:
-        s.highlighter_color = armed.color;
-        s.highlighter_thickness = armed.thickness;
-        break;
-      case ToolType::Barre:
-        s.barre_color = armed.color;
-        s.barre_thickness = armed.thickness;
-        s.barre_fraction = armed.fraction;
-        s.barre_prefix = armed.prefix;
-        break;
-      case ToolType::Ligado:
-        s.ligado_color = armed.color;
-        s.ligado_thickness = armed.thickness;
-        s.ligado_text_size = armed.letter_size;
-        s.ligado_articulation = armed.articulation;
-        break;
-      case ToolType::VoiceHighlighter:
-        s.voice_color = armed.color;
-        s.voice_size = armed.size;
-        s.voice = armed.voice;
-        break;
-      default:
-        s.pen_color = armed.color;
-        s.pen_thickness = armed.thickness;
-        break;
-    }
+    slots.from(armed);
     return result;
   }
 
