@@ -1,5 +1,7 @@
 #include "client/src/document_actions/timeline.hpp"
 
+#include "client/src/sync/markup_watch.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -19,41 +21,33 @@ namespace client::document_actions {
 
 namespace {
 
-constexpr TimelineKind kKinds[] = {
-    {"strokes_map", "Pen stroke"},
-    {"texts_map", "Text"},
-    {"barres_map", "Barre"},
-    {"comments_map", "Comment"},
-    {"audios_map", "Audio note"},
-    {"zorv_stamps_map", "Right-hand fingering"},
-    {"lh_stamps_map", "Fingering"},
-    {"string_stamps_map", "String number"},
-    {"ligados_map", "Slur"},
-    {"accidental_stamps_map", "Accidental"},
-    {"voice_highlights_map", "Voice highlight"},
-    {"fretboard_diagrams_map", "Chord diagram"},
-    {"notation_stamps_map", "Notation mark"},
-    {"metric_rulers_map", "Metric ruler"},
-    {"violin_stamps_map", "Violin mark"},
-    {"violin_guides_map", "Violin guide"},
-    {"violin_fingerboards_map", "Fingerboard"},
-    {"violin_harmonics_map", "Harmonic"},
-    {"piano_stamps_map", "Piano mark"},
-    {"piano_guides_map", "Piano guide"},
-    {"piano_marks_map", "Keyboard mark"},
-    {"piano_keyboards_map", "Keyboard"},
-    {"masks_map", "Masking tape"},
-    {"hairpin_guides_map", "Hairpin or arrow"},
-    {"chord_stamps_map", "Chord symbol"},
-    {"staff_bars_map", "Staff"},
-    {"score_patches_map", "Bar fix"},
-};
+// The maps of dated marks and their labels: the ones the room's arrival flashes watch.
+const std::vector<TimelineKind>& kinds() {
+  static const std::vector<TimelineKind> k = [] {
+    std::vector<TimelineKind> out;
+    for (const auto& [map, label] : sync::markup_flash::watched_maps()) out.push_back({map, label});
+    return out;
+  }();
+  return k;
+}
 
 constexpr std::string_view kPointMaps[] = {
-    "texts_map",           "audios_map",           "comments_map",           "lh_stamps_map",
-    "staff_bars_map",      "zorv_stamps_map",      "piano_marks_map",        "piano_stamps_map",
-    "chord_stamps_map",    "string_stamps_map",    "violin_stamps_map",      "notation_stamps_map",
-    "piano_keyboards_map", "violin_harmonics_map", "accidental_stamps_map",  "fretboard_diagrams_map",
+    "texts_map",
+    "audios_map",
+    "comments_map",
+    "lh_stamps_map",
+    "staff_bars_map",
+    "zorv_stamps_map",
+    "piano_marks_map",
+    "piano_stamps_map",
+    "chord_stamps_map",
+    "string_stamps_map",
+    "violin_stamps_map",
+    "notation_stamps_map",
+    "piano_keyboards_map",
+    "violin_harmonics_map",
+    "accidental_stamps_map",
+    "fretboard_diagrams_map",
     "violin_fingerboards_map",
 };
 constexpr std::string_view kSegmentMaps[] = {"barres_map", "ligados_map", "metric_rulers_map"};
@@ -111,7 +105,7 @@ std::uint64_t rotl7(std::uint64_t v) { return std::rotl(v, 7); }
 
 }  // namespace
 
-std::span<const TimelineKind> timeline_kinds() { return kKinds; }
+std::span<const TimelineKind> timeline_kinds() { return kinds(); }
 
 std::optional<MarkAnchor> mark_anchor(std::string_view map, std::span<const std::uint8_t> bytes) {
   if (among(kPointMaps, map) || among(kSegmentMaps, map) || among(kPathMaps, map)) {
@@ -163,7 +157,7 @@ TimelineEntry TimelineEntry::for_located_mark(std::string_view map, std::string_
   e.id = std::string(id);
   e.map = std::string(map);
   e.kind = "Mark";
-  for (const auto& k : kKinds)
+  for (const auto& k : kinds())
     if (k.map == map) e.kind = std::string(k.label);
   e.anchor = anchor;
   e.at_ms = tools::markup_access::created_at_ms_from_id(id);
@@ -304,7 +298,7 @@ void TimelineScrubber::settle(const RehearsalTimelineIndex& index) {
 
 TimelineFingerprint fingerprint(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn) {
   TimelineFingerprint f;
-  for (const auto& k : kKinds) {
+  for (const auto& k : kinds()) {
     auto map = doc.get_map(k.map);
     if (!map) continue;
     map->for_each(txn, [&](std::string_view key, const platform::crdt::Value&) {
@@ -319,7 +313,7 @@ TimelineFingerprint fingerprint(const platform::crdt::Doc& doc, const platform::
 
 RehearsalTimelineIndex timeline_index(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn) {
   std::vector<TimelineEntry> entries;
-  for (const auto& k : kKinds) {
+  for (const auto& k : kinds()) {
     auto map = doc.get_map(k.map);
     if (!map) continue;
     map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
@@ -415,7 +409,7 @@ void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, b
   t.watch = doc.observe_after_transaction(
       [touched = t.touched](const platform::crdt::ChangeSummary& changes, const std::optional<std::string>&) {
         if (changes.nested) touched->everything = true;
-        for (const auto& k : kKinds) {
+        for (const auto& k : kinds()) {
           auto it = changes.maps.find(std::string(k.map));
           if (it == changes.maps.end()) continue;
           for (const auto& key : it->second) touched->keys.emplace_back(k.map, key);
