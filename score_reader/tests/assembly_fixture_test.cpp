@@ -18,49 +18,19 @@
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
 #include "score_reader/tests/export_support.hpp"
+#include "score_reader/tests/midi_truth.hpp"
 #include "score_reader/tests/scene_fixture.hpp"
 
 namespace {
 
+using midi_truth::Note;
 using score_reader::Frac;
 using score_reader::notation::PageNotation;
-using Note = std::tuple<int, Frac, Frac>;
 namespace sa = score_reader::assembly;
 
-Frac parse_frac(const std::string& s) {
-  auto slash = s.find('/');
-  if (slash == std::string::npos) return Frac::make(uint32_t(std::stoul(s)), 1);
-  return Frac::make(uint32_t(std::stoul(s.substr(0, slash))), uint32_t(std::stoul(s.substr(slash + 1))));
-}
-
-bool note_less(const Note& a, const Note& b) {
-  if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
-  if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
-  return std::get<2>(a) < std::get<2>(b);
-}
-
-std::map<std::size_t, std::vector<Note>> truth(const std::string& name) {
-  std::ifstream in(test_pdf::fixture(name));
-  EXPECT_TRUE(in.good()) << name;
-  std::map<std::size_t, std::vector<Note>> bars;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::size_t bar;
-    int pitch;
-    std::string on, dur;
-    if (!(ls >> bar >> pitch >> on >> dur)) continue;
-    bars[bar].emplace_back(pitch, parse_frac(on), parse_frac(dur));
-  }
-  for (auto& [b, v] : bars) std::sort(v.begin(), v.end(), note_less);
-  return bars;
-}
-
-std::string describe(const std::vector<Note>& v) {
-  std::string s;
-  for (const auto& [p, o, d] : v) s += std::to_string(p) + "@" + o.text() + "+" + d.text() + " ";
-  return s;
-}
+using midi_truth::describe;
+using midi_truth::note_less;
+using midi_truth::truth;
 
 // The reading of every page of a fixture, as the assembly takes it.
 std::vector<PageNotation> pages_of(const std::string& fixture, score_reader::notation::SlurEngraver engraver =

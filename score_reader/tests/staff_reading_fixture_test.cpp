@@ -11,48 +11,17 @@
 
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/tests/midi_truth.hpp"
 #include "score_reader/tests/scene_fixture.hpp"
 
 namespace {
 
+using midi_truth::Note;
 using score_reader::Frac;
-using Note = std::tuple<int, Frac, Frac>;
 
-Frac parse_frac(const std::string& s) {
-  auto slash = s.find('/');
-  if (slash == std::string::npos) return Frac::make(uint32_t(std::stoul(s)), 1);
-  return Frac::make(uint32_t(std::stoul(s.substr(0, slash))), uint32_t(std::stoul(s.substr(slash + 1))));
-}
-
-bool note_less(const Note& a, const Note& b) {
-  if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
-  if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
-  return std::get<2>(a) < std::get<2>(b);
-}
-
-// Bar index -> the notes of the truth file.
-std::map<std::size_t, std::vector<Note>> truth(const std::string& name) {
-  std::ifstream in(test_pdf::fixture(name));
-  EXPECT_TRUE(in.good()) << name;
-  std::map<std::size_t, std::vector<Note>> bars;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::size_t bar;
-    int pitch;
-    std::string on, dur;
-    if (!(ls >> bar >> pitch >> on >> dur)) continue;
-    bars[bar].emplace_back(pitch, parse_frac(on), parse_frac(dur));
-  }
-  for (auto& [b, v] : bars) std::sort(v.begin(), v.end(), note_less);
-  return bars;
-}
-
-std::string describe(const std::vector<Note>& v) {
-  std::string s;
-  for (const auto& [p, o, d] : v) s += std::to_string(p) + "@" + o.text() + "+" + d.text() + " ";
-  return s;
-}
+using midi_truth::describe;
+using midi_truth::note_less;
+using midi_truth::truth;
 
 struct Score {
   std::size_t truth_notes = 0, matched = 0, bars = 0, bars_matched = 0;
@@ -183,7 +152,7 @@ std::map<std::size_t, Voices> voice_truth(const std::string& name) {
     int pitch;
     std::string on, dur;
     if (!(ls >> bar >> pitch >> on >> dur >> track)) continue;
-    bars[bar][track].emplace_back(pitch, parse_frac(on), parse_frac(dur));
+    bars[bar][track].emplace_back(pitch, midi_truth::parse_frac(on), midi_truth::parse_frac(dur));
   }
   std::map<std::size_t, Voices> out;
   for (auto& [b, v] : bars) out[b] = sorted_voices(std::move(v));
