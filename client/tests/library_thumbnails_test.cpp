@@ -100,8 +100,8 @@ TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
 
   // A later cache decodes the stored file; a stored picture of another width is used as it is.
   fs::copy_file(dir / (rec.sha256_hash + ".png"), dir / (rec.sha256_hash + "@720.png"));
+  RecordingSink sink2;  // outlives the cache, which gives its textures back to it
   ThumbnailCache again(dir);
-  RecordingSink sink2;
   EXPECT_FALSE(again.texture_at(rec, 720));
   ASSERT_TRUE(wait_for_texture(again, sink2));
   EXPECT_EQ(sink2.names[0], "library_thumb_" + rec.sha256_hash + "@720");

@@ -172,7 +172,8 @@ TEST(RoomCodes, ValidAndNormalized) {
 TEST(ServerAddresses, RootPathTagAndDeferredMarkups) {
   using namespace shared::platform;
   struct Case {
-    std::string_view got, want;
+    std::string got;  // owned: the address is made for the case
+    std::string_view want;
   };
   const Case cases[] = {
       {with_root_path("ws://h:9"), "ws://h:9/"},
