@@ -323,6 +323,21 @@ TEST_F(BoardFrameTest, SaveWritesTheMarksAndDeleteRemovesTheSelectedOne) {
   EXPECT_TRUE(strokes().empty());
 }
 
+TEST_F(BoardFrameTest, ABlockedAuthorsMarksAreNeitherShownNorDeleted) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  sidecar::sync_to_doc(stroke_on(0, "theirs"), *app->annotations->doc);  // by "ada"
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  EXPECT_GT(app->board->drawn.marks_shapes, 0u);
+  app->history->config.blocked_users = {"ada"};
+  h.run_frame(*app);
+  EXPECT_EQ(app->board->drawn.marks_shapes, 0u) << "a blocked author's stroke is not painted";
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "theirs"};
+  EXPECT_FALSE(delete_selected_markup(*app));
+  EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.count("theirs"), 1u);
+}
+
 TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
   spit(score(), "%PDF-1.4\nnot a document\n");
   sh::Harness& h = shared_harness();

@@ -84,10 +84,7 @@ class AppBarServices : public options_bar::BarServices {
 
   bool may_move(const tools::SelectedItem& item) const override {
     if (!app_.annotations->doc) return false;
-    tools::AccessContext access;
-    access.local_user = app_.local_participant_name();
-    access.role = tools::role_for(std::holds_alternative<mode::Room>(app_.mode), false);
-    access.blocked_users = app_.history->config.blocked_users;
+    const tools::AccessContext access = access_of(app_);
     auto txn = app_.annotations->doc->transact();
     if (!txn) return false;
     const auto author = tools::markup_author(*app_.annotations->doc, *txn, item);

@@ -71,10 +71,7 @@ bool delete_selected_markup(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   if (!t.selection || !app.annotations->doc) return false;
   platform::crdt::Doc& doc = *app.annotations->doc;
-  tools::AccessContext access;
-  access.local_user = app.local_participant_name();
-  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
-  access.blocked_users = app.history->config.blocked_users;
+  const tools::AccessContext access = access_of(app);
   const tools::SelectedItem item = *t.selection;
   {
     auto txn = doc.transact();
@@ -336,9 +333,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!b.frame || !f.imgui()) return;
   if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
   // Marks are shown as the access rules of the moment allow.
-  tools::AccessContext access;
-  access.local_user = app.local_participant_name();
-  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  const tools::AccessContext access = access_of(app);
   canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
   seams.shows_markup = [access](std::string_view id, std::string_view author) {
     return tools::shows_markup(access, id, author);

@@ -6,21 +6,23 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
 
 namespace client::app {
 
-namespace {
-
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();
   access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  if (app.history) access.blocked_users = app.history->config.blocked_users;
   access.now_s = tools::unix_now_s();
   return access;
 }
+
+namespace {
 
 // The stroke being drawn, as the painters take it.
 std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::InkState& ink) {

@@ -34,6 +34,10 @@ struct BoardTools {
   sidecar::SidecarState written;
 };
 
+// Who the user is to the marks right now: their name, their role in the room, the authors they
+// blocked. What the board shows, moves and deletes is decided by it.
+tools::AccessContext access_of(const PdfViewerApp& app);
+
 // One page's tools for this frame, from inside the board's window.
 void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     canvas::paint::MarksInProgress& drawing);
