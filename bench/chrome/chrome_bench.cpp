@@ -16,6 +16,7 @@
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/theme/style.hpp"
+#include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
 namespace {
@@ -23,36 +24,10 @@ namespace {
 using namespace client::chrome;
 using client::theme::AppTheme;
 
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
+using bench::thread_cpu_ms;
 
-struct Headless {
-  ImGuiContext* ctx;
-  explicit Headless(AppTheme theme) {
-    ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    client::theme::apply_style(ctx, theme);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-  }
-  ~Headless() { ImGui::DestroyContext(ctx); }
-  template <class F>
-  void frame(F&& body) {
-    ImGui::SetCurrentContext(ctx);
-    ImGui::GetIO().MousePos = ImVec2(30, 400);  // over the rail: hover paths run too
-    ImGui::NewFrame();
-    client::theme::begin_frame_bookkeeping();
-    body();
-    ImGui::Render();
-  }
+struct Headless : bench::HeadlessGui {
+  explicit Headless(AppTheme theme) : HeadlessGui(theme, {1280, 800}, {30, 400}) {}  // over the rail
 };
 
 struct ChromeFrame {

@@ -16,42 +16,17 @@
 #include "client/src/modal_router/update_about.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
+#include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
 namespace {
 
 using namespace client::modal_router;
 
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
+using bench::thread_cpu_ms;
 
-struct Headless {
-  ImGuiContext* ctx;
-  Headless() {
-    ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    client::theme::apply_style(ctx, client::theme::AppTheme::SonataGold);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-  }
-  ~Headless() { ImGui::DestroyContext(ctx); }
-  template <class F>
-  void frame(F&& body) {
-    ImGui::SetCurrentContext(ctx);
-    ImGui::GetIO().MousePos = ImVec2(640, 400);
-    ImGui::NewFrame();
-    client::theme::begin_frame_bookkeeping();
-    body();
-    ImGui::Render();
-  }
+struct Headless : bench::HeadlessGui {
+  Headless() : HeadlessGui(client::theme::AppTheme::SonataGold, {1280, 800}, {640, 400}) {}
 };
 
 const std::vector<std::string> kPeople = {"Ana", "Bo", "Cy", "Dee", "Eli", "Fay"};

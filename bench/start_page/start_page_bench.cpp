@@ -13,6 +13,7 @@
 #include "bench/support/measure.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/style.hpp"
+#include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
 namespace {
@@ -20,39 +21,20 @@ namespace {
 using client::theme::AppTheme;
 namespace sp = client::start_page;
 
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
+using bench::thread_cpu_ms;
 
-struct Headless {
-  ImGuiContext* ctx;
-  Headless() {
-    ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 900);
-    io.DeltaTime = 1.0f / 60.0f;
-    client::theme::apply_style(ctx, AppTheme::SonataGold);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-  }
-  ~Headless() { ImGui::DestroyContext(ctx); }
+// The page is drawn in a window over the whole display, as the application draws it.
+struct Headless : bench::HeadlessGui {
+  Headless() : HeadlessGui(AppTheme::SonataGold, {1280, 900}, {400, 300}) {}
   template <class F>
   void frame(F&& body) {
-    ImGui::SetCurrentContext(ctx);
-    ImGui::GetIO().MousePos = ImVec2(400, 300);
-    ImGui::NewFrame();
-    client::theme::begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    body();
-    ImGui::End();
-    ImGui::Render();
+    HeadlessGui::frame([&] {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      body();
+      ImGui::End();
+    });
   }
 };
 

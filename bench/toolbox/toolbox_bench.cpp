@@ -19,6 +19,7 @@
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/toolbox/toolbox_gui.hpp"
 #include "client/src/theme/style.hpp"
+#include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
 namespace {
@@ -26,40 +27,10 @@ namespace {
 using client::theme::AppTheme;
 namespace tb = client::toolbox;
 
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
+using bench::thread_cpu_ms;
 
-struct Headless {
-  ImGuiContext* ctx;
-  Headless() {
-    ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    client::theme::apply_style(ctx, AppTheme::SonataGold);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-  }
-  ~Headless() { ImGui::DestroyContext(ctx); }
-  template <class F>
-  void frame(F&& body) {
-    ImGui::SetCurrentContext(ctx);
-    ImGui::GetIO().MousePos = ImVec2(1200, 12);  // over the keys: hover paths run too
-    ImGui::NewFrame();
-    client::theme::begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({1280, 64});
-    ImGui::Begin("bench_strip", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    body();
-    ImGui::End();
-    ImGui::Render();
-  }
+struct Headless : bench::HeadlessGui {
+  Headless() : HeadlessGui(AppTheme::SonataGold, {1280, 800}, {1200, 12}) {}  // over the keys
 };
 
 struct StripFrame {
@@ -185,8 +156,7 @@ int main() {
   const auto reread = client::history::HistoryManager::at(dir / "history.json");
   std::printf("saved in the frame, wall ms a frame: %s\n", bench::show(bench::spread(sync_frames), 3).c_str());
   std::printf("writes reaching the file: %llu for %d submitted sizes; last size in the file %.1f (expected %.1f)\n",
-              static_cast<unsigned long long>(writer.writes()), 20 * 30, reread.config.last_lh_size,
-              10.0f + 59 * 1.5f);
+              static_cast<unsigned long long>(writer.writes()), 20 * 30, reread.config.last_lh_size, 10.0f + 59 * 1.5f);
   fs::remove_all(dir);
   std::printf("drag frame saving off the frame, wall ms: %s\n", bench::show(bench::spread(drag_frames), 3).c_str());
   std::printf("drag frame without the save, wall ms: %s\n", bench::show(bench::spread(plain_frames), 3).c_str());
