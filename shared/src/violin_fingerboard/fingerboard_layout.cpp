@@ -1,6 +1,7 @@
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace shared::violin_fingerboard {
@@ -13,12 +14,24 @@ float slot_centre(float Y, float k, int j) {
   return j == 0 ? Y - 4.5f * k : Y + (static_cast<float>(j) - 0.5f) * 7 * k;
 }
 
-void ring(GuideLayout& out, float cx, float cy, float r, float w) {
-  violin_guide::LayoutStroke s{{}, w, false};
-  for (int i = 0; i <= 20; ++i) {
-    const float a = 2 * kPi * static_cast<float>(i) / 20;
-    s.points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+// The 21 points of the unit circle every ring is drawn through, worked out once: a diagram holds
+// up to a dozen rings and the board lays out hundreds of diagrams.
+struct UnitCircle {
+  std::array<float, 21> cos{}, sin{};
+  UnitCircle() {
+    for (int i = 0; i <= 20; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / 20;
+      cos[static_cast<std::size_t>(i)] = std::cos(a);
+      sin[static_cast<std::size_t>(i)] = std::sin(a);
+    }
   }
+};
+
+void ring(GuideLayout& out, float cx, float cy, float r, float w) {
+  static const UnitCircle unit;
+  violin_guide::LayoutStroke s{{}, w, false};
+  s.points.reserve(unit.cos.size());
+  for (std::size_t i = 0; i < unit.cos.size(); ++i) s.points.push_back({cx + r * unit.cos[i], cy + r * unit.sin[i]});
   out.strokes.push_back(std::move(s));
 }
 
