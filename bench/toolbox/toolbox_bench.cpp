@@ -3,9 +3,9 @@
 // no renderer. The reference draws the same number of the toolkit's plain buttons in the same
 // windows, in the same process and state; the two alternate frame by frame.
 // Then a size drag of the piano stamp row over 60 frames, each frame drawing the row, applying
-// the new size and handing the settings to the off-frame writer (which writes the file
+// the new size and handing the settings to the settings' writer thread (which writes the file
 // atomically), against the same 60 frames whose apply skips the save; and, once, the same drag
-// saving in the frame, which is what the writer keeps out of it.
+// waiting for each save in the frame, which is what the writer thread keeps out of it.
 #include <time.h>
 #include <unistd.h>
 
@@ -15,7 +15,6 @@
 
 #include "bench/support/measure.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/toolbox/settings_writer.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/toolbox/toolbox_gui.hpp"
 #include "client/src/theme/style.hpp"
@@ -119,14 +118,16 @@ int main() {
   fs::create_directories(dir);
   client::history::HistoryManager history = client::history::HistoryManager::at(dir / "history.json");
   history.save();
-  tb::SettingsWriter writer;
   std::vector<double> drag_frames, plain_frames, sync_frames;
   bench::Paired drags;
   // The save in the frame, for the record: 60 frames once.
   for (int i = 0; i < 60; ++i) {
     const auto t0 = bench::Clock::now();
     h.frame([&] { strip.run(); });
-    tb::apply_stamp_change(strip.stamp.style, {strip.stamp.style.color, 10.0f + float(i)}, history, std::nullopt, {});
+    strip.stamp.style.size = 10.0f + float(i);
+    history.config.last_zorv_size = history.config.last_lh_size = history.config.last_string_size =
+        strip.stamp.style.size;
+    (void)history.try_save();
     sync_frames.push_back(bench::ms_since(t0));
   }
   for (int run = 0; run < 20; ++run) {
@@ -140,7 +141,7 @@ int main() {
         h.frame([&] { strip.run(); });
         tb::StampValues picked{strip.stamp.style.color, size};
         if (save) {
-          tb::apply_stamp_change(strip.stamp.style, picked, history, std::nullopt, {}, &writer);
+          tb::apply_stamp_change(strip.stamp.style, picked, history, std::nullopt, {});
         } else {
           strip.stamp.style = picked;
         }
@@ -148,15 +149,14 @@ int main() {
         (save ? drag_frames : plain_frames).push_back(ms);
         total += ms;
       }
-      if (save) (void)writer.flush();  // the drag ends with the last size in the file, outside the frames
+      if (save) (void)history.flush_saves();  // the drag ends with the last size in the file, outside the frames
       (save ? ours : ref) = total;
     }
     drags.add(ours, ref);
   }
   const auto reread = client::history::HistoryManager::at(dir / "history.json");
   std::printf("saved in the frame, wall ms a frame: %s\n", bench::show(bench::spread(sync_frames), 3).c_str());
-  std::printf("writes reaching the file: %llu for %d submitted sizes; last size in the file %.1f (expected %.1f)\n",
-              static_cast<unsigned long long>(writer.writes()), 20 * 30, reread.config.last_lh_size, 10.0f + 59 * 1.5f);
+  std::printf("last size in the file %.1f (expected %.1f)\n", reread.config.last_lh_size, 10.0f + 59 * 1.5f);
   fs::remove_all(dir);
   std::printf("drag frame saving off the frame, wall ms: %s\n", bench::show(bench::spread(drag_frames), 3).c_str());
   std::printf("drag frame without the save, wall ms: %s\n", bench::show(bench::spread(plain_frames), 3).c_str());

@@ -42,6 +42,43 @@ TEST(HistoryManager, SaveWritesTheWholeRecordAndReadsBack) {
   EXPECT_EQ(entries, 1u);
 }
 
+// Saves handed to the writer thread and saves waited for share one queue: the file always ends
+// with the values of the last save asked for, and nothing handed over is lost when the manager goes.
+TEST(HistoryManager, SavesHandedOverAndWaitedForLandInTheOrderAsked) {
+  TempDir dir;
+  const fs::path file = dir / "history.json";
+  auto stored_size = [&] { return HistoryManager::at(file).config.last_zorv_size; };
+  {
+    HistoryManager m = HistoryManager::at(file);
+    for (int i = 0; i < 60; ++i) {
+      m.config.last_zorv_size = 10.0f + float(i);
+      m.save_soon();
+    }
+    ASSERT_TRUE(m.flush_saves());
+    EXPECT_FLOAT_EQ(stored_size(), 69.0f);
+    m.config.last_zorv_size = 1;
+    m.save_soon();
+    m.config.last_zorv_size = 2;
+    ASSERT_TRUE(m.try_save());
+    EXPECT_FLOAT_EQ(stored_size(), 2.0f);
+    ASSERT_TRUE(m.flush_saves());
+    EXPECT_FLOAT_EQ(stored_size(), 2.0f);
+    m.config.last_zorv_size = 77;
+    m.save_soon();
+  }
+  EXPECT_FLOAT_EQ(stored_size(), 77.0f);
+}
+
+TEST(HistoryManager, AFailedWriteHandedOverIsReported) {
+  TempDir dir;
+  HistoryManager m = HistoryManager::at(dir / "missing-folder" / "history.json");
+  m.save_soon();
+  EXPECT_FALSE(m.flush_saves());
+  EXPECT_FALSE(m.try_save());
+  fs::create_directories(dir / "missing-folder");
+  EXPECT_TRUE(m.try_save());
+}
+
 TEST(HistoryManager, UnreadableFileIsSetAsideBeforeDefaults) {
   const std::string broken[] = {"{not json", R"({"username": "ana"})", "{\"username\": \"\xff\", \"items\": []}"};
   for (const auto& text : broken) {

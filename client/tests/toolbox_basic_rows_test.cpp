@@ -32,7 +32,8 @@ struct TempHistory {
   }
   fs::path file() const { return dir / "history.json"; }
   // What Python's json module reads back: one "key=value" line per asked key, with the type name.
-  std::vector<std::string> python_read(const std::vector<std::string>& keys) const {
+  std::vector<std::string> python_read(const std::vector<std::string>& keys) {
+    EXPECT_TRUE(history.flush_saves());
     std::string script =
         "import json,sys\n"
         "d=json.load(open(sys.argv[1]))\n"
@@ -107,10 +108,10 @@ TEST(ToolboxBasicRows, EveryStampRowWritesAllSixKeysAsPythonReadsThem) {
     EXPECT_EQ(restyled[0].first, placed);
     const auto lines = t.python_read({"last_zorv_color", "last_lh_color", "last_string_color", "last_zorv_size",
                                       "last_lh_size", "last_string_size"});
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "last_zorv_color=list:[196, 40, 40, 255]", "last_lh_color=list:[196, 40, 40, 255]",
-                         "last_string_color=list:[196, 40, 40, 255]", "last_zorv_size=float:42.5",
-                         "last_lh_size=float:42.5", "last_string_size=float:42.5"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"last_zorv_color=list:[196, 40, 40, 255]",
+                                               "last_lh_color=list:[196, 40, 40, 255]",
+                                               "last_string_color=list:[196, 40, 40, 255]", "last_zorv_size=float:42.5",
+                                               "last_lh_size=float:42.5", "last_string_size=float:42.5"}));
     // A restart seeds the one shared stamp style from the right-hand keys, and finds the change.
     const history::HistoryManager again = history::HistoryManager::at(t.file());
     EXPECT_EQ(again.config.last_zorv_color, (Rgba{0xc4, 0x28, 0x28, 255}));
@@ -169,10 +170,10 @@ TEST(ToolboxBasicRows, BarreLigadoAndVoiceRowsSaveTheirKeys) {
   apply_ink_report(ToolType::VoiceHighlighter, voice, r, t.history, hooks);
   EXPECT_EQ(voice_restyles, 1);
 
-  const auto lines = t.python_read({"last_barre_color", "last_barre_thickness", "last_barre_fraction",
-                                    "last_barre_prefix", "last_ligado_color", "last_ligado_thickness",
-                                    "last_ligado_text_size", "last_ligado_articulation", "last_voice",
-                                    "last_voice_color", "last_voice_size"});
+  const auto lines =
+      t.python_read({"last_barre_color", "last_barre_thickness", "last_barre_fraction", "last_barre_prefix",
+                     "last_ligado_color", "last_ligado_thickness", "last_ligado_text_size", "last_ligado_articulation",
+                     "last_voice", "last_voice_color", "last_voice_size"});
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "last_barre_color=list:[28, 66, 150, 255]");
   EXPECT_EQ(lines[1], "last_barre_thickness=float:4.0");
@@ -350,36 +351,21 @@ TEST(ToolboxColourBytes, UnmultiplyMatchesTheSrgbFormula) {
 }  // namespace
 }  // namespace client::toolbox
 
-#include "client/src/toolbox/settings_writer.hpp"
-
 namespace client::toolbox {
 namespace {
 
-TEST(ToolboxSettingsWriter, ADragEndsWithItsLastSizeInTheFile) {
+// A size slider dragged over 60 frames hands each value to the settings' writer thread; the file
+// ends with the last one in all six keys.
+TEST(ToolboxStampRow, ADragEndsWithItsLastSizeInTheFile) {
   TempHistory t;
   StampValues armed;
-  {
-    SettingsWriter writer;
-    for (int i = 0; i < 60; ++i)
-      apply_stamp_change(armed, {{1, 2, 3, 255}, 10.0f + float(i)}, t.history, std::nullopt, {}, &writer);
-    ASSERT_TRUE(writer.flush());
-    EXPECT_GE(writer.writes(), 1u);
-    EXPECT_LE(writer.writes(), 60u);
-    EXPECT_FLOAT_EQ(history::HistoryManager::at(t.file()).config.last_string_size, 69.0f);
-    // What is still waiting when the writer goes is written before it stops.
-    apply_stamp_change(armed, {{1, 2, 3, 255}, 77.0f}, t.history, std::nullopt, {}, &writer);
-  }
-  const history::HistoryManager again = history::HistoryManager::at(t.file());
-  EXPECT_FLOAT_EQ(again.config.last_zorv_size, 77.0f);
-  EXPECT_FLOAT_EQ(again.config.last_lh_size, 77.0f);
-}
-
-TEST(ToolboxSettingsWriter, AFailedWriteIsReported) {
-  TempHistory t;
-  t.history.path = t.dir / "missing-folder" / "history.json";
-  SettingsWriter writer;
-  writer.submit(t.history);
-  EXPECT_FALSE(writer.flush());
+  for (int i = 0; i < 60; ++i)
+    apply_stamp_change(armed, {{1, 2, 3, 255}, 10.0f + float(i)}, t.history, std::nullopt, {});
+  ASSERT_TRUE(t.history.flush_saves());
+  const history::HistoryConfig c = history::HistoryManager::at(t.file()).config;
+  for (float size : {c.last_zorv_size, c.last_lh_size, c.last_string_size}) EXPECT_FLOAT_EQ(size, 69.0f);
+  for (const auto& color : {c.last_zorv_color, c.last_lh_color, c.last_string_color})
+    EXPECT_EQ(color, (history::Rgba{1, 2, 3, 255}));
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ TEST(ToolboxPianoRows, LabelsClickSavesAndRewritesAsPythonReadsIt) {
   EXPECT_TRUE(rewrite_mark<pk::PianoKeyboardData>(solo_guard(), stored, updated,
                                                   [&](const pk::PianoKeyboardData&) { ++writes; }));
   EXPECT_EQ(writes, 1);
+  ASSERT_TRUE(history.flush_saves());
   const auto r = test_support::run_tool(
       {"python3", "-c",
        "import json,sys; d=json.load(open(sys.argv[1]))\n"

@@ -185,6 +185,7 @@ TEST_F(ToolboxTapeRow, RowKeysReadBackWithPythonJson) {
   r.values.bpm = 96;
   r.audio_changed = true;
   apply_ruler_report(ruler, r, history, {});
+  ASSERT_TRUE(history.flush_saves());
   const auto out = test_support::run_tool(
       {"python3", "-c",
        "import json,sys\nd=json.load(open(sys.argv[1]))\n"

@@ -123,7 +123,7 @@ class AppBarServices : public options_bar::BarServices {
           s.text_size = r.values.size;
           app_.history->config.last_text_color = s.text_color;
           app_.history->config.last_text_size = s.text_size;
-          app_.history->save();
+          app_.history->save_soon();
         }
         break;
       }

@@ -1,4 +1,5 @@
 #include "client/src/history/history.hpp"
+#include "client/src/history/settings_writer.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,9 +161,25 @@ HistoryManager HistoryManager::at(const fs::path& path) {
 }
 
 base::Result<void> HistoryManager::try_save() {
+  // Once a write has been handed over, this one queues behind it, so the older values can never
+  // land after the newer ones.
+  if (writer_) {
+    writer_->submit(path, config);
+    return writer_->flush();
+  }
   const std::string text = write_history_json(finite_copy(config));
   // Through a temporary file and a rename: an interrupted save never leaves a cut-off file.
   return base::write_file_atomic(path, text);
+}
+
+void HistoryManager::save_soon() {
+  if (!writer_) writer_ = std::make_shared<SettingsWriter>();
+  writer_->submit(path, config);
+}
+
+base::Result<void> HistoryManager::flush_saves() {
+  if (!writer_) return base::ok();
+  return writer_->flush();
 }
 
 void HistoryManager::save() { (void)try_save(); }

@@ -1,10 +1,12 @@
 #pragma once
 // The owner of the user's settings file: finds it, loads it once, and rewrites it after every
-// change. Used on the UI thread only.
+// change. Used on the UI thread only; its writes, waited for or not, go through one writer thread
+// in the order they were asked for.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@
 #include "shared/src/notation_stamp/notation_symbol.hpp"
 
 namespace client::history {
+
+class SettingsWriter;
 
 // Reads one environment variable; absent (unset, or not valid UTF-8) gives nullopt.
 using EnvLookup = std::function<std::optional<std::string>(const char*)>;
@@ -48,6 +52,12 @@ class HistoryManager {
   void save();
   // The same, reporting the failure (for tests and callers that want it).
   base::Result<void> try_save();
+  // Hands the record to the writer thread and returns at once: for changes that come on every
+  // frame, such as a size slider being dragged. The file ends with the last values handed over;
+  // a later save, waited for or not, is written after this one.
+  void save_soon();
+  // Waits until every write handed over is in the file; the last one's failure, if any.
+  base::Result<void> flush_saves();
 
   LoadOutcome load_outcome() const { return load_outcome_; }
   // Where an unreadable file was moved, if it was.
@@ -78,6 +88,9 @@ class HistoryManager {
   std::function<std::uint64_t()> now_secs;
 
  private:
+  // Made by the first save handed over without waiting; shared by copies of the manager, and
+  // stopped (after writing what waits) with the last of them.
+  std::shared_ptr<SettingsWriter> writer_;
   LoadOutcome load_outcome_ = LoadOutcome::Missing;
   std::optional<std::filesystem::path> set_aside_;
 };

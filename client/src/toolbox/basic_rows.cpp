@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "client/src/theme/color.hpp"
-#include "client/src/toolbox/settings_writer.hpp"
 #include "client/src/tools/voice.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
@@ -171,7 +170,7 @@ bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, histo
         history.config.last_voice = tools::normalize_voice(armed.voice);
         history.config.last_voice_color = armed.color;
         history.config.last_voice_size = armed.size;
-        history.save();
+        history.save_soon();
         if (hooks.restyle_selected_voice_mark) hooks.restyle_selected_voice_mark();
       }
       return false;
@@ -220,14 +219,12 @@ StampReport show_stamp_row(Row& row, ToolType tool, StampValues v) {
 }
 
 bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
-                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks,
-                        SettingsWriter* writer) {
+                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks) {
   armed = picked;
   history::HistoryConfig& c = history.config;
   c.last_zorv_color = c.last_lh_color = c.last_string_color = armed.color;
   c.last_zorv_size = c.last_lh_size = c.last_string_size = armed.size;
-  if (writer) writer->submit(history);
-  else history.save();
+  history.save_soon();
   if (!last_placed || !hooks.restyle_placed) return false;
   return hooks.restyle_placed(*last_placed, armed.color, armed.size);
 }
@@ -239,7 +236,8 @@ NotationReport show_notation_row(Row& row, const std::vector<uint8_t>& recents, 
   row.spacing = 2;
   namespace ns = shared::notation_stamp;
   for (uint8_t s : recents) {
-    const std::string label = std::string(ns::glyph(static_cast<ns::NotationSymbol>(s))) + "##recent" + std::to_string(s);
+    const std::string label =
+        std::string(ns::glyph(static_cast<ns::NotationSymbol>(s))) + "##recent" + std::to_string(s);
     if (options_bar::draw_segment(row, label, s == armed).clicked) r.recent_picked = s;
   }
   row.spacing = 6;
@@ -346,7 +344,7 @@ bool apply_ruler_report(RulerValues& armed, const RulerReport& r, history::Histo
     if (r.values.bpm != armed.bpm) {
       armed.bpm = options_bar::clamp_bpm(r.values.bpm);
       history.config.last_metric_ruler_bpm = options_bar::clamp_bpm(armed.bpm);
-      history.save();
+      history.save_soon();
     }
     armed.rail_mix = r.values.rail_mix;
     if (hooks.sync_metric_ruler_playback) hooks.sync_metric_ruler_playback();

@@ -20,10 +20,9 @@
 
 namespace client::toolbox {
 
-class SettingsWriter;
 using history::Rgba;
-using options_bar::Row;
 using options_bar::Rgba8;
+using options_bar::Row;
 
 Rgba8 to_bytes(const Rgba& c);
 Rgba to_rgba(Rgba8 c);
@@ -122,11 +121,10 @@ StampReport show_stamp_row(Row& row, tools::ToolType tool, StampValues values);
 // A change of the shared stamp style: every stamp tool shares one armed colour and size, and
 // that pair is seeded at start from the right-hand stamp's keys, so a change from any stamp row
 // writes all six keys (the three colours and the three sizes), saves, then restyles the last
-// placed mark. Returns whether that restyle changed the document. With a writer (a slider drag,
-// which changes the style every frame) the save goes to it instead of happening in the frame.
+// placed mark. Returns whether that restyle changed the document. The save is handed to the
+// settings' writer thread (a slider drag changes the style every frame).
 bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
-                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks,
-                        SettingsWriter* writer = nullptr);
+                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks);
 
 // ---------------------------------------------------------------------------------------------
 // Notation stamp row.
@@ -136,8 +134,8 @@ struct NotationReport {
   std::optional<uint8_t> recent_picked;
   StampReport stamp;
 };
-NotationReport show_notation_row(Row& row, const std::vector<uint8_t>& recents, uint8_t armed,
-                                 StampValues stamp, std::string_view hint);
+NotationReport show_notation_row(Row& row, const std::vector<uint8_t>& recents, uint8_t armed, StampValues stamp,
+                                 std::string_view hint);
 // The recents pick: the armed symbol disarms (always); another arms, unless the rehearsal
 // timeline is open, closing the palette and clearing the selection.
 void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const RowHooks& hooks);

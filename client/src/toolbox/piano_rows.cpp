@@ -162,7 +162,7 @@ void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& histor
   c.last_piano_keyboard_hand = armed.hand;
   c.last_piano_keyboard_scale = clamp_keyboard_scale(armed.scale);
   c.last_piano_keyboard_color = armed.color;
-  history.save();
+  history.save_soon();
 }
 
 pk::PianoKeyboardData keyboard_with_arming(const pk::PianoKeyboardData& d, const KeyboardValues& armed) {

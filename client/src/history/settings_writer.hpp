@@ -1,9 +1,8 @@
 #pragma once
-// Writing the settings file off the frame: a row that saves on every frame of a drag (a size
-// slider) hands the writer a copy of the settings instead of saving in the frame. One worker
-// thread writes them through the atomic file replacement; a copy handed in while an earlier one
-// waits replaces it, so the file always ends with the last values handed in. `flush` waits for
-// that last write.
+// Writing the settings file off the frame. The settings manager hands every save to one worker
+// thread, which writes through the atomic file replacement; a copy handed in while an earlier one
+// waits replaces it, so the file always ends with the last values handed in, whoever saved them.
+// `flush` waits for that last write.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -13,9 +12,9 @@
 #include <thread>
 
 #include "base/src/result.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_config.hpp"
 
-namespace client::toolbox {
+namespace client::history {
 
 class SettingsWriter {
  public:
@@ -24,8 +23,8 @@ class SettingsWriter {
   SettingsWriter(const SettingsWriter&) = delete;
   SettingsWriter& operator=(const SettingsWriter&) = delete;
 
-  // The settings as they stand, to be written to the manager's file.
-  void submit(const history::HistoryManager& history);
+  // Settings to be written to `path`.
+  void submit(const std::filesystem::path& path, const HistoryConfig& config);
   // Waits until everything handed in is written; the last write's failure, if any.
   base::Result<void> flush();
   // How many writes reached the file (several submits may share one).
@@ -35,7 +34,7 @@ class SettingsWriter {
   void run();
   struct Job {
     std::filesystem::path path;
-    history::HistoryConfig config;
+    HistoryConfig config;
   };
   mutable std::mutex m_;
   std::condition_variable wake_, done_;
@@ -46,4 +45,4 @@ class SettingsWriter {
   std::thread worker_;
 };
 
-}  // namespace client::toolbox
+}  // namespace client::history

@@ -1,8 +1,9 @@
-#include "client/src/toolbox/settings_writer.hpp"
+#include "client/src/history/settings_writer.hpp"
 
 #include "base/src/atomic_file.hpp"
+#include "client/src/history/history.hpp"
 
-namespace client::toolbox {
+namespace client::history {
 
 SettingsWriter::SettingsWriter() : worker_([this] { run(); }) {}
 
@@ -15,10 +16,10 @@ SettingsWriter::~SettingsWriter() {
   worker_.join();
 }
 
-void SettingsWriter::submit(const history::HistoryManager& history) {
+void SettingsWriter::submit(const std::filesystem::path& path, const HistoryConfig& config) {
   {
     std::lock_guard lock(m_);
-    pending_ = Job{history.path, history.config};
+    pending_ = Job{path, config};
   }
   wake_.notify_one();
 }
@@ -44,15 +45,17 @@ void SettingsWriter::run() {
     pending_.reset();
     writing_ = true;
     lock.unlock();
-    const std::string text = history::write_history_json(history::finite_copy(job.config));
+    const std::string text = write_history_json(finite_copy(job.config));
     auto written = base::write_file_atomic(job.path, text);
     lock.lock();
     writing_ = false;
     ++writes_;
-    if (written) last_error_.reset();
-    else last_error_ = written.error();
+    if (written)
+      last_error_.reset();
+    else
+      last_error_ = written.error();
     done_.notify_all();
   }
 }
 
-}  // namespace client::toolbox
+}  // namespace client::history
