@@ -48,7 +48,8 @@ double checksum(const std::vector<float>& v) {
 double render_sequencer(std::vector<float>& out) {
   const auto t0 = bench::Clock::now();
   ra::ClickSequencer s(timeline(), 132, kRate);
-  for (std::size_t i = 0; i < kFrames; ++i) out[i] = s.next_sample();
+  // In the player's buffers of 512 frames.
+  for (std::size_t i = 0; i < kFrames; i += 512) s.render(out.data() + i, std::min<std::size_t>(512, kFrames - i));
   return bench::ms_since(t0);
 }
 

@@ -131,3 +131,36 @@ TEST(ClickSequencer, LongRunsStayOnTheGrid) {
 }
 
 }  // namespace
+
+// Rendering a block gives exactly the samples the one-at-a-time path gives, whatever the block
+// length, across a re-timing, and with clicks so dense that the voice limit drops the oldest.
+TEST(ClickSequencer, BlocksEqualSampleBySample) {
+  AudioTimeline dense{{}, 1000, 4};
+  for (std::uint32_t i = 0; i < 400; ++i)
+    dense.events.push_back({0, i, 400, static_cast<ClickPitch>(i % kClickPitchCount)});
+  const AudioTimeline plain = four_beats();
+  for (const AudioTimeline* timeline : std::initializer_list<const AudioTimeline*>{&plain, &dense}) {
+    const AudioTimeline& tl = *timeline;
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{512}, std::size_t{4801}}) {
+      ClickSequencer one(tl, 240, 48000), many(tl, 240, 48000);
+      std::vector<float> out(block);
+      std::size_t most_voices = 0;
+      for (std::size_t done = 0; done < 200000; done += block) {
+        if (done >= 100000 && done < 100000 + block) {  // halfway, a slower tempo
+          one.set_timeline(tl, 90);
+          many.set_timeline(tl, 90);
+        }
+        many.render(out.data(), block);
+        for (std::size_t i = 0; i < block; ++i) {
+          ASSERT_EQ(out[i], one.next_sample()) << "block " << block << ", sample " << done + i;
+          most_voices = std::max(most_voices, one.voice_count());
+        }
+        ASSERT_EQ(many.clock(), one.clock());
+        ASSERT_EQ(many.voice_count(), one.voice_count());
+      }
+      if (timeline == &dense) {
+        EXPECT_EQ(most_voices, ClickSequencer::kMaxVoices);
+      }
+    }
+  }
+}

@@ -1,6 +1,8 @@
 #include "client/src/audio/ruler_player.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace client::audio {
 
@@ -9,9 +11,19 @@ using shared::ruler_audio::ClickSequencer;
 
 void RulerPlayer::fill(Sequencer& seq, float* out, std::size_t frames, std::uint16_t channels) {
   auto s = seq.lock_or_recover();
-  for (std::size_t f = 0; f < frames; ++f) {
-    const float v = s->next_sample();
-    for (std::uint16_t c = 0; c < channels; ++c) out[f * channels + c] = v;
+  if (channels == 1) {
+    s->render(out, frames);
+    return;
+  }
+  // Interleaved: mixed a stretch at a time into a buffer on the stack, then copied to each
+  // channel (the callback never allocates).
+  float mono[256];
+  for (std::size_t f = 0; f < frames;) {
+    const std::size_t n = std::min<std::size_t>(frames - f, std::size(mono));
+    s->render(mono, n);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::uint16_t c = 0; c < channels; ++c) out[(f + i) * channels + c] = mono[i];
+    f += n;
   }
 }
 
@@ -44,7 +56,12 @@ void RulerPlayer::advance_synthetic() {
   const double secs = std::max(seconds_between(*clock, now), 0.0);
   const auto n = static_cast<std::int64_t>(std::trunc(secs * seq->sample_rate()));
   *clock = now;
-  for (std::int64_t i = 0; i < n; ++i) (void)seq->next_sample();
+  float skipped[256];
+  for (std::int64_t i = 0; i < n;) {
+    const auto k = std::min<std::int64_t>(n - i, static_cast<std::int64_t>(std::size(skipped)));
+    seq->render(skipped, static_cast<std::size_t>(k));
+    i += k;
+  }
 }
 
 void RulerPlayer::set_timeline(AudioTimeline timeline, std::uint16_t bpm) {

@@ -34,7 +34,7 @@ float ClickSequencer::phase() const {
   return static_cast<float>(x - std::trunc(x));
 }
 
-float ClickSequencer::next_sample() {
+void ClickSequencer::start_due_clicks() {
   const auto& events = timeline_.events;
   // Several clicks due at the same sample all start.
   while (!events.empty() && next_at_ <= clock_) {
@@ -49,6 +49,10 @@ float ClickSequencer::next_sample() {
     }
     next_at_ = event_at(next_cycle_ - anchor_cycle_, next_index_);
   }
+}
+
+float ClickSequencer::next_sample() {
+  start_due_clicks();
   float sum = 0;
   std::size_t kept = 0;
   for (std::size_t v = 0; v < voice_count_; ++v) {
@@ -61,6 +65,35 @@ float ClickSequencer::next_sample() {
   voice_count_ = kept;
   ++clock_;
   return std::clamp(sum, -1.0f, 1.0f);
+}
+
+void ClickSequencer::render(float* out, std::size_t n) {
+  std::fill(out, out + n, 0.0f);
+  std::size_t pos = 0;
+  while (pos < n) {
+    start_due_clicks();
+    // Up to the next click start, the ringing voices are the same for every sample: each is
+    // added over the whole stretch, oldest first, as next_sample adds them one sample at a time.
+    std::size_t len = n - pos;
+    if (next_at_ != kNever && next_at_ > clock_)
+      len = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(len), next_at_ - clock_));
+    std::size_t kept = 0;
+    for (std::size_t v = 0; v < voice_count_; ++v) {
+      Voice voice = voices_[v];
+      const auto& sound = sounds_[voice.sound];
+      if (voice.index < sound.size()) {
+        const std::size_t m = std::min<std::size_t>(len, sound.size() - voice.index);
+        const float* from = sound.data() + voice.index;
+        for (std::size_t i = 0; i < m; ++i) out[pos + i] += from[i];
+      }
+      voice.index += static_cast<std::uint32_t>(len);
+      if (voice.index < sound.size()) voices_[kept++] = voice;
+    }
+    voice_count_ = kept;
+    clock_ += static_cast<std::int64_t>(len);
+    pos += len;
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void ClickSequencer::set_timeline(AudioTimeline t, std::uint16_t bpm) {

@@ -20,6 +20,9 @@ class ClickSequencer {
   void set_timeline(AudioTimeline timeline, std::uint16_t bpm);
   // The next output sample in -1..1; never allocates.
   float next_sample();
+  // The next `n` output samples, equal to `n` calls of next_sample but mixed a sound at a time
+  // between click starts; never allocates.
+  void render(float* out, std::size_t n);
 
   // Fraction of the current cycle, 0 at its start.
   float phase() const;
@@ -36,6 +39,7 @@ class ClickSequencer {
     std::uint32_t index = 0;
   };
 
+  void start_due_clicks();
   double cycle_samples() const;
   double position() const;  // cycles since the start, fractional
   std::int64_t event_at(std::uint64_t cycle_from_anchor, std::size_t index) const;
