@@ -134,7 +134,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_Button] = v4(rgb(45, 40, 35));
     c[ImGuiCol_ButtonHovered] = v4(rgb(65, 58, 50));
     c[ImGuiCol_ButtonActive] = v4(rgb(180, 140, 85));
-    c[ImGuiCol_Text] = v4(rgb(237, 228, 214));
+    c[ImGuiCol_Text] = v4(label_text(theme));  // widgets push their own text (widget_look)
     c[ImGuiCol_TextDisabled] = v4(t.text_faint);
     c[ImGuiCol_Header] = v4(rgb(180, 140, 85));
     c[ImGuiCol_HeaderHovered] = v4(rgb(65, 58, 50));
@@ -173,6 +173,33 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   c[ImGuiCol_NavHighlight] = v4(t.accent);
   ctx->Style = style;
   ImGui::SetCurrentContext(prev);
+}
+
+StateLook widget_look(AppTheme theme, WidgetState state) {
+  const Tokens& t = tokens_for(theme);
+  if (is_dark(theme)) {
+    // The dark visuals keep the toolkit's outlines, which are none.
+    switch (state) {
+      case WidgetState::Idle: return {rgb(237, 228, 214), kTransparent, 0};
+      case WidgetState::Hovered: return {rgb(232, 182, 101), kTransparent, 0};
+      case WidgetState::Pressed: return {kWhite, kTransparent, 0};
+    }
+  }
+  const bool spruce = theme == AppTheme::Spruce;
+  switch (state) {
+    case WidgetState::Idle: return {t.text, spruce ? t.track : t.border, 1};
+    case WidgetState::Hovered: return {t.accent, t.accent, 1};
+    case WidgetState::Pressed: return {spruce ? t.text_strong : kWhite, t.accent_bright, 1};
+  }
+  return {t.text, t.border, 1};
+}
+
+Color32 label_text(AppTheme theme) { return is_dark(theme) ? rgb(242, 221, 184) : tokens_for(theme).text; }
+
+StateLook selection_look(AppTheme theme) {
+  const Tokens& t = tokens_for(theme);
+  if (is_dark(theme)) return {kWhite, kTransparent, 0};
+  return {theme == AppTheme::Nocturn ? t.text_strong : kWhite, theme == AppTheme::Nocturn ? t.text_strong : kWhite, 1};
 }
 
 float animate_bool(uint32_t id, bool target, float time) {

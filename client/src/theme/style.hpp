@@ -24,6 +24,21 @@ Tokens tokens(ImGuiContext* ctx = nullptr);
 // Stores the theme in the active-theme slot, installs the fonts, text styles and base visuals.
 void apply_style(ImGuiContext* ctx, AppTheme theme);
 
+// The base visuals the toolkit has no slot for: a widget's outline and text in each of its
+// states, the text of labels (which the toolkit shares with idle widgets), and the outline of a
+// selected item. The widgets of ui/widgets/base_controls draw them over the toolkit's own.
+enum class WidgetState : uint8_t { Idle, Hovered, Pressed };
+struct StateLook {
+  Color32 text;
+  Color32 outline;
+  float outline_width = 0;  // 0: no outline
+  bool operator==(const StateLook&) const = default;
+};
+StateLook widget_look(AppTheme theme, WidgetState state);
+Color32 label_text(AppTheme theme);
+// The outline of a selected item (its fill is the toolkit's header colour).
+StateLook selection_look(AppTheme theme);
+
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {
   float heading = 32, body = 18, button = 20, small = 12, monospace = 16;

@@ -9,6 +9,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/base_controls.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/ui/widgets/dropdown.hpp"
 #include "imgui.h"
@@ -101,9 +102,9 @@ PlayMenuResult show_score_play_menu(Vec2 at, const StripPalette& palette, bool d
   Rect window_rect;
   if (ImGui::Begin("score_play_menu", nullptr, flags)) {
     bool doubtful = doubtful_bars;
-    if (ImGui::Checkbox("Play the bars the reader could not verify", &doubtful)) out.doubtful_bars = doubtful;
+    if (theme::checkbox("Play the bars the reader could not verify", &doubtful)) out.doubtful_bars = doubtful;
     ImGui::BeginDisabled(base_bpm <= 30);
-    if (ImGui::Button("−##slower")) out.tempo = clamp_base_bpm(int(base_bpm) - 5);
+    if (theme::button("−##slower")) out.tempo = clamp_base_bpm(int(base_bpm) - 5);
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Slower");
     ImGui::SameLine();
@@ -112,10 +113,10 @@ PlayMenuResult show_score_play_menu(Vec2 at, const StripPalette& palette, bool d
     ImGui::PopStyleColor();
     ImGui::SameLine();
     ImGui::BeginDisabled(base_bpm >= 240);
-    if (ImGui::Button("+##faster")) out.tempo = clamp_base_bpm(int(base_bpm) + 5);
+    if (theme::button("+##faster")) out.tempo = clamp_base_bpm(int(base_bpm) + 5);
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Faster");
-    if (ImGui::Button("Back to the beginning")) out.jump = true;
+    if (theme::button("Back to the beginning")) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }

@@ -1,0 +1,125 @@
+// The toolkit's plain widgets drawn with the theme's base visuals: each state's text and outline,
+// Spruce's idle outline in `track`, the dark theme's labels apart from its idle widget text, and
+// the outline of a selected item. Read from the vertices the frame hands the renderer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
+
+namespace client::theme {
+namespace {
+
+using testing::Harness;
+
+// How many vertices of the last frame inside `area` carry the colour `c`.
+int vertices_of(Color32 c, ImRect area) {
+  const ImU32 want = to_toolkit(c);
+  int n = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == want && area.Contains(v.pos)) ++n;
+  return n;
+}
+
+struct Case {
+  AppTheme theme;
+  WidgetState state;
+  Color32 text, outline;  // outline alpha 0: none expected
+};
+
+TEST(BaseControls, ButtonTextAndOutlineFollowTheState) {
+  const Tokens sg = tokens_for(AppTheme::SonataGold), sp = tokens_for(AppTheme::Spruce),
+               nc = tokens_for(AppTheme::Nocturn);
+  const Case cases[] = {
+      {AppTheme::SonataGold, WidgetState::Idle, sg.text, sg.border},
+      {AppTheme::SonataGold, WidgetState::Hovered, sg.accent, sg.accent},
+      {AppTheme::SonataGold, WidgetState::Pressed, kWhite, sg.accent_bright},
+      {AppTheme::Spruce, WidgetState::Idle, sp.text, sp.track},
+      {AppTheme::Spruce, WidgetState::Pressed, sp.text_strong, sp.accent_bright},
+      {AppTheme::Nocturn, WidgetState::Hovered, nc.accent, nc.accent},
+      {AppTheme::DarkRosewood, WidgetState::Idle, rgb(237, 228, 214), kTransparent},
+      {AppTheme::DarkRosewood, WidgetState::Hovered, rgb(232, 182, 101), kTransparent},
+      {AppTheme::DarkRosewood, WidgetState::Pressed, kWhite, kTransparent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(app_theme_name(c.theme)) + " state " + std::to_string(int(c.state)));
+    Harness h(c.theme);
+    ImRect rect;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      button("Open the score");
+      rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    };
+    h.move({10, 10});
+    h.frame(body);
+    if (c.state != WidgetState::Idle) h.move(rect.GetCenter());
+    if (c.state == WidgetState::Pressed) h.press(true);
+    for (int i = 0; i < 3; ++i) h.frame(body);
+    EXPECT_GT(vertices_of(c.text, rect), 20) << "the label's glyphs in the state's text colour";
+    rect.Expand(1);
+    if (c.outline.a == 0) {
+      EXPECT_EQ(vertices_of(widget_look(c.theme, WidgetState::Hovered).outline, rect), 0);
+    } else {
+      EXPECT_GE(vertices_of(c.outline, rect), 8) << "the outline, a rounded rectangle";
+    }
+    h.press(false);
+  }
+}
+
+TEST(BaseControls, DarkLabelsDifferFromIdleWidgetText) {
+  Harness h(AppTheme::DarkRosewood);
+  ImRect label, widget;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos({100, 100});
+    ImGui::TextUnformatted("Tempo");
+    label = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::SetCursorScreenPos({100, 200});
+    button("Start");
+    widget = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  h.move({5, 5});
+  h.frame(body);
+  h.frame(body);
+  EXPECT_GT(vertices_of(rgb(242, 221, 184), label), 10);
+  EXPECT_EQ(vertices_of(rgb(237, 228, 214), label), 0);
+  EXPECT_GT(vertices_of(rgb(237, 228, 214), widget), 10);
+}
+
+TEST(BaseControls, CheckboxOutlinesItsBoxAndSelectionItsItem) {
+  Harness h(AppTheme::Nocturn);
+  const Tokens t = tokens_for(AppTheme::Nocturn);
+  bool tick = true;
+  ImRect box, picked, other;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos({100, 100});
+    checkbox("Read-only", &tick);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    box = ImRect(min, {min.x + ImGui::GetFrameHeight(), min.y + ImGui::GetFrameHeight()});
+    ImGui::SetCursorScreenPos({100, 200});
+    selectable("Spruce", true, 0, {185, 30});
+    picked = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::SetCursorScreenPos({100, 260});
+    selectable("Nocturn", false, 0, {185, 30});
+    other = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  h.move({5, 5});
+  h.frame(body);
+  h.frame(body);
+  box.Expand(1);
+  picked.Expand(1);
+  other.Expand(1);
+  EXPECT_GE(vertices_of(t.border, box), 8);
+  EXPECT_GE(vertices_of(t.text_strong, picked), 8) << "a selected item's outline in Nocturn's text_strong";
+  EXPECT_EQ(vertices_of(t.text_strong, other), 0);
+  EXPECT_GT(vertices_of(t.text, other), 10);
+}
+
+}  // namespace
+}  // namespace client::theme
