@@ -121,6 +121,52 @@ TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
   const auto ring = all_of<theme::TextShape>(stamp_ring_shapes({"p", "i", "m"}, 2, {0, 0}));
   EXPECT_EQ(ring[2].size, 26);
   EXPECT_EQ(ring[0].size, 22);
+  // The glyphs of both dials sit on their ink; the captions on their line box.
+  EXPECT_TRUE(with[0].ink_aligned);
+  EXPECT_FALSE(with[1].ink_aligned);
+  for (const auto& t : ring) EXPECT_TRUE(t.ink_aligned);
+}
+
+TEST(CanvasDials, HarmonyDialRingsAndCentre) {
+  namespace pk = shared::piano_keyboard;
+  const DialPalette p = dial_palette(theme::AppTheme::SonataGold);
+  const Vec2 c{400, 400};
+  pk::HarmonyMark current;
+  current.voice = pk::VoiceBalance::Soprano;
+  // Nothing chosen: the two rings' fifteen labels at 13, no lit disc, "·" in the centre.
+  const Shapes idle = harmony_dial_shapes(p, {}, current, c);
+  const auto idle_texts = all_of<theme::TextShape>(idle);
+  ASSERT_EQ(idle_texts.size(), 16u);
+  EXPECT_EQ(idle_texts[0].text, "I");
+  EXPECT_EQ(idle_texts[7].text, "vii\u00B0");
+  EXPECT_EQ(idle_texts[8].text, "6");
+  EXPECT_EQ(idle_texts[14].text, "Cad.");
+  EXPECT_NEAR(idle_texts[0].pos.y, 400 - 50, 1e-3);
+  EXPECT_NEAR(idle_texts[8].pos.y, 400 - 100, 1e-3);
+  EXPECT_EQ(idle_texts[15].text, "\u00B7");
+  EXPECT_EQ(idle_texts[15].size, 12);
+  const auto circles = all_of<theme::CircleShape>(idle);
+  ASSERT_EQ(circles.size(), 3u);
+  EXPECT_EQ(circles[0].radius, 124);
+  EXPECT_EQ(circles[1].radius, 76);
+  EXPECT_EQ(circles[2].radius, 14);
+  // V chosen, then the figure 7: both lit, and the centre names the mark in the current voice.
+  pk::HarmonyDialTrack track;
+  track.numeral_slot = 4;
+  track.figure_slot = 2;
+  const Shapes lit = harmony_dial_shapes(p, track, current, c);
+  const auto texts = all_of<theme::TextShape>(lit);
+  EXPECT_EQ(texts[4].size, 16);
+  EXPECT_EQ(texts[4].color, p.accent);
+  EXPECT_EQ(texts[10].size, 16);
+  EXPECT_EQ(texts[3].size, 13);
+  EXPECT_EQ(all_of<theme::CircleShape>(lit).size(), 5u);
+  pk::HarmonyMark expected;
+  expected.numeral = pk::Numeral::V;
+  expected.figure = pk::Figure::Seven;
+  expected.voice = pk::VoiceBalance::Soprano;
+  EXPECT_EQ(texts[15].text, pk::harmony_label(expected));
+  EXPECT_NE(texts[15].text, "\u00B7");
 }
 
 }  // namespace

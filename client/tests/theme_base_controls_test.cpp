@@ -121,5 +121,35 @@ TEST(BaseControls, CheckboxOutlinesItsBoxAndSelectionItsItem) {
   EXPECT_GT(vertices_of(t.text, other), 10);
 }
 
+// Text placed by its ink: a lone middle dot, whose ink sits far below the top of its line box,
+// lands with its ink centred on the point; a text without ink falls back to its line box; a size
+// of 0 draws nothing and answers the empty box at the point.
+TEST(InkAlignedText, GlyphInkCentredOnThePoint) {
+  Harness h(AppTheme::SonataGold);
+  Rect placed{}, line{}, none{};
+  std::optional<Rect> ink;
+  const Vec2 at{200, 200};
+  h.frame([&] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    placed = draw_text_ink_aligned(dl, at, {0.5f, 0.5f}, "\u00B7", 30, rgb(10, 20, 30));
+    ink = text_ink_box("\u00B7", 30, Family::Proportional);
+    line = draw_text_ink_aligned(dl, {400, 200}, {0.5f, 0.5f}, "  ", 30, rgb(10, 20, 30));
+    none = draw_text_ink_aligned(dl, {600, 200}, {0.5f, 0.5f}, "A", 0, rgb(10, 20, 30));
+  });
+  ASSERT_TRUE(ink.has_value());
+  const Vec2 line_box = measure_text("\u00B7", 30);
+  EXPECT_LT(ink->height(), line_box.y / 2) << "a dot's ink is far smaller than its line";
+  EXPECT_NEAR(placed.center().x, at.x, 1e-3);
+  EXPECT_NEAR(placed.center().y, at.y, 1e-3);
+  EXPECT_NEAR(placed.width(), ink->width(), 1e-3);
+  // The glyph's quad is drawn over the placed box, within the whole pixel the toolkit snaps text
+  // origins to.
+  ImRect area(ImVec2(placed.min.x - 1, placed.min.y - 1), ImVec2(placed.max.x + 1, placed.max.y + 1));
+  EXPECT_EQ(vertices_of(rgb(10, 20, 30), area), 4);
+  EXPECT_FALSE(text_ink_box("  ", 30, Family::Proportional).has_value());
+  EXPECT_NEAR(line.width(), measure_text("  ", 30).x, 1e-3);
+  EXPECT_EQ(none, (Rect{{600, 200}, {600, 200}}));
+}
+
 }  // namespace
 }  // namespace client::theme

@@ -131,7 +131,10 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
         } else if constexpr (std::is_same_v<T, ShadowShape>) {
           if (v.color.a > 0) paint_shadow(dl, v, conv);
         } else if constexpr (std::is_same_v<T, TextShape>) {
-          draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+          if (v.ink_aligned)
+            draw_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+          else
+            draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
         }
       },
       shape);
@@ -196,6 +199,52 @@ void draw_text_anchored(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view 
                         Family family) {
   Vec2 s = measure_text(text, size, family);
   draw_text(dl, {pos.x - s.x * anchor.x, pos.y - s.y * anchor.y}, text, size, color, family);
+}
+
+std::optional<Rect> text_ink_box(std::string_view text, float size, Family family, Vec2 origin) {
+  if (!(size > 0) || text.empty()) return std::nullopt;
+  const ImFont* f = font_for(family, size);
+  const float scale = size / f->FontSize;
+  std::optional<Rect> box;
+  float x = origin.x;
+  const char* s = text.data();
+  const char* end = text.data() + text.size();
+  while (s < end) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, s, end);
+    s += n > 0 ? n : 1;
+    if (c == '\n' || c == '\r') continue;
+    const ImFontGlyph* g = f->FindGlyph(static_cast<ImWchar>(c));
+    if (g == nullptr) continue;
+    if (g->Visible) {
+      const Rect q{{x + g->X0 * scale, origin.y + g->Y0 * scale}, {x + g->X1 * scale, origin.y + g->Y1 * scale}};
+      if (!box) {
+        box = q;
+      } else {
+        box->min = {std::min(box->min.x, q.min.x), std::min(box->min.y, q.min.y)};
+        box->max = {std::max(box->max.x, q.max.x), std::max(box->max.y, q.max.y)};
+      }
+    }
+    x += g->AdvanceX * scale;
+  }
+  return box;
+}
+
+Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+                           Family family) {
+  if (!(size > 0)) return {pos, pos};
+  const std::string shown = bidi::holds_rtl(text) ? bidi::bidi_reshape(text) : std::string(text);
+  const Vec2 line = measure_text(shown, size, family);
+  const std::optional<Rect> ink = text_ink_box(shown, size, family);
+  // The rectangle the box is put in, and where the text's origin lies relative to the box.
+  const Rect from = ink ? *ink : Rect{{0, 0}, line};
+  const Vec2 at{pos.x - from.width() * anchor.x, pos.y - from.height() * anchor.y};
+  const Rect placed = Rect::from_size(at, {from.width(), from.height()});
+  if (!shown.empty() && color.a != 0) {
+    const ImFont* f = font_for(family, size);
+    dl->AddText(f, size, iv(at - from.min), to_toolkit(color), shown.data(), shown.data() + shown.size());
+  }
+  return placed;
 }
 
 void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stroke) {

@@ -1,6 +1,7 @@
 #pragma once
 // The one drawing boundary: shapes with premultiplied colours go to the toolkit's draw lists
 // here. Colours that add light (a channel above alpha) are drawn with the premultiplied blend.
+#include <optional>
 #include <string_view>
 
 #include "client/src/theme/shapes.hpp"
@@ -25,5 +26,13 @@ void draw_text(ImDrawList* dl, Vec2 pos, std::string_view text, float size, Colo
 // Draws text placed by an anchor (0..1 of its size) at pos.
 void draw_text_anchored(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                         Family family = Family::Proportional);
+// The box the ink of one line of text covers when its top-left lies at `origin`: the union of its
+// glyphs' quads. None when no glyph is drawn (an empty text, spaces only) or the size is not above 0.
+std::optional<Rect> text_ink_box(std::string_view text, float size, Family family, Vec2 origin = {0, 0});
+// Draws one line of text so that its ink box lies at pos by the anchor (0..1 of the box), the
+// line box standing in when it has no ink; returns the rectangle it was placed in (an empty one
+// at pos when the size is not above 0).
+Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+                           Family family = Family::Proportional);
 
 }  // namespace client::theme

@@ -97,6 +97,9 @@ struct TextShape {
   float size = 13;
   Family family = Family::Proportional;
   Color32 color;
+  // Placed by the box its glyphs' ink covers rather than by its line box (a lone glyph then sits
+  // on its visible centre); the line box when the text has no ink.
+  bool ink_aligned = false;
   bool operator==(const TextShape&) const = default;
 };
 

@@ -18,6 +18,9 @@ theme::CircleShape ring(Vec2 c, float r, float w, Color32 color) {
 theme::TextShape label(Vec2 at, std::string text, float size, Color32 color) {
   return theme::TextShape{at, {0.5f, 0.5f}, std::move(text), size, theme::Family::Proportional, color};
 }
+theme::TextShape ink_label(Vec2 at, std::string text, float size, Color32 color) {
+  return theme::TextShape{at, {0.5f, 0.5f}, std::move(text), size, theme::Family::Proportional, color, true};
+}
 float length(float dx, float dy) { return std::hypot(dx, dy); }
 
 // Fixed colours of the magic pen's dials.
@@ -259,6 +262,40 @@ std::string tool_caption(std::string_view tool) {
   return "";
 }
 
+Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::HarmonyDialTrack& track,
+                           const shared::piano_keyboard::HarmonyMark& current, Vec2 c) {
+  namespace pk = shared::piano_keyboard;
+  Shapes out;
+  out.push_back(theme::CircleShape{c, 124, p.face, theme::Stroke{1.5f, p.rim}});
+  out.push_back(ring(c, 76, 1.0f, p.rim));
+  out.push_back(ring(c, 14, 1.0f, p.rim));
+  auto slots = [&](pk::HarmonyRing which, std::size_t n, float radius, std::optional<std::uint32_t> chosen) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec2 at = c + stamp_dial_offset(i, n, radius);
+      const std::string text = pk::ring_label(which, static_cast<std::uint32_t>(i));
+      if (chosen == i) {
+        out.push_back(disc(at, 15, lit_disc(p.highlight)));
+        out.push_back(label(at, text, 16, p.accent));
+      } else {
+        out.push_back(label(at, text, 13, p.label));
+      }
+    }
+  };
+  // The inner ring first, then the outer: a lit disc of one never covers a label of the other.
+  slots(pk::HarmonyRing::Numerals, 8, 50, track.numeral_slot);
+  slots(pk::HarmonyRing::Figures, 7, 100, track.figure_slot);
+  std::string centre = "\u00B7";
+  if (track.numeral_slot && *track.numeral_slot < 8) {
+    pk::HarmonyMark mark;
+    mark.voice = current.voice;
+    mark.numeral = static_cast<pk::Numeral>(*track.numeral_slot);
+    if (track.figure_slot && *track.figure_slot < 7) mark.figure = static_cast<pk::Figure>(*track.figure_slot);
+    centre = pk::harmony_label(mark);
+  }
+  out.push_back(label(c, centre, 12, p.label));
+  return out;
+}
+
 Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std::size_t> lit, Vec2 c) {
   Shapes out;
   out.push_back(theme::CircleShape{c, 118, kPenFace, theme::Stroke{1.5f, kPenRim}});
@@ -271,7 +308,7 @@ Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std
     const Color32 col = on ? kPenLitLabel : kPenLabel;
     const Vec2 glyph_at = captions ? Vec2{at.x, at.y - 4} : at;
     // The fretboard's glyph is the theme's icon, drawn by the caller into the 16-point square here.
-    if (tools[i] != "FretboardDiagram") out.push_back(label(glyph_at, tool_glyph(tools[i]), 15, col));
+    if (tools[i] != "FretboardDiagram") out.push_back(ink_label(glyph_at, tool_glyph(tools[i]), 15, col));
     if (captions) out.push_back(label({glyph_at.x, glyph_at.y + 11}, tool_caption(tools[i]), 8, col));
   }
   cancel_cross(out, c, kPenLabel);
@@ -285,9 +322,9 @@ Shapes stamp_ring_shapes(const std::vector<std::string>& labels, std::optional<s
     const Vec2 at = pen_slot(c, i, labels.size(), 62);
     if (lit == i) {
       out.push_back(disc(at, 18, kPenLitDisc));
-      out.push_back(label(at, labels[i], 26, kPenLitLabel));
+      out.push_back(ink_label(at, labels[i], 26, kPenLitLabel));
     } else {
-      out.push_back(label(at, labels[i], 22, kPenLabel));
+      out.push_back(ink_label(at, labels[i], 22, kPenLabel));
     }
   }
   cancel_cross(out, c, kPenLabel);

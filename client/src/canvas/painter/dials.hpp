@@ -11,6 +11,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
 
 namespace client::canvas::painter {
 
@@ -63,7 +64,13 @@ Shapes lh_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
 int string_pie_pick(float dx, float dy);
 Shapes string_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
 
-// The magic pen's two dials, in their own fixed colours. Tools are named as the tools name them.
+// The harmony dial: numerals on the inner ring, figures on the outer, the chosen ones lit; the
+// centre shows the mark the drag would place (in the voice of the tool's current mark).
+Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::HarmonyDialTrack& track,
+                           const shared::piano_keyboard::HarmonyMark& current, Vec2 c);
+
+// The magic pen's two dials, in their own fixed colours, their glyphs and labels centred on their
+// ink. Tools are named as the tools name them.
 std::string tool_glyph(std::string_view tool);
 std::string tool_caption(std::string_view tool);
 Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std::size_t> lit, Vec2 c);
