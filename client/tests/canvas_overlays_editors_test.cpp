@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/overlays/editors.hpp"
+#include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::canvas::overlays::editors {
@@ -246,6 +247,66 @@ TEST(CanvasOverlaysEditors, PrivateCommentsStayOffTheRoomDocument) {
   crdt::Doc doc;
   const model::CommentData blank{"c3", "ana", 1, {0.4f, 0.5f}, "  \n ", {255, 0, 0, 255}, 1000};
   EXPECT_FALSE(commit_new_comment({&doc, nullptr, false, nullptr}, blank, false, std::nullopt));
+}
+
+TEST(CanvasOverlaysEditors, BarreDialFrame) {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  const Target alone{&doc, &state, false, nullptr};
+  BarreDialFrame f;
+  f.fraction = "Â½";  // one half
+  f.prefix = "B";
+  f.fresh = {"b9", "ana", 0, {0.2f, 0.4f}, {0.7f, 0.1f}, "", {1, 2, 3, 255}, 2.5f};
+  EXPECT_EQ(barre_dial_frame(alone, f).outcome, BarreDialResult::Outcome::Open);
+  f.clicked = true;
+  f.delta = {2, 2};
+  EXPECT_EQ(barre_dial_frame(alone, f).outcome, BarreDialResult::Outcome::Cancelled);  // the dead zone
+  EXPECT_FALSE(stored<model::BarreData>(doc, "barres_map", "b9"));
+  f.delta = {0, -300};
+  const BarreDialResult r = barre_dial_frame(alone, f);
+  ASSERT_EQ(r.outcome, BarreDialResult::Outcome::Stored);
+  const std::string label = client::barre_label::compose("Â½", "B", *client::barre_label::fret_from_vector({0, -300}));
+  EXPECT_EQ(r.stored->label, label);
+  const auto back = stored<model::BarreData>(doc, "barres_map", "b9");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->label, label);
+  EXPECT_EQ(back->end, (std::array<float, 2>{0.7f, 0.4f}));  // horizontal
+  EXPECT_EQ(state.barres.at("b9").label, label);
+  f.escape = true;
+  f.clicked = false;
+  EXPECT_EQ(barre_dial_frame(alone, f).outcome, BarreDialResult::Outcome::Cancelled);
+}
+
+// Editing in a room: a private comment is rewritten in the client's own cache; a shared comment
+// made private leaves the shared document.
+TEST(CanvasOverlaysEditors, SavingACommentEditInARoom) {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  std::vector<model::CommentData> cache;
+  const Target room{&doc, &state, true, &cache};
+  const model::CommentData mine{"p1", "ana", 0, {0.1f, 0.1f}, "old", {255, 0, 0, 255}, 5};
+  ASSERT_TRUE(commit_new_comment(room, mine, true, std::nullopt));
+  const auto before = doc.encode_state_vector();
+  EXPECT_TRUE(save_comment_edit(room, "p1", " new text ", true, std::nullopt));
+  EXPECT_EQ(doc.encode_state_vector(), before);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].text, "new text");
+  model::CommentData shared = mine;
+  shared.id = "s1";
+  ASSERT_TRUE(commit_new_comment(room, shared, false, std::nullopt));
+  ASSERT_TRUE(find_comment(doc, "s1"));
+  EXPECT_TRUE(save_comment_edit(room, "s1", "now private", true, std::nullopt));
+  EXPECT_FALSE(find_comment(doc, "s1"));
+  ASSERT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache[1].text, "now private");
+  EXPECT_TRUE(state.private_comments.contains("s1"));
+  // A public edit goes to the document.
+  model::CommentData open = mine;
+  open.id = "o1";
+  ASSERT_TRUE(commit_new_comment(room, open, false, std::nullopt));
+  EXPECT_TRUE(save_comment_edit(room, "o1", "edited", false, std::nullopt));
+  EXPECT_EQ(find_comment(doc, "o1")->text, "edited");
+  EXPECT_FALSE(save_comment_edit(room, "missing", "x", true, std::nullopt));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::canvas::overlays {
 namespace {
@@ -169,6 +170,27 @@ TEST(CanvasOverlaysFlashes, VignetteAndSparkle) {
   EXPECT_NEAR(star.points[0].x, 8, 1e-5);
   EXPECT_NEAR(star.points[0].y, 1, 1e-5);
   EXPECT_NEAR(std::hypot(star.points[1].x - 8, star.points[1].y - 8), 1.96, 1e-5);
+}
+
+// A presenter's flash through the room's wire format lands on its page only.
+TEST(CanvasOverlaysFlashes, PresenterFlashThroughTheWire) {
+  namespace rm = shared::room_messages;
+  const rm::PresenterFlash sent{"ROOM", "ana", 3, {0.25f, 0.75f}, 0};
+  const auto back = rm::decode_message(rm::encode_message(sent));
+  ASSERT_TRUE(back);
+  const auto* f = std::get_if<rm::PresenterFlash>(&*back);
+  ASSERT_NE(f, nullptr);
+  PresenterFlashes flashes;
+  ASSERT_TRUE(flashes.ingest({f->user, "ana", true}, f->page_index, 0, f->pos.x, f->pos.y, f->radius_pts));
+  const Rect page{{0, 0}, {400, 400}};
+  for (std::uint16_t p : {2, 3, 4}) {
+    theme::Shapes out;
+    paint_flashes(out, PageFrame(placement(p, page, 1)), flashes, 400);
+    EXPECT_EQ(out.size(), p == 3 ? 1u : 0u) << p;
+    if (p == 3) {
+      EXPECT_EQ(std::get<theme::MeshShape>(out[0]).vertices[0].pos, (Vec2{100, 300}));
+    }
+  }
 }
 
 TEST(CanvasOverlaysFlashes, ArrivalIntake) {

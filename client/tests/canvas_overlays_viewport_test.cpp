@@ -222,5 +222,50 @@ TEST(CanvasOverlaysViewport, ViewfinderFadeAndPaint) {
   EXPECT_TRUE(faint.empty());
 }
 
+TEST(CanvasOverlaysViewport, FrameSendAndTheDrain) {
+  SendThrottle t;
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  const Report r = frame_report(1, kPage, kVisible, true, std::nullopt, std::nullopt);
+  EXPECT_FALSE(frame_send(t, r, 0, "", "ana", log));  // not in a room
+  const auto sent = frame_send(t, r, 0, "ROOM", "ana", log);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->viewport_page, 1u);
+  EXPECT_FALSE(frame_send(t, r, 10, "ROOM", "ana", log));
+  std::rewind(log);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, log), nullptr);
+  EXPECT_EQ(std::string(line), send_line(r) + "\n");
+  EXPECT_EQ(std::fgets(line, sizeof line, log), nullptr);  // one line for the one message
+  std::fclose(log);
+  // At the presenter, a follower's report feeds the viewfinder; elsewhere it does not.
+  RoomView room;
+  FollowerFraming followers;
+  rm::ViewportUpdate u = update("ben", std::nullopt, std::nullopt);
+  u.client_screen_width = 640;
+  u.client_screen_height = 480;
+  on_viewport_update(room, followers, {"ana", false, "ana"}, true, u, 1);
+  EXPECT_EQ(followers.pending_screen, (Vec2{640, 480}));
+  FollowerFraming not_presenting;
+  on_viewport_update(room, not_presenting, {"ana", false, "ana"}, false, u, 2);
+  EXPECT_FALSE(not_presenting.pending_screen);
+  EXPECT_EQ(room.presence.at("ben"), 2u);
+}
+
+// In the part view the band stands for its page: spans over the displayed (cropped) page, the
+// centre held inside the band.
+TEST(CanvasOverlaysViewport, BandReport) {
+  const Rect full{{0, -100}, {1000, 1300}};
+  const Rect band{{0, 300}, {1000, 500}};
+  const NormRect crop{0.1f, 0.1f, 0.9f, 0.9f};
+  const Report r = band_report(4, band, full, crop, Rect{{0, 0}, {400, 1000}}, true, std::nullopt, std::nullopt);
+  ASSERT_TRUE(r.span);
+  EXPECT_NEAR(r.span->x, 400.0f / 800, 1e-6);
+  EXPECT_NEAR(r.span->y, 1000.0f / 1120, 1e-6);
+  EXPECT_NEAR(r.centre.x, (200 - 100) / 800.0f, 1e-6);
+  EXPECT_NEAR(r.centre.y, (500 - 40) / 1120.0f, 1e-6);  // the visible centre 500 is the band's bottom
+  EXPECT_EQ(r.page, 4u);
+}
+
 }  // namespace
 }  // namespace client::canvas::overlays::viewport_share

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "client/src/canvas/overlays/dials.hpp"
+#include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
@@ -172,6 +174,47 @@ bool commit_new_comment(const Target& t, model::CommentData c, bool is_private,
   if (is_private) privates.insert(*txn, c.id, platform::crdt::Value(true));
   if (sign) rooms::comments::write_comment_sign(signs, *txn, c.id, sign);
   return true;
+}
+
+bool save_comment_edit(const Target& t, const std::string& id, std::string_view text, bool is_private,
+                       const std::optional<shared::comment_sign::CommentSignSpec>& sign) {
+  if (t.in_room && is_private && t.private_cache != nullptr) {
+    auto it = std::find_if(t.private_cache->begin(), t.private_cache->end(),
+                           [&](const model::CommentData& c) { return c.id == id; });
+    std::optional<model::CommentData> base;
+    if (it != t.private_cache->end()) {
+      base = *it;
+    } else if (t.doc != nullptr) {
+      // A shared comment made private: it leaves the room's document.
+      if (auto shared = find_comment(*t.doc, id)) base = view_frame::store(*shared);
+      if (base && t.state != nullptr) rooms::comments::delete_comment(*t.doc, *t.state, id);
+    }
+    if (!base) return false;
+    base->text = comment_to_store(text);
+    if (it != t.private_cache->end())
+      *it = *base;
+    else
+      t.private_cache->push_back(*base);
+    if (t.state != nullptr) {
+      t.state->comments[id] = *base;
+      t.state->private_comments.insert(id);
+      rooms::comments::mirror_comment_sign(*t.state, id, sign);
+    }
+    return true;
+  }
+  if (t.doc == nullptr || t.state == nullptr) return false;
+  return rooms::comments::update_comment_with_sign(*t.doc, *t.state, id, text, is_private, sign);
+}
+
+BarreDialResult barre_dial_frame(const Target& t, const BarreDialFrame& f) {
+  const dials::BarreDialAnswer a = dials::barre_dial_step(f.pointer_in_visible, f.clicked, f.escape, f.delta);
+  switch (a.outcome) {
+    case dials::BarreDialAnswer::Outcome::Stay: return {};
+    case dials::BarreDialAnswer::Outcome::Cancel: return {BarreDialResult::Outcome::Cancelled, std::nullopt};
+    case dials::BarreDialAnswer::Outcome::Pick: break;
+  }
+  const std::string label = client::barre_label::compose(f.fraction, f.prefix, a.fret);
+  return {BarreDialResult::Outcome::Stored, store_barre_pick(t, f.relabel_id, f.fresh, label)};
 }
 
 }  // namespace client::canvas::overlays::editors

@@ -139,4 +139,29 @@ std::optional<model::CommentData> find_comment(const platform::crdt::Doc& doc, s
 bool commit_new_comment(const Target& t, model::CommentData c, bool is_private,
                         const std::optional<shared::comment_sign::CommentSignSpec>& sign);
 
+// A save of the comment editor: in a room a private comment is rewritten in this client's own
+// cache (and a comment made private there leaves the shared document); otherwise the document's
+// comment, privacy mark and sign are rewritten together. True when something changed.
+bool save_comment_edit(const Target& t, const std::string& id, std::string_view text, bool is_private,
+                       const std::optional<shared::comment_sign::CommentSignSpec>& sign);
+
+// ---- the barre dial's frame ----------------------------------------------------------------------
+
+struct BarreDialFrame {
+  bool pointer_in_visible = true;
+  bool clicked = false;
+  bool escape = false;
+  Vec2 delta;  // pointer − centre
+  std::string fraction, prefix;  // the Barre tool's
+  std::optional<std::string> relabel_id;
+  model::BarreData fresh;  // the new barre if none is relabelled: id, author, page, anchor, end x, look
+};
+struct BarreDialResult {
+  enum class Outcome { Open, Stored, Cancelled } outcome = Outcome::Open;
+  std::optional<model::BarreData> stored;
+};
+// One frame of the open barre dial: a click in a sector stores the barre with that fret's label;
+// a click in the dead zone or past 320 points, or Escape, cancels.
+BarreDialResult barre_dial_frame(const Target& t, const BarreDialFrame& f);
+
 }  // namespace client::canvas::overlays::editors

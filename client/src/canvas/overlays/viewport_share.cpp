@@ -35,6 +35,41 @@ Report frame_report(std::uint64_t page, const std::optional<Rect>& rect, const R
   return r;
 }
 
+Report band_report(std::uint64_t page, const Rect& band, const Rect& full, const NormRect& crop, const Rect& visible,
+                   bool presenting, std::optional<std::uint64_t> pointer_page, std::optional<Vec2> pointer) {
+  Report r;
+  r.page = page;
+  r.presenting = presenting;
+  r.screen = {visible.width(), visible.height()};
+  r.pointer_page = pointer_page;
+  r.pointer = pointer;
+  const Vec2 size{full.width() * (crop.right - crop.left), full.height() * (crop.bottom - crop.top)};
+  const Vec2 span{visible.width() / size.x, visible.height() / size.y};
+  if (finite(span) && size.x > 0 && size.y > 0) r.span = span;
+  if (presenting) {
+    const Vec2 c = visible.center();
+    const Vec2 held{std::clamp(c.x, band.min.x, band.max.x), std::clamp(c.y, band.min.y, band.max.y)};
+    const Vec2 origin{full.min.x + crop.left * full.width(), full.min.y + crop.top * full.height()};
+    const Vec2 centre{(held.x - origin.x) / size.x, (held.y - origin.y) / size.y};
+    r.centre = finite(centre) ? centre : Vec2{0.5f, 0.5f};
+  }
+  return r;
+}
+
+std::optional<shared::room_messages::ViewportUpdate> frame_send(SendThrottle& throttle, const Report& r,
+                                                                std::uint64_t now, const std::string& room_code,
+                                                                const std::string& user, std::FILE* debug) {
+  if (room_code.empty() || !throttle.take(r, now)) return std::nullopt;
+  if (debug != nullptr) std::fprintf(debug, "%s\n", send_line(r).c_str());
+  return to_message(r, room_code, user);
+}
+
+bool on_viewport_update(RoomView& room, FollowerFraming& followers, const Receiver& me, bool presenting,
+                        const shared::room_messages::ViewportUpdate& u, std::uint64_t now) {
+  if (presenting && u.user != me.self) followers.store(u);
+  return apply_viewport_update(room, me, u, now);
+}
+
 bool SendThrottle::take(const Report& r, std::uint64_t now) {
   bool geometry = !last_;
   bool span_changed = false;

@@ -4,11 +4,13 @@
 // board every 2 s), how a received report moves a follower's board to the presenter's framing,
 // what followers report back, and the viewfinder box the presenter sees of their screens.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "client/src/canvas/geometry/geometry.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/theme/shapes.hpp"
 
@@ -51,6 +53,19 @@ class SendThrottle {
 shared::room_messages::ViewportUpdate to_message(const Report& r, std::string room_code, std::string user);
 // "[vp] send page=… centre=(…) span=… my_screen=…x… framing=real|presence-only".
 std::string send_line(const Report& r);
+
+// The report of a frame in the part view: the band nearest the visible centre stands for its
+// page; spans and the centre are taken on the displayed page (the band's full page cut by the
+// document's crop, `view_crop` being that crop turned into the view).
+Report band_report(std::uint64_t page, const Rect& band, const Rect& full_page, const NormRect& view_crop,
+                   const Rect& visible, bool presenting, std::optional<std::uint64_t> pointer_page,
+                   std::optional<Vec2> pointer);
+
+// The board's last step in a room: the message to send this frame, if any, with the diagnostic
+// line printed to `debug` when one is given.
+std::optional<shared::room_messages::ViewportUpdate> frame_send(SendThrottle& throttle, const Report& r,
+                                                                std::uint64_t now, const std::string& room_code,
+                                                                const std::string& user, std::FILE* debug = nullptr);
 
 // ---- at a follower ---------------------------------------------------------------------------------
 
@@ -106,6 +121,11 @@ struct FollowerFraming {
   // by more than half a point, or when none is applied yet.
   void apply(Vec2 board_pos);
 };
+
+// What the network drain does with each received report: a follower's framing is kept while
+// this client presents, then presence, pointers and the presenter's framing are recorded.
+bool on_viewport_update(RoomView& room, FollowerFraming& followers, const Receiver& me, bool presenting,
+                        const shared::room_messages::ViewportUpdate& u, std::uint64_t now);
 
 struct ViewfinderBox {
   Rect box;
