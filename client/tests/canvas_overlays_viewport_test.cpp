@@ -254,6 +254,11 @@ TEST(CanvasOverlaysViewport, FrameSendAndTheDrain) {
 
 // In the part view the band stands for its page: spans over the displayed (cropped) page, the
 // centre held inside the band.
+TEST(CanvasOverlaysViewport, FollowLine) {
+  EXPECT_EQ(follow_line(3, {0.5f, 0.25f}, Rect{{0, 1000}, {500, 1700}}, Rect{{0, 0}, {500, 300}}, 0.5f),
+            "[vp] follow page=3 centre=(0.5000,0.2500) page_rect=y1000.0 h700.0 focus_y=1175.0 clip=y0.0 h300.0 zoom=0.500");
+}
+
 TEST(CanvasOverlaysViewport, BandReport) {
   const Rect full{{0, -100}, {1000, 1300}};
   const Rect band{{0, 300}, {1000, 500}};

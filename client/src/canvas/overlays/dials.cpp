@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "client/src/canvas/painter/dials.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 
 namespace client::canvas::overlays::dials {
@@ -141,6 +142,10 @@ PianoGuideDial::Outcome PianoGuideDial::step(const PianoGuideDialFrame& f) {
     return Outcome::StorePicked;
   }
   return Outcome::Stay;
+}
+
+std::optional<std::size_t> piano_guide_pick(shared::piano_guide::PianoGuideKind kind, Vec2 d) {
+  return painter::stamp_dial_pick(painter::piano_guide_slots(kind).size(), d.x, d.y);
 }
 
 PaletteAnswer palette_step(bool armed, bool picked, bool escape, bool close_pressed, std::optional<Vec2> click,

@@ -150,6 +150,11 @@ std::optional<Vec2> follow_scroll(RoomView& room, std::uint64_t page, const Rect
   return focus - visible.center();
 }
 
+std::string follow_line(std::uint64_t page, Vec2 c, const Rect& r, const Rect& v, float zoom) {
+  return fmt::format("[vp] follow page={} centre=({:.4f},{:.4f}) page_rect=y{:.1f} h{:.1f} focus_y={:.1f} clip=y{:.1f} h{:.1f} zoom={:.3f}",
+                     page, c.x, c.y, r.min.y, r.height(), r.min.y + c.y * r.height(), v.min.y, v.height(), zoom);
+}
+
 void FollowerFraming::store(const shared::room_messages::ViewportUpdate& u) {
   if (u.viewport_span) {
     const Vec2 s = vec(*u.viewport_span);

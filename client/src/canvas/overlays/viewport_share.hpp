@@ -108,6 +108,10 @@ bool apply_viewport_update(RoomView& room, const Receiver& me, const shared::roo
 // in the visible area, and the framing consumed; none when no framing waits for this page.
 std::optional<Vec2> follow_scroll(RoomView& room, std::uint64_t page, const Rect& page_rect, const Rect& visible);
 
+// "[vp] follow page=… centre=(…) page_rect=y… h… focus_y=… clip=y… h… zoom=…", printed with a
+// follow scroll when the diagnostics are on.
+std::string follow_line(std::uint64_t page, Vec2 centre, const Rect& page_rect, const Rect& visible, float zoom);
+
 // ---- at the presenter -----------------------------------------------------------------------------
 
 struct FollowerFraming {
