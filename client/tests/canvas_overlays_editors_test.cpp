@@ -15,6 +15,20 @@ TEST(CanvasOverlaysEditors, PassOrderAndDrag) {
   EXPECT_EQ(kPassOrder[3], Overlay::TextInput);
   EXPECT_EQ(kPassOrder[8], Overlay::CommentEdit);
   for (Overlay o : kPassOrder) EXPECT_EQ(shown_during_drag(o), o == Overlay::PianoGuideDial);
+  for (bool dragged : {false, true}) {
+    std::vector<Overlay> ran;
+    OverlaySteps steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) steps[i] = [&ran, i] { ran.push_back(kPassOrder[i]); };
+    steps[4] = nullptr;
+    page_overlays(steps, dragged);
+    if (dragged) {
+      EXPECT_EQ(ran, (std::vector<Overlay>{Overlay::PianoGuideDial}));
+    } else {
+      EXPECT_EQ(ran, (std::vector<Overlay>{Overlay::ChordDiagram, Overlay::Fingerboard, Overlay::Keyboard,
+                                           Overlay::TextInput, Overlay::BarreDial, Overlay::PianoGuideDial,
+                                           Overlay::NotationPalette, Overlay::CommentEdit}));
+    }
+  }
 }
 
 TEST(CanvasOverlaysEditors, PlacementStaysInTheVisibleArea) {

@@ -13,6 +13,13 @@ namespace view_frame = tools::view_frame;
 
 bool shown_during_drag(Overlay o) { return o == Overlay::PianoGuideDial; }
 
+void page_overlays(const OverlaySteps& steps, bool page_dragged) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!steps[i] || (page_dragged && !shown_during_drag(kPassOrder[i]))) continue;
+    steps[i]();
+  }
+}
+
 Vec2 place_editor(Vec2 anchor, Vec2 size, const Rect& visible) {
   Vec2 at = anchor;
   at.x = std::max(std::min(at.x, visible.max.x - size.x), visible.min.x);

@@ -4,7 +4,10 @@
 // editor's clicks and barre drags, the text input's and comment composers' outcomes, and the
 // stores that a commit makes. Records are found in the collaborative document (so that editing
 // works the same in a room as alone) and written through the view-frame codec.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +45,12 @@ inline constexpr Overlay kPassOrder[] = {Overlay::ChordDiagram,   Overlay::Finge
 // Every overlay but the piano guide dial (itself worked by dragging) hides while the page is
 // dragged.
 bool shown_during_drag(Overlay o);
+
+// The pass over one page: each overlay's step in the order above, those hidden during a drag
+// skipped (their states untouched, so they reappear when the drag ends). A step left empty is
+// skipped too.
+using OverlaySteps = std::array<std::function<void()>, std::size(kPassOrder)>;
+void page_overlays(const OverlaySteps& steps, bool page_dragged);
 
 // ---- diagram editors -----------------------------------------------------------------------------
 
