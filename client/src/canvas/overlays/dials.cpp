@@ -6,6 +6,7 @@
 
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/tools/tool_cursor.hpp"
 
 namespace client::canvas::overlays::dials {
 
@@ -99,16 +100,11 @@ Shapes ink_cursor_shapes(Vec2 at, float r, Color32 color) {
 }
 
 Rect tool_badge_box(Vec2 p, Vec2 anchor, bool corner, std::optional<float> ink_r) {
-  Vec2 at;
-  if (ink_r) {
-    const float k = (*ink_r + 2) * 0.70710678f;
-    at = p + Vec2{k, -k} + Vec2{anchor.x * -20, anchor.y * -20};
-  } else if (corner) {
-    at = p + Vec2{3, -23};
-  } else {
-    at = p + Vec2{anchor.x * -20, anchor.y * -20};
-  }
-  return Rect::from_size(at, {20, 20});
+  tools::CursorFace face;
+  face.hot_x = anchor.x;
+  face.hot_y = anchor.y;
+  face.kind = corner ? tools::FaceKind::Badge : tools::FaceKind::PointerIcon;
+  return Rect::from_size(tools::face_box_origin(face, p, ink_r), {tools::kFaceBox, tools::kFaceBox});
 }
 
 BarreDialAnswer barre_dial_step(bool inside, bool clicked, bool escape, Vec2 delta) {
