@@ -116,5 +116,51 @@ TEST(CanvasOverlaysPageLayers, OwnPrivateCommentsAndTheOtherLayers) {
   EXPECT_EQ(texts, 1);
 }
 
+// A tape flashed for 2 s on one side vanishes on the other for 2 s, then fades back in.
+TEST(CanvasOverlaysPageLayers, AFlashedTapeVanishesOnThePeerForItsLength) {
+  namespace mt = shared::masking_tape;
+  crdt::Doc host, peer;
+  mt::MaskingTapeData tape;
+  tape.id = "t1";
+  tape.author = "host";
+  tape.page_index = 0;
+  tape.start = {0.1f, 0.1f};
+  tape.end = {0.4f, 0.2f};
+  const auto sync = [&] {
+    const auto update = host.encode_state_as_update_v1(peer.state_vector());
+    ASSERT_TRUE(peer.apply_update_v1(update));
+  };
+  {
+    auto masks = host.get_or_insert_map("masks_map");
+    auto states = host.get_or_insert_map("mask_states_map");
+    auto txn = host.transact_mut();
+    masks.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode(tape)));
+    states.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode_mask_state(mt::MaskStateData{})));
+  }
+  sync();
+  mt::FlashTracker tracker;
+  const auto seams = paint::MarkupSeams::stand_in();
+  auto seen = tapes_on_page(peer, 0, tracker, 1000, seams);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].opacity, 1.0f);
+  {
+    auto states = host.get_or_insert_map("mask_states_map");
+    auto txn = host.transact_mut();
+    states.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode_mask_state(mt::MaskStateData{}.flashed(2000))));
+  }
+  sync();
+  struct Step {
+    std::uint64_t at;
+    float opacity;
+  };
+  const Step steps[] = {{5000, 0}, {6000, 0}, {6999, 0}, {7125, 0.5f}, {7250, 1}, {9000, 1}};
+  for (const Step& s : steps) {
+    seen = tapes_on_page(peer, 0, tracker, s.at, seams);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0].opacity, s.opacity, 1e-6) << s.at;
+  }
+  EXPECT_TRUE(tapes_on_page(peer, 1, tracker, 9000, seams).empty());
+}
+
 }  // namespace
 }  // namespace client::canvas::overlays

@@ -52,6 +52,42 @@ void paint_pins(paint::LayerContext& ctx, const PageLayers& l) {
 
 }  // namespace
 
+std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint16_t page,
+                                      shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
+                                      const paint::MarkupSeams& seams) {
+  namespace mt = shared::masking_tape;
+  std::vector<TapeOnPage> out;
+  auto txn = doc.transact();
+  if (!txn) return out;
+  const auto masks = doc.get_map("masks_map");
+  if (!masks) return out;
+  std::vector<mt::MaskingTapeData> tapes;
+  masks->for_each(*txn, [&](std::string_view, const platform::crdt::Value& v) {
+    if (!v.is_bytes()) return;
+    auto t = tools::view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
+    if (!t || t->page_index != page || !seams.shows_markup(t->id, t->author)) return;
+    tapes.push_back(std::move(*t));
+  });
+  mt::paint_order(tapes);
+  const auto states = doc.get_map("mask_states_map");
+  for (mt::MaskingTapeData& t : tapes) {
+    mt::MaskStateData st;
+    if (states) {
+      if (const platform::crdt::Value* v = states->get(*txn, t.id); v && v->is_bytes())
+        st = tools::view_frame::decode_mask_state(v->as_bytes()).value_or(mt::MaskStateData{}).sanitized();
+    }
+    tracker.observe(t.id, st, now);
+    const mt::Cover c = mt::cover(st, tracker.flash(t.id, now), tracker.unveil(t.id, now));
+    TapeOnPage on;
+    on.selected = seams.is_selected("masks_map", t.id);
+    on.tape = std::move(t);
+    on.opacity = c.opacity;
+    on.unveil = c.progress;
+    out.push_back(std::move(on));
+  }
+  return out;
+}
+
 void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.comments != nullptr)
     in.hooks[kCommentLayer] = [&l](paint::LayerContext& ctx) { paint_comments(ctx, *l.comments); };

@@ -54,6 +54,13 @@ struct PageLayers {
   bool dark_rosewood = false;
 };
 
+// The page's tapes as layer 40 paints them: the records of "masks_map" on the page in painting
+// order (view frame), those the view filter hides dropped, each with its cover from its shared
+// state ("mask_states_map") through this participant's flash tracker at `now`.
+std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint16_t page,
+                                      shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
+                                      const paint::MarkupSeams& seams);
+
 // Fills the hooks of layers 29, 30, 40 and 49 to 52 of one page; a layer without its input is
 // left empty. The inputs must outlive the painting of the page.
 void install_page_layers(paint::MarkupInput& in, const PageLayers& layers);
