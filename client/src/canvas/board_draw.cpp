@@ -98,6 +98,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       markup.seams = *in.seams;
       markup.pixels_per_point = in.pixels_per_point;
       if (in.page_tools) in.page_tools(markup.placement, r, markup.drawing);
+      if (in.page_layers) in.page_layers(markup);
       paint::paint_page_markups(markup, page_paint);
       drawn.marks_shapes += page_paint.shapes.size();
       paint::draw_page_paint(dl, page_paint);

@@ -46,6 +46,9 @@ struct BoardDrawInput {
   // the page on screen): they read the page's input and fill in what they are drawing on it.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, paint::MarksInProgress& drawing)>
       page_tools;
+  // The overlay layers of a page (comments, pins, tapes, pointers, flashes, part lines, beacons),
+  // put into its painting's layer slots just before its marks are painted.
+  std::function<void(paint::MarkupInput& markup)> page_layers;
 };
 
 // What one frame drew, for the rest of the frame and for tests.

@@ -1,0 +1,86 @@
+#include "client/src/canvas/overlays/arrival_toast.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "client/src/canvas/overlays/flashes.hpp"
+
+namespace client::canvas::overlays {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  a = trim(a);
+  b = trim(b);
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+ImU32 im(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+theme::Vec2 toast_anchor(const theme::Rect& board) { return {board.center().x, board.min.y + 64}; }
+
+bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, bool dark) {
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0.5f, 0));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                 ImGuiWindowFlags_NoNav;
+  bool jump = false;
+  if (ImGui::Begin("##markup_arrival_toast", nullptr, flags)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+    const ImVec2 box = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(16, 16));
+    const theme::PathShape star = sparkle({{box.x, box.y}, {box.x + 16, box.y + 16}}, dark);
+    std::vector<ImVec2> pts;
+    for (const theme::Vec2& p : star.points) pts.emplace_back(p.x, p.y);
+    // A concave star: filled as a fan of triangles from its centre.
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 c(box.x + 8, box.y + 8);
+    for (std::size_t i = 0; i < pts.size(); ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % pts.size()], im(star.fill));
+    ImGui::SameLine();
+    ImGui::TextUnformatted(toast.message().c_str());
+    ImGui::SameLine(0, 6);
+    jump = ImGui::SmallButton("Jump");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to the page and show the mark");
+    ImGui::PopStyleVar();
+  }
+  ImGui::End();
+  return jump;
+}
+
+bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const ArrivalIntake& in,
+                           std::string_view author, std::uint16_t page, std::string_view kind, float x, float y,
+                           std::uint64_t now) {
+  if (in.style == sync::MarkupArrivalFlashStyle::off) return false;
+  if (same_name(author, in.local_display_name) || in.author_is_local) return false;
+  if (!in.author_shown) return false;
+  const auto event = sync::markup_flash::MarkupArrivalEvent::from_wire(std::string(author), page, kind, x, y);
+  if (!event) return false;
+  const bool on_screen = std::find(in.visible_pages.begin(), in.visible_pages.end(), std::size_t(page)) !=
+                         in.visible_pages.end();
+  state.ingest(*event, on_screen, in.style, now);
+  return true;
+}
+
+std::optional<std::uint16_t> render_markup_arrival_toast(sync::markup_flash::ArrivalFlashState& state,
+                                                         const theme::Rect& board, bool dark, std::uint64_t now) {
+  const auto toast = state.current_toast(now);
+  if (!toast) return std::nullopt;
+  if (!show_toast(*toast, toast_anchor(board), dark)) return std::nullopt;
+  const auto event = state.jump(now);
+  if (!event) return std::nullopt;
+  return event->page_index;
+}
+
+}  // namespace client::canvas::overlays

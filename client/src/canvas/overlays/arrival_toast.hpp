@@ -1,0 +1,42 @@
+#pragma once
+// The toast that names a mark another participant added on a page out of view, with a Jump
+// button, drawn in the current toolkit context; and the frame steps around the arrival state
+// (intake of a received arrival, the beacon a Jump lights, the edge glow).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "client/src/sync/markup_flash.hpp"
+#include "client/src/theme/shapes.hpp"
+
+struct ImDrawList;
+
+namespace client::canvas::overlays {
+
+// The toast's top centre: the board's centre across, 64 points below its top.
+theme::Vec2 toast_anchor(const theme::Rect& board);
+// True when "Jump" was clicked.
+bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 top_centre, bool dark_rosewood);
+
+struct ArrivalIntake {
+  sync::MarkupArrivalFlashStyle style = sync::MarkupArrivalFlashStyle::vibrant;
+  std::string_view local_display_name;
+  bool author_is_local = false;  // the account says the name is this user's
+  bool author_shown = true;      // the view filter shows the author's marks
+  std::vector<std::size_t> visible_pages;
+};
+// A received arrival: ignored when the style is off, when it is the local user's own (the names
+// trimmed and compared without ASCII case), when its author is filtered out, or when its point is
+// not finite. True when it was taken.
+bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const ArrivalIntake& in,
+                           std::string_view author, std::uint16_t page, std::string_view kind, float x, float y,
+                           std::uint64_t now);
+
+// The frame step of the toast: shows it, and on Jump lights the beacon and answers the page to
+// scroll to.
+std::optional<std::uint16_t> render_markup_arrival_toast(sync::markup_flash::ArrivalFlashState& state,
+                                                         const theme::Rect& board, bool dark_rosewood,
+                                                         std::uint64_t now);
+
+}  // namespace client::canvas::overlays

@@ -1,0 +1,120 @@
+#include "client/src/canvas/overlays/comment_input.hpp"
+
+#include <imgui.h>
+
+#include "client/src/markdown/render.hpp"
+#include "client/src/text_edit/widget.hpp"
+#include "client/src/tools/markup_codec.hpp"
+
+namespace client::canvas::overlays {
+
+namespace {
+
+struct Shown {
+  editors::Outcome outcome = editors::Outcome::Stay;
+};
+
+// The composer in its own area at a screen point, with the frame's outcome.
+Shown composer(const char* area, const char* field, const char* hint, Vec2 at, CommentComposerState& st,
+               bool offer_private, bool editing) {
+  Shown out;
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin(area, nullptr, flags);
+  ImGui::PopStyleVar();
+  // Kept inside the window.
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize(), disp = ImGui::GetIO().DisplaySize;
+  if (pos.x + size.x > disp.x || pos.y + size.y > disp.y)
+    ImGui::SetWindowPos(ImVec2(std::max(0.0f, std::min(pos.x, disp.x - size.x)), std::max(0.0f, std::min(pos.y, disp.y - size.y))));
+  const std::uint32_t id = ImGui::GetID(field);
+  const bool had_focus = text_edit::has_focus(id);
+  if (!had_focus && (editing || st.buffer.empty())) text_edit::request_focus(id);
+  const std::string before = st.buffer;
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool enter = had_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                   ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const markdown::ComposerOutput c = markdown::render_comment_composer_with_sign(
+      field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, 520);
+  ImGui::End();
+  // Enter without Shift sends: the line break the field took for it is not kept.
+  if (enter && !io.KeyShift) st.buffer = before;
+  editors::ComposerFrame f;
+  f.dismiss = c.cancel;
+  f.send = c.save;
+  f.escape = escape;
+  f.enter = enter;
+  f.shift = io.KeyShift;
+  f.lost_focus = had_focus && !text_edit::has_focus(id);
+  f.own_control_used = c.changed;
+  f.pointer_over = c.hovered;
+  out.outcome = editors::composer_outcome(f);
+  if (out.outcome != editors::Outcome::Stay && (f.dismiss || f.escape || f.send || f.enter))
+    text_edit::surrender_focus(id);
+  return out;
+}
+
+Vec2 on_screen(Vec2 n, const Rect& full) {
+  return {full.min.x + n.x * full.width(), full.min.y + n.y * full.height()};
+}
+
+}  // namespace
+
+std::optional<shared::comment_sign::CommentSignSpec> sign_of(const shared::comment_sign::CommentSignDraft& d) {
+  if (d.kind == 0) return std::nullopt;
+  return shared::comment_sign::CommentSignSpec::make(d.kind, d.alarm, d.dwell_ms);
+}
+
+CommentResult comment_input_overlay(CommentComposerState& st, std::uint16_t page, const Rect& full,
+                                    const CommentContext& cx) {
+  CommentResult out;
+  if (!st.open || st.page != page) return out;
+  const bool offer_private = !editors::comment_to_store(cx.author).empty();
+  out.outcome = composer("##comment_input_area", "comment_input_edit", "Add a comment...", on_screen(st.anchor, full),
+                         st, offer_private, false)
+                    .outcome;
+  if (out.outcome == editors::Outcome::Stay) return out;
+  const std::string text = editors::comment_to_store(st.buffer);
+  const bool is_private = st.private_flag;
+  const auto sign = sign_of(st.sign);
+  if (out.outcome == editors::Outcome::Commit && !text.empty()) {
+    model::CommentData c{cx.new_id ? cx.new_id() : std::string(), cx.author, page, {st.anchor.x, st.anchor.y}, text,
+                         cx.color, cx.now_ms};
+    if (editors::commit_new_comment(cx.target, c, is_private, sign)) {
+      out.placed = c;
+      out.document_changed = true;
+    }
+  } else {
+    out.outcome = editors::Outcome::Cancel;
+  }
+  st.open = false;
+  st.buffer.clear();
+  st.private_flag = false;
+  st.sign = {};
+  return out;
+}
+
+CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page, const Rect& full,
+                                   const CommentContext& cx) {
+  CommentResult out;
+  if (!st.editing_id) return out;
+  std::optional<model::CommentData> c;
+  if (cx.target.doc != nullptr) c = editors::find_comment(*cx.target.doc, *st.editing_id);
+  if (!c && cx.target.private_cache != nullptr) {
+    for (const model::CommentData& own : *cx.target.private_cache)
+      if (own.id == *st.editing_id) c = tools::view_frame::load(own);
+  }
+  if (!c || c->page_index != page) return out;
+  const bool offer_private = !editors::comment_to_store(cx.author).empty();
+  out.outcome = composer("##comment_edit_area", "comment_edit_edit", "Edit your comment...",
+                         on_screen({c->pos[0], c->pos[1]}, full), st, offer_private, true)
+                    .outcome;
+  if (out.outcome == editors::Outcome::Commit)
+    out.document_changed = editors::save_comment_edit(cx.target, *st.editing_id, st.buffer, st.private_flag, sign_of(st.sign));
+  if (out.outcome != editors::Outcome::Stay) st.editing_id.reset();
+  return out;
+}
+
+}  // namespace client::canvas::overlays

@@ -1,0 +1,96 @@
+#include "client/src/canvas/overlays/comment_window.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/canvas/overlays/layers.hpp"
+#include "client/src/markdown/render.hpp"
+#include "shared/src/comment_sign/comment_sign.hpp"
+
+namespace client::canvas::overlays {
+
+namespace {
+
+ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+
+// A button that also counts a primary click while the pointer is over it this frame.
+bool button(const char* label, ImVec4 color) {
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  const bool clicked = ImGui::SmallButton(label);
+  ImGui::PopStyleColor();
+  return clicked || (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+}
+
+theme::Rect item_rect() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {{a.x, a.y}, {b.x, b.y}};
+}
+
+}  // namespace
+
+CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts& f,
+                                        const std::function<bool(bool)>& moderation_row) {
+  CommentWindowAnswer out;
+  if (f.comment == nullptr) return out;
+  const model::CommentData& c = *f.comment;
+  bool open = true;
+  ImGui::SetNextWindowPos(ImVec2(at.x + 20, at.y - 20));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(kCommentWindowWidth + 2 * ImGui::GetStyle().WindowPadding.x,
+                                                           f.screen_height));
+  ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xED, 0xE4, 0xD6));
+  const std::string title = fmt::format("Comment by {}###comment_window_{}", bidi::bidi_reshape(c.author), c.id);
+  const bool shown = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor();
+  if (shown) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kCommentWindowWidth);
+    const float limit = std::max(0.66f * f.screen_height, 80.0f);
+    const float want = ImGui::CalcTextSize(c.text.c_str(), nullptr, false, kCommentWindowWidth).y +
+                       2 * ImGui::GetStyle().ItemSpacing.y + ImGui::GetTextLineHeight();
+    ImGui::BeginChild(fmt::format("comment_text_{}", c.id).c_str(), ImVec2(kCommentWindowWidth, std::min(want, limit)));
+    markdown::render(c.text, 13);
+    ImGui::EndChild();
+    const std::string when = c.timestamp ? comment_time_text(*c.timestamp) : std::string();
+    if (!when.empty()) {
+      ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x96, 0x8E, 0x84));
+      ImGui::TextUnformatted(when.c_str());
+      ImGui::PopStyleColor();
+      if (f.is_private) ImGui::SameLine();
+    }
+    if (f.is_private) ImGui::TextUnformatted("Private note");
+    if (f.sign_kind && *f.sign_kind != 0) {
+      const CommentBadgeColors colors = comment_badge_colors(f.sign_kind, false);
+      ImGui::PushStyleColor(ImGuiCol_Text, rgb(colors.ink.r, colors.ink.g, colors.ink.b));
+      ImGui::TextUnformatted(std::string(shared::comment_sign::caption(*f.sign_kind)).c_str());
+      ImGui::PopStyleColor();
+    }
+    if (f.own) {
+      ImGui::Spacing();
+      ImGui::Separator();
+      ImGui::Spacing();
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
+      out.edit = button("Edit", rgb(0xC8, 0xAA, 0x78));
+      out.edit_button = item_rect();
+      ImGui::SameLine();
+      const bool del = button(f.delete_armed ? "Confirm?" : "Delete", rgb(0xE2, 0x6E, 0x5A));
+      out.delete_button = item_rect();
+      ImGui::PopStyleVar();
+      if (del) (f.delete_armed ? out.confirm_delete : out.arm_delete) = true;
+    } else if (f.offers_moderation && moderation_row) {
+      ImGui::Spacing();
+      ImGui::Separator();
+      ImGui::Spacing();
+      out.moderation_used = moderation_row(f.author_blocked);
+    }
+    ImGui::PopTextWrapPos();
+    const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+    out.window = theme::Rect{{p.x, p.y}, {p.x + sz.x, p.y + sz.y}};
+  }
+  ImGui::End();
+  out.closed = !open;
+  return out;
+}
+
+}  // namespace client::canvas::overlays

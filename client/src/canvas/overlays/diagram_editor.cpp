@@ -1,0 +1,71 @@
+#include "client/src/canvas/overlays/diagram_editor.hpp"
+
+#include <imgui.h>
+
+namespace client::canvas::overlays {
+
+namespace {
+ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+}  // namespace
+
+bool show_diagram_editor(const DiagramArea& a, bool& armed, const std::function<bool(const Rect&)>& body) {
+  const Vec2 at = editors::place_editor(a.anchor, a.size, a.visible);
+  ImGui::SetNextWindowPos(im(at));
+  ImGui::SetNextWindowSize(im(a.size));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
+  bool done = false;
+  if (ImGui::Begin(a.name, nullptr, flags)) done = body ? body(Rect::from_size(at, a.size)) : false;
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  const ImGuiIO& io = ImGui::GetIO();
+  editors::EditorFrame f;
+  f.done = done;
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  for (int b = 0; b < 3; ++b) f.clicked = f.clicked || ImGui::IsMouseClicked(b);
+  if (ImGui::IsMousePosValid(&io.MousePos)) f.pointer = Vec2{io.MousePos.x, io.MousePos.y};
+  return editors::editor_closes(armed, f, Rect::from_size(at, a.size));
+}
+
+bool chord_editor_body(model::FretboardEditor& e, const Rect& r, float scale, const ChordGrid& grid) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImGui::SetCursorScreenPos(im(r.min));
+  const bool released_over = ImGui::InvisibleButton("##chord_editor", im(Vec2{r.width(), r.height()}));
+  const ImGuiIO& io = ImGui::GetIO();
+  const float threshold = io.MouseDragThreshold;
+  const bool dragged = io.MouseDragMaxDistanceSqr[0] >= threshold * threshold;
+  const bool clicked = released_over && !dragged;
+  dl->AddRectFilled(im(r.min), im(r.max), IM_COL32(250, 247, 241, 255), 8);
+  dl->AddRect(im(r.min), im(r.max), IM_COL32(196, 152, 78, 255), 8, 0, 1.5f);
+  const float pad = 0.13f * scale, strip = 0.22f * scale;
+  const Vec2 origin = r.min + Vec2{pad, pad};
+  if (grid.paint) grid.paint(e.diagram, origin, scale);
+  const Rect done{{r.min.x, r.max.y - strip}, r.max};
+  const char* label = "Done";
+  ImFont* font = ImGui::GetFont();
+  const float size = 0.44f * strip;
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, label);
+  dl->AddText(font, size, ImVec2(done.center().x - ts.x / 2, done.center().y - ts.y / 2), IM_COL32(120, 92, 40, 255), label);
+  const Vec2 p{io.MousePos.x, io.MousePos.y};
+  const auto cell = [&] { return grid.nearest_cell ? grid.nearest_cell(p, origin, scale) : editors::Cell{}; };
+  // A drag starts when the press has moved past the toolkit's threshold.
+  if (ImGui::IsItemActive() && ImGui::IsMouseDragging(0) && !e.drag_start) {
+    const Vec2 press{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    const editors::Cell c = grid.nearest_cell ? grid.nearest_cell(press, origin, scale) : editors::Cell{};
+    if (c.kind == editors::Cell::Kind::Fret) e.drag_start = std::pair{c.fret, static_cast<std::uint8_t>(c.string)};
+  }
+  if (ImGui::IsItemDeactivated() && dragged && e.drag_start) {
+    const auto [fret, string] = *e.drag_start;
+    e.drag_start.reset();
+    editors::chord_drag_end(e, {editors::Cell::Kind::Fret, string, fret}, cell());
+    return false;
+  }
+  if (!clicked) return false;
+  if (done.contains(p)) return true;
+  editors::chord_click(e.diagram, cell());
+  return false;
+}
+
+}  // namespace client::canvas::overlays

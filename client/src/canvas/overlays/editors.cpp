@@ -1,0 +1,227 @@
+#include "client/src/canvas/overlays/editors.hpp"
+
+#include <algorithm>
+
+#include "client/src/canvas/overlays/dials.hpp"
+#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/tools/markup_codec.hpp"
+
+namespace client::canvas::overlays::editors {
+
+namespace view_frame = tools::view_frame;
+
+bool shown_during_drag(Overlay o) { return o == Overlay::PianoGuideDial; }
+
+void page_overlays(const OverlaySteps& steps, bool page_dragged) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!steps[i] || (page_dragged && !shown_during_drag(kPassOrder[i]))) continue;
+    steps[i]();
+  }
+}
+
+Vec2 place_editor(Vec2 anchor, Vec2 size, const Rect& visible) {
+  Vec2 at = anchor;
+  at.x = std::max(std::min(at.x, visible.max.x - size.x), visible.min.x);
+  at.y = std::max(std::min(at.y, visible.max.y - size.y), visible.min.y);
+  return at;
+}
+
+bool editor_closes(bool& armed, const EditorFrame& f, const Rect& editor) {
+  if (f.done || f.escape) return true;
+  if (!armed) {
+    armed = true;
+    return false;
+  }
+  return f.clicked && f.pointer && !editor.expand(2, 2).contains(*f.pointer);
+}
+
+float chord_editor_scale(float size) { return std::max(4 * size, 190.0f); }
+
+Vec2 chord_editor_size(Vec2 box, float scale) {
+  const float pad = 0.13f * scale;
+  return {box.x + 2 * pad, box.y + 2 * pad + 0.22f * scale};
+}
+
+Vec2 keyboard_editor_size(Vec2 box) { return {box.x + 28, box.y + 86}; }
+
+bool chord_click(model::FretboardDiagramData& d, const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::None: return false;
+    case Cell::Kind::OpenMute: {
+      const std::size_t s = static_cast<std::size_t>(std::clamp(cell.string, 1, 6)) - 1;
+      d.open_mute[s] = static_cast<std::uint8_t>((d.open_mute[s] + 1) % 3);
+      return true;
+    }
+    case Cell::Kind::Fret: {
+      const auto s = static_cast<std::uint8_t>(cell.string);
+      const auto it = std::find_if(d.dots.begin(), d.dots.end(),
+                                   [&](const model::Triple& t) { return t[0] == s && t[1] == cell.fret; });
+      if (it == d.dots.end()) {
+        d.dots.push_back({s, cell.fret, 0});
+      } else if ((*it)[2] >= 5) {
+        d.dots.erase(it);
+      } else {
+        ++(*it)[2];
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool chord_drag_end(model::FretboardEditor& e, const Cell& start, const Cell& end) {
+  if (start.kind != Cell::Kind::Fret || end.kind != Cell::Kind::Fret || start.fret != end.fret) return false;
+  return e.drag_barre(start.fret, static_cast<std::uint8_t>(start.string), static_cast<std::uint8_t>(end.string));
+}
+
+Outcome text_outcome(const TextFrame& f) {
+  if (!f.tool_still_valid || f.escape) return Outcome::Cancel;
+  if (f.lost_focus || (f.enter && !f.shift)) return Outcome::Commit;
+  return Outcome::Stay;
+}
+
+bool text_tool_valid(std::string_view tool, bool editing_existing) {
+  return tool == "Text" || (tool == "Mover" && editing_existing);
+}
+
+namespace {
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+std::string text_to_store(std::string_view b) {
+  while (!b.empty() && is_space(b.back())) b.remove_suffix(1);
+  return std::string(b);
+}
+
+std::string comment_to_store(std::string_view b) {
+  while (!b.empty() && is_space(b.front())) b.remove_prefix(1);
+  return text_to_store(b);
+}
+
+Outcome composer_outcome(const ComposerFrame& f) {
+  if (f.dismiss || f.escape) return Outcome::Cancel;
+  if (f.send || (f.enter && !f.shift)) return Outcome::Commit;
+  if (f.lost_focus && !f.own_control_used && !f.pointer_over) return Outcome::Commit;
+  return Outcome::Stay;
+}
+
+std::optional<model::TextData> commit_new_text(const Target& t, model::TextData text) {
+  text.text = text_to_store(text.text);
+  if (text.text.empty() || t.doc == nullptr) return std::nullopt;
+  if (!t.in_room && t.state != nullptr) t.state->texts[text.id] = view_frame::store(text);
+  auto map = t.doc->get_or_insert_map("texts_map");
+  auto txn = t.doc->transact_mut();
+  if (!txn) return std::nullopt;
+  map.insert(*txn, text.id, platform::crdt::Value::bytes(view_frame::encode(text)));
+  return text;
+}
+
+model::BarreData store_barre_pick(const Target& t, const std::optional<std::string>& relabel_id,
+                                  model::BarreData fresh, std::string label) {
+  std::optional<model::BarreData> barre;
+  if (relabel_id && t.doc != nullptr) {
+    if (auto txn = t.doc->transact()) {
+      if (const auto m = t.doc->get_map("barres_map")) {
+        if (const platform::crdt::Value* v = m->get(*txn, *relabel_id); v && v->is_bytes()) {
+          if (auto r = view_frame::decode<model::BarreData>(v->as_bytes())) barre = std::move(*r);
+        }
+      }
+    }
+  }
+  const bool fresh_barre = !barre;
+  if (fresh_barre) {
+    fresh.end[1] = fresh.start[1];
+    barre = std::move(fresh);
+  }
+  barre->label = std::move(label);
+  if (t.doc == nullptr) return *barre;
+  if (!t.in_room && t.state != nullptr && (fresh_barre || t.state->barres.contains(barre->id)))
+    t.state->barres[barre->id] = view_frame::store(*barre);
+  auto map = t.doc->get_or_insert_map("barres_map");
+  if (auto txn = t.doc->transact_mut()) map.insert(*txn, barre->id, platform::crdt::Value::bytes(view_frame::encode(*barre)));
+  return *barre;
+}
+
+std::optional<model::CommentData> find_comment(const platform::crdt::Doc& doc, std::string_view id) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const auto m = doc.get_map("comments_map");
+  if (!m) return std::nullopt;
+  const platform::crdt::Value* v = m->get(*txn, id);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  auto r = view_frame::decode<model::CommentData>(v->as_bytes());
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+bool commit_new_comment(const Target& t, model::CommentData c, bool is_private,
+                        const std::optional<shared::comment_sign::CommentSignSpec>& sign) {
+  c.text = comment_to_store(c.text);
+  if (c.text.empty()) return false;
+  if (t.state != nullptr) {
+    t.state->comments[c.id] = view_frame::store(c);
+    if (is_private) t.state->private_comments.insert(c.id);
+    rooms::comments::mirror_comment_sign(*t.state, c.id, sign);
+  }
+  if (t.in_room && is_private) {
+    // Kept on this client only: the shared document would carry it to every peer.
+    if (t.private_cache == nullptr) return false;
+    std::erase_if(*t.private_cache, [&](const model::CommentData& x) { return x.id == c.id; });
+    t.private_cache->push_back(view_frame::store(c));
+    return true;
+  }
+  if (t.doc == nullptr) return false;
+  auto comments = t.doc->get_or_insert_map("comments_map");
+  auto privates = t.doc->get_or_insert_map("private_comments_map");
+  auto signs = t.doc->get_or_insert_map("comment_signs_map");
+  auto txn = t.doc->transact_mut();
+  if (!txn) return false;
+  comments.insert(*txn, c.id, platform::crdt::Value::bytes(view_frame::encode(c)));
+  if (is_private) privates.insert(*txn, c.id, platform::crdt::Value(true));
+  if (sign) rooms::comments::write_comment_sign(signs, *txn, c.id, sign);
+  return true;
+}
+
+bool save_comment_edit(const Target& t, const std::string& id, std::string_view text, bool is_private,
+                       const std::optional<shared::comment_sign::CommentSignSpec>& sign) {
+  if (t.in_room && is_private && t.private_cache != nullptr) {
+    auto it = std::find_if(t.private_cache->begin(), t.private_cache->end(),
+                           [&](const model::CommentData& c) { return c.id == id; });
+    std::optional<model::CommentData> base;
+    if (it != t.private_cache->end()) {
+      base = *it;
+    } else if (t.doc != nullptr) {
+      // A shared comment made private: it leaves the room's document.
+      if (auto shared = find_comment(*t.doc, id)) base = view_frame::store(*shared);
+      if (base && t.state != nullptr) rooms::comments::delete_comment(*t.doc, *t.state, id);
+    }
+    if (!base) return false;
+    base->text = comment_to_store(text);
+    if (it != t.private_cache->end())
+      *it = *base;
+    else
+      t.private_cache->push_back(*base);
+    if (t.state != nullptr) {
+      t.state->comments[id] = *base;
+      t.state->private_comments.insert(id);
+      rooms::comments::mirror_comment_sign(*t.state, id, sign);
+    }
+    return true;
+  }
+  if (t.doc == nullptr || t.state == nullptr) return false;
+  return rooms::comments::update_comment_with_sign(*t.doc, *t.state, id, text, is_private, sign);
+}
+
+BarreDialResult barre_dial_frame(const Target& t, const BarreDialFrame& f) {
+  const dials::BarreDialAnswer a = dials::barre_dial_step(f.pointer_in_visible, f.clicked, f.escape, f.delta);
+  switch (a.outcome) {
+    case dials::BarreDialAnswer::Outcome::Stay: return {};
+    case dials::BarreDialAnswer::Outcome::Cancel: return {BarreDialResult::Outcome::Cancelled, std::nullopt};
+    case dials::BarreDialAnswer::Outcome::Pick: break;
+  }
+  const std::string label = client::barre_label::compose(f.fraction, f.prefix, a.fret);
+  return {BarreDialResult::Outcome::Stored, store_barre_pick(t, f.relabel_id, f.fresh, label)};
+}
+
+}  // namespace client::canvas::overlays::editors

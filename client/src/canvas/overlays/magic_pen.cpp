@@ -1,0 +1,108 @@
+#include "client/src/canvas/overlays/magic_pen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace client::canvas::overlays {
+
+namespace {
+
+Vec2 on_full_page(Vec2 p, const Rect& full) {
+  const float w = full.width(), h = full.height();
+  const float x = w > 0 ? (p.x - full.min.x) / w : 0, y = h > 0 ? (p.y - full.min.y) / h : 0;
+  return {std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)};
+}
+
+Vec2 to_screen(Vec2 n, const Rect& full) {
+  return {full.min.x + n.x * full.width(), full.min.y + n.y * full.height()};
+}
+
+}  // namespace
+
+Vec2 clamp_centre(Vec2 c, float r, const Rect& board) {
+  const auto axis = [&](float v, float lo, float hi) { return lo + 2 * r > hi ? (lo + hi) / 2 : std::clamp(v, lo + r, hi - r); };
+  return {axis(c.x, board.min.x, board.max.x), axis(c.y, board.min.y, board.max.y)};
+}
+
+void begin_magic_pen_frame(MagicPenPageState& s, bool any_down) { s.consumed.frame(any_down); }
+
+MagicPenPageResult magic_pen_page(MagicPenPageState& s, const MagicPenPageInput& in, const MagicPenOps& ops) {
+  MagicPenPageResult out;
+  const Vec2 pointer = in.pointer.value_or(in.press_point);
+  switch (in.stage) {
+    case PenStage::Pen: {
+      if (s.consumed.set) break;
+      dials::HoldToOpen::Frame f;
+      f.pressed_now = in.pressed_on_page;
+      f.held = in.press_held;
+      f.press_point = in.press_point;
+      f.press_at = in.press_at;
+      f.pointer = pointer;
+      f.now = in.now;
+      f.pointer_on_page = in.pointer && in.page_rect.contains(*in.pointer);
+      const auto step = s.hold.step(f);
+      if (step == dials::HoldToOpen::Step::Waiting) out.repaint_at = s.hold.due();
+      if (step == dials::HoldToOpen::Step::Open) {
+        s.dial = {};
+        if (ops.open_dial && ops.open_dial(in.page, on_full_page(pointer, in.full_page))) out.document_changed = true;
+        out.repaint = true;
+      }
+      break;
+    }
+    case PenStage::ToolDial: {
+      if (in.stage_page != in.page) break;
+      const Vec2 c = clamp_centre(to_screen(in.stage_pos, in.full_page), 122, in.board);
+      s.dial_centre = c;
+      out.centre = c;
+      out.lit_slot = dials::tool_dial_slot(pointer, c, in.tool_count);
+      out.repaint = true;
+      const auto a = s.dial.step({in.any_down, in.clicked, pointer, c}, in.tool_count);
+      if (a.outcome == dials::ToolDial::Outcome::Pick) {
+        s.ring = {};
+        if (ops.pick_tool) ops.pick_tool(a.slot);
+      } else if (a.outcome == dials::ToolDial::Outcome::Close) {
+        if (ops.close_dial) ops.close_dial();
+        s.dial_centre.reset();
+        s.consumed.set = true;
+      }
+      break;
+    }
+    case PenStage::StampRing: {
+      if (in.stage_page != in.page) break;
+      const Vec2 c = clamp_centre(to_screen(in.stage_pos, in.full_page), 94, in.board);
+      s.dial_centre = c;
+      out.centre = c;
+      out.lit_slot = dials::tool_dial_slot(pointer, c, dials::ring_slots(in.ring_tool));
+      out.repaint = true;
+      const auto a = s.ring.step({in.any_down, in.clicked, pointer, c}, in.ring_tool);
+      if (a.outcome == dials::StampRing::Outcome::Place) {
+        if (ops.place_stamp && ops.place_stamp(a.slot)) out.document_changed = true;
+      } else if (a.outcome == dials::StampRing::Outcome::Finish) {
+        if (ops.finish_ring) ops.finish_ring();
+      }
+      break;
+    }
+    case PenStage::HandOver: {
+      if (in.stage_page != in.page || in.barre_dial_open) break;
+      const bool on_page = in.pointer && in.page_rect.contains(*in.pointer);
+      const dials::Preview p = dials::shape_preview(
+          in.stage_pos, on_page ? std::optional<Vec2>(on_full_page(*in.pointer, in.full_page)) : std::nullopt,
+          in.hand_over_barre);
+      if (ops.preview) ops.preview(p);
+      out.repaint = true;
+      if (s.consumed.set || !in.released) break;
+      if (!in.hand_over_barre) {
+        const std::optional<std::string> id = ops.place_ligado ? ops.place_ligado(p.to, p.from) : std::nullopt;
+        if (id) out.document_changed = true;
+        if (ops.finish_ligado) ops.finish_ligado(id);
+      } else {
+        if (ops.barre_next) ops.barre_next({p.to.x, in.stage_pos.y});
+        s.consumed.set = true;
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace client::canvas::overlays

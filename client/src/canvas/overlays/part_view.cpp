@@ -1,0 +1,91 @@
+#include "client/src/canvas/overlays/part_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace client::canvas::overlays::part_view {
+
+NormRect turned(const NormRect& r, Rotation turn) {
+  const NormPoint a = turn.to_view_point(r.left, r.top), b = turn.to_view_point(r.right, r.bottom);
+  return NormRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, Rotation turn, float zoom,
+              Vec2 origin) {
+  Layout out;
+  float cursor = origin.y;
+  bool first = true;
+  const auto place = [&](std::size_t page, const NormRect& crop, float P, float aspect, bool lead) {
+    const NormRect t = turned(crop, turn);
+    const float cw = std::max(t.right - t.left, 0.0001f), ch = t.bottom - t.top;
+    const float h = P * (ch / cw) * aspect;
+    const Rect band{{origin.x, cursor}, {origin.x + P, cursor + h}};
+    const Vec2 scale{P / cw, h / std::max(ch, 0.0001f)};
+    const Rect full{{band.min.x - t.left * scale.x, band.min.y - t.top * scale.y},
+                    {band.min.x + (1 - t.left) * scale.x, band.min.y + (1 - t.top) * scale.y}};
+    DrawnBand d{{}, band, full, page, t, lead};
+    cursor += h;
+    return d;
+  };
+  for (const Band& b : plan.bands) {
+    if (b.page >= pages.size() || !pages[b.page]) continue;
+    const PageDims& dims = *pages[b.page];
+    const float P = dims.displayed_width * zoom;
+    const float G = P * plan.gap_factor;
+    const float aspect = dims.turned_height / std::max(dims.turned_width, 0.0001f);
+    if (first) {
+      cursor += G;
+      first = false;
+    }
+    const float slot_top = cursor;
+    if (b.lead) {
+      DrawnBand l = place(b.page, *b.lead, P, aspect, true);
+      l.slot = {{origin.x, slot_top}, {origin.x + P, cursor}};
+      out.bands.push_back(l);
+    }
+    const float band_top = cursor;
+    DrawnBand d = place(b.page, b.crop, P, aspect, false);
+    cursor += G;
+    d.slot = {{origin.x, band_top}, {origin.x + P, cursor}};
+    out.bands.push_back(d);
+  }
+  out.height = cursor - origin.y;
+  out.page_rects.assign(pages.size(), Rect{});
+  std::vector<bool> seen(pages.size(), false);
+  for (const DrawnBand& d : out.bands) {
+    Rect& r = out.page_rects[d.page];
+    if (!seen[d.page]) {
+      r = d.slot;
+      seen[d.page] = true;
+    } else {
+      r = {{std::min(r.min.x, d.slot.min.x), std::min(r.min.y, d.slot.min.y)},
+           {std::max(r.max.x, d.slot.max.x), std::max(r.max.y, d.slot.max.y)}};
+    }
+  }
+  const float bottom = out.bands.empty() ? origin.y : out.bands.back().slot.max.y;
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    if (!seen[p]) out.page_rects[p] = {{origin.x, bottom}, {origin.x, bottom}};
+  return out;
+}
+
+std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float visible_top) {
+  for (const DrawnBand& d : l.bands)
+    if (d.page >= page) return d.slot.min.y - visible_top;
+  return std::nullopt;
+}
+
+const DrawnBand* band_nearest(const Layout& l, float y) {
+  const DrawnBand* best = nullptr;
+  float best_d = 0;
+  for (const DrawnBand& d : l.bands) {
+    if (d.lead) continue;
+    const float dist = std::abs(d.band.center().y - y);
+    if (best == nullptr || dist < best_d) {
+      best = &d;
+      best_d = dist;
+    }
+  }
+  return best;
+}
+
+}  // namespace client::canvas::overlays::part_view

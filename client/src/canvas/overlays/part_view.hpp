@@ -1,0 +1,63 @@
+#pragma once
+// The part view: the bands of the chosen parts cut out of their pages and laid one under the
+// other as a strip, the page rectangles the rest of the board derives from them, the scroll a
+// go-to-page request makes there, and the band that stands for the page when the framing is
+// shared. The band plan itself comes from the score map's layout.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::canvas::overlays::part_view {
+
+using theme::Rect;
+using theme::Vec2;
+
+struct Band {
+  std::uint16_t page = 0;
+  NormRect crop;                  // on the page, canonical frame
+  std::optional<NormRect> lead;   // painted just before the band, on the same page
+};
+struct Plan {
+  std::vector<Band> bands;  // reading order
+  float gap_factor = 0;
+};
+
+// A page as the board shows it: its displayed width at zoom 1 and its size in the view frame.
+struct PageDims {
+  float displayed_width = 0;
+  float turned_width = 0, turned_height = 0;
+};
+
+struct DrawnBand {
+  Rect slot;       // the band's rows of the strip, with the gap after it
+  Rect band;       // the band on screen
+  Rect full_page;  // where the page's normalised points land for this band
+  std::size_t page = 0;
+  NormRect crop;   // the crop in the view frame, for the texture
+  bool lead = false;
+};
+
+struct Layout {
+  std::vector<DrawnBand> bands;
+  std::vector<Rect> page_rects;  // one a page: the union of its bands' slots
+  float height = 0;              // of the whole strip
+};
+
+// Bands whose page is past the count or has no size are skipped; zero widths count as 0.0001.
+Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, Rotation turn, float zoom,
+              Vec2 origin);
+
+// The crop turned into the view frame.
+NormRect turned(const NormRect& r, Rotation turn);
+
+// How far to scroll so that the first band at or after the page is at the top; none without one.
+std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float visible_top);
+
+// The band whose vertical centre is nearest to the point (ties keep the earlier band).
+const DrawnBand* band_nearest(const Layout& l, float y);
+
+}  // namespace client::canvas::overlays::part_view

@@ -1,0 +1,66 @@
+#include "client/src/canvas/overlays/text_input.hpp"
+
+#include <imgui.h>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/text_edit/caret.hpp"
+#include "client/src/text_edit/widget.hpp"
+
+namespace client::canvas::overlays {
+
+TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const Rect& full, float scale,
+                                   const TextInputContext& cx) {
+  TextInputResult out;
+  if (!st.open || st.page != page) return out;
+  const Vec2 at{full.min.x + st.anchor.x * full.width(), full.min.y + st.anchor.y * full.height()};
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("##text_input_area", nullptr, flags);
+  ImGui::PopStyleVar();
+  const std::uint32_t id = ImGui::GetID("text_input_edit");
+  if (st.focus_request) {
+    text_edit::request_focus(id);
+    st.focus_request = false;
+  } else if (!st.editing_id && !text_edit::has_focus(id) && st.buffer.empty()) {
+    text_edit::request_focus(id);
+  }
+  text_edit::EditorOptions o;
+  o.multiline = true;
+  o.rows = 3;
+  o.width = 150;
+  o.font_size = cx.size * scale;
+  o.text_color = theme::from_unmultiplied(cx.color[0], cx.color[1], cx.color[2], cx.color[3]);
+  o.caret_color = o.text_color;
+  o.selection = theme::rgba(60, 120, 220, 90);
+  o.enter_submits = true;
+  o.align_right = bidi::holds_rtl(st.buffer);
+  o.layouter = text_edit::create_bidi_layouter(o.font_size, theme::Family::Proportional);
+  const text_edit::EditorOutput e = text_edit::text_editor(id, st.buffer, o);
+  ImGui::End();
+
+  editors::TextFrame f;
+  f.tool_still_valid = editors::text_tool_valid(cx.tool, st.editing_id.has_value());
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.lost_focus = e.lost_focus;
+  f.enter = e.submitted;
+  out.outcome = editors::text_outcome(f);
+  if (out.outcome == editors::Outcome::Stay) return out;
+  text_edit::surrender_focus(id);
+  if (st.editing_id) {
+    if (out.outcome == editors::Outcome::Commit && cx.commit_edit)
+      out.document_changed = cx.commit_edit(editors::text_to_store(st.buffer));
+  } else if (out.outcome == editors::Outcome::Commit) {
+    model::TextData t{cx.new_id ? cx.new_id() : std::string(), cx.author, page, {st.anchor.x, st.anchor.y},
+                      st.buffer, cx.color, cx.size};
+    out.placed = editors::commit_new_text(cx.target, std::move(t));
+    out.document_changed = out.placed.has_value();
+  }
+  st.open = false;
+  st.editing_id.reset();
+  st.buffer.clear();
+  return out;
+}
+
+}  // namespace client::canvas::overlays

@@ -1,0 +1,116 @@
+// The comment composers over a page in the headless toolkit.
+#include <gtest/gtest.h>
+
+#include "client/src/canvas/overlays/comment_input.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::canvas::overlays {
+namespace {
+
+struct Fixture {
+  theme::testing::Harness h;
+  platform::crdt::Doc doc;
+  sidecar::SidecarState state;
+  std::vector<model::CommentData> cache;
+  CommentComposerState st;
+  CommentContext cx;
+  CommentResult last;
+  bool editing = false;
+
+  explicit Fixture(bool in_room) {
+    st.open = true;
+    st.page = 1;
+    st.anchor = {0.5f, 0.25f};
+    cx.author = "ana";
+    cx.now_ms = 1234;
+    cx.target = {&doc, &state, in_room, &cache};
+    cx.new_id = [] { return std::string("c-new"); };
+  }
+  void frame() {
+    h.frame([&] {
+      const CommentResult r = editing ? comment_edit_overlay(st, 1, {{0, 0}, {800, 1000}}, cx)
+                                      : comment_input_overlay(st, 1, {{0, 0}, {800, 1000}}, cx);
+      if (r.outcome != editors::Outcome::Stay) last = r;
+    });
+  }
+  void type(const char* s) {
+    ImGui::GetIO().AddInputCharactersUTF8(s);
+    frame();
+  }
+  void tap(ImGuiKey k, bool shift = false) {
+    ImGui::GetIO().KeyShift = shift;
+    h.key(k, true);
+    frame();
+    h.key(k, false);
+    frame();
+    ImGui::GetIO().KeyShift = false;
+  }
+};
+
+TEST(CanvasOverlaysCommentInput, EnterSendsShiftEnterBreaksTheLine) {
+  Fixture f(false);
+  f.st.sign.kind = 2;
+  f.frame();
+  f.frame();
+  f.type(" first");
+  f.tap(ImGuiKey_Enter, true);
+  EXPECT_TRUE(f.st.open);
+  EXPECT_EQ(f.st.buffer, " first\n");
+  f.type("second ");
+  f.tap(ImGuiKey_Enter);
+  EXPECT_FALSE(f.st.open);
+  ASSERT_EQ(f.last.outcome, editors::Outcome::Commit);
+  ASSERT_TRUE(f.last.placed);
+  const auto c = editors::find_comment(f.doc, "c-new");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->text, "first\nsecond");
+  EXPECT_EQ(c->timestamp, 1234);
+  EXPECT_EQ(c->pos, (std::array<float, 2>{0.5f, 0.25f}));
+  // The sign went with it, and the next comment starts afresh.
+  EXPECT_TRUE(f.state.comment_signs.contains("c-new"));
+  EXPECT_EQ(f.st.sign.kind, 0);
+  EXPECT_EQ(f.st.sign.dwell_ms, 2500u);
+  EXPECT_TRUE(f.st.buffer.empty());
+}
+
+TEST(CanvasOverlaysCommentInput, EscapeAndBlankTextStoreNothing) {
+  for (bool blank : {false, true}) {
+    Fixture f(false);
+    f.frame();
+    f.frame();
+    f.type(blank ? "   " : "draft");
+    f.tap(blank ? ImGuiKey_Enter : ImGuiKey_Escape);
+    EXPECT_FALSE(f.st.open) << blank;
+    EXPECT_EQ(f.last.outcome, editors::Outcome::Cancel) << blank;
+    EXPECT_FALSE(editors::find_comment(f.doc, "c-new")) << blank;
+  }
+}
+
+// In a room a private comment goes to this client's cache, and its editor finds it there.
+TEST(CanvasOverlaysCommentInput, PrivateInARoomAndEditedInPlace) {
+  Fixture f(true);
+  f.st.private_flag = true;
+  f.frame();
+  f.frame();
+  f.type("just mine");
+  f.tap(ImGuiKey_Enter);
+  ASSERT_EQ(f.last.outcome, editors::Outcome::Commit);
+  EXPECT_FALSE(editors::find_comment(f.doc, "c-new"));
+  ASSERT_EQ(f.cache.size(), 1u);
+  EXPECT_FALSE(f.st.private_flag);
+  f.editing = true;
+  f.st.editing_id = "c-new";
+  f.st.buffer = "just mine";
+  f.st.private_flag = true;
+  f.frame();
+  f.frame();
+  f.type(" again");
+  f.tap(ImGuiKey_Enter);
+  EXPECT_FALSE(f.st.editing_id);
+  EXPECT_TRUE(f.last.document_changed);
+  EXPECT_EQ(f.cache[0].text, "just mine again");
+  EXPECT_FALSE(editors::find_comment(f.doc, "c-new"));
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays

@@ -1,0 +1,96 @@
+// The open comment's window in the headless toolkit: the author's actions, the two-click delete,
+// the close button, and no actions on someone else's comment.
+#include <gtest/gtest.h>
+
+#include "client/src/canvas/overlays/comment_window.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::canvas::overlays {
+namespace {
+
+ImVec2 centre(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+TEST(CanvasOverlaysCommentWindow, AuthorEditsAndDeletesInTwoClicks) {
+  theme::testing::Harness h;
+  const model::CommentData c{"c1", "ana", 0, {0.5f, 0.5f}, "Watch the **bowing**", {255, 0, 0, 255}, 1'709'164'800'000};
+  CommentWindowFacts facts;
+  facts.comment = &c;
+  facts.own = true;
+  CommentWindowAnswer last;
+  const auto body = [&] { last = show_comment_window({100, 200}, facts); };
+  h.frame(body);
+  h.frame(body);
+  ASSERT_TRUE(last.window);
+  EXPECT_EQ(last.window->min, (theme::Vec2{120, 180}));
+  EXPECT_LE(last.window->width(), kCommentWindowWidth + 2 * ImGui::GetStyle().WindowPadding.x + 1);
+  ASSERT_TRUE(last.delete_button && last.edit_button);
+  const theme::Rect del = *last.delete_button;
+  bool armed = false;
+  h.move(centre(del));
+  h.press(true);
+  h.frame(body);
+  armed = armed || last.arm_delete;
+  EXPECT_FALSE(last.confirm_delete);
+  facts.delete_armed = armed;
+  h.press(false);
+  h.frame(body);
+  EXPECT_TRUE(armed);
+  EXPECT_FALSE(last.confirm_delete);  // the release of the arming click confirms nothing
+  h.frame(body);
+  ASSERT_TRUE(last.delete_button);
+  h.click(centre(*last.delete_button), body);
+  bool confirmed = last.confirm_delete;
+  if (!confirmed) {
+    h.frame(body);
+    confirmed = last.confirm_delete;
+  }
+  EXPECT_TRUE(confirmed);
+  ASSERT_TRUE(last.edit_button);
+  bool edit = false;
+  h.move(centre(*last.edit_button));
+  h.press(true);
+  h.frame(body);
+  edit = edit || last.edit;
+  h.press(false);
+  h.frame(body);
+  edit = edit || last.edit;
+  EXPECT_TRUE(edit);
+}
+
+TEST(CanvasOverlaysCommentWindow, OthersCommentHasNoAuthorActions) {
+  theme::testing::Harness h;
+  const model::CommentData c{"c2", "ben", 0, {0.5f, 0.5f}, "Hello", {255, 0, 0, 255}, std::nullopt};
+  CommentWindowFacts facts;
+  facts.comment = &c;
+  facts.offers_moderation = true;
+  facts.author_blocked = true;
+  std::optional<bool> moderation_saw;
+  CommentWindowAnswer last;
+  const auto body = [&] {
+    last = show_comment_window({100, 200}, facts, [&](bool blocked) {
+      moderation_saw = blocked;
+      return false;
+    });
+  };
+  h.frame(body);
+  h.frame(body);
+  EXPECT_FALSE(last.edit_button);
+  EXPECT_FALSE(last.delete_button);
+  EXPECT_EQ(moderation_saw, true);
+  ASSERT_TRUE(last.window);
+  // The close button in the title bar's right end.
+  const theme::Rect w = *last.window;
+  const float bar = ImGui::GetFrameHeight();
+  bool closed = false;
+  h.move({w.max.x - bar / 2 - 1, w.min.y + bar / 2});
+  h.press(true);
+  h.frame(body);
+  closed = closed || last.closed;
+  h.press(false);
+  h.frame(body);
+  closed = closed || last.closed;
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
+#include "client/src/canvas/overlays/layers.hpp"
+#include "client/src/canvas/paint/small_painters.hpp"
+#include "client/src/model/stamps.hpp"
+
+namespace client::canvas::overlays {
+namespace {
+
+paint::PagePlacement placement(std::uint16_t page, Rect r, float scale) {
+  paint::PagePlacement p;
+  p.page_index = page;
+  p.page_rect = r;
+  p.visible = r;
+  p.scale = scale;
+  return p;
+}
+
+template <class S>
+std::vector<S> all(const theme::Shapes& shapes) {
+  std::vector<S> out;
+  for (const auto& s : shapes)
+    if (const S* x = std::get_if<S>(&s)) out.push_back(*x);
+  return out;
+}
+
+TEST(CanvasOverlaysComments, BadgeColoursBySignAndOpenState) {
+  struct Case {
+    std::optional<std::uint8_t> kind;
+    std::uint32_t fill, open_fill, ink;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0xF8C028, 0xFFD037, 0xAF7812}, {0, 0xF8C028, 0xFFD037, 0xAF7812},
+      {1, 0xD2A05C, 0xDBB37C, 0x8C6A3D},            {2, 0xF5A523, 0xF7B74F, 0xA36E17},
+      {3, 0xCD2D2D, 0xD75757, 0x881E1E},            {4, 0x302C28, 0x595653, 0x201D1A},
+      {5, 0xEDE4D6, 0xF0E9DE, 0x9E988E},            {9, 0xEDE4D6, 0xF0E9DE, 0x9E988E},
+  };
+  const auto hex = [](std::uint32_t v) { return theme::rgb(v >> 16, (v >> 8) & 0xFF, v & 0xFF); };
+  for (const Case& c : cases) {
+    const auto closed = comment_badge_colors(c.kind, false), open = comment_badge_colors(c.kind, true);
+    EXPECT_EQ(closed.fill, hex(c.fill)) << int(c.kind.value_or(0));
+    EXPECT_EQ(open.fill, hex(c.open_fill)) << int(c.kind.value_or(0));
+    // The ink of a signed comment follows the closed fill in the table (its open ink is the open
+    // fill's two thirds).
+    EXPECT_EQ(closed.ink, hex(c.ink)) << int(c.kind.value_or(0));
+  }
+}
+
+TEST(CanvasOverlaysComments, RushHaloFollowsTheStrongerRush) {
+  const std::vector<Rush> rushes = {{"c1", 10.0}, {"c1", 10.3}, {"c2", 10.1}};
+  const auto pulse = [](double t) {
+    if (t < 0 || t >= 1.2) return 0.0;
+    const double v = t / 1.2;
+    return std::abs(std::sin(3 * 3.14159265358979 * v)) * (1 - v);
+  };
+  for (double now = 10.0; now < 11.7; now += 0.05) {
+    const double want = std::max(pulse(now - 10.0), pulse(now - 10.3));
+    EXPECT_NEAR(rush_strength(rushes, "c1", now), want, 1e-5) << now;
+  }
+  EXPECT_EQ(rush_strength(rushes, "c1", 11.6), 0);
+  EXPECT_EQ(rush_strength(rushes, "c3", 10.2), 0);
+}
+
+TEST(CanvasOverlaysComments, BadgeShapesAtEveryZoom) {
+  theme::Shapes plain, open_private;
+  paint_comment_badge(plain, {{100, 100}, std::nullopt, false, false, false, 0});
+  paint_comment_badge(open_private, {{100, 100}, 3, true, false, true, 0});
+  const auto rects = all<theme::RectShape>(plain);
+  ASSERT_GE(rects.size(), 3u);
+  EXPECT_EQ(rects[1].rect, (Rect{{86, 89}, {114, 111}}));  // 28 × 22 whatever the page scale
+  EXPECT_EQ(rects[1].fill, theme::rgb(0xF8, 0xC0, 0x28));
+  EXPECT_EQ(all<theme::LineShape>(plain).size(), 5u);  // two tail edges and three text lines
+  const auto r2 = all<theme::RectShape>(open_private);
+  const auto ring = std::find_if(r2.begin(), r2.end(), [](const theme::RectShape& r) {
+    return r.stroke.color == theme::rgb(0x46, 0xA0, 0xF5);
+  });
+  ASSERT_NE(ring, r2.end());
+  EXPECT_EQ(ring->rect, (Rect{{83.5f, 86.5f}, {116.5f, 113.5f}}));
+  EXPECT_TRUE(std::any_of(r2.begin(), r2.end(), [](const theme::RectShape& r) {
+    return r.fill == theme::rgb(0xD7, 0x57, 0x57);
+  }));
+  // The lock sits at the badge's top-right corner.
+  const theme::Shapes lock = page_paint::private_lock_shapes({114, 89});
+  ASSERT_FALSE(lock.empty());
+  EXPECT_EQ(open_private.back(), lock.back());
+}
+
+std::string date_reference(std::int64_t seconds) {
+  const std::string cmd = "LC_ALL=C date -u -d @" + std::to_string(seconds) + " +'%H:%M %b %d'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return "(no date)";
+  char buf[64] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  pclose(p);
+  std::string s(buf, n);
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+// The comment times against GNU date in the C locale, milliseconds rounding down.
+TEST(CanvasOverlaysComments, TimesMatchDate) {
+  const std::int64_t cases[] = {0, 999, 1'709'164'800'123, 1'703'980'799'999, -1, -86'400'001, 4'102'444'800'000,
+                                1'000'000'000'000, std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t ms : cases) {
+    const std::int64_t s = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
+    EXPECT_EQ(comment_time_text(ms), date_reference(s)) << ms;
+  }
+}
+
+TEST(CanvasOverlaysPins, PlaceReadWithoutTheRecordingAgreesWithTheRecord) {
+  model::AudioData pin{"pin-1", "ana", 7, {0.5f, 0.25f}, std::vector<std::uint8_t>(3000, 9)};
+  const auto bytes = base::encode_record(pin);
+  const auto place = read_pin_place(bytes);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->id, pin.id);
+  EXPECT_EQ(place->author, pin.author);
+  EXPECT_EQ(place->page, pin.page_index);
+  EXPECT_EQ(place->pos, (std::array<float, 2>{pin.pos[0], pin.pos[1]}));
+  for (std::size_t cut : {std::size_t(0), std::size_t(17), std::size_t(30), bytes.size() - 1})
+    EXPECT_FALSE(read_pin_place(std::span<const std::uint8_t>(bytes.data(), cut))) << cut;
+}
+
+// The pins are read once per change of the document, however many pages and frames paint them.
+TEST(CanvasOverlaysPins, CacheReadsOncePerChange) {
+  platform::crdt::Doc doc;
+  auto m = doc.get_or_insert_map("audios_map");
+  {
+    auto txn = doc.transact_mut();
+    m.insert(*txn, "a", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"a", "ana", 0, {0.1f, 0.2f}, {1}})));
+  }
+  PinCache cache;
+  for (int frame = 0; frame < 5; ++frame) {
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn);
+    EXPECT_EQ(cache.refresh(doc, *txn), frame == 0);
+  }
+  EXPECT_EQ(cache.reads(), 1u);
+  {
+    auto txn = doc.transact_mut();
+    m.insert(*txn, "b", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"b", "ben", 1, {}, {}})));
+  }
+  auto txn = doc.transact();
+  ASSERT_TRUE(txn);
+  EXPECT_TRUE(cache.refresh(doc, *txn));
+  EXPECT_EQ(cache.reads(), 2u);
+  EXPECT_EQ(cache.authors(), (std::map<std::string, std::string>{{"a", "ana"}, {"b", "ben"}}));
+  ASSERT_EQ(cache.pins().size(), 2u);
+  EXPECT_EQ(cache.pins()[1].page, 1u);
+}
+
+TEST(CanvasOverlaysPins, SelectedPin) {
+  theme::Shapes plain, selected;
+  paint_audio_pin(plain, {50, 50}, false, {});
+  paint_audio_pin(selected, {50, 50}, true, {});
+  const auto c = all<theme::CircleShape>(selected);
+  ASSERT_GE(c.size(), 3u);
+  EXPECT_FLOAT_EQ(c[1].radius, 18.5f);
+  EXPECT_EQ(c[1].stroke, (theme::Stroke{2.2f, theme::rgb(0x32, 0x96, 0xFF)}));
+  EXPECT_EQ(c[2].fill, theme::rgb(0xF0, 0x32, 0x41));
+  EXPECT_EQ(all<theme::CircleShape>(plain)[1].fill, theme::rgb(0xE1, 0x2A, 0x3A));
+  EXPECT_EQ(selected.size(), plain.size() + 1);
+}
+
+TEST(CanvasOverlaysTapes, HoverTopmostAndPlayBadge) {
+  // A page of 100 × 200 page points at scale 2.
+  const PageFrame frame(placement(0, {{0, 0}, {200, 400}}, 2));
+  TapeLayerInput in;
+  shared::masking_tape::MaskingTapeData a, b;
+  a.id = "a";
+  a.start = {0.1f, 0.1f};
+  a.end = {0.5f, 0.3f};
+  a.created_at = 1;
+  b.id = "b";
+  b.start = {0.3f, 0.2f};
+  b.end = {0.7f, 0.4f};
+  b.created_at = 2;
+  in.tapes = {{a}, {b}};
+  in.hover = Vec2{0.4f, 0.25f};
+  int asked = 0;
+  in.has_hidden_notes = [&](const shared::masking_tape::MaskingTapeData& t) {
+    ++asked;
+    return t.id == "b";
+  };
+  theme::Shapes out;
+  EXPECT_EQ(paint_tapes(out, frame, in), std::optional<std::size_t>(1));
+  EXPECT_EQ(asked, 1);  // only the hovered tape is asked for its notes
+  in.hover = Vec2{0.9f, 0.9f};
+  theme::Shapes none;
+  EXPECT_EQ(paint_tapes(none, frame, in), std::nullopt);
+  // A tape 20 points wide and 40 high gets the smallest badge, 12.
+  const Rect badge = tape_play_badge({{100, 100}, {120, 140}}, 1);
+  EXPECT_FLOAT_EQ(badge.width(), 12);
+  EXPECT_FLOAT_EQ(badge.height(), 12);
+  EXPECT_EQ(badge.min, (Vec2{120 - 5 - 12 - 2, 140 - 12 - 2}));
+  EXPECT_FLOAT_EQ(tape_play_badge({{0, 0}, {200, 100}}, 1).width(), 22);
+}
+
+TEST(CanvasOverlaysPointers, ClampedToThePage) {
+  const PageFrame frame(placement(2, {{10, 20}, {110, 220}}, 1));
+  const std::vector<RemoteCursor> cursors = {{"ana", 2, Vec2{1.3f, -0.2f}}, {"ben", 2, std::nullopt}, {"cy", 1, Vec2{}}};
+  theme::Shapes out;
+  paint_pointers(out, frame, cursors);
+  const auto dots = all<theme::CircleShape>(out);
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_EQ(dots[0].center, (Vec2{110, 20}));
+  EXPECT_EQ(dots[0].fill, theme::rgb(0, 0x96, 0xFF));
+  const auto names = all<theme::TextShape>(out);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].text, "ana");
+  EXPECT_EQ(names[0].pos, (Vec2{120, 20}));
+}
+
+// Part lines are stored in the canonical frame and follow the page's quarter turns: a line across
+// a clockwise-turned page runs down it.
+TEST(CanvasOverlaysPartLines, TurnWithThePage) {
+  const std::vector<PartLine> lines = {{0.25f, 0.1f, 0.9f}};
+  const Rect page{{0, 0}, {100, 200}};
+  struct Case {
+    std::uint8_t turns;
+    Segment want;
+  };
+  const Case cases[] = {
+      {0, {{10, 50}, {90, 50}}},
+      {1, {{75, 20}, {75, 180}}},
+      {2, {{90, 150}, {10, 150}}},
+      {3, {{25, 180}, {25, 20}}},
+  };
+  for (const Case& c : cases) {
+    const auto segs = part_line_segments(lines, Rotation{c.turns}, page);
+    ASSERT_EQ(segs.size(), 1u);
+    EXPECT_NEAR(segs[0].a.x, c.want.a.x, 1e-4) << int(c.turns);
+    EXPECT_NEAR(segs[0].a.y, c.want.a.y, 1e-4) << int(c.turns);
+    EXPECT_NEAR(segs[0].b.x, c.want.b.x, 1e-4) << int(c.turns);
+    EXPECT_NEAR(segs[0].b.y, c.want.b.y, 1e-4) << int(c.turns);
+  }
+  theme::Shapes out;
+  const std::vector<Segment> one = {{{0, 0}, {20, 0}}};
+  paint_part_lines(out, one);
+  const auto dashes = all<theme::LineShape>(out);
+  ASSERT_EQ(dashes.size(), 2u);  // 0–6, 10–16
+  EXPECT_EQ(dashes[0].stroke, (theme::Stroke{1, theme::rgba(120, 84, 22, 150)}));
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays

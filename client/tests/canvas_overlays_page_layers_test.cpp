@@ -1,0 +1,166 @@
+// The overlay layers in the page painting, with a comment written by a yjs document under node
+// as a room peer would write it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "client/src/canvas/paint/small_painters.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::canvas::overlays {
+namespace {
+
+namespace crdt = platform::crdt;
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  std::string s;
+  for (std::uint8_t b : bytes) s += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+  return s;
+}
+
+std::vector<std::uint8_t> unhex(std::string_view s) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(std::uint8_t(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)));
+  return out;
+}
+
+paint::MarkupInput page_input(const crdt::Doc& doc, std::uint16_t page, Rotation turn) {
+  paint::MarkupInput in;
+  in.placement.page_index = page;
+  in.placement.page_rect = {{0, 0}, {400, 600}};
+  in.placement.visible = in.placement.page_rect;
+  in.placement.scale = 1;
+  in.turn = turn;
+  in.doc = &doc;
+  return in;
+}
+
+std::vector<theme::RectShape> badges(const theme::Shapes& shapes) {
+  std::vector<theme::RectShape> out;
+  for (const auto& s : shapes)
+    if (const auto* r = std::get_if<theme::RectShape>(&s); r && r->rect.width() == 28 && r->fill.a == 255) out.push_back(*r);
+  return out;
+}
+
+TEST(CanvasOverlaysPageLayers, ACommentFromAYjsPeerShowsAsABadge) {
+  const std::filesystem::path yjs = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(std::filesystem::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  const model::CommentData c{"peer-c", "ben", 1, {0.25f, 0.5f}, "from the peer", {255, 0, 0, 255}, 1000};
+  const std::string script =
+      "const Y = require(process.argv[1]); const d = new Y.Doc();"
+      "d.getMap('comments_map').set('peer-c', Uint8Array.from(Buffer.from(process.argv[2], 'hex')));"
+      "process.stdout.write(Buffer.from(Y.encodeStateAsUpdate(d)).toString('hex') + '\\n');";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), hex(tools::view_frame::encode(c))});
+  ASSERT_EQ(node.status, 0) << node.err;
+  const auto lines = node.out_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  crdt::Doc doc;
+  ASSERT_TRUE(doc.apply_update_v1(unhex(lines[0])));
+
+  CommentLayerState comments;
+  comments.open_id = "peer-c";
+  std::vector<std::string> windows;
+  comments.open_window = [&](const model::CommentData& shown, Vec2 at) {
+    windows.push_back(shown.text + "@" + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+  };
+  PageLayers layers;
+  layers.comments = &comments;
+  for (std::uint16_t page : {0, 1}) {
+    paint::MarkupInput in = page_input(doc, page, Rotation{0});
+    install_page_layers(in, layers);
+    const auto painted = paint::paint_page_markups(in);
+    EXPECT_EQ(badges(painted.shapes).size(), page == 1 ? 1u : 0u) << page;
+  }
+  ASSERT_EQ(windows, (std::vector<std::string>{"from the peer@100,300"}));
+  // Turned a half turn, the badge turns with the page.
+  paint::MarkupInput turned = page_input(doc, 1, Rotation{2});
+  install_page_layers(turned, layers);
+  const auto b = badges(paint::paint_page_markups(turned).shapes);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].rect.center(), (Vec2{300, 300}));
+}
+
+// A private comment kept on this client in a room is painted from there, with its lock.
+TEST(CanvasOverlaysPageLayers, OwnPrivateCommentsAndTheOtherLayers) {
+  crdt::Doc doc;
+  const std::vector<model::CommentData> mine = {{"mine", "ana", 0, {0.5f, 0.5f}, "note", {255, 0, 0, 255}, 1}};
+  CommentLayerState comments;
+  comments.own_private = mine;
+  comments.private_ids = {"mine"};
+  PresenterFlashes flashes;
+  ASSERT_TRUE(flashes.ingest({"ben", "ben", true}, 0, 0, 0.5f, 0.5f, 10));
+  const std::vector<RemoteCursor> cursors = {{"ben", 0, Vec2{0.1f, 0.1f}}};
+  PageLayers layers;
+  layers.comments = &comments;
+  layers.flashes = &flashes;
+  layers.flash_now = 100;
+  layers.cursors = cursors;
+  layers.part_lines = [](std::uint16_t) { return std::vector<PartLine>{{0.5f, 0, 1}}; };
+  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  install_page_layers(in, layers);
+  const auto painted = paint::paint_page_markups(in);
+  EXPECT_EQ(badges(painted.shapes).size(), 1u);
+  const theme::Shapes lock = page_paint::private_lock_shapes({214, 289});
+  EXPECT_NE(std::search(painted.shapes.begin(), painted.shapes.end(), lock.begin(), lock.end()), painted.shapes.end());
+  const auto meshes = std::count_if(painted.shapes.begin(), painted.shapes.end(),
+                                    [](const auto& s) { return std::holds_alternative<theme::MeshShape>(s); });
+  EXPECT_EQ(meshes, 1);
+  const auto texts = std::count_if(painted.shapes.begin(), painted.shapes.end(), [](const auto& s) {
+    const auto* t = std::get_if<theme::TextShape>(&s);
+    return t && t->text == "ben";
+  });
+  EXPECT_EQ(texts, 1);
+}
+
+// A tape flashed for 2 s on one side vanishes on the other for 2 s, then fades back in.
+TEST(CanvasOverlaysPageLayers, AFlashedTapeVanishesOnThePeerForItsLength) {
+  namespace mt = shared::masking_tape;
+  crdt::Doc host, peer;
+  mt::MaskingTapeData tape;
+  tape.id = "t1";
+  tape.author = "host";
+  tape.page_index = 0;
+  tape.start = {0.1f, 0.1f};
+  tape.end = {0.4f, 0.2f};
+  const auto sync = [&] {
+    const auto update = host.encode_state_as_update_v1(peer.state_vector());
+    ASSERT_TRUE(peer.apply_update_v1(update));
+  };
+  {
+    auto masks = host.get_or_insert_map("masks_map");
+    auto states = host.get_or_insert_map("mask_states_map");
+    auto txn = host.transact_mut();
+    masks.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode(tape)));
+    states.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode_mask_state(mt::MaskStateData{})));
+  }
+  sync();
+  mt::FlashTracker tracker;
+  const auto seams = paint::MarkupSeams::stand_in();
+  auto seen = tapes_on_page(peer, 0, tracker, 1000, seams);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].opacity, 1.0f);
+  {
+    auto states = host.get_or_insert_map("mask_states_map");
+    auto txn = host.transact_mut();
+    states.insert(*txn, "t1", crdt::Value::bytes(tools::view_frame::encode_mask_state(mt::MaskStateData{}.flashed(2000))));
+  }
+  sync();
+  struct Step {
+    std::uint64_t at;
+    float opacity;
+  };
+  const Step steps[] = {{5000, 0}, {6000, 0}, {6999, 0}, {7125, 0.5f}, {7250, 1}, {9000, 1}};
+  for (const Step& s : steps) {
+    seen = tapes_on_page(peer, 0, tracker, s.at, seams);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0].opacity, s.opacity, 1e-6) << s.at;
+  }
+  EXPECT_TRUE(tapes_on_page(peer, 1, tracker, 9000, seams).empty());
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "client/src/canvas/overlays/part_view.hpp"
+
+namespace client::canvas::overlays::part_view {
+namespace {
+
+std::vector<std::optional<PageDims>> pages(std::size_t n) {
+  return std::vector<std::optional<PageDims>>(n, PageDims{600, 600, 800});
+}
+
+// One part of a 3-page score: its bands one under the other, a gap of gap factor × band width
+// before the first band and after each.
+TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
+  Plan plan;
+  plan.gap_factor = 0.05f;
+  for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
+  plan.bands.push_back({7, NormRect{0, 0, 1, 1}, std::nullopt});  // past the page count: skipped
+  auto dims = pages(4);
+  dims[3].reset();
+  plan.bands.push_back({3, NormRect{0, 0, 1, 1}, std::nullopt});  // no size: skipped
+  const Layout l = layout(plan, dims, Rotation{0}, 1, {10, 0});
+  ASSERT_EQ(l.bands.size(), 3u);
+  const float band_h = 600 * 0.2f * 800 / 600;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float top = 30 + float(i) * (band_h + 30);
+    EXPECT_NEAR(l.bands[i].band.min.y, top, 1e-3) << i;
+    EXPECT_NEAR(l.bands[i].band.height(), band_h, 1e-3) << i;
+    EXPECT_NEAR(l.bands[i].slot.max.y, top + band_h + 30, 1e-3) << i;
+    EXPECT_EQ(l.bands[i].page, i);
+    // The crop's corners of the page land on the band's corners.
+    const Rect& f = l.bands[i].full_page;
+    EXPECT_NEAR(f.min.y + 0.1f * f.height(), l.bands[i].band.min.y, 1e-3);
+    EXPECT_NEAR(f.min.y + 0.3f * f.height(), l.bands[i].band.max.y, 1e-3);
+    EXPECT_NEAR(f.width(), 600, 1e-3);
+  }
+  EXPECT_NEAR(l.height, 30 + 3 * (band_h + 30), 1e-3);
+  ASSERT_EQ(l.page_rects.size(), 4u);
+  EXPECT_EQ(l.page_rects[1], l.bands[1].slot);
+  EXPECT_EQ(l.page_rects[3].height(), 0);
+  EXPECT_NEAR(l.page_rects[3].min.y, l.bands[2].slot.max.y, 1e-3);
+  EXPECT_EQ(l.page_rects[3].min.x, 10);
+  // Go to page 2 (index 1): its first band at the top; past the last band nothing scrolls.
+  EXPECT_NEAR(scroll_to_page(l, 1, 100).value_or(-1), l.bands[1].slot.min.y - 100, 1e-3);
+  EXPECT_FALSE(scroll_to_page(l, 3, 0));
+  EXPECT_EQ(band_nearest(l, l.bands[2].band.center().y + 1), &l.bands[2]);
+  EXPECT_EQ(band_nearest(l, 0), &l.bands[0]);
+}
+
+TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
+  Plan plan;
+  plan.bands.push_back({0, NormRect{0.1f, 0.2f, 0.5f, 0.9f}, NormRect{0.1f, 0.1f, 0.5f, 0.2f}});
+  const std::vector<std::optional<PageDims>> dims = {PageDims{800, 800, 600}};
+  const Layout l = layout(plan, dims, Rotation{1}, 0.5f, {0, 0});
+  ASSERT_EQ(l.bands.size(), 2u);
+  EXPECT_TRUE(l.bands[0].lead);
+  EXPECT_EQ(l.bands[0].band.max.y, l.bands[1].band.min.y);
+  for (const DrawnBand& d : l.bands) {
+    const NormRect t = d.crop;
+    const Rect& f = d.full_page;
+    EXPECT_NEAR(f.min.x + t.left * f.width(), d.band.min.x, 1e-3);
+    EXPECT_NEAR(f.min.x + t.right * f.width(), d.band.max.x, 1e-3);
+    EXPECT_NEAR(f.min.y + t.top * f.height(), d.band.min.y, 1e-3);
+    EXPECT_NEAR(f.min.y + t.bottom * f.height(), d.band.max.y, 1e-3);
+    EXPECT_NEAR(d.band.width(), 400, 1e-3);
+  }
+  // A clockwise quarter turn: the canonical crop (0.1, 0.2)–(0.5, 0.9) shows as (0.1, 0.1)–(0.8, 0.5).
+  const NormRect t = turned(NormRect{0.1f, 0.2f, 0.5f, 0.9f}, Rotation{1});
+  EXPECT_NEAR(t.left, 0.1f, 1e-6);
+  EXPECT_NEAR(t.top, 0.1f, 1e-6);
+  EXPECT_NEAR(t.right, 0.8f, 1e-6);
+  EXPECT_NEAR(t.bottom, 0.5f, 1e-6);
+  // The band keeps the crop's proportions in the turned page: 400 × (0.4 / 0.7) × (600 / 800).
+  EXPECT_NEAR(l.bands[1].band.height(), 400 * (0.4f / 0.7f) * 0.75f, 1e-2);
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays::part_view
