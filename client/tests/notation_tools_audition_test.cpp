@@ -1,0 +1,145 @@
+// The audition marks as shapes: the dial's extent and glow, the preview's fade, the suspect
+// rings' merging, the unverified tags and tooltips, the play badge.
+#include <gtest/gtest.h>
+
+#include "client/src/notation_tools/audition_painters.hpp"
+
+namespace au = client::notation_tools::audition;
+
+namespace {
+
+// Every text 6 points wide a character and as tall as its font size.
+const au::Measure kMeasure = [](const std::string& t, float size) {
+  return au::Vec2{6.0f * static_cast<float>(t.size()), size};
+};
+const au::Rect kPage{100, 50, 600, 1050};  // 500 × 1000
+const au::Rgba kBlue{20, 40, 200, 255};
+
+const au::Shape* find(const au::Shapes& s, au::ShapeKind k, std::size_t nth = 0) {
+  for (const auto& x : s)
+    if (x.kind == k && nth-- == 0) return &x;
+  return nullptr;
+}
+
+TEST(AuditionPainters, DialExtentAndGlow) {
+  struct Case {
+    float band_top, band_bottom, pulse;
+    float top, bottom;  // screen
+    std::uint8_t glow_alpha;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 0.0f, 50 + 200, 50 + 300 + 6, 41},   // an empty band: the staff alone; 255 × 0.16
+      {0.1f, 0.4f, 1.0f, 50 + 100, 50 + 400 + 6, 61},   // the band reaches beyond the staff; 255 × 0.24
+      {0.25f, 0.28f, 0.5f, 50 + 200, 50 + 300 + 6, 51}, // a band inside the staff
+  };
+  for (const auto& k : cases) {
+    au::Shapes out;
+    au::paint_dial(out, kMeasure, {"C4 E4", 0.5f, 0.25f, 0.2f, 0.3f, k.band_top, k.band_bottom}, kPage, kBlue,
+                   k.pulse);
+    const auto* glow = find(out, au::ShapeKind::Fill, 0);
+    const auto* bar = find(out, au::ShapeKind::Fill, 1);
+    ASSERT_TRUE(glow && bar);
+    EXPECT_EQ(glow->rect, (au::Rect{345, k.top - 6, 355, k.bottom}));
+    EXPECT_EQ(bar->rect, (au::Rect{348, k.top - 6, 352, k.bottom}));
+    EXPECT_EQ(glow->color[3], k.glow_alpha);
+    const auto* label = find(out, au::ShapeKind::Text);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, "C4 E4");
+    EXPECT_EQ(label->color, au::kLight);
+  }
+  au::Shapes out;
+  const auto hit = au::paint_score_playhead(out, kMeasure, {{"C4", "G4"}, 0.5f, 0.25f, 0.2f, 0.3f, 0, 0}, kPage, kBlue);
+  EXPECT_EQ(hit, (au::Rect{348, 244, 352, 356}));
+  EXPECT_EQ(find(out, au::ShapeKind::Text)->text, "C4 G4");
+}
+
+TEST(AuditionPainters, PreviewFadesOverItsLastMoment) {
+  const au::NotePreview p{"A4", 10.0, 0.5, 0.5f, 0.5f};
+  au::Shapes full, half, gone;
+  au::paint_note_preview(full, kMeasure, p, 10.1, kPage, kBlue);
+  au::paint_note_preview(half, kMeasure, p, 10.35, kPage, kBlue);
+  au::paint_note_preview(gone, kMeasure, p, 10.6, kPage, kBlue);
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(find(full, au::ShapeKind::Fill)->color, kBlue);
+  EXPECT_EQ(find(half, au::ShapeKind::Fill)->color, (au::Rgba{10, 20, 100, 128}));
+  EXPECT_TRUE(gone.empty());
+}
+
+TEST(AuditionPainters, SuspectRingsMerge) {
+  // A bar a tenth of the page tall: c = 0.1 × 0.25 × 1000 = 25 points.
+  au::UnreadableBar b;
+  b.top = 0.2f;
+  b.bottom = 0.3f;
+  const float c = 25.0f;
+  b.suspects = {{0.2f, 0.25f}, {0.2f + 0.4f * c / 500.0f, 0.25f}};
+  EXPECT_EQ(au::suspect_marks(b, kPage).size(), 1u);
+  b.suspects[1][0] = 0.2f + 0.6f * c / 500.0f;
+  const auto two = au::suspect_marks(b, kPage);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_FLOAT_EQ(two[0][2], 0.6f * c);
+  EXPECT_FLOAT_EQ(two[0][0], 200.0f);
+}
+
+TEST(AuditionPainters, UnverifiedTagsAndTips) {
+  au::UnreadableBar fixed;
+  fixed.bar = 12;
+  fixed.fixed = true;
+  fixed.suspects = {{0.5f, 0.5f}};
+  fixed.x0 = 0.1f, fixed.x1 = 0.3f, fixed.top = 0.2f, fixed.bottom = 0.3f;
+  au::UnreadableBar open = fixed;
+  open.fixed = false;
+  open.bar = 13;
+  open.reason = "does_not_fill";
+  au::UnreadableBar partly = open;
+  partly.bar = 14;
+  partly.partly_read = true;
+  partly.fallback = "partial_notes";
+  au::Shapes out;
+  const auto marks = au::paint_unverified_marks(out, kMeasure, {fixed, open, partly}, kPage);
+  ASSERT_EQ(marks.size(), 3u);
+  std::vector<std::string> tags;
+  for (const auto& s : out)
+    if (s.kind == au::ShapeKind::Text) tags.push_back(s.text);
+  EXPECT_EQ(tags, (std::vector<std::string>{"Bar 12 · fixed", "Bar 13 · does not fill", "Bar 14 · partly read, padded"}));
+  // Rings only on bars that are not fixed: one each, amber on the partly read bar.
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const auto& s) { return s.kind == au::ShapeKind::Ring; }), 2);
+  EXPECT_EQ(find(out, au::ShapeKind::Ring, 1)->color, (au::Rgba{0x78, 0x35, 0x0F, 255}));
+  EXPECT_EQ(marks[0].box, (au::Rect{150, 244, 250, 356}));
+  EXPECT_EQ(marks[0].tag, (au::Rect{152, 359, 152 + 6 * 15 + 10, 359 + 14}));
+
+  // Tooltips: none over the fixed bar; the tag counts as the bar.
+  EXPECT_FALSE(au::unverified_tooltip({marks[0]}, au::Vec2{200, 300}));
+  const auto tip = au::unverified_tooltip({marks[1]}, au::Vec2{marks[1].tag.x1, marks[1].tag.y1});
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->id, "audition_unverified13");
+  EXPECT_EQ(tip->title, "Bar 13 · unverified");
+  EXPECT_EQ(tip->body, "We couldn't fully read this bar (does not fill), so it rests for the bar's length.");
+  EXPECT_EQ(au::unverified_tip(partly).second,
+            "We couldn't fully read this bar (does not fill), so it plays what we could read of it. Did it sound "
+            "right? Tell us with the thumbs above the bar.");
+  EXPECT_FALSE(au::unverified_tooltip(marks, std::nullopt));
+}
+
+TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {
+  au::Shapes playing, stopped;
+  au::paint_play_badge(playing, {0, 0, 20, 20}, true, kBlue);
+  au::paint_play_badge(stopped, {0, 0, 20, 20}, false, kBlue);
+  ASSERT_EQ(playing.size(), 3u);
+  EXPECT_EQ(playing[1].rect, (au::Rect{10 - 2.2f - 1.2f, 6, 10 - 2.2f + 1.2f, 14}));
+  ASSERT_EQ(stopped.size(), 2u);
+  EXPECT_EQ(stopped[1].points[1], (au::Vec2{15, 10}));
+  au::Shapes sel;
+  au::paint_selection_label_at(sel, kMeasure, {100, 100, 200, 150}, 1, false, "bars 3–4", kBlue, 96);
+  const auto* badge = find(sel, au::ShapeKind::Circle);
+  ASSERT_TRUE(badge);
+  EXPECT_EQ(badge->points[0], (au::Vec2{189, 85}));
+  const auto* label = find(sel, au::ShapeKind::Text);
+  EXPECT_EQ(label->color, kBlue);
+  au::Shapes neutral;
+  au::paint_selection_label_at(neutral, kMeasure, {100, 100, 200, 150}, 0, false, "x", kBlue, 96);
+  EXPECT_EQ(neutral[0].kind, au::ShapeKind::DashedOutline);
+  EXPECT_EQ(find(neutral, au::ShapeKind::Text)->color, (au::Rgba{0x8A, 0x84, 0x7A, 255}));
+  EXPECT_FALSE(find(neutral, au::ShapeKind::Circle));
+}
+
+}  // namespace
