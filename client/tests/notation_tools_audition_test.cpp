@@ -143,3 +143,96 @@ TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {
 }
 
 }  // namespace
+
+#include "client/src/notation_tools/verdict_rows.hpp"
+
+namespace {
+
+au::UnreadableBar row_bar(std::uint32_t bar, float x0, bool fallback = true, bool fixed = false) {
+  au::UnreadableBar b;
+  b.bar = bar;
+  b.page = 1;
+  b.x0 = x0;
+  b.x1 = x0 + 0.05f;
+  b.top = 0.5f;
+  b.bottom = 0.6f;
+  b.reason = "does_not_fill";
+  b.detected = "C4 D4";
+  if (fallback) b.fallback = "partial_notes";
+  b.fixed = fixed;
+  return b;
+}
+
+const au::Rect kSel{100, 500, 600, 600};
+const au::Rect kWhole{0, 0, 1000, 1000};
+
+TEST(VerdictRows, RowsStackAboveTheSelection) {
+  const std::vector bars = {row_bar(4, 0.58f), row_bar(3, 0.4f), row_bar(1, 0.2f), row_bar(2, 0.25f)};
+  const auto rows = au::thumb_rows(bars, {}, kSel, kWhole);
+  ASSERT_EQ(rows.size(), 4u);
+  struct Expect {
+    std::uint32_t bar;
+    float left, top;
+  };
+  const Expect expected[] = {{1, 202, 478}, {2, 252, 456}, {3, 402, 478}, {4, 512, 478}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i].bar.bar, expected[i].bar);
+    EXPECT_FLOAT_EQ(rows[i].left, expected[i].left) << i;
+    EXPECT_FLOAT_EQ(rows[i].top, expected[i].top) << i;
+  }
+  // Restricted rows: none until allowed, then only the bars with a fallback.
+  const std::vector mixed = {row_bar(1, 0.2f), row_bar(2, 0.5f, false)};
+  EXPECT_TRUE(au::row_bars(mixed, {true, false}).empty());
+  ASSERT_EQ(au::row_bars(mixed, {true, true}).size(), 1u);
+  EXPECT_EQ(au::row_bars(mixed, {false, false}).size(), 2u);
+}
+
+TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
+  const std::vector bars = {row_bar(1, 0.2f), row_bar(7, 0.45f, false, true)};
+  const au::VerdictLookup lookup = [](std::uint32_t, std::uint32_t bar) {
+    return bar == 1 ? std::optional(au::Verdict::Up) : std::nullopt;
+  };
+  const au::RowsNote note{1, 1, "Thanks — noted"};
+  const auto p = au::paint_verdict_rows(kMeasure, bars, {}, kSel, kWhole, lookup, note, true,
+                                        std::pair<std::uint32_t, std::uint32_t>{1, 1}, au::Vec2{211, 487});
+  // The fixed bar has a fix button and no thumbs.
+  ASSERT_EQ(p.thumbs.size(), 2u);
+  EXPECT_EQ(p.thumbs[0], (au::ShownThumb{au::Verdict::Up, 1, 1, {202, 478, 220, 496}}));
+  ASSERT_EQ(p.fixes.size(), 2u);
+  EXPECT_EQ(p.fixes[0].rect, (au::Rect{246, 478, 264, 496}));
+  EXPECT_EQ(p.fixes[1].bar, 7u);
+  // The remembered thumb is red with a white glyph; the other is pale.
+  std::vector<const au::Shape*> circles, glyphs;
+  for (const auto& s : p.shapes) {
+    if (s.kind == au::ShapeKind::Circle) circles.push_back(&s);
+    if (s.kind == au::ShapeKind::Text && (s.text == "👍" || s.text == "👎")) glyphs.push_back(&s);
+  }
+  ASSERT_GE(circles.size(), 2u);
+  EXPECT_EQ(circles[0]->color, (au::Rgba{0xD6, 0x40, 0x40, 255}));
+  EXPECT_EQ(circles[1]->color, (au::Rgba{0xFD, 0xE6, 0xE4, 255}));
+  EXPECT_EQ(glyphs[0]->color, (au::Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(glyphs[1]->color, (au::Rgba{0x8C, 0x1C, 0x1C, 255}));
+  // The pointer over the up thumb: its tooltip mentions the picture.
+  ASSERT_TRUE(p.tooltip);
+  EXPECT_EQ(p.tooltip->id, "audition_thumb_up:1:1");
+  EXPECT_EQ(p.tooltip->body, "Tell us we played this bar right. Sends the notes we heard and a picture of this bar.");
+  // The inspector card and the note.
+  const auto has_text = [&](const std::string& t) {
+    return std::any_of(p.shapes.begin(), p.shapes.end(), [&](const auto& s) { return s.text == t; });
+  };
+  EXPECT_TRUE(has_text("Bar 1: does not fill"));
+  EXPECT_TRUE(has_text("Detected: C4 D4"));
+  EXPECT_TRUE(has_text("Thanks — noted"));
+  // Over the fixed bar's fix button: its help, and the pointing hand.
+  const auto fix = au::paint_verdict_rows(kMeasure, bars, {}, kSel, kWhole, lookup, std::nullopt, false,
+                                          std::nullopt, au::Vec2{p.fixes[1].rect.x0 + 1, p.fixes[1].rect.y0 + 1});
+  ASSERT_TRUE(fix.tooltip);
+  EXPECT_EQ(fix.tooltip->title, "Fix it");
+  EXPECT_EQ(fix.tooltip->body.rfind("We couldn't fully read bar 7 (does not fill), so this passage won't play. ", 0),
+            0u);
+  EXPECT_TRUE(fix.pointing_hand);
+  EXPECT_EQ(au::fix_it_help(bars[0]),
+            "Open the Bar Fixer on this bar to correct or add notes. Passage Audition then plays what you wrote.");
+}
+
+}  // namespace

@@ -63,6 +63,7 @@ struct DoubtfulBar {
 struct UnreadableBar {
   std::string reason;                   // "does_not_fill"
   std::optional<std::string> fallback;  // "partial_notes"
+  std::string detected;                 // the notes that were read, as text
   std::vector<Vec2> suspects;           // page-normalised
   std::uint32_t page = 0;
   std::uint32_t bar = 0;
