@@ -6,6 +6,11 @@
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "tests/support/run_tool.hpp"
 
 namespace nt = client::notation_tools;
@@ -172,6 +177,62 @@ TEST(MaskingTape, RoomFlashReachesTheGuestOnceAndNotALateJoiner) {
   EXPECT_EQ(nt::mask_cover(guest.c, id, 10000), (mt::Cover{1.0f, 0.0f}));
   EXPECT_NEAR(nt::mask_cover(guest.c, id, 25000).progress, 0.5f, 1e-5);
   EXPECT_EQ(nt::mask_cover(guest.c, id, 40000), (mt::Cover{0.0f, 0.0f}));
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+  std::string s;
+  for (auto b : bytes) s += fmt::format("{:02x}", b);
+  return s;
+}
+
+std::vector<std::uint8_t> unhex(const std::string& h) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// A yjs document under node as a room peer: it reads the host's flash from our update, then
+// flashes the tape itself as the host would; our guest animates that flash once.
+TEST(MaskingTape, YjsPeerReadsAndSendsFlashes) {
+  const std::filesystem::path yjs = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(std::filesystem::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  Client host(true, true), guest(true, false);
+  const auto id = host.place(3000);
+  ASSERT_TRUE(nt::flash_masking_tape(host.c, id, 3000));
+  const auto dir = std::filesystem::temp_directory_path() / ("tape_peer_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "update.hex";
+  {
+    std::ofstream out(file);
+    out << hex(host.doc.encode_state_as_update_v1()) << "\n";
+  }
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs');"
+      "const d = new Y.Doc();"
+      "Y.applyUpdate(d, Uint8Array.from(Buffer.from(fs.readFileSync(process.argv[2], 'utf8').trim(), 'hex')));"
+      "const m = d.getMap('mask_states_map'); const id = process.argv[3]; const b = m.get(id);"
+      "const v = new DataView(b.buffer, b.byteOffset, b.byteLength);"
+      "console.log(b.byteLength, v.getUint32(0, true), v.getUint32(4, true), v.getUint32(8, true));"
+      "const before = Y.encodeStateVector(d);"
+      "const out = new Uint8Array(12); const w = new DataView(out.buffer);"
+      "w.setUint32(0, 0, true); w.setUint32(4, v.getUint32(4, true) + 1, true); w.setUint32(8, 1000, true);"
+      "m.set(id, out);"
+      "console.log(Buffer.from(Y.encodeStateAsUpdate(d, before)).toString('hex'));";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), file.string(), id});
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(node.status, 0) << node.err;
+  const auto lines = node.out_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "12 0 1 3000");
+  // The guest, which has seen the tape, gets the peer's one-second flash.
+  sync(host, guest);
+  EXPECT_EQ(nt::mask_cover(guest.c, id, 100), (mt::Cover{1.0f, 0.0f}));
+  ASSERT_TRUE(guest.doc.apply_update_v1(unhex(lines[1])));
+  EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Down, 2, 1000}));
+  EXPECT_EQ(nt::mask_cover(guest.c, id, 200), (mt::Cover{0.0f, 0.0f}));
+  EXPECT_EQ(nt::mask_cover(guest.c, id, 1450), (mt::Cover{1.0f, 0.0f}));
 }
 
 TEST(MaskingTape, PlacementPaintOrderAndHits) {

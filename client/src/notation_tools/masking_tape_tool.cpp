@@ -222,6 +222,8 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   return write_mask_state(c, id, s) ? TapOutcome::Toggled : TapOutcome::Nothing;
 }
 
+std::vector<shared::audio_engine::ScoreNote> hidden_notes_under(const mt::MaskingTapeData&) { return {}; }
+
 BadgeShapes play_badge(std::array<float, 4> rect, bool playing) {
   BadgeShapes b;
   b.radius = rect[2] * 0.5f;

@@ -13,6 +13,7 @@
 
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::notation_tools {
@@ -83,6 +84,10 @@ enum class TapOutcome { Nothing, Flashed, Toggled, PeekedLocally };
 // A tap on a tape: its own flash when it has one, else covered ⇄ see-through. A room guest's tap
 // only peeks (or stops peeking) on the guest's own screen.
 TapOutcome tap_masking_tape(TapeContext& c, std::string_view id);
+
+// The printed notes a tape hides, for its play badge. The score's reading is not joined to the
+// tapes yet, so no tape hides notes that could be played.
+std::vector<shared::audio_engine::ScoreNote> hidden_notes_under(const mt::MaskingTapeData& tape);
 
 // The play badge on a tape, as shapes: a disc and a square (playing) or a right-pointing triangle.
 struct BadgeShapes {
