@@ -2,6 +2,7 @@
 // room's chord auditions (only the host's play), staff time refusals, moving and deleting the
 // picked note, playing a bar and stopping it, the Mover's page carry, and the cursor glyphs
 // against the music font's character map (fontTools).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
@@ -328,6 +329,98 @@ TEST(StaffTool, CursorGlyphsAreInTheMusicFont) {
        font, points});
   ASSERT_TRUE(r.ok()) << r.err;
   EXPECT_EQ(r.out, "14 []\n");
+}
+
+}  // namespace
+
+namespace {
+
+struct Router {
+  Staff f;
+  client::instrument_tools::StampDials dials;
+  client::instrument_tools::StampTarget target{f.doc, f.state, "ana"};
+  client::instrument_tools::StampOps ops;
+  tl::PageToolInput in;
+  Router() {
+    target.selection = &f.selection;
+    ops.staff = &f.c;
+    in.page_rect = {0, 0, 600, 800};
+    in.visible_rect = in.page_rect;
+    in.scale = 1;
+  }
+  bool frame(tl::ToolType tool, const tl::PageResponse& r) {
+    in.response = r;
+    return client::instrument_tools::page_stamp_dials(tool, in, {}, false, dials, target, ops);
+  }
+  bool drag(tl::Vec2 from, tl::Vec2 to) {
+    tl::PageResponse start;
+    start.drag_started = true;
+    start.press_origin = from;
+    start.interact_pos = from;
+    frame(tl::ToolType::Staff, start);
+    tl::PageResponse move;
+    move.dragged = true;
+    move.interact_pos = to;
+    frame(tl::ToolType::Staff, move);
+    tl::PageResponse stop;
+    stop.drag_stopped = true;
+    stop.interact_pos = to;
+    return frame(tl::ToolType::Staff, stop);
+  }
+};
+
+TEST(StampRouter, StaffDragsOnlyBarsTheUserMayMove) {
+  Router r;
+  // A drag on bare paper draws a new bar from the press to the release.
+  EXPECT_TRUE(r.drag({100, 300}, {400, 300}));
+  ASSERT_EQ(r.f.state.staff_bars.size(), 1u);
+  const auto id = r.f.state.staff_bars.begin()->first;
+  const auto bar = *nt::stored_staff(r.f.c, id);
+  EXPECT_FALSE(r.f.staff.drag);
+  // The focused bar's move grip dragged 50 points down moves it.
+  const auto grip = sb::layout(bar).grips[0];
+  const tl::Vec2 at{bar.pos[0] * 600 + grip[0], bar.pos[1] * 800 + grip[1]};
+  EXPECT_TRUE(r.drag(at, {at[0], at[1] + 50}));
+  const auto moved = *nt::stored_staff(r.f.c, id);
+  EXPECT_NEAR((moved.pos[1] - bar.pos[1]) * 800, 50, 0.01);
+  // Someone else's bar: the grip starts no drag, and nothing is written.
+  auto theirs = moved;
+  theirs.author = "bo";
+  nt::write_staff(r.f.c, theirs);
+  r.f.c.may_change = [](std::string_view, std::string_view author) { return author == "ana"; };
+  const tl::Vec2 at2{moved.pos[0] * 600 + grip[0], moved.pos[1] * 800 + grip[1]};
+  EXPECT_FALSE(r.drag(at2, {at2[0], at2[1] + 50}));
+  EXPECT_EQ(*nt::stored_staff(r.f.c, id), theirs);
+}
+
+TEST(StampRouter, PaletteAndChordDoubleClick) {
+  Router r;
+  std::vector<std::string> calls;
+  bool busy = false;
+  r.ops.notation_palette_busy = [&] { return busy; };
+  r.ops.open_notation_palette = [&](std::uint16_t page, tl::Vec2 at) {
+    calls.push_back(fmt::format("palette {} {:.2f} {:.2f}", page, at[0], at[1]));
+  };
+  r.ops.edit_chord = [&](std::string_view id) { calls.push_back("edit " + std::string(id)); };
+  tl::PageResponse click;
+  click.clicked = true;
+  click.interact_pos = tl::Vec2{300, 200};
+  // The palette opens even under the timeline lock; not while a symbol is armed.
+  r.dials.tools_locked = true;
+  r.frame(tl::ToolType::NotationStamp, click);
+  busy = true;
+  r.frame(tl::ToolType::NotationStamp, click);
+  // The Mover's double click on a selected chord symbol opens its editor, only when unlocked.
+  tl::PageResponse twice = click;
+  twice.double_clicked = true;
+  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, "chord-1"};
+  r.frame(tl::ToolType::Mover, twice);
+  r.dials.tools_locked = false;
+  r.frame(tl::ToolType::Mover, click);
+  r.frame(tl::ToolType::Mover, twice);
+  r.f.selection = tl::SelectedItem{tl::SelKind::StaffBar, "staff-1"};
+  r.frame(tl::ToolType::Mover, twice);
+  EXPECT_EQ(calls, (std::vector<std::string>{"palette 0 0.50 0.25", "edit chord-1"}));
 }
 
 }  // namespace
