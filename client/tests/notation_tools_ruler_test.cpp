@@ -199,6 +199,23 @@ TEST(MetricRulerTool, PlaceArmAndEdit) {
   EXPECT_FALSE(nt::apply_metric_ruler_arming(f.c));
 }
 
+TEST(MetricRulerTool, ArmingWithoutACutLeavesTheRhythmAlone) {
+  Fixture f;
+  f.armed.custom = true;
+  nt::place_metric_ruler(f.c, 0, std::nullopt, {0.1f, 0.3f}, 600);
+  ASSERT_TRUE(nt::edit_metric_ruler_rhythm(f.c, mr::Rail::Top, nt::rhythm_edit::Place{n(NoteValue::Half)}));
+  f.track_undo();
+  f.armed.color = {1, 2, 3, 255};
+  f.armed.config.num_beats = 3;  // the half note still fits
+  EXPECT_TRUE(nt::apply_metric_ruler_arming(f.c));
+  EXPECT_EQ(f.undo->undo_stack_len(), 0u);  // nothing written to the rhythms
+  EXPECT_EQ(f.state.metric_rulers.at("r1").color, (std::array<std::uint8_t, 4>{1, 2, 3, 255}));
+  f.armed.config.num_beats = 1;
+  EXPECT_TRUE(nt::apply_metric_ruler_arming(f.c));
+  EXPECT_EQ(f.undo->undo_stack_len(), 1u);
+  EXPECT_TRUE(f.rhythm("r1")->notes.empty());
+}
+
 TEST(MetricRulerTool, RhythmBytesAgainstPythonStruct) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   // One note (eighth, not dotted, triplet, not a rest), a bottom rail of one dotted quarter rest.
