@@ -296,6 +296,15 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
     EXPECT_TRUE(click(x, bar.pos[1] * 800)) << i;
   }
   EXPECT_EQ(nt::stored_staff(f.c, id)->events.size(), 3u);
+  // The hit test across kinds finds the bar inside its drawn bounds only.
+  {
+    auto txn = f.doc.transact();
+    const auto r = sb::bounds(bar);
+    const float x = bar.pos[0] + (r[0] + r[2]) / 2 / 600, y = bar.pos[1] + (r[1] + r[3]) / 2 / 800;
+    EXPECT_EQ(nt::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::SelKind::StaffBar, id}));
+    EXPECT_FALSE(nt::staff_item_at(f.doc, *txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));
+    EXPECT_FALSE(nt::staff_item_at(f.doc, *txn, 1, x, y, 600, 800, 1));
+  }
   // The timeline lock stops the staff tool.
   dials.tools_locked = true;
   EXPECT_FALSE(click(300, 600));

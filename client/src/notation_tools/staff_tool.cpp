@@ -160,6 +160,24 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& d
   return std::nullopt;
 }
 
+std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page,
+                                                 float nx, float ny, float view_w, float view_h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::staff.map);
+  if (!map) return std::nullopt;
+  const float z = std::max(zoom, 0.01f);
+  const float W = view_w / z, H = view_h / z;
+  std::optional<tools::SelectedItem> hit;
+  map->for_each(txn, [&](std::string_view key, const crdt::Value& v) {
+    if (hit || !v.is_bytes()) return;
+    const auto b = vf::decode<sb::StaffBarData>(v.as_bytes());
+    if (!b || b->page_index != page) return;
+    const float x = nx * W - b->pos[0] * W, y = ny * H - b->pos[1] * H;
+    const auto r = sb::bounds(*b);
+    if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::SelKind::StaffBar, std::string(key)};
+  });
+  return hit;
+}
+
 std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float nx, float ny, float view_w,
                                                   float view_h, float zoom) {
   const auto& drag = c.staff.drag;

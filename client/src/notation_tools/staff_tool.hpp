@@ -93,6 +93,10 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const platform::cr
                                                                const platform::crdt::ReadTxn& txn, std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom);
+// The bar whose drawn bounds hold the point, for the hit test across kinds (no tolerance).
+std::optional<tools::SelectedItem> staff_item_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                                 std::uint16_t page, float nx, float ny, float view_w, float view_h,
+                                                 float zoom);
 // A click on a bar's part: play, pick a head or rest, or write the armed note. `local_x`: the
 // click's distance from the bar's origin in page points. Returns whether the bar was written.
 bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x);
