@@ -433,3 +433,36 @@ TEST(StampRouter, PaletteAndChordDoubleClick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StampRouter, ChordsClickAndEditThroughTheChordTool) {
+  Chords c;
+  Router r;
+  r.ops.chords = &c.c;
+  tl::PageResponse click;
+  click.clicked = true;
+  click.interact_pos = tl::Vec2{300, 400};
+  EXPECT_TRUE(r.frame(tl::ToolType::Chords, click));
+  ASSERT_EQ(c.state.chord_stamps.size(), 1u);
+  const auto id = c.state.chord_stamps.begin()->first;
+  EXPECT_FALSE(c.open);
+  // A second click on it opens its editor and places nothing.
+  EXPECT_FALSE(r.frame(tl::ToolType::Chords, click));
+  EXPECT_TRUE(c.open);
+  EXPECT_EQ(c.state.chord_stamps.size(), 1u);
+  c.open = false;
+  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, id};
+  click.double_clicked = true;
+  r.frame(tl::ToolType::Mover, click);
+  EXPECT_TRUE(c.open);
+  EXPECT_EQ(c.edited, id);
+  // Locked: neither places.
+  r.dials.tools_locked = true;
+  click.double_clicked = false;
+  click.interact_pos = tl::Vec2{100, 100};
+  EXPECT_FALSE(r.frame(tl::ToolType::Chords, click));
+  EXPECT_EQ(c.state.chord_stamps.size(), 1u);
+}
+
+}  // namespace

@@ -78,9 +78,13 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (dials.tools_locked) return false;
   if (tool == ToolType::Staff) return ops.staff && notation_tools::staff_frame(*ops.staff, in);
   if (tool == ToolType::Mover) {
-    if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ChordStamp &&
-        ops.edit_chord)
-      ops.edit_chord((*t.selection)->id);
+    if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ChordStamp) {
+      const std::string id = (*t.selection)->id;
+      if (ops.chords)
+        notation_tools::edit_chord(*ops.chords, id);
+      else if (ops.edit_chord)
+        ops.edit_chord(id);
+    }
     return false;
   }
   if (string_stamp_tool(tool)) {
@@ -94,9 +98,11 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (tool == ToolType::ViolinHarmonic && click_inside)
     return violin_harmonic_click(t, dials.harmonic, in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale)
         .has_value();
-  if (tool == ToolType::Chords && click_inside)
-    return ops.chords_click &&
-           ops.chords_click(in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale).has_value();
+  if (tool == ToolType::Chords && click_inside) {
+    const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
+    if (ops.chords) return notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
+    return ops.chords_click && ops.chords_click(in.page, pos, w, h, scale).has_value();
+  }
   if (tool == ToolType::PianoPedalStamp && in.over_own_kind) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));

@@ -12,6 +12,7 @@
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/staff_frame.hpp"
 
 namespace client::instrument_tools {
@@ -50,6 +51,9 @@ struct StampOps {
   notation_tools::StaffContext* staff = nullptr;
   // The Mover's double click on a chord symbol opens its editor.
   std::function<void(std::string_view)> edit_chord;
+  // The chord tool's state and writes: when set, the chords click and the Mover's double click
+  // go to it directly (in place of the two operations above).
+  notation_tools::ChordContext* chords = nullptr;
 };
 
 struct StampDials {
