@@ -2,6 +2,8 @@
 // rings' merging, the unverified tags and tooltips, the play badge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "client/src/notation_tools/audition_painters.hpp"
 
 namespace au = client::notation_tools::audition;
@@ -233,6 +235,32 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   EXPECT_TRUE(fix.pointing_hand);
   EXPECT_EQ(au::fix_it_help(bars[0]),
             "Open the Bar Fixer on this bar to correct or add notes. Passage Audition then plays what you wrote.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AuditionPainters, DoubtfulBarsInTheToolkitsShapes) {
+  au::Shapes out;
+  au::paint_score_doubtful(out, {{1, {0.1f, 0.2f, 0.3f, 0.25f}}, {2, {0, 0, 1, 1}}}, 1, kPage);
+  const auto shapes = au::to_theme(out);
+  ASSERT_FALSE(shapes.empty());
+  const auto* wash = std::get_if<client::theme::RectShape>(&shapes[0]);
+  ASSERT_TRUE(wash);
+  // 100 × 50 points of bar, 6 more above and below.
+  EXPECT_EQ(wash->rect, (client::theme::Rect{{150, 244}, {250, 306}}));
+  EXPECT_EQ(wash->fill, client::theme::rgba(72, 17, 17, 20));
+  EXPECT_FLOAT_EQ(wash->rounding, 3);
+  float drawn = 0;
+  for (std::size_t i = 1; i < shapes.size(); ++i) {
+    const auto* dash = std::get_if<client::theme::LineShape>(&shapes[i]);
+    ASSERT_TRUE(dash) << i;
+    EXPECT_EQ(dash->stroke, (client::theme::Stroke{1.25f, client::theme::rgb(0xD6, 0x40, 0x40)}));
+    drawn += std::hypot(dash->b.x - dash->a.x, dash->b.y - dash->a.y);
+  }
+  // Dashes of 6 and gaps of 4 cover about six tenths of the 324-point outline.
+  EXPECT_NEAR(drawn, 324 * 0.6f, 12);
 }
 
 }  // namespace

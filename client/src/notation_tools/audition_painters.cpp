@@ -209,4 +209,51 @@ void paint_selection_label_at(Shapes& out, const Measure& m, Rect s, int kind, b
   out.push_back(text({s.x0 + 4, y - h + 1}, t, label, 11, label_colour));
 }
 
+theme::Shapes to_theme(const Shapes& shapes) {
+  theme::Shapes out;
+  const auto col = [](Rgba c) { return theme::rgba(c[0], c[1], c[2], c[3]); };
+  const auto rect = [](Rect r) { return theme::Rect{{r.x0, r.y0}, {r.x1, r.y1}}; };
+  for (const auto& s : shapes) {
+    switch (s.kind) {
+      case ShapeKind::Fill: out.push_back(theme::RectShape{rect(s.rect), s.radius, col(s.color), {}}); break;
+      case ShapeKind::Outline:
+        out.push_back(theme::RectShape{rect(s.rect), s.radius, theme::kTransparent, {s.width, col(s.color)}});
+        break;
+      case ShapeKind::DashedOutline: {
+        const theme::Stroke st{s.width, col(s.color)};
+        const theme::Vec2 a{s.rect.x0, s.rect.y0}, b{s.rect.x1, s.rect.y0}, c{s.rect.x1, s.rect.y1},
+            d{s.rect.x0, s.rect.y1};
+        theme::dashed_line(out, a, b, 6, 4, st);
+        theme::dashed_line(out, b, c, 6, 4, st);
+        theme::dashed_line(out, c, d, 6, 4, st);
+        theme::dashed_line(out, d, a, 6, 4, st);
+        break;
+      }
+      case ShapeKind::Circle:
+        if (!s.points.empty())
+          out.push_back(theme::CircleShape{{s.points[0][0], s.points[0][1]}, s.radius, col(s.color), {}});
+        break;
+      case ShapeKind::Ring:
+        if (!s.points.empty())
+          out.push_back(
+              theme::CircleShape{{s.points[0][0], s.points[0][1]}, s.radius, theme::kTransparent, {s.width, col(s.color)}});
+        break;
+      case ShapeKind::Triangle: {
+        theme::PathShape p;
+        for (const auto& q : s.points) p.points.push_back({q[0], q[1]});
+        p.closed = true;
+        p.fill = col(s.color);
+        out.push_back(std::move(p));
+        break;
+      }
+      case ShapeKind::Text:
+        if (s.font_size > 0)
+          out.push_back(theme::TextShape{{s.rect.x0, s.rect.y0}, {0, 0}, s.text, s.font_size,
+                                         theme::Family::Proportional, col(s.color)});
+        break;
+    }
+  }
+  return out;
+}
+
 }  // namespace client::notation_tools::audition

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/theme/shapes.hpp"
+
 namespace client::notation_tools::audition {
 
 using Vec2 = std::array<float, 2>;
@@ -99,5 +101,9 @@ std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar);
 void paint_play_badge(Shapes& out, Rect r, bool playing, Rgba c);
 void paint_selection_label_at(Shapes& out, const Measure& m, Rect s, int kind, bool playing, const std::string& label,
                               Rgba c, float y);
+
+// The shapes in the toolkit's vocabulary (dashed outlines as dashes of 6 with gaps of 4; texts
+// anchored at their top-left corner). The bar fixer's icon is left to the caller.
+theme::Shapes to_theme(const Shapes& shapes);
 
 }  // namespace client::notation_tools::audition
