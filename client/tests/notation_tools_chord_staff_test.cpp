@@ -160,6 +160,33 @@ struct Staff {
   }
 };
 
+TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
+  Staff f;
+  const auto id = f.bar_with({0});
+  f.staff.armed.chord = true;
+  const auto bar = *nt::stored_staff(f.c, id);
+  const auto col = sb::layout(bar).columns.at(0);
+  sb::StaffPart slot;
+  slot.kind = sb::StaffPartKind::Slot;
+  slot.step = 4;
+  slot.index = 1;
+  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
+  auto after = *nt::stored_staff(f.c, id);
+  ASSERT_EQ(after.events.size(), 1u);
+  ASSERT_EQ(after.events[0].heads.size(), 2u);
+  EXPECT_EQ(f.staff.pick, (nt::StaffPick{id, 0, 1, nt::PickKind::Head}));
+  // Outside every column the armed note is inserted at the slot's index.
+  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, col.end + 200));
+  after = *nt::stored_staff(f.c, id);
+  EXPECT_EQ(after.events.size(), 2u);
+  EXPECT_EQ(f.staff.pick, (nt::StaffPick{id, 1, 0, nt::PickKind::Head}));
+  // A rest is never stacked: armed as a rest, the click inserts.
+  f.staff.armed.rest = true;
+  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
+  EXPECT_EQ(nt::stored_staff(f.c, id)->events.size(), 3u);
+  EXPECT_EQ(f.staff.pick->kind, nt::PickKind::Event);
+}
+
 TEST(StaffTool, TimeSignatures) {
   Staff f;
   const auto id = f.bar_with({});

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "client/src/notation_tools/magic_pen.hpp"
@@ -133,6 +134,38 @@ TEST(MagicPenSession, EachPickIsUsedOnceAndThePenComesBack) {
   EXPECT_EQ(p.log.back(), "⚠️ No microphone found.");
   EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
   EXPECT_EQ(p.tool, ToolType::MagicPen);
+}
+
+TEST(MagicPenSession, MoverKeepsAClickedSelectionAndBarreUsesItsPress) {
+  Pen p;
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Mover);
+  p.frame(false, false, true);  // the dial's own release
+  p.frame(false, false, false);
+  // A click that selects a mark: the Mover stays for the drag that follows.
+  p.frame(true, true, false);
+  p.selection = tl::SelectedItem{tl::SelKind::Text, "t"};
+  p.frame(false, false, true);
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::Mover);
+  // The drag: once released, the pen is back.
+  mp::magic_pen_frame(p.s, p.h, {true, true, false, true, false, std::nullopt});
+  p.frame(false, false, true);
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+
+  std::vector<std::string> barres;
+  p.h.pend_barre_dial = [&](std::uint16_t page, std::array<float, 2> from, std::array<float, 2> to) {
+    barres.push_back(fmt::format("{} {:.1f},{:.1f} {:.1f},{:.1f}", page, from[0], from[1], to[0], to[1]));
+  };
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Barre);
+  EXPECT_EQ(p.tool, ToolType::Barre);
+  std::get<mp::Picked>(p.s.phase).held = true;  // the canvas saw the barre's press begin
+  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false, std::array<float, 2>{0.6f, 0.4f}});
+  EXPECT_EQ(barres, (std::vector<std::string>{"2 0.3,0.4 0.6,0.4"}));
+  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false, std::array<float, 2>{0.6f, 0.4f}});
+  EXPECT_EQ(barres.size(), 1u);  // once for the press
 }
 
 TEST(MagicPenSession, EscapeAndAToolboxChangeEndTheDial) {
