@@ -67,8 +67,26 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     if (!step.place) return false;
     return !place_fingering_stamp(t, tool, in.page, clamp01(in.normalise(step.place->at)), step.place->value).empty();
   }
-  if (dials.tools_locked) return false;
   const bool click_inside = r.any_click() && r.interact_pos && in.visible_rect.contains(*r.interact_pos);
+  if (tool == ToolType::NotationStamp) {
+    // The palette opens whatever the timeline lock says.
+    if (ops.notation_palette_busy && ops.notation_palette_busy()) return false;
+    if (click_inside && !has_selection && !in.over_own_kind && ops.open_notation_palette)
+      ops.open_notation_palette(in.page, clamp01(in.normalise(*r.interact_pos)));
+    return false;
+  }
+  if (dials.tools_locked) return false;
+  if (tool == ToolType::Staff) return ops.staff && notation_tools::staff_frame(*ops.staff, in);
+  if (tool == ToolType::Mover) {
+    if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ChordStamp) {
+      const std::string id = (*t.selection)->id;
+      if (ops.chords)
+        notation_tools::edit_chord(*ops.chords, id);
+      else if (ops.edit_chord)
+        ops.edit_chord(id);
+    }
+    return false;
+  }
   if (string_stamp_tool(tool)) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
@@ -80,9 +98,11 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (tool == ToolType::ViolinHarmonic && click_inside)
     return violin_harmonic_click(t, dials.harmonic, in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale)
         .has_value();
-  if (tool == ToolType::Chords && click_inside)
-    return ops.chords_click &&
-           ops.chords_click(in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale).has_value();
+  if (tool == ToolType::Chords && click_inside) {
+    const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
+    if (ops.chords) return notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
+    return ops.chords_click && ops.chords_click(in.page, pos, w, h, scale).has_value();
+  }
   if (tool == ToolType::PianoPedalStamp && in.over_own_kind) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));

@@ -12,6 +12,8 @@
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/staff_frame.hpp"
 
 namespace client::instrument_tools {
 
@@ -41,6 +43,17 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
 // the id it wrote, if any.
 struct StampOps {
   std::function<std::optional<std::string>(uint16_t, Vec2, float, float, float)> chords_click;
+  // The notation palette: whether a toolbar symbol is armed or the palette is open already, and
+  // opening it at a page and normalised position.
+  std::function<bool()> notation_palette_busy;
+  std::function<void(uint16_t, Vec2)> open_notation_palette;
+  // The staff tool's state and writes; none: the staff tool does nothing.
+  notation_tools::StaffContext* staff = nullptr;
+  // The Mover's double click on a chord symbol opens its editor.
+  std::function<void(std::string_view)> edit_chord;
+  // The chord tool's state and writes: when set, the chords click and the Mover's double click
+  // go to it directly (in place of the two operations above).
+  notation_tools::ChordContext* chords = nullptr;
 };
 
 struct StampDials {

@@ -1,0 +1,262 @@
+#include "client/src/notation_tools/magic_pen.hpp"
+
+#include <algorithm>
+#include <array>
+
+
+namespace client::notation_tools::magic_pen {
+
+namespace {
+
+constexpr std::array<CatalogEntry, 12> kCatalog = {{
+    {ToolType::Eraser, "eraser", 0},
+    {ToolType::Text, "text", 0},
+    {ToolType::Comment, "comment", 0},
+    {ToolType::Audio, "audio", 0},
+    {ToolType::Mover, "mover", 0},
+    {ToolType::Ligado, "ligado", 1},
+    {ToolType::NotationStamp, "notation", 1},
+    {ToolType::Barre, "barre", 2},
+    {ToolType::ZorvStamp, "zorv", 2},
+    {ToolType::LhStamp, "lh", 2},
+    {ToolType::StringStamp, "string", 2},
+    {ToolType::FretboardDiagram, "fretboard", 2},
+}};
+
+bool has(const ToolList& l, ToolType t) { return std::find(l.begin(), l.end(), t) != l.end(); }
+
+template <class Pred>
+ToolList keep(Pred pred) {
+  ToolList out;
+  for (const auto& e : kCatalog)
+    if (pred(e)) out.push_back(e.tool);
+  return out;
+}
+
+void set_tool(PenHost& h, ToolType t) {
+  if (h.current_tool) *h.current_tool = t;
+}
+void clear_selection(PenHost& h) {
+  if (h.selection) h.selection->reset();
+}
+void clear_points(PenHost& h) {
+  if (h.clear_drag_points) h.clear_drag_points();
+}
+
+}  // namespace
+
+std::span<const CatalogEntry> catalog() { return kCatalog; }
+
+std::string_view group_label(std::uint8_t group) {
+  static constexpr std::string_view kLabels[] = {"General", "Music", "Guitar"};
+  return group < 3 ? kLabels[group] : std::string_view{};
+}
+
+ToolList in_catalog_order(const ToolList& list) {
+  return keep([&](const CatalogEntry& e) { return has(list, e.tool); });
+}
+
+std::optional<ToolList> set_enabled(const ToolList& list, ToolType tool, bool on) {
+  auto out = keep([&](const CatalogEntry& e) { return e.tool == tool ? on : has(list, e.tool); });
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+ToolList deselect_all(const ToolList& list) {
+  const auto ordered = in_catalog_order(list);
+  return {ordered.empty() ? ToolType::Eraser : ordered.front()};
+}
+
+std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group) {
+  bool all = true;
+  for (const auto& e : kCatalog)
+    if (e.group == group && !has(list, e.tool)) all = false;
+  auto out = keep([&](const CatalogEntry& e) { return e.group == group ? !all : has(list, e.tool); });
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+ToolList tools_from_ids(const std::vector<std::string>& ids) {
+  auto out = keep([&](const CatalogEntry& e) { return std::find(ids.begin(), ids.end(), e.id) != ids.end(); });
+  if (out.empty()) return keep([](const CatalogEntry& e) { return e.group == 0; });
+  return out;
+}
+
+std::vector<std::string> ids_from_tools(const ToolList& list) {
+  std::vector<std::string> out;
+  for (const auto& e : kCatalog)
+    if (has(list, e.tool)) out.emplace_back(e.id);
+  return out;
+}
+
+std::vector<std::string> default_tool_ids() {
+  std::vector<std::string> out;
+  for (const auto& e : kCatalog)
+    if (e.group == 0) out.emplace_back(e.id);
+  return out;
+}
+
+std::string tools_json(const ToolList& list) {
+  std::string out = "[";
+  for (const auto& id : ids_from_tools(list)) {
+    if (out.size() > 1) out += ",";
+    out += "\"" + id + "\"";
+  }
+  return out + "]";
+}
+
+bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, float y) {
+  s.phase = ToolDial{{x, y}, page, true};
+  s.target.reset();
+  s.ring.reset();
+  clear_selection(h);
+  return h.drop_live_stroke ? h.drop_live_stroke() : false;
+}
+
+void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool) {
+  const auto* dial = std::get_if<ToolDial>(&s.phase);
+  if (!dial) return;
+  const auto at = dial->at;
+  const auto page = dial->page;
+  s.ring.reset();
+  s.dial_press = true;
+  const auto v = static_cast<int>(tool);
+  if (v < static_cast<int>(ToolType::Eraser) || v > static_cast<int>(ToolType::NotationStamp)) {
+    s.phase = Idle{};
+    return;
+  }
+  switch (tool) {
+    case ToolType::Text:
+      set_tool(h, tool);
+      if (h.open_text) h.open_text(page, at);
+      break;
+    case ToolType::Comment:
+      set_tool(h, tool);
+      if (h.open_comment) h.open_comment(page, at);
+      break;
+    case ToolType::Audio: {
+      if (h.recording && h.recording()) {
+        s.phase = Idle{};
+        return;
+      }
+      const std::optional<std::string> failed =
+          h.start_recording ? h.start_recording() : std::optional<std::string>("Recording is not available.");
+      if (failed) {
+        if (h.toast) h.toast("⚠️ " + *failed);
+        s.phase = Idle{};
+        return;
+      }
+      set_tool(h, tool);
+      if (h.pend_audio_pin) h.pend_audio_pin(page, at);
+      break;
+    }
+    case ToolType::ZorvStamp:
+    case ToolType::LhStamp:
+    case ToolType::StringStamp: s.phase = StampDial{at, page, tool, false}; return;
+    case ToolType::VoiceHighlighter: s.phase = Idle{}; return;
+    case ToolType::FretboardDiagram:
+      set_tool(h, tool);
+      if (h.open_fretboard_editor) h.open_fretboard_editor(page, at);
+      break;
+    case ToolType::NotationStamp:
+      if (h.open_notation_palette) h.open_notation_palette(page, at);
+      break;
+    default: set_tool(h, tool); break;
+  }
+  Picked p;
+  p.at = at;
+  p.page = page;
+  p.tool = tool;
+  s.phase = p;
+}
+
+bool place_magic_pen_stamp(Session& s, PenHost& h, std::size_t slot) {
+  const auto* ring = std::get_if<StampDial>(&s.phase);
+  if (!ring) return false;
+  const auto kind = ring->kind;
+  const std::size_t slots = kind == ToolType::ZorvStamp ? 5 : kind == ToolType::LhStamp ? 6 : 7;
+  if (slot >= slots || !h.place_stamp) {
+    finish_magic_pen(s, h, kind, std::nullopt);
+    return false;
+  }
+  const auto id = h.place_stamp(kind, static_cast<std::uint8_t>(slot), ring->page, ring->at);
+  const auto sel_kind = kind == ToolType::ZorvStamp ? tools::SelKind::ZorvStamp
+                        : kind == ToolType::LhStamp ? tools::SelKind::LhStamp
+                                                    : tools::SelKind::StringStamp;
+  finish_magic_pen(s, h, kind, tools::SelectedItem{sel_kind, id});
+  return true;
+}
+
+bool finish_magic_pen(Session& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target) {
+  const auto* ring = std::get_if<StampDial>(&s.phase);
+  const auto* picked = std::get_if<Picked>(&s.phase);
+  if (!((ring && ring->kind == tool) || (picked && picked->tool == tool))) return false;
+  s.phase = Idle{};
+  s.ring.reset();
+  s.dial_press = true;
+  clear_points(h);
+  set_tool(h, ToolType::MagicPen);
+  if (target) s.target = std::move(target);
+  clear_selection(h);
+  return true;
+}
+
+void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in) {
+  const ToolType current = h.current_tool ? *h.current_tool : ToolType::MagicPen;
+  ToolType expected = ToolType::MagicPen;
+  if (const auto* p = std::get_if<Picked>(&s.phase); p && p->tool != ToolType::NotationStamp) expected = p->tool;
+  if (current != expected) {
+    if (!std::holds_alternative<Idle>(s.phase)) {
+      s.phase = Idle{};
+      s.ring.reset();
+      clear_points(h);
+    }
+    if (current != ToolType::MagicPen) s.target.reset();
+  }
+  if (std::holds_alternative<ToolDial>(s.phase) && in.escape) {
+    s.phase = Idle{};
+    clear_points(h);
+    s.ring.reset();
+    s.dial_press = true;
+  } else if (const auto* ring = std::get_if<StampDial>(&s.phase); ring && in.escape) {
+    finish_magic_pen(s, h, ring->kind, std::nullopt);
+  } else if (auto* p = std::get_if<Picked>(&s.phase)) {
+    bool finished = false;
+    if (p->tool == ToolType::Barre) {
+      const bool was_held = p->held;
+      p->held = false;
+      if (was_held && in.barre_press_point && h.pend_barre_dial) {
+        h.pend_barre_dial(p->page, p->at, *in.barre_press_point);
+        if (h.request_repaint) h.request_repaint();
+      }
+    } else if (p->tool == ToolType::Mover && p->released) {
+      const bool selected = h.selection && h.selection->has_value();
+      if (p->dragged || !selected) {
+        finish_magic_pen(s, h, ToolType::Mover, std::nullopt);
+        finished = true;
+      } else {
+        p->pressed = p->dragged = p->released = false;
+      }
+    } else if (p->tool == ToolType::Eraser && p->released) {
+      finish_magic_pen(s, h, ToolType::Eraser, std::nullopt);
+      finished = true;
+    }
+    if (!finished && !s.dial_press) {
+      if (auto* q = std::get_if<Picked>(&s.phase); q && !q->released) {
+        if (in.any_pressed) {
+          q->pressed = true;
+          if (in.dragging) q->dragged = true;
+        } else if (q->pressed && in.dragging) {
+          q->dragged = true;
+        }
+        if (q->pressed && in.any_released) {
+          q->released = true;
+          if (h.request_repaint) h.request_repaint();
+        }
+      }
+    }
+  }
+  if (!in.any_down && !in.any_released) s.dial_press = false;
+}
+
+}  // namespace client::notation_tools::magic_pen

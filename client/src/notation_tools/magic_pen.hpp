@@ -1,0 +1,103 @@
+#pragma once
+// The Magic Pen: a hold opens a dial of other tools; the picked tool is used once and the pen
+// comes back. The catalogue of dial tools and the lists the options panel edits; the session's
+// phases (tool dial, stamp ring, a picked tool in use) and the per-frame step.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/src/tools/selected_item.hpp"
+#include "client/src/tools/tool_type.hpp"
+
+namespace client::notation_tools::magic_pen {
+
+using tools::ToolType;
+using ToolList = std::vector<ToolType>;
+
+struct CatalogEntry {
+  ToolType tool;
+  std::string_view id;
+  std::uint8_t group;
+};
+std::span<const CatalogEntry> catalog();
+std::string_view group_label(std::uint8_t group);  // "General", "Music", "Guitar"
+
+ToolList in_catalog_order(const ToolList& list);
+std::optional<ToolList> set_enabled(const ToolList& list, ToolType tool, bool on);
+ToolList deselect_all(const ToolList& list);
+std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group);
+ToolList tools_from_ids(const std::vector<std::string>& ids);
+std::vector<std::string> ids_from_tools(const ToolList& list);
+std::vector<std::string> default_tool_ids();
+// The settings value of the dial tools: a JSON array of tool ids.
+std::string tools_json(const ToolList& list);
+
+struct Idle {
+  bool operator==(const Idle&) const = default;
+};
+struct ToolDial {
+  std::array<float, 2> at{};
+  std::uint16_t page = 0;
+  bool opened = true;
+  bool operator==(const ToolDial&) const = default;
+};
+struct StampDial {
+  std::array<float, 2> at{};
+  std::uint16_t page = 0;
+  ToolType kind = ToolType::ZorvStamp;
+  bool armed = false;
+  bool operator==(const StampDial&) const = default;
+};
+struct Picked {
+  bool held = false;
+  std::array<float, 2> at{};
+  std::uint16_t page = 0;
+  bool pressed = false, dragged = false, released = false;
+  ToolType tool = ToolType::Eraser;
+  bool operator==(const Picked&) const = default;
+};
+using Phase = std::variant<Idle, ToolDial, StampDial, Picked>;
+
+struct Session {
+  std::optional<tools::SelectedItem> target;
+  std::optional<std::array<float, 2>> ring;
+  Phase phase = Idle{};
+  bool dial_press = false;  // the current press belongs to the dial
+};
+
+// What the pen asks of the rest of the application; each unset operation does nothing.
+struct PenHost {
+  ToolType* current_tool = nullptr;
+  std::optional<tools::SelectedItem>* selection = nullptr;
+  std::function<bool()> drop_live_stroke;  // true when a published live stroke was removed
+  std::function<void(std::uint16_t, std::array<float, 2>)> open_text, open_comment, open_fretboard_editor,
+      open_notation_palette;
+  // Starts a recording (none: it started; else the error text); unset: recording is unavailable.
+  std::function<std::optional<std::string>()> start_recording;
+  std::function<bool()> recording;
+  std::function<void(std::uint16_t, std::array<float, 2>)> pend_audio_pin;
+  std::function<void(const std::string&)> toast;
+  std::function<void()> clear_drag_points;  // the barre and ligado drags' pending points
+  // Places a fingering stamp of the kind and finger index at the hold point; returns its id.
+  std::function<std::string(ToolType, std::uint8_t, std::uint16_t, std::array<float, 2>)> place_stamp;
+  // A barre from the hold point to where the picked barre's press began.
+  std::function<void(std::uint16_t, std::array<float, 2>, std::array<float, 2>)> pend_barre_dial;
+  std::function<void()> request_repaint;
+};
+
+struct FrameInput {
+  bool any_down = false, any_pressed = false, any_released = false, dragging = false, escape = false;
+  // Where the picked barre's press began (the canvas records it), page-normalised.
+  std::optional<std::array<float, 2>> barre_press_point;
+};
+
+bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, float y);
+void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool);
+bool place_magic_pen_stamp(Session& s, PenHost& h, std::size_t slot);
+bool finish_magic_pen(Session& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target);
+void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in);
+
+}  // namespace client::notation_tools::magic_pen

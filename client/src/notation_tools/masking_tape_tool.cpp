@@ -1,0 +1,243 @@
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+
+#include <chrono>
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::notation_tools {
+
+namespace crdt = platform::crdt;
+namespace vf = tools::view_frame;
+
+namespace {
+
+constexpr float kHandleRadius = 25.0f;  // screen points
+
+std::int64_t system_unix_ms() {
+  const auto d = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  return ms < 0 ? 0 : ms;
+}
+
+bool shown(const TapeContext& c, const mt::MaskingTapeData& t) { return !c.visible || c.visible(t); }
+
+std::vector<mt::MaskingTapeData> visible_tapes(const TapeContext& c, std::uint16_t page) {
+  auto txn = c.doc.transact();
+  auto all = tapes_on_page(c.doc, *txn, page);
+  std::erase_if(all, [&](const auto& t) { return !shown(c, t); });
+  return all;
+}
+
+// A guest's own peek: the state this client shows in place of the shared one.
+mt::MaskStateData with_local_peek(const TapeContext& c, std::string_view id, mt::MaskStateData s) {
+  if (c.local_peeks && s.state == mt::MaskState::Down && c.local_peeks->count(std::string(id)))
+    s.state = mt::MaskState::Lifted;
+  return s;
+}
+
+}  // namespace
+
+std::vector<mt::MaskingTapeData> tapes_on_page(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page) {
+  std::vector<mt::MaskingTapeData> out;
+  const auto map = doc.get_map(tools::kinds::tape.map);
+  if (!map) return out;
+  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
+    if (!v.is_bytes()) return;
+    auto r = vf::decode<mt::MaskingTapeData>(v.as_bytes());
+    if (r && r->page_index == page) out.push_back(std::move(*r));
+  });
+  mt::paint_order(out);
+  return out;
+}
+
+mt::MaskStateData read_state(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
+  const auto map = doc.get_map(kMaskStatesMap);
+  if (!map) return {};
+  const crdt::Value* v = map->get(txn, id);
+  if (!v || !v->is_bytes()) return {};
+  return vf::decode_mask_state(v->as_bytes()).value_or(mt::MaskStateData{});
+}
+
+std::optional<mt::MaskingTapeData> masking_tape(const TapeContext& c, std::string_view id) {
+  auto txn = c.doc.transact();
+  return tools::read_record<mt::MaskingTapeData>(c.doc, *txn, tools::kinds::tape.map, id);
+}
+
+bool has_masking_tapes(const crdt::Doc& doc) {
+  const auto map = doc.get_map(tools::kinds::tape.map);
+  if (!map) return false;
+  auto txn = doc.transact();
+  return map->len(*txn) > 0;
+}
+
+mt::Cover mask_cover(TapeContext& c, std::string_view id, std::uint64_t now) {
+  mt::MaskStateData s;
+  {
+    auto txn = c.doc.transact();
+    s = read_state(c.doc, *txn, id);
+  }
+  const std::string key(id);
+  c.tracker.observe(key, s, now);
+  return mt::cover(with_local_peek(c, id, s), c.tracker.flash(key, now), c.tracker.unveil(key, now));
+}
+
+bool tape_down_at(const TapeContext& c, std::uint16_t page, Vec2 point, float screen_w, float screen_h, float zoom) {
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float w = screen_w / z, h = screen_h / z;
+  auto txn = c.doc.transact();
+  for (const auto& t : tapes_on_page(c.doc, *txn, page)) {
+    if (!shown(c, t)) continue;
+    if (!mt::hit_part(t, point, w, h, kHandleRadius / z)) continue;
+    if (with_local_peek(c, t.id, read_state(c.doc, *txn, t.id)).state == mt::MaskState::Down) return true;
+  }
+  return false;
+}
+
+std::optional<mt::MaskingTapeData> masking_tape_at(const TapeContext& c, std::uint16_t page, Vec2 point, float w,
+                                                   float h) {
+  const auto tapes = visible_tapes(c, page);
+  const auto* hit = mt::topmost_hit(tapes, point, w, h);
+  if (!hit) return std::nullopt;
+  return *hit;
+}
+
+bool place_masking_tape(TapeContext& c, std::uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h) {
+  if (c.timeline_locked) return false;
+  const auto rect = mt::placement(c.armed.shape, start, end.value_or(start), w, h);
+  mt::MaskingTapeData t;
+  t.id = c.new_id ? c.new_id() : base::uuid_v7();
+  t.author = c.local_user;
+  t.page_index = page;
+  t.shape = c.armed.shape;
+  t.start = {rect[0], rect[1]};
+  t.end = {rect[2], rect[3]};
+  t.style = c.armed.style;
+  if (const auto ms = mt::clamp_flash_ms(c.armed.flash_ms)) t.flash_ms = ms;
+  t.created_at = c.unix_ms ? c.unix_ms() : system_unix_ms();
+  if (c.last_placed) *c.last_placed = t.id;
+  write_masking_tape(c, std::move(t));
+  return true;
+}
+
+void write_masking_tape(TapeContext& c, mt::MaskingTapeData tape) {
+  auto txn = c.doc.transact_mut();
+  if (!txn) std::abort();
+  tools::write_record(*txn, c.state, tools::kinds::tape, tape.id, tape);
+}
+
+bool write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateData& s) {
+  if (!c.may_share()) return false;
+  auto txn = c.doc.transact_mut();
+  if (!txn) std::abort();
+  auto map = txn->get_or_insert_map(kMaskStatesMap);
+  map.insert(*txn, id, crdt::Value::bytes(vf::encode_mask_state(s)));
+  return true;
+}
+
+bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t length_ms) {
+  if (c.timeline_locked || !c.may_share()) return false;
+  if (!masking_tape(c, id)) return false;
+  mt::MaskStateData current;
+  {
+    auto txn = c.doc.transact();
+    current = read_state(c.doc, *txn, id);
+  }
+  const auto next = current.flashed(length_ms);
+  if (next == current) return false;
+  if (!write_mask_state(c, id, next)) return false;
+  c.tracker.start(std::string(id), next, c.now());
+  return true;
+}
+
+namespace {
+
+template <class Rule>
+bool set_all_masks(TapeContext& c, Rule rule, bool start_tracker) {
+  if (c.timeline_locked || !c.may_share()) return false;
+  std::vector<std::pair<std::string, mt::MaskStateData>> changed;
+  {
+    auto txn = c.doc.transact_mut();
+    if (!txn) std::abort();
+    auto tapes = txn->get_or_insert_map(tools::kinds::tape.map);
+    auto states = txn->get_or_insert_map(kMaskStatesMap);
+    for (const auto& id : tapes.keys(*txn)) {
+      const auto current = read_state(c.doc, *txn, id);
+      const auto next = rule(current);
+      if (next == current) continue;
+      states.insert(*txn, id, crdt::Value::bytes(vf::encode_mask_state(next)));
+      changed.emplace_back(id, next);
+    }
+  }
+  if (start_tracker)
+    for (const auto& [id, s] : changed) c.tracker.start(id, s, c.now());
+  return !changed.empty();
+}
+
+}  // namespace
+
+bool mask_all_masks(TapeContext& c) {
+  return set_all_masks(
+      c,
+      [](mt::MaskStateData s) {
+        s.state = mt::MaskState::Down;
+        return s;
+      },
+      false);
+}
+
+bool peek_all_masks(TapeContext& c, bool instant) {
+  return set_all_masks(
+      c,
+      [instant](mt::MaskStateData s) {
+        if (!instant) {
+          if (s.state == mt::MaskState::Open) return s;
+          return mt::MaskStateData{mt::MaskState::Open, s.flash_seq + 1, mt::kUnveilMs};
+        }
+        if (s.state == mt::MaskState::Open && s.flash_ms != mt::kUnveilMs) return s;
+        return mt::MaskStateData{mt::MaskState::Open, s.flash_seq + 1, 0};
+      },
+      true);
+}
+
+TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
+  if (c.timeline_locked) return TapOutcome::Nothing;
+  const auto tape = masking_tape(c, id);
+  if (!tape) return TapOutcome::Nothing;
+  if (!c.may_share()) {
+    if (!c.local_peeks) return TapOutcome::Nothing;
+    const std::string key(id);
+    if (!c.local_peeks->erase(key)) c.local_peeks->insert(key);
+    return TapOutcome::PeekedLocally;
+  }
+  const auto action = mt::tap_action(tape->flash_ms, 0);
+  if (action.flash_ms) return flash_masking_tape(c, id, *action.flash_ms) ? TapOutcome::Flashed : TapOutcome::Nothing;
+  mt::MaskStateData s;
+  {
+    auto txn = c.doc.transact();
+    s = read_state(c.doc, *txn, id);
+  }
+  s.state = s.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
+  return write_mask_state(c, id, s) ? TapOutcome::Toggled : TapOutcome::Nothing;
+}
+
+std::vector<shared::audio_engine::ScoreNote> hidden_notes_under(const mt::MaskingTapeData&) { return {}; }
+
+BadgeShapes play_badge(std::array<float, 4> rect, bool playing) {
+  BadgeShapes b;
+  b.radius = rect[2] * 0.5f;
+  b.centre = {rect[0] + rect[2] * 0.5f, rect[1] + rect[3] * 0.5f};
+  b.disc = {0x28, 0x20, 0x1A, 225};
+  b.glyph = {0xF6, 0xEF, 0xE0, 255};
+  const float r = b.radius, cx = b.centre[0], cy = b.centre[1];
+  if (playing) {
+    const float s = 0.375f * r;
+    b.glyph_points = {{cx - s, cy - s}, {cx + s, cy - s}, {cx + s, cy + s}, {cx - s, cy + s}};
+  } else {
+    b.glyph_points = {{cx - 0.3f * r, cy - 0.45f * r}, {cx + 0.5f * r, cy}, {cx - 0.3f * r, cy + 0.45f * r}};
+  }
+  return b;
+}
+
+}  // namespace client::notation_tools

@@ -1,0 +1,102 @@
+#pragma once
+// Masking tape over the printed music: the tapes of a page, their live state shared by a room
+// (covered, see-through, open; flashes and unveilings), placing a tape, the tap that peeks or
+// flashes, and the host's Mask All and Peek All. The live state is never written by a room
+// participant who is not the host: a guest's tap peeks for that guest alone.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+
+namespace client::notation_tools {
+
+namespace mt = ::shared::masking_tape;
+using Vec2 = std::array<float, 2>;
+
+inline constexpr std::string_view kMaskStatesMap = "mask_states_map";
+
+// The tape settings the options row arms.
+struct ArmedTape {
+  mt::MaskShape shape = mt::MaskShape::Strip;
+  mt::TapeStyle style = mt::TapeStyle::Ivory;
+  std::uint32_t flash_ms = 0;
+};
+
+// What the tape operations need of the application.
+struct TapeContext {
+  platform::crdt::Doc& doc;
+  sidecar::SidecarState& state;
+  mt::FlashTracker& tracker;
+  std::string local_user;
+  bool timeline_locked = false;  // the rehearsal timeline's lock
+  bool in_room = false;
+  bool is_host = false;
+  ArmedTape armed;
+  std::optional<std::string>* last_placed = nullptr;
+  std::set<std::string>* local_peeks = nullptr;  // a guest's own peeks, never written
+  std::function<std::uint64_t()> clock_ms;       // the application clock (monotonic)
+  std::function<std::int64_t()> unix_ms;         // unset: the system clock
+  std::function<std::string()> new_id;           // unset: a time-ordered UUID
+  // Whether the local user sees a tape (private marks, blocked authors, the score filter); unset: all.
+  std::function<bool(const mt::MaskingTapeData&)> visible;
+
+  // Whether this user may change what the room shares of the tapes.
+  bool may_share() const { return !in_room || is_host; }
+  std::uint64_t now() const { return clock_ms ? clock_ms() : 0; }
+};
+
+// The tapes of a page in paint order (undecodable entries skipped).
+std::vector<mt::MaskingTapeData> tapes_on_page(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                               std::uint16_t page);
+// A tape's live state; absent, not bytes or undecodable reads as covered with no flash.
+mt::MaskStateData read_state(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                             std::string_view id);
+
+std::optional<mt::MaskingTapeData> masking_tape(const TapeContext& c, std::string_view id);
+bool has_masking_tapes(const platform::crdt::Doc& doc);
+
+// (opacity, unveil progress) for the painter at `now` on the application clock; observes the
+// live state so that a peer's flash animates here once.
+mt::Cover mask_cover(TapeContext& c, std::string_view id, std::uint64_t now);
+
+// Whether a covered tape the user sees lies under the point (handles within 25 screen points).
+bool tape_down_at(const TapeContext& c, std::uint16_t page, Vec2 point, float screen_w, float screen_h, float zoom);
+std::optional<mt::MaskingTapeData> masking_tape_at(const TapeContext& c, std::uint16_t page, Vec2 point, float w,
+                                                   float h);
+
+bool place_masking_tape(TapeContext& c, std::uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h);
+void write_masking_tape(TapeContext& c, mt::MaskingTapeData tape);
+// Writes a live state when this user may change what the room shares; returns whether it wrote.
+bool write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateData& s);
+bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t length_ms);
+bool mask_all_masks(TapeContext& c);
+bool peek_all_masks(TapeContext& c, bool instant);
+
+enum class TapOutcome { Nothing, Flashed, Toggled, PeekedLocally };
+// A tap on a tape: its own flash when it has one, else covered ⇄ see-through. A room guest's tap
+// only peeks (or stops peeking) on the guest's own screen.
+TapOutcome tap_masking_tape(TapeContext& c, std::string_view id);
+
+// The printed notes a tape hides, for its play badge. The score's reading is not joined to the
+// tapes yet, so no tape hides notes that could be played.
+std::vector<shared::audio_engine::ScoreNote> hidden_notes_under(const mt::MaskingTapeData& tape);
+
+// The play badge on a tape, as shapes: a disc and a square (playing) or a right-pointing triangle.
+struct BadgeShapes {
+  Vec2 centre{};
+  float radius = 0;
+  std::array<std::uint8_t, 4> disc{};
+  std::array<std::uint8_t, 4> glyph{};
+  std::vector<Vec2> glyph_points;  // the square's four corners or the triangle's three
+};
+BadgeShapes play_badge(std::array<float, 4> rect, bool playing);
+
+}  // namespace client::notation_tools

@@ -1,0 +1,76 @@
+#pragma once
+// Metric rulers on the page: placing one, writing it with its custom rhythm, applying the armed
+// settings to the ruler being edited, the rhythm editor's target and edits (each accepted edit
+// one undo step), the stored rhythm and beams, and the ruler's hit test.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "client/src/notation_tools/rhythm_edits.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/ruler_audio/ruler_audio.hpp"
+
+namespace client::notation_tools {
+
+inline constexpr std::string_view kRhythmsMap = "metric_ruler_rhythms_map";
+inline constexpr std::string_view kBeamsMap = "metric_ruler_beams_map";
+
+// The ruler settings the options row arms.
+struct RulerArming {
+  mr::MetricRulerConfig config;
+  std::array<std::uint8_t, 4> color = {212, 175, 55, 255};
+  float size = 12.0f;
+  std::uint16_t tempo = 100;
+  bool custom = false;  // new and edited rulers carry a custom rhythm
+  shared::ruler_audio::RailMix mix = shared::ruler_audio::RailMix::BothRails;
+};
+
+struct RulerContext {
+  platform::crdt::Doc& doc;
+  sidecar::SidecarState& state;
+  std::string local_user;
+  RulerArming& armed;
+  std::optional<std::string>& last_placed;
+  std::optional<std::string>& closed_editor;  // the ruler whose rhythm editor the user closed
+  const std::optional<tools::SelectedItem>* selection = nullptr;
+  bool timeline_locked = false;
+  std::function<void()> close_undo_step;
+  std::function<void(const RulerArming&)> save_settings;  // last_metric_ruler_config, _color, _size
+  std::function<std::string()> new_id;                    // unset: a time-ordered UUID
+
+  void undo_boundary() const {
+    if (close_undo_step) close_undo_step();
+  }
+};
+
+// The selected ruler, else the last placed one.
+std::optional<std::string> target_ruler(const RulerContext& c);
+
+void place_metric_ruler(RulerContext& c, std::uint16_t page, std::optional<mr::RulerPoint> end, mr::RulerPoint start,
+                        float page_width);
+void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmChange update);
+bool apply_metric_ruler_arming(RulerContext& c);
+
+std::optional<std::pair<std::string, mr::CustomRhythm>> metric_ruler_rhythm_target(const RulerContext& c);
+std::optional<std::pair<std::string, mr::CustomRhythm>> metric_ruler_rhythm_editor_target(const RulerContext& c);
+std::optional<std::tuple<std::string, mr::CustomRhythm, mr::MetricRulerConfig>> metric_ruler_rhythm_target_config(
+    const RulerContext& c);
+void close_metric_ruler_rhythm_editor(RulerContext& c);
+bool edit_metric_ruler_rhythm(RulerContext& c, mr::Rail rail, const RhythmEdit& edit);
+
+std::optional<mr::CustomRhythm> rhythm_in(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                          std::string_view id);
+std::optional<mr::BeamOverrides> beams_in(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                          std::string_view id);
+
+// 0 start handle, 1 end handle, 2 body.
+std::optional<std::uint8_t> hit_ruler(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
+                                      mr::RulerPoint point, float screen_w, float screen_h, float zoom);
+
+}  // namespace client::notation_tools

@@ -1,0 +1,101 @@
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "shared/src/notation_palette/recent.hpp"
+
+namespace client::notation_tools {
+
+std::string place_notation_stamp(NotationContext& c, std::uint16_t page, ns::NotationSymbol symbol, float x,
+                                 float y) {
+  ns::NotationStampData s;
+  s.id = "notation-" + (c.new_id ? c.new_id() : base::uuid_v7());
+  s.author = c.local_user;
+  s.page_index = page;
+  s.pos = {x, y};
+  s.symbol = symbol;
+  s.color = c.color;
+  s.size = c.size;
+  return insert_notation_stamp(c, s);
+}
+
+std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampData& stamp) {
+  {
+    auto txn = c.doc.transact_mut();
+    if (!txn) std::abort();
+    tools::write_record(*txn, c.state, tools::kinds::notation, stamp.id, stamp);
+  }
+  if (c.recent) {
+    *c.recent = shared::notation_palette::recent_push(std::move(*c.recent), stamp.symbol);
+    if (c.save_recent) c.save_recent();
+  }
+  const tools::SelectedItem item{tools::SelKind::NotationStamp, stamp.id};
+  if (c.selection) *c.selection = item;
+  if (c.last_placed) *c.last_placed = item;
+  return stamp.id;
+}
+
+void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y) {
+  p.target = PaletteTarget::NewStamp;
+  p.stamp.reset();
+  p.anchor = {x, y};
+  p.page = page;
+  p.placing = false;
+  p.has_cells = false;
+}
+
+void close_notation_palette(PaletteState& p) {
+  p.target = PaletteTarget::Closed;
+  p.stamp.reset();
+  p.has_cells = false;
+}
+
+std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,
+                                                std::optional<ns::NotationSymbol> chosen, bool closed) {
+  if (!p.open()) return std::nullopt;
+  std::optional<std::string> written;
+  if (chosen) {
+    if (p.target == PaletteTarget::NewStamp) {
+      written = place_notation_stamp(c, p.page, *chosen, p.anchor[0], p.anchor[1]);
+    } else if (p.stamp) {
+      auto txn = c.doc.transact_mut();
+      if (!txn) std::abort();
+      auto stored = tools::read_record<ns::NotationStampData>(c.doc, *txn, tools::kinds::notation.map, *p.stamp);
+      if (stored) {
+        stored->symbol = *chosen;
+        tools::write_record(*txn, c.state, tools::kinds::notation, stored->id, *stored);
+        written = stored->id;
+      }
+    }
+  }
+  if (chosen || closed) close_notation_palette(p);
+  return written;
+}
+
+std::array<float, 2> clamp_center(std::array<float, 4> r, float x, float y, float m) {
+  const auto axis = [m](float lo, float hi, float v) {
+    if (hi - lo < 2 * m) return (lo + hi) * 0.5f;
+    return std::clamp(v, lo + m, hi - m);
+  };
+  return {axis(r[0], r[2], x), axis(r[1], r[3], y)};
+}
+
+std::string selected_badge(ns::NotationSymbol symbol) {
+  return "\U0001D110 Notation \u2022 " + std::string(ns::label(symbol));
+}
+
+float cell_symbol_size(std::array<float, 4> cell, ns::NotationSymbol symbol, const InkMeasure& ink) {
+  const float inner_w = cell[2] - 10, inner_h = cell[3] - 10;
+  const float base = 24.0f * std::max(ns::scale(symbol), 0.75f);
+  if (!ink) return base;
+  const auto box = ink(symbol, base);
+  const float fit = std::min(inner_w / std::max(box[0], 1.0f), inner_h / std::max(box[1], 1.0f));
+  if (fit < 1.0f) return std::max(base * fit, 2.0f);
+  return base;
+}
+
+}  // namespace client::notation_tools

@@ -1,0 +1,68 @@
+#pragma once
+// Notation stamps and their palette: placing a symbol, the palette's target (closed, a new stamp
+// at an anchor, or a stored stamp), the symbol the palette chose applied as a value, where the
+// palette may centre on screen, the badge text, and how a symbol is sized to fit its cell.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+
+namespace client::notation_tools {
+
+namespace ns = ::shared::notation_stamp;
+
+struct NotationContext {
+  platform::crdt::Doc& doc;
+  sidecar::SidecarState& state;
+  std::string local_user;
+  std::array<std::uint8_t, 4> color = {0, 0, 0, 255};  // the armed stamp colour
+  float size = 20.0f;                                   // the armed stamp size
+  std::vector<ns::NotationSymbol>* recent = nullptr;    // "notation_recent", most recent first
+  std::function<void()> save_recent;
+  std::optional<tools::SelectedItem>* selection = nullptr;
+  std::optional<tools::SelectedItem>* last_placed = nullptr;
+  std::function<std::string()> new_id;  // unset: a time-ordered UUID
+};
+
+std::string place_notation_stamp(NotationContext& c, std::uint16_t page, ns::NotationSymbol symbol, float x, float y);
+std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampData& stamp);
+
+enum class PaletteTarget { Closed, NewStamp, Stamp };
+struct PaletteState {
+  PaletteTarget target = PaletteTarget::Closed;
+  std::optional<std::string> stamp;  // the stamp the palette is open on
+  std::array<float, 2> anchor{};
+  std::uint16_t page = 0;
+  bool placing = false;
+  bool has_cells = false;  // the previous frame's cells are kept by the canvas
+
+  bool open() const { return target != PaletteTarget::Closed; }
+};
+void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y);
+void close_notation_palette(PaletteState& p);
+
+// What the palette's frame answered, applied: a chosen symbol is stamped at the anchor (or
+// rewrites the stamp the palette is open on) and the palette closes; so does the close button.
+// Returns the id written, if any.
+std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,
+                                                std::optional<ns::NotationSymbol> chosen, bool closed);
+
+// Per axis: the rectangle's centre when it is narrower than twice the margin, else the
+// coordinate kept the margin inside it. The rectangle is min x, min y, max x, max y.
+std::array<float, 2> clamp_center(std::array<float, 4> rect, float x, float y, float margin);
+std::string selected_badge(ns::NotationSymbol symbol);
+
+// The ink box (width, height) of a symbol laid out at a size.
+using InkMeasure = std::function<std::array<float, 2>(ns::NotationSymbol, float size)>;
+// The size a symbol is drawn at in a palette cell (x, y, w, h): 24 × its scale (at least 0.75),
+// shrunk to fit the cell less 5 on each side, never below 2.
+float cell_symbol_size(std::array<float, 4> cell, ns::NotationSymbol symbol, const InkMeasure& ink);
+
+}  // namespace client::notation_tools

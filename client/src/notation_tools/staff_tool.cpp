@@ -1,0 +1,260 @@
+#include "client/src/notation_tools/staff_tool.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/src/uuid.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/mover.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "shared/src/staff_bar/staff_pitch.hpp"
+
+namespace client::notation_tools {
+
+namespace crdt = platform::crdt;
+namespace vf = tools::view_frame;
+namespace se = sb::staff_edit;
+
+void StaffState::put_down() {
+  focused.reset();
+  pick.reset();
+  drag.reset();
+  preview.reset();
+  last_placed.reset();
+}
+
+std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::Vec2> drag_end, float x, float y,
+                        float page_w, float page_h) {
+  const std::string id = "staff-" + (c.new_id ? c.new_id() : base::uuid_v7());
+  std::optional<float> end;
+  if (drag_end) end = (*drag_end)[0];
+  const auto bar = sb::placed(id, c.local_user, page, end, {x, y}, {page_w, page_h}, c.staff.armed);
+  write_staff(c, bar);
+  focus_staff(c, id);
+  c.staff.last_placed = id;
+  return id;
+}
+
+void focus_staff(StaffContext& c, std::string_view id) {
+  if (c.staff.focused != id) c.staff.pick.reset();
+  c.staff.focused = std::string(id);
+  c.selection = tools::SelectedItem{tools::SelKind::StaffBar, std::string(id)};
+}
+
+void write_staff(StaffContext& c, const sb::StaffBarData& bar) {
+  if (c.close_undo_step) c.close_undo_step();
+  {
+    auto txn = c.doc.transact_mut();
+    if (!txn) std::abort();
+    tools::write_record(*txn, c.state, tools::kinds::staff, bar.id, bar);
+  }
+  if (c.close_undo_step) c.close_undo_step();
+}
+
+std::optional<sb::StaffBarData> stored_staff(const StaffContext& c, std::string_view id) {
+  auto txn = c.doc.transact();
+  return tools::read_record<sb::StaffBarData>(c.doc, *txn, tools::kinds::staff.map, id);
+}
+
+bool update_staff(StaffContext& c, std::string_view id, const sb::StaffEdit& edit) {
+  const auto bar = stored_staff(c, id);
+  if (!bar || !c.allowed(*bar)) return false;
+  const auto next = sb::apply(*bar, edit);
+  if (!next) return false;
+  write_staff(c, *next);
+  return true;
+}
+
+bool set_staff_time(StaffContext& c, std::optional<sb::TimeSig> time) {
+  if (time && !time->valid()) return false;
+  c.staff.armed.time = time;
+  if (c.save_settings) c.save_settings(c.staff.armed);
+  std::optional<std::string> target = c.staff.focused;
+  if (c.selection && c.selection->kind == tools::SelKind::StaffBar) target = c.selection->id;
+  if (!target) return false;
+  return update_staff(c, *target, se::SetTime{time});
+}
+
+std::optional<std::pair<StaffPick, sb::StaffBarData>> staff_note(const StaffContext& c) {
+  if (!c.staff.pick) return std::nullopt;
+  auto bar = stored_staff(c, c.staff.pick->bar);
+  if (!bar || c.staff.pick->event >= bar->events.size()) return std::nullopt;
+  return std::make_pair(*c.staff.pick, std::move(*bar));
+}
+
+bool shift_staff_note(StaffContext& c, int delta) {
+  const auto note = staff_note(c);
+  if (!note) return false;
+  const auto& [pick, bar] = *note;
+  const long to = static_cast<long>(pick.event) + delta;
+  if (to < 0 || to >= static_cast<long>(bar.events.size())) return false;
+  if (!update_staff(c, bar.id, se::MoveEvent{pick.event, static_cast<std::size_t>(to)})) return false;
+  c.staff.pick->event = static_cast<std::size_t>(to);
+  return true;
+}
+
+bool delete_staff_note(StaffContext& c) {
+  const auto note = staff_note(c);
+  if (!note) return false;
+  const auto& [pick, bar] = *note;
+  sb::StaffEdit edit = se::RemoveEvent{pick.event};
+  if (pick.kind == PickKind::Head && bar.events[pick.event].heads.size() >= 2)
+    edit = se::RemoveHead{pick.event, pick.head};
+  if (!update_staff(c, bar.id, edit)) return false;
+  c.staff.pick.reset();
+  return true;
+}
+
+void stop_staff(StaffState& s) {
+  s.player.reset();
+  s.playing.reset();
+  s.playing_copy.reset();
+}
+
+void play_staff(StaffContext& c, std::string_view id) {
+  auto& s = c.staff;
+  if (s.playing == id && s.player) {
+    s.player->advance_synthetic();
+    if (!s.player->is_finished()) {
+      stop_staff(s);
+      return;
+    }
+  }
+  const auto bar = stored_staff(c, id);
+  if (!bar) return;
+  if (c.silence_others) c.silence_others();
+  stop_staff(s);
+  const auto tempo = std::clamp<std::uint16_t>(c.tempo, 40, 240);
+  const auto instrument = static_cast<shared::score_audio::PlaybackInstrument>(c.instrument);
+  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::staff_notes(*bar, instrument), tempo, c.instrument,
+                                        sb::total_secs(*bar, tempo), 0.0f);
+  if (!p) {
+    if (c.toast) c.toast("⚠️ " + p.error());
+    return;
+  }
+  s.player = std::move(*p);
+  s.playing = std::string(id);
+  s.playing_copy = *bar;
+  s.playing_tempo = tempo;
+}
+
+std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                               std::uint16_t page,
+                                                               const std::optional<std::string>& focused, float nx,
+                                                               float ny, float view_w, float view_h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::staff.map);
+  if (!map) return std::nullopt;
+  std::vector<sb::StaffBarData> bars;
+  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
+    if (!v.is_bytes()) return;
+    auto r = vf::decode<sb::StaffBarData>(v.as_bytes());
+    if (r && r->page_index == page) bars.push_back(std::move(*r));
+  });
+  std::stable_partition(bars.begin(), bars.end(), [&](const auto& b) { return focused == b.id; });
+  const float z = std::max(zoom, 0.01f);
+  const float W = view_w / z, H = view_h / z;
+  for (const auto& b : bars) {
+    const sb::Vec2 local{nx * W - b.pos[0] * W, ny * H - b.pos[1] * H};
+    if (auto part = sb::hit(b, focused == b.id, local, 4.0f / z)) return std::make_pair(b.id, *part);
+  }
+  return std::nullopt;
+}
+
+std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page,
+                                                 float nx, float ny, float view_w, float view_h, float zoom) {
+  const auto map = doc.get_map(tools::kinds::staff.map);
+  if (!map) return std::nullopt;
+  const float z = std::max(zoom, 0.01f);
+  const float W = view_w / z, H = view_h / z;
+  std::optional<tools::SelectedItem> hit;
+  map->for_each(txn, [&](std::string_view key, const crdt::Value& v) {
+    if (hit || !v.is_bytes()) return;
+    const auto b = vf::decode<sb::StaffBarData>(v.as_bytes());
+    if (!b || b->page_index != page) return;
+    const float x = nx * W - b->pos[0] * W, y = ny * H - b->pos[1] * H;
+    const auto r = sb::bounds(*b);
+    if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::SelKind::StaffBar, std::string(key)};
+  });
+  return hit;
+}
+
+std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float nx, float ny, float view_w,
+                                                  float view_h, float zoom) {
+  const auto& drag = c.staff.drag;
+  if (!drag) return std::nullopt;
+  const float z = std::max(zoom, 0.01f);
+  const float W = view_w / z, H = view_h / z;
+  const sb::Vec2 p{nx * W, ny * H};
+  const sb::Vec2 d{p[0] - drag->grab[0], p[1] - drag->grab[1]};
+  if (!drag->bar) return sb::placed("preview", c.local_user, drag->page, p[0], drag->grab, {W, H}, c.staff.armed);
+  if (!drag->part) return std::nullopt;
+  const auto& bar = *drag->bar;
+  switch (drag->part->kind) {
+    case sb::StaffPartKind::Move: return sb::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
+    case sb::StaffPartKind::Length: return sb::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
+    case sb::StaffPartKind::Scale: {
+      const auto grip = sb::layout(bar).grips[2];
+      return sb::drag_handle(bar, *drag->part, {grip[0] + d[0], grip[1] + d[1]});
+    }
+    default: return std::nullopt;
+  }
+}
+
+bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x) {
+  switch (part.kind) {
+    case sb::StaffPartKind::Move:
+    case sb::StaffPartKind::Length:
+    case sb::StaffPartKind::Scale: return false;
+    case sb::StaffPartKind::Play: play_staff(c, id); return false;
+    case sb::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
+    case sb::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
+    case sb::StaffPartKind::Slot: break;
+  }
+  const auto bar = stored_staff(c, id);
+  if (!bar) return false;
+  const auto& armed = c.staff.armed;
+  if (armed.chord && !armed.rest) {
+    // A click inside an existing note's column adds a head to that note.
+    const auto laid = sb::layout(*bar);
+    for (std::size_t i = 0; i < laid.columns.size() && i < bar->events.size(); ++i) {
+      const auto& col = laid.columns[i];
+      if (local_x < col.start || local_x > col.end || bar->events[i].heads.empty()) continue;
+      if (!update_staff(c, id, se::AddHead{i, sb::StaffHead{part.step, armed.accidental}})) return false;
+      std::size_t head = 0;
+      if (const auto written = stored_staff(c, id))
+        for (std::size_t h = 0; h < written->events[i].heads.size(); ++h)
+          if (written->events[i].heads[h].step == part.step) head = h;
+      c.staff.pick = StaffPick{id, i, head, PickKind::Head};
+      return true;
+    }
+  }
+  const auto event = armed.event(part.step);
+  const std::size_t index = std::min(part.index, bar->events.size());
+  if (!update_staff(c, id, se::InsertEvent{event, index})) return false;
+  c.staff.pick = StaffPick{id, index, 0, event.heads.empty() ? PickKind::Event : PickKind::Head};
+  return true;
+}
+
+std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, bool staff_tool, bool over_staff) {
+  static constexpr std::string_view kNotes[] = {"\uE1D2", "\uE1D3", "\uE1D5", "\uE1D7",
+                                                "\uE1D9", "\uE1DB", "\uE1DD"};
+  static constexpr std::string_view kRests[] = {"\uE4E3", "\uE4E4", "\uE4E5", "\uE4E6",
+                                                "\uE4E7", "\uE4E8", "\uE4E9"};
+  if (!staff_tool || !over_staff) return std::nullopt;
+  const auto i = static_cast<std::size_t>(armed.value);
+  if (i >= 7) return std::nullopt;
+  return armed.rest ? kRests[i] : kNotes[i];
+}
+
+void move_staff_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                   std::uint16_t page_count, float dx, float dy) {
+  auto r = tools::read_record<sb::StaffBarData>(doc, txn, tools::kinds::staff.map, id);
+  if (!r) return;
+  r->pos[0] = std::clamp(r->pos[0] + dx, 0.0f, 1.0f);
+  const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
+  r->page_index = page;
+  r->pos[1] = y;
+  tools::write_record(txn, state, tools::kinds::staff, std::string(id), *r);
+}
+
+}  // namespace client::notation_tools

@@ -1,0 +1,60 @@
+#pragma once
+// The rows above an audition's selection where the user tells whether an unverified bar sounded
+// right (thumbs up or down) or opens the Bar Fixer on it, with the inspector card and the thank
+// you note; as shapes, with the buttons shown so that the next frame's clicks can find them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/notation_tools/audition_painters.hpp"
+
+namespace client::notation_tools::audition {
+
+enum class Verdict { Up, Down };
+
+// The passage's two answers about its rows: whether they are restricted to a moment, and whether
+// that moment is now.
+struct RowRules {
+  bool restricted = false;
+  bool allowed = false;
+};
+
+struct RowItem {
+  UnreadableBar bar;
+  float left = 0, top = 0;
+};
+struct ShownThumb {
+  Verdict verdict = Verdict::Up;
+  std::uint32_t page = 0, bar = 0;
+  Rect rect;
+  bool operator==(const ShownThumb&) const = default;
+};
+struct ShownFix {
+  std::uint32_t page = 0, bar = 0;
+  Rect rect;
+  bool operator==(const ShownFix&) const = default;
+};
+struct RowsNote {
+  std::uint32_t page = 0, bar = 0;
+  std::string text;  // "Thanks — noted"
+};
+struct RowsPaint {
+  Shapes shapes;
+  std::vector<ShownThumb> thumbs;
+  std::vector<ShownFix> fixes;
+  std::optional<Tooltip> tooltip;  // the button under the pointer
+  bool pointing_hand = false;
+};
+using VerdictLookup = std::function<std::optional<Verdict>(std::uint32_t page, std::uint32_t bar)>;
+
+std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowRules rules);
+std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection, Rect page);
+RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection,
+                             Rect page, const VerdictLookup& verdict, const std::optional<RowsNote>& note,
+                             bool picture, std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected,
+                             std::optional<Vec2> pointer);
+std::string fix_it_help(const UnreadableBar& bar);
+std::string inspector_heading(const UnreadableBar& bar);
+
+}  // namespace client::notation_tools::audition

@@ -1,0 +1,310 @@
+// The Magic Pen's catalogue and session over scripted frames, its settings value read by
+// Python's json; the notation palette: the chosen symbol stamped as a value, the centre clamp,
+// and fitting a symbol to its cell against FreeType's ink boxes.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace nt = client::notation_tools;
+namespace mp = client::notation_tools::magic_pen;
+namespace ns = shared::notation_stamp;
+namespace tl = client::tools;
+using tl::ToolType;
+
+namespace {
+
+TEST(MagicPenCatalog, ListOperations) {
+  const mp::ToolList general = {ToolType::Eraser, ToolType::Text, ToolType::Comment, ToolType::Audio,
+                                ToolType::Mover};
+  EXPECT_EQ(mp::in_catalog_order({ToolType::Barre, ToolType::Pen, ToolType::Text, ToolType::Barre,
+                                  ToolType::VoiceHighlighter}),
+            (mp::ToolList{ToolType::Text, ToolType::Barre}));
+  EXPECT_EQ(mp::set_enabled({ToolType::Barre}, ToolType::Text, true), (mp::ToolList{ToolType::Text, ToolType::Barre}));
+  EXPECT_EQ(mp::set_enabled({ToolType::Barre}, ToolType::Barre, false), std::nullopt);
+  EXPECT_EQ(mp::deselect_all({ToolType::LhStamp, ToolType::Ligado}), (mp::ToolList{ToolType::Ligado}));
+  EXPECT_EQ(mp::deselect_all({ToolType::Pen}), (mp::ToolList{ToolType::Eraser}));
+  EXPECT_EQ(mp::toggle_group(general, 0), std::nullopt);
+  EXPECT_EQ(mp::toggle_group({ToolType::Text}, 1),
+            (mp::ToolList{ToolType::Text, ToolType::Ligado, ToolType::NotationStamp}));
+  EXPECT_EQ(mp::toggle_group({ToolType::Text, ToolType::Ligado, ToolType::NotationStamp}, 1),
+            (mp::ToolList{ToolType::Text}));
+  EXPECT_EQ(mp::tools_from_ids({"string", "nonsense", "eraser"}), (mp::ToolList{ToolType::Eraser, ToolType::StringStamp}));
+  EXPECT_EQ(mp::tools_from_ids({"voice"}), general);
+  EXPECT_EQ(mp::default_tool_ids(), (std::vector<std::string>{"eraser", "text", "comment", "audio", "mover"}));
+  ASSERT_EQ(mp::catalog().size(), 12u);
+  EXPECT_EQ(mp::group_label(2), "Guitar");
+}
+
+TEST(MagicPenCatalog, SettingsValueReadByPythonJson) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const auto json = mp::tools_json({ToolType::FretboardDiagram, ToolType::Text, ToolType::NotationStamp});
+  const auto r = test_support::run_tool(
+      {"python3", "-c", "import json,sys; v = json.loads(sys.argv[1]); print(type(v).__name__, ' '.join(v))", json});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, "list text notation fretboard\n");
+}
+
+struct Pen {
+  mp::Session s;
+  ToolType tool = ToolType::MagicPen;
+  std::optional<tl::SelectedItem> selection;
+  std::vector<std::string> log;
+  mp::PenHost h;
+  Pen() {
+    h.current_tool = &tool;
+    h.selection = &selection;
+    h.open_text = [this](std::uint16_t page, std::array<float, 2>) { log.push_back("text@" + std::to_string(page)); };
+    h.open_notation_palette = [this](std::uint16_t, std::array<float, 2>) { log.push_back("palette"); };
+    h.place_stamp = [this](ToolType, std::uint8_t finger, std::uint16_t, std::array<float, 2>) {
+      log.push_back("stamp " + std::to_string(finger));
+      return std::string("lh-1");
+    };
+    h.start_recording = [] { return std::optional<std::string>("No microphone found."); };
+    h.toast = [this](const std::string& t) { log.push_back(t); };
+  }
+  void frame(bool down, bool pressed, bool released, bool escape = false) {
+    mp::magic_pen_frame(s, h, {down, pressed, released, false, escape, std::nullopt});
+  }
+  void open() { mp::open_magic_pen_dial(s, h, 2, 0.3f, 0.4f); }
+};
+
+TEST(MagicPenSession, EachPickIsUsedOnceAndThePenComesBack) {
+  // Text: picked, typed (the flow finishes it), the pen is armed again.
+  Pen p;
+  p.selection = tl::SelectedItem{tl::SelKind::Stroke, "s"};
+  p.open();
+  EXPECT_FALSE(p.selection);
+  p.frame(true, false, false);
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Text);
+  EXPECT_EQ(p.tool, ToolType::Text);
+  EXPECT_EQ(p.log, (std::vector<std::string>{"text@2"}));
+  ASSERT_TRUE(std::holds_alternative<mp::Picked>(p.s.phase));
+  p.frame(false, false, true);
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::Text);  // still typing
+  EXPECT_TRUE(mp::finish_magic_pen(p.s, p.h, ToolType::Text, std::nullopt));
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+  EXPECT_FALSE(mp::finish_magic_pen(p.s, p.h, ToolType::Text, std::nullopt));  // only once
+
+  // Eraser: the press that closed the dial does not count; the next gesture does.
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Eraser);
+  EXPECT_EQ(p.tool, ToolType::Eraser);
+  p.frame(false, false, true);  // the dial's own release
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::Eraser);
+  p.frame(true, true, false);
+  p.frame(false, false, true);
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+
+  // A stamp ring: a slot places that finger, the stamp becomes the target and is not selected.
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::LhStamp);
+  ASSERT_TRUE(std::holds_alternative<mp::StampDial>(p.s.phase));
+  EXPECT_TRUE(mp::place_magic_pen_stamp(p.s, p.h, 3));
+  EXPECT_EQ(p.log.back(), "stamp 3");
+  EXPECT_EQ(p.s.target, (tl::SelectedItem{tl::SelKind::LhStamp, "lh-1"}));
+  EXPECT_FALSE(p.selection);
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+  // A slot off the ring places nothing.
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::LhStamp);
+  EXPECT_FALSE(mp::place_magic_pen_stamp(p.s, p.h, 6));
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
+
+  // The palette works under the pen: the pen stays armed while it is open.
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::NotationStamp);
+  EXPECT_EQ(p.log.back(), "palette");
+  p.frame(false, false, false);
+  EXPECT_TRUE(std::holds_alternative<mp::Picked>(p.s.phase));
+  EXPECT_TRUE(mp::finish_magic_pen(p.s, p.h, ToolType::NotationStamp, std::nullopt));
+
+  // A failed recording: the toast and back to idle, the pen still armed.
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Audio);
+  EXPECT_EQ(p.log.back(), "⚠️ No microphone found.");
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+}
+
+TEST(MagicPenSession, MoverKeepsAClickedSelectionAndBarreUsesItsPress) {
+  Pen p;
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Mover);
+  p.frame(false, false, true);  // the dial's own release
+  p.frame(false, false, false);
+  // A click that selects a mark: the Mover stays for the drag that follows.
+  p.frame(true, true, false);
+  p.selection = tl::SelectedItem{tl::SelKind::Text, "t"};
+  p.frame(false, false, true);
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::Mover);
+  // The drag: once released, the pen is back.
+  mp::magic_pen_frame(p.s, p.h, {true, true, false, true, false, std::nullopt});
+  p.frame(false, false, true);
+  p.frame(false, false, false);
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+
+  std::vector<std::string> barres;
+  p.h.pend_barre_dial = [&](std::uint16_t page, std::array<float, 2> from, std::array<float, 2> to) {
+    barres.push_back(fmt::format("{} {:.1f},{:.1f} {:.1f},{:.1f}", page, from[0], from[1], to[0], to[1]));
+  };
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Barre);
+  EXPECT_EQ(p.tool, ToolType::Barre);
+  std::get<mp::Picked>(p.s.phase).held = true;  // the canvas saw the barre's press begin
+  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false, std::array<float, 2>{0.6f, 0.4f}});
+  EXPECT_EQ(barres, (std::vector<std::string>{"2 0.3,0.4 0.6,0.4"}));
+  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false, std::array<float, 2>{0.6f, 0.4f}});
+  EXPECT_EQ(barres.size(), 1u);  // once for the press
+}
+
+TEST(MagicPenSession, EscapeAndAToolboxChangeEndTheDial) {
+  Pen p;
+  p.open();
+  p.frame(true, false, false, true);
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::StringStamp);
+  p.frame(false, false, false, true);
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
+  EXPECT_EQ(p.tool, ToolType::MagicPen);
+  // The user chooses the pen tool in the toolbox while the Mover is picked: the dial business ends
+  // and the new tool stays.
+  p.s.target = tl::SelectedItem{tl::SelKind::LhStamp, "x"};
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Mover);
+  p.tool = ToolType::Pen;
+  p.frame(false, false, false);
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
+  EXPECT_EQ(p.tool, ToolType::Pen);
+  EXPECT_FALSE(p.s.target);
+  // A pick outside the dial tools closes it.
+  p.tool = ToolType::MagicPen;
+  p.open();
+  mp::pick_magic_pen_tool(p.s, p.h, ToolType::Staff);
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(p.s.phase));
+}
+
+struct Stamps {
+  platform::crdt::Doc doc;
+  client::sidecar::SidecarState state;
+  std::vector<ns::NotationSymbol> recent;
+  std::optional<tl::SelectedItem> selection, last;
+  int saves = 0;
+  nt::NotationContext c{doc, state, "ana"};
+  Stamps() {
+    c.recent = &recent;
+    c.save_recent = [this] { ++saves; };
+    c.selection = &selection;
+    c.last_placed = &last;
+    c.new_id = [] { return std::string("1"); };
+    c.size = 30;
+  }
+};
+
+TEST(NotationPalette, ChosenSymbolIsStampedAtTheAnchor) {
+  Stamps f;
+  nt::PaletteState p;
+  EXPECT_FALSE(nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false));  // closed
+  nt::open_notation_palette(p, 3, 0.25f, 0.75f);
+  EXPECT_FALSE(nt::apply_palette_choice(f.c, p, std::nullopt, false));
+  EXPECT_TRUE(p.open());
+  const auto id = nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false);
+  ASSERT_EQ(id, "notation-1");
+  EXPECT_FALSE(p.open());
+  auto txn = f.doc.transact();
+  const auto s = tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *id);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->symbol, ns::NotationSymbol::Fermata);
+  EXPECT_EQ(s->page_index, 3);
+  EXPECT_EQ(s->pos, (std::array<float, 2>{0.25f, 0.75f}));
+  EXPECT_EQ(s->size, 30);
+  EXPECT_EQ(f.recent, (std::vector{ns::NotationSymbol::Fermata}));
+  EXPECT_EQ(f.saves, 1);
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::NotationStamp, *id}));
+  EXPECT_EQ(f.last, f.selection);
+  nt::open_notation_palette(p, 0, 0, 0);
+  EXPECT_FALSE(nt::apply_palette_choice(f.c, p, std::nullopt, true));
+  EXPECT_FALSE(p.open());
+  EXPECT_EQ(nt::selected_badge(ns::NotationSymbol::Fermata), "𝄐 Notation • Fermata");
+}
+
+TEST(NotationPalette, ClampCenter) {
+  struct Case {
+    std::array<float, 4> rect;
+    float x, y, m;
+    std::array<float, 2> expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 1000, 800}, 500, 400, 122, {500, 400}},
+      {{0, 0, 1000, 800}, 10, 790, 122, {122, 678}},
+      {{0, 0, 200, 800}, 10, 10, 122, {100, 122}},  // too narrow: the middle
+      {{100, 50, 400, 300}, 500, 0, 94, {306, 144}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(nt::clamp_center(k.rect, k.x, k.y, k.m), k.expected);
+}
+
+// The ink box of a text at a pixel size, from FreeType's glyph metrics.
+struct Face {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit Face(const char* path) {
+    FT_Init_FreeType(&lib);
+    FT_New_Face(lib, path, 0, &face);
+  }
+  ~Face() {
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+  std::array<float, 2> ink(std::string_view text, float size) {
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 72, 72);
+    float pen = 0, left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f;
+    for (unsigned char ch : text) {
+      if (FT_Load_Char(face, ch, FT_LOAD_NO_HINTING)) continue;
+      const auto& m = face->glyph->metrics;
+      if (m.width > 0) {
+        left = std::min(left, pen + m.horiBearingX / 64.0f);
+        right = std::max(right, pen + (m.horiBearingX + m.width) / 64.0f);
+        top = std::max(top, m.horiBearingY / 64.0f);
+        bottom = std::min(bottom, (m.horiBearingY - m.height) / 64.0f);
+      }
+      pen += m.horiAdvance / 64.0f;
+    }
+    if (right < left) return {0, 0};
+    return {right - left, top - bottom};
+  }
+};
+
+TEST(NotationPalette, SymbolsFitTheirCellsByFreeTypeInk) {
+  Face italic("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf");
+  ASSERT_NE(italic.face, nullptr) << "fonts-dejavu is not installed";
+  const nt::InkMeasure ink = [&](ns::NotationSymbol s, float size) { return italic.ink(ns::glyph(s), size); };
+  const std::array<float, 4> cell = {0, 0, 40, 40};
+  // The long words shrink until their ink fits the 30 × 30 inside of the cell.
+  const float ds = nt::cell_symbol_size(cell, ns::NotationSymbol::DalSegnoAlCoda, ink);
+  EXPECT_LT(ds, 24.0f * 0.75f);
+  const auto box = italic.ink("D.S. al Coda", ds);
+  EXPECT_LE(box[0], 30.0f + 1.0f);
+  EXPECT_GT(box[0], 30.0f - 3.0f);
+  // A short word at scale 0.6 that fits is drawn at the floor of 24 × 0.75, not at 24 × 0.6.
+  const std::array<float, 4> wide = {0, 0, 60, 60};
+  ASSERT_LE(italic.ink("8va", 18.0f)[0], 50.0f);
+  EXPECT_FLOAT_EQ(nt::cell_symbol_size(wide, ns::NotationSymbol::OttavaAlta, ink), 18.0f);
+  // Without a measurer, or with an empty ink box, the base size stands.
+  EXPECT_FLOAT_EQ(nt::cell_symbol_size(cell, ns::NotationSymbol::Fermata, nullptr), 24.0f);
+  EXPECT_FLOAT_EQ(nt::cell_symbol_size(cell, ns::NotationSymbol::Fermata,
+                                       [](ns::NotationSymbol, float) { return std::array<float, 2>{0, 0}; }),
+                  24.0f);
+}
+
+}  // namespace
