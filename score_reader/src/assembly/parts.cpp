@@ -7,6 +7,7 @@
 
 #include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
+#include "score_reader/src/assembly/played.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::assembly {
@@ -953,6 +954,13 @@ std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std
       if (key.page < original_staves.size() && key.staff >= original_staves[key.page]) out.hidden.push_back({k, j});
     }
   form_signs(run);
+  {
+    std::vector<Column> columns(run.nbars);
+    for (std::size_t j = 0; j < run.nbars; ++j)
+      for (std::size_t k = 0; k < run.positions; ++k) columns[j].push_back({run.at(k, j).page, run.at(k, j).index});
+    std::vector<std::size_t> played = played_columns(run.pages, columns);
+    for (musicxml::Part& p : run.parts) p.played = played;
+  }
   out.staff_places.resize(run.positions);
   for (std::size_t k = 0; k < run.positions; ++k) {
     std::set<std::pair<std::size_t, std::size_t>> seen;

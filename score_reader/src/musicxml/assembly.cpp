@@ -62,7 +62,9 @@ const Assembly& unbuilt_assembly() {
 #include "score_reader/src/assembly/cleanup.hpp"
 #include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
+#include "score_reader/src/assembly/numbers.hpp"
 #include "score_reader/src/assembly/parts.hpp"
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::musicxml {
@@ -200,11 +202,25 @@ class Reader final : public Assembly {
   std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>&, Frac) const override {
     return std::nullopt;
   }
-  // The form reader (movements, headings, printed bar numbers) is not built yet: the score reads
-  // as one movement without headings, its bars numbered by the assembly.
-  std::vector<MovementStart> movement_starts(const Pages&) const override { return {}; }
-  std::optional<std::string> first_heading(const Pages&) const override { return std::nullopt; }
-  std::optional<std::string> first_title(const Pages&) const override { return std::nullopt; }
+  std::vector<MovementStart> movement_starts(const Pages& pages) const override {
+    std::vector<MovementStart> out;
+    for (const movements::MovementStart& m : movements::movement_starts(pages)) {
+      MovementStart s;
+      for (movements::StartCue c : m.cues) s.cues.push_back(static_cast<uint8_t>(c));
+      s.page = m.page;
+      s.staff = m.top_staff;
+      s.title = m.heading;
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+  // The heading over the score's first system (running headers dropped).
+  std::optional<std::string> first_heading(const Pages& pages) const override {
+    auto systems = movements::systems(pages);
+    if (systems.empty()) return std::nullopt;
+    return systems.front().second.heading;
+  }
+  std::optional<std::string> first_title(const Pages& pages) const override { return movements::first_title(pages); }
   std::optional<std::size_t> bar_under(const notation::PageNotation& page, std::size_t staff, float x) const override {
     for (std::size_t i = 0; i < page.measures.size(); ++i) {
       const notation::Measure& m = page.measures[i];
@@ -212,7 +228,9 @@ class Reader final : public Assembly {
     }
     return std::nullopt;
   }
-  std::optional<uint64_t> printed_number(const Pages&, std::size_t, std::size_t) const override { return std::nullopt; }
+  std::optional<uint64_t> printed_number(const Pages& pages, std::size_t page, std::size_t measure) const override {
+    return assembly::number_bars(pages).number_of(page, measure);
+  }
 };
 
 }  // namespace

@@ -172,7 +172,8 @@ struct Part {
   std::optional<std::string> name;
   std::optional<Transposition> transposition;
   bool transposition_unknown = false;
-  // Bar indices in played order (repeats, endings and jumps unrolled); empty means written order.
+  // Bar indices in played order (repeats, endings, jumps and movement starts played out, the same
+  // for every part); empty means written order.
   std::vector<std::size_t> played;
 
   // Whether any note of the part is a drum head (a sound named by its head, not its pitch).
