@@ -359,6 +359,11 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
   } else if (!empty_for_attrs(r) && std::find(candidates.begin(), candidates.end(), r.length) != candidates.end()) {
     t = time_from(r.length);
     if (t) t->unprinted = true;
+  } else if (!empty_for_attrs(r) && m.expected && m.expected->num != 0) {
+    // A reading that names no meter still knows the length the time signature in force asks
+    // for; the signature itself stays unwritten, as its grouping is not known.
+    t = time_from(*m.expected);
+    if (t) t->unprinted = true;
   }
   if (!t || t->beat_type == 0) return fail(why(WhyKind::TimeUnknown));
   a.time = *t;

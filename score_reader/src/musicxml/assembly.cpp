@@ -58,6 +58,7 @@ const Assembly& unbuilt_assembly() {
 
 #include <fmt/format.h>
 
+#include "score_reader/src/assembly/ties.hpp"
 #include "score_reader/src/assembly/bar.hpp"
 #include "score_reader/src/assembly/cleanup.hpp"
 #include "score_reader/src/assembly/hidden.hpp"
@@ -109,7 +110,9 @@ std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blocker
 class Reader final : public Assembly {
   // The pages as the export prepares them (cleaned, bars aligned, hidden staves written in), the
   // marks of each page following the bars the alignment keeps.
-  Pages ready_pages(const Pages& pages) const {
+  Pages ready_pages(const Pages& given) const {
+    std::optional<Pages> held = assembly::with_ties_joined(given);
+    const Pages& pages = held ? *held : given;
     std::optional<Pages> now = cleaned(pages, *this);
     Pages ready;
     if (now)
@@ -151,7 +154,9 @@ class Reader final : public Assembly {
     return out;
   }
 
-  std::optional<std::string> build_failure(const Pages& pages) const override {
+  std::optional<std::string> build_failure(const Pages& given) const override {
+    std::optional<Pages> held = assembly::with_ties_joined(given);
+    const Pages& pages = held ? *held : given;
     std::optional<Pages> now = cleaned(pages, *this);
     const Pages& base = now ? *now : pages;
     std::optional<Pages> hidden = assembly::with_hidden_staves(base);
