@@ -7,6 +7,9 @@ Then:
   - xmllint validates the MusicXML against the MusicXML 4.0 schema, offline;
   - unzip tests the packed file, whose first entry must be "mimetype", stored, and whose
     META-INF/container.xml must validate against the container schema;
+  - with --lilypond PATTERN, for the pieces whose name holds one of the comma-separated words
+    (or every piece for "all"), musicxml2ly converts the MusicXML and lilypond engraves it without
+    a bar-check warning or an error;
   - mido (an independent MIDI reader) reads the MIDI file. For a piece with the engraver's truth
     (PIECE.truth: "part bar pitch onset duration", ties merged), the notes of our file, as
     (pitch, duration) in order of onset, are matched against the truth's in order of bar and
@@ -20,6 +23,7 @@ Independent of the reader's code: it only runs the tool and outside programs on 
 import argparse
 import difflib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -108,6 +112,18 @@ def mxl_valid(path, schemas, catalog):
         os.unlink(t.name)
 
 
+def engraves(musicxml, out_dir):
+    """Whether musicxml2ly and lilypond take the file without errors or failed bar checks."""
+    ly = musicxml[:-len(".musicxml")] + ".ly"
+    r = subprocess.run(["musicxml2ly", "--no-beaming", "-o", ly, musicxml], capture_output=True, text=True)
+    if r.returncode != 0:
+        return False, r.stderr.strip().splitlines()[-1:]
+    r = subprocess.run(["lilypond", "-dno-point-and-click", "-dno-print-pages", "-o", out_dir, ly],
+                       capture_output=True, text=True)
+    said = [l for l in r.stderr.splitlines() if "error" in l.lower() or "bar check" in l.lower()]
+    return r.returncode == 0 and not said, said[:2]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tool", required=True)
@@ -115,6 +131,7 @@ def main():
     p.add_argument("--schemas", required=True)
     p.add_argument("--figures", default=None)
     p.add_argument("--check", action="store_true")
+    p.add_argument("--lilypond", default="")
     a = p.parse_args()
     catalog = os.path.join(a.schemas, "catalog.xml")
     xsd = os.path.join(a.schemas, "musicxml.xsd")
@@ -124,6 +141,10 @@ def main():
     failures = 0
     right = total = 0
     played_equal = played_total = 0
+    engraved = engraved_total = 0
+    engraver_here = bool(shutil.which("musicxml2ly") and shutil.which("lilypond"))
+    if a.lilypond and not engraver_here:
+        print("musicxml2ly or lilypond is not installed: the engraving is not checked")
     out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
     for piece in pieces:
         name = os.path.basename(piece)
@@ -143,6 +164,14 @@ def main():
             failures += 1
         notes, signatures = midi_notes(stem + ".mid")
         line = f"{name}: MusicXML {'valid' if ok_xml else 'INVALID'}, .mxl {'valid' if ok_mxl else 'INVALID'}"
+        words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
+        if ok_xml and (words == ["all"] or any(w in name for w in words)):
+            ok_ly, why_ly = engraves(stem + ".musicxml", out_dir)
+            engraved_total += 1
+            engraved += ok_ly
+            line += ", lilypond engraves it" if ok_ly else f", lilypond REFUSES it: {why_ly}"
+            if not ok_ly:
+                failures += 1
         if os.path.exists(piece + ".truth"):
             want = truth_notes(piece + ".truth")
             have = [(p, d) for _, p, d in notes]
@@ -175,6 +204,8 @@ def main():
         print(line)
     print(f"notes of the truth in our MIDI: {right}/{total}")
     print(f"played orders equal to the engraver's unrolled MIDI: {played_equal}/{played_total}")
+    if engraved_total:
+        print(f"engraved by musicxml2ly and lilypond without warnings: {engraved}/{engraved_total}")
     if a.check and a.figures:
         for fl in open(a.figures):
             f = fl.split()

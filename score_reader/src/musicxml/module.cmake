@@ -9,5 +9,6 @@ if(EXISTS /usr/bin/python3)
                    --tool $<TARGET_FILE:tessaline_score_export>
                    --corpus ${TESSALINE_ROOT}/score_reader/tests/corpus
                    --schemas ${TESSALINE_ROOT}/score_reader/tests/schemas/musicxml-4.0
-                   --figures ${TESSALINE_ROOT}/score_reader/tests/export_figures.txt --check)
+                   --figures ${TESSALINE_ROOT}/score_reader/tests/export_figures.txt
+                   --lilypond ties-over,tuplets,voices,suite,twelve --check)
 endif()
