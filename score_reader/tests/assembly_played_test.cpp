@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "score_reader/src/assembly/numbers.hpp"
+#include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/musicxml/assembly.hpp"
 #include "score_reader/tests/export_support.hpp"
 
@@ -146,6 +147,31 @@ TEST(AssemblyPlayed, EachMovementRepeatsFromItsOwnStart) {
   EXPECT_EQ(s.cues, std::vector<uint8_t>{0});
   EXPECT_EQ(score_assembly().first_heading({p}), std::optional<std::string>("I. Prelude"));
   EXPECT_EQ(score_assembly().first_title({p}), std::optional<std::string>("I. Prelude"));
+}
+
+// A movement may begin with a short bar, as a pickup: at a system that starts a movement it is
+// written as read, elsewhere it keeps the score from being written.
+TEST(AssemblyPlayed, AMovementMayStartWithAShortBar) {
+  PageNotation p;
+  for (std::uint64_t s = 0; s < 2; ++s) p.staves.push_back({0.1f + 0.2f * s, 0.14f + 0.2f * s, 0.1f, 0.9f, s, {}});
+  Measure pickup = bar(1, 0.1f, 0.3f, 67);
+  MeasureMusic& r = std::get<Ok>(pickup.music).music;
+  r.length = F(1, 4);
+  r.notes.resize(1);
+  r.heads.resize(1);
+  r.written.steps.resize(1);
+  p.measures = {bar(0, 0.1f, 0.5f, 60), bar(0, 0.5f, 0.9f, 62), pickup, bar(1, 0.3f, 0.9f, 64)};
+  p.slur_engraver = SlurEngraver::MuseScore;
+  auto blocked = sa::assemble({p}, {}, nullptr, {});
+  EXPECT_EQ(blocked.index(), 1u) << "a short bar inside one movement";
+  SystemCues first, second;
+  first.heading = "I.";
+  second.heading = "II.";
+  second.top_staff = 1;
+  p.systems = {first, second};
+  auto written = sa::assemble({p}, {}, nullptr, {});
+  ASSERT_EQ(written.index(), 0u);
+  EXPECT_EQ(std::get<0>(written).model.parts.at(0).bars.at(2).length, F(1, 4));
 }
 
 // The numbers of the bars: numbering runs on across systems, every staff of a system shares

@@ -92,3 +92,38 @@ TEST(ExportPlayed, MovementsAndRepeatsReachTheFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar the reader refused but whose heads it placed by eye is written at the by-eye tier from
+// those heads, timed as the fractions of the bar they were placed at.
+TEST(ExportPlayed, HeadsPlacedByEyeAreWrittenAtTheirTier) {
+  Measure eye = refused_bar(0, 0.5f, 0.9f, Unplayable::UnreadNote);
+  eye.by_eye = {{67, {0.55f, 0.2f}, F(0, 1), F(1, 2)}, {65, {0.7f, 0.2f}, F(1, 2), F(1, 1)}};
+  Measure read = read_bar(0, 0.1f, 0.5f, {60, 62, 64, 65});
+  std::get<Ok>(read.music).music.written.complete = true;
+  PageNotation p = page_of(1, {read, eye});
+  p.slur_engraver = SlurEngraver::MuseScore;
+  Pages pages{p};
+  auto report = qualities(pages, ExportSourceLayer::RawEngine, {}, false, score_assembly());
+  EXPECT_EQ(report.tiers, (std::vector<uint8_t>{100, 80}));
+  MusicXmlExportOptions o;
+  o.mode = ExportMode::FlagAndAnnotate;
+  o.precision = PrecisionSetting::from_percent(80);
+  auto sel = selected_model(report, o);
+  ASSERT_EQ(sel.index(), 0u);
+  const PartBar& b = std::get<0>(sel).model.parts.at(0).bars.at(1);
+  ASSERT_EQ(b.voices.size(), 1u);
+  ASSERT_EQ(b.voices[0].size(), 2u);
+  EXPECT_EQ(b.voices[0][0].notes.at(0).midi, 67);
+  EXPECT_EQ(b.voices[0][0].duration, F(1, 2));
+  EXPECT_EQ(b.voices[0][1].notes.at(0).midi, 65);
+  EXPECT_EQ(b.words, std::optional<std::string>("Tessaline: unverified reading (80% tier)"));
+  o.precision = PrecisionSetting::from_percent(90);
+  auto strict = selected_model(report, o);
+  ASSERT_EQ(strict.index(), 0u);
+  const PartBar& held = std::get<0>(strict).model.parts.at(0).bars.at(1);
+  EXPECT_TRUE(held.voices.at(0).at(0).notes.empty()) << "under the precision: a rest";
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
 #include "score_reader/src/assembly/played.hpp"
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::assembly {
@@ -276,6 +277,7 @@ struct Run {
   std::vector<std::size_t> system_of;  // per bar index
   std::vector<std::size_t> system_first;
   std::set<std::size_t> line_starts;
+  std::set<std::pair<std::size_t, std::size_t>> movement_starts;  // (page, top staff)
   std::vector<std::vector<BarKey>> bar_keys;
   std::set<Position> dropped;
   std::map<std::size_t, Why> why;
@@ -457,7 +459,10 @@ bool exempt(const Run& run, std::size_t k, std::size_t j, Frac read, Frac nomina
       return true;
     if (near_repeat(run, run.at(k, j - 1), run.at(k, j - 1).measure->x1, true)) return true;
   }
-  // A movement starting here would also excuse the bar; movements are not read yet.
+  if (j > 0 && run.line_starts.count(j)) {
+    const System& sys = run.systems[run.system_of[j]];
+    if (run.movement_starts.count({sys.page, sys.top})) return true;
+  }
   std::size_t readers = 0;
   bool all_equal = true;
   for (std::size_t o = 0; o < run.positions; ++o) {
@@ -860,6 +865,8 @@ std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std
   Run run{pages, filter, marks};
   run.systems = std::move(found.systems);
   run.names = std::move(found.names);
+  for (const movements::MovementStart& m : movements::movement_starts(pages))
+    run.movement_starts.insert({m.page, m.top_staff});
   std::vector<Blocker> early = std::move(found.blockers);
   for (const System& s : run.systems) {
     std::size_t top = s.bars[0].size();

@@ -66,6 +66,7 @@ const Assembly& unbuilt_assembly() {
 #include "score_reader/src/assembly/numbers.hpp"
 #include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/movements/movements.hpp"
+#include "score_reader/src/staff_reading/salvage.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::musicxml {
@@ -203,9 +204,11 @@ class Reader final : public Assembly {
   std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const override {
     return assembly::rounded(m);
   }
-  // Notes placed by eye are timed by the quality report's own reader; none here.
-  std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>&, Frac) const override {
-    return std::nullopt;
+  // Notes placed by eye, timed as the fractions of the bar they were placed at.
+  std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>& notes,
+                                                 Frac expected) const override {
+    if (notes.empty() || expected.num == 0) return std::nullopt;
+    return staff_reading::from_eye(notes, expected);
   }
   std::vector<MovementStart> movement_starts(const Pages& pages) const override {
     std::vector<MovementStart> out;
