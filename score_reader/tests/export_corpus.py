@@ -21,7 +21,9 @@ order differs, or the notes right fall below the committed figures in export_fig
 Independent of the reader's code: it only runs the tool and outside programs on its files.
 """
 import argparse
+import collections
 import difflib
+import xml.etree.ElementTree as ET
 import os
 import shutil
 import subprocess
@@ -90,6 +92,71 @@ def truth_notes(path):
     return [(p, d) for _, _, p, d in rows]
 
 
+STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+
+
+def musicxml_notes(path):
+    """(part, bar) -> sorted (pitch, onset, duration) of a partwise MusicXML file, the onset within
+    the bar and durations in whole notes, tied notes joined into their first bar's note."""
+    root = ET.parse(path).getroot()
+    bars = collections.defaultdict(list)
+    offset = 0  # staves of the parts before: a part of several staves holds one truth part each
+    for part in root.findall("part"):
+        divisions, shift, start, staves = 1, 0, Fraction(0), 1
+        open_ties = {}  # (pitch, end) -> (bar, index)
+        for j, measure in enumerate(part.findall("measure")):
+            cursor, longest, last_onset = Fraction(0), Fraction(0), Fraction(0)
+            for e in measure:
+                if e.tag == "attributes":
+                    divisions = int(e.findtext("divisions", str(divisions)))
+                    staves = max(staves, int(e.findtext("staves", "1")))
+                    t = e.find("transpose")
+                    if t is not None:
+                        shift = int(t.findtext("chromatic", "0")) + 12 * int(t.findtext("octave-change", "0"))
+                elif e.tag in ("backup", "forward"):
+                    d = Fraction(int(e.findtext("duration")), 4 * divisions)
+                    cursor += -d if e.tag == "backup" else d
+                elif e.tag == "note":
+                    if e.find("grace") is not None:
+                        continue
+                    d = Fraction(int(e.findtext("duration")), 4 * divisions)
+                    onset = last_onset if e.find("chord") is not None else cursor
+                    if e.find("chord") is None:
+                        cursor += d
+                    last_onset = onset
+                    longest = max(longest, cursor)
+                    pitch = e.find("pitch")
+                    if pitch is None:
+                        continue
+                    midi = (12 * (int(pitch.findtext("octave")) + 1) + STEPS[pitch.findtext("step")]
+                            + int(float(pitch.findtext("alter", "0"))) + shift)
+                    k = offset + int(e.findtext("staff", "1")) - 1
+                    ties = [t.get("type") for t in e.findall("tie")]
+                    at = start + onset
+                    if "stop" in ties and (midi, at) in open_ties:
+                        b, i = open_ties.pop((midi, at))
+                        p_, o_, d_ = bars[b][i]
+                        bars[b][i] = (p_, o_, d_ + d)
+                        if "start" in ties:
+                            open_ties[(midi, at + d)] = (b, i)
+                        continue
+                    bars[(k, j)].append((midi, onset, d))
+                    if "start" in ties:
+                        open_ties[(midi, at + d)] = ((k, j), len(bars[(k, j)]) - 1)
+            start += longest
+        offset += staves
+    return {key: sorted(v) for key, v in bars.items()}
+
+
+def truth_bars(path):
+    bars = collections.defaultdict(list)
+    for line in open(path):
+        f = line.split()
+        if len(f) == 5:
+            bars[(int(f[0]), int(f[1]))].append((int(f[2]), Fraction(f[3]), Fraction(f[4])))
+    return {key: sorted(v) for key, v in bars.items()}
+
+
 def xml_valid(path, xsd, catalog):
     env = dict(os.environ, XML_CATALOG_FILES=catalog)
     r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", xsd, path], env=env, capture_output=True,
@@ -140,6 +207,7 @@ def main():
     pieces += [os.path.join(played_dir, n[:-4]) for n in sorted(os.listdir(played_dir)) if n.endswith(".pdf")]
     failures = 0
     right = total = 0
+    round_right = 0
     played_equal = played_total = 0
     engraved = engraved_total = 0
     engraver_here = bool(shutil.which("musicxml2ly") and shutil.which("lilypond"))
@@ -180,6 +248,17 @@ def main():
             right += matched
             total += len(want)
             line += f", MIDI {matched}/{len(want)} notes of the truth"
+            truth_by_bar = truth_bars(piece + ".truth")
+            ours_by_bar = musicxml_notes(stem + ".musicxml")
+            found = 0
+            for key, notes_want in truth_by_bar.items():
+                pool = collections.Counter(ours_by_bar.get(key, []))
+                for note in notes_want:
+                    if pool[note] > 0:
+                        pool[note] -= 1
+                        found += 1
+            round_right += found
+            line += f", MusicXML {found}/{len(want)}"
         if os.path.dirname(piece) == played_dir and os.path.exists(piece + ".mid"):
             theirs = []
             ref, sig = midi_notes(piece + ".mid")
@@ -203,16 +282,18 @@ def main():
                          f"{theirs[first] if first < len(theirs) else None})")
         print(line)
     print(f"notes of the truth in our MIDI: {right}/{total}")
+    print(f"notes of the truth in our MusicXML, bar by bar: {round_right}/{total}")
     print(f"played orders equal to the engraver's unrolled MIDI: {played_equal}/{played_total}")
     if engraved_total:
         print(f"engraved by musicxml2ly and lilypond without warnings: {engraved}/{engraved_total}")
     if a.check and a.figures:
         for fl in open(a.figures):
             f = fl.split()
-            if len(f) == 2 and f[0] == "notes":
+            if len(f) == 2 and f[0] in ("notes", "musicxml"):
                 need = int(f[1].split("/")[0])
-                if right < need:
-                    print(f"notes right fell to {right}, under the committed {need}")
+                have = right if f[0] == "notes" else round_right
+                if have < need:
+                    print(f"{f[0]}: {have} right, under the committed {need}")
                     failures += 1
     return 1 if (a.check and failures) else 0
 
