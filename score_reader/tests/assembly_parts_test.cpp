@@ -552,8 +552,8 @@ TEST(AssemblyParts, RepeatsEndingsAndJumps) {
   EXPECT_EQ(bars[3].jumps, (std::vector<std::pair<musicxml::Jump, musicxml::JumpUntil>>{
                                {musicxml::Jump::DaCapo, musicxml::JumpUntil::Fine}}));
   EXPECT_EQ(bars[0].jumps.size(), 1u);
-  // Unrolling the repeats belongs to the form reading: the assembly leaves the written order.
-  EXPECT_TRUE(b.model.parts[0].played.empty());
+  // The played order: the repeat of bar 2 under its first ending, then on to D.C. al Fine.
+  EXPECT_EQ(musicxml::played_order(b.model.parts[0]), (std::vector<std::size_t>{0, 1, 2, 3, 0}));
   // No ending is started or stopped on a MuseScore page; on a Finale page the volta over bars 2
   // to 3 starts on bar 2 and stops, open, on bar 3.
   EXPECT_FALSE(bars[1].ending_start);

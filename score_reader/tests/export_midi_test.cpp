@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -221,3 +222,46 @@ for i, t in enumerate(m.tracks):
   for (std::size_t i = 1; i < lines.size(); ++i) got += lines[i] + "\n";
   EXPECT_EQ(got, want.str());
 }
+
+namespace {
+
+// A model built without a recorded order is played as its bars' own signs say.
+TEST(ExportMidi, BarsWithoutARecordedOrderFollowTheirSigns) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<PartBar>&)> sign;
+    std::vector<std::size_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"no signs", [](std::vector<PartBar>&) {}, {0, 1, 2, 3}},
+      {"a repeat of the middle bars",
+       [](std::vector<PartBar>& b) {
+         b[1].repeat_start = true;
+         b[2].repeat_end = true;
+       },
+       {0, 1, 2, 1, 2, 3}},
+      {"first and second endings",
+       [](std::vector<PartBar>& b) {
+         b[1].endings_read = {"1"};
+         b[1].repeat_end = true;
+         b[2].endings_read = {"2"};
+       },
+       {0, 1, 0, 2, 3}},
+      {"D.C. al Fine",
+       [](std::vector<PartBar>& b) {
+         b[1].jumps = {{Jump::Fine, JumpUntil::None}};
+         b[3].jumps = {{Jump::DaCapo, JumpUntil::Fine}};
+       },
+       {0, 1, 2, 3, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PartBar> bars;
+    for (uint64_t n = 1; n <= 4; ++n) bars.push_back(bar_of(scale_voice(), n));
+    c.sign(bars);
+    Model m = one_staff(bars);
+    EXPECT_EQ(played_order(m.parts[0]), c.want) << c.name;
+    EXPECT_EQ(file_of(m).notes, 4 * c.want.size()) << c.name;
+  }
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 #include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
+#include "score_reader/src/assembly/played.hpp"
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::assembly {
@@ -275,6 +277,7 @@ struct Run {
   std::vector<std::size_t> system_of;  // per bar index
   std::vector<std::size_t> system_first;
   std::set<std::size_t> line_starts;
+  std::set<std::pair<std::size_t, std::size_t>> movement_starts;  // (page, top staff)
   std::vector<std::vector<BarKey>> bar_keys;
   std::set<Position> dropped;
   std::map<std::size_t, Why> why;
@@ -357,6 +360,11 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
     }
   } else if (!empty_for_attrs(r) && std::find(candidates.begin(), candidates.end(), r.length) != candidates.end()) {
     t = time_from(r.length);
+    if (t) t->unprinted = true;
+  } else if (!empty_for_attrs(r) && m.expected && m.expected->num != 0) {
+    // A reading that names no meter still knows the length the time signature in force asks
+    // for; the signature itself stays unwritten, as its grouping is not known.
+    t = time_from(*m.expected);
     if (t) t->unprinted = true;
   }
   if (!t || t->beat_type == 0) return fail(why(WhyKind::TimeUnknown));
@@ -451,7 +459,10 @@ bool exempt(const Run& run, std::size_t k, std::size_t j, Frac read, Frac nomina
       return true;
     if (near_repeat(run, run.at(k, j - 1), run.at(k, j - 1).measure->x1, true)) return true;
   }
-  // A movement starting here would also excuse the bar; movements are not read yet.
+  if (j > 0 && run.line_starts.count(j)) {
+    const System& sys = run.systems[run.system_of[j]];
+    if (run.movement_starts.count({sys.page, sys.top})) return true;
+  }
   std::size_t readers = 0;
   bool all_equal = true;
   for (std::size_t o = 0; o < run.positions; ++o) {
@@ -854,6 +865,8 @@ std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std
   Run run{pages, filter, marks};
   run.systems = std::move(found.systems);
   run.names = std::move(found.names);
+  for (const movements::MovementStart& m : movements::movement_starts(pages))
+    run.movement_starts.insert({m.page, m.top_staff});
   std::vector<Blocker> early = std::move(found.blockers);
   for (const System& s : run.systems) {
     std::size_t top = s.bars[0].size();
@@ -953,6 +966,13 @@ std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std
       if (key.page < original_staves.size() && key.staff >= original_staves[key.page]) out.hidden.push_back({k, j});
     }
   form_signs(run);
+  {
+    std::vector<Column> columns(run.nbars);
+    for (std::size_t j = 0; j < run.nbars; ++j)
+      for (std::size_t k = 0; k < run.positions; ++k) columns[j].push_back({run.at(k, j).page, run.at(k, j).index});
+    std::vector<std::size_t> played = played_columns(run.pages, columns);
+    for (musicxml::Part& p : run.parts) p.played = played;
+  }
   out.staff_places.resize(run.positions);
   for (std::size_t k = 0; k < run.positions; ++k) {
     std::set<std::pair<std::size_t, std::size_t>> seen;

@@ -58,11 +58,15 @@ const Assembly& unbuilt_assembly() {
 
 #include <fmt/format.h>
 
+#include "score_reader/src/assembly/ties.hpp"
 #include "score_reader/src/assembly/bar.hpp"
 #include "score_reader/src/assembly/cleanup.hpp"
 #include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
+#include "score_reader/src/assembly/numbers.hpp"
 #include "score_reader/src/assembly/parts.hpp"
+#include "score_reader/src/movements/movements.hpp"
+#include "score_reader/src/staff_reading/salvage.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::musicxml {
@@ -107,7 +111,9 @@ std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blocker
 class Reader final : public Assembly {
   // The pages as the export prepares them (cleaned, bars aligned, hidden staves written in), the
   // marks of each page following the bars the alignment keeps.
-  Pages ready_pages(const Pages& pages) const {
+  Pages ready_pages(const Pages& given) const {
+    std::optional<Pages> held = assembly::with_ties_joined(given);
+    const Pages& pages = held ? *held : given;
     std::optional<Pages> now = cleaned(pages, *this);
     Pages ready;
     if (now)
@@ -149,7 +155,9 @@ class Reader final : public Assembly {
     return out;
   }
 
-  std::optional<std::string> build_failure(const Pages& pages) const override {
+  std::optional<std::string> build_failure(const Pages& given) const override {
+    std::optional<Pages> held = assembly::with_ties_joined(given);
+    const Pages& pages = held ? *held : given;
     std::optional<Pages> now = cleaned(pages, *this);
     const Pages& base = now ? *now : pages;
     std::optional<Pages> hidden = assembly::with_hidden_staves(base);
@@ -196,15 +204,31 @@ class Reader final : public Assembly {
   std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const override {
     return assembly::rounded(m);
   }
-  // Notes placed by eye are timed by the quality report's own reader; none here.
-  std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>&, Frac) const override {
-    return std::nullopt;
+  // Notes placed by eye, timed as the fractions of the bar they were placed at.
+  std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>& notes,
+                                                 Frac expected) const override {
+    if (notes.empty() || expected.num == 0) return std::nullopt;
+    return staff_reading::from_eye(notes, expected);
   }
-  // The form reader (movements, headings, printed bar numbers) is not built yet: the score reads
-  // as one movement without headings, its bars numbered by the assembly.
-  std::vector<MovementStart> movement_starts(const Pages&) const override { return {}; }
-  std::optional<std::string> first_heading(const Pages&) const override { return std::nullopt; }
-  std::optional<std::string> first_title(const Pages&) const override { return std::nullopt; }
+  std::vector<MovementStart> movement_starts(const Pages& pages) const override {
+    std::vector<MovementStart> out;
+    for (const movements::MovementStart& m : movements::movement_starts(pages)) {
+      MovementStart s;
+      for (movements::StartCue c : m.cues) s.cues.push_back(static_cast<uint8_t>(c));
+      s.page = m.page;
+      s.staff = m.top_staff;
+      s.title = m.heading;
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+  // The heading over the score's first system (running headers dropped).
+  std::optional<std::string> first_heading(const Pages& pages) const override {
+    auto systems = movements::systems(pages);
+    if (systems.empty()) return std::nullopt;
+    return systems.front().second.heading;
+  }
+  std::optional<std::string> first_title(const Pages& pages) const override { return movements::first_title(pages); }
   std::optional<std::size_t> bar_under(const notation::PageNotation& page, std::size_t staff, float x) const override {
     for (std::size_t i = 0; i < page.measures.size(); ++i) {
       const notation::Measure& m = page.measures[i];
@@ -212,7 +236,9 @@ class Reader final : public Assembly {
     }
     return std::nullopt;
   }
-  std::optional<uint64_t> printed_number(const Pages&, std::size_t, std::size_t) const override { return std::nullopt; }
+  std::optional<uint64_t> printed_number(const Pages& pages, std::size_t page, std::size_t measure) const override {
+    return assembly::number_bars(pages).number_of(page, measure);
+  }
 };
 
 }  // namespace

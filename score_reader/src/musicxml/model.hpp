@@ -172,7 +172,8 @@ struct Part {
   std::optional<std::string> name;
   std::optional<Transposition> transposition;
   bool transposition_unknown = false;
-  // Bar indices in played order (repeats, endings and jumps unrolled); empty means written order.
+  // Bar indices in played order (repeats, endings, jumps and movement starts played out, the same
+  // for every part); empty: the order the bars' own signs give.
   std::vector<std::size_t> played;
 
   // Whether any note of the part is a drum head (a sound named by its head, not its pitch).
@@ -201,7 +202,8 @@ struct Model {
   bool lucky = false;
 };
 
-// A part's bars in played order: the order the assembly recorded, or written order.
+// A part's bars in played order: the order the assembly recorded, else the bars' own repeat,
+// ending and jump signs played out.
 std::vector<std::size_t> played_order(const Part& part);
 
 }  // namespace score_reader::musicxml

@@ -1,9 +1,12 @@
 #include "score_reader/src/musicxml/writer.hpp"
 
+#include "score_reader/src/play_order/play_order.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iterator>
 
 namespace score_reader::musicxml {
@@ -481,8 +484,44 @@ void words_direction(std::string& out, std::string_view attrs, std::string_view 
 
 std::vector<std::size_t> played_order(const Part& part) {
   if (!part.played.empty()) return part.played;
-  std::vector<std::size_t> order(part.bars.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // No order recorded: the bars' own signs, played out.
+  std::vector<play_order::Signs> signs(part.bars.size());
+  for (std::size_t i = 0; i < part.bars.size(); ++i) {
+    const PartBar& b = part.bars[i];
+    play_order::Signs& s = signs[i];
+    s.repeat_start = b.repeat_start;
+    s.repeat_end = b.repeat_end;
+    std::vector<uint8_t> passes;
+    for (const std::string& e : b.endings_read) {
+      std::string_view t = e;
+      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+      unsigned v = 0;
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (ec == std::errc() && end == t.data() + t.size() && !t.empty() && v <= 255) passes.push_back(uint8_t(v));
+    }
+    if (!b.endings_read.empty()) s.volta = passes;
+    for (const auto& [jump, until] : b.jumps) {
+      notation::Until u = until == JumpUntil::Fine   ? notation::Until::Fine
+                          : until == JumpUntil::Coda ? notation::Until::Coda
+                                                     : notation::Until::End;
+      switch (jump) {
+        case Jump::Segno: s.segno = true; break;
+        case Jump::Coda: s.coda = true; break;
+        case Jump::ToCoda: s.to_coda = true; break;
+        case Jump::Fine: s.fine = true; break;
+        case Jump::DaCapo:
+          s.jump = notation::DaCapo{u};
+          s.until = u;
+          break;
+        case Jump::DalSegno:
+          s.jump = notation::DalSegno{u};
+          s.until = u;
+          break;
+      }
+    }
+  }
+  std::vector<std::size_t> order;
+  for (std::uint64_t b : play_order::unroll(signs).bars) order.push_back(std::size_t(b));
   return order;
 }
 

@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""Exports every reading-corpus PDF with the export tool and holds the files to outside programs.
+
+For each PIECE.pdf of the corpus (and of its played/ folder) the export tool writes
+PIECE.musicxml, PIECE.mxl and PIECE.mid ("I Feel Lucky", so that every bar read is written).
+Then:
+  - xmllint validates the MusicXML against the MusicXML 4.0 schema, offline;
+  - unzip tests the packed file, whose first entry must be "mimetype", stored, and whose
+    META-INF/container.xml must validate against the container schema;
+  - with --lilypond PATTERN, for the pieces whose name holds one of the comma-separated words
+    (or every piece for "all"), musicxml2ly converts the MusicXML and lilypond engraves it without
+    a bar-check warning or an error;
+  - mido (an independent MIDI reader) reads the MIDI file. For a piece with the engraver's truth
+    (PIECE.truth: "part bar pitch onset duration", ties merged), the notes of our file, as
+    (pitch, duration) in order of onset, are matched against the truth's in order of bar and
+    onset; for a piece of played/ with the engraver's unrolled MIDI beside it (PIECE.mid, and
+    PIECE-1.mid ... for later movements), the pitches of our file bar by bar must equal the
+    engraver's, bar by bar.
+Prints one line per piece and the totals; with --check fails when a file is refused, a played
+order differs, or the notes right fall below the committed figures in export_figures.txt.
+Independent of the reader's code: it only runs the tool and outside programs on its files.
+"""
+import argparse
+import collections
+import difflib
+import xml.etree.ElementTree as ET
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from fractions import Fraction
+
+import mido
+
+
+def midi_notes(path):
+    """(onset, pitch, duration) in whole notes of every note of a MIDI file, in onset order, and
+    its time signatures as (onset, numerator, denominator)."""
+    m = mido.MidiFile(path)
+    whole = 4 * m.ticks_per_beat
+    notes, signatures = [], {}
+    for track in m.tracks:
+        now, open_notes = 0, {}
+        for e in track:
+            now += e.time
+            if e.type == "time_signature":
+                signatures[Fraction(now, whole)] = (e.numerator, e.denominator)
+            elif e.type == "note_on" and e.velocity > 0:
+                open_notes.setdefault((e.channel, e.note), []).append(now)
+            elif e.type in ("note_off", "note_on"):
+                starts = open_notes.get((e.channel, e.note))
+                if starts:
+                    t = starts.pop(0)
+                    notes.append((Fraction(t, whole), e.note, Fraction(now - t, whole)))
+    notes.sort()
+    return notes, sorted((t, n, d) for t, (n, d) in signatures.items())
+
+
+def bars_of_pitches(notes, signatures):
+    """The sorted pitches starting in each bar; a bar lasts as its time signature says, and a new
+    time signature starts a new bar."""
+    changes = signatures or [(Fraction(0), 4, 4)]
+    if changes[0][0] > 0:
+        changes = [(Fraction(0), 4, 4)] + changes
+    end = max((o for o, _, _ in notes), default=Fraction(0))
+    starts = []
+    for i, (t, n, d) in enumerate(changes):
+        stop = changes[i + 1][0] if i + 1 < len(changes) else end + 1
+        while t < stop:
+            starts.append(t)
+            t += Fraction(n, d)
+    bars = [[] for _ in starts]
+    k = 0
+    for onset, pitch, _ in notes:
+        while k + 1 < len(starts) and starts[k + 1] <= onset:
+            k += 1
+        bars[k].append(pitch)
+    while bars and not bars[-1]:
+        bars.pop()
+    return [sorted(b) for b in bars]
+
+
+def truth_notes(path):
+    rows = []
+    for line in open(path):
+        f = line.split()
+        if len(f) == 5:
+            rows.append((int(f[1]), Fraction(f[3]), int(f[2]), Fraction(f[4])))
+    rows.sort()
+    return [(p, d) for _, _, p, d in rows]
+
+
+STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+
+
+def musicxml_notes(path):
+    """(part, bar) -> sorted (pitch, onset, duration) of a partwise MusicXML file, the onset within
+    the bar and durations in whole notes, tied notes joined into their first bar's note."""
+    root = ET.parse(path).getroot()
+    bars = collections.defaultdict(list)
+    offset = 0  # staves of the parts before: a part of several staves holds one truth part each
+    for part in root.findall("part"):
+        divisions, shift, start, staves = 1, 0, Fraction(0), 1
+        open_ties = {}  # (pitch, end) -> (bar, index)
+        for j, measure in enumerate(part.findall("measure")):
+            cursor, longest, last_onset = Fraction(0), Fraction(0), Fraction(0)
+            for e in measure:
+                if e.tag == "attributes":
+                    divisions = int(e.findtext("divisions", str(divisions)))
+                    staves = max(staves, int(e.findtext("staves", "1")))
+                    t = e.find("transpose")
+                    if t is not None:
+                        shift = int(t.findtext("chromatic", "0")) + 12 * int(t.findtext("octave-change", "0"))
+                elif e.tag in ("backup", "forward"):
+                    d = Fraction(int(e.findtext("duration")), 4 * divisions)
+                    cursor += -d if e.tag == "backup" else d
+                elif e.tag == "note":
+                    if e.find("grace") is not None:
+                        continue
+                    d = Fraction(int(e.findtext("duration")), 4 * divisions)
+                    onset = last_onset if e.find("chord") is not None else cursor
+                    if e.find("chord") is None:
+                        cursor += d
+                    last_onset = onset
+                    longest = max(longest, cursor)
+                    pitch = e.find("pitch")
+                    if pitch is None:
+                        continue
+                    midi = (12 * (int(pitch.findtext("octave")) + 1) + STEPS[pitch.findtext("step")]
+                            + int(float(pitch.findtext("alter", "0"))) + shift)
+                    k = offset + int(e.findtext("staff", "1")) - 1
+                    ties = [t.get("type") for t in e.findall("tie")]
+                    at = start + onset
+                    if "stop" in ties and (midi, at) in open_ties:
+                        b, i = open_ties.pop((midi, at))
+                        p_, o_, d_ = bars[b][i]
+                        bars[b][i] = (p_, o_, d_ + d)
+                        if "start" in ties:
+                            open_ties[(midi, at + d)] = (b, i)
+                        continue
+                    bars[(k, j)].append((midi, onset, d))
+                    if "start" in ties:
+                        open_ties[(midi, at + d)] = ((k, j), len(bars[(k, j)]) - 1)
+            start += longest
+        offset += staves
+    return {key: sorted(v) for key, v in bars.items()}
+
+
+def truth_bars(path):
+    bars = collections.defaultdict(list)
+    for line in open(path):
+        f = line.split()
+        if len(f) == 5:
+            bars[(int(f[0]), int(f[1]))].append((int(f[2]), Fraction(f[3]), Fraction(f[4])))
+    return {key: sorted(v) for key, v in bars.items()}
+
+
+def xml_valid(path, xsd, catalog):
+    env = dict(os.environ, XML_CATALOG_FILES=catalog)
+    r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", xsd, path], env=env, capture_output=True,
+                       text=True)
+    return r.returncode == 0, r.stderr.strip().splitlines()[:3]
+
+
+def mxl_valid(path, schemas, catalog):
+    if subprocess.run(["unzip", "-tq", path], capture_output=True).returncode != 0:
+        return False, ["unzip -t refuses it"]
+    with zipfile.ZipFile(path) as z:
+        first = z.infolist()[0]
+        if first.filename != "mimetype" or first.compress_type != zipfile.ZIP_STORED:
+            return False, ["mimetype is not the first entry, stored"]
+        with tempfile.NamedTemporaryFile(suffix=".xml", delete=False) as t:
+            t.write(z.read("META-INF/container.xml"))
+    try:
+        return xml_valid(t.name, os.path.join(schemas, "container.xsd"), catalog)
+    finally:
+        os.unlink(t.name)
+
+
+def engraves(musicxml, out_dir):
+    """Whether musicxml2ly and lilypond take the file without errors or failed bar checks."""
+    ly = musicxml[:-len(".musicxml")] + ".ly"
+    r = subprocess.run(["musicxml2ly", "--no-beaming", "-o", ly, musicxml], capture_output=True, text=True)
+    if r.returncode != 0:
+        return False, r.stderr.strip().splitlines()[-1:]
+    r = subprocess.run(["lilypond", "-dno-point-and-click", "-dno-print-pages", "-o", out_dir, ly],
+                       capture_output=True, text=True)
+    said = [l for l in r.stderr.splitlines() if "error" in l.lower() or "bar check" in l.lower()]
+    return r.returncode == 0 and not said, said[:2]
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--tool", required=True)
+    p.add_argument("--corpus", required=True)
+    p.add_argument("--schemas", required=True)
+    p.add_argument("--figures", default=None)
+    p.add_argument("--check", action="store_true")
+    p.add_argument("--lilypond", default="")
+    a = p.parse_args()
+    catalog = os.path.join(a.schemas, "catalog.xml")
+    xsd = os.path.join(a.schemas, "musicxml.xsd")
+    played_dir = os.path.join(a.corpus, "played")
+    pieces = [os.path.join(a.corpus, n[:-4]) for n in sorted(os.listdir(a.corpus)) if n.endswith(".pdf")]
+    pieces += [os.path.join(played_dir, n[:-4]) for n in sorted(os.listdir(played_dir)) if n.endswith(".pdf")]
+    failures = 0
+    right = total = 0
+    round_right = 0
+    played_equal = played_total = 0
+    engraved = engraved_total = 0
+    engraver_here = bool(shutil.which("musicxml2ly") and shutil.which("lilypond"))
+    if a.lilypond and not engraver_here:
+        print("musicxml2ly or lilypond is not installed: the engraving is not checked")
+    out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
+    for piece in pieces:
+        name = os.path.basename(piece)
+        stem = os.path.join(out_dir, name)
+        r = subprocess.run([a.tool, "--mode", "lucky", piece + ".pdf", stem], capture_output=True, text=True)
+        if r.returncode != 0:
+            print(f"{name}: export failed: {r.stdout.strip()} {r.stderr.strip()}")
+            failures += 1
+            continue
+        ok_xml, why_xml = xml_valid(stem + ".musicxml", xsd, catalog)
+        ok_mxl, why_mxl = mxl_valid(stem + ".mxl", a.schemas, catalog)
+        if not ok_xml:
+            print(f"{name}: the MusicXML does not validate: {why_xml}")
+            failures += 1
+        if not ok_mxl:
+            print(f"{name}: the packed MusicXML is refused: {why_mxl}")
+            failures += 1
+        notes, signatures = midi_notes(stem + ".mid")
+        line = f"{name}: MusicXML {'valid' if ok_xml else 'INVALID'}, .mxl {'valid' if ok_mxl else 'INVALID'}"
+        words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
+        if ok_xml and (words == ["all"] or any(w in name for w in words)):
+            ok_ly, why_ly = engraves(stem + ".musicxml", out_dir)
+            engraved_total += 1
+            engraved += ok_ly
+            line += ", lilypond engraves it" if ok_ly else f", lilypond REFUSES it: {why_ly}"
+            if not ok_ly:
+                failures += 1
+        if os.path.exists(piece + ".truth"):
+            want = truth_notes(piece + ".truth")
+            have = [(p, d) for _, p, d in notes]
+            m = difflib.SequenceMatcher(a=want, b=have, autojunk=False)
+            matched = sum(b.size for b in m.get_matching_blocks())
+            right += matched
+            total += len(want)
+            line += f", MIDI {matched}/{len(want)} notes of the truth"
+            truth_by_bar = truth_bars(piece + ".truth")
+            ours_by_bar = musicxml_notes(stem + ".musicxml")
+            found = 0
+            for key, notes_want in truth_by_bar.items():
+                pool = collections.Counter(ours_by_bar.get(key, []))
+                for note in notes_want:
+                    if pool[note] > 0:
+                        pool[note] -= 1
+                        found += 1
+            round_right += found
+            line += f", MusicXML {found}/{len(want)}"
+        if os.path.dirname(piece) == played_dir and os.path.exists(piece + ".mid"):
+            theirs = []
+            ref, sig = midi_notes(piece + ".mid")
+            theirs += bars_of_pitches(ref, sig)
+            k = 1
+            while os.path.exists(f"{piece}-{k}.mid"):
+                ref, sig = midi_notes(f"{piece}-{k}.mid")
+                theirs += bars_of_pitches(ref, sig)
+                k += 1
+            ours = bars_of_pitches(notes, signatures)
+            played_total += 1
+            if ours == theirs:
+                played_equal += 1
+                line += f", played order equal to the engraver's unrolled MIDI ({len(theirs)} bars)"
+            else:
+                failures += 1
+                first = next(i for i in range(max(len(ours), len(theirs)))
+                             if (ours[i] if i < len(ours) else None) != (theirs[i] if i < len(theirs) else None))
+                line += (f", played order DIFFERENT ({len(ours)} bars against {len(theirs)}; first at bar {first}: "
+                         f"{ours[first] if first < len(ours) else None} against "
+                         f"{theirs[first] if first < len(theirs) else None})")
+        print(line)
+    print(f"notes of the truth in our MIDI: {right}/{total}")
+    print(f"notes of the truth in our MusicXML, bar by bar: {round_right}/{total}")
+    print(f"played orders equal to the engraver's unrolled MIDI: {played_equal}/{played_total}")
+    if engraved_total:
+        print(f"engraved by musicxml2ly and lilypond without warnings: {engraved}/{engraved_total}")
+    if a.check and a.figures:
+        for fl in open(a.figures):
+            f = fl.split()
+            if len(f) == 2 and f[0] in ("notes", "musicxml"):
+                need = int(f[1].split("/")[0])
+                have = right if f[0] == "notes" else round_right
+                if have < need:
+                    print(f"{f[0]}: {have} right, under the committed {need}")
+                    failures += 1
+    return 1 if (a.check and failures) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
