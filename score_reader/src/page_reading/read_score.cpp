@@ -129,11 +129,31 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, Staff
   }
 }
 
+// The scene the staves are read from: the page's own, less the repeat dots drawn as shapes (they
+// are the form's, and the staves' shape reader would take them for music it cannot read).
+const page::PageScene& staff_scene(const page::PageScene& scene, std::optional<primitives::PagePrimitives>& prims,
+                                   std::optional<page::PageScene>& own) {
+  if (!scene.prims) return scene;
+  auto dots = [&](const primitives::Blob& b) {
+    for (std::size_t k = 0; k < scene.staves.size(); ++k)
+      if (form::repeat_dots(scene, b, k)) return true;
+    return false;
+  };
+  if (std::none_of(scene.prims->blobs.begin(), scene.prims->blobs.end(), dots)) return scene;
+  prims = *scene.prims;
+  std::erase_if(prims->blobs, dots);
+  own = scene;
+  own->prims = &*prims;
+  return *own;
+}
+
 }  // namespace
 
 Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale) {
   Loop out;
-  auto inputs = staff_reading::staff_inputs(scene);
+  std::optional<primitives::PagePrimitives> own_prims;
+  std::optional<page::PageScene> own_scene;
+  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene));
   auto systems = scene.systems();
   Names names = staff_names(scene);
   staff_reading::Tally tally;
