@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/cross_staff.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/form/form.hpp"
@@ -176,8 +178,27 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
 
   std::vector<std::vector<notation::G>> symbols;
   for (const auto& in : inputs) symbols.push_back(in.glyphs);
-  const auto groups = cross_groups(symbols, scene.staves, systems,
-                                   layout::join_plumb_lines(scene.plumb_rules(), false, false), scene.beams, false);
+  const auto plumbs = layout::join_plumb_lines(scene.plumb_rules(), false, false);
+  const auto groups = cross_groups(symbols, scene.staves, systems, plumbs, scene.beams, false);
+
+  // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides.
+  {
+    std::vector<bars::StaffPt> staves;
+    for (const auto& st : scene.staves) staves.push_back({st.top, st.bottom, st.left, st.right, st.space, st.lines});
+    std::vector<bars::Plumb> lines;
+    for (const auto& l : plumbs) lines.push_back({l.x, l.top, l.bottom});
+    std::vector<std::vector<float>> bar_lines;
+    for (const auto& in : inputs) bar_lines.push_back(in.bar_lines);
+    out.mensurstrich = bars::mensurstriche(staves, symbols, lines, bar_lines);
+    for (std::size_t k = 0; k < inputs.size() && k < out.mensurstrich.size(); ++k)
+      if (out.mensurstrich[k]) {
+        // The staff's right end closes its last bar, as a line within the staff would.
+        const auto& st = scene.staves[k];
+        if (bar_lines[k].empty() || st.right - bar_lines[k].back() > 1.5f * st.space) bar_lines[k].push_back(st.right);
+        inputs[k].bar_lines = bar_lines[k];
+        inputs[k].sw.mensurstrich = true;
+      }
+  }
 
   const uint32_t first_system = systems.empty() ? 0 : systems.front();
   std::size_t start = 0;  // the current system's first staff
@@ -227,7 +248,15 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
         break;
       }
 
-    // Line start: the bar the previous line left open is completed by this line's first bar.
+    // Line start: one-bar repeat signs play the bar before them (for the first bar, the staff's
+    // last bar of the line before), then the bar the previous line left open is completed by
+    // this line's first bar.
+    {
+      std::vector<Measure*> line;
+      for (Measure& m : read.measures) line.push_back(&m);
+      const auto* before = named(into.last_bars, system_names, place);
+      bars::play_repeats(line, in.glyphs, before ? *before : std::nullopt, scale.first);
+    }
     Edges edges = edges_of(read.measures);
     std::optional<Tail> open = tail ? *tail : std::nullopt;
     std::optional<std::pair<std::size_t, MeasureMusic>> fix;
@@ -256,6 +285,8 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     from.tails.emplace_back(name, left);
     if (read.last_meter) fallback = read.last_meter;
 
+    for (const staff_reading::Pending& p : read.pending)
+      out.pending.push_back(bars::Pending{p.reading, p.lengths, out.measures.size() + p.bar, p.last});
     out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
     out.reads.push_back(std::move(read));
   }
@@ -298,6 +329,18 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   }
   Loop loop = system_loop(scene, carry, {w, h});
   page.measures = std::move(loop.measures);
+  // Bars settled over the page: held-in starts from the staves beside them, and the bars bound by
+  // lines between staves to one length.
+  {
+    std::vector<std::uint64_t> system_of_staff;
+    float least_space = std::numeric_limits<float>::max();
+    for (std::size_t k = 0; k < scene.staves.size(); ++k) {
+      system_of_staff.push_back(page.staves[k].system);
+      least_space = std::min(least_space, scene.staves[k].space);
+    }
+    bars::anchor_held(page.measures, std::move(loop.pending), system_of_staff, 0.4f * least_space / w);
+    bars::share_bar_lengths(page.measures, loop.mensurstrich, system_of_staff);
+  }
   page.drawn_as_paths.assign(scene.staves.size(), false);
   if (scene.prims) {
     page.text_meter = notation::text_meter_of(scene.prims->glyphs);
@@ -330,6 +373,15 @@ void apply_fixes(std::vector<PageNotation>& pages, std::vector<Fix>& fixes) {
   fixes.clear();
 }
 
+void settle_unmetered(std::vector<PageNotation>& pages) {
+  std::vector<Measure*> unmetered;
+  for (PageNotation& page : pages)
+    for (Measure& m : page.measures)
+      if (page.text_meter || (m.staff < page.drawn_as_paths.size() && page.drawn_as_paths[m.staff]))
+        unmetered.push_back(&m);
+  if (!unmetered.empty()) bars::meter_of_paths(unmetered);
+}
+
 std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source) {
   std::vector<PageNotation> out;
   Carry carry;
@@ -345,6 +397,7 @@ std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& s
     apply_fixes(out, carry.fixes);
     out.push_back(std::move(page));
   }
+  settle_unmetered(out);
   return out;
 }
 
