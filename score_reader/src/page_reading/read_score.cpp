@@ -131,6 +131,39 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, Staff
   }
 }
 
+bool fully_named(const Names& names) {
+  return std::all_of(names.begin(), names.end(), [](const auto& n) { return n.has_value() && !n->empty(); });
+}
+
+// At least two bars do not fill, and every other bar reads whole without notes.
+bool overfull_or_silent(const std::vector<Measure>& measures) {
+  std::size_t unfilled = 0;
+  for (const Measure& m : measures) {
+    if (notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) {
+      ++unfilled;
+      continue;
+    }
+    const MeasureMusic* r = notation::reading_of(m.music);
+    if (!r || !r->notes.empty()) return false;
+  }
+  return unfilled >= 2;
+}
+
+// The one length of the bars that hold notes or are refused, when at least two of them read and
+// all read that length.
+std::optional<Frac> one_length(const std::vector<Measure>& measures) {
+  std::optional<Frac> length;
+  std::size_t count = 0;
+  for (const Measure& m : measures) {
+    const MeasureMusic* r = notation::reading_of(m.music);
+    if (r && r->notes.empty()) continue;
+    if (!r || (length && *length != r->length)) return std::nullopt;
+    length = r->length;
+    ++count;
+  }
+  return count >= 2 ? length : std::nullopt;
+}
+
 // The scene the staves are read from: the page's own, less the repeat dots drawn as shapes (they
 // are the form's, and the staves' shape reader would take them for music it cannot read).
 const page::PageScene& staff_scene(const page::PageScene& scene, std::optional<primitives::PagePrimitives>& prims,
@@ -234,6 +267,25 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     std::optional<Frac> upbeat = carry.short_bar;
     const std::optional<Frac> upbeat_in = upbeat;
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
+    // A fully named system after one whose staves were all unnamed may carry a meter that is not
+    // its own: when the bars do not fill, read again without one, and when the bars then read
+    // one length, read with that length as the meter.
+    if (fully_named(system_names) && !into.meters.empty() &&
+        std::none_of(into.meters.begin(), into.meters.end(), [](const auto& e) { return e.first.has_value(); }) &&
+        !read.last_meter && overfull_or_silent(read.measures)) {
+      StaffInput free = in;
+      free.meter_in.reset();
+      std::optional<Frac> free_upbeat = upbeat_in;
+      staff_reading::Tally free_tally = tally;
+      const StaffRead loose = staff_reading::read_staff(free, free_upbeat, free_tally);
+      if (const auto length = one_length(loose.measures)) {
+        StaffInput fixed = in;
+        fixed.meter_in = staff_reading::Meter{*length, false};
+        std::optional<Frac> fixed_upbeat = upbeat_in;
+        read = staff_reading::read_staff(fixed, fixed_upbeat, tally);
+        upbeat = fixed_upbeat;
+      }
+    }
     bare_tuplets(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, read, groups, out.measures, scene.staves, scale);
     if (read.upbeat)
