@@ -1,9 +1,11 @@
 #include "score_reader/src/page_reading/fingerings.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "score_reader/src/scene/text.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 
 namespace score_reader::page_reading {
 
@@ -92,23 +94,82 @@ std::vector<Run> split_runs(const page::PageScene& scene) {
   return out;
 }
 
-notation::PageFingerings page_fingerings(const page::PageScene& scene, const std::vector<Run>& runs) {
+std::vector<Run> music_font_digits(const page::PageScene& scene) {
+  std::vector<Run> out;
+  if (!scene.prims) return out;
+  const float W = scene.page_size.first, H = scene.page_size.second;
+  for (const page::Mark& m : scene.marks) {
+    if (!m.symbol.is(symbols::SymbolKind::Digit) || m.glyph >= scene.prims->glyphs.size()) continue;
+    const primitives::MusicGlyph& g = scene.prims->glyphs[m.glyph];
+    // No character of its own: no code, or only a control code of the font's encoding.
+    const bool no_character = g.unicode == 0xFFFFFFFFu || g.unicode < 0x20;
+    if (!no_character || g.font.find("Emmentaler") == std::string::npos) continue;
+    Token t;
+    t.glyph = m.glyph;
+    t.text = std::string(1, char('0' + m.symbol.digit_value() % 10));
+    t.x0 = g.x * W;
+    t.x1 = t.x0 + g.width * W;
+    t.bottom = t.baseline = g.y * H;
+    t.size = g.size * H;
+    float height = 0.75f * t.size;
+    const auto family = symbols::family(g.font);
+    if (family == symbols::FontFamily::MaestroLayout || family == symbols::FontFamily::Feta) {
+      height = 0.5f * t.size;
+      t.size = height / 0.72f;
+    }
+    t.top = t.bottom - height;
+    out.push_back(Run{t, 0, true});
+  }
+  return out;
+}
+
+std::optional<Rect> ring_around(const page::PageScene& scene, float x, float y, float space) {
+  if (!scene.prims) return std::nullopt;
+  const float W = scene.page_size.first, H = scene.page_size.second;
+  for (const Rect& e : scene.prims->enclosures) {
+    const Rect r{e.left * W, e.top * H, e.right * W, e.bottom * H};
+    const float w = r.right - r.left, h = r.bottom - r.top;
+    if (!(w >= 0.8f * space && w <= 4 * space && h > 0 && std::fabs(w / h - 1) < 0.3f)) continue;
+    if (x > r.left && x < r.right && y > r.top && y < r.bottom) return r;
+  }
+  return std::nullopt;
+}
+
+notation::PageFingerings page_fingerings(const page::PageScene& scene, const std::vector<Run>& text_runs) {
   notation::PageFingerings out;
+  std::vector<Run> runs = text_runs;
+  for (Run& r : music_font_digits(scene)) runs.push_back(std::move(r));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Token& t = runs[i].token;
     const float cx = (t.x0 + t.x1) / 2, cy = (t.top + t.bottom) / 2;
     if (inside_tab(scene, cx, cy)) continue;
-    auto staff = scene.staff_near(cx, cy, 6, 1, 1);
-    if (!staff) continue;
-    const auto& st = scene.staves[*staff];
-    const float sp = st.space;
     const bool letter = finger_letter(t.text);
     const bool number = string_number_text(t.text);
     const bool stand_in = number && t.text.size() == 1;
-    if ((letter || stand_in) ? t.size > 2.7f * sp : t.size > 1.9f * sp) continue;
+    const bool digit16 = t.text.size() == 1 && t.text[0] >= '1' && t.text[0] <= '6';
+    auto staff = scene.staff_near(cx, cy, 6, 1, 1);
+    std::optional<Rect> ring;
+    if (digit16) {
+      // A string number's ring may stand farther from its staff than other fingerings.
+      const auto near = staff ? staff : scene.staff_near(cx, cy, 12, 1, 1);
+      if (near) ring = ring_around(scene, cx, cy, scene.staves[*near].space);
+      if (ring) staff = near;
+    }
+    if (!staff) continue;
+    const auto& st = scene.staves[*staff];
+    const float sp = st.space;
+    const bool outside = cy < st.top || cy > st.bottom;
+    const float most = (letter || stand_in) ? 2.7f * sp : (runs[i].music_font && outside ? 2.4f : 1.9f) * sp;
+    if (!ring && t.size > most) continue;
     DetectedFingering f;
     f.staff_index = *staff;
     f.text = t.text;
+    if (ring) {
+      f.category = FingeringCategory::StringNumber;
+      f.rect = clamped(ring->left - 1.2f, ring->top - 1.2f, ring->right + 1.2f, ring->bottom + 1.2f, scene);
+      out.fingerings.push_back(f);
+      continue;
+    }
     if (number) {
       // A circled-digit stand-in right after a word's letter belongs to the word.
       float m = std::max(t.size, 1.0f);
@@ -124,7 +185,7 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
       continue;
     }
     const float inset = 0.06f * (t.x1 - t.x0);
-    if (t.text.size() == 1 && t.text[0] >= '0' && t.text[0] <= '4') {
+    if (t.text.size() == 1 && ((t.text[0] >= '0' && t.text[0] <= '4') || (t.text[0] == '5' && runs[i].music_font))) {
       // A digit above the staff at its start is a bar number, not a fingering.
       if (cy < st.top && cx < st.left + 3 * sp) continue;
       bool tuplet = std::any_of(scene.tuplets.begin(), scene.tuplets.end(), [&](const page::Tuplet& u) {
@@ -155,6 +216,31 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
       f.category = FingeringCategory::RightHand;
       f.rect = clamped(t.x0 + inset - 0.5f, t.baseline - 0.72f * t.size - 0.5f, t.x1 - inset + 0.5f,
                        t.baseline + 0.22f * t.size + 0.5f, scene);
+      out.fingerings.push_back(f);
+    }
+  }
+  // String numbers drawn as music glyphs (a circled number of the music font).
+  if (scene.prims) {
+    const float W = scene.page_size.first, H = scene.page_size.second;
+    for (const page::Mark& m : scene.marks) {
+      if (!m.symbol.is(symbols::SymbolKind::StringNumber) || m.glyph >= scene.prims->glyphs.size()) continue;
+      const primitives::MusicGlyph& g = scene.prims->glyphs[m.glyph];
+      const bool plain = g.unicode < 0x80 && std::isalnum(static_cast<int>(g.unicode));
+      if (plain) continue;
+      const float x0 = g.x * W, x1 = x0 + g.width * W, base = g.y * H, size = g.size * H;
+      const float cx = (x0 + x1) / 2, cy = base - 0.24f * size;
+      const auto staff = scene.staff_near(cx, cy, 12, 1, 1);
+      if (!staff || inside_tab(scene, cx, cy)) continue;
+      const std::uint8_t n = m.symbol.digit_value();
+      const bool carried = n >= 1 && n <= 6;
+      DetectedFingering f;
+      f.staff_index = *staff;
+      f.category = FingeringCategory::StringNumber;
+      const char32_t c = carried ? char32_t(0x2460 + n - 1) : char32_t(0x2460);
+      f.text = {char(0xE2), char(0x91), char(0x80 + (c - 0x2440))};
+      const float grow = carried ? 1.2f : 0.8f, half = (x1 - x0) / 2;
+      const float left = carried ? x0 : cx - half / 2, right = carried ? x1 : cx + half / 2;
+      f.rect = clamped(left - grow, base - 0.48f * size - grow, right + grow, base + grow, scene);
       out.fingerings.push_back(f);
     }
   }
