@@ -58,6 +58,26 @@ TEST(PageReadingTies, ArcsPairHeadsOfOneStep) {
   EXPECT_EQ(ties_of(kStaff, cases[0].glyphs, {}, plain), Ties{});
 }
 
+TEST(PageReadingTies, TwoArcsOnOneNoteShareItOut) {
+  // Two heads of one step at the end (x 140, a little above and below y 120) and one start. Arc
+  // A ties the start to the upper end under the loose profile and to the lower under the page's
+  // own (its alternative); arc B ties it to the upper end under both.
+  const std::vector<G> glyphs{head(100, 118), head(140, 122.4f), head(140, 117.6f)};
+  const ArcPt a = under(110, 142, 121), b = under(110, 142, 119.5f);
+  const ArcRules musescore = rules_of(Profile::MuseScore);
+  struct Case {
+    const char* what;
+    std::vector<ArcPt> arcs;
+    From tied_from;
+  } cases[] = {
+      {"A alone", {a}, {{2, 0}}},
+      {"B alone", {b}, {{2, 0}}},
+      {"B takes the note A claimed; A moves to its alternative", {a, b}, {{1, 0}, {2, 0}}},
+      {"A finds the note taken and takes its alternative", {b, a}, {{1, 0}, {2, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ties_of(kStaff, glyphs, c.arcs, musescore).tied_from, c.tied_from) << c.what;
+}
+
 TEST(PageReadingTies, LineEndsTieOutAndIn) {
   const ArcRules plain = rules_of(Profile::Plain);
   {
