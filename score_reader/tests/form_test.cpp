@@ -207,6 +207,13 @@ TEST(FormWords, SignsInsideWordsAndJumpsOverTwoLines) {
     EXPECT_EQ(p.form().jumps, (std::vector<JumpMark>{{0, 334.0f / 600, 342.0f / 600, notation::Segno{}}}));
   }
   {
+    Page p;  // a segno just after "Fine" is a sign of its own, and the Fine stays one
+    p.word("Fine", 300, 325, 160);
+    p.glyph(0xE047, 330, 157, 8);
+    EXPECT_EQ(p.form().jumps, (std::vector<JumpMark>{{0, 300.0f / 600, 325.0f / 600, notation::Fine{}},
+                                                     {0, 330.0f / 600, 338.0f / 600, notation::Segno{}}}));
+  }
+  {
     Page p;  // "D.C." over "al Fine", set flush right under the last bar
     p.word("D.C.", 510, 532, 160);
     p.word("al", 500, 510, 172);

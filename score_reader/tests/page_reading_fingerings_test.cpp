@@ -33,6 +33,54 @@ TEST(PageReadingFingerings, LilyPondDigitsAndRingedStringNumbers) {
   EXPECT_EQ(strings, (std::multiset<std::string>{"2", "3"}));
 }
 
+page::Token digit(char d, float x0, float top) {
+  return page::Token{std::nullopt, std::string(1, d), x0, top, x0 + 5, top + 7, 7, top + 7, true, false};
+}
+
+// Digits that are no fingerings: a bar number before the staff's first note, and the figures of
+// a time signature stacked at the staff's start.
+TEST(PageReadingFingerings, BarNumbersAndTimeSignatureFiguresAreNoFingers) {
+  struct Case {
+    const char* what;
+    std::vector<page::Token> tokens;
+    bool glyph_after;  // a music glyph just after the digits
+    std::vector<std::string> fingers;
+  } cases[] = {
+      {"above the staff before the first note", {digit('3', 180, 88)}, false, {}},
+      {"above the first note", {digit('3', 301, 88)}, false, {"3"}},
+      {"two figures stacked at the start", {digit('4', 90, 103), digit('4', 90, 123)}, false, {"4"}},
+      {"stacked, with a glyph right after", {digit('4', 90, 103), digit('4', 90, 123)}, true, {"4", "4"}},
+      {"stacked, past nine spaces", {digit('4', 200, 103), digit('4', 200, 123)}, false, {"4", "4"}},
+  };
+  for (const Case& c : cases) {
+    primitives::PagePrimitives prims;
+    primitives::MusicGlyph head;
+    head.x = 300.0f / 600;
+    head.width = 12.0f / 600;
+    head.y = 120.0f / 800;
+    prims.glyphs.push_back(head);
+    if (c.glyph_after) {
+      primitives::MusicGlyph next = head;
+      next.x = 97.0f / 600;
+      prims.glyphs.push_back(next);
+    }
+    page::PageScene scene;
+    scene.page_size = {600, 800};
+    scene.staves.push_back(layout::StaffPt{100, 140, 50, 550, 10, 5});
+    scene.prims = &prims;
+    page::Mark m;
+    m.staff = 0;
+    m.glyph = 0;
+    m.symbol = symbols::Symbol::head(symbols::Head::Black);
+    scene.marks.push_back(m);
+    scene.tokens = c.tokens;
+    std::vector<std::string> fingers;
+    for (const auto& f : page_fingerings(scene, split_runs(scene)).fingerings)
+      if (f.category == FingeringCategory::LeftHand) fingers.push_back(f.text);
+    EXPECT_EQ(fingers, c.fingers) << c.what;
+  }
+}
+
 // A page of 600 × 800 points with one staff from y 100 to 140 (space 10) and music glyphs marked
 // as string numbers.
 TEST(PageReadingFingerings, StringNumberGlyphs) {

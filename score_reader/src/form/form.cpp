@@ -236,6 +236,10 @@ PageForm read_form(const page::PageScene& scene, const std::vector<layout::Plumb
     Phrase* joined = nullptr;
     for (auto it = phrases.rbegin(); it != phrases.rend() && !joined; ++it) {
       if (!it->words && t.glyph) continue;  // glyphs join words, not each other
+      // A segno belongs among words only in a D.S. ("D.S. <segno> al Fine").
+      if (t.glyph && std::holds_alternative<notation::Segno>(*t.glyph) &&
+          !(key_of(it->text).starts_with("ds") || key_of(it->text).starts_with("dalsegno")))
+        continue;
       const float size = it->words ? it->size : t.size;
       const float band = (t.glyph || !it->words ? 0.5f : 0.3f) * size;
       if (std::fabs(it->baseline - t.baseline) < band && t.left - it->right < size && t.left > it->left) joined = &*it;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "score_reader/src/scene/text.hpp"
 #include "score_reader/src/symbols/classify.hpp"
@@ -51,6 +52,36 @@ bool inside_tab(const page::PageScene& scene, float x, float y) {
         y <= t.bottom + 0.5f * t.space)
       return true;
   return false;
+}
+
+// The x of the staff's leftmost note head, or of the leftmost accidental standing within 2.5
+// spaces before it; none when the staff has no head.
+std::optional<float> first_music_x(const page::PageScene& scene, std::size_t staff) {
+  float head = std::numeric_limits<float>::max();
+  if (!scene.prims) return std::nullopt;
+  const float W = scene.page_size.first, sp = scene.staves[staff].space;
+  auto x_of = [&](const page::Mark& m) { return scene.prims->glyphs[m.glyph].x * W; };
+  for (const page::Mark& m : scene.marks)
+    if (m.staff == staff && m.glyph < scene.prims->glyphs.size() &&
+        (m.symbol.is(symbols::SymbolKind::Head) || m.symbol.is(symbols::SymbolKind::Note)))
+      head = std::min(head, x_of(m));
+  if (head == std::numeric_limits<float>::max()) return std::nullopt;
+  float first = head;
+  for (const page::Mark& m : scene.marks)
+    if (m.staff == staff && m.glyph < scene.prims->glyphs.size() && m.symbol.is(symbols::SymbolKind::Accidental) &&
+        x_of(m) < head && x_of(m) >= head - 2.5f * sp)
+      first = std::min(first, x_of(m));
+  return first;
+}
+
+// Whether a music glyph stands just after x (points), at the height of the staff or near it.
+bool glyph_after(const page::PageScene& scene, const layout::StaffPt& st, float x) {
+  if (!scene.prims) return false;
+  const float W = scene.page_size.first, H = scene.page_size.second, sp = st.space;
+  return std::any_of(scene.prims->glyphs.begin(), scene.prims->glyphs.end(), [&](const primitives::MusicGlyph& g) {
+    const float gx = g.x * W, gy = g.y * H;
+    return gx >= x - 0.3f * sp && gx < x + 0.8f * sp && gy > st.top - 2 * sp && gy < st.bottom + 3 * sp;
+  });
 }
 
 }  // namespace
@@ -186,8 +217,18 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
     }
     const float inset = 0.06f * (t.x1 - t.x0);
     if (t.text.size() == 1 && ((t.text[0] >= '0' && t.text[0] <= '4') || (t.text[0] == '5' && runs[i].music_font))) {
-      // A digit above the staff at its start is a bar number, not a fingering.
-      if (cy < st.top && cx < st.left + 3 * sp) continue;
+      // A digit above the staff at its start, or before its first note, is a bar number, not a
+      // fingering.
+      const auto music_x = first_music_x(scene, *staff);
+      if (cy < st.top && (cx < st.left + 3 * sp || (music_x && cx < *music_x - 2 * sp))) continue;
+      // Digits stacked near the staff's start with no glyph after them are a time signature.
+      const bool stacked = std::any_of(runs.begin(), runs.begin() + std::ptrdiff_t(i), [&](const Run& r) {
+        const Token& o = r.token;
+        const float dy = std::fabs((o.top + o.bottom) / 2 - cy);
+        return o.text.size() == 1 && std::isdigit(static_cast<unsigned char>(o.text[0])) &&
+               std::fabs((o.x0 + o.x1) / 2 - cx) <= 0.5f * sp && dy >= sp && dy <= 3.5f * sp;
+      });
+      if (stacked && cx < st.left + 9 * sp && !glyph_after(scene, st, t.x1)) continue;
       bool tuplet = std::any_of(scene.tuplets.begin(), scene.tuplets.end(), [&](const page::Tuplet& u) {
         return cx >= u.bbox.left && cx <= u.bbox.right && cy >= u.bbox.top && cy <= u.bbox.bottom;
       });
