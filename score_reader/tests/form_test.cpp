@@ -91,6 +91,16 @@ struct Page {
     t.size = 12;
     scene.tokens.push_back(t);
   }
+  void shape(float left, float top, float width, float height, int32_t parts, bool curved = true) {
+    primitives::Blob b;
+    b.left = left / 600;
+    b.right = (left + width) / 600;
+    b.top = top / 800;
+    b.bottom = (top + height) / 800;
+    b.subpaths = parts;
+    b.curved = curved;
+    prims.blobs.push_back(b);
+  }
   PageForm form() {
     scene.prims = &prims;
     return read_form(scene, plumbs);
@@ -142,6 +152,84 @@ TEST(FormRepeats, DotsBesideABarLineMakeARepeat) {
     p.glyph(0xE043, 203, 140, 4);
     p.glyph(0xE043, 390, 140, 4);
     EXPECT_EQ(p.form().repeats, (Bars{{0, 200.0f / 600, true, false}, {0, 400.0f / 600, false, true}}));
+  }
+}
+
+TEST(FormRepeats, DotPairsDrawnAsOneShape) {
+  struct Case {
+    const char* what;
+    float left, top, width, height;
+    int32_t parts;
+    bool curved;
+    Bars repeats;
+  } cases[] = {
+      {"two round dots a space apart, right of the lines", 307, 113, 4, 14, 2, true, {{0, 304.0f / 600, true, false}}},
+      {"left of the lines", 293, 113, 4, 14, 2, true, {{0, 304.0f / 600, false, true}}},
+      {"one part only", 307, 113, 4, 14, 1, true, {}},
+      {"straight edges", 307, 113, 4, 14, 2, false, {}},
+      {"two spaces apart", 307, 108, 4, 24, 2, true, {}},
+      {"as wide as a head", 307, 113, 12, 14, 2, true, {}},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    p.line(300);
+    p.line(304);
+    p.shape(c.left, c.top, c.width, c.height, c.parts, c.curved);
+    EXPECT_EQ(p.form().repeats, c.repeats) << c.what;
+    EXPECT_EQ(repeat_dots(p.scene, p.prims.blobs[0], 0), !c.repeats.empty()) << c.what;
+  }
+}
+
+TEST(FormWords, SignsInsideWordsAndJumpsOverTwoLines) {
+  {
+    Page p;  // "D.S. <segno> al <coda>": one jump, and its glyphs are no signs of their own
+    p.word("D.S.", 300, 322, 160);
+    p.glyph(0xE047, 327, 157, 4);
+    p.word("al", 334, 344, 160);
+    p.glyph(0xE048, 350, 157, 5);
+    p.glyph(0xE048, 200, 95, 8);  // the coda sign over the staff stays one
+    const PageForm form = p.form();
+    EXPECT_EQ(form.jumps, (std::vector<JumpMark>{{0, 200.0f / 600, 208.0f / 600, notation::Coda{}},
+                                                 {0, 300.0f / 600, 355.0f / 600, notation::DalSegno{Until::Coda}}}));
+  }
+  {
+    Page p;  // "To Coda <coda>" names the coda once
+    p.word("To", 300, 310, 90);
+    p.word("Coda", 314, 340, 90);
+    p.glyph(0xE048, 344, 88, 8);
+    ASSERT_EQ(p.form().jumps.size(), 1u);
+    EXPECT_EQ(p.form().jumps[0].jump, Jump{notation::ToCoda{}});
+  }
+  {
+    Page p;  // a glyph beside words that name no jump stays a sign
+    p.word("dolce", 300, 330, 160);
+    p.glyph(0xE047, 334, 157, 8);
+    EXPECT_EQ(p.form().jumps, (std::vector<JumpMark>{{0, 334.0f / 600, 342.0f / 600, notation::Segno{}}}));
+  }
+  {
+    Page p;  // a segno just after "Fine" is a sign of its own, and the Fine stays one
+    p.word("Fine", 300, 325, 160);
+    p.glyph(0xE047, 330, 157, 8);
+    EXPECT_EQ(p.form().jumps, (std::vector<JumpMark>{{0, 300.0f / 600, 325.0f / 600, notation::Fine{}},
+                                                     {0, 330.0f / 600, 338.0f / 600, notation::Segno{}}}));
+  }
+  {
+    Page p;  // "D.C." over "al Fine", set flush right under the last bar
+    p.word("D.C.", 510, 532, 160);
+    p.word("al", 500, 510, 172);
+    p.word("Fine", 513, 532, 172);
+    p.word("al", 100, 110, 172);  // under no open jump
+    EXPECT_EQ(p.form().jumps, (std::vector<JumpMark>{{0, 500.0f / 600, 532.0f / 600, notation::DaCapo{Until::Fine}}}));
+  }
+  {
+    Page p;  // a line two lines down, or beside rather than under, does not finish it
+    p.word("D.C.", 510, 532, 160);
+    p.word("al Fine", 505, 532, 190);
+    p.word("D.S.", 300, 322, 160);
+    p.word("al Coda", 330, 360, 172);
+    const PageForm form = p.form();
+    EXPECT_EQ(form.jumps, (std::vector<JumpMark>{{0, 300.0f / 600, 322.0f / 600, notation::DalSegno{Until::End}},
+                                                 {0, 510.0f / 600, 532.0f / 600, notation::DaCapo{Until::End}}}));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "score_reader/src/notation/json.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
@@ -75,6 +76,39 @@ TEST(PageReadingDriver, FixesLandOnThePageTheirBarStandsOn) {
   EXPECT_EQ(got.expected, Frac::make(3, 4));
   EXPECT_EQ(pages[2].measures[5], cut) << "not the last page read";
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(pages[0].measures[k], cut);
+}
+
+TEST(PageReadingDriver, BarsWithoutGlyphMetersTakeTheLengthMostRead) {
+  auto bar = [](std::uint64_t staff, Frac length) {
+    Measure m;
+    m.staff = staff;
+    notation::MeasureMusic r;
+    r.length = length;
+    r.notes.push_back(notation::NoteEvent{60, Frac{}, length, 0});
+    m.music = notation::Ok{r};
+    return m;
+  };
+  const Frac whole = Frac::make(1, 1), half = Frac::make(1, 2);
+  std::vector<PageNotation> pages(3);
+  pages[0].text_meter = true;  // every bar of it
+  pages[0].measures = {bar(0, whole), bar(1, whole), bar(0, half)};
+  pages[1].drawn_as_paths = {false, true};  // only staff 1's bars
+  pages[1].measures = {bar(0, half), bar(1, whole), bar(1, half)};
+  pages[2].measures = {bar(0, half)};  // none of its bars
+  page_reading::settle_unmetered(pages);
+  for (const auto& [page, m, expected, reads] :
+       std::vector<std::tuple<std::size_t, std::size_t, std::optional<Frac>, bool>>{
+           {0, 0, whole, true}, {0, 1, whole, true}, {0, 2, whole, false},
+           {1, 0, std::nullopt, true}, {1, 1, whole, true}, {1, 2, whole, false}, {2, 0, std::nullopt, true}}) {
+    const Measure& got = pages[page].measures[m];
+    EXPECT_EQ(got.expected, expected) << page << " " << m;
+    EXPECT_EQ(notation::reading_of(got.music) != nullptr, reads) << page << " " << m;
+  }
+  std::vector<PageNotation> plain(1);
+  plain[0].measures = {bar(0, half), bar(0, whole)};
+  const auto before = plain;
+  page_reading::settle_unmetered(plain);
+  EXPECT_EQ(plain, before) << "no page asks for it: the bars stay as read";
 }
 
 TEST(PageReadingDriver, AStoredReadingIsUsedOnlyWhenItChecksOut) {

@@ -112,6 +112,8 @@ TEST(Unroll, RepeatsEndingsAndJumps) {
   const Signs plain;
   Signs fine_start = flag(&Signs::fine);
   Signs start = flag(&Signs::section_start);
+  Signs opening_coda = flag(&Signs::coda);
+  opening_coda.coda_at_start = true;
   struct Case {
     const char* name;
     std::vector<Signs> signs;
@@ -131,6 +133,10 @@ TEST(Unroll, RepeatsEndingsAndJumps) {
       {"two codas without To Coda",
        {plain, flag(&Signs::coda), jump(DaCapo{Until::Coda}, Until::Coda), flag(&Signs::coda)},
        {0, 1, 2, 0, 1, 3}},
+      {"a coda sign on a bar's opening line is jumped from before that bar",
+       {plain, flag(&Signs::segno), plain, opening_coda, jump(DalSegno{Until::Coda}, Until::Coda), flag(&Signs::coda),
+        plain},
+       {0, 1, 2, 3, 4, 1, 2, 5, 6}},
       {"a final D.C. plays the score twice", {plain, plain, jump(DaCapo{Until::End}, Until::End)}, {0, 1, 2, 0, 1, 2}},
       {"after a jump only the last ending, no repeat",
        {rs(), volta({1}, true), volta({2}), jump(DaCapo{Until::End}, Until::End)},
@@ -166,6 +172,7 @@ TEST(SignsOf, FormSignsFindTheirBars) {
   p.form.jumps = {{1, 0.8f, 0.88f, notation::Fine{}},
                   {1, 0.2f, 0.22f, notation::Segno{}},
                   {0, 0.0f, 0.05f, notation::Coda{}},
+                  {0, 0.494f, 0.504f, notation::Coda{}},
                   {7, 0.1f, 0.2f, notation::Fine{}}};
   const auto bars = written_bars({p});
   ASSERT_EQ(bars.size(), 5u);
@@ -178,6 +185,9 @@ TEST(SignsOf, FormSignsFindTheirBars) {
   EXPECT_TRUE(signs[4].fine);
   EXPECT_TRUE(signs[3].segno) << "the bar holding the sign's middle";
   EXPECT_TRUE(signs[0].coda) << "no bar holds it: the nearest left edge";
+  EXPECT_FALSE(signs[0].coda_at_start);
+  EXPECT_TRUE(signs[2].coda && signs[2].coda_at_start) << "centred on the line that opens bar 2, though left of it";
+  EXPECT_FALSE(signs[1].coda);
   EXPECT_TRUE(signs[4].section_start);
   EXPECT_EQ(std::count_if(signs.begin(), signs.end(), [](const Signs& s) { return s.section_start; }), 1)
       << "a start on a page past the last is ignored";

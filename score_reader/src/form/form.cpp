@@ -87,6 +87,16 @@ std::optional<Jump> jump_glyph(const primitives::MusicGlyph& g) {
   return std::nullopt;
 }
 
+bool repeat_dots(const page::PageScene& scene, const primitives::Blob& b, std::size_t staff) {
+  if (staff >= scene.staves.size() || !b.curved || b.subpaths != 2) return false;
+  const layout::StaffPt& st = scene.staves[staff];
+  const float W = scene.page_size.first, H = scene.page_size.second, sp = st.space;
+  const float w = (b.right - b.left) * W, h = (b.bottom - b.top) * H;
+  if (w > 0.6f * sp || h - w < 0.8f * sp || h - w > 1.2f * sp) return false;
+  const float x = (b.left + b.right) / 2 * W, top = b.top * H + w / 2, bottom = b.bottom * H - w / 2;
+  return x > st.left - sp && x < st.right + sp && top > st.top + 0.8f * sp && bottom < st.bottom - 0.8f * sp;
+}
+
 PageForm read_form(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs) {
   PageForm form;
   const float W = scene.page_size.first, H = scene.page_size.second;
@@ -119,6 +129,13 @@ PageForm read_form(const page::PageScene& scene, const std::vector<layout::Plumb
       const DotAt d{(g.x + g.width / 2) * W, g.y * H};
       if (d.y > st.top + 0.8f * sp && d.y < st.bottom - 0.8f * sp) dots.push_back(d);
     }
+    if (scene.prims)
+      for (const primitives::Blob& b : scene.prims->blobs)
+        if (repeat_dots(scene, b, i)) {
+          const float w = (b.right - b.left) * W, x = (b.left + b.right) / 2 * W;
+          dots.push_back({x, b.top * H + w / 2});
+          dots.push_back({x, b.bottom * H - w / 2});
+        }
     std::vector<RepeatBar> own;
     for (const Cluster& c : clusters) {
       const bool left = has_dot_pair(dots, c.x0 - 2 * sp, c.x0, sp);
@@ -185,48 +202,102 @@ PageForm read_form(const page::PageScene& scene, const std::vector<layout::Plumb
   for (const page::Volta& v : scene.voltas)
     form.voltas.push_back(VoltaMark{v.staff, v.x0 / W, v.x1 / W, v.passes, v.closed});
 
-  // Words: the text tokens joined into phrases along their lines.
-  std::vector<const page::Token*> tokens;
-  for (const page::Token& t : scene.tokens)
-    if (!t.glyph) tokens.push_back(&t);
-  std::stable_sort(tokens.begin(), tokens.end(), [](const page::Token* a, const page::Token* b) {
-    if (layout::total_less(a->baseline, b->baseline)) return true;
-    if (layout::total_less(b->baseline, a->baseline)) return false;
-    return layout::total_less(a->x0, b->x0);
-  });
-  struct Phrase {
-    float left, right, top, baseline;
+  // Words: the text tokens joined into phrases along their lines, left to right. A jump glyph
+  // standing on a phrase's line beside its words is part of the words ("D.S. <segno> al <coda>"):
+  // it reads as its word there, and as a sign of its own only when the words name no jump.
+  struct Piece {
+    float left, right, top, baseline, size;
     std::string text;
+    std::optional<Jump> glyph;  // set for a jump glyph
+  };
+  std::vector<Piece> pieces;
+  for (const page::Token& t : scene.tokens)
+    if (!t.glyph) pieces.push_back({t.x0, t.x1, t.top, t.baseline, t.size, t.text, std::nullopt});
+  for (const primitives::MusicGlyph& g : glyphs)
+    if (const auto jump = jump_glyph(g)) {
+      const float size = g.size * H;
+      pieces.push_back({g.x * W, (g.x + g.width) * W, g.y * H - size, g.y * H, size, "", jump});
+    }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const Piece& a, const Piece& b) { return layout::total_less(a.left, b.left); });
+  struct Phrase {
+    float left, right, top, baseline, size;
+    std::string text;
+    std::vector<Piece> glyphs;
+    bool words = false;
+  };
+  auto word_of = [](const Jump& j, const std::string& before) -> std::string {
+    if (std::holds_alternative<notation::DalSegno>(j)) return "D.S.";
+    if (std::holds_alternative<notation::Coda>(j) && !key_of(before).ends_with("coda")) return "Coda";
+    return "";
   };
   std::vector<Phrase> phrases;
-  for (const page::Token* t : tokens) {
-    if (!phrases.empty()) {
-      Phrase& p = phrases.back();
-      if (std::fabs(p.baseline - t->baseline) < 0.3f * t->size && t->x0 - p.right < t->size && t->x0 > p.left) {
-        p.right = std::max(p.right, t->x1);
-        p.text += ' ';
-        p.text += t->text;
+  for (const Piece& t : pieces) {
+    Phrase* joined = nullptr;
+    for (auto it = phrases.rbegin(); it != phrases.rend() && !joined; ++it) {
+      if (!it->words && t.glyph) continue;  // glyphs join words, not each other
+      // A segno belongs among words only in a D.S. ("D.S. <segno> al Fine").
+      if (t.glyph && std::holds_alternative<notation::Segno>(*t.glyph) &&
+          !(key_of(it->text).starts_with("ds") || key_of(it->text).starts_with("dalsegno")))
         continue;
-      }
+      const float size = it->words ? it->size : t.size;
+      const float band = (t.glyph || !it->words ? 0.5f : 0.3f) * size;
+      if (std::fabs(it->baseline - t.baseline) < band && t.left - it->right < size && t.left > it->left) joined = &*it;
     }
-    phrases.push_back({t->x0, t->x1, t->top, t->baseline, t->text});
+    if (!joined) {
+      Phrase p{t.left, t.right, t.top, t.baseline, t.size, t.text, {}, !t.glyph};
+      if (t.glyph) p.glyphs.push_back(t);
+      phrases.push_back(std::move(p));
+      continue;
+    }
+    joined->right = std::max(joined->right, t.right);
+    joined->top = std::min(joined->top, t.top);
+    if (t.glyph) {
+      joined->glyphs.push_back(t);
+      if (const std::string w = word_of(*t.glyph, joined->text); !w.empty()) joined->text += " " + w;
+      continue;
+    }
+    if (!joined->words) {  // a word after a lone glyph: the glyph leads the words
+      joined->words = true;
+      joined->baseline = t.baseline;
+      joined->size = t.size;
+      joined->text = word_of(*joined->glyphs.front().glyph, "");
+    }
+    joined->text += ' ';
+    joined->text += t.text;
+  }
+  // A jump written on two lines ("D.C." over "al Fine"): the line under it, starting with "al"
+  // and overlapping it, finishes it.
+  for (std::size_t k = 0; k < phrases.size(); ++k) {
+    Phrase& p = phrases[k];
+    const auto first = p.words ? jump_word(p.text) : std::nullopt;
+    if (!first || !(std::holds_alternative<notation::DaCapo>(*first) || std::holds_alternative<notation::DalSegno>(*first)))
+      continue;
+    for (std::size_t q = 0; q < phrases.size(); ++q) {
+      Phrase& n = phrases[q];
+      if (q == k || !n.words || !key_of(n.text).starts_with("al")) continue;
+      const float below = n.baseline - p.baseline;
+      if (!(below > 0.5f * p.size && below < 1.8f * p.size) || n.left > p.right || n.right < p.left) continue;
+      if (!jump_word(p.text + " " + n.text)) continue;
+      p.text += " " + n.text;
+      p.left = std::min(p.left, n.left);
+      p.right = std::max(p.right, n.right);
+      p.glyphs.insert(p.glyphs.end(), n.glyphs.begin(), n.glyphs.end());
+      n.words = false;  // used up
+      n.glyphs.clear();
+      break;
+    }
   }
   for (const Phrase& p : phrases) {
-    const auto jump = jump_word(p.text);
-    if (!jump) continue;
-    const auto staff = scene.staff_near((p.left + p.right) / 2, (p.top + p.baseline) / 2, 8, 2, 2);
-    if (!staff) continue;
-    form.jumps.push_back(JumpMark{*staff, p.left / W, p.right / W, *jump});
+    if (const auto jump = p.words ? jump_word(p.text) : std::nullopt) {
+      if (const auto staff = scene.staff_near((p.left + p.right) / 2, (p.top + p.baseline) / 2, 8, 2, 2))
+        form.jumps.push_back(JumpMark{*staff, p.left / W, p.right / W, *jump});
+      continue;
+    }
+    for (const Piece& g : p.glyphs)
+      if (const auto staff = scene.staff_near((g.left + g.right) / 2, g.baseline, 8, 2, 2))
+        form.jumps.push_back(JumpMark{*staff, g.left / W, g.right / W, *g.glyph});
   }
-  for (const primitives::MusicGlyph& g : glyphs) {
-    const auto jump = jump_glyph(g);
-    if (!jump) continue;
-    const float left = g.x * W, right = (g.x + g.width) * W;
-    const auto staff = scene.staff_near((left + right) / 2, g.y * H, 8, 2, 2);
-    if (!staff) continue;
-    form.jumps.push_back(JumpMark{*staff, left / W, right / W, *jump});
-  }
-
   std::stable_sort(form.repeats.begin(), form.repeats.end(), [](const RepeatBar& a, const RepeatBar& b) {
     if (a.staff != b.staff) return a.staff < b.staff;
     return layout::total_less(a.x, b.x);

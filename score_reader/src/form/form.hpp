@@ -22,6 +22,10 @@ using notation::PageForm;
 // The page's form signs, given its scene and its joined bar and system lines (in points).
 PageForm read_form(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs);
 
+// Whether a filled shape is the two dots of a repeat sign drawn as one shape (as abcm2ps draws
+// them): two round parts, a dot wide, a space and a dot high, inside staff `staff`.
+bool repeat_dots(const page::PageScene& scene, const primitives::Blob& blob, std::size_t staff);
+
 // The jump a phrase of words names ("D.C. al Fine", "To Coda", "Fine", ...); none for other words.
 std::optional<Jump> jump_word(std::string_view phrase);
 

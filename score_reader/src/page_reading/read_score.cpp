@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/cross_staff.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/form/form.hpp"
@@ -129,11 +131,64 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, Staff
   }
 }
 
+bool fully_named(const Names& names) {
+  return std::all_of(names.begin(), names.end(), [](const auto& n) { return n.has_value() && !n->empty(); });
+}
+
+// At least two bars do not fill, and every other bar reads whole without notes.
+bool overfull_or_silent(const std::vector<Measure>& measures) {
+  std::size_t unfilled = 0;
+  for (const Measure& m : measures) {
+    if (notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) {
+      ++unfilled;
+      continue;
+    }
+    const MeasureMusic* r = notation::reading_of(m.music);
+    if (!r || !r->notes.empty()) return false;
+  }
+  return unfilled >= 2;
+}
+
+// The one length of the bars that hold notes or are refused, when at least two of them read and
+// all read that length.
+std::optional<Frac> one_length(const std::vector<Measure>& measures) {
+  std::optional<Frac> length;
+  std::size_t count = 0;
+  for (const Measure& m : measures) {
+    const MeasureMusic* r = notation::reading_of(m.music);
+    if (r && r->notes.empty()) continue;
+    if (!r || (length && *length != r->length)) return std::nullopt;
+    length = r->length;
+    ++count;
+  }
+  return count >= 2 ? length : std::nullopt;
+}
+
+// The scene the staves are read from: the page's own, less the repeat dots drawn as shapes (they
+// are the form's, and the staves' shape reader would take them for music it cannot read).
+const page::PageScene& staff_scene(const page::PageScene& scene, std::optional<primitives::PagePrimitives>& prims,
+                                   std::optional<page::PageScene>& own) {
+  if (!scene.prims) return scene;
+  auto dots = [&](const primitives::Blob& b) {
+    for (std::size_t k = 0; k < scene.staves.size(); ++k)
+      if (form::repeat_dots(scene, b, k)) return true;
+    return false;
+  };
+  if (std::none_of(scene.prims->blobs.begin(), scene.prims->blobs.end(), dots)) return scene;
+  prims = *scene.prims;
+  std::erase_if(prims->blobs, dots);
+  own = scene;
+  own->prims = &*prims;
+  return *own;
+}
+
 }  // namespace
 
 Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale) {
   Loop out;
-  auto inputs = staff_reading::staff_inputs(scene);
+  std::optional<primitives::PagePrimitives> own_prims;
+  std::optional<page::PageScene> own_scene;
+  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene));
   auto systems = scene.systems();
   Names names = staff_names(scene);
   staff_reading::Tally tally;
@@ -156,8 +211,27 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
 
   std::vector<std::vector<notation::G>> symbols;
   for (const auto& in : inputs) symbols.push_back(in.glyphs);
-  const auto groups = cross_groups(symbols, scene.staves, systems,
-                                   layout::join_plumb_lines(scene.plumb_rules(), false, false), scene.beams, false);
+  const auto plumbs = layout::join_plumb_lines(scene.plumb_rules(), false, false);
+  const auto groups = cross_groups(symbols, scene.staves, systems, plumbs, scene.beams, false);
+
+  // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides.
+  {
+    std::vector<bars::StaffPt> staves;
+    for (const auto& st : scene.staves) staves.push_back({st.top, st.bottom, st.left, st.right, st.space, st.lines});
+    std::vector<bars::Plumb> lines;
+    for (const auto& l : plumbs) lines.push_back({l.x, l.top, l.bottom});
+    std::vector<std::vector<float>> bar_lines;
+    for (const auto& in : inputs) bar_lines.push_back(in.bar_lines);
+    out.mensurstrich = bars::mensurstriche(staves, symbols, lines, bar_lines);
+    for (std::size_t k = 0; k < inputs.size() && k < out.mensurstrich.size(); ++k)
+      if (out.mensurstrich[k]) {
+        // The staff's right end closes its last bar, as a line within the staff would.
+        const auto& st = scene.staves[k];
+        if (bar_lines[k].empty() || st.right - bar_lines[k].back() > 1.5f * st.space) bar_lines[k].push_back(st.right);
+        inputs[k].bar_lines = bar_lines[k];
+        inputs[k].sw.mensurstrich = true;
+      }
+  }
 
   const uint32_t first_system = systems.empty() ? 0 : systems.front();
   std::size_t start = 0;  // the current system's first staff
@@ -193,6 +267,25 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     std::optional<Frac> upbeat = carry.short_bar;
     const std::optional<Frac> upbeat_in = upbeat;
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
+    // A fully named system after one whose staves were all unnamed may carry a meter that is not
+    // its own: when the bars do not fill, read again without one, and when the bars then read
+    // one length, read with that length as the meter.
+    if (fully_named(system_names) && !into.meters.empty() &&
+        std::none_of(into.meters.begin(), into.meters.end(), [](const auto& e) { return e.first.has_value(); }) &&
+        !read.last_meter && overfull_or_silent(read.measures)) {
+      StaffInput free = in;
+      free.meter_in.reset();
+      std::optional<Frac> free_upbeat = upbeat_in;
+      staff_reading::Tally free_tally = tally;
+      const StaffRead loose = staff_reading::read_staff(free, free_upbeat, free_tally);
+      if (const auto length = one_length(loose.measures)) {
+        StaffInput fixed = in;
+        fixed.meter_in = staff_reading::Meter{*length, false};
+        std::optional<Frac> fixed_upbeat = upbeat_in;
+        read = staff_reading::read_staff(fixed, fixed_upbeat, tally);
+        upbeat = fixed_upbeat;
+      }
+    }
     bare_tuplets(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, read, groups, out.measures, scene.staves, scale);
     if (read.upbeat)
@@ -207,7 +300,15 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
         break;
       }
 
-    // Line start: the bar the previous line left open is completed by this line's first bar.
+    // Line start: one-bar repeat signs play the bar before them (for the first bar, the staff's
+    // last bar of the line before), then the bar the previous line left open is completed by
+    // this line's first bar.
+    {
+      std::vector<Measure*> line;
+      for (Measure& m : read.measures) line.push_back(&m);
+      const auto* before = named(into.last_bars, system_names, place);
+      bars::play_repeats(line, in.glyphs, before ? *before : std::nullopt, scale.first);
+    }
     Edges edges = edges_of(read.measures);
     std::optional<Tail> open = tail ? *tail : std::nullopt;
     std::optional<std::pair<std::size_t, MeasureMusic>> fix;
@@ -236,6 +337,8 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     from.tails.emplace_back(name, left);
     if (read.last_meter) fallback = read.last_meter;
 
+    for (const staff_reading::Pending& p : read.pending)
+      out.pending.push_back(bars::Pending{p.reading, p.lengths, out.measures.size() + p.bar, p.last});
     out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
     out.reads.push_back(std::move(read));
   }
@@ -278,6 +381,18 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   }
   Loop loop = system_loop(scene, carry, {w, h});
   page.measures = std::move(loop.measures);
+  // Bars settled over the page: held-in starts from the staves beside them, and the bars bound by
+  // lines between staves to one length.
+  {
+    std::vector<std::uint64_t> system_of_staff;
+    float least_space = std::numeric_limits<float>::max();
+    for (std::size_t k = 0; k < scene.staves.size(); ++k) {
+      system_of_staff.push_back(page.staves[k].system);
+      least_space = std::min(least_space, scene.staves[k].space);
+    }
+    bars::anchor_held(page.measures, std::move(loop.pending), system_of_staff, 0.4f * least_space / w);
+    bars::share_bar_lengths(page.measures, loop.mensurstrich, system_of_staff);
+  }
   page.drawn_as_paths.assign(scene.staves.size(), false);
   if (scene.prims) {
     page.text_meter = notation::text_meter_of(scene.prims->glyphs);
@@ -310,6 +425,15 @@ void apply_fixes(std::vector<PageNotation>& pages, std::vector<Fix>& fixes) {
   fixes.clear();
 }
 
+void settle_unmetered(std::vector<PageNotation>& pages) {
+  std::vector<Measure*> unmetered;
+  for (PageNotation& page : pages)
+    for (Measure& m : page.measures)
+      if (page.text_meter || (m.staff < page.drawn_as_paths.size() && page.drawn_as_paths[m.staff]))
+        unmetered.push_back(&m);
+  if (!unmetered.empty()) bars::meter_of_paths(unmetered);
+}
+
 std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source) {
   std::vector<PageNotation> out;
   Carry carry;
@@ -325,6 +449,7 @@ std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& s
     apply_fixes(out, carry.fixes);
     out.push_back(std::move(page));
   }
+  settle_unmetered(out);
   return out;
 }
 

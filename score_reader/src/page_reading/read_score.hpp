@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/staff_marks/tab.hpp"
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
@@ -48,6 +49,10 @@ struct Carry {
 struct Loop {
   std::vector<notation::Measure> measures;
   std::vector<staff_reading::StaffRead> reads;  // one per staff, in staff order
+  // The bars whose held-in start the staves could not settle alone, indexed into `measures`.
+  std::vector<bars::Pending> pending;
+  // Per staff: some of its bar lines are drawn only between it and a neighbouring staff.
+  std::vector<bool> mensurstrich;
 };
 
 // Reads every staff of the scene in turn. `scale` divides x and y into the units of the bars
@@ -59,6 +64,11 @@ notation::PageNotation read_scene(const page::PageScene& scene, Carry& carry);
 // Settles each fixed bar on the page it belongs to; a fix for a page or bar that does not exist is
 // dropped. The list is left empty.
 void apply_fixes(std::vector<notation::PageNotation>& pages, std::vector<Fix>& fixes);
+
+// Gives the bars whose time signatures the staves could not read as glyphs (all bars of a page
+// whose music is set in a text font, the bars of staves drawn as shapes) the bar length most of
+// them read, over all the pages together; bars that read another length are refused.
+void settle_unmetered(std::vector<notation::PageNotation>& pages);
 
 // The pages, each given by its primitives, or nothing where the reading stops.
 using PageSource = std::function<std::optional<primitives::PagePrimitives>(std::size_t)>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/page_reading/ties.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
 
@@ -308,23 +309,8 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
     std::vector<std::pair<float, float>> numbers;
     for (const auto& t : scene.tuplets)
       if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
-    // Until a fuller tie finder runs here: a flat, low arc whose ends stand at one height and
-    // touch a head at one end at least, at the same height at both ends when it touches two.
     const auto& glyphs = inputs[k].glyphs;
-    TieTest tie = [&](const ArcPt& a) {
-      const float sp = st.space;
-      if (a.rect.bottom - a.rect.top > rules.height_max * sp) return false;
-      if (std::fabs(a.left_y - a.right_y) > 0.25f * sp) return false;
-      auto head_near = [&](float x, float y) -> std::optional<float> {
-        for (const G& g : glyphs)
-          if (is_head(g) && std::fabs(g.x + g.width / 2 - x) <= 1.2f * g.width && std::fabs(g.y - y) <= 1.3f * sp)
-            return g.y;
-        return std::nullopt;
-      };
-      auto l = head_near(a.rect.left, a.left_y), r = head_near(a.rect.right, a.right_y);
-      if (l && r) return std::fabs(*l - *r) < 0.25f * sp;
-      return l.has_value() != r.has_value();
-    };
+    TieTest tie = [&](const ArcPt& a) { return reads_as_tie(st, glyphs, a, rules); };
     out[k] = staff_arcs(st, glyphs, arcs[k], {}, numbers, w, h, rules, tie);
   }
   (void)page;

@@ -4,13 +4,76 @@
 // its bar's `tied` (the same bar or a later one), so that a player or exporter sounds them as
 // one note. A tie running off the end of a line marks only its first note, one coming in from
 // the line before only its second.
+//
+// Which arcs of a staff line are ties, and between which heads: `ties_of` judges each arc
+// against the heads of the staff under the page's engraving profile and a few fixed ones,
+// pairing a start head with an end head on the same staff step; arcs cut by the line's ends give
+// notes tied out past its right end and candidate notes tied in at its left.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <unordered_set>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
 
 namespace score_reader::page_reading {
 
 void mark_ties(std::vector<notation::Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff);
+
+// How sure the reading of a tie arriving at a line's start is.
+enum class Incoming : uint8_t { Sure, Likely, Unsure };
+
+// The ties of one staff line; head indexes are into the staff's symbol list.
+struct Ties {
+  std::vector<std::pair<std::vector<std::size_t>, Incoming>> incoming;  // candidate ends, best first
+  std::map<std::size_t, notation::Ornamentation> ornaments;             // filled by the staff's reader
+  std::map<std::size_t, std::int32_t> steps;                            // filled by the staff's reader
+  std::map<std::size_t, std::optional<std::size_t>> tied_from;          // end head -> start head
+  std::set<std::size_t> tied_out;
+  std::set<std::size_t> doubtful;
+  std::set<std::size_t> tied_in;  // filled by the staff's reader
+  friend bool operator==(const Ties&, const Ties&) = default;
+};
+
+// The fixed profiles the tie search tries besides the page's own.
+ArcRules loose_profile();
+ArcRules wide_profile();
+ArcRules far_dorico_profile();
+
+Ties ties_of(const layout::StaffPt& staff, std::span<const notation::G> glyphs, std::span<const ArcPt> arcs,
+             const ArcRules& profile);
+
+// Whether the arc reads as a tie on its staff (ties_of of the arc alone records one).
+bool reads_as_tie(const layout::StaffPt& staff, std::span<const notation::G> glyphs, const ArcPt& arc,
+                  const ArcRules& profile);
+
+// The heads with a slur piece near before them: their ties are in doubt.
+std::unordered_set<std::size_t> slur_piece_doubts(const layout::StaffPt& staff, std::span<const notation::G> glyphs);
+
+// One note left open at a line's end.
+struct Sounding {
+  std::uint8_t midi = 0;
+  friend bool operator==(const Sounding&, const Sounding&) = default;
+};
+struct TiedEnd {
+  std::int32_t step = 0;
+  std::uint8_t midi = 0;
+  friend bool operator==(const TiedEnd&, const TiedEnd&) = default;
+};
+using LineEnd = std::variant<Sounding, TiedEnd>;
+
+// The notes a line leaves open for the next: its tied-out notes, then the notes still sounding at
+// its last bar's end; nothing when the line carries nothing.
+std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Measure>& measures,
+                                                const std::set<std::size_t>& tied_out,
+                                                const std::map<std::size_t, std::uint8_t>& pitches,
+                                                const std::map<std::size_t, std::int32_t>& steps);
 
 }  // namespace score_reader::page_reading

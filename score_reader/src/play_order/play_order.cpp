@@ -210,18 +210,26 @@ std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::v
             j.jump);
         continue;
       }
+      // A sign centred on a bar line belongs to the bar it opens; else to the bar it stands in.
       const float c = (j.x0 + j.x1) / 2;
-      std::optional<std::uint64_t> at;
-      for (std::uint64_t b : system)
-        if (bars[b].x0 <= c && c < bars[b].x1) {
-          at = b;
-          break;
-        }
-      if (!at) at = nearest(bars, system, j.x0, left_of);
-      if (std::holds_alternative<notation::Segno>(j.jump))
+      float d = 0;
+      std::optional<std::uint64_t> at = nearest(bars, system, c, left_of, &d);
+      const bool on_line = at && d < std::max(j.x1 - j.x0, 0.004f);
+      if (!on_line) {
+        at.reset();
+        for (std::uint64_t b : system)
+          if (bars[b].x0 <= c && c < bars[b].x1) {
+            at = b;
+            break;
+          }
+        if (!at) at = nearest(bars, system, j.x0, left_of);
+      }
+      if (std::holds_alternative<notation::Segno>(j.jump)) {
         signs[*at].segno = true;
-      else
+      } else {
         signs[*at].coda = true;
+        signs[*at].coda_at_start = signs[*at].coda_at_start || on_line;
+      }
     }
   }
   return signs;
@@ -244,10 +252,12 @@ PlayedOrder unroll(const std::vector<Signs>& signs) {
     if (signs[i].to_coda && !to_coda) to_coda = i;
     codas += signs[i].coda;
   }
+  bool coda_before = false;  // the jump to the coda is taken before the to_coda bar
   if (!to_coda && codas >= 2)
     for (std::size_t i = 0; i < n; ++i)
       if (signs[i].coda) {
         to_coda = i;
+        coda_before = signs[i].coda_at_start;
         break;
       }
   if (to_coda)
@@ -286,6 +296,10 @@ PlayedOrder unroll(const std::vector<Signs>& signs) {
     if (out.size() >= bound) {
       result.cut = true;
       break;
+    }
+    if (jumped && coda_before && i == *to_coda && coda_target) {
+      i = *coda_target;
+      continue;
     }
     const Signs& s = signs[i];
     if (s.repeat_start || s.section_start) back = i;

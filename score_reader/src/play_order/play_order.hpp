@@ -54,6 +54,9 @@ struct Signs {
   bool fine = false;
   bool segno = false;
   bool coda = false;
+  // The coda sign stands on the bar's opening bar line: when it is the sign jumped from (the
+  // first of two, with no "To Coda"), the jump is taken there, before the bar.
+  bool coda_at_start = false;
   bool to_coda = false;
   bool section_start = false;
   friend bool operator==(const Signs&, const Signs&) = default;

@@ -1,6 +1,8 @@
 // Prints the played order of a score read from a PDF:
 //   written N             the number of written bars
-//   bar I PAGE SYSTEM BAR one line per written bar, I counting from 0
+//   bar I PAGE SYSTEM BAR [SIGNS]  one line per written bar, I counting from 0, with its form
+//                         signs (start, end, volta=1+2, dc/ds with -fine or -coda, fine, segno,
+//                         coda, to-coda, section)
 //   played I I I ...      the written bars in the order they sound
 //   cut                   when the order was cut at its bound (signs that would loop)
 //   system PAGE STAFF X0 NUMBER FINAL [HEADING]  one line per system (running headers removed),
@@ -39,9 +41,30 @@ int main(int argc, char** argv) {
   const auto bars = play_order::written_bars(pages);
   const auto order = movements::played_order(pages, bars);
   std::printf("written %zu\n", bars.size());
-  for (std::size_t i = 0; i < bars.size(); ++i)
-    std::printf("bar %zu %llu %llu %llu\n", i, (unsigned long long)bars[i].page, (unsigned long long)bars[i].system,
-                (unsigned long long)bars[i].bar);
+  const auto signs = play_order::signs_of(pages, bars, movements::section_starts(pages));
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    std::string words;
+    const play_order::Signs& s = signs[i];
+    auto add = [&words](const std::string& w) { words += " " + w; };
+    if (s.repeat_start) add("start");
+    if (s.repeat_end) add("end");
+    if (s.volta) {
+      std::string passes;
+      for (std::uint8_t v : *s.volta) passes += (passes.empty() ? "" : "+") + std::to_string(v);
+      add("volta=" + passes);
+    }
+    if (s.jump) {
+      static const char* const kUntil[] = {"", "-fine", "-coda"};
+      add(std::string(std::holds_alternative<notation::DaCapo>(*s.jump) ? "dc" : "ds") + kUntil[int(s.until)]);
+    }
+    if (s.fine) add("fine");
+    if (s.segno) add("segno");
+    if (s.coda) add("coda");
+    if (s.to_coda) add("to-coda");
+    if (s.section_start) add("section");
+    std::printf("bar %zu %llu %llu %llu%s\n", i, (unsigned long long)bars[i].page, (unsigned long long)bars[i].system,
+                (unsigned long long)bars[i].bar, words.c_str());
+  }
   std::printf("played");
   for (std::uint64_t b : order.bars) std::printf(" %llu", (unsigned long long)b);
   std::printf("\n");
