@@ -15,6 +15,7 @@
 #include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -95,12 +96,8 @@ void take_finished_reads(app::PdfViewerApp& app, platform::shell::Frame& f) {
       app.os_open->pending_os_open = file->path.string();  // waits for the user's confirmation
       continue;
     }
-    app.document->pdf_bytes = std::move(file->bytes);
-    app.document->path = file->path;
-    app.mode = app::mode::LocalDocument{file->path};
-    app.history->track_item_with_name(base::utf8_lossy(file->path.string()), history::ItemType::LocalPdf,
-                                      app.document->zoom_factor, std::nullopt, std::nullopt);
-    app.clear_annotation_undo();
+    // Opened as every other file is, its marks read from beside it, without reading it again.
+    app::documents::open_read(app, std::move(*file));
   }
 }
 
