@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/documents.hpp"
+#include "client/src/document_actions/crop.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -104,6 +105,30 @@ TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {
   const auto marks = sidecar::from_doc(*app->annotations->doc).strokes;
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks.begin()->second.page_index, 2);
+}
+
+TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
+  struct Case {
+    const char* who;
+    bool in_room;
+    bool crop_kept;
+  };
+  const canvas::DocumentCrop crop{0.1f, 0.05f, 0.9f, 0.95f, 0};
+  for (const Case c : {Case{"alone", false, false}, Case{"a guest", true, true}}) {
+    SCOPED_TRACE(c.who);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    if (c.in_room) app->mode = mode::Room{"QRT-221", std::nullopt, false};
+    // The crop arrives as a change of this document (the host's, in a room) that undo would take.
+    sidecar::write_document_crop(*app->annotations->doc, crop);
+    ASSERT_TRUE(app->annotations->undo->can_undo());
+    h.tap_key(sh::Key::Z, ctrl());
+    h.run_frames_until_idle(*app, 4);
+    const canvas::DocumentCrop now = document_actions::stored_crop_or_full(*app->annotations->doc);
+    EXPECT_EQ(now.left == crop.left && now.top == crop.top && now.right == crop.right && now.bottom == crop.bottom,
+              c.crop_kept);
+  }
 }
 
 TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {

@@ -71,14 +71,22 @@ TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
   history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
   struct Case {
     const char* button;
+    bool by_ctrl_o;  // chosen with Ctrl+O, else handed over by another start of the program
     bool opens;
   };
-  for (const Case c : {Case{"Stay in Room", false}, Case{"Leave Room & Open", true}}) {
+  for (const Case c : {Case{"Stay in Room", true, false}, Case{"Leave Room & Open", false, true}}) {
     SCOPED_TRACE(c.button);
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h);
     app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
-    app->os_open->pending_os_open = (docs / "second.pdf").string();
+    if (c.by_ctrl_o) {
+      app->documents->session.queued_import_path = docs / "second.pdf";
+      h.tap_key(sh::Key::O, ctrl());
+      h.run_frame(*app);
+      h.push(sh::ModifiersChanged{sh::Modifiers{}});
+    } else {
+      app->os_open->pending_os_open = (docs / "second.pdf").string();
+    }
     h.run_frame(*app);
     h.run_frame(*app);
     ASSERT_TRUE(app->os_open->pending_os_open.has_value()) << "the question stays until it is answered";

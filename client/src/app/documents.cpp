@@ -14,6 +14,7 @@
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -231,6 +232,11 @@ bool open_with_dialog(PdfViewerApp& app) {
                                   {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
   }
   if (!chosen) return false;
+  // Over a room the user is asked first whether to leave it.
+  if (std::holds_alternative<mode::Room>(app.mode)) {
+    app.os_open->pending_os_open = chosen->string();
+    return false;
+  }
   if (auto opened = open(app, *chosen); !opened) {
     show_toast(*app.board, "Failed to open " + chosen->filename().string() + ": " + opened.error());
     return false;

@@ -47,7 +47,8 @@ void use_native_dialogs(PdfViewerApp& app);
 base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bool remember = true);
 // Opens a PDF a worker has read already (a large file is not read on the frame).
 void open_read(PdfViewerApp& app, canvas::OpenedFile file);
-// Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen.
+// Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
+// when, in a room, the question whether to leave it waits for the answer.
 bool open_with_dialog(PdfViewerApp& app);
 // Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
 bool save(PdfViewerApp& app, bool ask);
