@@ -23,6 +23,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 
@@ -78,6 +79,25 @@ inline void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh:
   }
   h.release();
   h.run_frames_until_idle(app, 8);
+}
+
+// Page 1 of a 300 x 400 point PDF as poppler draws it in grey, one byte a point (72 dpi); empty
+// when it could not be drawn.
+inline std::string poppler_page(const fs::path& folder, const fs::path& pdf, const std::string& name) {
+  const auto r = test_support::run_tool(
+      {"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-gray", "-singlefile", pdf.string(), (folder / name).string()});
+  if (r.status != 0) return {};
+  const std::string pgm = history::testing::slurp(folder / (name + ".pgm"));
+  const std::string head = "P5\n300 400\n255\n";
+  if (pgm.rfind(head, 0) != 0) return {};
+  return pgm.substr(head.size());
+}
+
+// How many of the points in the rows y-4..y+4 of column x differ between two drawn pages.
+inline int changed_near(const std::string& a, const std::string& b, int x, int y) {
+  int changed = 0;
+  for (int dy = -4; dy <= 4; ++dy) changed += a.at((y + dy) * 300 + x) != b.at((y + dy) * 300 + x);
+  return changed;
 }
 
 inline std::size_t strokes_in(const PdfViewerApp& app) {

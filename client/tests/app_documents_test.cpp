@@ -213,23 +213,11 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   // Poppler draws the stroke where it was drawn: across the middle of the page at 0.4 of its
   // height (the page is 300 x 400 points, one pixel a point at 72 dpi); elsewhere the page is as
   // the unmarked score renders.
-  auto render = [&](const fs::path& pdf, const std::string& name) {
-    const auto r = test_support::run_tool(
-        {"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-gray", "-singlefile", pdf.string(), (docs / name).string()});
-    EXPECT_EQ(r.status, 0);
-    std::string pgm = history::testing::slurp(docs / (name + ".pgm"));
-    const std::string head = "P5\n300 400\n255\n";
-    EXPECT_EQ(pgm.rfind(head, 0), 0u);
-    return pgm.substr(std::min(pgm.size(), head.size()));
-  };
-  const std::string marked = render(target, "marked"), plain = render(score(), "plain");
+  const std::string marked = poppler_page(docs.path(), target, "marked");
+  const std::string plain = poppler_page(docs.path(), score(), "plain");
   ASSERT_EQ(marked.size(), 300u * 400u);
   ASSERT_EQ(plain.size(), 300u * 400u);
-  auto changed_near = [&](int x, int y) {
-    int changed = 0;
-    for (int dy = -4; dy <= 4; ++dy) changed += marked[(y + dy) * 300 + x] != plain[(y + dy) * 300 + x];
-    return changed;
-  };
+  auto changed_near = [&](int x, int y) { return documents_test::changed_near(marked, plain, x, y); };
   for (int x : {80, 135, 190}) EXPECT_GT(changed_near(x, 160), 0) << "the stroke crosses x = " << x;
   EXPECT_EQ(changed_near(135, 300), 0) << "the page is unchanged away from it";
   EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";

@@ -3,8 +3,12 @@
 // windows drawn at once.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <cctype>
 
+#include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -14,6 +18,22 @@ namespace client::app::documents_test {
 namespace {
 
 namespace mr = modal_router;
+
+// Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
+// draw their labels themselves, so the harness knows them by id only).
+bool click_in(sh::Harness& h, const char* window, const char* label) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  const ImGuiID id = w ? w->GetID(label) : 0;
+  ImGui::SetCurrentContext(previous);
+  for (const sh::DrawnItem& item : h.last_items())
+    if (id != 0 && item.id == id) {
+      h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
+      return true;
+    }
+  return false;
+}
 
 const fs::path kEtude = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf";
 
@@ -65,6 +85,55 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(bar.open);
   EXPECT_TRUE(bar.results.empty());
+}
+
+TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {
+  struct Case {
+    const char* what;
+    bool tick_tape;
+  };
+  for (const Case c : {Case{"without the tape", false}, Case{"with the tape", true}}) {
+    SCOPED_TRACE(c.what);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    sidecar::SidecarState state;
+    shared::masking_tape::MaskingTapeData tape;
+    tape.id = "t1";
+    tape.author = app->local_participant_name();
+    tape.start = {0.2f, 0.6f};
+    tape.end = {0.8f, 0.7f};
+    state.masks["t1"] = tape;
+    sidecar::sync_to_doc(state, *app->annotations->doc);
+    const fs::path target = docs / (std::string(c.what) + ".pdf");
+    app->documents->session.queued_save_path = target;
+
+    chrome::MenuRow row;
+    row.action = chrome::MenuAction::ExportPdf;
+    app->menus->picked = row;
+    h.run_frame(*app);
+    ASSERT_TRUE(app->modals->pdf_export.has_value()) << "a score with tape asks first";
+    EXPECT_EQ(app->modals->pdf_export->tape_count, 1u);
+    EXPECT_FALSE(fs::exists(target));
+    h.run_frame(*app);
+    if (c.tick_tape) {
+      ASSERT_TRUE(click_in(h, "export_dialog", "Include masking tape"));
+      h.run_frames_until_idle(*app, 4);
+    }
+    ASSERT_TRUE(click_in(h, "export_dialog", "Export"));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(app->board->toasts.back(), "Exported the PDF.");
+
+    // The tape covers 0.6..0.7 of the page's height across its middle.
+    const std::string exported = poppler_page(docs.path(), target, "exported");
+    const std::string plain = poppler_page(docs.path(), score(), "plain");
+    ASSERT_EQ(exported.size(), 300u * 400u);
+    ASSERT_EQ(plain.size(), 300u * 400u);
+    EXPECT_EQ(changed_near(exported, plain, 150, 260) > 0, c.tick_tape);
+    EXPECT_EQ(changed_near(exported, plain, 150, 100), 0);
+  }
 }
 
 TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {

@@ -59,7 +59,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"shortcuts", board::shortcuts},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
-    {"dialogs", modals::render_frame_modals},
     {"canvas", board::draw_canvas},
     {"start page", start::start_page},
     {"chrome", chrome::frame},
@@ -67,6 +66,8 @@ constexpr NamedStep kFrameSteps[] = {
     {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
+    // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
+    {"dialogs", modals::render_frame_modals},
     {"frame epilogue", board::epilogue},
     {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
