@@ -87,6 +87,32 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   EXPECT_TRUE(bar.results.empty());
 }
 
+TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  // Bar number 51 is printed at the start of the third page's first system only.
+  const fs::path score_file = docs / "ten.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/lilypond-ten-pages.pdf", score_file);
+  const auto page3 = test_support::run_tool({"pdftotext", "-f", "3", "-l", "3", score_file.string(), "-"});
+  ASSERT_NE(page3.out.find("51"), std::string::npos);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score_file.string()});
+  app->modals->start_worker = [](std::function<void()> job) { job(); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(*app);
+  h.text("51");
+  h.run_frame(*app);
+  h.advance(250ms);
+  for (int i = 0; i < 12; ++i) h.run_frame(*app);
+  const mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_FALSE(bar.results.empty());
+  EXPECT_EQ(bar.results.front().page, 2u);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+}
+
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {
   struct Case {
     const char* what;
