@@ -164,21 +164,25 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
 
 TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
   history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
+  enum class Came { CtrlO, Dropped, HandedOver };
   struct Case {
     const char* button;
-    bool by_ctrl_o;  // chosen with Ctrl+O, else handed over by another start of the program
+    Came came;
     bool opens;
   };
-  for (const Case c : {Case{"Stay in Room", true, false}, Case{"Leave Room & Open", false, true}}) {
-    SCOPED_TRACE(c.button);
+  for (const Case c : {Case{"Stay in Room", Came::CtrlO, false}, Case{"Stay in Room", Came::Dropped, false},
+                       Case{"Leave Room & Open", Came::HandedOver, true}}) {
+    SCOPED_TRACE(std::string(c.button) + " after the file came in " + std::to_string(static_cast<int>(c.came)));
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h);
     app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
-    if (c.by_ctrl_o) {
+    if (c.came == Came::CtrlO) {
       app->documents->session.queued_import_path = docs / "second.pdf";
       h.tap_key(sh::Key::O, ctrl());
       h.run_frame(*app);
       h.push(sh::ModifiersChanged{sh::Modifiers{}});
+    } else if (c.came == Came::Dropped) {
+      h.drop_file(docs / "second.pdf");
     } else {
       app->os_open->pending_os_open = (docs / "second.pdf").string();
     }

@@ -149,6 +149,12 @@ void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
       f.request_repaint();
       continue;
     }
+    // Over a room the user is asked first whether to leave it; the last file dropped is the one.
+    if (std::holds_alternative<mode::Room>(mode)) {
+      os_open->pending_os_open = dropped.path->string();
+      f.request_repaint();
+      continue;
+    }
     if (os_open::large(dropped.path->string())) {
       // Read on a worker, with the rest of the drop after it: the first PDF of them opens.
       std::vector<std::string> rest;
