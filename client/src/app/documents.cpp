@@ -43,6 +43,7 @@ namespace {
 // A new document is on the board: what was loaded cannot be undone and is the autosave's
 // starting point, and its pages start streaming in.
 void begin_pages(PdfViewerApp& app) {
+  ++app.documents->generation;
   BoardState& b = *app.board;
   app.clear_annotation_undo();
   b.autosave = autosave::AutosaveState{};

@@ -7,6 +7,7 @@
 // commands (the sidecar state read at open, the queued paths of a scripted run, the export and
 // picture jobs) lives here.
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct DocumentsState {
   // The native file dialogs; none in a run without a window, which takes the session's queued
   // paths instead.
   std::unique_ptr<document_actions::Dialogs> dialogs;
+  // Counts the documents put on the board, so that what is kept of one is known to be its.
+  std::uint64_t generation = 0;
 
   DocumentsState();
   ~DocumentsState();

@@ -61,12 +61,13 @@ void export_pdf(PdfViewerApp& app) {
 
 namespace {
 
-// The search workers share the open document's bytes; they are copied once for each document.
+// The search workers share the open document's bytes: they are copied once for each document,
+// and only once the bar is open.
 const mr::PdfBytes& search_bytes(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
   const auto& bytes = app.document->pdf_bytes;
-  const void* of = bytes ? static_cast<const void*>(bytes->data()) : nullptr;
-  if (of != m.search_pdf_of) {
+  const std::uint64_t of = bytes ? app.documents->generation : 0;
+  if (of != m.search_pdf_of || (bytes && !m.search_pdf)) {
     m.search_pdf = bytes ? std::make_shared<const std::vector<uint8_t>>(*bytes) : nullptr;
     m.search_pdf_of = of;
   }
@@ -133,7 +134,9 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
   if (!std::holds_alternative<mode::Dashboard>(app.mode)) {
-    mr::render_search_bar(bar, f.fullscreen(), f.time(), search_bytes(app), m.search_work, m.start_worker);
+    static const mr::PdfBytes kNone;
+    mr::render_search_bar(bar, f.fullscreen(), f.time(), bar.open ? search_bytes(app) : kNone, m.search_work,
+                          m.start_worker);
     // The board turns to the page of the current match.
     if (bar.jump && bar.current < bar.results.size()) {
       app.board->canvas.scroll_request = bar.results[bar.current].page;

@@ -2,6 +2,7 @@
 // The dialogs over the board, drawn every frame in the modal router's fixed order: the crop and
 // PDF export dialogs with their answers carried out by the document commands, the question asked
 // before a file opens over a room, the update and About windows; and the search bar.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +25,7 @@ struct ModalsState {
   bool comments_panel = false;
   // The bytes the search workers share, and the document they were taken from.
   modal_router::PdfBytes search_pdf;
-  const void* search_pdf_of = nullptr;
+  std::uint64_t search_pdf_of = 0;
   // How a search runs and where its worker starts (tests run both at once).
   modal_router::SearchWork search_work = modal_router::search_document;
   modal_router::StartWorker start_worker = modal_router::start_detached;
