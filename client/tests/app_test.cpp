@@ -184,6 +184,8 @@ TEST_F(AppTest, DocumentsArrivingDuringAFrame) {
   EXPECT_EQ(app->os_open->pending_os_open, std::optional<std::string>(b));  // the later one replaces
   EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode));
   app->mode = mode::Dashboard{};
+  // Outside a room a pending file would open at once; this one was declined.
+  app->os_open->pending_os_open.reset();
   {
     auto txn = app->annotations->doc->transact_mut();
     ASSERT_TRUE(txn);

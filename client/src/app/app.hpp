@@ -53,6 +53,9 @@ struct StartPageState;
 struct ToolStyles;
 struct WindowState;
 struct RoomsState;
+struct DocumentsState;
+struct ModalsState;
+struct MenusState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -90,6 +93,12 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
   std::unique_ptr<audio::AudioState> audio;
+  // What the document commands keep between commands (client/src/app/documents.hpp).
+  std::unique_ptr<DocumentsState> documents;
+  // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
+  std::unique_ptr<ModalsState> modals;
+  // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
+  std::unique_ptr<MenusState> menus;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;
@@ -122,7 +131,7 @@ class PdfViewerApp : public platform::shell::App {
   base::Result<void> set_secondary_toolbar(std::size_t index, bool shown);
   void restore_toolbars_from_config();
 
-  // The open document (canvas/app_canvas.cpp). Opens a document as the current one; the mode
+  // The open document (app/documents.cpp). Opens a document as the current one; the mode
   // becomes a local document when it succeeds.
   base::Result<void> open_file_path(const std::filesystem::path& path);
   // The open document's file, if any.
@@ -131,7 +140,7 @@ class PdfViewerApp : public platform::shell::App {
   // were last saved or loaded (app/board.cpp).
   void autosave_annotations();
   // Back to the dashboard from a local document: its marks are saved first, then the document,
-  // its pages and the autosave's memory of it go (canvas/app_canvas.cpp).
+  // its pages and the autosave's memory of it go (app/documents.cpp).
   void return_to_dashboard();
 
   // Annotations (sync/app_sync.cpp): what was loaded or opened cannot be undone.

@@ -1,4 +1,5 @@
 #include "client/src/app/bars.hpp"
+#include "client/src/app/menus.hpp"
 
 #include <imgui.h>
 
@@ -175,7 +176,9 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   toolbox::ToolboxState& state = app.bars->toolbox;
   options_bar::render_toolbox(f.fullscreen(), [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
-    toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+    const toolbox::ToolboxFrame shown =
+        toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+    menus::take_pick(app, shown.menu);
   });
 }
 

@@ -8,6 +8,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/shortcuts.hpp"
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -207,15 +209,15 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   gate.text_entry_active = app.text_entry_active(f.imgui());
   gate.local_document = in_local_document(app);
   gate.in_room = std::holds_alternative<mode::Room>(app.mode);
+  gate.modal_open = modals::any_open(app);
   const std::vector<shortcuts::Action> actions = shortcuts::read_shortcuts(b.keys, gate);
   const std::size_t pages = b.pages.page_count();
   for (const shortcuts::Action a : actions) {
     switch (a) {
       case shortcuts::Action::Undo:
       case shortcuts::Action::Redo: {
-        auto& undo = *app.annotations->undo;
-        auto done = a == shortcuts::Action::Undo ? undo.undo() : undo.redo();
-        if (done && *done) {
+        // Through the document commands: a guest's undo keeps the crop.
+        if (documents::undo_step(app, a == shortcuts::Action::Undo)) {
           b.frame->document_changed = true;
           f.request_repaint();
         }
@@ -245,15 +247,10 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         f.request_repaint();
         break;
       case shortcuts::Action::Save:
-        // Outside a room the marks are written beside the PDF now, and the user is told.
-        if (in_local_document(app) && app.annotations->doc) {
-          app.autosave_annotations();
-          if (!b.autosave.failure_toast_shown) show_toast(b, "Saved annotations (.zorv)");
-        } else {
-          b.deferred_calls.emplace_back("save_annotations_action");
-        }
+        // The marks are written beside the PDF now, and the user is told how it went.
+        documents::save(app, false);
         break;
-      case shortcuts::Action::SaveAs: b.deferred_calls.emplace_back("save_annotations_action(save as)"); break;
+      case shortcuts::Action::SaveAs: documents::save(app, true); break;
       case shortcuts::Action::ToggleTimeline: b.deferred_calls.emplace_back("toggle_rehearsal_timeline"); break;
       case shortcuts::Action::Transposition: b.deferred_calls.emplace_back("refresh_transposition"); break;
       case shortcuts::Action::ShareRoom: b.deferred_calls.emplace_back("trigger_share_room"); break;

@@ -6,8 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/chrome/launch.hpp"
-#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/history/history.hpp"
 
 namespace client::app::start {
@@ -56,9 +55,8 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, act::OpenFile>) {
-          if (app.headless) return;  // a scripted run opens no native dialog
-          document_actions::ZenityDialogs dialogs(chrome::system_launcher());
-          if (auto path = dialogs.open_file("Open a score", "PDF Document", {"pdf", "PDF"})) open(app, *path);
+          // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
+          documents::open_with_dialog(app);
         } else if constexpr (std::is_same_v<A, act::OpenRecent>) {
           open(app, a.path);
         } else if constexpr (std::is_same_v<A, act::SetTheme>) {

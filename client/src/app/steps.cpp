@@ -6,6 +6,9 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -39,6 +42,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"title", window::sync_title},
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},
+    {"document jobs", documents::poll},
     {"remote viewports", canvas::expire_remote_viewports},
     {"invitations", rooms::poll_invitations},
     {"recent rooms", rooms::poll_recent_rooms},
@@ -59,8 +63,11 @@ constexpr NamedStep kFrameSteps[] = {
     {"start page", start::start_page},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
+    {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
+    // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
+    {"dialogs", modals::render_frame_modals},
     {"frame epilogue", board::epilogue},
     {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
@@ -88,7 +95,10 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       board(std::make_unique<BoardState>()),
       bars(std::make_unique<BarsState>()),
       start(std::make_unique<StartPageState>()),
-      audio(std::make_unique<audio::AudioState>()) {}
+      audio(std::make_unique<audio::AudioState>()),
+      documents(std::make_unique<DocumentsState>()),
+      modals(std::make_unique<ModalsState>()),
+      menus(std::make_unique<MenusState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

@@ -1,5 +1,5 @@
-// The page canvas's members of the application object: opening a document, reopening the last
-// one, recording it at save, and keeping the other participants' viewports fresh.
+// The page canvas's members of the application object: reopening the last document (through the
+// one opener of app/documents.cpp), recording it at save, and keeping the other participants' viewports fresh.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -10,6 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/autosave.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -33,65 +34,7 @@ namespace client::app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A document becomes the open one: its annotations are read from the sidecar beside it into a
-// fresh document (so nothing of the one before stays), what was loaded cannot be undone and is
-// the autosave's starting point, and its pages start streaming to the board.
-void begin_document(PdfViewerApp& app, const fs::path& path) {
-  sync::seed_annotations(app, app.services);
-  const fs::path side = sidecar::sidecar_path(path);
-  std::error_code ec;
-  if (fs::is_regular_file(side, ec)) {
-    auto state = sidecar::load_sidecar(side);
-    if (state)
-      sidecar::sync_to_doc(*state, *app.annotations->doc);
-    else
-      show_toast(*app.board,
-                 fmt::format("The marks of {} could not be read: {}", path.filename().string(), state.error()));
-  }
-  app.clear_annotation_undo();
-  app.board->autosave = autosave::AutosaveState{};
-  autosave::record_saved(app.board->autosave, *app.annotations->doc);
-  canvas::reset_page_load(app.board->pages, *app.board->textures);
-  app.board->canvas = canvas::BoardDrawState{};
-  if (!app.document->pdf_bytes) return;
-  platform::shell::RepaintHandle wake = app.repaint;
-  canvas::start_page_load(
-      app.board->pages, *app.document->pdf_bytes,
-      [wake] {
-        if (wake) wake.request_repaint();
-      },
-      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
-}
-
-}  // namespace
-
 std::optional<fs::path> PdfViewerApp::document_path() const { return document->path; }
-
-base::Result<void> PdfViewerApp::open_file_path(const fs::path& given) {
-  auto file = canvas::read_pdf_file(given);
-  if (!file) return base::err(file.error());
-  // What the document being left holds is saved before it goes.
-  autosave_annotations();
-  document->pdf_bytes = std::move(file->bytes);
-  document->path = file->path;
-  mode = mode::LocalDocument{file->path};
-  history->track_item_with_name(base::utf8_lossy(file->path.string()), history::ItemType::LocalPdf,
-                                document->zoom_factor, std::nullopt, std::nullopt);
-  begin_document(*this, file->path);
-  return base::ok();
-}
-
-void PdfViewerApp::return_to_dashboard() {
-  autosave_annotations();
-  board->autosave = autosave::AutosaveState{};
-  canvas::reset_page_load(board->pages, *board->textures);
-  board->canvas = canvas::BoardDrawState{};
-  document->pdf_bytes.reset();
-  document->path.reset();
-  mode = mode::Dashboard{};
-}
 
 void PdfViewerApp::reopen_first_history_item() {
   const auto& items = history->config.items;
@@ -103,12 +46,8 @@ void PdfViewerApp::reopen_first_history_item() {
     pending_room_intent = RoomIntent{item.id};
     return;
   }
-  auto bytes = read_bytes(item.id);
-  if (!bytes) return;
-  document->pdf_bytes = std::move(*bytes);
-  document->path = fs::path(item.id);
-  mode = mode::LocalDocument{fs::path(item.id)};
-  begin_document(*this, fs::path(item.id));
+  // The one road every opener takes (app/documents.cpp); a file that is gone opens nothing.
+  (void)documents::open(*this, fs::path(item.id), /*remember=*/false);
 }
 
 void PdfViewerApp::save(platform::shell::Storage&) {

@@ -2,6 +2,7 @@
 // step inside it.
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/menus.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
@@ -25,9 +26,8 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   if (!app.chrome) return;
   ShellChords chords = chord_input_from(input, app.text_entry_active(imgui));
   if (chords.input.presses.empty()) return;
-  // What the menus' conditions need is not held by the application yet: no modal, no room, no
-  // timeline; the chords whose operations are missing do nothing but are still consumed.
-  const ChordContext ctx{};
+  // The chords whose operations are missing do nothing but are still consumed.
+  const ChordContext ctx = app::menus::chord_context(app);
   std::vector<ChordAction> actions = frame_stage_chords(chords.input, ctx);
   for (ChordAction a : board_stage_chords(chords.input, ctx)) actions.push_back(a);
   for (ChordAction a : side_chords(chords.input, ctx)) actions.push_back(a);
@@ -224,7 +224,11 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
         break;
-      default: break;
+      default:
+        // The board's shortcut step reads the page keys, saving, undo and the rooms' chords from
+        // the same presses; the rest are carried out here.
+        app::menus::carry_out_chord(app, f, a);
+        break;
     }
   }
   s.pending_actions.clear();

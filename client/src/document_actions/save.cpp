@@ -72,7 +72,13 @@ bool loopback(const std::string& host) { return host == "127.0.0.1" || host == "
 }  // namespace
 
 bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask) {
-  sidecar::sync_to_doc(s.sidecar, *s.doc);
+  // The document is what the user sees: every mark drawn or erased since the file was read is in
+  // it, so the written state is the document's (writing the state read at open back into it
+  // would bring erased marks back and leave new ones out).
+  sidecar::SidecarState current = sidecar::from_doc(*s.doc);
+  current.pdf_path = std::move(s.sidecar.pdf_path);
+  current.embedded_pdf = std::move(s.sidecar.embedded_pdf);
+  s.sidecar = std::move(current);
   if (!s.sidecar.embedded_pdf && s.pdf_bytes) s.sidecar.embedded_pdf = *s.pdf_bytes;
   if (s.current_pdf_path && !s.current_pdf_path->empty())
     s.sidecar.pdf_path = base::utf8_lossy(s.current_pdf_path->string());

@@ -15,6 +15,7 @@
 #include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -95,12 +96,8 @@ void take_finished_reads(app::PdfViewerApp& app, platform::shell::Frame& f) {
       app.os_open->pending_os_open = file->path.string();  // waits for the user's confirmation
       continue;
     }
-    app.document->pdf_bytes = std::move(file->bytes);
-    app.document->path = file->path;
-    app.mode = app::mode::LocalDocument{file->path};
-    app.history->track_item_with_name(base::utf8_lossy(file->path.string()), history::ItemType::LocalPdf,
-                                      app.document->zoom_factor, std::nullopt, std::nullopt);
-    app.clear_annotation_undo();
+    // Opened as every other file is, its marks read from beside it, without reading it again.
+    app::documents::open_read(app, std::move(*file));
   }
 }
 
@@ -149,6 +146,12 @@ void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
       continue;
     }
     if (os_open::route_library_file(*os_open, dropped.path->string())) {
+      f.request_repaint();
+      continue;
+    }
+    // Over a room the user is asked first whether to leave it; the last file dropped is the one.
+    if (std::holds_alternative<mode::Room>(mode)) {
+      os_open->pending_os_open = dropped.path->string();
       f.request_repaint();
       continue;
     }

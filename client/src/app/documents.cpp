@@ -1,0 +1,370 @@
+#include "client/src/app/documents.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "base/src/utf8.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/autosave.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+
+namespace client::app {
+
+namespace fs = std::filesystem;
+namespace da = document_actions;
+
+DocumentsState::DocumentsState() {
+  // The session's own empty document is not needed: the application lends it its own.
+  session.undo.reset();
+  session.doc.reset();
+}
+
+DocumentsState::~DocumentsState() {
+  session.undo.reset();
+  session.doc.reset();
+}
+
+namespace documents {
+
+namespace {
+
+// A new document is on the board: what was loaded cannot be undone and is the autosave's
+// starting point, and its pages start streaming in.
+void begin_pages(PdfViewerApp& app) {
+  ++app.documents->generation;
+  BoardState& b = *app.board;
+  app.clear_annotation_undo();
+  b.autosave = autosave::AutosaveState{};
+  autosave::record_saved(b.autosave, *app.annotations->doc);
+  canvas::reset_page_load(b.pages, *b.textures);
+  b.canvas = canvas::BoardDrawState{};
+  b.tools = std::make_unique<BoardTools>();
+  if (!app.document->pdf_bytes) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  canvas::start_page_load(
+      b.pages, *app.document->pdf_bytes,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
+}
+
+// The application's document, moved into the session for one command and moved back when it
+// returns. The session's mode follows the application's.
+class Lend {
+ public:
+  explicit Lend(PdfViewerApp& app) : app_(app), s_(app.documents->session) {
+    s_.doc = std::move(app.annotations->doc);
+    s_.undo = std::move(app.annotations->undo);
+    s_.pdf_bytes = std::move(app.document->pdf_bytes);
+    app.document->pdf_bytes.reset();
+    s_.current_pdf_path = app.document->path;
+    s_.zoom = app.document->zoom_factor;
+    s_.sandboxed = app.documents->dialogs == nullptr;
+    s_.room_code.clear();
+    s_.is_host = false;
+    s_.read_only = false;
+    if (const auto* room = std::get_if<mode::Room>(&app.mode)) {
+      s_.mode = da::Mode::Room;
+      s_.room_code = room->code;
+      s_.is_host = room->hosted;
+      s_.read_only = app.room->link.read_only;
+    } else if (std::holds_alternative<mode::LocalDocument>(app.mode)) {
+      s_.mode = da::Mode::LocalDocument;
+    } else {
+      s_.mode = da::Mode::Dashboard;
+    }
+    // The commands that read the marks as records read them from the document itself.
+    std::optional<std::string> link = std::move(s_.sidecar.pdf_path);
+    s_.sidecar = s_.doc ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
+    s_.sidecar.pdf_path = std::move(link);
+    loads_before_ = s_.loads_started;
+    world.dialogs = app.documents->dialogs.get();
+    for (const history::HistoryItem& item : app.history->config.items)
+      world.history.push_back(
+          {item.id, item.item_type == history::ItemType::RemoteRoom, item.zoom_factor, item.blank_color});
+    // The zoom the board has stays unless the history remembers another for the file.
+    world.screen_width = 612.0f * app.document->zoom_factor;
+    world.out_line = [](const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); };
+    world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    world.crash_report = [&app](const std::string& text) { report_crash(*app.board, text); };
+    world.history_track = [&app](const std::string& id, float zoom) {
+      app.history->track_item_with_name(id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
+    };
+  }
+  Lend(const Lend&) = delete;
+  Lend& operator=(const Lend&) = delete;
+
+  ~Lend() {
+    const bool loaded = s_.loads_started != loads_before_;
+    // A command that leaves no document behind (closing) still leaves the application one to
+    // draw on.
+    if (!s_.doc) s_.fresh_document();
+    app_.annotations->doc = std::move(s_.doc);
+    app_.annotations->undo = std::move(s_.undo);
+    app_.document->pdf_bytes = std::move(s_.pdf_bytes);
+    s_.pdf_bytes.reset();
+    app_.document->zoom_factor = s_.zoom;
+    if (s_.mode == da::Mode::Dashboard) {
+      app_.document->pdf_bytes.reset();
+      app_.document->path.reset();
+      if (!std::holds_alternative<mode::Room>(app_.mode)) app_.mode = mode::Dashboard{};
+    } else if (s_.current_pdf_path && s_.mode == da::Mode::LocalDocument) {
+      app_.document->path = s_.current_pdf_path;
+      app_.mode = mode::LocalDocument{*s_.current_pdf_path};
+    }
+    // Between commands the marks and the PDF are the application's alone: the session keeps only
+    // where the sidecar said the PDF was.
+    std::optional<std::string> link = std::move(s_.sidecar.pdf_path);
+    s_.sidecar = sidecar::SidecarState{};
+    s_.sidecar.pdf_path = std::move(link);
+    if (s_.toast) {
+      show_toast(*app_.board, s_.toast->text);
+      s_.toast.reset();
+    }
+    if (loaded) begin_pages(app_);
+  }
+
+  da::DocumentSession& session() { return s_; }
+  da::DocumentWorld world;
+
+ private:
+  PdfViewerApp& app_;
+  da::DocumentSession& s_;
+  std::uint64_t loads_before_ = 0;
+};
+
+fs::path normalised(const fs::path& given) {
+  std::error_code ec;
+  fs::path path = fs::absolute(given, ec).lexically_normal();
+  return ec ? given : path;
+}
+
+bool has_document(const PdfViewerApp& app) { return app.annotations->doc != nullptr; }
+
+}  // namespace
+
+void use_native_dialogs(PdfViewerApp& app) {
+  app.documents->dialogs = std::make_unique<da::ZenityDialogs>(chrome::system_launcher());
+}
+
+base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember) {
+  const fs::path path = normalised(given);
+  const da::FileKind kind = da::file_kind(path);
+  // A PDF is checked before anything is left behind: a file that is not one opens nothing.
+  if (kind == da::FileKind::Pdf)
+    if (auto file = canvas::read_pdf_file(path); !file) return base::err(file.error());
+  if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
+  if (kind == da::FileKind::Picture) {
+    da::start_picture_open(app.documents->picture, path);
+    return base::ok();
+  }
+  // What the document being left holds is saved before it goes.
+  app.autosave_annotations();
+  da::OpenOutcome outcome;
+  std::string refused;
+  {
+    Lend lend(app);
+    if (!remember) lend.world.history_track = nullptr;
+    outcome = da::open_file_path(lend.session(), lend.world, path);
+    if (outcome == da::OpenOutcome::NotFound && lend.session().toast) refused = lend.session().toast->text;
+  }
+  if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
+  // Marks that could not be read are not silently taken for none.
+  if (kind == da::FileKind::Pdf) {
+    const fs::path side = sidecar::sidecar_path(path);
+    std::error_code ec;
+    if (fs::is_regular_file(side, ec))
+      if (auto state = sidecar::load_sidecar(side); !state)
+        show_toast(*app.board,
+                   fmt::format("The marks of {} could not be read: {}", path.filename().string(), state.error()));
+  }
+  return base::ok();
+}
+
+void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
+  if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
+  app.autosave_annotations();
+  DocumentsState& d = *app.documents;
+  // A fresh document: nothing of the one before stays, and the marks beside the file are read
+  // into it before the autosave takes it as its starting point.
+  sync::seed_annotations(app, app.services);
+  d.session.sidecar = sidecar::SidecarState{};
+  d.session.current_pdf_path = file.path;
+  const fs::path side = sidecar::sidecar_path(file.path);
+  std::error_code ec;
+  if (fs::is_regular_file(side, ec)) {
+    if (auto state = sidecar::load_sidecar(side)) {
+      sidecar::sync_to_doc(*state, *app.annotations->doc);
+      d.session.sidecar.pdf_path = state->pdf_path;
+    } else {
+      show_toast(*app.board,
+                 fmt::format("The marks of {} could not be read: {}", file.path.filename().string(), state.error()));
+    }
+  }
+  app.document->pdf_bytes = std::move(file.bytes);
+  app.document->path = file.path;
+  app.mode = mode::LocalDocument{file.path};
+  app.history->track_item_with_name(base::utf8_lossy(file.path.string()), history::ItemType::LocalPdf,
+                                    app.document->zoom_factor, std::nullopt, std::nullopt);
+  begin_pages(app);
+}
+
+bool open_with_dialog(PdfViewerApp& app) {
+  DocumentsState& d = *app.documents;
+  std::optional<fs::path> chosen;
+  if (!d.dialogs) {
+    chosen = std::move(d.session.queued_import_path);
+    d.session.queued_import_path.reset();
+  } else {
+    chosen = d.dialogs->open_file("Open a score", "Scores, pictures and annotations",
+                                  {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
+  }
+  if (!chosen) return false;
+  // Over a room the user is asked first whether to leave it.
+  if (std::holds_alternative<mode::Room>(app.mode)) {
+    app.os_open->pending_os_open = chosen->string();
+    return false;
+  }
+  if (auto opened = open(app, *chosen); !opened) {
+    show_toast(*app.board, "Failed to open " + chosen->filename().string() + ": " + opened.error());
+    return false;
+  }
+  return true;
+}
+
+bool save(PdfViewerApp& app, bool ask) {
+  if (!has_document(app)) return false;
+  bool written = false;
+  {
+    Lend lend(app);
+    written = da::save_annotations_action(lend.session(), lend.world, ask);
+  }
+  // What was written is what the autosave compares against from now on.
+  if (written && !ask) autosave::record_saved(app.board->autosave, *app.annotations->doc);
+  return written;
+}
+
+void close(PdfViewerApp& app) {
+  app.autosave_annotations();
+  if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
+  {
+    Lend lend(app);
+    da::close_to_dashboard(lend.session(), lend.world);
+  }
+  BoardState& b = *app.board;
+  b.autosave = autosave::AutosaveState{};
+  canvas::reset_page_load(b.pages, *b.textures);
+  b.canvas = canvas::BoardDrawState{};
+  b.tools = std::make_unique<BoardTools>();
+  app.documents->export_state.dialog.reset();
+}
+
+bool export_pdf(PdfViewerApp& app) {
+  if (!has_document(app) || !app.document->pdf_bytes) return false;
+  bool at_once = false, written = false;
+  {
+    Lend lend(app);
+    at_once = da::request_export_pdf(lend.session(), app.documents->export_state);
+    if (at_once) written = da::export_pdf_action(lend.session(), lend.world, app.documents->export_state);
+  }
+  return written;
+}
+
+void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) {
+  DocumentsState& d = *app.documents;
+  d.export_state.include_masking_tape = include_masking_tape;
+  d.export_state.dialog.reset();
+  if (!has_document(app)) return;
+  Lend lend(app);
+  if (!qr_codes) {
+    da::export_pdf_action(lend.session(), lend.world, d.export_state);
+    return;
+  }
+  // The links are minted by the account service; until this window signs in, the export is
+  // written without codes and says why.
+  da::MintAccess access;
+  const pdf_export::ClipDuration no_duration = [](std::span<const std::uint8_t>) { return std::optional<float>(); };
+  da::export_pdf_with_audio_qr_action(lend.session(), lend.world, d.export_state, d.qr_export, access, no_duration);
+}
+
+bool undo_step(PdfViewerApp& app, bool undo) {
+  if (!has_document(app)) return false;
+  Lend lend(app);
+  return da::document_undo_step(lend.session(), lend.world, undo);
+}
+
+std::optional<da::CropDialog> open_crop(PdfViewerApp& app) {
+  if (!has_document(app) || std::holds_alternative<mode::Dashboard>(app.mode)) return std::nullopt;
+  const canvas::PageLoad& pages = app.board->pages;
+  std::vector<std::optional<canvas::NormRect>> bounds = pages.content_bounds;
+  bounds.resize(pages.sizes.size());
+  std::optional<da::CropDialog> dialog;
+  {
+    Lend lend(app);
+    dialog = da::open_crop_modal(lend.session(), app.board->canvas.current_page, bounds, pages.sizes);
+  }
+  return dialog;
+}
+
+bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop) {
+  if (!has_document(app)) return false;
+  bool changed = false;
+  {
+    Lend lend(app);
+    changed = da::apply_document_crop(lend.session(), lend.world, crop);
+  }
+  if (changed && app.board->frame) app.board->frame->document_changed = true;
+  return changed;
+}
+
+void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  DocumentsState& d = *app.documents;
+  if (d.picture.channel) {
+    // The converted picture opens as any PDF does: the document being left is saved first.
+    auto got = d.picture.channel->try_recv();
+    if (!got.is_empty()) {
+      d.picture.channel.reset();
+      d.picture.converting = false;
+      if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
+      app.autosave_annotations();
+      Lend lend(app);
+      if (got.has_value())
+        da::finish_picture_open(lend.session(), lend.world, std::move(got).value());
+      else
+        da::toast(lend.session(), "Image Conversion Error: thread panicked");
+      f.request_repaint();
+    } else {
+      f.request_repaint_after(std::chrono::milliseconds(100));
+    }
+  }
+  if (d.qr_export.channel && has_document(app)) {
+    Lend lend(app);
+    if (da::poll_audio_qr_export(d.qr_export, lend.session(), lend.world, std::string_view()))
+      f.request_repaint();
+    else
+      f.request_repaint_after(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace documents
+
+// Every opener (the command line, the history, drops, documents handed over, the start page's
+// choices and the File menu) takes this one road.
+base::Result<void> PdfViewerApp::open_file_path(const fs::path& path) { return documents::open(*this, path); }
+
+void PdfViewerApp::return_to_dashboard() { documents::close(*this); }
+
+}  // namespace client::app

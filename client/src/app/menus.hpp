@@ -1,0 +1,46 @@
+#pragma once
+// The menus' choices and the chrome's keyboard chords carried out on the application: the File
+// menu's open, save and export through the document commands, Edit's undo, redo, delete and
+// search, the Tools menu's tool, the page keys, Help's About window, and the chords Ctrl+O,
+// Ctrl+F, Ctrl+M and Ctrl+Shift+M. What belongs to a window not built here (rooms, presenting,
+// the library's archives, the settings window) is handed on by name.
+#include <optional>
+#include <vector>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/chrome/chords.hpp"
+#include "client/src/chrome/menus.hpp"
+
+namespace platform::shell {
+class Frame;
+}
+
+namespace client::chrome {
+struct MenuPick;
+}
+
+namespace client::app {
+
+struct MenusState {
+  // The row the user clicked in this frame's menus, carried out by the next step.
+  std::optional<chrome::MenuRow> picked;
+};
+
+namespace menus {
+
+// The toolbox strip's menus answered with this pick.
+void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick);
+// What the chords' conditions read of the application.
+chrome::ChordContext chord_context(const PdfViewerApp& app);
+// Carries out one menu row.
+void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row);
+// Carries out one chord the board's own shortcut table does not take (those are the page keys,
+// saving, undo and redo, rooms and presenting, full screen and Escape); false when it is not one
+// of these.
+bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, chrome::ChordAction action);
+
+// Frame step: the clicked menu row.
+void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+}  // namespace menus
+}  // namespace client::app

@@ -1,0 +1,227 @@
+// The document commands acting on the application's own document: what a user opens, draws,
+// saves, closes, reopens and exports, driven frame by frame through the application object.
+#include <gtest/gtest.h>
+
+#include "client/src/app/documents.hpp"
+#include "client/src/document_actions/crop.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMarksAreThere) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+
+  // Ctrl+O in a run without a window takes the queued path.
+  app->documents->session.queued_import_path = score();
+  h.tap_key(sh::Key::O, ctrl());
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(app->document_path(), score());
+  EXPECT_EQ(app->history->config.items.front().id, score().string());
+  // The commands hold no document of their own between commands: the application's is the one.
+  EXPECT_EQ(app->documents->session.doc, nullptr);
+  EXPECT_FALSE(app->documents->session.pdf_bytes.has_value());
+
+  h.run_frame(*app);
+  draw_line(h, *app, 0.3f);
+  draw_line(h, *app, 0.6f);
+  ASSERT_EQ(strokes_in(*app), 2u);
+
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), "Saved annotations (.zorv)");
+  auto written = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->strokes.size(), 2u);
+  ASSERT_TRUE(written->embedded_pdf.has_value());
+  EXPECT_EQ(*written->embedded_pdf, *app->document->pdf_bytes);
+
+  // Marks undone after a save stay gone at the next save, and come back with a redo: the file
+  // follows the document. (The two strokes were drawn quickly enough to be one undo step.)
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(strokes_in(*app), 0u);
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  written = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->strokes.size(), 0u);
+  h.tap_key(sh::Key::Z, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(strokes_in(*app), 2u);
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+
+  // Closed: the dashboard, no pages, no marks on the board.
+  app->return_to_dashboard();
+  h.run_frame(*app);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_FALSE(app->document->pdf_bytes.has_value());
+  EXPECT_EQ(strokes_in(*app), 0u);
+  EXPECT_EQ(app->board->pages.page_count(), 0u);
+
+  // Reopened from the start page's recent list (the same opener): the mark is there, and what
+  // was loaded cannot be undone.
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(strokes_in(*app), 2u);
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_in(*app), 2u);
+}
+
+TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {
+  // The sidecar was sent without its PDF: the score comes out of the sidecar itself.
+  sidecar::SidecarState state;
+  model::StrokeData stroke;
+  stroke.id = "s1";
+  stroke.author = "ada";
+  stroke.page_index = 2;
+  stroke.points = {{0.1f, 0.1f}, {0.4f, 0.2f}};
+  stroke.thickness = 2;
+  state.strokes["s1"] = stroke;
+  const auto pdf_text = history::testing::slurp(score());
+  state.embedded_pdf = std::vector<std::uint8_t>(pdf_text.begin(), pdf_text.end());
+  history::testing::TempDir elsewhere;
+  const fs::path side = elsewhere / "sent.zorv";
+  history::testing::spit(side, [&] {
+    const auto bytes = sidecar::encode_sidecar(state);
+    return std::string(bytes.begin(), bytes.end());
+  }());
+
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {side.string()});
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(app->board->pages.page_count(), 3u);
+  EXPECT_EQ(app->document_path(), elsewhere / "sent.pdf");
+  const auto marks = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks.begin()->second.page_index, 2);
+}
+
+TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
+  struct Case {
+    const char* who;
+    bool in_room;
+    bool crop_kept;
+  };
+  const canvas::DocumentCrop crop{0.1f, 0.05f, 0.9f, 0.95f, 0};
+  for (const Case c : {Case{"alone", false, false}, Case{"a guest", true, true}}) {
+    SCOPED_TRACE(c.who);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    if (c.in_room) app->mode = mode::Room{"QRT-221", std::nullopt, false};
+    // The crop arrives as a change of this document (the host's, in a room) that undo would take.
+    sidecar::write_document_crop(*app->annotations->doc, crop);
+    ASSERT_TRUE(app->annotations->undo->can_undo());
+    h.tap_key(sh::Key::Z, ctrl());
+    h.run_frames_until_idle(*app, 4);
+    const canvas::DocumentCrop now = document_actions::stored_crop_or_full(*app->annotations->doc);
+    EXPECT_EQ(now.left == crop.left && now.top == crop.top && now.right == crop.right && now.bottom == crop.bottom,
+              c.crop_kept);
+  }
+}
+
+TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
+  history::testing::spit(docs / "notes.txt", "not a score");
+  history::testing::TempDir empty;
+  const fs::path lonely = empty / "lonely.zorv";
+  history::testing::spit(lonely, "broken");
+  struct Case {
+    fs::path path;
+    bool score_open;  // with a score open, a sidecar without a PDF of its own would take that one
+    std::string says;
+  };
+  const Case cases[] = {
+      {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
+      {docs / "notes.txt", true, "notes.txt is not a PDF file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app =
+        start(h, c.score_open ? std::vector<std::string>{score().string()} : std::vector<std::string>{});
+    if (c.score_open) {
+      ASSERT_TRUE(run_until_pages(h, *app));
+    }
+    auto opened = app->open_file_path(c.path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), c.says);
+    h.run_frame(*app);
+    if (c.score_open) {
+      EXPECT_EQ(app->document_path(), score());
+      EXPECT_EQ(app->board->pages.page_count(), 3u);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+      EXPECT_EQ(app->board->pages.page_count(), 0u);
+    }
+  }
+}
+
+TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  const fs::path picture = docs / "sketch.png";
+  ASSERT_EQ(test_support::run_tool({"convert", "-size", "40x30", "xc:white", picture.string()}).status, 0);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  draw_line(h, *app, 0.3f);
+
+  // The score beside it keeps its name: the converted picture takes a free one.
+  history::testing::spit(docs / "sketch.pdf", history::testing::slurp(score()));
+  ASSERT_TRUE(app->open_file_path(picture));
+  for (int i = 0; i < 300 && app->documents->picture.converting; ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(app->document_path(), docs / "sketch (2).pdf");
+  EXPECT_EQ(app->board->pages.page_count(), 1u);
+  EXPECT_EQ(strokes_in(*app), 0u) << "the picture starts without the score's marks";
+  EXPECT_TRUE(fs::exists(docs / "score.zorv")) << "the score's stroke was saved before it was left";
+  const auto info = test_support::run_tool({"pdfinfo", (docs / "sketch (2).pdf").string()});
+  EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+}
+
+TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  draw_line(h, *app, 0.4f);
+  const fs::path target = docs / "score (marked).pdf";
+  app->documents->session.queued_save_path = target;
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::ExportPdf;
+  app->menus->picked = row;
+  h.run_frame(*app);
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(app->board->toasts.back(), "Exported the PDF.");
+  EXPECT_EQ(test_support::run_tool({"qpdf", "--check", target.string()}).status, 0);
+  const auto info = test_support::run_tool({"pdfinfo", target.string()});
+  EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;
+  // Poppler draws the stroke where it was drawn: across the middle of the page at 0.4 of its
+  // height (the page is 300 x 400 points, one pixel a point at 72 dpi); elsewhere the page is as
+  // the unmarked score renders.
+  const std::string marked = poppler_page(docs.path(), target, "marked");
+  const std::string plain = poppler_page(docs.path(), score(), "plain");
+  ASSERT_EQ(marked.size(), 300u * 400u);
+  ASSERT_EQ(plain.size(), 300u * 400u);
+  auto changed_near = [&](int x, int y) { return documents_test::changed_near(marked, plain, x, y); };
+  for (int x : {80, 135, 190}) EXPECT_GT(changed_near(x, 160), 0) << "the stroke crosses x = " << x;
+  EXPECT_EQ(changed_near(135, 300), 0) << "the page is unchanged away from it";
+  EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

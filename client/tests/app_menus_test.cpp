@@ -1,0 +1,114 @@
+// The menus' choices and the chrome's chords carried out on the running application.
+#include <gtest/gtest.h>
+
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "client/tests/app_documents_support.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+using chrome::MenuAction;
+
+chrome::MenuRow row_of(MenuAction action, std::string_view tool = {}, bool enabled = true) {
+  chrome::MenuRow row;
+  row.action = action;
+  row.tool = tool;
+  row.enabled = enabled;
+  return row;
+}
+
+bool has_call(const PdfViewerApp& app, const std::string& name) {
+  const auto& calls = app.board->deferred_calls;
+  return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+
+TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
+  struct Case {
+    const char* what;
+    chrome::MenuRow row;
+    std::function<bool(const PdfViewerApp&)> done;
+  };
+  const fs::path sidecar_file = docs / "score.zorv";
+  const std::vector<Case> cases = {
+      {"search", row_of(MenuAction::SearchPdf), [](const PdfViewerApp& a) { return a.modals->windows.search.open; }},
+      {"about", row_of(MenuAction::About), [](const PdfViewerApp& a) { return a.modals->windows.show_about_window; }},
+      {"tool", row_of(MenuAction::ChooseTool, tools::tool_name(tools::ToolType::Eraser)),
+       [](const PdfViewerApp& a) { return a.chrome->current_tool == tools::ToolType::Eraser; }},
+      {"next page", row_of(MenuAction::NextPage),
+       [](const PdfViewerApp& a) { return a.board->canvas.current_page == 1; }},
+      {"save", row_of(MenuAction::Save),
+       [&](const PdfViewerApp& a) {
+         return fs::exists(sidecar_file) && !a.board->toasts.empty() &&
+                a.board->toasts.back() == "Saved annotations (.zorv)";
+       }},
+      {"undo", row_of(MenuAction::Undo), [](const PdfViewerApp& a) { return strokes_in(a) == 0; }},
+      {"score export is handed on", row_of(MenuAction::ExportScore),
+       [](const PdfViewerApp& a) { return has_call(a, "export_musicxml"); }},
+      {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
+       [](const PdfViewerApp& a) { return !a.modals->windows.show_about_window; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(sidecar_file, ec);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    draw_line(h, *app, 0.3f);
+    ASSERT_EQ(strokes_in(*app), 1u);
+    app->chrome->current_tool = tools::ToolType::None;
+    ASSERT_FALSE(c.done(*app) && c.row.enabled) << "already so before the choice";
+    app->menus->picked = c.row;
+    for (int i = 0; i < 12; ++i) h.run_frame(*app);
+    EXPECT_TRUE(c.done(*app));
+  }
+}
+
+TEST_F(AppDocumentsTest, ChordsOfTheChromeAreCarriedOutInTheirOrder) {
+  struct Case {
+    const char* what;
+    sh::Key key;
+    bool shift;
+    bool comments;
+    bool crop;
+  };
+  // Ctrl+Shift+M is taken by the crop before Ctrl+M would see it.
+  const Case cases[] = {
+      {"Ctrl+M", sh::Key::M, false, true, false},
+      {"Ctrl+Shift+M", sh::Key::M, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    h.tap_key(c.key, ctrl(c.shift));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_EQ(app->modals->comments_panel, c.comments);
+    EXPECT_EQ(app->modals->crop.has_value(), c.crop);
+  }
+}
+
+TEST_F(AppDocumentsTest, AGuestInARoomIsToldTheCropIsTheHosts) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->mode = mode::Room{"QRT-221", std::nullopt, false};
+  h.run_frame(*app);
+  const std::size_t toasts = app->board->toasts.size();
+  h.tap_key(sh::Key::M, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->modals->crop.has_value());
+  ASSERT_EQ(app->board->toasts.size(), toasts + 1);
+  app->mode = mode::Room{"QRT-221", std::nullopt, true};
+  h.tap_key(sh::Key::M, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->modals->crop.has_value()) << "the host may crop";
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -1,0 +1,243 @@
+// The dialogs over the board in the running application: the search bar found with Ctrl+F, the
+// question asked before a file opens over a room, and the order, keyboard and blocking of the
+// windows drawn at once.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cctype>
+
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace mr = modal_router;
+
+// Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
+// draw their labels themselves, so the harness knows them by id only).
+bool click_in(sh::Harness& h, const char* window, const char* label) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  const ImGuiID id = w ? w->GetID(label) : 0;
+  ImGui::SetCurrentContext(previous);
+  for (const sh::DrawnItem& item : h.last_items())
+    if (id != 0 && item.id == id) {
+      h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
+      return true;
+    }
+  return false;
+}
+
+const fs::path kEtude = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf";
+
+// How many times a word occurs in what poppler reads of the file, letter case ignored.
+std::size_t poppler_count(const fs::path& pdf, std::string word) {
+  const auto text = test_support::run_tool({"pdftotext", pdf.string(), "-"});
+  std::string lower = text.out;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t n = 0;
+  for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + word.size())) ++n;
+  return n;
+}
+
+TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThroughThem) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  const fs::path etude = docs / "etude.pdf";
+  fs::copy_file(kEtude, etude);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {etude.string()});
+  // The search runs where it is started, so that its answer is there for the next frame.
+  app->modals->start_worker = [](std::function<void()> job) { job(); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_TRUE(bar.open);
+  // Ctrl is let go, then the word is typed into the bar's field, which has the keyboard.
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(*app);
+  h.text("score");
+  h.run_frame(*app);
+  EXPECT_EQ(bar.query, "score");
+  EXPECT_TRUE(bar.results.empty()) << "no search before typing has rested";
+  h.advance(250ms);
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const std::size_t expected = poppler_count(etude, "score");
+  ASSERT_GT(expected, 1u);
+  ASSERT_EQ(bar.results.size(), expected);
+  EXPECT_EQ(mr::search_status(bar).text, "1 of " + std::to_string(expected));
+
+  h.tap_key(sh::Key::Enter);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(mr::search_status(bar).text, "2 of " + std::to_string(expected));
+
+  // Ctrl+F again closes the bar and forgets the matches.
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(bar.open);
+  EXPECT_TRUE(bar.results.empty());
+}
+
+TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  // Bar number 51 is printed at the start of the third page's first system only.
+  const fs::path score_file = docs / "ten.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/lilypond-ten-pages.pdf", score_file);
+  const auto page3 = test_support::run_tool({"pdftotext", "-f", "3", "-l", "3", score_file.string(), "-"});
+  ASSERT_NE(page3.out.find("51"), std::string::npos);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score_file.string()});
+  app->modals->start_worker = [](std::function<void()> job) { job(); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(*app);
+  h.text("51");
+  h.run_frame(*app);
+  h.advance(250ms);
+  for (int i = 0; i < 12; ++i) h.run_frame(*app);
+  const mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_FALSE(bar.results.empty());
+  EXPECT_EQ(bar.results.front().page, 2u);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+}
+
+TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {
+  struct Case {
+    const char* what;
+    bool tick_tape;
+  };
+  for (const Case c : {Case{"without the tape", false}, Case{"with the tape", true}}) {
+    SCOPED_TRACE(c.what);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    sidecar::SidecarState state;
+    shared::masking_tape::MaskingTapeData tape;
+    tape.id = "t1";
+    tape.author = app->local_participant_name();
+    tape.start = {0.2f, 0.6f};
+    tape.end = {0.8f, 0.7f};
+    state.masks["t1"] = tape;
+    sidecar::sync_to_doc(state, *app->annotations->doc);
+    const fs::path target = docs / (std::string(c.what) + ".pdf");
+    app->documents->session.queued_save_path = target;
+
+    chrome::MenuRow row;
+    row.action = chrome::MenuAction::ExportPdf;
+    app->menus->picked = row;
+    h.run_frame(*app);
+    ASSERT_TRUE(app->modals->pdf_export.has_value()) << "a score with tape asks first";
+    EXPECT_EQ(app->modals->pdf_export->tape_count, 1u);
+    EXPECT_FALSE(fs::exists(target));
+    h.run_frame(*app);
+    if (c.tick_tape) {
+      ASSERT_TRUE(click_in(h, "export_dialog", "Include masking tape"));
+      h.run_frames_until_idle(*app, 4);
+    }
+    ASSERT_TRUE(click_in(h, "export_dialog", "Export"));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(app->board->toasts.back(), "Exported the PDF.");
+
+    // The tape covers 0.6..0.7 of the page's height across its middle.
+    const std::string exported = poppler_page(docs.path(), target, "exported");
+    const std::string plain = poppler_page(docs.path(), score(), "plain");
+    ASSERT_EQ(exported.size(), 300u * 400u);
+    ASSERT_EQ(plain.size(), 300u * 400u);
+    EXPECT_EQ(changed_near(exported, plain, 150, 260) > 0, c.tick_tape);
+    EXPECT_EQ(changed_near(exported, plain, 150, 100), 0);
+  }
+}
+
+TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
+  history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
+  enum class Came { CtrlO, Dropped, HandedOver };
+  struct Case {
+    const char* button;
+    Came came;
+    bool opens;
+  };
+  for (const Case c : {Case{"Stay in Room", Came::CtrlO, false}, Case{"Stay in Room", Came::Dropped, false},
+                       Case{"Leave Room & Open", Came::HandedOver, true}}) {
+    SCOPED_TRACE(std::string(c.button) + " after the file came in " + std::to_string(static_cast<int>(c.came)));
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h);
+    app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
+    if (c.came == Came::CtrlO) {
+      app->documents->session.queued_import_path = docs / "second.pdf";
+      h.tap_key(sh::Key::O, ctrl());
+      h.run_frame(*app);
+      h.push(sh::ModifiersChanged{sh::Modifiers{}});
+    } else if (c.came == Came::Dropped) {
+      h.drop_file(docs / "second.pdf");
+    } else {
+      app->os_open->pending_os_open = (docs / "second.pdf").string();
+    }
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ASSERT_TRUE(app->os_open->pending_os_open.has_value()) << "the question stays until it is answered";
+    EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), mr::Step::OpenFileQuestion),
+              app->modals->drawn.end());
+    ASSERT_TRUE(h.click_item(c.button));
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(app->os_open->pending_os_open.has_value());
+    if (c.opens) {
+      EXPECT_EQ(app->document_path(), docs / "second.pdf");
+      EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    } else {
+      EXPECT_FALSE(app->document_path().has_value());
+      EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode));
+    }
+  }
+}
+
+TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClosesAboutOnly) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
+
+  h.tap_key(sh::Key::M, ctrl(true));  // the crop dialog
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->modals->crop.has_value());
+  app->modals->windows.show_update_window = true;
+  app->modals->windows.show_about_window = true;
+  h.run_frame(*app);
+  const std::vector<mr::Step> order = {mr::Step::Crop, mr::Step::UpdateWindow, mr::Step::AboutWindow};
+  EXPECT_EQ(app->modals->drawn, order);
+
+  // While they are open the board's keys do nothing: no page turns.
+  h.tap_key(sh::Key::ArrowRight, ctrl());
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+
+  app->modals->crop.reset();
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->modals->windows.show_about_window);
+  EXPECT_TRUE(app->modals->windows.show_update_window);
+
+  // With every window closed the same keys turn the page.
+  app->modals->windows.show_update_window = false;
+  h.run_frame(*app);
+  h.tap_key(sh::Key::ArrowRight, ctrl());
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 1u);
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
