@@ -20,6 +20,7 @@ extern "C" {
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/pdf_export/guide_writers.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/pdf_export/qr_drawing.hpp"
 #include "client/src/pdf_export/stamp_writers.hpp"
@@ -273,19 +274,25 @@ class EmbeddedFallback final : public TextFallback {
     const std::string text(utf8);
     std::string hex;
     float advance = 0;
+    fz_rect ink = fz_empty_rect;
     for (std::size_t i = 0; i < text.size();) {
       const int c = static_cast<int>(next_char(text, i));
       const int gid = glyph_of(ctx_, f.font, c);
       if (gid == 0 && c != ' ') return std::nullopt;
       hex += fmt::format("{:04X}", gid);
+      ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
       advance += advance_of(f.font, gid);
     }
     if (!f.object && embed_font(ctx_, doc_, f.font, &f.object)) {
       f.failed = true;
       return std::nullopt;
     }
-    return FaceText{FallbackText{fmt::format("TslF{}", k), std::move(hex)}, advance, fz_font_ascender(ctx_, f.font),
-                    fz_font_descender(ctx_, f.font)};
+    const bool inked = !fz_is_empty_rect(ink);
+    return FaceText{FallbackText{fmt::format("TslF{}", k), std::move(hex)},
+                    advance,
+                    fz_font_ascender(ctx_, f.font),
+                    fz_font_descender(ctx_, f.font),
+                    {inked ? ink.x0 : 0, inked ? ink.y0 : 0, inked ? ink.x1 : 0, inked ? ink.y1 : 0}};
   }
 
   std::optional<float> times_italic_advance(std::string_view utf8) override {
@@ -322,6 +329,13 @@ class EmbeddedFallback final : public TextFallback {
       c = c << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
     i += static_cast<std::size_t>(len);
     return c;
+  }
+  // A glyph's ink at one point of size, moved right by x, y up.
+  fz_rect bound_of(fz_font* font, int gid, float x) {
+    fz_rect r = fz_empty_rect;
+    fz_try(ctx_) { r = fz_bound_glyph(ctx_, font, gid, fz_translate(x, 0)); }
+    fz_catch(ctx_) { r = fz_empty_rect; }
+    return r;
   }
   float advance_of(fz_font* font, int gid) {
     volatile float a = 0;
@@ -405,6 +419,8 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     const InkPage ink{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
     write_stamps(content, ink);
+    guides(content, ink);
+    staff_bars(content, ink);
     masking_tapes(content, ink);  // last: tape covers every other mark
     std::vector<QrLink> links;
     fz_rect grown{};

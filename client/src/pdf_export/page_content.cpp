@@ -184,20 +184,28 @@ void PageContent::helvetica_label(std::string_view utf8, float size, Xy anchor, 
   text(utf8, size, label_origin(anchor, w, -0.207f * size, 0.718f * size, c), color);
 }
 
-bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
-  if (!fallback_) return false;
-  auto shaped = fallback_->shape_in(face, utf8);
-  if (!shaped) return false;
-  const Xy p = label_origin(anchor, shaped->advance * size, shaped->descender * size, shaped->ascender * size, c);
-  fallback_fonts_.insert(shaped->text.font_resource);
+std::optional<FaceText> PageContent::shape_in(Face face, std::string_view utf8) {
+  if (!fallback_) return std::nullopt;
+  return fallback_->shape_in(face, utf8);
+}
+
+void PageContent::face_text(const FaceText& shaped, float size, Xy p, const Rgba& color) {
+  fallback_fonts_.insert(shaped.text.font_resource);
   begin(color, Paint::Fill);
-  ops_ += fmt::format("BT\n/{} ", shaped->text.font_resource);
+  ops_ += fmt::format("BT\n/{} ", shaped.text.font_resource);
   number(size);
   ops_ += "Tf\n";
   number(p.first);
   number(p.second);
-  ops_ += fmt::format("Td\n<{}> Tj\nET\n", shaped->text.glyph_hex);
+  ops_ += fmt::format("Td\n<{}> Tj\nET\n", shaped.text.glyph_hex);
   end();
+}
+
+bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
+  auto shaped = shape_in(face, utf8);
+  if (!shaped) return false;
+  face_text(*shaped, size,
+            label_origin(anchor, shaped->advance * size, shaped->descender * size, shaped->ascender * size, c), color);
   return true;
 }
 

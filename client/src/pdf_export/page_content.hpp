@@ -47,6 +47,8 @@ struct FaceText {
   float advance = 0;
   float ascender = 0.8f;
   float descender = -0.2f;
+  // The ink of the glyphs from the text's origin, y up: left, bottom, right, top.
+  std::array<float, 4> ink = {0, 0, 0, 0};
 };
 
 // The embedded faces labels may ask for by name.
@@ -93,6 +95,10 @@ class PageContent {
   void helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
   // A label in a named face; false (nothing drawn) when the face cannot show it.
   bool face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
+  // The text shaped in a face, for callers that place it themselves; nothing as for face_label.
+  std::optional<FaceText> shape_in(Face face, std::string_view utf8);
+  // Shaped text with its origin (start of the baseline) at p.
+  void face_text(const FaceText& shaped, float size, Xy p, const Rgba& color);
   // A label in the standard font "Times-Italic" (Windows Latin 1 text).
   void italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
   // A closed circle as four cubic Beziers, not yet painted.

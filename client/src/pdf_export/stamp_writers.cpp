@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "client/src/pdf_export/guide_writers.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
@@ -233,6 +234,7 @@ void write_stamps(PageContent& out, const InkPage& page) {
   fretboard_diagrams(out, page);
   accidental_stamps(out, page);
   notation_stamps(out, page);
+  violin_stamps(out, page);
   piano_stamps(out, page);
 }
 

@@ -19,7 +19,8 @@ void piano_stamps(PageContent& out, const InkPage& page);
 // ASCII for the two signs Helvetica lacks: "♯" as "#", "♭" as "b" (text beyond ASCII only).
 std::string ascii_signs(std::string_view text);
 
-// Every writer of this module in its painting order.
+// Every writer of this module in its painting order, the violin stamps between the notation and
+// the piano stamps.
 void write_stamps(PageContent& out, const InkPage& page);
 
 }  // namespace client::pdf_export
