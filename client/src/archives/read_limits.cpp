@@ -2,7 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include "base/src/utf8.hpp"
+#include "client/src/archives/forscore_sniffer.hpp"
 
 namespace client::archives {
 
@@ -10,7 +17,11 @@ std::string ForscoreImportError::message() const {
   switch (kind) {
     case Kind::EntryOutsideFolder: return fmt::format("refused an archive entry outside the import folder: {}", text);
     case Kind::EntryTooLarge: return fmt::format("refused an entry that expands too far: {}", text);
+    case Kind::NotForscore: return fmt::format("not a forScore file ({})", text);
     case Kind::Decompress: return fmt::format("could not decompress: {}", text);
+    case Kind::Container: return fmt::format("could not read the forScore container: {}", text);
+    case Kind::UnexpectedLayout: return "the forScore container has an unexpected layout";
+    case Kind::NoPdf: return "the forScore container holds no PDF";
     case Kind::Io: return text;
   }
   return text;
@@ -138,6 +149,81 @@ std::string entry_name_text(zip_t* archive, zip_uint64_t index) {
     }
   }
   return out;
+}
+
+Capped<std::vector<UnpackedEntry>> unpack_zip_with(const std::filesystem::path& zip_path,
+                                                   const std::filesystem::path& staging, const ForscoreLimits& limits,
+                                                   uint64_t& running_total) {
+  using K = ForscoreImportError::Kind;
+  auto fail = [](K k, std::string text) { return Capped<std::vector<UnpackedEntry>>{std::nullopt, ForscoreImportError{k, std::move(text)}}; };
+  {
+    int fd = ::open(zip_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(K::Io, std::error_code(errno, std::generic_category()).message());
+    ::close(fd);
+  }
+  int code = 0;
+  zip_t* z = zip_open(zip_path.c_str(), ZIP_RDONLY, &code);
+  if (!z) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return fail(K::Decompress, text);
+  }
+  struct Close {
+    zip_t* z;
+    ~Close() { zip_discard(z); }
+  } closer{z};
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < n; ++i) {
+    names.push_back(entry_name_text(z, zip_uint64_t(i)));
+    if (auto bad = validate_entry_name(names.back())) return {std::nullopt, *bad};
+  }
+  std::vector<UnpackedEntry> out;
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const std::string& name = names[size_t(i)];
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0) return fail(K::Decompress, zip_strerror(z));
+    struct File {
+      zip_file_t* f;
+      ~File() {
+        if (f) zip_fclose(f);
+      }
+    } entry{zip_fopen_index(z, zip_uint64_t(i), 0)};
+    if (!entry.f) return fail(K::Decompress, zip_strerror(z));
+    if (name.ends_with("/") || name.ends_with("\\") || is_junk_entry(name)) continue;
+    const std::string ext = ext_of(name);
+    if (ext != "pdf" && ext != "4sc" && ext != "csv" && ext != "xml") continue;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes) return fail(K::EntryTooLarge, name);
+    const std::filesystem::path dest = staging / name;
+    std::error_code ec;
+    std::filesystem::create_directories(dest.parent_path(), ec);
+    if (ec) return fail(K::Io, ec.message());
+    int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(K::Io, std::error_code(errno, std::generic_category()).message());
+    auto copied = copy_capped(
+        zip_entry_reader(entry.f),
+        [fd](std::span<const uint8_t> b, std::string& error) {
+          size_t done = 0;
+          while (done < b.size()) {
+            ssize_t w = ::write(fd, b.data() + done, b.size() - done);
+            if (w < 0) {
+              if (errno == EINTR) continue;
+              error = std::error_code(errno, std::generic_category()).message();
+              return false;
+            }
+            done += size_t(w);
+          }
+          return true;
+        },
+        (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0, limits, running_total, name);
+    ::close(fd);
+    if (!copied) return {std::nullopt, copied.error};
+    out.push_back(UnpackedEntry{name, dest, *copied.value});
+  }
+  return {std::move(out), std::nullopt};
 }
 
 }  // namespace client::archives

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -26,9 +27,19 @@ struct ForscoreLimits {
   bool operator==(const ForscoreLimits&) const = default;
 };
 
-// The errors of bounded reading; `message()` is the sentence the user sees.
+// The errors of bounded reading and of the forScore import; `message()` is the sentence the
+// user sees.
 struct ForscoreImportError {
-  enum class Kind : uint8_t { EntryOutsideFolder, EntryTooLarge, Decompress, Io };
+  enum class Kind : uint8_t {
+    EntryOutsideFolder,
+    EntryTooLarge,
+    NotForscore,
+    Decompress,
+    Container,
+    UnexpectedLayout,
+    NoPdf,
+    Io
+  };
   Kind kind = Kind::Io;
   std::string text;  // the entry name, the reason, or the system's sentence
   std::string message() const;
@@ -66,5 +77,19 @@ ChunkReader zip_entry_reader(zip_file_t* file);
 
 // An entry's name as text: UTF-8 when it is valid UTF-8, else read as code page 437.
 std::string entry_name_text(zip_t* archive, zip_uint64_t index);
+
+struct UnpackedEntry {
+  std::string name;  // as decoded from the archive
+  std::filesystem::path path;
+  uint64_t size = 0;
+  bool operator==(const UnpackedEntry&) const = default;
+};
+
+// Extracts the PDF, ".4sc", CSV and XML entries of a ZIP under the staging folder, in archive
+// order. Every name is checked before anything is written; folders, junk entries (see
+// is_junk_entry) and other files are skipped.
+Capped<std::vector<UnpackedEntry>> unpack_zip_with(const std::filesystem::path& zip_path,
+                                                   const std::filesystem::path& staging, const ForscoreLimits& limits,
+                                                   uint64_t& running_total);
 
 }  // namespace client::archives
