@@ -10,6 +10,8 @@
 #include "client/src/archives/tspak.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/manifest.hpp"
+#include <nlohmann/json.hpp>
+
 #include "tests/support/run_tool.hpp"
 
 using namespace client::archives;
@@ -94,23 +96,29 @@ class TspakTest : public ::testing::Test {
     return r ? *r : TspakExportResult{};
   }
 
-  // Builds a ZIP with Python's zipfile from (name, content, deflate) triples.
-  fs::path python_zip(const std::string& name, const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
-    fs::path out = root / name;
-    std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\nargs = sys.argv[2:]\n"
-                         "for i in range(0, len(args), 3):\n"
-                         "    z.writestr(args[i], args[i+1].encode('latin-1'), zipfile.ZIP_DEFLATED if args[i+2] == '1' else zipfile.ZIP_STORED)\n"
-                         "z.close()\n";
-    std::vector<std::string> argv{"python3", "-c", script, out.string()};
-    for (const auto& [n, c, d] : entries) {
-      argv.push_back(n);
-      argv.push_back(c);
-      argv.push_back(d ? "1" : "0");
+  using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
+  // Builds ZIPs with Python's zipfile, in one run: each from (name, content, deflate) triples.
+  std::vector<fs::path> python_zips(const std::vector<std::pair<std::string, Entries>>& archives) {
+    nlohmann::json spec = nlohmann::json::array();
+    std::vector<fs::path> out;
+    for (const auto& [name, entries] : archives) {
+      out.push_back(root / name);
+      nlohmann::json e = nlohmann::json::array();
+      for (const auto& [n, c, d] : entries) e.push_back({n, c, d});
+      spec.push_back({out.back().string(), e});
     }
-    auto r = test_support::run_tool(argv);
+    std::string script = "import sys, json, zipfile\n"
+                         "for path, entries in json.load(sys.stdin):\n"
+                         "    with zipfile.ZipFile(path, 'w') as z:\n"
+                         "        for n, c, d in entries:\n"
+                         "            z.writestr(n, c.encode(), zipfile.ZIP_DEFLATED if d else zipfile.ZIP_STORED)\n";
+    test_support::ToolOptions options;
+    options.input = spec.dump();
+    auto r = test_support::run_tool({"python3", "-c", script}, options);
     EXPECT_TRUE(r.ok()) << r.err;
     return out;
   }
+  fs::path python_zip(const std::string& name, const Entries& entries) { return python_zips({{name, entries}})[0]; }
 
   fs::path root;
   std::map<std::string, std::string> files;
@@ -327,8 +335,11 @@ TEST_F(TspakTest, OpeningChecksNamesHeaderAndVersions) {
       {"no manifest", {{"tspak.json", header, true}}, E::Damaged, "the library archive is damaged: library.json is absent"},
       {"manifest not JSON", {{"library.json", "{nope", true}, {"tspak.json", header, true}}, E::Damaged, ""},
   };
+  std::vector<std::pair<std::string, Entries>> specs;
+  for (const auto& c : cases) specs.push_back({std::to_string(&c - cases) + ".tspak", c.entries});
+  const auto paths = python_zips(specs);
   for (const auto& c : cases) {
-    fs::path p = python_zip(std::to_string(&c - cases) + ".tspak", c.entries);
+    const fs::path& p = paths[size_t(&c - cases)];
     uint64_t total = 0;
     auto r = open_tspak(p, preview_limits(), total);
     if (!c.error) {
