@@ -9,6 +9,8 @@
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/archives/read_limits.hpp"
 #include "shared/src/library/archive_import.hpp"
+#include <nlohmann/json.hpp>
+
 #include "tests/support/run_tool.hpp"
 
 using namespace client::archives;
@@ -31,23 +33,30 @@ class ForscoreFiles : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;
   }
-  // A ZIP made by Python's zipfile: each entry (name, size of its content, deflated); the content
-  // is that many spaces, or the given text when the size is 0.
-  fs::path zip(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
-    fs::path out = root / name;
-    std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-                         "a = sys.argv[2:]\nfor i in range(0, len(a), 2):\n"
-                         "    c = a[i+1]\n    z.writestr(a[i], b' ' * int(c[1:]) if c.startswith('#') else c.encode())\n"
-                         "z.close()\n";
-    std::vector<std::string> argv{"python3", "-c", script, out.string()};
-    for (const auto& [n, c] : entries) {
-      argv.push_back(n);
-      argv.push_back(c);
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  // ZIPs made by Python's zipfile in one run, deflated; an entry's content "#n" stands for n
+  // spaces.
+  std::vector<fs::path> zips(const std::vector<std::pair<std::string, Entries>>& archives) {
+    nlohmann::json spec = nlohmann::json::array();
+    std::vector<fs::path> out;
+    for (const auto& [name, entries] : archives) {
+      out.push_back(root / name);
+      nlohmann::json e = nlohmann::json::array();
+      for (const auto& [n, c] : entries) e.push_back({n, c});
+      spec.push_back({out.back().string(), e});
     }
-    auto r = test_support::run_tool(argv);
+    std::string script = "import sys, json, zipfile\n"
+                         "for path, entries in json.load(sys.stdin):\n"
+                         "    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                         "        for n, c in entries:\n"
+                         "            z.writestr(n, b' ' * int(c[1:]) if c.startswith('#') else c.encode())\n";
+    test_support::ToolOptions options;
+    options.input = spec.dump();
+    auto r = test_support::run_tool({"python3", "-c", script}, options);
     EXPECT_TRUE(r.ok()) << r.err;
     return out;
   }
+  fs::path zip(const std::string& name, const Entries& entries) { return zips({{name, entries}})[0]; }
   static std::string kind_or_message(const Sniffed& s) {
     if (auto* e = std::get_if<ForscoreImportError>(&s)) return e->message();
     return std::to_string(int(std::get<T>(s)));
@@ -180,8 +189,14 @@ TEST_F(ForscoreFiles, FilesFoldersAndCandidates) {
 TEST_F(ForscoreFiles, UnpackingChecksNamesFirstAndBoundsEveryEntry) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   ForscoreLimits limits;
-  for (std::string bad : {"../evil.pdf", "/abs.pdf", "C:x.pdf", "a\\b.pdf", "a\tb.pdf"}) {
-    auto z = zip("bad.zip", {{"first.pdf", "%PDF"}, {bad, "%PDF"}});
+  const std::vector<std::string> bad_names{"../evil.pdf", "/abs.pdf", "C:x.pdf", "a\\b.pdf", "a\tb.pdf"};
+  std::vector<std::pair<std::string, Entries>> bad_zips;
+  for (const auto& bad : bad_names)
+    bad_zips.push_back({"bad" + std::to_string(bad_zips.size()) + ".zip", {{"first.pdf", "%PDF"}, {bad, "%PDF"}}});
+  const auto bad_paths = zips(bad_zips);
+  for (std::size_t k = 0; k < bad_names.size(); ++k) {
+    const std::string& bad = bad_names[k];
+    const fs::path& z = bad_paths[k];
     fs::path staging = root / "st_bad";
     uint64_t total = 0;
     auto r = unpack_zip_with(z, staging, limits, total);
