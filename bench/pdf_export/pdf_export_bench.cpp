@@ -1,6 +1,7 @@
 // Two figures, each side alternating with its reference run by run, both in this process:
 //   export  the annotated export of a 20-page score with 500 marks a page (strokes, highlights,
-//           texts, barres, slurs) written to a file, against MuPDF opening the same bytes and
+//           texts, barres, slurs, fingering and notation stamps, fretboard diagrams and
+//           staff bars) written to a file, against MuPDF opening the same bytes and
 //           saving them with garbage collection and compression to a file, which is what
 //           `mutool clean -gz` does;
 //           and, as a second reference, MuPDF rewriting our exported file the same way (the
@@ -48,7 +49,7 @@ sidecar::SidecarState marks(int page_count, int per_page) {
       const auto id = fmt::format("{}-{}", p, i);
       const float x = static_cast<float>(i % 25) / 25.0f, y = static_cast<float>(i / 25) / 20.0f;
       const auto page = static_cast<uint16_t>(p);
-      switch (i % 5) {
+      switch (i % 10) {
         case 0: {
           model::StrokeData d{id, "", page, {}, {200, 0, 0, 255}, 2};
           for (int k = 0; k < 24; ++k) d.points.push_back({x + 0.001f * static_cast<float>(k), y + 0.01f});
@@ -58,7 +59,36 @@ sidecar::SidecarState marks(int page_count, int per_page) {
         case 1: s.voice_highlights[id] = {id, "", page, {{x, y}, {x + 0.03f, y}}, 1, 6, {0, 0, 200, 128}}; break;
         case 2: s.texts[id] = {id, "", page, {x, y}, "cresc.", {0, 0, 0, 255}, 10}; break;
         case 3: s.barres[id] = {id, "", page, {x, y}, {x + 0.1f, y}, "CV", {0, 120, 0, 255}, 2}; break;
-        default: s.ligados[id] = {id, "", page, {x, y}, {x + 0.04f, y}, 0.01f, "H", {0, 0, 0, 255}, 1.5f, 8};
+        case 4: s.ligados[id] = {id, "", page, {x, y}, {x + 0.04f, y}, 0.01f, "H", {0, 0, 0, 255}, 1.5f, 8}; break;
+        case 5: s.zorv_stamps[id] = {id, "", page, {x, y}, model::ZorvFinger::I, {0, 0, 0, 255}, 14}; break;
+        case 6: s.string_stamps[id] = {id, "", page, {x, y}, model::StringNumber::S3, {0, 0, 0, 255}, 14}; break;
+        case 7: {
+          shared::notation_stamp::NotationStampData n;
+          n.id = id;
+          n.page_index = page;
+          n.pos = {x, y};
+          n.symbol = shared::notation_stamp::NotationSymbol::DynamicMF;
+          s.notation_stamps[id] = n;
+          break;
+        }
+        case 8: {
+          model::FretboardDiagramData d;
+          d.id = id;
+          d.page_index = page;
+          d.pos = {x, y};
+          d.size = 30;
+          d.dots = {{2, 1, 1}, {3, 2, 2}};
+          s.fretboard_diagrams[id] = d;
+          break;
+        }
+        default: {
+          shared::staff_bar::StaffBarData b;
+          b.id = id;
+          b.page_index = page;
+          b.pos = {x, y};
+          b.length = 60;
+          s.staff_bars[id] = b;
+        }
       }
     }
   }

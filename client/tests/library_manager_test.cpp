@@ -463,9 +463,9 @@ TEST_F(LibraryManagerTest, BuiltInSamples) {
   EXPECT_EQ(m.manifest().scores[1].page_count, 4u);
 }
 
-// Until the archive and forScore importers exist, their operations answer in the next poll with
-// a sentence, for the dialog that waits; the staging folder of a source is stable and cleaned.
-TEST_F(LibraryManagerTest, ArchiveOperationsAnswerThatTheyAreNotAvailable) {
+// Until the forScore importer exists, its inspection answers in the next poll with a sentence,
+// for the dialog that waits; the staging folder of a source is stable and cleaned.
+TEST_F(LibraryManagerTest, ForscoreInspectionAnswersThatItIsNotAvailable) {
   auto m = open();
   std::string source = "/music/My Scores.4sc";
   fs::path staging = m.forscore_staging_dir(source);
@@ -475,19 +475,94 @@ TEST_F(LibraryManagerTest, ArchiveOperationsAnswerThatTheyAreNotAvailable) {
   write(staging / "left.pdf", pdf("left over"));
   m.inspect_forscore_async(source);
   EXPECT_FALSE(fs::exists(staging));
-  m.export_tspak_async((root / "out.tspak").string(), true);
-  m.inspect_tspak_async((root / "in.tspak").string());
   auto r = m.poll();
   ASSERT_EQ(r.forscore.size(), 1u);
-  EXPECT_EQ(r.forscore[0], (ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kArchivesUnavailable)}));
-  ASSERT_EQ(r.tspak.size(), 2u);
-  EXPECT_EQ(r.tspak[0].kind, TspakEvent::Kind::Exported);
-  EXPECT_EQ(r.tspak[1].path, (root / "in.tspak").string());
-  EXPECT_FALSE(fs::exists(root / "out.tspak"));
+  EXPECT_EQ(r.forscore[0], (ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kForscoreUnavailable)}));
   EXPECT_TRUE(m.poll().is_empty());
   write(staging / "again.pdf", pdf("again"));
   m.discard_forscore(source);
   EXPECT_FALSE(fs::exists(staging));
+}
+
+// One user's library, with a sample score's real sidecar, travels through an archive into another
+// user's library: exported on the worker, previewed, staged and merged by poll, saved and
+// reloaded equal; a second import finds everything already there.
+TEST_F(LibraryManagerTest, LibraryArchiveCarriesScoresAndAnnotationsToAnotherUser) {
+  auto m = open();
+  auto [sample_pdf, sample_sidecar] = sample_files("gymnopedie_no1");
+  fs::path score = root / "music" / "Gymnopedie.pdf";
+  write(score, std::string(sample_pdf.begin(), sample_pdf.end()));
+  write(fs::path(score).replace_extension("zorv"), std::string(sample_sidecar.begin(), sample_sidecar.end()));
+  write(root / "music" / "Etude.pdf", pdf("etude"));
+  m.add_file_async(score.string(), "Piano/Satie");
+  m.add_file_async((root / "music" / "Etude.pdf").string(), std::nullopt);
+  ASSERT_EQ(drain(m).added.size(), 2u);
+  std::string set = m.create_setlist("Recital");
+  for (const auto& s : m.manifest().scores) m.edit_setlist(set, append_score_edit(s.id));
+
+  fs::path archive = root / "Library.tspak";
+  m.export_tspak_async(archive.string(), true);
+  auto events = [&](LibraryManager& lm) {
+    std::vector<TspakEvent> out;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (out.empty() && std::chrono::steady_clock::now() < deadline) {
+      out = lm.poll().tspak;
+      if (out.empty()) std::this_thread::yield();
+    }
+    EXPECT_EQ(out.size(), 1u) << "the library worker did not answer";
+    return out.empty() ? TspakEvent{} : out[0];
+  };
+  auto exported = events(m);
+  ASSERT_TRUE(exported.exported) << exported.error;
+  EXPECT_EQ(exported.exported->score_count, 2u);
+  EXPECT_EQ(exported.exported->annotation_count, 1u);
+  EXPECT_TRUE(fs::exists(archive));
+
+  auto other = LibraryManager::open(root, std::string("other@example.com"), std::nullopt, services);
+  other.inspect_tspak_async(archive.string());
+  auto preview = events(other);
+  ASSERT_TRUE(preview.preview) << preview.error;
+  EXPECT_EQ(preview.preview->score_count, 2u);
+  EXPECT_EQ(preview.preview->new_scores, 2u);
+  EXPECT_EQ(preview.preview->sample_titles.size(), 2u);
+
+  other.import_tspak_async(archive.string(), client::archives::ConflictPolicy::KeepMine);
+  auto imported = events(other);
+  ASSERT_TRUE(imported.imported) << imported.error;
+  EXPECT_EQ(imported.imported->added_ids.size(), 2u);
+  EXPECT_EQ(imported.imported->annotations_written, 1u);
+  const auto& added = *other.manifest().score(imported.imported->added_ids[0]);
+  EXPECT_EQ(fs::path(added.file_path).parent_path(), root / "libraries" / other.manifest().user_key / "imports" / "tspak");
+  EXPECT_EQ(lib::sha256_file(added.file_path).value(), lib::sha256_hex(std::span<const uint8_t>(sample_pdf)));
+  EXPECT_TRUE(added.annotated);
+  EXPECT_EQ(added.virtual_folder_path, "Piano/Satie");
+  auto sidecar = client::sidecar::decode_sidecar(
+      [&] {
+        std::ifstream in(fs::path(added.file_path).replace_extension("zorv"), std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      }());
+  EXPECT_TRUE(sidecar) << (sidecar ? "" : sidecar.error());
+  ASSERT_EQ(other.manifest().setlists.size(), 1u);
+  EXPECT_EQ(other.manifest().setlists[0].items.size(), 2u);
+  clock += std::chrono::seconds(2);
+  other.poll();
+  EXPECT_EQ(LibraryStorage{root}.load(other.manifest().user_key).manifest, other.manifest());
+
+  other.inspect_tspak_async(archive.string());
+  auto second = events(other);
+  ASSERT_TRUE(second.preview) << second.error;
+  EXPECT_EQ(second.preview->already_in_library, 2u);
+  other.import_tspak_async(archive.string(), client::archives::ConflictPolicy::KeepMine);
+  auto again = events(other);
+  ASSERT_TRUE(again.imported);
+  EXPECT_TRUE(again.imported->added_ids.empty());
+  EXPECT_EQ(again.imported->matched, 2u);
+
+  other.import_tspak_async((root / "absent.tspak").string(), client::archives::ConflictPolicy::KeepMine);
+  EXPECT_FALSE(events(other).error.empty());
+  m.export_tspak_async((root / "no" / "such" / "folder" / "x.tspak").string(), false);
+  auto failed = events(m);
+  EXPECT_TRUE(failed.error.starts_with((root / "no" / "such" / "folder" / "x.tspak").string() + ": ")) << failed.error;
 }
 
 // library.json is replaced through this process's own temporary file beside it: nothing is left

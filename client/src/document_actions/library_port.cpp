@@ -8,8 +8,9 @@ base::Result<void> ManagerPort::reset_sample_scores() {
   return base::ok();
 }
 
-base::Result<void> ManagerPort::inspect_tspak_async(const std::string&) {
-  return base::err("Importing a Tessaline library archive is not available in this version.");
+base::Result<void> ManagerPort::inspect_tspak_async(const std::string& path) {
+  m_.inspect_tspak_async(path);
+  return base::ok();
 }
 
 base::Result<void> ManagerPort::inspect_forscore_async(const std::string&) {

@@ -167,6 +167,29 @@ PollReport LibraryManager::poll() {
                           [&](const auto& w) { return w.id == rs->root_id; });
       root->last_synced_at = lib::unix_now();
       report.resynced.push_back(rs->root_id);
+    } else if (auto* ex = std::get_if<TspakExported>(&*result)) {
+      TspakEvent e{TspakEvent::Kind::Exported, ex->target, {}, {}, {}, {}};
+      if (ex->result)
+        e.exported = std::move(*ex->result);
+      else
+        e.error = ex->result.error();
+      report.tspak.push_back(std::move(e));
+    } else if (auto* in = std::get_if<TspakInspected>(&*result)) {
+      TspakEvent e{TspakEvent::Kind::Inspected, in->archive, {}, {}, {}, {}};
+      if (auto* p = std::get_if<archives::TspakPreview>(&in->preview))
+        e.preview = std::move(*p);
+      else
+        e.error = std::get<archives::TspakError>(in->preview).message();
+      report.tspak.push_back(std::move(e));
+    } else if (auto* st = std::get_if<TspakStaged>(&*result)) {
+      TspakEvent e{TspakEvent::Kind::Imported, st->archive, {}, {}, {}, {}};
+      if (auto* staged = std::get_if<archives::StagedTspak>(&st->staged)) {
+        e.imported = archives::ingest_staged(manifest_, *staged, st->policy, lib::unix_now());
+        report.added.insert(report.added.end(), e.imported->added_ids.begin(), e.imported->added_ids.end());
+      } else {
+        e.error = std::get<archives::TspakError>(st->staged).message();
+      }
+      report.tspak.push_back(std::move(e));
     } else if (auto* zi = std::get_if<ZipImported>(&*result)) {
       if (!zi->records) {
         std::fprintf(stderr, "importing %s: %s\n", zi->zip_path.c_str(), zi->records.error().c_str());
@@ -362,7 +385,7 @@ fs::path LibraryManager::forscore_staging_dir(const std::string& source) const {
 void LibraryManager::inspect_forscore_async(const std::string& source) {
   std::error_code ec;
   fs::remove_all(forscore_staging_dir(source), ec);  // a failure changes nothing for the user
-  pending_forscore_.push_back(ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kArchivesUnavailable)});
+  pending_forscore_.push_back(ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kForscoreUnavailable)});
 }
 
 void LibraryManager::discard_forscore(const std::string& source) {
@@ -370,12 +393,20 @@ void LibraryManager::discard_forscore(const std::string& source) {
   fs::remove_all(forscore_staging_dir(source), ec);
 }
 
-void LibraryManager::export_tspak_async(const std::string& target, bool) {
-  pending_tspak_.push_back(TspakEvent{TspakEvent::Kind::Exported, target, std::string(kArchivesUnavailable)});
+void LibraryManager::export_tspak_async(const std::string& target, bool include_annotations) {
+  archives::TspakExportOptions options;
+  options.client = "desktop";
+  options.app_version = services_.app_version;
+  options.created_at = lib::unix_now();
+  options.include_annotations = include_annotations;
+  submit(ExportTspakJob{manifest_, target, std::move(options)});
 }
 
-void LibraryManager::inspect_tspak_async(const std::string& archive) {
-  pending_tspak_.push_back(TspakEvent{TspakEvent::Kind::Inspected, archive, std::string(kArchivesUnavailable)});
+void LibraryManager::inspect_tspak_async(const std::string& archive) { submit(InspectTspakJob{archive, manifest_}); }
+
+void LibraryManager::import_tspak_async(const std::string& archive, archives::ConflictPolicy policy) {
+  fs::path staging = storage_.imports_dir(manifest_.user_key) / "tspak";
+  submit(StageTspakJob{archive, staging.string(), archives::existing_scores(manifest_), policy});
 }
 
 base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {

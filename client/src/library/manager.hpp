@@ -29,18 +29,22 @@ struct ForscoreEvent {
   bool operator==(const ForscoreEvent&) const = default;
 };
 
-// Answers for the library-archive dialogs, likewise carrying only errors for now.
+// Answers for the library-archive dialogs: an error sentence, or what the export wrote, what the
+// preview found, or what the import added.
 struct TspakEvent {
   enum class Kind : uint8_t { Exported, Inspected, Imported };
   Kind kind = Kind::Exported;
-  std::string path;  // the target of an export, the archive inspected; empty for Imported
+  std::string path;  // the target of an export, the archive inspected or imported
   std::string error;
+  std::optional<archives::TspakExportResult> exported;
+  std::optional<archives::TspakPreview> preview;
+  std::optional<archives::TspakImportResult> imported;
   bool operator==(const TspakEvent&) const = default;
 };
 
-// What the archive and forScore operations answer while their importers are not part of the program.
-inline constexpr std::string_view kArchivesUnavailable =
-    "Library archives and forScore collections cannot be imported or exported by this version of Tessaline.";
+// What the forScore operations answer while their importer is not part of the program.
+inline constexpr std::string_view kForscoreUnavailable =
+    "forScore collections cannot be imported by this version of Tessaline.";
 
 struct PollReport {
   std::vector<std::string> added;     // score ids added
@@ -62,6 +66,8 @@ struct ManagerServices {
   lib::FirstPageText first_page = first_page_text;  // first-page text of a PDF, for metadata inference
   // The sample scores to offer; none: the built-in ones, read on first use.
   std::optional<std::vector<EmbeddedSample>> samples;
+  // Written into the header of the library archives this program exports.
+  std::string app_version = "0.1.0";
 };
 
 class LibraryManager {
@@ -101,8 +107,11 @@ class LibraryManager {
   std::filesystem::path forscore_staging_dir(const std::string& source) const;
   void inspect_forscore_async(const std::string& source);
   void discard_forscore(const std::string& source);
+  // The archive is written on the worker from a copy of the library as it is now.
   void export_tspak_async(const std::string& target, bool include_annotations);
   void inspect_tspak_async(const std::string& archive);
+  // New PDFs are staged on the worker into imports/tspak; the records are merged by poll.
+  void import_tspak_async(const std::string& archive, archives::ConflictPolicy policy);
   base::Result<void> seed_samples_if_new();
   base::Result<std::vector<std::filesystem::path>> reset_sample_scores();
 

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/operations.hpp"
 
@@ -27,6 +28,22 @@ base::Result<std::vector<uint8_t>> read_whole(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::vector<uint8_t>> read_score_file(const lib::ScoreRecord& record, uint64_t max_bytes) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(record.file_path, ec);
+  // A file far beyond the cap is not read at all: one byte more is enough to refuse it.
+  if (!ec && size > max_bytes) return std::vector<uint8_t>(size_t(max_bytes) + 1, 0);
+  auto bytes = read_whole(record.file_path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+std::optional<std::vector<uint8_t>> read_portable_sidecar(const lib::ScoreRecord& record) {
+  auto bytes = read_whole(std::filesystem::path(record.file_path).replace_extension("zorv").string());
+  if (!bytes) return std::nullopt;
+  return sidecar::portable_sidecar_bytes(*bytes);
+}
+
 JobResult run_job(Job job, const lib::FirstPageText& first_page) {
   if (auto* add = std::get_if<AddFileJob>(&job)) {
     auto bytes = read_whole(add->path);
@@ -41,6 +58,24 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
     if (!extracted)
       return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
     return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, *extracted, name)};
+  }
+  if (auto* ex = std::get_if<ExportTspakJob>(&job)) {
+    uint64_t cap = ex->options.max_pdf_bytes;
+    auto r = archives::export_library_to_path(
+        ex->manifest, ex->target, ex->options, [cap](const lib::ScoreRecord& s) { return read_score_file(s, cap); },
+        [](const lib::ScoreRecord& s, const std::string&) { return read_portable_sidecar(s); });
+    if (!r) return TspakExported{ex->target, base::err(fmt::format("{}: {}", ex->target, r.error()))};
+    return TspakExported{ex->target, std::move(*r)};
+  }
+  if (auto* in = std::get_if<InspectTspakJob>(&job))
+    return TspakInspected{in->archive, archives::inspect_tspak(in->archive, in->current)};
+  if (auto* st = std::get_if<StageTspakJob>(&job)) {
+    archives::Transcode transcode = [](std::span<const uint8_t> b, sidecar::ZorvLayout layout) {
+      return sidecar::transcode(b, layout);
+    };
+    return TspakStaged{st->archive, st->policy,
+                       archives::stage_tspak(st->archive, st->staging_dir, st->existing, st->policy, std::nullopt,
+                                             transcode, archives::staging_limits())};
   }
   auto& re = std::get<ResyncJob>(job);
   lib::DirectorySyncEngine engine(re.root);

@@ -1,10 +1,12 @@
 #pragma once
 // The "library-worker" thread: every library job that reads many or large files (adding a file,
-// unpacking a ZIP folder, rescanning a tracked folder) runs here, one at a time, on copies of
+// unpacking a ZIP folder, rescanning a tracked folder, writing, previewing and staging a library
+// archive) runs here, one at a time, on copies of
 // what it needs. It never touches the manifest; each job sends one result back.
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 
 #include "base/src/channel.hpp"
 #include "base/src/result.hpp"
+#include "client/src/archives/tspak.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/sync.hpp"
@@ -34,7 +37,22 @@ struct ResyncJob {
   std::vector<lib::WatchedDirectoryRoot> all_roots;
   std::vector<lib::ScoreRecord> records;
 };
-using Job = std::variant<AddFileJob, ImportZipJob, ResyncJob>;
+struct ExportTspakJob {
+  lib::UserLibraryManifest manifest;
+  std::string target;
+  archives::TspakExportOptions options;
+};
+struct InspectTspakJob {
+  std::string archive;
+  lib::UserLibraryManifest current;
+};
+struct StageTspakJob {
+  std::string archive;
+  std::string staging_dir;
+  std::map<std::string, archives::ExistingScore> existing;
+  archives::ConflictPolicy policy = archives::ConflictPolicy::KeepMine;
+};
+using Job = std::variant<AddFileJob, ImportZipJob, ResyncJob, ExportTspakJob, InspectTspakJob, StageTspakJob>;
 
 struct FileAdded {
   std::string path;
@@ -49,7 +67,26 @@ struct ZipImported {
   std::string zip_path;
   base::Result<std::vector<std::pair<lib::ScoreRecord, std::string>>> records;
 };
-using JobResult = std::variant<FileAdded, Resynced, ZipImported>;
+struct TspakExported {
+  std::string target;
+  base::Result<archives::TspakExportResult> result;  // the error names the target
+};
+struct TspakInspected {
+  std::string archive;
+  archives::TspakResult<archives::TspakPreview> preview;
+};
+struct TspakStaged {
+  std::string archive;
+  archives::ConflictPolicy policy = archives::ConflictPolicy::KeepMine;
+  archives::TspakResult<archives::StagedTspak> staged;
+};
+using JobResult = std::variant<FileAdded, Resynced, ZipImported, TspakExported, TspakInspected, TspakStaged>;
+
+// The readers an archive export runs with: the score's whole file, and the portable copy of
+// the sidecar beside it (its extension replaced by "zorv"); nothing when either cannot be read
+// or does not decode.
+std::optional<std::vector<uint8_t>> read_score_file(const lib::ScoreRecord& record, uint64_t max_bytes);
+std::optional<std::vector<uint8_t>> read_portable_sidecar(const lib::ScoreRecord& record);
 
 // Runs one job; what the thread does for each job it takes.
 JobResult run_job(Job job, const lib::FirstPageText& first_page);

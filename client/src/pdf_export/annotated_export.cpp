@@ -9,6 +9,7 @@ extern "C" {
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -19,8 +20,10 @@ extern "C" {
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/pdf_export/guide_writers.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/pdf_export/qr_drawing.hpp"
+#include "client/src/pdf_export/stamp_writers.hpp"
 #include "client/src/pdf_export/tape_writer.hpp"
 
 namespace client::pdf_export {
@@ -153,7 +156,7 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, const char* ops,
   return failed;
 }
 
-int helvetica(fz_context* ctx, pdf_document* doc, pdf_obj** out) {
+int standard_font(fz_context* ctx, pdf_document* doc, const char* base, pdf_obj** out) {
   int failed = 0;
   fz_try(ctx) {
     pdf_obj* f = pdf_new_dict(ctx, doc, 4);
@@ -161,7 +164,7 @@ int helvetica(fz_context* ctx, pdf_document* doc, pdf_obj** out) {
     f = pdf_resolve_indirect(ctx, *out);
     pdf_dict_put(ctx, f, PDF_NAME(Type), PDF_NAME(Font));
     pdf_dict_put(ctx, f, PDF_NAME(Subtype), PDF_NAME(Type1));
-    pdf_dict_put_name(ctx, f, PDF_NAME(BaseFont), "Helvetica");
+    pdf_dict_put_name(ctx, f, PDF_NAME(BaseFont), base);
     pdf_dict_put(ctx, f, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
   }
   fz_catch(ctx) { failed = 1; }
@@ -213,12 +216,20 @@ class EmbeddedFallback final : public TextFallback {
       if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
     }
     for (const auto& f : theme::system_fallbacks()) faces_.push_back(Face{f.bytes, f.index});
+    // The faces labels ask for by name: the music faces come after every text face.
+    named_[2] = theme::compiled_font("UbuntuLight").empty() ? -1 : 0;
+    for (auto [slot, name] : {std::pair<int, const char*>{0, "NotoMusic"}, {1, "Bravura"}}) {
+      auto bytes = theme::compiled_font(name);
+      named_[static_cast<std::size_t>(slot)] = bytes.empty() ? -1 : static_cast<int>(faces_.size());
+      if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
+    }
   }
   ~EmbeddedFallback() override {
     for (auto& f : faces_) {
       if (f.font) fz_drop_font(ctx_, f.font);
       if (f.object) pdf_drop_obj(ctx_, f.object);
     }
+    if (times_) fz_drop_font(ctx_, times_);
   }
   EmbeddedFallback(const EmbeddedFallback&) = delete;
   EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
@@ -253,6 +264,50 @@ class EmbeddedFallback final : public TextFallback {
     return std::nullopt;
   }
 
+  std::optional<FaceText> shape_in(pdf_export::Face which, std::string_view utf8) override {
+    const int k = named_[static_cast<std::size_t>(which)];
+    if (k < 0) return std::nullopt;
+    Face& f = faces_[static_cast<std::size_t>(k)];
+    if (!f.font && !f.failed)
+      f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
+    if (!f.font) return std::nullopt;
+    const std::string text(utf8);
+    std::string hex;
+    float advance = 0;
+    fz_rect ink = fz_empty_rect;
+    for (std::size_t i = 0; i < text.size();) {
+      const int c = static_cast<int>(next_char(text, i));
+      const int gid = glyph_of(ctx_, f.font, c);
+      if (gid == 0 && c != ' ') return std::nullopt;
+      hex += fmt::format("{:04X}", gid);
+      ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
+      advance += advance_of(f.font, gid);
+    }
+    if (!f.object && embed_font(ctx_, doc_, f.font, &f.object)) {
+      f.failed = true;
+      return std::nullopt;
+    }
+    const bool inked = !fz_is_empty_rect(ink);
+    return FaceText{FallbackText{fmt::format("TslF{}", k), std::move(hex)},
+                    advance,
+                    fz_font_ascender(ctx_, f.font),
+                    fz_font_descender(ctx_, f.font),
+                    {inked ? ink.x0 : 0, inked ? ink.y0 : 0, inked ? ink.x1 : 0, inked ? ink.y1 : 0}};
+  }
+
+  std::optional<float> times_italic_advance(std::string_view utf8) override {
+    if (!times_ && !times_failed_) {
+      fz_try(ctx_) { times_ = fz_new_base14_font(ctx_, "Times-Italic"); }
+      fz_catch(ctx_) { times_failed_ = true; }
+    }
+    if (!times_) return std::nullopt;
+    const std::string text(utf8);
+    float advance = 0;
+    for (std::size_t i = 0; i < text.size();)
+      advance += advance_of(times_, glyph_of(ctx_, times_, static_cast<int>(next_char(text, i))));
+    return advance;
+  }
+
   pdf_obj* object_of(const std::string& resource) const {
     const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
     return k < faces_.size() ? faces_[k].object : nullptr;
@@ -275,9 +330,25 @@ class EmbeddedFallback final : public TextFallback {
     i += static_cast<std::size_t>(len);
     return c;
   }
+  // A glyph's ink at one point of size, moved right by x, y up.
+  fz_rect bound_of(fz_font* font, int gid, float x) {
+    fz_rect r = fz_empty_rect;
+    fz_try(ctx_) { r = fz_bound_glyph(ctx_, font, gid, fz_translate(x, 0)); }
+    fz_catch(ctx_) { r = fz_empty_rect; }
+    return r;
+  }
+  float advance_of(fz_font* font, int gid) {
+    volatile float a = 0;
+    fz_try(ctx_) { a = fz_advance_glyph(ctx_, font, gid, 0); }
+    fz_catch(ctx_) { a = 0; }
+    return a;
+  }
   fz_context* ctx_;
   pdf_document* doc_;
   std::vector<Face> faces_;
+  std::array<int, 3> named_{-1, -1, -1};  // Music, Bravura, Text: indexes into faces_
+  fz_font* times_ = nullptr;
+  bool times_failed_ = false;
 };
 
 int add_fonts(fz_context* ctx, pdf_document* doc, int number, const char* const* names, pdf_obj* const* objects,
@@ -337,7 +408,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     if (plan.page < count) plan_of[plan.page] = &plan;
 
   pdf_obj* font = nullptr;
-  if (helvetica(c.ctx, c.doc, &font)) return base::err(caught(c.ctx));
+  if (standard_font(c.ctx, c.doc, "Helvetica", &font)) return base::err(caught(c.ctx));
+  pdf_obj* italic = nullptr;
+  if (standard_font(c.ctx, c.doc, "Times-Italic", &italic)) return base::err(caught(c.ctx));
   EmbeddedFallback fallback(c.ctx, c.doc);
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
@@ -345,6 +418,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     content.set_fallback(&fallback);
     const InkPage ink{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
+    write_stamps(content, ink);
+    guides(content, ink);
+    staff_bars(content, ink);
     masking_tapes(content, ink);  // last: tape covers every other mark
     std::vector<QrLink> links;
     fz_rect grown{};
@@ -384,10 +460,15 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       names.push_back(name.c_str());
       objects.push_back(fallback.object_of(name));
     }
+    if (content.uses_italic_font()) {
+      names.push_back(PageContent::kItalicFontName);
+      objects.push_back(italic);
+    }
     if (!names.empty() && add_fonts(c.ctx, c.doc, p, names.data(), objects.data(), static_cast<int>(names.size())))
       return base::err(caught(c.ctx));
   }
   pdf_drop_obj(c.ctx, font);
+  pdf_drop_obj(c.ctx, italic);
 
   const auto tmp = temporary_beside(out_path);
   if (save(c.ctx, c.doc, tmp.string().c_str())) {

@@ -169,6 +169,65 @@ void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& colo
   end();
 }
 
+namespace {
+
+Xy label_origin(Xy a, float advance, float bottom, float top, Centring c) {
+  if (c == Centring::Width) return {a.first - advance / 2, a.second - (top - bottom) / 2};
+  return {a.first - advance / 2, a.second - (bottom + top) / 2};
+}
+
+}  // namespace
+
+void PageContent::helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
+  // Helvetica's ascender and descender: 718 and -207 per 1000.
+  const float w = helvetica_extent(utf8, size).width;
+  text(utf8, size, label_origin(anchor, w, -0.207f * size, 0.718f * size, c), color);
+}
+
+std::optional<FaceText> PageContent::shape_in(Face face, std::string_view utf8) {
+  if (!fallback_) return std::nullopt;
+  return fallback_->shape_in(face, utf8);
+}
+
+void PageContent::face_text(const FaceText& shaped, float size, Xy p, const Rgba& color) {
+  fallback_fonts_.insert(shaped.text.font_resource);
+  begin(color, Paint::Fill);
+  ops_ += fmt::format("BT\n/{} ", shaped.text.font_resource);
+  number(size);
+  ops_ += "Tf\n";
+  number(p.first);
+  number(p.second);
+  ops_ += fmt::format("Td\n<{}> Tj\nET\n", shaped.text.glyph_hex);
+  end();
+}
+
+bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
+  auto shaped = shape_in(face, utf8);
+  if (!shaped) return false;
+  face_text(*shaped, size,
+            label_origin(anchor, shaped->advance * size, shaped->descender * size, shaped->ascender * size, c), color);
+  return true;
+}
+
+void PageContent::italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
+  std::optional<float> advance = fallback_ ? fallback_->times_italic_advance(utf8) : std::nullopt;
+  const float w = advance ? *advance * size : helvetica_extent(utf8, size).width;
+  // Times-Italic's ascender and descender: 683 and -205 per 1000.
+  const Xy p = label_origin(anchor, w, -0.205f * size, 0.683f * size, c);
+  uses_italic_ = true;
+  begin(color, Paint::Fill);
+  const std::string bytes = helvetica_bytes(utf8);
+  ops_ += fmt::format("BT\n/{} ", kItalicFontName);
+  number(size);
+  ops_ += "Tf\n";
+  number(p.first);
+  number(p.second);
+  ops_ += "Td\n";
+  ops_ += pdf::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ops_ += " Tj\nET\n";
+  end();
+}
+
 void PageContent::disc_path(float cx, float cy, float r) {
   constexpr float k = 0.5522848f;
   move({cx + r, cy});

@@ -40,12 +40,35 @@ struct FallbackText {
   std::string font_resource;
   std::string glyph_hex;
 };
+// Text set in one named embedded face, with the face's metrics per point of size: the advance
+// of the whole text, the ascender (above the baseline) and the descender (below, negative).
+struct FaceText {
+  FallbackText text;
+  float advance = 0;
+  float ascender = 0.8f;
+  float descender = -0.2f;
+  // The ink of the glyphs from the text's origin, y up: left, bottom, right, top.
+  std::array<float, 4> ink = {0, 0, 0, 0};
+};
+
+// The embedded faces labels may ask for by name.
+enum class Face : uint8_t { Music, Bravura, Text };
+
 class TextFallback {
  public:
   virtual ~TextFallback() = default;
   // Nothing when no face has every character.
   virtual std::optional<FallbackText> shape(std::string_view utf8) = 0;
+  // Nothing when the face did not load or lacks a character.
+  virtual std::optional<FaceText> shape_in(Face, std::string_view) { return std::nullopt; }
+  // The advance of text in the standard font "Times-Italic" per point of size; nothing when
+  // it cannot be measured.
+  virtual std::optional<float> times_italic_advance(std::string_view) { return std::nullopt; }
 };
+
+// How a label sits on its anchor: its advance centred and the baseline half its height below
+// (width-centred), or its ink box's centre on the anchor (box-centred).
+enum class Centring : uint8_t { Width, Box };
 
 enum class Paint { Fill, Stroke };
 
@@ -53,6 +76,7 @@ class PageContent {
  public:
   // Resource names this content uses.
   static constexpr const char* kFontName = "TslHelv";
+  static constexpr const char* kItalicFontName = "TslTimI";
   static std::string opacity_name(uint8_t alpha);  // "TslA128"
 
   void begin(const Rgba& color, Paint paint, float stroke_width = 0);
@@ -67,6 +91,16 @@ class PageContent {
   void paint(Paint paint) { ops_ += paint == Paint::Fill ? "f\n" : "S\n"; }
   // One line of Helvetica text with its origin (start of the baseline) at p.
   void text(std::string_view utf8, float size, Xy p, const Rgba& color);
+  // A label centred on the anchor in Helvetica (text it cannot show goes to the fallback faces).
+  void helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
+  // A label in a named face; false (nothing drawn) when the face cannot show it.
+  bool face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
+  // The text shaped in a face, for callers that place it themselves; nothing as for face_label.
+  std::optional<FaceText> shape_in(Face face, std::string_view utf8);
+  // Shaped text with its origin (start of the baseline) at p.
+  void face_text(const FaceText& shaped, float size, Xy p, const Rgba& color);
+  // A label in the standard font "Times-Italic" (Windows Latin 1 text).
+  void italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
   // A closed circle as four cubic Beziers, not yet painted.
   void disc_path(float cx, float cy, float r);
 
@@ -77,6 +111,7 @@ class PageContent {
   const std::string& operators() const { return ops_; }
   const std::set<uint8_t>& alphas() const { return alphas_; }
   bool uses_font() const { return uses_font_; }
+  bool uses_italic_font() const { return uses_italic_; }
   bool empty() const { return ops_.empty(); }
 
  private:
@@ -84,6 +119,7 @@ class PageContent {
   std::string ops_;
   std::set<uint8_t> alphas_;
   bool uses_font_ = false;
+  bool uses_italic_ = false;
   TextFallback* fallback_ = nullptr;
   std::set<std::string> fallback_fonts_;
 };

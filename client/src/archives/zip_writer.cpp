@@ -1,0 +1,128 @@
+#include "client/src/archives/zip_writer.hpp"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace client::archives {
+
+namespace {
+
+constexpr uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
+constexpr uint16_t kDosTimeMidnight = 0;
+
+void le16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void le32(std::vector<uint8_t>& b, uint32_t v) {
+  le16(b, v & 0xffff);
+  le16(b, v >> 16);
+}
+
+base::Result<std::vector<uint8_t>> deflate_raw(std::span<const uint8_t> in) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return base::err("deflate cannot start");
+  std::vector<uint8_t> out(deflateBound(&z, uLong(in.size())));
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = uInt(in.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return base::err("deflate failed");
+  return out;
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(std::FILE* out) : out_(out), buffer_(8192) {
+  std::setvbuf(out_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+base::Result<void> ZipWriter::put(std::span<const uint8_t> bytes) {
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
+    return base::err(std::error_code(errno, std::generic_category()).message());
+  position_ += bytes.size();
+  return base::ok();
+}
+
+base::Result<void> ZipWriter::add(const std::string& name, std::span<const uint8_t> bytes, bool deflate) {
+  constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
+  if (bytes.size() >= kMax || position_ >= kMax || name.size() > 0xffff)
+    return base::err(fmt::format("{} does not fit in a ZIP archive without the 64-bit extension", name));
+  uint32_t crc = uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
+  std::vector<uint8_t> packed;
+  if (deflate) {
+    auto d = deflate_raw(bytes);
+    if (!d) return base::err(d.error());
+    packed = std::move(*d);
+  }
+  std::span<const uint8_t> data = deflate ? std::span<const uint8_t>(packed) : bytes;
+  Central c{name, uint16_t(deflate ? 8 : 0), crc, uint32_t(data.size()), uint32_t(bytes.size()), uint32_t(position_)};
+  std::vector<uint8_t> h;
+  le32(h, 0x04034b50);
+  le16(h, 20);  // version needed: 2.0
+  le16(h, 0);   // flags
+  le16(h, c.method);
+  le16(h, kDosTimeMidnight);
+  le16(h, kDosDate1980);
+  le32(h, c.crc);
+  le32(h, c.compressed);
+  le32(h, c.size);
+  le16(h, uint32_t(name.size()));
+  le16(h, 0);  // extra field
+  h.insert(h.end(), name.begin(), name.end());
+  if (auto r = put(h); !r) return r;
+  if (auto r = put(data); !r) return r;
+  entries_.push_back(std::move(c));
+  return base::ok();
+}
+
+base::Result<uint64_t> ZipWriter::finish() {
+  if (entries_.size() > 0xffff || position_ >= std::numeric_limits<uint32_t>::max())
+    return base::err("the archive does not fit in a ZIP file without the 64-bit extension");
+  uint64_t start = position_;
+  for (const auto& c : entries_) {
+    std::vector<uint8_t> h;
+    le32(h, 0x02014b50);
+    le16(h, 20);  // made by: 2.0, MS-DOS attributes
+    le16(h, 20);
+    le16(h, 0);
+    le16(h, c.method);
+    le16(h, kDosTimeMidnight);
+    le16(h, kDosDate1980);
+    le32(h, c.crc);
+    le32(h, c.compressed);
+    le32(h, c.size);
+    le16(h, uint32_t(c.name.size()));
+    le16(h, 0);  // extra
+    le16(h, 0);  // comment
+    le16(h, 0);  // disk
+    le16(h, 0);  // internal attributes
+    le32(h, 0);  // external attributes
+    le32(h, c.offset);
+    h.insert(h.end(), c.name.begin(), c.name.end());
+    if (auto r = put(h); !r) return base::err(r.error());
+  }
+  std::vector<uint8_t> e;
+  le32(e, 0x06054b50);
+  le16(e, 0);
+  le16(e, 0);
+  le16(e, uint32_t(entries_.size()));
+  le16(e, uint32_t(entries_.size()));
+  le32(e, uint32_t(position_ - start));
+  le32(e, uint32_t(start));
+  le16(e, 0);  // no comment
+  if (auto r = put(e); !r) return base::err(r.error());
+  if (std::fflush(out_) != 0) return base::err(std::error_code(errno, std::generic_category()).message());
+  return position_;
+}
+
+}  // namespace client::archives

@@ -1,0 +1,49 @@
+#include "client/src/pdf/blank_actions.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/pdf/page_merge.hpp"
+
+namespace client::pdf {
+
+chrome::BlankModalState open_insert_blank_state(std::optional<PageColor> blank_marker) {
+  chrome::BlankModalState s;
+  s.color = blank_marker.value_or(kDefaultBlankColor);
+  s.hex_text = to_hex(s.color);
+  s.custom = std::none_of(std::begin(chrome::kBlankSwatchRow), std::end(chrome::kBlankSwatchRow),
+                          [&](const chrome::BlankSwatch& w) { return w.color == s.color; });
+  s.page_count = 1;
+  s.error.reset();
+  s.placement = chrome::BlankPlacement::After;
+  return s;
+}
+
+BlankModalStep blank_step(const chrome::BlankChoice& choice) {
+  const auto* c = std::get_if<chrome::BlankConfirm>(&choice);
+  if (!c) return BlankCancelled{};
+  if (c->placement == chrome::BlankPlacement::NewScore) return BlankNewScore{c->color, c->page_count};
+  return BlankInsert{c->color, c->page_count, c->placement == chrome::BlankPlacement::After};
+}
+
+BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme) {
+  if (!state) return BlankStillOpen{};
+  auto choice = chrome::render_blank_dialog(*state, theme);
+  if (!choice) return BlankStillOpen{};
+  state.reset();
+  return blank_step(*choice);
+}
+
+std::optional<std::variant<InsertedBlank, std::string>> apply_insert_blank(
+    std::optional<std::span<const uint8_t>> document, std::span<const canvas::PageSize> page_sizes, uint64_t count,
+    PageColor color, bool at_bottom) {
+  if (!document || document->empty()) return std::nullopt;
+  const auto n = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
+  auto merged = insert_blank_pages(*document, page_sizes, n, color, at_bottom);
+  if (!merged) return std::variant<InsertedBlank, std::string>(merged.error());
+  return std::variant<InsertedBlank, std::string>(InsertedBlank{std::move(*merged), count, at_bottom, added_pages_toast(n)});
+}
+
+}  // namespace client::pdf

@@ -1,0 +1,182 @@
+#include "client/src/pdf/merge_dialog.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "base/src/utf8.hpp"
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::pdf {
+
+namespace {
+
+using theme::Color32;
+using theme::rgb;
+using theme::rgba;
+
+constexpr Color32 kGold = rgb(212, 175, 55);
+constexpr Color32 kDarkText = rgb(28, 24, 18);
+constexpr Color32 kCaption = rgb(150, 142, 132);
+constexpr Color32 kSelectedLabel = rgb(200, 170, 120);
+constexpr Color32 kErrorRed = rgb(226, 110, 90);
+constexpr Color32 kLightText = rgb(240, 235, 230);
+
+ImU32 u32(Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+theme::Rect last_rect() { return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}}; }
+
+void text(std::string_view s, float size, Color32 color) { theme::label(theme::StyledText{std::string(s), size, color}); }
+
+}  // namespace
+
+MergeDialogSizes merge_dialog_sizes(theme::Vec2 screen) {
+  MergeDialogSizes s;
+  s.dialog = {std::clamp(screen.x - 120, 360.0f, 880.0f), std::clamp(screen.y - 130, 300.0f, 660.0f)};
+  s.strip_height = std::clamp(s.dialog.y - 250, 80.0f, 320.0f);
+  const float h = s.strip_height - 34;
+  s.thumbnail = {0.77f * h, h};
+  return s;
+}
+
+bool MergeSelection::selected(std::size_t page) const {
+  const auto* pages = std::get_if<std::vector<std::size_t>>(&result);
+  return pages && std::find(pages->begin(), pages->end(), page) != pages->end();
+}
+
+std::string MergeSelection::status(uint32_t page_count) const {
+  if (const auto* e = std::get_if<canvas::SelectionError>(&result)) return e->text();
+  return fmt::format("{} of {} pages selected", std::get<std::vector<std::size_t>>(result).size(), page_count);
+}
+
+bool MergeSelection::can_add(bool has_source_bytes) const {
+  const auto* pages = std::get_if<std::vector<std::size_t>>(&result);
+  return pages && !pages->empty() && has_source_bytes;
+}
+
+MergeSelection merge_selection(const MergeDialogState& state) {
+  return MergeSelection{canvas::parse_page_selection(state.selection, state.source_page_count.value_or(0))};
+}
+
+MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
+  MergeDialogAnswer answer;
+  if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+    answer.cancel = true;
+    return answer;
+  }
+  const MergeSelection sel = merge_selection(state);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const MergeDialogSizes sizes = merge_dialog_sizes({display.x, display.y});
+  const theme::Tokens& tk = theme::tokens_for(theme::active_theme());
+
+  if (theme::begin_modal("Add Pages", sizes.dialog)) {
+    // Title row.
+    text("Add Pages", 14, tk.text);
+    ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
+    if (theme::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
+    ImGui::Dummy({0, 12});
+
+    // Source row.
+    if (state.source_path) {
+      std::string name = std::filesystem::path(*state.source_path).filename().string();
+      if (name.empty() || !base::utf8_valid(name)) name = "selected PDF";
+      text(name, 15, tk.text);
+      if (state.source_page_count) {
+        ImGui::SameLine();
+        text(fmt::format("\u00B7 {} pages", *state.source_page_count), 12, kCaption);
+      }
+      ImGui::Dummy({0, 10});
+    }
+
+    // Preview strip.
+    ImGui::BeginChild("merge_preview_strip", {0, sizes.strip_height}, false, ImGuiWindowFlags_HorizontalScrollbar);
+    if (!state.previews) {
+      ImGui::Dummy({0, sizes.strip_height / 2 - 12});
+      text("\u2026", 16, kCaption);  // the previews are being made
+    } else {
+      for (std::size_t i = 0; i < state.previews->size(); ++i) {
+        if (i > 0) ImGui::SameLine(0, 10);
+        ImGui::BeginGroup();
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const ImVec2 end{at.x + sizes.thumbnail.x, at.y + sizes.thumbnail.y};
+        ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>((*state.previews)[i])),
+                     {sizes.thumbnail.x, sizes.thumbnail.y});
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const bool on = sel.selected(i);
+        if (on) {
+          dl->AddRect(at, end, u32(kGold), 4, 0, 2);
+        } else {
+          dl->AddRectFilled(at, end, IM_COL32(0, 0, 0, 160), 4);
+          dl->AddRect(at, end, IM_COL32(75, 75, 75, 18), 4, 0, 1);
+        }
+        ImGui::Dummy({0, 4});
+        text(fmt::format("Page {}", i + 1), 11, on ? kSelectedLabel : kCaption);
+        ImGui::EndGroup();
+      }
+    }
+    ImGui::EndChild();
+
+    ImGui::Dummy({0, 12});
+    theme::rule();
+    ImGui::Dummy({0, 12});
+
+    // Where and which pages.
+    ImGui::BeginGroup();
+    text("WHERE", 10.5f, kCaption);
+    ImGui::Dummy({0, 6});
+    if (ImGui::RadioButton("Add to top", !state.at_bottom)) state.at_bottom = false;
+    if (ImGui::RadioButton("Add to bottom", state.at_bottom)) state.at_bottom = true;
+    ImGui::EndGroup();
+    ImGui::SameLine(0, 28);
+    ImGui::BeginGroup();
+    text("PAGES", 10.5f, kCaption);
+    ImGui::Dummy({0, 6});
+    const float field_width = std::max(ImGui::GetContentRegionAvail().x - 320, 180.0f);
+    theme::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, theme::style_fields,
+                       field_width, 13 + 12, 8);
+    if (sel.is_error())
+      ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), u32(kErrorRed), 0, 0, 1);
+    ImGui::Dummy({0, 5});
+    text("all  \u00B7  3  \u00B7  1-14  \u00B7  1,3,5-7", 11, kCaption);
+    ImGui::Dummy({0, 3});
+    // The line follows the text as typed this frame.
+    const MergeSelection now = merge_selection(state);
+    text(now.status(state.source_page_count.value_or(0)), 11.5f, now.is_error() ? kErrorRed : tk.text);
+    if (state.error) text(*state.error, 11.5f, kErrorRed);
+    ImGui::EndGroup();
+
+    if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
+    if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
+    ImGui::Dummy({0, 14});
+    theme::rule();
+    ImGui::Dummy({0, 12});
+
+    // Buttons.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {16, 7});
+    const bool enabled = now.can_add(state.has_source_bytes);
+    theme::ButtonSpec add{theme::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
+                          enabled ? kGold : rgba(61, 61, 61, 12), theme::kTransparent, 0, 7};
+    ImGui::BeginDisabled(!enabled);
+    const auto add_response = theme::add(add);
+    ImGui::EndDisabled();
+    answer.add_button = last_rect();
+    if (enabled && add_response.clicked) answer.apply = true;
+    ImGui::SameLine(0, 8);
+    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, kLightText}, rgba(66, 66, 66, 14), theme::kTransparent,
+                             0, 7};
+    if (theme::add(cancel).clicked) answer.cancel = true;
+    answer.cancel_button = last_rect();
+    ImGui::PopStyleVar();
+  }
+  theme::end_modal();
+  if (answer.cancel) answer.apply = false;
+  return answer;
+}
+
+}  // namespace client::pdf

@@ -1,0 +1,311 @@
+#include "client/src/pdf_export/guide_writers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "shared/src/chord_symbol/layout.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
+#include "shared/src/violin_harmonic/harmonic_layout.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
+
+namespace client::pdf_export {
+
+namespace {
+
+namespace vs = shared::violin_stamp;
+using shared::violin_guide::GuideLayout;
+
+struct ViolinLook {
+  std::string_view label;  // empty: none
+  Face face = Face::Text;
+  float size = 0;
+};
+
+ViolinLook look(vs::ViolinSymbol s) {
+  using V = vs::ViolinSymbol;
+  switch (s) {
+    case V::DownBow:
+    case V::UpBow:
+    case V::SnapPizz: return {};
+    case V::Retake: return {"\U0001D112", Face::Music, 1.0f};
+    case V::Frog: return {"Fr.", Face::Text, 0.6f};
+    case V::Tip: return {"Pt.", Face::Text, 0.6f};
+    case V::HalfPosition: return {"\u00BD Pos.", Face::Text, 0.55f};
+    case V::Pos1: return {"I\u00AA", Face::Text, 0.7f};
+    case V::Pos2: return {"II\u00AA", Face::Text, 0.7f};
+    case V::Pos3: return {"III\u00AA", Face::Text, 0.7f};
+    case V::Pos4: return {"IV\u00AA", Face::Text, 0.7f};
+    case V::Pos5: return {"V\u00AA", Face::Text, 0.7f};
+    case V::Pos6: return {"VI\u00AA", Face::Text, 0.7f};
+    case V::Pos7: return {"VII\u00AA", Face::Text, 0.7f};
+    case V::StringI: return {"I", Face::Text, 0.5f};
+    case V::StringII: return {"II", Face::Text, 0.5f};
+    case V::StringIII: return {"III", Face::Text, 0.5f};
+    case V::StringIV: return {"IV", Face::Text, 0.5f};
+    case V::SulG: return {"sul G", Face::Text, 0.55f};
+    case V::SulD: return {"sul D", Face::Text, 0.55f};
+    case V::SulA: return {"sul A", Face::Text, 0.55f};
+    case V::SulE: return {"sul E", Face::Text, 0.55f};
+    case V::LeftHandPizz: return {"+", Face::Text, 1.0f};
+    case V::ColLegno: return {"col legno", Face::Text, 0.55f};
+    case V::Ricochet: return {"ricochet", Face::Text, 0.55f};
+    case V::ConSord: return {"con sord.", Face::Text, 0.55f};
+    case V::SenzaSord: return {"senza sord.", Face::Text, 0.55f};
+  }
+  return {};
+}
+
+void stroke_circle(PageContent& out, Xy c, float r, const Rgba& color, float width) {
+  out.begin(color, Paint::Stroke, width);
+  for (int j = 0; j <= 32; ++j) {
+    const float t = static_cast<float>(j) * 2 * std::numbers::pi_v<float> / 32;
+    const Xy p{c.first + r * std::cos(t), c.second + r * std::sin(t)};
+    if (j == 0)
+      out.move(p);
+    else
+      out.line(p);
+  }
+  out.paint(Paint::Stroke);
+  out.end();
+}
+
+void stroke_line(PageContent& out, Xy a, Xy b, const Rgba& color, float width) {
+  out.begin(color, Paint::Stroke, width);
+  out.move(a);
+  out.line(b);
+  out.paint(Paint::Stroke);
+  out.end();
+}
+
+bool is_sign_at(std::string_view t, std::size_t i) {
+  auto sub = t.substr(i, 3);
+  return sub == "\u266D" || sub == "\u266E" || sub == "\u266F";
+}
+
+std::size_t char_len(unsigned char b) { return b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1; }
+
+}  // namespace
+
+std::vector<std::string> sign_runs(std::string_view text) {
+  std::vector<std::string> runs;
+  std::optional<bool> sign_run;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool sign = is_sign_at(text, i);
+    const std::size_t n = sign ? 3 : std::min(char_len(static_cast<unsigned char>(text[i])), text.size() - i);
+    if (sign_run != sign) runs.emplace_back();
+    sign_run = sign;
+    runs.back() += text.substr(i, n);
+    i += n;
+  }
+  return runs;
+}
+
+void violin_stamps(PageContent& out, const InkPage& page) {
+  using V = vs::ViolinSymbol;
+  for (const auto& [id, r] : page.sidecar.violin_stamps) {
+    if (r.page_index != page.page_index) continue;
+    const float s = r.size / page.ink_scale;
+    const Xy a{page.width * r.pos[0], page.height * (1 - r.pos[1])};
+    auto at = [&](float x, float y) { return Xy{a.first + x * s, a.second - y * s}; };
+    switch (r.symbol) {
+      case V::DownBow:
+        out.begin(r.color, Paint::Fill);
+        out.move(at(-0.32f, -0.3f));
+        out.line(at(0.32f, -0.3f));
+        out.line(at(0.32f, -0.16f));
+        out.line(at(-0.32f, -0.16f));
+        out.close();
+        out.paint(Paint::Fill);
+        out.end();
+        stroke_line(out, at(-0.28f, -0.2f), at(-0.28f, 0.3f), r.color, 0.08f * s);
+        stroke_line(out, at(0.28f, -0.2f), at(0.28f, 0.3f), r.color, 0.08f * s);
+        break;
+      case V::UpBow:
+        stroke_line(out, at(-0.26f, -0.32f), at(0, 0.32f), r.color, 0.08f * s);
+        stroke_line(out, at(0, 0.32f), at(0.26f, -0.32f), r.color, 0.08f * s);
+        break;
+      case V::StringI:
+      case V::StringII:
+      case V::StringIII:
+      case V::StringIV: stroke_circle(out, a, 0.5f * s, r.color, 0.08f * s); break;
+      case V::SnapPizz:
+        stroke_circle(out, at(0, 0.1f), 0.26f * s, r.color, 0.08f * s);
+        stroke_line(out, at(0, -0.4f), at(0, 0.1f), r.color, 0.08f * s);
+        break;
+      default: break;
+    }
+    const ViolinLook l = look(r.symbol);
+    if (l.label.empty()) continue;
+    if (!out.face_label(l.face, l.label, l.size * s, a, r.color, Centring::Width))
+      out.helvetica_label(vs::ascii_fallback(r.symbol), l.size * s, a, r.color, Centring::Width);
+  }
+}
+
+void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layout, const Rgba& color) {
+  const float k = page.ink_scale;
+  auto map = [&](std::array<float, 2> p) { return Xy{p[0] / k, page.height - p[1] / k}; };
+  for (const auto& b : layout.rects) {
+    out.begin(b.color, Paint::Fill);
+    out.move(map({b.rect[0], b.rect[1]}));
+    out.line(map({b.rect[2], b.rect[1]}));
+    out.line(map({b.rect[2], b.rect[3]}));
+    out.line(map({b.rect[0], b.rect[3]}));
+    out.close();
+    out.paint(Paint::Fill);
+    out.end();
+  }
+  for (const auto& st : layout.strokes) {
+    const float width = st.width / k;
+    if (!st.dashed) {
+      if (st.points.size() < 2) continue;
+      out.begin(color, Paint::Stroke, width);
+      out.move(map(st.points[0]));
+      for (std::size_t i = 1; i < st.points.size(); ++i) out.line(map(st.points[i]));
+      out.paint(Paint::Stroke);
+      out.end();
+      continue;
+    }
+    // Dashes measured along the polyline in output points, the pattern carried across vertices.
+    const float dash = 4 * std::max(st.width, 1.0f) / k, gap = 3 * std::max(st.width, 1.0f) / k;
+    bool on = true;
+    float left = dash;
+    std::vector<Xy> current;
+    auto flush = [&] {
+      if (current.size() >= 2) {
+        out.begin(color, Paint::Stroke, width);
+        out.move(current[0]);
+        for (std::size_t i = 1; i < current.size(); ++i) out.line(current[i]);
+        out.paint(Paint::Stroke);
+        out.end();
+      }
+      current.clear();
+    };
+    for (std::size_t i = 1; i < st.points.size(); ++i) {
+      Xy p = map(st.points[i - 1]);
+      const Xy q = map(st.points[i]);
+      float len = std::hypot(q.first - p.first, q.second - p.second);
+      if (len <= 0) continue;
+      if (on && current.empty()) current.push_back(p);
+      while (len > 0) {
+        const float step = std::min(left, len);
+        const float t = step / len;
+        const Xy m{p.first + (q.first - p.first) * t, p.second + (q.second - p.second) * t};
+        if (on) current.push_back(m);
+        left -= step;
+        len -= step;
+        p = m;
+        if (left < 0.0001f) {
+          if (on) flush();
+          on = !on;
+          left = on ? dash : gap;
+          if (on) current.push_back(p);
+        }
+      }
+    }
+    if (on) flush();
+  }
+  for (const auto& d : layout.dots) {
+    out.begin(color, Paint::Fill);
+    for (int j = 0; j <= 24; ++j) {
+      const float t = static_cast<float>(j) * 2 * std::numbers::pi_v<float> / 24;
+      const Xy p = map({d.center[0] + d.radius * std::cos(t), d.center[1] + d.radius * std::sin(t)});
+      if (j == 0)
+        out.move(p);
+      else
+        out.line(p);
+    }
+    out.paint(Paint::Fill);
+    out.end();
+  }
+  for (const auto& label : layout.labels) {
+    const float size = label.size / k;
+    struct Run {
+      std::string text;
+      std::optional<FaceText> face;
+      float width = 0, height = 0;
+    };
+    std::vector<Run> runs;
+    float total = 0;
+    for (auto& t : sign_runs(label.text)) {
+      Run r{t, std::nullopt, 0, 0};
+      if (is_sign_at(t, 0)) r.face = out.shape_in(Face::Music, t);
+      if (r.face) {
+        r.width = r.face->advance * size;
+        r.height = (r.face->ink[3] - r.face->ink[1]) * size;
+      } else {
+        const auto e = helvetica_extent(t, size);
+        r.width = e.width;
+        r.height = e.height;
+      }
+      total += r.width;
+      runs.push_back(std::move(r));
+    }
+    const Xy c = map(label.center);
+    float x = c.first - total / 2;
+    for (const auto& r : runs) {
+      const Xy origin{x, c.second - r.height / 2};
+      if (r.face)
+        out.face_text(*r.face, size, origin, color);
+      else
+        out.text(r.text, size, origin, color);
+      x += r.width;
+    }
+  }
+}
+
+void guides(PageContent& out, const InkPage& page) {
+  const auto& sc = page.sidecar;
+  const float k = page.ink_scale, w = page.width * k, h = page.height * k;
+  auto on = [&](const auto& r) { return r.page_index == page.page_index; };
+  for (const auto& [id, r] : sc.violin_guides)
+    if (on(r)) guide_layout(out, page, shared::violin_guide::layout(r, w, h), r.color);
+  for (const auto& [id, r] : sc.violin_fingerboards)
+    if (on(r)) guide_layout(out, page, shared::violin_fingerboard::layout(r, w, h), r.color);
+  for (const auto& [id, r] : sc.violin_harmonics)
+    if (on(r)) guide_layout(out, page, shared::violin_harmonic::layout(r, w, h), r.color);
+  for (const auto& [id, r] : sc.hairpin_guides)
+    if (on(r)) guide_layout(out, page, shared::hairpin_guide::layout(r, w, h), r.color);
+  for (const auto& [id, r] : sc.piano_guides)
+    if (on(r)) guide_layout(out, page, shared::piano_guide::layout(r, {w, h}), r.color);
+  for (const auto& [id, r] : sc.piano_keyboards)
+    if (on(r)) guide_layout(out, page, shared::piano_keyboard::layout(r, {w, h}), r.color);
+  for (const auto& [id, r] : sc.chord_stamps)
+    if (on(r))
+      guide_layout(out, page, shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size),
+                   r.color);
+  for (const auto& [id, r] : sc.piano_marks)
+    if (on(r))
+      guide_layout(out, page, shared::piano_keyboard::layout(r.mark, {r.pos[0] * w, r.pos[1] * h}, r.size), r.color);
+}
+
+void staff_bars(PageContent& out, const InkPage& page) {
+  std::vector<const shared::staff_bar::StaffBarData*> bars;
+  for (const auto& [id, b] : page.sidecar.staff_bars)
+    if (b.page_index == page.page_index) bars.push_back(&b);
+  std::sort(bars.begin(), bars.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+  for (const auto* bar : bars) {
+    const auto l = shared::staff_bar::layout(*bar);
+    const Xy o{page.width * bar->pos[0], page.height * bar->pos[1]};
+    auto map = [&](std::array<float, 2> p) { return Xy{o.first + p[0], page.height - (o.second + p[1])}; };
+    for (const auto* lines : {&l.staff_lines, &l.marks})
+      for (const auto& seg : *lines) stroke_line(out, map(seg.from), map(seg.to), bar->color, seg.width);
+    for (const auto& g : l.glyphs) {
+      auto shaped = out.shape_in(Face::Bravura, g.text);
+      if (!shaped) continue;  // without Bravura the glyphs are left out
+      const Xy p = map({g.x, g.y});
+      const float left = shaped->ink[0] * g.size, right = shaped->ink[2] * g.size;
+      const float bottom = shaped->ink[1] * g.size, top = shaped->ink[3] * g.size;
+      out.face_text(*shaped, g.size, {p.first - (left + right) / 2, p.second - (g.top_anchored ? top : bottom)},
+                    bar->color);
+    }
+  }
+}
+
+}  // namespace client::pdf_export

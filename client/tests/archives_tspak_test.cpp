@@ -1,0 +1,564 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "client/src/archives/read_limits.hpp"
+#include "client/src/archives/tspak.hpp"
+#include "shared/src/library/identity.hpp"
+#include "shared/src/library/manifest.hpp"
+#include <nlohmann/json.hpp>
+
+#include "tests/support/run_tool.hpp"
+
+using namespace client::archives;
+namespace lib = shared::library;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TspakTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) / ("tspak_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+  static std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void write(const fs::path& p, std::string_view content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+  }
+
+  // A score whose "file" is held in `files` by path.
+  lib::ScoreRecord score(std::string id, std::string path, std::string title) {
+    lib::ScoreRecord r = lib::ScoreRecord::new_(std::move(id), std::move(path), "");
+    r.title = std::move(title);
+    return r;
+  }
+
+  ReadPdf reader() {
+    return [this](const lib::ScoreRecord& r) -> std::optional<Bytes> {
+      auto it = files.find(r.file_path);
+      if (it == files.end()) return std::nullopt;
+      return bytes(it->second);
+    };
+  }
+  ReadAnnotations sidecars() {
+    return [this](const lib::ScoreRecord& r, const std::string&) -> std::optional<Bytes> {
+      auto it = notes.find(r.file_path);
+      if (it == notes.end()) return std::nullopt;
+      return bytes(it->second);
+    };
+  }
+
+  // A library of four scores: two with the same content, one missing, one in a tracked folder;
+  // one setlist over all four.
+  lib::UserLibraryManifest sample_library() {
+    auto m = lib::UserLibraryManifest::new_("user1");
+    m.watched_roots.push_back(lib::WatchedDirectoryRoot{"root_1", "/music", "Guitar", true, false, {}, 1});
+    auto a = score("score_a", "/x/My:Song?.pdf", "My Song");
+    auto b = score("score_b", "/y/Copy.pdf", "Copy of My Song");
+    auto c = score("score_c", "/z/Gone.pdf", "Gone");
+    c.missing = true;
+    auto d = score("score_d", "/music/Etudes/Book1/No3.pdf", "No. 3");
+    d.root_id = "root_1";
+    d.relative_path = "Etudes/Book1/No3.pdf";
+    m.scores = {a, b, c, d};
+    lib::SetlistRecord s{"set_1", "Concert", std::nullopt, {}, 100, 200};
+    for (std::string id : {"score_c", "score_a", "score_d", "score_b"})
+      s.items.push_back(lib::SetlistItem{id, std::nullopt, std::nullopt, std::nullopt, s.items.size()});
+    m.setlists = {s};
+    files = {{"/x/My:Song?.pdf", "%PDF-1.4 song"}, {"/y/Copy.pdf", "%PDF-1.4 song"},
+             {"/music/Etudes/Book1/No3.pdf", "%PDF-1.4 etude"}};
+    notes = {{"/x/My:Song?.pdf", "song notes"}, {"/y/Copy.pdf", "copy notes"}};
+    return m;
+  }
+
+  TspakExportResult export_to(const lib::UserLibraryManifest& m, const fs::path& target, bool annotations) {
+    TspakExportOptions o;
+    o.app_version = "1.2.3";
+    o.created_at = 1'700'000'000;
+    o.include_annotations = annotations;
+    auto r = export_library_to_path(m, target, o, reader(), sidecars());
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return r ? *r : TspakExportResult{};
+  }
+
+  using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
+  // Builds ZIPs with Python's zipfile, in one run: each from (name, content, deflate) triples.
+  std::vector<fs::path> python_zips(const std::vector<std::pair<std::string, Entries>>& archives) {
+    nlohmann::json spec = nlohmann::json::array();
+    std::vector<fs::path> out;
+    for (const auto& [name, entries] : archives) {
+      out.push_back(root / name);
+      nlohmann::json e = nlohmann::json::array();
+      for (const auto& [n, c, d] : entries) e.push_back({n, c, d});
+      spec.push_back({out.back().string(), e});
+    }
+    std::string script = "import sys, json, zipfile\n"
+                         "for path, entries in json.load(sys.stdin):\n"
+                         "    with zipfile.ZipFile(path, 'w') as z:\n"
+                         "        for n, c, d in entries:\n"
+                         "            z.writestr(n, c.encode(), zipfile.ZIP_DEFLATED if d else zipfile.ZIP_STORED)\n";
+    test_support::ToolOptions options;
+    options.input = spec.dump();
+    auto r = test_support::run_tool({"python3", "-c", script}, options);
+    EXPECT_TRUE(r.ok()) << r.err;
+    return out;
+  }
+  fs::path python_zip(const std::string& name, const Entries& entries) { return python_zips({{name, entries}})[0]; }
+
+  fs::path root;
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> notes;
+};
+
+std::string hash_of(std::string_view s) { return lib::sha256_hex(s); }
+
+// The archive as Python's zipfile and json read it: entry order, compression, dates, no
+// comment, the header's keys in order and the exported records.
+TEST_F(TspakTest, ExportWritesTheLayoutThatPythonReads) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  auto m = sample_library();
+  fs::path target = root / "Library.tspak";
+  auto r = export_to(m, target, true);
+  EXPECT_EQ(r.skipped, (std::vector<TspakSkipped>{{"Gone", "missing"}}));
+  EXPECT_EQ(r.score_count, 3u);
+  EXPECT_EQ(r.setlist_count, 1u);
+  EXPECT_EQ(r.annotation_count, 1u);
+  EXPECT_EQ(r.bytes_written, fs::file_size(target));
+  EXPECT_FALSE(fs::exists(root / "Library.tspak.part"));
+
+  std::string script = R"(import sys, zipfile, json
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+assert z.comment == b''
+for i in z.infolist():
+    print(i.filename, i.compress_type, i.date_time, i.flag_bits)
+h = json.loads(z.read('tspak.json'))
+print(list(h.keys()))
+print(h['score_count'], h['setlist_count'], h['annotation_count'], h['total_pdf_bytes'], h['annotation_layout'], h['has_annotations'])
+m = json.loads(z.read('library.json'))
+print(m['user_key'] == '', m['watched_roots'], m['virtual_folders'])
+for s in m['scores']:
+    print(s['id'], s['file_path'], s['sha256_hash'][:8], s['root_id'], s['relative_path'], s['virtual_folder_path'])
+print([(i['score_id'], i['sequence']) for i in m['setlists'][0]['items']])
+print(z.read('annotations/' + m['scores'][0]['sha256_hash'] + '.zorv').decode())
+)";
+  auto py = test_support::run_tool({"python3", "-c", script, target.string()});
+  ASSERT_TRUE(py.ok()) << py.err;
+  std::string song = hash_of("%PDF-1.4 song"), etude = hash_of("%PDF-1.4 etude");
+  std::vector<std::string> want{
+      "scores/" + song + ".pdf 0 (1980, 1, 1, 0, 0, 0) 0",
+      "annotations/" + song + ".zorv 8 (1980, 1, 1, 0, 0, 0) 0",
+      "scores/" + etude + ".pdf 0 (1980, 1, 1, 0, 0, 0) 0",
+      "library.json 8 (1980, 1, 1, 0, 0, 0) 0",
+      "tspak.json 8 (1980, 1, 1, 0, 0, 0) 0",
+      "['format', 'version', 'created_at', 'client', 'app_version', 'has_annotations', 'annotation_layout', "
+      "'score_count', 'setlist_count', 'annotation_count', 'total_pdf_bytes']",
+      "3 1 1 27 desktop-ios True",
+      "True [] ['Guitar', 'Guitar/Etudes', 'Guitar/Etudes/Book1']",
+      "score_a My_Song_.pdf " + song.substr(0, 8) + " None None None",
+      "score_b Copy.pdf " + song.substr(0, 8) + " None None None",
+      "score_d No3.pdf " + etude.substr(0, 8) + " None None Guitar/Etudes/Book1",
+      "[('score_a', 0), ('score_d', 1), ('score_b', 2)]",
+      "song notes",
+  };
+  EXPECT_EQ(py.out_lines(), want);
+  auto unzip = test_support::run_tool({"unzip", "-tq", target.string()});
+  EXPECT_TRUE(unzip.ok()) << unzip.out << unzip.err;
+}
+
+TEST_F(TspakTest, ExportEdges) {
+  // An empty library: the two JSON entries only.
+  auto empty = lib::UserLibraryManifest::new_("u");
+  auto r = export_to(empty, root / "empty.tspak", false);
+  EXPECT_EQ(r.score_count, 0u);
+  uint64_t total = 0;
+  auto opened = open_tspak(root / "empty.tspak", preview_limits(), total);
+  ASSERT_TRUE(std::holds_alternative<OpenTspak>(opened)) << std::get<TspakError>(opened).message();
+  EXPECT_EQ(names_of(std::get<OpenTspak>(opened)), (std::set<std::string>{"library.json", "tspak.json"}));
+  EXPECT_EQ(std::get<OpenTspak>(opened).header.total_pdf_bytes, 0u);
+  EXPECT_FALSE(std::get<OpenTspak>(opened).header.has_annotations);
+
+  // The size cap is inclusive; an unreadable file is reported.
+  auto m = lib::UserLibraryManifest::new_("u");
+  m.scores = {score("a", "/a.pdf", "Fits"), score("b", "/b.pdf", "Too big"), score("c", "/c.pdf", "Unreadable")};
+  files = {{"/a.pdf", "12345"}, {"/b.pdf", "123456"}};
+  TspakExportOptions o;
+  o.max_pdf_bytes = 5;
+  o.include_annotations = true;
+  auto capped = export_library_to_path(m, root / "capped.tspak", o, reader(), sidecars());
+  ASSERT_TRUE(capped);
+  EXPECT_EQ(capped->skipped, (std::vector<TspakSkipped>{{"Too big", "too large"}, {"Unreadable", "unreadable"}}));
+  EXPECT_EQ(capped->score_count, 1u);
+  EXPECT_EQ(capped->annotation_count, 0u);
+
+  // A failed export leaves the previous archive and no part file: 65,536 entries do not fit in
+  // a ZIP without the 64-bit extension, which is found only after every entry was written.
+  write(root / "keep.tspak", "previous");
+  m.scores.clear();
+  files.clear();
+  for (int i = 0; i < 65'536; ++i) {
+    std::string path = "/s" + std::to_string(i) + ".pdf";
+    m.scores.push_back(score("s" + std::to_string(i), path, "S"));
+    files[path] = std::to_string(i);
+  }
+  auto failed = export_library_to_path(m, root / "keep.tspak", {}, reader(), sidecars());
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(read(root / "keep.tspak"), "previous");
+  EXPECT_FALSE(fs::exists(root / "keep.tspak.part"));
+  // A part file that cannot be created fails before anything is written.
+  fs::create_directories(root / "dir.tspak.part");
+  EXPECT_FALSE(export_library_to_path(empty, root / "dir.tspak", {}, reader(), sidecars()));
+  EXPECT_TRUE(fs::is_directory(root / "dir.tspak.part"));
+  EXPECT_FALSE(fs::exists(root / "dir.tspak"));
+}
+
+TEST(TspakNames, DisplayNamesEntriesAndFolders) {
+  struct Case {
+    std::string path, title, display, entry;
+  } cases[] = {
+      {"/x/My:Song?.pdf", "T", "My_Song_.pdf", "scores/h.pdf"},
+      {"https://example.com/a.pdf", "Web Song", "Web Song.pdf", "scores/h.pdf"},
+      {"/x/Song.zorv", "T", "Song.zorv", "scores/h.zorv"},
+      {"/x/Song.ZORV", "T", "Song.zorv", "scores/h.zorv"},
+      {"/x/.hidden.PDF", "T", "hidden.pdf", "scores/h.pdf"},
+  };
+  for (const auto& c : cases) {
+    auto r = lib::ScoreRecord::new_("id", c.path, "");
+    r.title = c.title;
+    EXPECT_EQ(display_name(r), c.display) << c.path;
+    EXPECT_EQ(score_entry_for(r, "h"), c.entry) << c.path;
+  }
+  auto m = lib::UserLibraryManifest::new_("u");
+  m.watched_roots.push_back(lib::WatchedDirectoryRoot{"r1", "/music", "Guitar", true, false, {}, 0});
+  auto r = lib::ScoreRecord::new_("id", "/music/x.pdf", "");
+  r.root_id = "r1";
+  r.relative_path = "Etudes/Book1/No3.pdf";
+  EXPECT_EQ(folder_from_root(r, m), "Guitar/Etudes/Book1");
+  r.relative_path = "No3.pdf";
+  EXPECT_EQ(folder_from_root(r, m), std::nullopt);
+  r.root_id = "other";
+  r.relative_path = "A/b.pdf";
+  EXPECT_EQ(folder_from_root(r, m), std::nullopt);
+
+  for (auto [p, want] : {std::pair<const char*, bool>{"Library.TSPAK", true}, {"Library.tspak.zip", false},
+                         {"Library", false}, {"/a/b.tspak", true}, {"x.tspa", false}})
+    EXPECT_EQ(is_tspak(p), want) << p;
+}
+
+TEST(ReadLimits, EntryNamesAndCaps) {
+  for (auto [name, ok] : {std::pair<const char*, bool>{"../evil.pdf", false},
+                          {"/abs.pdf", false},
+                          {"C:x.pdf", false},
+                          {"a\\b.pdf", false},
+                          {"a\tb.pdf", false},
+                          {"a/\xc2\x85.pdf", false},
+                          {"a/../b.pdf", false},
+                          {"", false},
+                          {"a/./b.pdf", true},
+                          {"a//b.pdf", true},
+                          {"..a/b...pdf", true},
+                          {"1:x.pdf", true}}) {
+    auto refused = validate_entry_name(name);
+    EXPECT_EQ(!refused, ok) << name;
+    if (refused) {
+      EXPECT_EQ(refused->message(), std::string("refused an archive entry outside the import folder: ") + name);
+    }
+  }
+  ForscoreLimits l;
+  struct Case {
+    uint64_t entry, total, compressed;
+    bool exceeded;
+  } cases[] = {
+      {70'000, 70'000, 600, true},   // above the floor and more than 100 times
+      {60'000, 60'000, 10, false},   // below the floor
+      {70'000, 70'000, 700, false},  // exactly 100 times
+      {262'144'000, 262'144'000, 262'144'000, false},
+      {262'144'001, 262'144'001, 262'144'001, true},
+      {100, 2'147'483'649, 100, true},          // the job's total
+      {70'000, 70'000, 0, true},                // no compressed size counts as 1
+      {70'000, 70'000, UINT64_MAX / 50, false}, // the ratio's product overflows: not tested
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(exceeds_caps(c.entry, c.total, c.compressed, l), c.exceeded) << c.entry << " " << c.compressed;
+}
+
+// Archives made by Python's zipfile, each refused (or accepted) for the reason in the table.
+TEST_F(TspakTest, OpeningChecksNamesHeaderAndVersions) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::string manifest = R"({"version":1,"user_key":"","libraries":[],"watched_roots":[],"scores":[],"setlists":[]})";
+  std::string header = R"({"format":"tessaline-library","version":1})";
+  using E = TspakError::Kind;
+  struct Case {
+    std::string label;
+    std::vector<std::tuple<std::string, std::string, bool>> entries;
+    std::optional<E> error;
+    std::string message;
+  } cases[] = {
+      {"good", {{"library.json", manifest, true}, {"tspak.json", header, true}}, std::nullopt, ""},
+      {"no version, extra key",
+       {{"library.json", manifest, true}, {"tspak.json", R"({"format":"tessaline-library","extra":[1]})", true}},
+       std::nullopt,
+       ""},
+      {"outside", {{"library.json", manifest, true}, {"tspak.json", header, true}, {"../x.pdf", "x", false}},
+       E::EntryOutsideFolder, "refused an archive entry outside the import folder: ../x.pdf"},
+      {"no header", {{"library.json", manifest, true}}, E::NotTspak, "This is not a Tessaline library."},
+      {"other format", {{"library.json", manifest, true}, {"tspak.json", R"({"format":"other"})", true}}, E::NotTspak,
+       "This is not a Tessaline library."},
+      {"windows layout",
+       {{"library.json", manifest, true},
+        {"tspak.json", R"({"format":"tessaline-library","annotation_layout":"windows"})", true}},
+       E::NotTspak, "This is not a Tessaline library."},
+      {"repeated key",
+       {{"library.json", manifest, true}, {"tspak.json", R"({"format":"tessaline-library","version":1,"version":1})", true}},
+       E::NotTspak, "This is not a Tessaline library."},
+      {"newer header", {{"library.json", manifest, true}, {"tspak.json", R"({"format":"tessaline-library","version":2})", true}},
+       E::NewerVersion, "This library was exported by a newer version of Tessaline. Update Tessaline to import it."},
+      {"newer manifest", {{"library.json", R"({"version":5,"scores":7})", true}, {"tspak.json", header, true}},
+       E::NewerVersion, "This library was exported by a newer version of Tessaline. Update Tessaline to import it."},
+      {"negative manifest version", {{"library.json", R"({"version":-1})", true}, {"tspak.json", header, true}},
+       E::Damaged, ""},
+      {"no manifest", {{"tspak.json", header, true}}, E::Damaged, "the library archive is damaged: library.json is absent"},
+      {"manifest not JSON", {{"library.json", "{nope", true}, {"tspak.json", header, true}}, E::Damaged, ""},
+  };
+  std::vector<std::pair<std::string, Entries>> specs;
+  for (const auto& c : cases) specs.push_back({std::to_string(&c - cases) + ".tspak", c.entries});
+  const auto paths = python_zips(specs);
+  for (const auto& c : cases) {
+    const fs::path& p = paths[size_t(&c - cases)];
+    uint64_t total = 0;
+    auto r = open_tspak(p, preview_limits(), total);
+    if (!c.error) {
+      EXPECT_TRUE(std::holds_alternative<OpenTspak>(r)) << c.label << ": " << std::get<TspakError>(r).message();
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<TspakError>(r)) << c.label;
+    EXPECT_EQ(std::get<TspakError>(r).kind, *c.error) << c.label;
+    if (!c.message.empty()) {
+      EXPECT_EQ(std::get<TspakError>(r).message(), c.message) << c.label;
+    }
+  }
+  write(root / "plain.tspak", "not a zip");
+  uint64_t total = 0;
+  auto r = open_tspak(root / "plain.tspak", preview_limits(), total);
+  ASSERT_TRUE(std::holds_alternative<TspakError>(r));
+  EXPECT_EQ(std::get<TspakError>(r).kind, E::NotTspak);
+  r = open_tspak(root / "absent.tspak", preview_limits(), total);
+  ASSERT_TRUE(std::holds_alternative<TspakError>(r));
+  EXPECT_EQ(std::get<TspakError>(r).kind, E::Io);
+}
+
+TEST_F(TspakTest, PreviewAgainstTheLibrary) {
+  auto m = sample_library();
+  fs::path target = root / "L.tspak";
+  export_to(m, target, true);
+  auto p = inspect_tspak(target, m);
+  ASSERT_TRUE(std::holds_alternative<TspakPreview>(p)) << std::get<TspakError>(p).message();
+  const auto& v = std::get<TspakPreview>(p);
+  EXPECT_EQ(v.score_count, 3u);
+  EXPECT_EQ(v.already_in_library, 0u);  // the library's records carry no digest yet
+  EXPECT_EQ(v.existing_setlists, 1u);
+  EXPECT_EQ(v.annotation_count, 1u);
+  EXPECT_EQ(v.sample_titles, (std::vector<std::string>{"My Song", "Copy of My Song", "No. 3"}));
+  EXPECT_TRUE(v.warnings.empty());
+  EXPECT_EQ(v.app_version, "1.2.3");
+  EXPECT_EQ(v.created_at, 1'700'000'000u);
+  EXPECT_EQ(v.virtual_folder_count, 3u);
+
+  // With the digests the library knows, everything is already there.
+  for (auto& s : m.scores) s.sha256_hash = hash_of(files.count(s.file_path) ? files[s.file_path] : "");
+  auto again = std::get<TspakPreview>(inspect_tspak(target, m));
+  EXPECT_EQ(again.already_in_library, 3u);
+  EXPECT_EQ(again.new_scores, 0u);
+}
+
+TEST_F(TspakTest, PreviewWarnsOfScoresWithoutTheirPdf) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::string h1(64, 'a'), h2(64, 'b'), h3(64, 'c');
+  auto rec = [&](std::string id, std::string h) {
+    auto r = lib::ScoreRecord::new_(id, id + ".pdf", h);
+    r.title = id;
+    return r;
+  };
+  for (int missing : {1, 2}) {
+    auto m = lib::UserLibraryManifest::new_("");
+    m.scores = {rec("s1", h1), rec("s2", h2), rec("s3", h3)};
+    auto json = lib::write_manifest(m, false);
+    std::vector<std::tuple<std::string, std::string, bool>> entries{{"scores/" + h1 + ".pdf", "x", false}};
+    if (missing == 1) entries.push_back({"scores/" + h2 + ".pdf", "y", false});
+    entries.push_back({"library.json", *json, true});
+    entries.push_back({"tspak.json", R"({"format":"tessaline-library","version":1})", true});
+    auto p = inspect_tspak(python_zip(std::to_string(missing) + ".tspak", entries), m);
+    ASSERT_TRUE(std::holds_alternative<TspakPreview>(p));
+    EXPECT_EQ(std::get<TspakPreview>(p).score_count, uint64_t(3 - missing));
+    EXPECT_EQ(std::get<TspakPreview>(p).warnings,
+              (std::vector<std::string>{missing == 1 ? "1 score is listed without a PDF and will be skipped."
+                                                     : "2 scores are listed without a PDF and will be skipped."}));
+  }
+}
+
+// Export, then import into an empty library and again into the library that now holds it.
+TEST_F(TspakTest, ImportStagesVerifiedPdfsAndMergesRecords) {
+  auto m = sample_library();
+  fs::path archive = root / "L.tspak";
+  export_to(m, archive, true);
+  Transcode identity = [](std::span<const uint8_t> b, ZorvLayout) -> std::optional<Bytes> {
+    return Bytes(b.begin(), b.end());
+  };
+  fs::path staging = root / "imports" / "tspak";
+
+  auto target = lib::UserLibraryManifest::new_("other");
+  auto staged = stage_tspak(archive, staging, existing_scores(target), ConflictPolicy::KeepMine, std::nullopt, identity,
+                            staging_limits());
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  auto& s = std::get<StagedTspak>(staged);
+  EXPECT_EQ(s.staged.size(), 2u);
+  EXPECT_EQ(s.annotations_written, 1u);
+  EXPECT_EQ(read(staging / "My_Song_.pdf"), "%PDF-1.4 song");
+  EXPECT_EQ(read(staging / "My_Song_.zorv"), "song notes");
+  EXPECT_EQ(read(staging / "No3.pdf"), "%PDF-1.4 etude");
+  auto result = ingest_staged(target, s, ConflictPolicy::KeepMine, 42);
+  EXPECT_EQ(result.added_ids.size(), 2u);  // the two records of one content become one
+  EXPECT_EQ(target.scores.size(), 2u);
+  EXPECT_EQ(target.scores[0].file_path, (staging / "My_Song_.pdf").string());
+  EXPECT_TRUE(target.scores[0].annotated);
+  EXPECT_EQ(target.scores[1].virtual_folder_path, "Guitar/Etudes/Book1");
+  ASSERT_EQ(target.setlists.size(), 1u);
+  std::vector<std::pair<std::string, uint64_t>> items;
+  for (const auto& i : target.setlists[0].items) items.push_back({i.score_id, i.sequence});
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, uint64_t>>{
+                       {result.added_ids[0], 0}, {result.added_ids[1], 1}, {result.added_ids[0], 2}}));
+
+  // Again, into the library that has it all: nothing staged or added, the sidecar kept.
+  auto again = stage_tspak(archive, staging, existing_scores(target), ConflictPolicy::KeepMine, std::nullopt, identity,
+                           staging_limits());
+  auto& s2 = std::get<StagedTspak>(again);
+  EXPECT_TRUE(s2.staged.empty());
+  EXPECT_EQ(s2.annotations_kept, 1u);
+  auto before = target;
+  auto r2 = ingest_staged(target, s2, ConflictPolicy::KeepMine, 43);
+  EXPECT_TRUE(r2.added_ids.empty());
+  EXPECT_EQ(r2.matched, 2u);
+  EXPECT_EQ(r2.setlists_added, 0u);
+  EXPECT_EQ(target, before);
+
+  // Taking the archive's: its sidecar replaces ours, the metadata and the setlist too.
+  write(staging / "My_Song_.zorv", "mine");
+  target.scores[0].title = "Renamed here";
+  target.setlists[0].name = "Renamed set";
+  auto take = stage_tspak(archive, staging, existing_scores(target), ConflictPolicy::TakeArchive, std::nullopt,
+                          identity, staging_limits());
+  auto r3 = ingest_staged(target, std::get<StagedTspak>(take), ConflictPolicy::TakeArchive, 44);
+  EXPECT_EQ(read(staging / "My_Song_.zorv"), "song notes");
+  EXPECT_EQ(r3.updated, 2u);
+  EXPECT_EQ(r3.setlists_updated, 1u);
+  EXPECT_EQ(target.scores[0].title, "My Song");
+  EXPECT_EQ(target.setlists[0].name, "Concert");
+
+  // A library record marked missing is pointed at the staged copy.
+  auto lost = lib::UserLibraryManifest::new_("lost");
+  auto gone = score("mine", "/old/place.pdf", "Mine");
+  gone.sha256_hash = hash_of("%PDF-1.4 etude");
+  gone.missing = true;
+  gone.root_id = "r";
+  gone.relative_path = "place.pdf";
+  lost.scores = {gone};
+  auto relink = stage_tspak(archive, root / "other_staging", existing_scores(lost), ConflictPolicy::KeepMine,
+                            std::nullopt, identity, staging_limits());
+  auto r4 = ingest_staged(lost, std::get<StagedTspak>(relink), ConflictPolicy::KeepMine, 45);
+  EXPECT_EQ(r4.relinked, 1u);
+  EXPECT_FALSE(lost.scores[0].missing);
+  EXPECT_EQ(lost.scores[0].file_path, (root / "other_staging" / "No3.pdf").string());
+  EXPECT_FALSE(lost.scores[0].root_id);
+}
+
+// A PDF whose bytes do not match its digest is skipped without a trace; a name taken by another
+// PDF gets " (2)"; a setlist id taken by an unrelated setlist gets a fresh one; a declared size
+// above the cap stops the import before anything is written.
+TEST_F(TspakTest, ImportGuardsContentNamesAndSizes) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::string good = "%PDF good" + std::string(20000, 'x'), bad = "%PDF bad";
+  auto m = lib::UserLibraryManifest::new_("");
+  auto a = lib::ScoreRecord::new_("a", "Song.pdf", hash_of(good));
+  auto b = lib::ScoreRecord::new_("b", "Other.pdf", hash_of("something else"));
+  a.title = "Song";
+  a.library_ids = {"nowhere"};
+  m.scores = {a, b};
+  m.setlists = {lib::SetlistRecord{"set_1", "Set", std::nullopt, {{"a", {}, {}, {}, 0}, {"b", {}, {}, {}, 1}}, 5, 5}};
+  auto json = lib::write_manifest(m, false);
+  fs::path archive = python_zip("g.tspak", {{"scores/" + hash_of(good) + ".pdf", good, false},
+                                            {"scores/" + hash_of("something else") + ".pdf", bad, false},
+                                            {"library.json", *json, true},
+                                            {"tspak.json", R"({"format":"tessaline-library","version":1})", true}});
+  fs::path staging = root / "st";
+  write(staging / "Song.pdf", "another PDF already here");
+  Transcode none = [](std::span<const uint8_t>, ZorvLayout) { return std::optional<Bytes>(); };
+  auto target = lib::UserLibraryManifest::new_("t");
+  target.setlists = {lib::SetlistRecord{"set_1", "Unrelated", std::nullopt, {}, 9, 9}};
+  auto staged = stage_tspak(archive, staging, {}, ConflictPolicy::KeepMine, std::nullopt, none, staging_limits());
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  auto& s = std::get<StagedTspak>(staged);
+  EXPECT_EQ(s.pdfs_skipped, 1u);
+  EXPECT_EQ(s.staged.at(hash_of(good)).path, (staging / "Song (2).pdf").string());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(staging)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Song (2).pdf", "Song.pdf"}));
+
+  auto r = ingest_staged(target, s, ConflictPolicy::KeepMine, 1000);
+  ASSERT_EQ(r.added_ids.size(), 1u);
+  EXPECT_EQ(target.score(r.added_ids[0])->library_ids, (std::vector<std::string>{"default"}));
+  ASSERT_EQ(target.setlists.size(), 2u);
+  EXPECT_EQ(target.setlists[1].id, "set_1000_1");
+  ASSERT_EQ(target.setlists[1].items.size(), 1u);
+
+  // Staging the same content again reuses the file.
+  auto again = stage_tspak(archive, staging, {}, ConflictPolicy::KeepMine, std::nullopt, none, staging_limits());
+  EXPECT_EQ(std::get<StagedTspak>(again).staged.at(hash_of(good)).path, (staging / "Song (2).pdf").string());
+
+  ForscoreLimits tight = staging_limits();
+  tight.max_entry_bytes = 10000;  // above the JSON entries, below the PDF
+  fs::path fresh = root / "fresh";
+  auto refused = stage_tspak(archive, fresh, {}, ConflictPolicy::KeepMine, std::nullopt, none, tight);
+  ASSERT_TRUE(std::holds_alternative<TspakError>(refused));
+  EXPECT_EQ(std::get<TspakError>(refused).message(),
+            "refused an entry that expands too far: scores/" + hash_of(good) + ".pdf");
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+// An entry that expands far beyond its compressed size is cut off while it is read.
+TEST_F(TspakTest, ReadingStopsADecompressionBomb) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  fs::path archive = root / "bomb.tspak";
+  auto r = test_support::run_tool(
+      {"python3", "-c",
+       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+       "z.writestr('tspak.json', b' ' * 10_000_000)\nz.close()\n"
+       "print(zipfile.ZipFile(sys.argv[1]).getinfo('tspak.json').compress_size)\n",
+       archive.string()});
+  ASSERT_TRUE(r.ok()) << r.err;
+  uint64_t compressed = std::stoull(r.out);
+  uint64_t total = 0;
+  auto opened = open_tspak(archive, preview_limits(), total);
+  ASSERT_TRUE(std::holds_alternative<TspakError>(opened));
+  EXPECT_EQ(std::get<TspakError>(opened).message(), "refused an entry that expands too far: tspak.json");
+  // Stopped within one chunk beyond a hundred times its compressed size, not after ten megabytes.
+  EXPECT_GT(total, compressed * 100);
+  EXPECT_LE(total, compressed * 100 + 65'536);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/pdf_writer.hpp"
+#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/pdf_export/guide_writers.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client;
+using namespace client::pdf_export;
+using shared::violin_guide::GuideLayout;
+using test_support::require_tool;
+using test_support::run_tool;
+namespace vs = shared::violin_stamp;
+namespace sb = shared::staff_bar;
+
+namespace {
+
+size_t count(const std::string& ops, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = ops.find(what); p != std::string::npos; p = ops.find(what, p + 1)) ++n;
+  return n;
+}
+
+std::string xy(float x, float y) { return pdf::pdf_number(x) + " " + pdf::pdf_number(y); }
+
+// A music face whose every text advances 0.5 em and inks from -0.1 to 0.7 em.
+class FakeMusicFace final : public TextFallback {
+ public:
+  std::optional<FallbackText> shape(std::string_view) override { return std::nullopt; }
+  std::optional<FaceText> shape_in(Face face, std::string_view) override {
+    if (face != Face::Music) return std::nullopt;
+    return FaceText{FallbackText{"TslF9", "0041"}, 0.5f, 0.9f, -0.3f, {0, -0.1f, 0.5f, 0.7f}};
+  }
+};
+
+}  // namespace
+
+TEST(GuideExport, SignRuns) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"B\u266D7", {"B", "\u266D", "7"}},
+      {"C", {"C"}},
+      {"\u266F\u266Fx", {"\u266F\u266F", "x"}},
+      {"F\u266E/A\u266D", {"F", "\u266E", "/A", "\u266D"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sign_runs(c.text), c.runs) << c.text;
+}
+
+// "B♭7" centred on its point: the letter and the digit in Helvetica, the sign in the music face,
+// placed left to right from the centre less half their total width.
+TEST(GuideExport, GuideTextRunsAreCentredTogether) {
+  sidecar::SidecarState s;
+  GuideLayout layout;
+  layout.labels.push_back({"B\u266D7", {300, 100}, 20});
+  FakeMusicFace face;
+  PageContent out;
+  out.set_fallback(&face);
+  guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
+  const float b = helvetica_extent("B", 20).width, seven = helvetica_extent("7", 20).width;
+  const float total = b + 10 + seven;
+  const float x0 = 300 - total / 2, y = 700;
+  const auto& ops = out.operators();
+  EXPECT_NE(ops.find(xy(x0, y - helvetica_extent("B", 20).height / 2) + " Td\n(B) Tj"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(xy(x0 + b, y - 0.8f * 20 / 2) + " Td\n<0041> Tj"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(xy(x0 + b + 10, y - helvetica_extent("7", 20).height / 2) + " Td\n(7) Tj"), std::string::npos)
+      << ops;
+}
+
+// A dashed stroke of width 0.5: dashes of 4 and gaps of 3 points (the width raised to 1 for
+// the pattern only), carried across the polyline's corner; bands and dots drawn filled.
+TEST(GuideExport, DashesBandsAndDots) {
+  sidecar::SidecarState s;
+  GuideLayout layout;
+  layout.strokes.push_back({{{0, 0}, {20, 0}}, 0.5f, true});
+  layout.strokes.push_back({{{100, 0}, {105, 0}, {105, 5}}, 0.5f, true});
+  PageContent out;
+  guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
+  const auto& ops = out.operators();
+  EXPECT_EQ(count(ops, " m\n"), 3u + 2u) << ops;
+  for (float x : {0.f, 7.f, 14.f}) EXPECT_NE(ops.find(xy(x, 800) + " m"), std::string::npos) << x << "\n" << ops;
+  EXPECT_NE(ops.find(xy(18, 800) + " l"), std::string::npos) << ops;
+  // Across the corner: 100–104, then from 107 along the path, which is 2 points down the second leg.
+  EXPECT_NE(ops.find(xy(105, 798) + " m\n" + xy(105, 795) + " l"), std::string::npos) << ops;
+  EXPECT_EQ(count(ops, "0.5 w"), 5u);
+
+  // With ink scale 2 every length is halved.
+  GuideLayout dot;
+  dot.dots.push_back({{200, 100}, 10});
+  dot.rects.push_back({{0, 0, 40, 20}, {255, 0, 0, 128}});
+  PageContent half;
+  guide_layout(half, InkPage{s, 600, 800, 2, 0}, dot, {0, 0, 255, 255});
+  EXPECT_EQ(count(half.operators(), " l\n"), 24u + 3u);
+  EXPECT_NE(half.operators().find(xy(105, 750) + " m"), std::string::npos) << half.operators();
+  EXPECT_NE(half.operators().find(xy(20, 790) + " l"), std::string::npos) << half.operators();
+  EXPECT_NE(half.operators().find("/TslA128 gs"), std::string::npos);
+}
+
+TEST(GuideExport, ViolinStampShapesAndHelveticaLabels) {
+  struct Case {
+    vs::ViolinSymbol symbol;
+    std::string shown;  // empty: no text at all
+    float size;
+    size_t paths;
+  } cases[] = {
+      {vs::ViolinSymbol::StringII, "(II)", 10, 1},  {vs::ViolinSymbol::Pos3, "(III)", 14, 0},
+      {vs::ViolinSymbol::HalfPosition, "(1/2 Pos.)", 11, 0}, {vs::ViolinSymbol::Retake, "(,)", 20, 0},
+      {vs::ViolinSymbol::DownBow, "", 0, 3},        {vs::ViolinSymbol::UpBow, "", 0, 2},
+      {vs::ViolinSymbol::SnapPizz, "", 0, 2},
+  };
+  for (const auto& c : cases) {
+    sidecar::SidecarState s;
+    s.violin_stamps["v"] = vs::ViolinStampData{};
+    s.violin_stamps["v"].symbol = c.symbol;
+    s.violin_stamps["v"].size = 20;
+    PageContent out;
+    violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+    const auto& ops = out.operators();
+    EXPECT_EQ(count(ops, " m\n"), c.paths) << c.shown << "\n" << ops;
+    if (c.shown.empty()) {
+      EXPECT_EQ(count(ops, "Tj"), 0u) << ops;
+    } else {
+      EXPECT_NE(ops.find(fmt::format("/TslHelv {} Tf", c.size)), std::string::npos) << c.shown << "\n" << ops;
+      EXPECT_NE(ops.find(c.shown + " Tj"), std::string::npos) << ops;
+    }
+  }
+}
+
+// Bars are drawn in the order of their ids ("a1" before "b"), with the layout's own widths
+// whatever the ink scale; in a real export the clef and notes come out in Bravura.
+TEST(GuideExport, StaffBarsInIdOrderAtTheirOwnSize) {
+  ASSERT_TRUE(require_tool("pdffonts"));
+  ASSERT_TRUE(require_tool("mutool"));
+  sidecar::SidecarState s;
+  sb::StaffBarData b;
+  b.id = "b";
+  b.pos = {0.1f, 0.5f};
+  b.color = {0, 0, 255, 255};
+  sb::StaffBarData a1 = b;
+  a1.id = "a1";
+  a1.pos = {0.1f, 0.2f};
+  a1.color = {255, 0, 0, 255};
+  s.staff_bars["b"] = b;
+  s.staff_bars["a1"] = a1;
+  PageContent one, two;
+  staff_bars(one, InkPage{s, 600, 800, 1, 0});
+  staff_bars(two, InkPage{s, 600, 800, 2, 0});
+  EXPECT_EQ(one.operators(), two.operators());
+  const auto& ops = one.operators();
+  EXPECT_LT(ops.find("1 0 0 RG"), ops.find("0 0 1 RG")) << ops;
+  EXPECT_GE(count(ops, " m\n"), 10u);  // five staff lines each
+
+  pdf_test::TempDir dir;
+  auto blank = pdf::generate_blank_pdf(pdf::BlankPdfSpec{1, 600, 800, pdf::PageColor{255, 255, 255}});
+  const auto out = dir / "bars.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(std::get<std::vector<uint8_t>>(blank), s, out, {}, default_qr_options(), 1));
+  EXPECT_NE(run_tool({"pdffonts", out.string()}).out.find("Bravura"), std::string::npos);
+  auto img = run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", (dir / "b.ppm").string(), out.string(), "1"});
+  ASSERT_TRUE(img.ok()) << img.err;
+  auto raster = pdf_test::read_pnm(dir / "b.ppm");
+  ASSERT_TRUE(raster);
+  // Red ink in the upper bar's band (around 160 from the top), blue in the lower (around 400).
+  auto inked = [&](uint32_t y0, uint32_t y1, int channel) {
+    size_t n = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+      for (uint32_t x = 0; x < raster->width; ++x) {
+        const auto* p = &raster->rgb[(size_t{y} * raster->width + x) * 3];
+        n += p[channel] > 150 && p[(channel + 1) % 3] < 100 && p[(channel + 2) % 3] < 100 ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_GT(inked(130, 190, 0), 100u);
+  EXPECT_GT(inked(370, 430, 2), 100u);
+  EXPECT_EQ(inked(370, 430, 0), 0u);
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/pdf_writer.hpp"
+#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/pdf_export/stamp_writers.hpp"
+#include "pdf_test_support.hpp"
+
+using namespace client;
+using namespace client::pdf_export;
+using test_support::require_tool;
+using test_support::run_tool;
+namespace ns = shared::notation_stamp;
+namespace ps = shared::piano_stamp;
+
+namespace {
+
+std::vector<uint8_t> white_page(float w, float h) {
+  auto r = pdf::generate_blank_pdf(pdf::BlankPdfSpec{1, w, h, pdf::PageColor{255, 255, 255}});
+  if (auto* e = std::get_if<pdf::BlankPdfError>(&r)) ADD_FAILURE() << e->text();
+  return std::get<std::vector<uint8_t>>(r);
+}
+
+struct Word {
+  std::string text;
+  float x0, y0, x1, y1;
+};
+
+// The words pdftotext finds with their boxes (y from the top).
+std::vector<Word> words(const std::filesystem::path& pdf) {
+  auto r = run_tool({"pdftotext", "-bbox", pdf.string(), "-"});
+  EXPECT_TRUE(r.ok()) << r.err;
+  std::vector<Word> out;
+  for (const auto& line : r.out_lines()) {
+    Word w{};
+    char text[256] = {0};
+    if (std::sscanf(line.c_str(), " <word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\">%255[^<]", &w.x0, &w.y0, &w.x1,
+                    &w.y1, text) == 5) {
+      w.text = text;
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
+template <class T>
+T at(float x, float y, T r) {
+  r.pos = {x, y};
+  return r;
+}
+
+}  // namespace
+
+// Each stamp kind's label on a 600 × 800 page, as pdftotext reads it back: its text and its
+// box centred on the stamp's point (within a point and a half across).
+TEST(StampExport, LabelsReadBackCentredOnTheirPoints) {
+  ASSERT_TRUE(require_tool("pdftotext"));
+  ASSERT_TRUE(require_tool("pdffonts"));
+  ASSERT_TRUE(require_tool("qpdf"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.zorv_stamps["a"] = at(0.1f, 0.1f, model::ZorvStampData{"a", "", 0, {}, model::ZorvFinger::M, {0, 0, 0, 255}, 20});
+  s.zorv_stamps["b"] = at(0.3f, 0.1f, model::ZorvStampData{"b", "", 0, {}, model::ZorvFinger::X, {0, 0, 0, 255}, 20});
+  s.lh_stamps["c"] = at(0.5f, 0.1f, model::LhStampData{"c", "", 0, {}, model::LhFinger::F3, {0, 0, 0, 255}, 20});
+  s.string_stamps["d"] =
+      at(0.7f, 0.1f, model::StringStampData{"d", "", 0, {}, model::StringNumber::S5, {0, 0, 0, 255}, 20});
+  s.accidental_stamps["e"] =
+      at(0.1f, 0.3f, model::AccidentalStampData{"e", "", 0, {}, model::Accidental::Flat, {0, 0, 0, 255}, 20});
+  s.notation_stamps["f"] = at(0.3f, 0.3f, ns::NotationStampData{"f", "", 0, {}, ns::NotationSymbol::Ritardando});
+  s.piano_stamps["g"] =
+      at(0.5f, 0.3f, ps::PianoStampData{"g", "", 0, {}, ps::PianoSymbol::Finger2, ps::HandPrefix::Right, false});
+  s.notation_stamps["h"] = at(0.7f, 0.3f, ns::NotationStampData{"h", "", 0, {}, ns::NotationSymbol::DynamicMF});
+  const auto out = dir / "stamps.pdf";
+  auto r = export_pdf_with_audio_qr(white_page(600, 800), s, out, {}, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(run_tool({"qpdf", "--check", out.string()}).ok());
+  struct Want {
+    std::string text;
+    float x, y;  // the stamp's point in points from the top left
+  } wants[] = {
+      {"m", 60, 80}, {"X", 180, 80}, {"3", 300, 80}, {"5", 420, 80}, {"\u266D", 60, 240}, {"rit.", 180, 240},
+      {"R2", 300, 240},
+  };
+  auto found = words(out);
+  for (const auto& w : wants) {
+    auto it = std::find_if(found.begin(), found.end(), [&](const Word& f) { return f.text == w.text; });
+    ASSERT_NE(it, found.end()) << w.text;
+    EXPECT_NEAR((it->x0 + it->x1) / 2, w.x, 1.5) << w.text;
+    EXPECT_LT(it->y0, w.y + 1) << w.text;
+    EXPECT_GT(it->y1, w.y - 1) << w.text;
+  }
+  // "rit." is set in Times-Italic at 0.6 of 20 points: its box is about 12 points high.
+  auto rit = std::find_if(found.begin(), found.end(), [](const Word& f) { return f.text == "rit."; });
+  EXPECT_NEAR(rit->y1 - rit->y0, 12, 2);
+  const auto fonts = run_tool({"pdffonts", out.string()}).out;
+  for (const char* face : {"Helvetica", "Times-Italic", "Noto Music", "Bravura", "Ubuntu"})
+    EXPECT_NE(fonts.find(face), std::string::npos) << face << "\n" << fonts;
+}
+
+// Without the embedded faces every label falls back to Helvetica's own text, at the sizes the
+// stamps ask for (the operators of one page, no PDF needed).
+TEST(StampExport, HelveticaTextsWhenTheFacesAreMissing) {
+  struct Case {
+    std::function<void(sidecar::SidecarState&)> add;
+    std::string shown;
+    float size;
+  } cases[] = {
+      {[](auto& s) { s.accidental_stamps["a"] = model::AccidentalStampData{"a", "", 0, {}, model::Accidental::Sharp}; },
+       "(#)", 20},
+      {[](auto& s) { s.accidental_stamps["a"] = model::AccidentalStampData{"a", "", 0, {}, model::Accidental::Natural}; },
+       "(n)", 20},
+      {[](auto& s) { s.notation_stamps["n"] = ns::NotationStampData{"n", "", 0, {}, ns::NotationSymbol::DynamicMF}; },
+       "(mf)", 26},
+      {[](auto& s) { s.notation_stamps["n"] = ns::NotationStampData{"n", "", 0, {}, ns::NotationSymbol::Fermata}; },
+       "(U)", 20},
+      {[](auto& s) { s.piano_stamps["p"] = ps::PianoStampData{"p", "", 0, {}, ps::PianoSymbol::PedalDown}; }, "(Ped.)",
+       32},
+      {[](auto& s) { s.piano_stamps["p"] = ps::PianoStampData{"p", "", 0, {}, ps::PianoSymbol::UnaCorda}; }, "(U.C.)",
+       11},
+      {[](auto& s) {
+         s.piano_stamps["p"] = ps::PianoStampData{"p", "", 0, {}, ps::PianoSymbol::Finger4, ps::HandPrefix::Left, true};
+       },
+       "(\\(L4\\))", 16},
+      {[](auto& s) { s.string_stamps["x"] = model::StringStampData{"x", "", 0, {}, model::StringNumber::X}; }, "(X)", 24},
+      {[](auto& s) { s.string_stamps["x"] = model::StringStampData{"x", "", 0, {}, model::StringNumber::S1}; }, "(1)", 19},
+  };
+  for (const auto& c : cases) {
+    sidecar::SidecarState s;
+    c.add(s);
+    PageContent out;
+    write_stamps(out, InkPage{s, 600, 800, 1, 0});
+    const auto& ops = out.operators();
+    EXPECT_NE(ops.find(fmt::format("/TslHelv {} Tf", c.size)), std::string::npos) << c.shown << "\n" << ops;
+    EXPECT_NE(ops.find(c.shown + " Tj"), std::string::npos) << c.shown << "\n" << ops;
+  }
+  // A string stamp's circle: 33 points, the last on the first; the X has none.
+  sidecar::SidecarState s;
+  s.string_stamps["a"] = model::StringStampData{"a", "", 0, {0.5f, 0.5f}, model::StringNumber::S2};
+  PageContent circle;
+  string_stamps(circle, InkPage{s, 600, 800, 2, 0});
+  const auto& ops = circle.operators();
+  size_t lines = 0;
+  for (size_t p = ops.find(" l\n"); p != std::string::npos; p = ops.find(" l\n", p + 1)) ++lines;
+  EXPECT_EQ(lines, 32u);
+  EXPECT_NE(ops.find(pdf::pdf_number(0.08f * 10.0f) + " w"), std::string::npos) << ops;  // 0.08 × 20 ÷ 2
+  EXPECT_NE(ops.find("307 400 m"), std::string::npos) << ops;  // 0.7 × 10 right of the centre
+}
+
+// Fretboard diagrams rendered by mutool: the nut, a dot, the barre and the labels where the
+// geometry puts them; a dot beyond the shown frets is not drawn.
+TEST(StampExport, FretboardDiagramsDrawGridDotsAndLabels) {
+  ASSERT_TRUE(require_tool("mutool"));
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  model::FretboardDiagramData d;
+  d.id = "d";
+  d.pos = {0.25f, 0.25f};  // (150, 600) in PDF space on 600 × 800
+  d.starting_fret = 5;
+  d.num_frets = 7;  // shows 5
+  d.size = 200;
+  d.dots = {{2, 1, 5}, {3, 5, 1}};  // the second lies past the fifth fret
+  d.open_mute = {1, 0, 0, 0, 0, 2};
+  d.tuning = {"E", "B", "G", "D", "A", "D"};
+  d.color = {0, 0, 200, 255};
+  s.fretboard_diagrams["d"] = d;
+  const auto out = dir / "fret.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_page(600, 800), s, out, {}, default_qr_options(), 1));
+  auto found = words(out);
+  std::vector<std::string> texts;
+  for (const auto& w : found) texts.push_back(w.text);
+  for (const char* want : {"V", "T", "O", "X", "D"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 0);  // the hidden dot's finger
+
+  PageContent content;
+  fretboard_diagrams(content, InkPage{s, 600, 800, 1, 0});
+  // Starting at fret 5: no nut (no 0.07 × 200 = 14 wide line), six strings and six fret lines.
+  EXPECT_EQ(content.operators().find("14 w"), std::string::npos);
+  size_t moves = 0;
+  for (size_t p = content.operators().find(" m\n"); p != std::string::npos; p = content.operators().find(" m\n", p + 1))
+    ++moves;
+  EXPECT_EQ(moves, 6u + 6u + 1u);  // and one dot drawn
+
+  auto img = run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", (dir / "f.ppm").string(), out.string(), "1"});
+  ASSERT_TRUE(img.ok()) << img.err;
+  auto raster = pdf_test::read_pnm(dir / "f.ppm");
+  ASSERT_TRUE(raster);
+  // The drawn dot is blue where the label "T" is not; its centre lies on string 2 in fret space 2.
+  size_t blue = 0;
+  for (size_t i = 0; i + 2 < raster->rgb.size(); i += 3)
+    blue += raster->rgb[i] < 80 && raster->rgb[i + 1] < 80 && raster->rgb[i + 2] > 150 ? 1 : 0;
+  EXPECT_GT(blue, 200u);
+}

@@ -1,0 +1,120 @@
+#include "client/src/pdf/merge_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/tests/theme_harness.hpp"
+
+namespace client::pdf {
+namespace {
+
+TEST(MergeDialog, SizesFollowTheWindow) {
+  struct Case {
+    theme::Vec2 screen;
+    MergeDialogSizes want;
+  } cases[] = {
+      {{1440, 900}, {{880, 660}, 320, {0.77f * 286, 286}}},
+      {{800, 600}, {{680, 470}, 220, {0.77f * 186, 186}}},
+      {{300, 200}, {{360, 300}, 80, {0.77f * 46, 46}}},
+  };
+  for (const auto& c : cases) {
+    const auto got = merge_dialog_sizes(c.screen);
+    EXPECT_EQ(got.dialog, c.want.dialog) << c.screen.x;
+    EXPECT_FLOAT_EQ(got.strip_height, c.want.strip_height) << c.screen.x;
+    EXPECT_FLOAT_EQ(got.thumbnail.x, c.want.thumbnail.x) << c.screen.x;
+    EXPECT_FLOAT_EQ(got.thumbnail.y, c.want.thumbnail.y) << c.screen.x;
+  }
+  EXPECT_NEAR(merge_dialog_sizes({1440, 900}).thumbnail.x, 220.22, 0.005);
+  EXPECT_NEAR(merge_dialog_sizes({800, 600}).thumbnail.x, 143.22, 0.005);
+}
+
+TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
+  struct Case {
+    std::string text;
+    std::vector<bool> selected;
+    std::string status;
+    bool can_add;
+  } cases[] = {
+      {"all", {true, true, true, true}, "4 of 4 pages selected", true},
+      {"0", {false, false, false, false}, "Pages are numbered from 1", false},
+      {"2,4", {false, true, false, true}, "2 of 4 pages selected", true},
+      {"3-1", {false, false, false, false}, "", false},
+  };
+  for (const auto& c : cases) {
+    MergeDialogState s;
+    s.selection = c.text;
+    s.source_page_count = 4;
+    s.has_source_bytes = true;
+    const auto sel = merge_selection(s);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sel.selected(i), c.selected[i]) << c.text << " " << i;
+    if (!c.status.empty()) {
+      EXPECT_EQ(sel.status(4), c.status) << c.text;
+    }
+    EXPECT_EQ(sel.is_error(), !c.can_add) << c.text;
+    EXPECT_EQ(sel.can_add(true), c.can_add) << c.text;
+    EXPECT_FALSE(sel.can_add(false)) << c.text;
+  }
+}
+
+// Drawn headless: Escape cancels with nothing drawn, "Add Pages" applies only while it is enabled,
+// "Cancel" cancels; the placement radios edit the state.
+TEST(MergeDialog, DrawnHeadless) {
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {1440, 900};
+  MergeDialogState s;
+  s.source_path = "/scores/Etudes.pdf";
+  s.source_page_count = 4;
+  s.previews = std::vector<uint64_t>{1, 1, 1, 1};
+  s.has_source_bytes = true;
+  MergeDialogAnswer a;
+  auto body = [&] { a = render_merge_modal(s); };
+  h.frame(body);
+  EXPECT_FALSE(a.apply);
+  EXPECT_FALSE(a.cancel);
+  ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Size.x, 880);
+  EXPECT_EQ(w->Size.y, 660);
+  ASSERT_GT(a.add_button.width(), 0);
+
+  MergeDialogAnswer clicked;
+  h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
+    auto r = render_merge_modal(s);
+    clicked.apply = clicked.apply || r.apply;
+    clicked.cancel = clicked.cancel || r.cancel;
+  });
+  EXPECT_TRUE(clicked.apply);
+  EXPECT_FALSE(clicked.cancel);
+
+  // With an error in the selection the button does nothing.
+  s.selection = "0";
+  h.frame(body);
+  clicked = {};
+  h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
+    auto r = render_merge_modal(s);
+    clicked.apply = clicked.apply || r.apply;
+  });
+  EXPECT_FALSE(clicked.apply);
+
+  s.selection = "all";
+  h.frame(body);
+  clicked = {};
+  h.click({a.cancel_button.center().x, a.cancel_button.center().y}, [&] {
+    auto r = render_merge_modal(s);
+    clicked.apply = clicked.apply || r.apply;
+    clicked.cancel = clicked.cancel || r.cancel;
+  });
+  EXPECT_TRUE(clicked.cancel);
+  EXPECT_FALSE(clicked.apply);
+
+  h.key(ImGuiKey_Escape, true);
+  h.frame(body);
+  h.key(ImGuiKey_Escape, false);
+  EXPECT_TRUE(a.cancel);
+  EXPECT_EQ(a.add_button.width(), 0);  // nothing drawn
+}
+
+}  // namespace
+}  // namespace client::pdf
