@@ -730,3 +730,47 @@ TEST(Tuplets, TickedBracketOfOpusEngravings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tuplets, SoloPartTripletOverABeamWithATickedThreeBeyondIt) {
+  // A lone staff of a solo part; a "3" over a beam without stems, and right of the beam another
+  // "3" between two short ticks.
+  struct Case {
+    const char* what;
+    const char* producer;
+    float number_y;  // 45: near the staff; 25: seven and a half spaces above it
+    int ticks;
+    bool found;
+  };
+  const Case cases[] = {
+      {"near, solo", "Sibelius 7 (Qt 4.8)", 45, 2, true},   {"far, solo", "Sibelius 7 (Qt 4.8)", 25, 2, true},
+      {"one tick", "Sibelius 7 (Qt 4.8)", 45, 1, false},    {"near, not a solo part", "Sibelius 7", 45, 2, false},
+      {"far, not a solo part", "Sibelius 7", 25, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = blank();
+    p.producer = c.producer;
+    staff(p, 100, 10);
+    p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+    p.texts.push_back({"3", 317 / W, (c.number_y - 5) / H, 323 / W, (c.number_y + 5) / H, 10 / H});
+    p.texts.push_back({"3", 357 / W, (c.number_y - 5) / H, 363 / W, (c.number_y + 5) / H, 10 / H});
+    plumb(p, 352, c.number_y - 5, c.number_y + 5);
+    if (c.ticks > 1) plumb(p, 368, c.number_y - 5, c.number_y + 5);
+    auto s = PageScene::build(p);
+    const page::Tuplet* t = nullptr;
+    for (const auto& u : s.tuplets)
+      if (std::fabs(u.at.first - 320) < 1) t = &u;
+    ASSERT_EQ(t != nullptr, c.found);
+    if (!t) continue;
+    EXPECT_FALSE(t->beam);
+    EXPECT_EQ(t->staff, 0u);
+    EXPECT_FLOAT_EQ(t->from, 290);
+    EXPECT_FLOAT_EQ(t->to, 340);
+    EXPECT_TRUE(t->above);
+    EXPECT_EQ(t->actual, 3);
+  }
+}
+
+}  // namespace
