@@ -42,18 +42,24 @@ TEST(ReadingStems, StrokesThatAreStems) {
     const char* what;
     Stroke s;
     bool opus, beam_at_top, stem;
+    float beam_end = 130;  // x of the beam's right end
   };
   const Case cases[] = {
       {"1.5 spaces long", {100, 100, 115}, false, false, true},
       {"1.4 spaces without the switch", {100, 100, 114}, false, true, false},
       {"1.4 spaces with the switch and a beam at its top", {100, 100, 114}, true, true, true},
       {"1.4 spaces with the switch and no beam", {100, 100, 114}, true, false, false},
+      {"1.3 spaces, the beam ending 0.4 points short of it", {100, 100, 113}, true, true, true, 99.6f},
+      // A beam reaches half a point past its ends, not half a space.
+      {"1.3 spaces, the beam ending 3 points short of it", {100, 100, 113}, true, true, false, 97},
+      {"1.1 spaces with the switch and a beam at its top", {100, 100, 111}, true, true, false},
       {"at a bar line", {300, 100, 140}, false, false, false},
+      {"0.3 points from a bar line", {300.3f, 100, 140}, false, false, true},
       {"far below the staff", {100, 210, 240}, false, false, false},
   };
   for (const Case& c : cases) {
     std::vector<Beam> beams;
-    if (c.beam_at_top) beams.push_back(Beam{80, 100, 130, 100, 5});
+    if (c.beam_at_top) beams.push_back(Beam{80, 100, c.beam_end, 100, 5});
     std::vector<float> bars{300};
     auto got = stem_lines(std::vector<Stroke>{c.s}, f, beams, bars, c.opus);
     EXPECT_EQ(got.size(), c.stem ? 1u : 0u) << c.what;
@@ -187,6 +193,56 @@ TEST(ReadingItems, StemlessChords) {
   std::vector<Frac> want{F(1, 1), F(1, 1), F(2, 1), F(1, 4)};
   EXPECT_EQ(durations(l), want);
   EXPECT_EQ(l.items[0].heads().size(), 2u);
+}
+
+TEST(ReadingItems, DotsBelongToTheHeadTheyStandBy) {
+  struct Case {
+    const char* what;
+    void (*place)(Staff&);
+    std::vector<Frac> want;
+  };
+  const Case cases[] = {
+      {"a dot right of a quarter's head, on its space",
+       [](Staff& s) {
+         s.note(100, 3, true);
+         s.dot(116, 3);
+       },
+       {F(3, 8)}},
+      // Level with the first head, a space over the next chord's head and centred on it.
+      {"the next chord's staccato",
+       [](Staff& s) {
+         s.note(100, 4, true);
+         s.note(118, 2, true);
+         s.dot(122.5f, 4);
+       },
+       {F(1, 4), F(1, 4)}},
+      {"a dot nearer another chord's head is not the chord's",
+       [](Staff& s) {
+         s.note(100, 4, true);
+         s.note(106, 5, false);
+         s.dot(120, 5);
+       },
+       {F(3, 8), F(1, 4)}},  // items by x: the down stem stands left of the up stem
+      // Beside a rest of the other voice at the same place, the dot is the head's.
+      {"a rest beside a dotted head",
+       [](Staff& s) {
+         s.note(100, 1, true);
+         s.rest(100, symbols::Value::Quarter, 0);
+         s.dot(114, 1);
+       },
+       {F(1, 4), F(3, 8)}},  // the rest's centre stands left of the up stem
+      {"a dotted rest alone",
+       [](Staff& s) {
+         s.rest(100, symbols::Value::Quarter, 0);
+         s.dot(114, 1);
+       },
+       {F(3, 8)}},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    c.place(s);
+    EXPECT_EQ(durations(items_of(s)), c.want) << c.what;
+  }
 }
 
 TEST(ReadingItems, TwoDotsInOneColumnAreOneDot) {
