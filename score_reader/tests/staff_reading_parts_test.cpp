@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/faults.hpp"
 #include "score_reader/src/staff_reading/graces.hpp"
 #include "score_reader/src/staff_reading/items.hpp"
@@ -524,4 +525,42 @@ TEST(ReadingGraces, PlayedGraceNotesTakeTimeFromTheirNote) {
   ASSERT_EQ(q.graces.size(), 3u);
   EXPECT_EQ(q.graces[1].first.onset, F(1, 96));
   EXPECT_EQ(q.graces[2].first.onset, F(1, 48));
+}
+
+TEST(ReadingTriplets, AProposedSetMustAgreeWithTheBarsOtherChords) {
+  // Two proposed triples of up-stem eighths at x 100 ... 200 in a bar from 50 to 400.
+  auto chord = [](float x, Frac dur, std::optional<bool> up) {
+    Item it;
+    it.kind = notation::ChordItem{{0}};
+    it.dur = dur;
+    it.x = x;
+    it.up = up;
+    return it;
+  };
+  struct Case {
+    const char* what;
+    std::optional<Item> other;
+    bool fits;
+  };
+  Item rest;
+  rest.kind = notation::RestItem{false};
+  rest.dur = F(1, 8);
+  rest.x = 250;
+  const Case cases[] = {
+      {"nothing else", std::nullopt, true},
+      {"a half note of the other voice", chord(110, F(1, 2), false), true},
+      {"a dotted quarter of the same voice at a triple's start", chord(160.2f, F(3, 8), true), true},
+      {"a quarter of the same voice at a triple's start", chord(160, F(1, 4), true), false},
+      {"a dotted quarter of the same voice between two starts", chord(120, F(3, 8), true), false},
+      {"an eighth of the other voice", chord(300, F(1, 8), false), false},
+      {"an eighth rest", rest, true},
+      {"an eighth outside the bar", chord(420, F(1, 8), false), true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Item> items;
+    for (float x : {100.f, 120.f, 140.f, 160.f, 180.f, 200.f}) items.push_back(chord(x, F(1, 8), true));
+    if (c.other) items.push_back(*c.other);
+    const std::vector<std::size_t> set{0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(triplet_set_fits(set, items, 50, 400, kSp), c.fits) << c.what;
+  }
 }
