@@ -544,6 +544,16 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
 
+      // A solo staff read column by column, as tablature is: taken when no note runs past the bar.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && sw.solo_staff && E) {
+        if (auto tab = by_tab_columns(bar_items, E, bp.midi, pos, bp.step, sp)) {
+          const bool inside_bar = std::none_of(tab->notes.begin(), tab->notes.end(),
+                                               [&](const NoteEvent& e) { return *E < e.onset + e.dur; });
+          Music m2 = notation::Ok{*tab};
+          if (inside_bar && one_voice(m2)) music = std::move(m2);
+        }
+      }
+
       // The bar laid on a time line, its voices dealt out afterwards: taken when it gives exactly
       // one reading (a third voice printed shifted beside the others reads this way).
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
