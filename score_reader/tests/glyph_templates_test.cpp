@@ -3,10 +3,15 @@
 // abcm2ps look, and the two neighbourhood tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/ink_hex.hpp"
 #include "score_reader/src/symbols/templates.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::symbols;
 using namespace score_reader::symbols::outline;
@@ -30,6 +35,21 @@ Blob blob(float w, float h, int32_t contours, Ink ink = {}, bool curved = true, 
 OutlineTemplate tpl(Symbol s, float w, float h, uint32_t contours, Ink bitmap, std::string_view font,
                     float offset = 0) {
   return OutlineTemplate{s, w, h, contours, bitmap, offset, font};
+}
+
+// The symbols the templates stand for.
+bool templated(Symbol s) {
+  switch (s.kind()) {
+    case SymbolKind::Head:
+      return s.head_kind() == Head::Black || s.head_kind() == Head::Half || s.head_kind() == Head::Whole;
+    case SymbolKind::Rest:
+    case SymbolKind::Flag:
+    case SymbolKind::Accidental:
+    case SymbolKind::Digit:
+    case SymbolKind::Dot: return true;
+    case SymbolKind::Clef: return s.clef_kind() == Clef::G || s.clef_kind() == Clef::F || s.clef_kind() == Clef::C;
+    default: return false;
+  }
 }
 
 const TemplateTest kAll = [](const OutlineTemplate&, bool) { return true; };
@@ -336,4 +356,54 @@ TEST(OutlineTemplates, TheProgramTablesHoldTheKnownRows) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->symbol, Symbol::clef(Clef::G));
   EXPECT_NEAR(m->offset, 7.8f, 1e-4);
+  // The rows drawn from the Bravura font we have, without the quoted rows, name the quoted
+  // shapes alike.
+  Library drawn = lib;
+  for (auto& t : drawn)
+    std::erase_if(t.rows, [&](const OutlineTemplate& r) { return r.bitmap == bravura_head || r.bitmap == g_clef; });
+  struct Quoted {
+    Blob b;
+    Symbol want;
+  };
+  const Quoted quoted[] = {{blob(1.32f, 1.12f, 1, bravura_head), Symbol::head(Head::Black)},
+                           {blob(2.67f, 7.04f, 4, g_clef), Symbol::clef(Clef::G)}};
+  for (const auto& q : quoted) {
+    auto got = classify(q.b, "Bravura", 1, 1, 10, 100, drawn);
+    ASSERT_TRUE(got) << q.want.text();
+    EXPECT_EQ(got->symbol, q.want);
+  }
+}
+
+// LilyPond's pages draw their music with the Emmentaler fonts it embeds; the templates drawn from
+// Debian's Emmentaler files name each such glyph's shape as its glyph name does.
+TEST(OutlineTemplates, LilyPondGlyphShapesMatchTheEmmentalerTemplates) {
+  for (const char* fixture : {"lilypond-tune.pdf", "lilypond-ten-pages.pdf", "lilypond-keys.pdf"}) {
+    auto pdf = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture(fixture)));
+    ASSERT_TRUE(pdf.has_value()) << fixture;
+    auto prims = pdf->page_made_by(0, pdf->producer(), true);
+    auto scene = score_reader::page::PageScene::build(prims);
+    ASSERT_FALSE(scene.staves.empty()) << fixture;
+    const float w = prims.page_size.first, h = prims.page_size.second;
+    std::size_t shapes = 0, named = 0;
+    for (std::size_t k = 0; k < prims.glyphs.size() && k < prims.glyph_blobs.size(); ++k) {
+      const auto& g = prims.glyphs[k];
+      const auto& blob = prims.glyph_blobs[k];
+      const Symbol want = classify_glyph(g);
+      if (!blob || !templated(want)) continue;
+      // The staff whose middle lies nearest the glyph.
+      const float gy = h * (blob->top + blob->bottom) / 2;
+      const auto* s = &scene.staves[0];
+      for (const auto& t : scene.staves)
+        if (std::fabs((t.top + t.bottom) / 2 - gy) < std::fabs((s->top + s->bottom) / 2 - gy)) s = &t;
+      ++shapes;
+      auto got = shape_of_unknown(*blob, g.font, w, h, s->space, s->top);
+      if (got && *got == want)
+        ++named;
+      else
+        ADD_FAILURE() << fixture << ": " << g.name.value_or("?") << " " << want.text() << " read as "
+                      << (got ? got->text() : "nothing");
+    }
+    EXPECT_GT(shapes, 15u) << fixture;
+    EXPECT_EQ(named, shapes) << fixture;
+  }
 }

@@ -14,7 +14,8 @@ OutlineTemplate row(Symbol s, float w, float h, uint32_t contours, float offset,
 }  // namespace
 
 Library template_rows() {
-  // Rows for the shapes we have references for; a table without rows matches nothing.
+  // Rows known from elsewhere first, then those our generator drew from the fonts we have; a
+  // table without rows matches nothing.
   Library lib = {
       {"WIKIFONIA", true, {}},
       {"WIKIFONIA_MAESTRO", true, {}},
@@ -35,6 +36,16 @@ Library template_rows() {
            row(Symbol::clef(Clef::G), 2.67f, 7.04f, 4, 0.78f, "Bravura", "240c0c2062a18d7b161e383040407020"),
        }},
   };
+  struct Generated {
+    std::string_view table;
+    OutlineTemplate row;
+  };
+  static const Generated generated[] = {
+#include "score_reader/src/symbols/template_rows.inc"
+  };
+  for (const Generated& g : generated)
+    for (TemplateTable& t : lib)
+      if (t.name == g.table) t.rows.push_back(g.row);
   return lib;
 }
 

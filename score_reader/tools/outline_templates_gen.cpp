@@ -1,0 +1,155 @@
+// Writes the outline template rows from music fonts (OpenType CFF files, named after the file:
+// "emmentaler-20.otf" is "Emmentaler-20", "bravura.otf" is "Bravura"): every glyph the ordinary
+// rules identify as a symbol a template can stand for gets a row with its box in staff spaces,
+// its subpath count, its ink grid and where its origin lies against its box, as our own outline
+// code draws it. The output is the text of score_reader/src/symbols/template_rows.inc.
+//   tessaline_outline_templates TABLE font.otf ... [TABLE font.otf ...] > template_rows.inc
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/src/fields.hpp"
+#include "score_reader/src/pdf/fonts/cff.hpp"
+#include "score_reader/src/pdf/fonts/shape_cache.hpp"
+#include "score_reader/src/symbols/classify.hpp"
+
+namespace {
+
+using score_reader::symbols::Symbol;
+using score_reader::symbols::SymbolKind;
+
+template <class E>
+std::string name_of(E e) {
+  return std::string(base::enum_names<E>()[std::size_t(e)]);
+}
+
+// The C++ expression of a symbol a template may stand for; empty for the others.
+std::string symbol_code(Symbol s) {
+  using namespace score_reader::symbols;
+  switch (s.kind()) {
+    case SymbolKind::Head:
+      switch (s.head_kind()) {
+        case Head::Black:
+        case Head::Half:
+        case Head::Whole:
+        case Head::Breve:
+        case Head::Diamond: return "Symbol::head(Head::" + name_of(s.head_kind()) + ")";
+        default: return "";
+      }
+    case SymbolKind::Rest: return "Symbol::rest(Value::" + name_of(s.value()) + ")";
+    case SymbolKind::Flag: return fmt::format("Symbol::flag({}, {})", s.flag_up(), s.flag_count());
+    case SymbolKind::Accidental: return "Symbol::accidental(Accidental::" + name_of(s.accidental_kind()) + ")";
+    case SymbolKind::Clef:
+      switch (s.clef_kind()) {
+        case Clef::G:
+        case Clef::G8vb:
+        case Clef::G8va:
+        case Clef::F:
+        case Clef::C: return "Symbol::clef(Clef::" + name_of(s.clef_kind()) + ")";
+        default: return "";
+      }
+    case SymbolKind::Digit: return fmt::format("Symbol::digit({})", s.digit_value());
+    case SymbolKind::TupletDigit: return fmt::format("Symbol::tuplet_digit({})", s.digit_value());
+    case SymbolKind::Ornament:
+      if (s.ornament_kind() == Ornament::ReverseTurn) return "";
+      return "Symbol::ornament(Ornament::" + name_of(s.ornament_kind()) + ")";
+    case SymbolKind::CommonTime:
+    case SymbolKind::CutTime:
+    case SymbolKind::ClefOctave:
+    case SymbolKind::Dot:
+    case SymbolKind::Paren:
+    case SymbolKind::BreveRest: return "Symbol::unit(SymbolKind::" + name_of(s.kind()) + ")";
+    default: return "";
+  }
+}
+
+std::string font_name(const std::string& path) {
+  std::string stem = path.substr(path.find_last_of('/') + 1);
+  stem = stem.substr(0, stem.size() - 4);
+  for (std::size_t i = 0; i < stem.size(); ++i)
+    if (i == 0 || stem[i - 1] == '-') stem[i] = char(std::toupper(static_cast<unsigned char>(stem[i])));
+  return stem;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace score_reader;
+  if (argc < 3) {
+    std::fprintf(stderr, "Usage: tessaline_outline_templates TABLE font.otf ...\n");
+    return 2;
+  }
+  // Outlines come in ems of the text size; a music font's staff space is a quarter of one.
+  constexpr float kSpace = 0.25f;
+  std::string table;
+  std::map<std::string, std::vector<std::string>> rows;  // table → lines
+  std::vector<std::string> order;
+  for (int a = 1; a < argc; ++a) {
+    std::string path = argv[a];
+    if (!path.ends_with(".otf")) {
+      table = path;
+      if (std::find(order.begin(), order.end(), table) == order.end()) order.push_back(table);
+      continue;
+    }
+    if (table.empty()) {
+      std::fprintf(stderr, "%s: no table named before it\n", argv[a]);
+      return 2;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string bytes = ss.str();
+    auto cff = pdf::fonts::Cff::parse(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    if (!cff) {
+      std::fprintf(stderr, "%s: no CFF outlines\n", argv[a]);
+      return 1;
+    }
+    const std::string font =
+        font_name(path) == "Bravura" || font_name(path) == "Bravura-Text" ? "Bravura" : font_name(path);
+    std::map<std::string, int> seen;            // one row per symbol and contour count
+    std::map<std::string, std::string> shapes;  // shape → the symbol first drawn with it
+    for (uint16_t gid = 1; gid < cff->glyph_count(); ++gid) {
+      auto name = cff->sid_name(cff->charset(gid));
+      auto outline = cff->glyph(gid);
+      if (!name || !outline) continue;
+      primitives::MusicGlyph g;
+      g.font = font;
+      g.name = std::string(*name);
+      if (name->starts_with("uni"))
+        if (auto c = symbols::glyph_name_char(*name)) g.unicode = *c;
+      const Symbol s = symbols::classify_glyph(g);
+      const std::string code = symbol_code(s);
+      if (code.empty()) continue;
+      auto blob = pdf::fonts::glyph_blob(*outline, [](pdf::P p) { return p; }, {0, 0, 1, 1});
+      if (!blob) continue;
+      const std::string key = fmt::format("{}/{}", code, blob->subpaths);
+      if (seen[key]++) continue;
+      const float w = (blob->right - blob->left) / kSpace, h = (blob->bottom - blob->top) / kSpace;
+      // A shape told from another symbol's only by where it stands (the whole and half rest
+      // blocks) would block both in a match: the first one stays, the page position decides.
+      const std::string shape =
+          fmt::format("{:.2f}/{:.2f}/{}/{:016x}{:016x}", w, h, blob->subpaths, blob->ink.hi, blob->ink.lo);
+      if (shapes.count(shape) && shapes[shape] != code) continue;
+      shapes.emplace(shape, code);
+      // The origin's height over the box's middle, in staff spaces (y grows downwards in the blob).
+      float offset = -((blob->top + blob->bottom) / 2) / kSpace;
+      if (std::fabs(offset) < 0.0005f) offset = 0;  // no "-0.000"
+      rows[table].push_back(
+          fmt::format("{{\"{}\", row({}, {:.3f}f, {:.3f}f, {}, {:.3f}f, \"{}\", \"{:016x}{:016x}\")}},  // {}\n", table,
+                      code, w, h, blob->subpaths, offset + 0.0f, font, blob->ink.hi, blob->ink.lo, *name));
+    }
+  }
+  std::string out = "// The outline template rows, written by scripts/fixtures/make-outline-templates; do not edit.\n";
+  for (const auto& t : order)
+    for (const auto& line : rows[t]) out += line;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
