@@ -375,9 +375,13 @@ TEST(OutlineTemplates, TheProgramTablesHoldTheKnownRows) {
 }
 
 // LilyPond's pages draw their music with the Emmentaler fonts it embeds; the templates drawn from
-// Debian's Emmentaler files name each such glyph's shape as its glyph name does.
-TEST(OutlineTemplates, LilyPondGlyphShapesMatchTheEmmentalerTemplates) {
-  for (const char* fixture : {"lilypond-tune.pdf", "lilypond-ten-pages.pdf", "lilypond-keys.pdf"}) {
+// Debian's Emmentaler files name each such glyph's shape as its glyph name does. MuseScore's font
+// is known only from the upright fixtures' own glyphs, at a staff space of a quarter of the text
+// size: its glyphs on a page drawn sideways and turned upright read back through that page's
+// staves.
+TEST(OutlineTemplates, EngravedGlyphShapesMatchTheTemplatesOfTheirFonts) {
+  for (const char* fixture :
+       {"lilypond-tune.pdf", "lilypond-ten-pages.pdf", "lilypond-keys.pdf", "musescore-tune-turned.pdf"}) {
     auto pdf = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture(fixture)));
     ASSERT_TRUE(pdf.has_value()) << fixture;
     auto prims = pdf->page_made_by(0, pdf->producer(), true);

@@ -1,9 +1,11 @@
 // Writes the outline template rows from music fonts (OpenType CFF files, named after the file:
-// "emmentaler-20.otf" is "Emmentaler-20", "bravura.otf" is "Bravura"): every glyph the ordinary
+// "emmentaler-20.otf" is "Emmentaler-20", "bravura.otf" is "Bravura") and from the fonts PDFs
+// embed (at a staff space of a quarter of the text size; a font read from a file is not read
+// again from the PDFs): every glyph the ordinary
 // rules identify as a symbol a template can stand for gets a row with its box in staff spaces,
 // its subpath count, its ink grid and where its origin lies against its box, as our own outline
 // code draws it. The output is the text of score_reader/src/symbols/template_rows.inc.
-//   tessaline_outline_templates TABLE font.otf ... [TABLE font.otf ...] > template_rows.inc
+//   tessaline_outline_templates TABLE font.otf|file.pdf ... [TABLE ...] > template_rows.inc
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "base/src/fields.hpp"
 #include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/shape_cache.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
 namespace {
@@ -92,8 +97,57 @@ int main(int argc, char** argv) {
   std::string table;
   std::map<std::string, std::vector<std::string>> rows;  // table → lines
   std::vector<std::string> order;
+  std::set<std::string> from_files;           // fonts read from their files
+  std::map<std::string, int> seen;            // one row per font, symbol and contour count
+  std::map<std::string, std::string> shapes;  // font and shape → the symbol first drawn with it
+  auto add_row = [&](const std::string& t, const std::string& font, const std::string& code, float w, float h,
+                     const primitives::Blob& blob, float offset, const std::string& name) {
+    if (seen[fmt::format("{}/{}/{}", font, code, blob.subpaths)]++) return;
+    // A shape told from another symbol's only by where it stands (the whole and half rest
+    // blocks) would block both in a match: the first one stays, the page position decides.
+    const std::string shape =
+        fmt::format("{}/{:.2f}/{:.2f}/{}/{:016x}{:016x}", font, w, h, blob.subpaths, blob.ink.hi, blob.ink.lo);
+    if (shapes.count(shape) && shapes[shape] != code) return;
+    shapes.emplace(shape, code);
+    rows[t].push_back(
+        fmt::format("{{\"{}\", row({}, {:.3f}f, {:.3f}f, {}, {:.3f}f, \"{}\", \"{:016x}{:016x}\")}},  // {}\n", t, code,
+                    w, h, blob.subpaths, offset, font, blob.ink.hi, blob.ink.lo, name));
+  };
   for (int a = 1; a < argc; ++a) {
     std::string path = argv[a];
+    if (path.ends_with(".pdf")) {
+      if (table.empty()) {
+        std::fprintf(stderr, "%s: no table named before it\n", argv[a]);
+        return 2;
+      }
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const std::string bytes = ss.str();
+      auto score = pdf::ScorePdf::load(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      if (!score) {
+        std::fprintf(stderr, "%s: %s\n", argv[a], score.error().c_str());
+        return 1;
+      }
+      for (std::size_t i = 0; i < score->page_count(); ++i) {
+        // Every glyph's outline fetched; a music font's staff space is a quarter of its text size.
+        auto prims = score->page_made_by(i, score->producer(), true);
+        const float pw = prims.page_size.first, ph = prims.page_size.second;
+        for (std::size_t k = 0; k < prims.glyphs.size() && k < prims.glyph_blobs.size(); ++k) {
+          const auto& g = prims.glyphs[k];
+          const auto& blob = prims.glyph_blobs[k];
+          if (!blob || from_files.count(g.font) || !(g.size > 0)) continue;
+          const std::string code = symbol_code(symbols::classify_glyph(g));
+          if (code.empty()) continue;
+          const float sp = g.size * ph / 4;
+          const float w = pw * (blob->right - blob->left) / sp, h = ph * (blob->bottom - blob->top) / sp;
+          float offset = (ph * g.y - ph * (blob->top + blob->bottom) / 2) / sp;
+          if (std::fabs(offset) < 0.0005f) offset = 0;
+          add_row(table, g.font, code, w, h, *blob, offset, g.name.value_or(fmt::format("U+{:04X}", g.unicode)));
+        }
+      }
+      continue;
+    }
     if (!path.ends_with(".otf")) {
       table = path;
       if (std::find(order.begin(), order.end(), table) == order.end()) order.push_back(table);
@@ -114,8 +168,6 @@ int main(int argc, char** argv) {
     }
     const std::string font =
         font_name(path) == "Bravura" || font_name(path) == "Bravura-Text" ? "Bravura" : font_name(path);
-    std::map<std::string, int> seen;            // one row per symbol and contour count
-    std::map<std::string, std::string> shapes;  // shape → the symbol first drawn with it
     for (uint16_t gid = 1; gid < cff->glyph_count(); ++gid) {
       auto name = cff->sid_name(cff->charset(gid));
       auto outline = cff->glyph(gid);
@@ -130,22 +182,13 @@ int main(int argc, char** argv) {
       if (code.empty()) continue;
       auto blob = pdf::fonts::glyph_blob(*outline, [](pdf::P p) { return p; }, {0, 0, 1, 1});
       if (!blob) continue;
-      const std::string key = fmt::format("{}/{}", code, blob->subpaths);
-      if (seen[key]++) continue;
       const float w = (blob->right - blob->left) / kSpace, h = (blob->bottom - blob->top) / kSpace;
-      // A shape told from another symbol's only by where it stands (the whole and half rest
-      // blocks) would block both in a match: the first one stays, the page position decides.
-      const std::string shape =
-          fmt::format("{:.2f}/{:.2f}/{}/{:016x}{:016x}", w, h, blob->subpaths, blob->ink.hi, blob->ink.lo);
-      if (shapes.count(shape) && shapes[shape] != code) continue;
-      shapes.emplace(shape, code);
       // The origin's height over the box's middle, in staff spaces (y grows downwards in the blob).
       float offset = -((blob->top + blob->bottom) / 2) / kSpace;
       if (std::fabs(offset) < 0.0005f) offset = 0;  // no "-0.000"
-      rows[table].push_back(
-          fmt::format("{{\"{}\", row({}, {:.3f}f, {:.3f}f, {}, {:.3f}f, \"{}\", \"{:016x}{:016x}\")}},  // {}\n", table,
-                      code, w, h, blob->subpaths, offset + 0.0f, font, blob->ink.hi, blob->ink.lo, *name));
+      add_row(table, font, code, w, h, *blob, offset, std::string(*name));
     }
+    from_files.insert(font);
   }
   std::string out = "// The outline template rows, written by scripts/fixtures/make-outline-templates; do not edit.\n";
   for (const auto& t : order)
