@@ -587,7 +587,8 @@ TEST(ReadingChecks, ItemsOfABarByMarginTakenAndExcluded) {
       {"taken 0.2 points away", true, {{150.2f, true}}, {}, {0, 2, 4, 5}},
       {"excluded", true, {}, {0}, {2, 4, 5}},
   };
-  for (const Case& c : cases) EXPECT_EQ(bar_items(items, 100, 200, kSp, c.wide, c.taken, c.excluded), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(items_of_bar(items, 100, 200, kSp, c.wide, c.taken, c.excluded), c.want) << c.what;
   const Frac durs[] = {F(1, 8), F(1, 4), F(1, 4), F(1, 2), F(1, 8), F(1, 16)};
   for (std::size_t n = 0; n < 6; ++n) items[n].dur = durs[n];
   const std::vector<std::size_t> all{0, 1, 2, 3, 4, 5};

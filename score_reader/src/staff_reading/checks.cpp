@@ -35,9 +35,9 @@ bool triplet_set_fits(std::span<const std::size_t> set, std::span<const Item> it
   return true;
 }
 
-std::vector<std::size_t> bar_items(std::span<const Item> items, float left, float right, float sp, bool wide_margin,
-                                   std::span<const std::pair<float, std::optional<bool>>> taken,
-                                   const std::set<std::size_t>& excluded) {
+std::vector<std::size_t> items_of_bar(std::span<const Item> items, float left, float right, float sp, bool wide_margin,
+                                      std::span<const std::pair<float, std::optional<bool>>> taken,
+                                      const std::set<std::size_t>& excluded) {
   std::vector<std::size_t> out;
   for (std::size_t n = 0; n < items.size(); ++n) {
     const Item& it = items[n];

@@ -25,9 +25,9 @@ bool triplet_set_fits(std::span<const std::size_t> set, std::span<const Item> it
 // The items of a bar from `left` to `right`: an item belongs a little beyond either edge (a wide
 // margin lets up stems reach a space back and down stems a space on), unless an item of its stem
 // direction at its x was taken already or it is excluded.
-std::vector<std::size_t> bar_items(std::span<const Item> items, float left, float right, float sp, bool wide_margin,
-                                   std::span<const std::pair<float, std::optional<bool>>> taken,
-                                   const std::set<std::size_t>& excluded);
+std::vector<std::size_t> items_of_bar(std::span<const Item> items, float left, float right, float sp, bool wide_margin,
+                                      std::span<const std::pair<float, std::optional<bool>>> taken,
+                                      const std::set<std::size_t>& excluded);
 
 // The items with a known stem in that direction (when asked) and shorter than a quarter (when asked).
 std::vector<std::size_t> items_by(std::span<const Item> items, std::span<const std::size_t> indices,
