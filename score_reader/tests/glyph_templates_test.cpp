@@ -6,6 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/symbols/classify.hpp"
@@ -409,5 +412,40 @@ TEST(OutlineTemplates, EngravedGlyphShapesMatchTheTemplatesOfTheirFonts) {
     }
     EXPECT_GT(shapes, 15u) << fixture;
     EXPECT_EQ(named, shapes) << fixture;
+  }
+}
+
+// A page drawn by abcm2ps whose producer words were taken out is read as abcm2ps's again, known
+// by its round heads and its clef; a page with glyphs keeps what it says.
+TEST(OutlineTemplates, UnlabelledAbcPagesAreReadAsAbcm2ps) {
+  struct Case {
+    const char* fixture;
+    bool keep_producer;  // the Creator goes either way
+    const char* want;
+  };
+  const Case cases[] = {
+      {"abcm2ps-staff-bars.pdf", false, "abcm2ps (unlabelled)"},
+      {"abcm2ps-staff-bars.pdf", true, "abcm2ps (unlabelled) · GPL Ghostscript 10.00.0"},
+      {"abcm2ps-marks.pdf", false, "abcm2ps (unlabelled)"},
+      {"lilypond-tune.pdf", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    auto bytes = test_pdf::read_file(test_pdf::fixture(c.fixture));
+    QPDF q;
+    q.processMemoryFile(c.fixture, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto info = q.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+      if (!c.keep_producer) info.removeKey("/Producer");
+      info.removeKey("/Creator");
+    }
+    q.getRoot().removeKey("/Metadata");
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.write();
+    auto buffer = w.getBufferSharedPointer();
+    auto pdf = score_reader::pdf::ScorePdf::load(std::span(buffer->getBuffer(), buffer->getSize()));
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_EQ(pdf->page(0).producer, c.want);
   }
 }

@@ -24,7 +24,9 @@
 #include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/drawn.hpp"
 
 namespace {
 
@@ -128,6 +130,35 @@ int main(int argc, char** argv) {
       if (!score) {
         std::fprintf(stderr, "%s: %s\n", argv[a], score.error().c_str());
         return 1;
+      }
+      if (score->producer().starts_with("abcm2ps")) {
+        // abcm2ps paints its music as filled shapes: the heads are told by their size, the clefs
+        // by their height at the staff's start, against the staff each stands by.
+        for (std::size_t i = 0; i < score->page_count(); ++i) {
+          auto prims = score->page(i);
+          auto scene = page::PageScene::build(prims);
+          const float pw = prims.page_size.first, ph = prims.page_size.second;
+          for (const auto& b : prims.blobs) {
+            const float cx = pw * (b.left + b.right) / 2, cy = ph * (b.top + b.bottom) / 2;
+            auto k = scene.staff_near(cx, cy, 6, 3, 2);
+            if (!k) continue;
+            const auto& st = scene.staves[*k];
+            const float sp = st.space, w = pw * (b.right - b.left) / sp, h = ph * (b.bottom - b.top) / sp;
+            std::string code;
+            float anchor = cy;
+            if (pw * b.left < st.left + 5 * sp && h > 5.5f)
+              code = "Symbol::clef(Clef::G)", anchor = st.bottom - sp;
+            else if (pw * b.left < st.left + 5 * sp && h > 3 && h <= 5.5f)
+              code = "Symbol::clef(Clef::F)", anchor = st.top + sp;
+            else if (w >= 1.4f && w <= 2.2f && h >= 1.2f && h <= 2.1f)
+              code = symbol_code(symbols::drawn::classify_blob(b, pw, ph, sp, 1.4f, 1.2f));
+            if (code.empty() || (!code.starts_with("Symbol::head") && !code.starts_with("Symbol::clef"))) continue;
+            float offset = (anchor - cy) / sp;
+            if (std::fabs(offset) < 0.0005f) offset = 0;
+            add_row(table, "abcm2ps", code, w, h, b, offset, "drawn");
+          }
+        }
+        continue;
       }
       for (std::size_t i = 0; i < score->page_count(); ++i) {
         // Every glyph's outline fetched; a music font's staff space is a quarter of its text size.
