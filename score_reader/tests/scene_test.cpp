@@ -774,3 +774,41 @@ TEST(Tuplets, SoloPartTripletOverABeamWithATickedThreeBeyondIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneMarks, UnknownGlyphsAreReadByTheirShapeWhenAsked) {
+  // A nameless Bravura glyph on the staff whose outline is Bravura's black head.
+  struct Case {
+    const char* what;
+    bool asked, on_staff, outline;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"asked", true, true, true, "Head(Black)"},
+      {"not asked", false, true, true, "Unknown"},
+      {"far from every staff", true, false, true, "Unknown"},
+      {"without an outline", true, true, false, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = blank();
+    staff(p, 100, 10);
+    const float y = c.on_staff ? 120 : 400;
+    auto g = glyph("Bravura", "", 300, y);
+    g.name.reset();
+    p.glyphs.push_back(g);
+    p.read_unknown_shapes = c.asked;
+    p.glyph_blobs.resize(1);
+    if (c.outline) {
+      primitives::Blob b{300 / W, (y - 5.6f) / H, 313.2f / W, (y + 5.6f) / H, {}, 1, true};
+      b.ink = primitives::Ink{0xfffffefefefc7830ull, 0x0e1e3f3f7f7f7fffull};
+      p.glyph_blobs[0] = b;
+    }
+    auto s = PageScene::build(p);
+    ASSERT_EQ(s.marks.size(), 1u);
+    EXPECT_EQ(s.marks[0].symbol.text(), c.want);
+  }
+}
+
+}  // namespace
