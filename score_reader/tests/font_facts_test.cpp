@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -64,7 +65,8 @@ TEST(FontFacts, CffNamesMatchFontToolsOnEmmentaler) {
   for (std::size_t g = 0; g < order.size(); ++g) EXPECT_EQ(names->glyphs[g].value_or("?"), order[g]) << g;
 }
 
-FontInfo type0(const std::string& base, const std::string& descendant_extra, const std::vector<uint8_t>& program) {
+FontInfo type0(const std::string& base, const std::string& descendant_extra, const std::vector<uint8_t>& program,
+               const std::vector<char32_t>& to_unicode = {}) {
   static QPDF doc;
   static bool ready = false;
   if (!ready) {
@@ -80,6 +82,17 @@ FontInfo type0(const std::string& base, const std::string& descendant_extra, con
   QPDFObjectHandle font =
       QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type0 /BaseFont /" + base + " /Encoding /Identity-H >>");
   font.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({d}));
+  if (!to_unicode.empty()) {
+    std::string cmap = "begincmap\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+                       std::to_string(to_unicode.size()) + " beginbfchar\n";
+    char line[32];
+    for (std::size_t i = 0; i < to_unicode.size(); ++i) {
+      std::snprintf(line, sizeof line, "<%04zx> <%04x>\n", i + 1, unsigned(to_unicode[i]));
+      cmap += line;
+    }
+    cmap += "endbfchar\nendcmap\n";
+    font.replaceKey("/ToUnicode", doc.makeIndirectObject(QPDFObjectHandle::newStream(&doc, cmap)));
+  }
   return font_info(font);
 }
 
@@ -106,6 +119,14 @@ TEST(FontFacts, GeneratedFNamesTakeTheProgramsName) {
   // The recovered name decides whether the font is music.
   EXPECT_TRUE(type0("F12", "", tiny_cff("ABCDEF+Maestro")).music);
   EXPECT_FALSE(type0("F12", "", tiny_cff("ABCDEF+Times")).music);
+  // The naming rules read the BaseFont first: Sonata's characters under "F12" make the font
+  // Sonata, a music font, whatever its program is called.
+  FontInfo sonata = type0("F12", "", tiny_cff("ABCDEF+Times"), {0xF0CF, 0xF026});
+  EXPECT_EQ(sonata.name, "Sonata");
+  EXPECT_TRUE(sonata.music);
+  FontInfo times = type0("F12", "", tiny_cff("ABCDEF+Times"), {U'a', U'b'});
+  EXPECT_EQ(times.name, "Times");
+  EXPECT_FALSE(times.music);
 }
 
 }  // namespace

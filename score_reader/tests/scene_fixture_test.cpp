@@ -39,9 +39,15 @@ std::vector<Expected> expected_of(const std::string& source) {
 
 TEST(SceneFixtures, StavesAndSystemsMatchTheirSources) {
   const std::vector<std::pair<const char*, const char*>> fixtures = {
-      {"tune.ly", "lilypond-tune.pdf"},           {"marks.ly", "lilypond-marks.pdf"},
-      {"marks.abc", "abcm2ps-marks.pdf"},         {"tune.musicxml", "musescore-tune.pdf"},
-      {"ten-pages.ly", "lilypond-ten-pages.pdf"}, {"scene.ly", "lilypond-scene.pdf"},
+      {"tune.ly", "lilypond-tune.pdf"},
+      {"marks.ly", "lilypond-marks.pdf"},
+      {"marks.abc", "abcm2ps-marks.pdf"},
+      {"tune.musicxml", "musescore-tune.pdf"},
+      {"ten-pages.ly", "lilypond-ten-pages.pdf"},
+      {"scene.ly", "lilypond-scene.pdf"},
+      // Drawn sideways and turned upright by the page's rotation.
+      {"tune.ly", "lilypond-tune-turned.pdf"},
+      {"tune.musicxml", "musescore-tune-turned.pdf"},
   };
   for (const auto& [source, fixture] : fixtures) {
     auto want = expected_of(source);
@@ -119,3 +125,44 @@ TEST(SceneFixtures, OttavaOverTheViolinOfTheSecondSystem) {
 }
 
 }  // namespace
+
+// A page drawn sideways and turned upright by its rotation reads as the upright page does; an
+// upright page turned sideways shows no staff across it.
+TEST(SceneFixtures, TurnedPagesReadAsShown) {
+  struct Case {
+    const char* upright;
+    const char* turned;
+    bool shown_upright;
+  };
+  const Case cases[] = {
+      {"lilypond-tune.pdf", "lilypond-tune-turned.pdf", true},
+      {"musescore-tune.pdf", "musescore-tune-turned.pdf", true},
+      {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", false},
+      {"musescore-tune.pdf", "musescore-tune-rotated.pdf", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turned);
+    auto a = test_scene::first_page(c.upright), b = test_scene::first_page(c.turned);
+    ASSERT_FALSE(a->scene.staves.empty());
+    if (!c.shown_upright) {
+      EXPECT_EQ(b->prims.page_size, (std::pair(a->prims.page_size.second, a->prims.page_size.first)));
+      EXPECT_TRUE(b->scene.staves.empty());
+      continue;
+    }
+    EXPECT_EQ(b->prims.page_size, a->prims.page_size);
+    ASSERT_EQ(b->scene.staves.size(), a->scene.staves.size());
+    for (std::size_t k = 0; k < a->scene.staves.size(); ++k) {
+      const auto &x = a->scene.staves[k], &y = b->scene.staves[k];
+      EXPECT_NEAR(y.top, x.top, 0.01f) << k;
+      EXPECT_NEAR(y.bottom, x.bottom, 0.01f) << k;
+      EXPECT_NEAR(y.left, x.left, 0.01f) << k;
+      EXPECT_NEAR(y.right, x.right, 0.01f) << k;
+    }
+    EXPECT_EQ(b->scene.systems(), a->scene.systems());
+    ASSERT_EQ(b->scene.marks.size(), a->scene.marks.size());
+    for (std::size_t k = 0; k < a->scene.marks.size(); ++k)
+      EXPECT_EQ(b->scene.marks[k].symbol, a->scene.marks[k].symbol) << k;
+    EXPECT_EQ(b->scene.tuplets.size(), a->scene.tuplets.size());
+    EXPECT_EQ(b->scene.beams.size(), a->scene.beams.size());
+  }
+}

@@ -730,3 +730,85 @@ TEST(Tuplets, TickedBracketOfOpusEngravings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tuplets, SoloPartTripletOverABeamWithATickedThreeBeyondIt) {
+  // A lone staff of a solo part; a "3" over a beam without stems, and right of the beam another
+  // "3" between two short ticks.
+  struct Case {
+    const char* what;
+    const char* producer;
+    float number_y;  // 45: near the staff; 25: seven and a half spaces above it
+    int ticks;
+    bool found;
+  };
+  const Case cases[] = {
+      {"near, solo", "Sibelius 7 (Qt 4.8)", 45, 2, true},   {"far, solo", "Sibelius 7 (Qt 4.8)", 25, 2, true},
+      {"one tick", "Sibelius 7 (Qt 4.8)", 45, 1, false},    {"near, not a solo part", "Sibelius 7", 45, 2, false},
+      {"far, not a solo part", "Sibelius 7", 25, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = blank();
+    p.producer = c.producer;
+    staff(p, 100, 10);
+    p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+    p.texts.push_back({"3", 317 / W, (c.number_y - 5) / H, 323 / W, (c.number_y + 5) / H, 10 / H});
+    p.texts.push_back({"3", 357 / W, (c.number_y - 5) / H, 363 / W, (c.number_y + 5) / H, 10 / H});
+    plumb(p, 352, c.number_y - 5, c.number_y + 5);
+    if (c.ticks > 1) plumb(p, 368, c.number_y - 5, c.number_y + 5);
+    auto s = PageScene::build(p);
+    const page::Tuplet* t = nullptr;
+    for (const auto& u : s.tuplets)
+      if (std::fabs(u.at.first - 320) < 1) t = &u;
+    ASSERT_EQ(t != nullptr, c.found);
+    if (!t) continue;
+    EXPECT_FALSE(t->beam);
+    EXPECT_EQ(t->staff, 0u);
+    EXPECT_FLOAT_EQ(t->from, 290);
+    EXPECT_FLOAT_EQ(t->to, 340);
+    EXPECT_TRUE(t->above);
+    EXPECT_EQ(t->actual, 3);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneMarks, UnknownGlyphsAreReadByTheirShapeWhenAsked) {
+  // A nameless Bravura glyph on the staff whose outline is Bravura's black head.
+  struct Case {
+    const char* what;
+    bool asked, on_staff, outline;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"asked", true, true, true, "Head(Black)"},
+      {"not asked", false, true, true, "Unknown"},
+      {"far from every staff", true, false, true, "Unknown"},
+      {"without an outline", true, true, false, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = blank();
+    staff(p, 100, 10);
+    const float y = c.on_staff ? 120 : 400;
+    auto g = glyph("Bravura", "", 300, y);
+    g.name.reset();
+    p.glyphs.push_back(g);
+    p.read_unknown_shapes = c.asked;
+    p.glyph_blobs.resize(1);
+    if (c.outline) {
+      primitives::Blob b{300 / W, (y - 5.6f) / H, 313.2f / W, (y + 5.6f) / H, {}, 1, true};
+      b.ink = primitives::Ink{0xfffffefefefc7830ull, 0x0e1e3f3f7f7f7fffull};
+      p.glyph_blobs[0] = b;
+    }
+    auto s = PageScene::build(p);
+    ASSERT_EQ(s.marks.size(), 1u);
+    EXPECT_EQ(s.marks[0].symbol.text(), c.want);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/faults.hpp"
 #include "score_reader/src/staff_reading/graces.hpp"
 #include "score_reader/src/staff_reading/items.hpp"
@@ -42,18 +43,24 @@ TEST(ReadingStems, StrokesThatAreStems) {
     const char* what;
     Stroke s;
     bool opus, beam_at_top, stem;
+    float beam_end = 130;  // x of the beam's right end
   };
   const Case cases[] = {
       {"1.5 spaces long", {100, 100, 115}, false, false, true},
       {"1.4 spaces without the switch", {100, 100, 114}, false, true, false},
       {"1.4 spaces with the switch and a beam at its top", {100, 100, 114}, true, true, true},
       {"1.4 spaces with the switch and no beam", {100, 100, 114}, true, false, false},
+      {"1.3 spaces, the beam ending 0.4 points short of it", {100, 100, 113}, true, true, true, 99.6f},
+      // A beam reaches half a point past its ends, not half a space.
+      {"1.3 spaces, the beam ending 3 points short of it", {100, 100, 113}, true, true, false, 97},
+      {"1.1 spaces with the switch and a beam at its top", {100, 100, 111}, true, true, false},
       {"at a bar line", {300, 100, 140}, false, false, false},
+      {"0.3 points from a bar line", {300.3f, 100, 140}, false, false, true},
       {"far below the staff", {100, 210, 240}, false, false, false},
   };
   for (const Case& c : cases) {
     std::vector<Beam> beams;
-    if (c.beam_at_top) beams.push_back(Beam{80, 100, 130, 100, 5});
+    if (c.beam_at_top) beams.push_back(Beam{80, 100, c.beam_end, 100, 5});
     std::vector<float> bars{300};
     auto got = stem_lines(std::vector<Stroke>{c.s}, f, beams, bars, c.opus);
     EXPECT_EQ(got.size(), c.stem ? 1u : 0u) << c.what;
@@ -187,6 +194,56 @@ TEST(ReadingItems, StemlessChords) {
   std::vector<Frac> want{F(1, 1), F(1, 1), F(2, 1), F(1, 4)};
   EXPECT_EQ(durations(l), want);
   EXPECT_EQ(l.items[0].heads().size(), 2u);
+}
+
+TEST(ReadingItems, DotsBelongToTheHeadTheyStandBy) {
+  struct Case {
+    const char* what;
+    void (*place)(Staff&);
+    std::vector<Frac> want;
+  };
+  const Case cases[] = {
+      {"a dot right of a quarter's head, on its space",
+       [](Staff& s) {
+         s.note(100, 3, true);
+         s.dot(116, 3);
+       },
+       {F(3, 8)}},
+      // Level with the first head, a space over the next chord's head and centred on it.
+      {"the next chord's staccato",
+       [](Staff& s) {
+         s.note(100, 4, true);
+         s.note(118, 2, true);
+         s.dot(122.5f, 4);
+       },
+       {F(1, 4), F(1, 4)}},
+      {"a dot nearer another chord's head is not the chord's",
+       [](Staff& s) {
+         s.note(100, 4, true);
+         s.note(106, 5, false);
+         s.dot(120, 5);
+       },
+       {F(3, 8), F(1, 4)}},  // items by x: the down stem stands left of the up stem
+      // Beside a rest of the other voice at the same place, the dot is the head's.
+      {"a rest beside a dotted head",
+       [](Staff& s) {
+         s.note(100, 1, true);
+         s.rest(100, symbols::Value::Quarter, 0);
+         s.dot(114, 1);
+       },
+       {F(1, 4), F(3, 8)}},  // the rest's centre stands left of the up stem
+      {"a dotted rest alone",
+       [](Staff& s) {
+         s.rest(100, symbols::Value::Quarter, 0);
+         s.dot(114, 1);
+       },
+       {F(3, 8)}},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    c.place(s);
+    EXPECT_EQ(durations(items_of(s)), c.want) << c.what;
+  }
 }
 
 TEST(ReadingItems, TwoDotsInOneColumnAreOneDot) {
@@ -468,4 +525,178 @@ TEST(ReadingGraces, PlayedGraceNotesTakeTimeFromTheirNote) {
   ASSERT_EQ(q.graces.size(), 3u);
   EXPECT_EQ(q.graces[1].first.onset, F(1, 96));
   EXPECT_EQ(q.graces[2].first.onset, F(1, 48));
+}
+
+TEST(ReadingTriplets, AProposedSetMustAgreeWithTheBarsOtherChords) {
+  // Two proposed triples of up-stem eighths at x 100 ... 200 in a bar from 50 to 400.
+  auto chord = [](float x, Frac dur, std::optional<bool> up) {
+    Item it;
+    it.kind = notation::ChordItem{{0}};
+    it.dur = dur;
+    it.x = x;
+    it.up = up;
+    return it;
+  };
+  struct Case {
+    const char* what;
+    std::optional<Item> other;
+    bool fits;
+  };
+  Item rest;
+  rest.kind = notation::RestItem{false};
+  rest.dur = F(1, 8);
+  rest.x = 250;
+  const Case cases[] = {
+      {"nothing else", std::nullopt, true},
+      {"a half note of the other voice", chord(110, F(1, 2), false), true},
+      {"a dotted quarter of the same voice at a triple's start", chord(160.2f, F(3, 8), true), true},
+      {"a quarter of the same voice at a triple's start", chord(160, F(1, 4), true), false},
+      {"a dotted quarter of the same voice between two starts", chord(120, F(3, 8), true), false},
+      {"an eighth of the other voice", chord(300, F(1, 8), false), false},
+      {"an eighth rest", rest, true},
+      {"an eighth outside the bar", chord(420, F(1, 8), false), true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Item> items;
+    for (float x : {100.f, 120.f, 140.f, 160.f, 180.f, 200.f}) items.push_back(chord(x, F(1, 8), true));
+    if (c.other) items.push_back(*c.other);
+    const std::vector<std::size_t> set{0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(triplet_set_fits(set, items, 50, 400, kSp), c.fits) << c.what;
+  }
+}
+
+TEST(ReadingChecks, ItemsOfABarByMarginTakenAndExcluded) {
+  // Items at x 92 (up, down), 150 (no stem, up), 205 (up, down) in a bar from 100 to 200.
+  std::vector<Item> items(6);
+  const std::pair<float, std::optional<bool>> at[] = {{92, true},  {92, false},  {150, std::nullopt},
+                                                      {205, true}, {205, false}, {150, true}};
+  for (std::size_t n = 0; n < 6; ++n) items[n].x = at[n].first, items[n].up = at[n].second;
+  using Taken = std::vector<std::pair<float, std::optional<bool>>>;
+  struct Case {
+    const char* what;
+    bool wide;
+    Taken taken;
+    std::set<std::size_t> excluded;
+    std::vector<std::size_t> want;
+  };
+  const Case cases[] = {
+      {"narrow margins", false, {}, {}, {2, 5}},
+      {"up stems reach back, down stems on", true, {}, {}, {0, 2, 4, 5}},
+      {"an up item taken at its x", true, {{150.05f, true}}, {}, {0, 2, 4}},
+      {"a stemless item taken at its x", true, {{150.05f, std::nullopt}}, {}, {0, 4, 5}},
+      {"taken 0.2 points away", true, {{150.2f, true}}, {}, {0, 2, 4, 5}},
+      {"excluded", true, {}, {0}, {2, 4, 5}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(items_of_bar(items, 100, 200, kSp, c.wide, c.taken, c.excluded), c.want) << c.what;
+  const Frac durs[] = {F(1, 8), F(1, 4), F(1, 4), F(1, 2), F(1, 8), F(1, 16)};
+  for (std::size_t n = 0; n < 6; ++n) items[n].dur = durs[n];
+  const std::vector<std::size_t> all{0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(items_by(items, all, true, true), (std::vector<std::size_t>{0, 5}));
+  EXPECT_EQ(items_by(items, all, false, false), (std::vector<std::size_t>{1, 4}));
+  EXPECT_EQ(items_by(items, {std::vector<std::size_t>{1, 2}}, std::nullopt, false), (std::vector<std::size_t>{1, 2}));
+}
+
+TEST(ReadingChecks, ParenthesisedHeads) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> parens;  // x, y of 5-wide parentheses
+    bool want;
+  };
+  // The head: x 100 to 112 at y 120.
+  const Case cases[] = {
+      {"half a space each side", {{90, 120}, {117, 120}}, true},
+      {"only a left one", {{90, 120}}, false},
+      {"only a right one", {{117, 120}}, false},
+      {"the left one off the line", {{90, 127}, {117, 120}}, false},
+      {"the right one too far", {{90, 120}, {123, 120}}, false},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    std::size_t h = s.head(100, 4);
+    for (auto [x, y] : c.parens) s.add(G{x, 5, y, 14, 0, Symbol::unit(SymbolKind::Paren)});
+    EXPECT_EQ(parenthesised(s.in.glyphs, h, kSp), c.want) << c.what;
+  }
+}
+
+TEST(ReadingChecks, StemsOfCueSizedHeads) {
+  Staff s;
+  for (float x : {50.f, 150.f, 250.f}) s.head(x, 2);
+  s.add(G{200, 8, y_of(4), 7, 0, Symbol::head(Head::Black)});  // a cue head, right edge at 208
+  const std::vector<float> bars{300};
+  struct Case {
+    const char* what;
+    Stroke line;
+    bool taken, want;
+  };
+  const Case cases[] = {
+      {"at the cue head's stem side", {208, y_of(4) - 25, y_of(4)}, false, true},
+      {"at the cue head's left", {200, y_of(4), y_of(4) + 25}, false, true},
+      {"too short", {208, y_of(4) - 20, y_of(4)}, false, false},
+      {"too long", {208, y_of(4) - 38, y_of(4)}, false, false},
+      {"at a full-size head", {162, y_of(2) - 25, y_of(2)}, false, false},
+      {"at the bar line", {300, y_of(4) - 25, y_of(4)}, false, false},
+      {"taken already", {208, y_of(4) - 25, y_of(4)}, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Stroke> taken;
+    if (c.taken) taken.push_back(c.line);
+    auto got = cue_stems(std::vector<Stroke>{c.line}, frame(), bars, s.in.glyphs, 25, taken);
+    EXPECT_EQ(got.size(), c.want ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(ReadingChecks, OrnamentAccidentalsAfterMusicAreDropped) {
+  Staff s;
+  s.bars({200});
+  std::size_t first = s.accidental(110, 9, symbols::Accidental::Sharp);  // opens the bar
+  s.head(130, 4);
+  std::size_t late = s.accidental(160, 9, symbols::Accidental::Flat);  // after the head
+  std::size_t plain = s.accidental(170, 9, symbols::Accidental::Natural);
+  std::size_t next = s.accidental(210, 9, symbols::Accidental::Sharp);  // opens the next bar
+  std::map<std::size_t, OrnamentSign> orn{{first, {}}, {late, {}}, {next, {}}};
+  const std::vector<std::size_t> all{first, late, plain, next};
+  EXPECT_EQ(accidentals_after_music(all, orn, s.in.glyphs, s.in.bar_lines, frame()),
+            (std::vector<std::size_t>{first, plain, next}));
+}
+
+TEST(ReadingChecks, FirstCandidateLengthThatReads) {
+  auto music = [](std::vector<uint8_t> pitches, std::vector<uint8_t> held) {
+    notation::MeasureMusic m;
+    for (uint8_t p : pitches) m.notes.push_back({p, F(0, 1), F(1, 4), 0});
+    for (uint8_t p : held) m.held.push_back({p, F(0, 1), F(1, 4), 0});
+    return m;
+  };
+  const std::vector<Frac> lengths{F(3, 4), F(1, 1), F(2, 1)};
+  struct Case {
+    const char* what;
+    std::map<Frac, notation::MeasureMusic, FracLess> reads;
+    bool single;
+    std::optional<Frac> want;
+  };
+  const Case cases[] = {
+      {"the second length reads", {{F(1, 1), music({60, 62}, {})}}, false, F(1, 1)},
+      {"the first that reads wins", {{F(3, 4), music({60}, {})}, {F(2, 1), music({60}, {})}}, false, F(3, 4)},
+      {"one pitch asked: two pitches passed over",
+       {{F(1, 1), music({60, 62}, {})}, {F(2, 1), music({60}, {60})}},
+       true,
+       F(2, 1)},
+      {"a held note counts", {{F(1, 1), music({60}, {62})}}, true, std::nullopt},
+      {"nothing reads", {}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = first_fitting_length(
+        lengths,
+        [&](Frac len) -> std::optional<notation::MeasureMusic> {
+          auto it = c.reads.find(len);
+          if (it == c.reads.end()) return std::nullopt;
+          return it->second;
+        },
+        c.single);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
+    if (got) {
+      EXPECT_EQ(got->first, *c.want) << c.what;
+    }
+  }
+  EXPECT_EQ(distinct_pitches(music({60, 60, 64}, {67})), (std::set<uint8_t>{60, 64, 67}));
 }

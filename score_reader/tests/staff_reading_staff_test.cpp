@@ -877,3 +877,43 @@ TEST(ReadStaff, LastBarCompletesTheUpbeat) {
     }
   }
 }
+
+TEST(ReadStaff, UnnumberedTripletsAreTriedWhereThePageHasThem) {
+  // Two beamed groups of three even eighths fill a 2/4 bar only as triplets.
+  auto staff = [] {
+    Staff s;
+    s.time(25, 2, 4);
+    for (float x0 : {60.f, 130.f}) {
+      for (int k = 0; k < 3; ++k) s.note(x0 + 20 * float(k), 2, true);
+      const float top = y_of(2) - 35;
+      s.beam(x0 + 12, top, x0 + 52, top);
+    }
+    s.bars({200});
+    return s;
+  };
+  struct Case {
+    const char* what;
+    bool triplets_seen, sextuplets_seen, line_below, dorico;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"no tuplets on the page", false, false, false, false, "DoesNotFill"},
+      {"triplets printed elsewhere", true, false, false, false, "read"},
+      {"a line under the staff", false, false, true, false, "read"},
+      {"a line under the staff, by Dorico", false, false, true, true, "DoesNotFill"},
+      {"only sextuplets printed", false, true, false, false, "DoesNotFill"},
+  };
+  for (const Case& c : cases) {
+    Staff s = staff();
+    s.in.sw.triplets_seen = c.triplets_seen;
+    s.in.sw.sextuplets_seen = c.sextuplets_seen;
+    s.in.sw.line_below = c.line_below;
+    s.in.sw.dorico = c.dorico;
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u) << c.what;
+    EXPECT_EQ(reason(r.measures[0]), c.want) << c.what;
+    if (reason(r.measures[0]) == "read") {
+      EXPECT_EQ(std::get<1>(notes_of(r.measures[0]).back()), F(5, 12)) << c.what;
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "score_reader/src/staff_reading/separation.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
 
 using namespace score_reader;
 using namespace score_reader::staff_reading;
@@ -393,4 +394,137 @@ TEST(VoiceSeparation, ThreeVoiceVariants) {
     crowd.chord(40 * float(k), false, uint8_t(50 + k), F(1, 8)).rest(40 * float(k) + 2, F(1, 4));
   refs = crowd.refs();
   EXPECT_TRUE(three_voices(refs, F(1, 1), bar, crowd.pitch, 2, false, 5, false).empty());
+}
+
+namespace {
+
+Item column_chord(float x, Frac dur, std::optional<bool> up, std::vector<std::size_t> heads) {
+  Item it;
+  it.kind = notation::ChordItem{std::move(heads)};
+  it.dur = dur;
+  it.x = x;
+  it.up = up;
+  return it;
+}
+Item column_rest(float x, Frac dur, bool whole = false) {
+  Item it;
+  it.kind = notation::RestItem{whole};
+  it.dur = dur;
+  it.x = x;
+  return it;
+}
+std::vector<const Item*> refs_of(const std::vector<Item>& items) {
+  std::vector<const Item*> v;
+  for (const Item& it : items) v.push_back(&it);
+  return v;
+}
+using Event = std::tuple<Frac, Frac, uint8_t, uint8_t>;  // onset, duration, pitch, voice
+std::vector<Event> events_of(const Reading& r) {
+  std::vector<Event> v;
+  for (const Timed& t : r.notes) v.emplace_back(t.ev.onset, t.ev.dur, t.ev.midi, t.ev.voice);
+  return v;
+}
+
+}  // namespace
+
+TEST(PartialReadings, GroupStartsAColumnWhereAnItemFallsOutOfReach) {
+  std::vector<Item> items{column_chord(10, Frac::make(1, 4), true, {0}), column_rest(12, Frac::make(1, 4)),
+                          column_chord(16, Frac::make(1, 4), true, {1})};
+  auto cols = group(refs_of(items), 3, 1);
+  ASSERT_EQ(cols.size(), 3u);
+  auto two = group(refs_of(items), 3, 3);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].size(), 2u);
+}
+
+TEST(PartialReadings, ColumnsLastTheirShortestValueAndChordsTheirOwn) {
+  const PitchMap pitch{{0, 60}, {1, 64}, {2, 67}, {3, 72}};
+  const Frac q = Frac::make(1, 4), e = Frac::make(1, 8);
+  {
+    // An up quarter and a down eighth in one column, then a quarter.
+    std::vector<Item> items{column_chord(0, q, true, {0}), column_chord(2, e, false, {1}),
+                            column_chord(20, q, true, {2}), column_rest(30, Frac::make(1, 1), true)};
+    auto r = columns(refs_of(items), false, pitch, 5, 5);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->length, Frac::make(3, 8));
+    EXPECT_EQ(events_of(*r), (std::vector<Event>{{Frac{}, q, 60, 0}, {Frac{}, e, 64, 1}, {e, q, 67, 0}}));
+  }
+  {
+    // Even mode: the columns spaced like the eighth's take its value; the wider gap keeps its own.
+    std::vector<Item> items{column_chord(0, e, true, {0}), column_chord(10, q, true, {1}),
+                            column_chord(20, q, true, {2}), column_chord(40, q, true, {3})};
+    auto plain = columns(refs_of(items), false, pitch, 5, 5);
+    auto even = columns(refs_of(items), true, pitch, 5, 5);
+    ASSERT_TRUE(plain && even);
+    EXPECT_EQ(plain->length, Frac::make(7, 8));
+    EXPECT_EQ(even->length, Frac::make(3, 4));
+    // Only the last column has the shortest value: no even reading.
+    std::vector<Item> late{column_chord(0, q, true, {0}), column_chord(10, e, true, {1})};
+    EXPECT_FALSE(columns(refs_of(late), true, pitch, 5, 5));
+  }
+  std::vector<Item> unpitched{column_chord(0, q, true, {9})};
+  EXPECT_FALSE(columns(refs_of(unpitched), false, pitch, 5, 5));
+  std::vector<Item> rests{column_rest(0, q), column_rest(10, e)};
+  auto r = columns(refs_of(rests), false, {}, 5, 5);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->length, Frac::make(3, 8));
+  EXPECT_TRUE(r->notes.empty());
+}
+
+TEST(PartialReadings, TablatureColumnsMustFillTheBar) {
+  const PitchMap pitch{{0, 60}, {1, 64}};
+  const Frac h = Frac::make(1, 2);
+  std::vector<Item> items{column_chord(30, h, true, {1}), column_chord(0, h, true, {0})};  // out of x order
+  HeadPos pos = [](std::size_t h) { return notation::Point{float(h), 0}; };
+  struct Case {
+    const char* what;
+    std::optional<Frac> expected;
+    bool reads;
+  };
+  const Case cases[] = {{"fills a whole bar", Frac::make(1, 1), true},
+                        {"a bar of three quarters", Frac::make(3, 4), false},
+                        {"no expected length", std::nullopt, true}};
+  for (const Case& c : cases) {
+    auto m = by_tab_columns(items, c.expected, pitch, pos, {}, 10);
+    ASSERT_EQ(m.has_value(), c.reads) << c.what;
+    if (!m) continue;
+    ASSERT_EQ(m->notes.size(), 2u) << c.what;
+    EXPECT_EQ(m->notes[0].midi, 60) << c.what;
+    EXPECT_EQ(m->notes[1].onset, h) << c.what;
+  }
+  std::vector<Item> rests{column_rest(0, Frac::make(1, 1))};
+  EXPECT_FALSE(by_tab_columns(rests, Frac::make(1, 1), pitch, pos, {}, 10));
+}
+
+TEST(PartialReadings, ReadShortOnlyForABarThatDoesNotFill) {
+  auto bar = [](notation::Music music, std::optional<Frac> expected, std::vector<std::pair<Frac, Frac>> notes,
+                std::vector<std::pair<Frac, Frac>> held, bool partial = true) {
+    notation::Measure m;
+    m.music = music;
+    m.expected = expected;
+    if (partial) {
+      notation::MeasureMusic p;
+      for (auto [on, d] : notes) p.notes.push_back({60, on, d, 0});
+      for (auto [on, d] : held) p.held.push_back({60, on, d, 0});
+      m.partial = p;
+    }
+    return m;
+  };
+  const Frac z{}, q = Frac::make(1, 4), h = Frac::make(1, 2), w = Frac::make(1, 1);
+  const auto no_fill = notation::refusal(Unplayable::DoesNotFill);
+  struct Case {
+    const char* what;
+    notation::Measure m;
+    std::optional<Frac> want;
+  };
+  const Case cases[] = {
+      {"three quarters of a whole bar", bar(no_fill, w, {{z, h}, {h, q}}, {}), Frac::make(3, 4)},
+      {"ends at the expected length", bar(no_fill, w, {{z, h}, {h, h}}, {}), std::nullopt},
+      {"a held note ends later", bar(no_fill, w, {{z, q}}, {{z, h}}), h},
+      {"another refusal", bar(notation::refusal(Unplayable::Ambiguous), w, {{z, q}}, {}), std::nullopt},
+      {"no expected length", bar(no_fill, std::nullopt, {{z, q}}, {}), std::nullopt},
+      {"no partial reading", bar(no_fill, w, {}, {}, false), std::nullopt},
+      {"a partial reading without notes", bar(no_fill, w, {}, {}), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_short(c.m), c.want) << c.what;
 }

@@ -6,3 +6,7 @@ target_compile_options(tessaline_score_dump PRIVATE ${TESSALINE_WARNINGS})
 add_executable(tessaline_glyph_prints ${CMAKE_CURRENT_SOURCE_DIR}/tools/glyph_prints_gen.cpp)
 target_link_libraries(tessaline_glyph_prints PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_glyph_prints PRIVATE ${TESSALINE_WARNINGS})
+# The generator of the outline template rows (run by scripts/fixtures/make-outline-templates).
+add_executable(tessaline_outline_templates ${CMAKE_CURRENT_SOURCE_DIR}/tools/outline_templates_gen.cpp)
+target_link_libraries(tessaline_outline_templates PRIVATE ${TESSALINE_LIB})
+target_compile_options(tessaline_outline_templates PRIVATE ${TESSALINE_WARNINGS})

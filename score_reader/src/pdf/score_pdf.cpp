@@ -15,6 +15,7 @@
 #include "score_reader/src/pdf/reading_mode.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
 #include "score_reader/src/pdf/support.hpp"
+#include "score_reader/src/symbols/templates.hpp"
 
 namespace score_reader::pdf {
 
@@ -129,9 +130,13 @@ primitives::PagePrimitives ScorePdf::page(std::size_t index) const {
 }
 
 primitives::PagePrimitives ScorePdf::page_shaped(std::size_t index, bool blind) const {
-  // Pages that look drawn by abcm2ps without saying so are read a second time by the drawn-symbol
-  // rules; until those rules exist the first reading stands.
-  return page_made_by(index, producer(), blind);
+  // A page without glyphs whose shapes look drawn by abcm2ps, though its producer words do not
+  // say so, is read again as abcm2ps's.
+  const std::string words = producer();
+  auto first = page_made_by(index, words, blind);
+  if (words.starts_with("abcm2ps") || !first.glyphs.empty()) return first;
+  if (!symbols::outline::drawn_by_abcm2ps(first.blobs, first.page_size.first, first.page_size.second)) return first;
+  return page_made_by(index, words.empty() ? "abcm2ps (unlabelled)" : "abcm2ps (unlabelled) · " + words, blind);
 }
 
 primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::string& producer, bool blind,

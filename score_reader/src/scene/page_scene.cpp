@@ -6,6 +6,7 @@
 
 #include "score_reader/src/scene/text.hpp"
 #include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/templates.hpp"
 
 namespace score_reader::page {
 
@@ -152,6 +153,13 @@ void PageScene::read_marks() {
     m.glyph = i;
     m.symbol = classified_[i];
     m.staff = staff_near(x, y, 6, 3, 2);
+    // A glyph of a font whose codes say nothing is named by its outline's shape, when asked.
+    if (m.symbol.is(SymbolKind::Unknown) && prims->read_unknown_shapes && m.staff && i < prims->glyph_blobs.size() &&
+        prims->glyph_blobs[i]) {
+      const auto& s = staves[*m.staff];
+      if (auto shaped = symbols::outline::shape_of_unknown(*prims->glyph_blobs[i], g.font, w, h, s.space, s.top))
+        m.symbol = *shaped;
+    }
     if (m.symbol.is(SymbolKind::Head)) {
       if (!m.staff || !ledger_toward(*m.staff, xc, y)) {
         std::optional<std::size_t> best;

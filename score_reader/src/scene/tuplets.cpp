@@ -336,9 +336,41 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
     return copy(*t);
   };
 
-  if (!near && !(solo && bracket)) {
-    if (auto b = beam_by_stems(c, sp, false)) return attach(*b);
+  // A solo part's triplet: a beam below the number, and right of the beam another "3" between
+  // short ticks. The bracket runs from a space before the beam to its end.
+  auto solo_triplet = [&]() -> std::optional<Bracket> {
+    const Beam* longest = nullptr;
+    for (const Beam& bm : beams) {
+      const float len = bm.x1 - bm.x0, below = yb(bm, ax) - ay;
+      if (std::fabs((bm.x0 + bm.x1) / 2 - ax) < sp && len >= 3 * sp && below > 0 && below < 12 * sp &&
+          (!longest || len >= longest->x1 - longest->x0))
+        longest = &bm;
+    }
+    if (!longest) return std::nullopt;
+    for (const Token& t : tokens) {
+      const float cx = (t.x0 + t.x1) / 2, cy = (t.top + t.bottom) / 2;
+      if (t.text != "3" || !(cx > longest->x1 && cx < longest->x1 + 8 * sp) || !(std::fabs(cy - ay) < 6 * sp)) continue;
+      std::size_t ticks = 0;
+      for (std::size_t k = 0; k < prims->vlines.size(); ++k) {
+        const Rule r = rule_at(k);
+        const float len = r.bottom - r.top;
+        if (len >= 0.7f * sp && len <= 1.4f * sp &&
+            std::min(std::fabs(r.top - cy), std::fabs(r.bottom - cy)) < 1.5f * sp && std::fabs(r.x - cx) < 6 * sp)
+          ++ticks;
+      }
+      if (ticks > 1) return Bracket{longest->x0 - sp, longest->x1, true, yb(*longest, ax)};
+    }
     return std::nullopt;
+  };
+
+  if (!near) {
+    bool go_on = solo && bracket;
+    if (solo && !bracket)
+      if (auto br = solo_triplet()) bracket = br, go_on = true;
+    if (!go_on) {
+      if (auto b = beam_by_stems(c, sp, false)) return attach(*b);
+      return std::nullopt;
+    }
   }
   auto b = beam_by_stems(c, sp, false);
   if (!b) b = beam_by_stems(c, sp, true);
@@ -405,6 +437,8 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
     if (best) return attach(*best);
     return with_bracket(*bracket);
   }
+  if (solo && c.actual == 3)
+    if (auto br = solo_triplet()) return with_bracket(*br);
   if (c.actual == 3 && !c.token && !c.glyphs.empty()) {
     // A triplet that begins with a rest before a beamed pair.
     for (std::size_t k = 0; k < beams.size(); ++k) {

@@ -7,6 +7,7 @@
 
 #include "score_reader/src/staff_marks/common.hpp"
 #include "score_reader/src/staff_marks/text.hpp"
+#include "score_reader/src/symbols/drawn.hpp"
 
 namespace score_reader::tab {
 
@@ -137,7 +138,10 @@ Tab read_one(const page::PageScene& scene, std::size_t staff, const page::StaffP
 
 }  // namespace
 
-std::optional<int> tab_digit(const primitives::Blob&, float, float) { return std::nullopt; }
+std::optional<int> tab_digit(const primitives::Blob& path, float sx, float sy) {
+  if (auto d = symbols::drawn::tab_digit(path, sx, sy)) return int(*d);
+  return std::nullopt;
+}
 
 std::optional<int> pitch_class(std::string_view text) {
   std::string t = marks_text::trim(text);

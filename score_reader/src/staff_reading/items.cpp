@@ -92,21 +92,64 @@ ItemList build_items(const ItemInput& in) {
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if (glyphs[i].symbol.is(SymbolKind::Dot)) repeat[i] = repeat_dot(glyphs, i, f, in.bar_lines, bare);
 
+  // Whether a dot beside an item belongs to another head: the vertically nearest head whose
+  // window holds it is not one of the chord's, a rest's dot is a head's own, or the dot stands over
+  // or under the head of the next chord as its staccato.
+  auto in_window = [&](const G& head, const G& dot) {
+    const float e = right_edge(head);
+    return dot.x > e - 0.1f * sp && dot.x < e + 2 * sp;
+  };
+  auto dot_of_another = [&](std::size_t dot, const std::vector<std::size_t>& rows, bool rest, float rest_x,
+                            float staccato_x) {
+    const G& d = glyphs[dot];
+    auto own = [&](std::size_t h) { return !rest && std::find(rows.begin(), rows.end(), h) != rows.end(); };
+    if (!rest) {
+      std::optional<std::size_t> nearest;
+      for (std::size_t h = 0; h < glyphs.size(); ++h)
+        if (is_head_glyph(glyphs[h]) && in_window(glyphs[h], d) &&
+            (!nearest || std::fabs(glyphs[h].y - d.y) < std::fabs(glyphs[*nearest].y - d.y)))
+          nearest = h;
+      if (nearest && !own(*nearest)) return true;
+    } else {
+      for (std::size_t h = 0; h < glyphs.size(); ++h) {
+        const G& head = glyphs[h];
+        if (!is_head_glyph(head) || !(right_edge(head) > rest_x - 0.3f * sp) || !in_window(head, d) ||
+            !(std::fabs(head.y - d.y) < 0.6f * sp))
+          continue;
+        bool nearer = false;
+        for (std::size_t o = 0; o < glyphs.size() && !nearer; ++o)
+          nearer = o != dot && glyphs[o].symbol.is(SymbolKind::Dot) && in_window(head, glyphs[o]) &&
+                   std::fabs(glyphs[o].y - head.y) < std::fabs(d.y - head.y);
+        if (!nearer) return true;
+      }
+    }
+    for (std::size_t h = 0; h < glyphs.size(); ++h) {
+      const G& head = glyphs[h];
+      if (!is_head_glyph(head) || own(h)) continue;
+      const float dy = std::fabs(head.y - d.y);
+      if (head.x > staccato_x + 0.5f * sp && std::fabs(centre_x(head) - centre_x(d)) < 0.3f * sp && dy > 0.6f * sp &&
+          dy < 2 * sp)
+        return true;
+    }
+    return false;
+  };
+
   // Dot columns right of a set of heads (or of a rest).
-  auto dots_of = [&](const std::vector<std::size_t>& rows, float right, float row_reach) {
+  auto dots_of = [&](const std::vector<std::size_t>& rows, float right, float row_reach, bool rest, float rest_x) {
     Dots d;
     std::vector<std::size_t> cand;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const G& g = glyphs[i];
       if (!g.symbol.is(SymbolKind::Dot) || repeat[i] || used[i]) continue;
-      if (!(g.x >= right - 0.1f * sp && g.x <= right + 2 * sp)) continue;
+      if (!(g.x > right - 0.1f * sp && g.x < right + 2 * sp)) continue;
       bool on_row = false;
       for (std::size_t h : rows)
-        if (std::fabs(glyphs[h].y - g.y) <= row_reach) {
-          on_row = true;
-          if (std::find(d.heads.begin(), d.heads.end(), h) == d.heads.end()) d.heads.push_back(h);
-        }
-      if (on_row) cand.push_back(i);
+        if (std::fabs(glyphs[h].y - g.y) < row_reach) on_row = true;
+      if (!on_row || dot_of_another(i, rows, rest, rest_x, right)) continue;
+      for (std::size_t h : rows)
+        if (std::fabs(glyphs[h].y - g.y) < row_reach && std::find(d.heads.begin(), d.heads.end(), h) == d.heads.end())
+          d.heads.push_back(h);
+      cand.push_back(i);
     }
     std::stable_sort(cand.begin(), cand.end(),
                      [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
@@ -315,7 +358,8 @@ ItemList build_items(const ItemInput& in) {
   // Dots, and the alternative pair of a chord dotted only on its lower heads.
   for (std::size_t n = 0; n < raw.size(); ++n) {
     Raw& r = raw[n];
-    Dots d = dots_of(r.rows, r.right, 0.75f * sp);
+    const bool rest = r.item.kind.index() == 1;
+    Dots d = dots_of(r.rows, r.right, 0.75f * sp, rest, r.item.x);
     if (d.columns == 0) {
       if (r.item.kind.index() == 1 && r.item.dur == Frac::make(1, 1)) r.item.kind = notation::RestItem{true};
       continue;
@@ -323,7 +367,7 @@ ItemList build_items(const ItemInput& in) {
     Frac undotted = r.item.dur;
     r.item.dur = r.item.dur * dot_factor(d.columns);
     r.item.marks.dots = d.columns;
-    Dots wide = dots_of(r.rows, r.right, 1.25f * sp);
+    Dots wide = dots_of(r.rows, r.right, 1.25f * sp, rest, r.item.x);
     for (std::size_t g : d.glyphs) used[g] = true;
     if (r.item.is_chord() && r.item.up && r.rows.size() > 1) {
       std::vector<std::size_t> dotted, plain;

@@ -107,9 +107,9 @@ std::map<std::size_t, OrnamentSign> ornament_signs(std::span<const G> glyphs,
     float best_d = 0;
     for (std::size_t o = 0; o < glyphs.size(); ++o) {
       const G& g = glyphs[o];
-      if (!g.symbol.is(SymbolKind::Ornament) || std::fabs(centre_x(g) - centre_x(acc)) > 0.8f * sp) continue;
+      if (!g.symbol.is(SymbolKind::Ornament) || !(std::fabs(centre_x(g) - centre_x(acc)) < 0.8f * sp)) continue;
       float d = std::fabs(g.y - acc.y);
-      if (d > 6 * sp) continue;
+      if (!(d < 6 * sp)) continue;
       if (!best || d < best_d) best = o, best_d = d;
     }
     if (best) out[a] = OrnamentSign{*best, alteration(acc.symbol.accidental_kind()), acc.y < glyphs[*best].y};

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/faults.hpp"
 #include "score_reader/src/staff_reading/graces.hpp"
 #include "score_reader/src/staff_reading/items.hpp"
@@ -543,6 +544,16 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         }
       }
 
+      // A solo staff read column by column, as tablature is: taken when no note runs past the bar.
+      if (notation::is_refusal(music, Unplayable::DoesNotFill) && sw.solo_staff && E) {
+        if (auto tab = by_tab_columns(bar_items, E, bp.midi, pos, bp.step, sp)) {
+          const bool inside_bar = std::none_of(tab->notes.begin(), tab->notes.end(),
+                                               [&](const NoteEvent& e) { return *E < e.onset + e.dur; });
+          Music m2 = notation::Ok{*tab};
+          if (inside_bar && one_voice(m2)) music = std::move(m2);
+        }
+      }
+
       // The bar laid on a time line, its voices dealt out afterwards: taken when it gives exactly
       // one reading (a third voice printed shifted beside the others reads this way).
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
@@ -564,8 +575,18 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         std::vector<std::pair<std::size_t, std::size_t>> members;
         for (const auto& [item, beam] : chord_beams)
           if (item < items.size() && index_of[item] != SIZE_MAX) members.emplace_back(index_of[item], beam);
-        for (const auto& set :
-             page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, false)) {
+        // Tried where the page prints triplets (or sextuplets) elsewhere; where it only has a line
+        // under the staff, a proposed set must also agree with the bar's other chords.
+        std::vector<std::vector<std::size_t>> sets;
+        if (sw.triplets_seen)
+          sets = page_reading::implied_triplets(bar_items, members, inside, std::nullopt, !sw.dorico, sp, false);
+        else if (sw.sextuplets_seen && !sw.dorico)
+          sets = page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, true);
+        else if (!sw.dorico && sw.line_below) {
+          sets = page_reading::implied_triplets(bar_items, members, inside, std::nullopt, false, sp, false);
+          std::erase_if(sets, [&](const auto& set) { return !triplet_set_fits(set, bar_items, left, right, sp); });
+        }
+        for (const auto& set : sets) {
           std::vector<Item> tried = bar_items;
           for (std::size_t n : set) {
             tried[n].dur = tried[n].dur * Frac::make(2, 3);

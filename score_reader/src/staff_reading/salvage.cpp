@@ -15,28 +15,6 @@ std::vector<const Item*> sorted_by_x(std::span<const Item> items) {
   return v;
 }
 
-// Column readings: each column lasts the shortest value of its items.
-std::optional<Reading> columns(std::span<const Item* const> items, float chord_tol, float rest_tol, bool rests_join,
-                               const PitchMap& pitch) {
-  auto cols = group(items, chord_tol, rests_join ? rest_tol : chord_tol);
-  Reading r;
-  Frac t;
-  for (const auto& col : cols) {
-    Frac shortest = col[0]->dur;
-    for (const Item* it : col) shortest = std::min(shortest, it->dur, FracLess{});
-    for (const Item* it : col)
-      for (std::size_t h : it->heads()) {
-        auto p = pitch.find(h);
-        if (p == pitch.end()) return std::nullopt;
-        r.notes.push_back(Timed{NoteEvent{p->second, t, shortest, 0}, h});
-      }
-    auto next = Frac::checked_add(t, shortest);
-    if (!next) return std::nullopt;
-    t = *next;
-  }
-  r.length = t;
-  return r;
-}
 }  // namespace
 
 std::vector<notation::ReadItem> read_items(std::span<const Item> items, const PitchMap& pitch) {
@@ -63,7 +41,7 @@ std::optional<notation::MeasureMusic> salvage(std::span<const Item> items, Frac 
     const std::tuple<float, float, bool> tries[] = {
         {0.75f, 0.75f, false}, {0.75f, 1.25f, false}, {0.75f, 0.75f, true}, {0.75f, 1.25f, true}};
     for (auto [c, r, flag] : tries)
-      if (auto got = columns(all, c * u, r * u, flag, pitch); got && test(got->length)) return got;
+      if (auto got = columns(all, flag, pitch, c * u, r * u); got && test(got->length)) return got;
     return std::nullopt;
   };
   if (!found) found = column_try([&](Frac len) { return len == L; });

@@ -10,7 +10,7 @@ namespace {
 
 bool beam_meets(std::span<const Beam> beams, float x, float y, float sp) {
   for (const Beam& b : beams)
-    if (beam_over(b, x, 0.5f * sp) && std::fabs(beam_y(b, x) - y) <= 0.5f * sp) return true;
+    if (beam_over(b, x, 0.5f) && std::fabs(beam_y(b, x) - y) <= 0.5f * sp) return true;
   return false;
 }
 

@@ -130,6 +130,71 @@ notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L) {
   return out;
 }
 
+std::optional<Reading> columns(std::span<const Item* const> items, bool even, const PitchMap& pitch, float chord_tol,
+                               float rest_tol) {
+  std::vector<const Item*> kept;
+  for (const Item* it : items)
+    if (!it->whole_rest()) kept.push_back(it);
+  const auto cols = group(kept, chord_tol, rest_tol);
+  std::vector<Frac> durs;
+  for (const auto& col : cols) {
+    Frac shortest = col[0]->dur;
+    for (const Item* it : col) shortest = std::min(shortest, it->dur, FracLess{});
+    durs.push_back(shortest);
+  }
+  if (even && !cols.empty()) {
+    const Frac m = *std::min_element(durs.begin(), durs.end(), FracLess{});
+    std::optional<float> d;
+    for (std::size_t c = 0; c + 1 < cols.size(); ++c)
+      if (durs[c] == m) {
+        const float gap = cols[c + 1][0]->x - cols[c][0]->x;
+        if (!d || gap < *d) d = gap;
+      }
+    if (!d) return std::nullopt;
+    for (std::size_t c = 0; c + 1 < cols.size(); ++c)
+      if (cols[c + 1][0]->x - cols[c][0]->x <= 1.25f * *d) durs[c] = m;
+  }
+  Reading r;
+  Frac t;
+  for (std::size_t c = 0; c < cols.size(); ++c) {
+    for (const Item* it : cols[c])
+      for (std::size_t h : it->heads()) {
+        auto p = pitch.find(h);
+        if (p == pitch.end()) return std::nullopt;
+        r.notes.push_back(
+            Timed{NoteEvent{p->second, t, it->dur, uint8_t(it->up == std::optional<bool>(true) ? 0 : 1)}, h});
+      }
+    auto next = Frac::checked_add(t, durs[c]);
+    if (!next) return std::nullopt;
+    t = *next;
+  }
+  r.length = t;
+  return r;
+}
+
+std::optional<notation::MeasureMusic> by_tab_columns(std::span<const Item> items, std::optional<Frac> expected,
+                                                     const PitchMap& pitch, const HeadPos& pos,
+                                                     const std::map<std::size_t, int32_t>& steps, float sp) {
+  std::vector<const Item*> sorted;
+  for (const Item& it : items) sorted.push_back(&it);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+  auto r = columns(sorted, false, pitch, 0.75f * sp, 0.75f * sp);
+  if (!r || (expected && !(r->length == *expected)) || r->notes.empty()) return std::nullopt;
+  return finish(*r, pos, steps);
+}
+
+std::optional<Frac> read_short(const notation::Measure& m) {
+  if (!notation::is_refusal(m.music, Unplayable::DoesNotFill) || !m.expected || !m.partial) return std::nullopt;
+  std::optional<Frac> end;
+  for (const auto* list : {&m.partial->notes, &m.partial->held})
+    for (const NoteEvent& e : *list) {
+      const Frac at = e.onset + e.dur;
+      if (!end || *end < at) end = at;
+    }
+  if (end && *end < *m.expected) return end;
+  return std::nullopt;
+}
+
 Frac read_short(const notation::MeasureMusic& m) {
   Frac end;
   for (const auto* list : {&m.notes, &m.held})

@@ -54,6 +54,24 @@ using HeadPos = std::function<notation::Point(std::size_t)>;
 // The finished music of a reading.
 notation::MeasureMusic finish(const Reading& r, const HeadPos& pos, const std::map<std::size_t, int32_t>& steps);
 
+// A bar read column by column (items in x order): whole-bar rests left out, each column lasting
+// the shortest value of its items and each chord its own value, voice 0 for up stems and 1 for
+// the others. In even mode every column but the last standing no farther from the next than
+// 1.25 times the shortest column's spacing takes the shortest value. Nothing when a head has no
+// pitch or the shortest value stands only in the last column.
+std::optional<Reading> columns(std::span<const Item* const> items, bool even, const PitchMap& pitch, float chord_tol,
+                               float rest_tol);
+
+// A whole bar read by columns three quarters of a space wide, taken when it has notes and fills
+// the expected length (when one is known).
+std::optional<notation::MeasureMusic> by_tab_columns(std::span<const Item> items, std::optional<Frac> expected,
+                                                     const PitchMap& pitch, const HeadPos& pos,
+                                                     const std::map<std::size_t, int32_t>& steps, float sp);
+
+// How far a bar refused for not filling its length was read: the latest end of its partial
+// reading's notes, when that is short of the expected length.
+std::optional<Frac> read_short(const notation::Measure& m);
+
 struct VoiceInput {
   std::span<const Item> items;
   std::optional<Frac> expected;

@@ -114,14 +114,6 @@ FontInfo font_info(Handle font) {
     f.two_byte = subtype == "Type0";
     if (f.two_byte) {
       f.unicode = cid_unicode(font);
-      // A font embedded as "F12" keeps its typeface's name in its CFF program.
-      if (f.name.size() >= 2 && f.name[0] == 'F' &&
-          std::all_of(f.name.begin() + 1, f.name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        if (auto program = descendant_file(font))
-          if (auto names = Cff::names(*program); names && !names->font.empty()) {
-            const std::size_t plus = names->font.find('+');
-            f.name = plus == std::string::npos ? names->font : names->font.substr(plus + 1);
-          }
     }
     Handle enc = entry(font, "/Encoding");
     if (!f.two_byte) {
@@ -162,6 +154,17 @@ FontInfo font_info(Handle font) {
     Handle fc = entry(font, "/FirstChar");
     if (fc.isInteger()) f.first_char = fc.getIntValue();
     rename_font(f, subtype);
+    f.music = music_font(subtype, f.name);
+    // A font embedded as "F12" keeps its typeface's name in its CFF program; a font the name
+    // did not show as music is asked again under that name.
+    if (f.two_byte && f.name.size() >= 2 && f.name[0] == 'F' &&
+        std::all_of(f.name.begin() + 1, f.name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      if (auto program = descendant_file(font))
+        if (auto names = Cff::names(*program); names && !names->font.empty()) {
+          const std::size_t plus = names->font.find('+');
+          f.name = plus == std::string::npos ? names->font : names->font.substr(plus + 1);
+          if (!f.music) f.music = music_font(subtype, f.name);
+        }
     if (f.two_byte) {
       Handle desc = entry(font, "/DescendantFonts");
       if (desc.isArray() && desc.getArrayNItems() > 0) {
@@ -193,7 +196,7 @@ FontInfo font_info(Handle font) {
     f.glyph_scale = ratio;
     if (subtype == "Type3" && f.name.empty()) name_type3(f, hscale);
     mark_capella_order(f);
-    f.music = music_font(subtype, f.name);
+    if (!f.music) f.music = music_font(subtype, f.name);
     recognise_noteworthy_outlines(f, subtype);
     fill_code_maps(f, subtype);
     Handle raw_enc = entry(font, "/Encoding");
