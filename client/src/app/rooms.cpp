@@ -1,7 +1,11 @@
 #include "client/src/app/rooms.hpp"
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/room_share.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app {
 
@@ -33,7 +37,9 @@ void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // th
 
 }  // namespace
 
-RoomsState::RoomsState() {
+RoomsState::~RoomsState() = default;
+
+RoomsState::RoomsState() : share(std::make_unique<RoomShareWindow>()) {
   auto [tx, rx] = base::channel<RoomStatuses>();
   room_status_tx = std::move(tx);
   room_status_rx = std::move(rx);
@@ -102,6 +108,84 @@ void take_room_statuses(PdfViewerApp& app, sh::Frame& f, AppServices&) {
 
 void pace_repaint(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   if (signed_in() || on_dashboard(app)) f.request_repaint_after(1000ms);
+}
+
+namespace {
+
+const mode::Room* in_room(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+
+cm::CommentPlace place_of(PdfViewerApp& app) {
+  cm::PrivateComments* store = nullptr;
+  if (const auto* r = in_room(app)) store = &app.rooms->private_comments[r->code];
+  return cm::CommentPlace{*app.annotations->doc, app.board->tools->written, store};
+}
+
+}  // namespace
+
+cm::Viewer comment_viewer(const PdfViewerApp& app) {
+  // The account's name counts once the window signs in; until then the settings' name.
+  return cm::Viewer{std::nullopt, app.history->config.username, app.history->config.blocked_users};
+}
+
+void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign) {
+  cm::write_comment(place_of(app), comment, is_private, sign);
+  cache_current_room_comments(app);
+}
+
+bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
+                  const std::optional<cm::CommentSignSpec>& sign) {
+  const cm::Viewer me = comment_viewer(app);
+  for (const auto& shown : cm::comments_to_show(place_of(app), me))
+    if (shown.comment.id == id && !cm::may_change(shown.comment, me)) return false;
+  const bool done = cm::edit_comment(place_of(app), id, text, is_private, sign);
+  if (done) cache_current_room_comments(app);
+  return done;
+}
+
+bool delete_comment(PdfViewerApp& app, const std::string& id) {
+  const cm::Viewer me = comment_viewer(app);
+  for (const auto& shown : cm::comments_to_show(place_of(app), me))
+    if (shown.comment.id == id && !cm::may_change(shown.comment, me)) return false;
+  const bool held = cm::remove_comment(place_of(app), id);
+  cache_current_room_comments(app);
+  return held;
+}
+
+std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
+  return cm::comments_to_show(place_of(app), comment_viewer(app));
+}
+
+void cache_current_room_comments(PdfViewerApp& app) {
+  const auto* r = in_room(app);
+  // Until the room's document and the private comments of the cache are back, the cache stays.
+  if (!r || r->code.empty() || app.rooms->private_restored_for != r->code) return;
+  std::vector<model::CommentData> list = cm::cached_list(place_of(app), comment_viewer(app));
+  auto& kept = app.rooms->room_comments_cache[r->code];
+  if (kept == list) return;
+  kept = list;
+  app.history->cache_room_comments(r->code, std::move(list));
+}
+
+void room_document_arrived(PdfViewerApp& app) {
+  const auto* r = in_room(app);
+  if (!r || app.rooms->private_restored_for == r->code) return;
+  app.rooms->private_restored_for = r->code;
+  cm::PrivateComments& store = app.rooms->private_comments[r->code];
+  if (auto cached = app.rooms->room_comments_cache.find(r->code); cached != app.rooms->room_comments_cache.end()) {
+    cm::PrivateComments back = cm::private_from_cache(cached->second, *app.annotations->doc, comment_viewer(app));
+    for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
+  }
+  cm::mirror_private(store, app.board->tools->written);
+  cache_current_room_comments(app);
+}
+
+void private_comments_home(PdfViewerApp& app) {
+  const auto* r = in_room(app);
+  if (!r) return;
+  auto it = app.rooms->private_comments.find(r->code);
+  if (it == app.rooms->private_comments.end()) return;
+  cm::restore_into_local(it->second, *app.annotations->doc, app.board->tools->written);
 }
 
 }  // namespace rooms

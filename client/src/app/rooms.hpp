@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
+#include "client/src/rooms/comments.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::history {
@@ -22,6 +24,7 @@ struct HistoryConfig;
 namespace client::app {
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
+struct RoomShareWindow;
 
 struct RoomsState {
   RoomStatuses room_statuses;
@@ -31,8 +34,15 @@ struct RoomsState {
   platform::shell::Instant recent_rooms_polled;
   platform::shell::Instant room_status_polled;
   std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
+  // This client's private comments per room code: never in the room's document.
+  std::map<std::string, ::client::rooms::comments::PrivateComments> private_comments;
+  // The room whose private comments were brought back from the cache since it was joined.
+  std::optional<std::string> private_restored_for;
+  // The room-share window (client/src/app/room_share.hpp).
+  std::unique_ptr<RoomShareWindow> share;
 
   RoomsState();
+  ~RoomsState();
 };
 
 namespace rooms {
@@ -47,6 +57,28 @@ void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices
 void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// Comments of the open document, for the page's comment editor and painter. Each write decides
+// where the comment goes (in a room, a private one stays in this client's store and never reaches
+// the room), mirrors it into the tools' state and refreshes the room's comment cache; the frame's
+// send carries a shared change to the room.
+namespace cm = ::client::rooms::comments;
+cm::Viewer comment_viewer(const PdfViewerApp& app);
+void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
+bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
+                  const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
+bool delete_comment(PdfViewerApp& app, const std::string& id);
+// What the page shows: the viewer's visible comments, private ones flagged.
+std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
+// In a room: the room's visible comments into the cache (memory and settings), written only when
+// the list changed.
+void cache_current_room_comments(PdfViewerApp& app);
+// The room's document arrived: once per join, the private comments the cache kept come back.
+void room_document_arrived(PdfViewerApp& app);
+// Before a room is left for the local score it was hosted from: its private comments go back into
+// the score's document, marked private.
+void private_comments_home(PdfViewerApp& app);
 }  // namespace rooms
 
 // Codes of the "RemoteRoom" items of the history, in history order.

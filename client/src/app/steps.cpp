@@ -7,6 +7,7 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
@@ -61,6 +62,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"toolbox strip", bars::toolbox_strip},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
+    {"room-share window", room_share::window_step},
     {"frame epilogue", board::epilogue},
     {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},

@@ -1,0 +1,209 @@
+// Private comments in a room through the room server and two application objects: what the
+// author keeps private is shown to the author and never reaches the server or the other
+// participant, neither in the room's first state nor in any update, including the resync that
+// follows a reconnection; it comes back when the room is joined again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "tests/support/room_server.hpp"
+
+namespace rm = shared::room_messages;
+namespace sh = platform::shell;
+namespace cm = client::rooms::comments;
+using client::app::PdfViewerApp;
+using tests::support::RoomServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/tessaline-private-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+sh::Harness& harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+struct Participant {
+  std::shared_ptr<TempDir> settings;
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app = nullptr;
+
+  // A new program on its own settings, or on those another left behind.
+  Participant(const std::string& name, const RoomServer& server, std::shared_ptr<TempDir> kept = nullptr)
+      : settings(kept ? kept : std::make_shared<TempDir>()) {
+    ::setenv("HOME", settings->path.c_str(), 1);
+    ::setenv("ZORV_HISTORY_DIR", settings->path.c_str(), 1);
+    holder = harness().create([](sh::CreationContext& ctx) {
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->history->config.username = name;
+    app->room->server_url = server.url();
+  }
+  void frame() { harness().run_frame(*app); }
+  void comment(const std::string& id, const std::string& text, bool is_private) {
+    cm::CommentData c;
+    c.id = id;
+    c.author = app->history->config.username;
+    c.page_index = 0;
+    c.pos = {0.4f, 0.6f};
+    c.text = text;
+    c.timestamp = 1766000000000;
+    client::app::rooms::write_comment(*app, c, is_private);
+  }
+  // What this participant's page shows: comment id → private.
+  std::map<std::string, bool> shown() {
+    std::map<std::string, bool> out;
+    for (const auto& s : client::app::rooms::shown_comments(*app)) out[s.comment.id] = s.is_private;
+    return out;
+  }
+  bool holds(const std::string& id) { return cm::get_comment(*app->annotations->doc, id).has_value(); }
+  std::uint64_t connects() const { return app->room->link.seen_connects; }
+};
+
+template <class Fn>
+bool frames_until(std::vector<Participant*> ps, Fn done) {
+  for (int i = 0; i < 3000; ++i) {
+    for (Participant* p : ps) p->frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// Every document byte the server took in: first states, updates, resyncs, and its own copy.
+std::vector<std::vector<std::uint8_t>> everything_sent(const RoomServer& server, const std::string& room) {
+  std::vector<std::vector<std::uint8_t>> out;
+  for (const auto& m : server.received()) {
+    if (auto* init = std::get_if<rm::InitRoom>(&m)) out.push_back(init->initial_crdt_state);
+    if (auto* update = std::get_if<rm::SyncUpdate>(&m)) out.push_back(update->crdt_delta);
+    if (auto* resync = std::get_if<rm::Resync>(&m)) out.push_back(resync->state_vector);
+  }
+  if (auto doc = server.document(room)) out.push_back(*doc);
+  return out;
+}
+
+std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [&](const auto& b) { return contains(b, text); }));
+}
+
+std::filesystem::path copy_score(const TempDir& dir) {
+  const auto to = dir.path / "Etude in D.pdf";
+  std::filesystem::copy_file(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/etude.pdf", to);
+  return to;
+}
+
+}  // namespace
+
+TEST(AppRoomsPrivateComments, NeverLeaveTheAuthorEvenThroughAReconnectionResync) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.comment("c-local-shared", "SHARED-LOCAL-NOTE", false);
+  ann.comment("c-local-private", "PRIVATE-LOCAL-NOTE", true);
+  ASSERT_EQ(ann.shown(), (std::map<std::string, bool>{{"c-local-private", true}, {"c-local-shared", false}}));
+
+  client::app::room_share::share_room_with_code(*ann.app, "PRIVROOM01", "  ");
+  const auto* room = std::get_if<client::app::mode::Room>(&ann.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Etude in D") << "a blank name names the room after the score";
+  EXPECT_FALSE(ann.holds("c-local-private")) << "the room's document never holds the private comment";
+  bo.app->start_join("PRIVROOM01");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-local-shared"); }));
+
+  ann.comment("c-room-private", "PRIVATE-ROOM-NOTE", true);
+  ann.comment("c-room-shared", "SHARED-ROOM-NOTE", false);
+  // A shared comment made private in the room leaves the room's document.
+  ann.comment("c-turned", "TURNED-PRIVATE-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-room-shared") && bo.holds("c-turned"); }));
+  ASSERT_TRUE(client::app::rooms::edit_comment(*ann.app, "c-turned", "TURNED-PRIVATE-NOTE, mine now", true));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.holds("c-turned"); }));
+
+  // Every connection drops; both come back and announce themselves with a resync.
+  const auto before = std::make_pair(ann.connects(), bo.connects());
+  server.drop_connections();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.connects() > before.first && bo.connects() > before.second; }));
+  ann.comment("c-after", "SHARED-AFTER-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-after"); }));
+
+  const auto sent = everything_sent(server, "PRIVROOM01");
+  EXPECT_GE(count_holding(sent, "SHARED-LOCAL-NOTE"), 2u) << "the search finds comment texts in what was sent";
+  EXPECT_GE(count_holding(sent, "SHARED-AFTER-NOTE"), 1u);
+  EXPECT_EQ(count_holding(sent, "PRIVATE-LOCAL-NOTE"), 0u);
+  EXPECT_EQ(count_holding(sent, "PRIVATE-ROOM-NOTE"), 0u);
+  EXPECT_EQ(count_holding(sent, "mine now"), 0u) << "the edit made after it turned private stays home";
+  for (const char* id : {"c-local-private", "c-room-private", "c-turned"}) EXPECT_FALSE(bo.holds(id)) << id;
+  EXPECT_EQ(bo.shown(), (std::map<std::string, bool>{
+                            {"c-after", false}, {"c-local-shared", false}, {"c-room-shared", false}}));
+  EXPECT_EQ(ann.shown(), (std::map<std::string, bool>{{"c-after", false},
+                                                      {"c-local-private", true},
+                                                      {"c-local-shared", false},
+                                                      {"c-room-private", true},
+                                                      {"c-room-shared", false},
+                                                      {"c-turned", true}}));
+
+  // Leaving the room for the score: the private notes go back into the score's own marks.
+  ann.app->leave_room();
+  ASSERT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(ann.app->mode));
+  EXPECT_EQ(cm::get_comment(*ann.app->annotations->doc, "c-room-private")->text, "PRIVATE-ROOM-NOTE");
+  EXPECT_EQ(ann.shown().at("c-room-private"), true);
+}
+
+TEST(AppRoomsPrivateComments, AJoinedRoomsPrivateCommentComesBackWhenTheRoomIsJoinedAgain) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.comment("c-ann", "ANN-SHARED", false);
+  client::app::room_share::share_room_with_code(*ann.app, "PRIVROOM02", "Lesson");
+  bo.app->start_join("PRIVROOM02");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-ann"); }));
+  bo.comment("c-bo-private", "BO-PRIVATE-NOTE", true);
+  bo.comment("c-bo-shared", "BO-SHARED-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.holds("c-bo-shared"); }));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-bo-shared"); }));
+  const auto& cache = bo.app->history->config.room_comments_cache;
+  ASSERT_TRUE(cache.count("PRIVROOM02"));
+  EXPECT_EQ(cache.at("PRIVROOM02").size(), 3u) << "the settings keep what bo sees, the private note included";
+
+  bo.app->leave_room();
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(bo.app->mode));
+  // The program ends; started again on the same settings, bo joins the room again.
+  auto kept = bo.settings;
+  bo.holder.reset();
+  Participant again("bo", server, kept);
+  again.app->start_join("PRIVROOM02");
+  EXPECT_TRUE(again.shown().empty()) << "a joined room starts from a fresh document";
+  ASSERT_TRUE(frames_until({&ann, &again}, [&] { return again.holds("c-ann") && again.shown().count("c-bo-private"); }));
+  EXPECT_EQ(again.shown(),
+            (std::map<std::string, bool>{{"c-ann", false}, {"c-bo-private", true}, {"c-bo-shared", false}}));
+  EXPECT_EQ(cm::get_comment(*again.app->annotations->doc, "c-bo-private"), std::nullopt);
+  EXPECT_FALSE(ann.shown().count("c-bo-private"));
+  EXPECT_EQ(count_holding(everything_sent(server, "PRIVROOM02"), "BO-PRIVATE-NOTE"), 0u);
+  EXPECT_GE(count_holding(everything_sent(server, "PRIVROOM02"), "BO-SHARED-NOTE"), 1u);
+}
