@@ -4,6 +4,9 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
@@ -178,6 +181,21 @@ void room_document_arrived(PdfViewerApp& app) {
   }
   cm::mirror_private(store, app.board->tools->written);
   cache_current_room_comments(app);
+}
+
+void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
+  const auto* r = in_room(app);
+  if (!r || r->hosted || pdf.empty()) return;
+  if (app.document->pdf_bytes && *app.document->pdf_bytes == pdf) return;
+  app.document->pdf_bytes = pdf;
+  canvas::reset_page_load(app.board->pages, *app.board->textures);
+  platform::shell::RepaintHandle wake = app.repaint;
+  canvas::start_page_load(
+      app.board->pages, pdf,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
 }
 
 void private_comments_home(PdfViewerApp& app) {

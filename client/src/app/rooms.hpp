@@ -76,6 +76,8 @@ std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
 void cache_current_room_comments(PdfViewerApp& app);
 // The room's document arrived: once per join, the private comments the cache kept come back.
 void room_document_arrived(PdfViewerApp& app);
+// The room's score arrived with its state: it becomes the open document's PDF and its pages load.
+void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
 // Before a room is left for the local score it was hosted from: its private comments go back into
 // the score's document, marked private.
 void private_comments_home(PdfViewerApp& app);

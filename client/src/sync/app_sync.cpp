@@ -63,6 +63,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   poll_connection(session.link, doc, code, app.local_participant_name());
   bool document_changed = false;
   for (auto& message : take_batch(session.link)) {
+    if (auto* state = std::get_if<rm::RoomState>(&message)) app::rooms::adopt_room_score(app, state->pdf_bytes);
     if (auto* update = std::get_if<rm::SyncUpdate>(&message))
       std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
     if (absorb_document_message(session.link, doc, message)) {
@@ -138,6 +139,13 @@ std::string PdfViewerApp::local_participant_name() const { return history->confi
 
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
+  // A local score being left keeps its marks in its own file; the room brings its own score, so
+  // leaving the room never writes the room's marks over the score's.
+  if (std::holds_alternative<mode::LocalDocument>(mode)) {
+    autosave_annotations();
+    document->path.reset();
+    document->pdf_bytes.reset();
+  }
   sync::detach(session.link);
   if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
   // A room starts from its own document: marks of the local document (private ones included)

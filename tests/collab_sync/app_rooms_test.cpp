@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -206,4 +208,45 @@ TEST(AppRoomsPrivateComments, AJoinedRoomsPrivateCommentComesBackWhenTheRoomIsJo
   EXPECT_FALSE(ann.shown().count("c-bo-private"));
   EXPECT_EQ(count_holding(everything_sent(server, "PRIVROOM02"), "BO-PRIVATE-NOTE"), 0u);
   EXPECT_GE(count_holding(everything_sent(server, "PRIVROOM02"), "BO-SHARED-NOTE"), 1u);
+}
+
+// A score hosted from one window is the score the joined window shows; the joiner's own score,
+// open when it joined, keeps its marks in its own file.
+TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeepsItsMarks) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores, own;
+  const auto score = copy_score(scores);
+  ASSERT_TRUE(ann.app->open_file_path(score));
+  const auto bo_score = copy_score(own);
+  ASSERT_TRUE(bo.app->open_file_path(bo_score));
+  bo.comment("c-bo-own", "BO-OWN-SCORE-NOTE", false);
+  client::app::room_share::share_room_with_code(*ann.app, "HOSTROOM01", "Duet");
+  const auto& hosted = ann.app->history->config.items;
+  ASSERT_TRUE(std::any_of(hosted.begin(), hosted.end(), [](const auto& i) {
+    return i.item_type == client::history::ItemType::RemoteRoom && i.id == "HOSTROOM01" && i.hosted &&
+           i.name == std::optional<std::string>("Duet");
+  }));
+
+  bo.app->start_join("HOSTROOM01");
+  const std::vector<std::uint8_t> etude = [&] {
+    std::ifstream in(score, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  }();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->document->pdf_bytes == etude; }))
+      << "the room's score came with its state";
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    auto* r = std::get_if<client::app::mode::Room>(&bo.app->mode);
+    return r && r->name == std::optional<std::string>("Duet");
+  }));
+  EXPECT_FALSE(bo.holds("c-bo-own")) << "the joiner's own marks are not uploaded";
+  bo.comment("c-bo-room", "BO-ROOM-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.holds("c-bo-room"); }));
+  bo.app->leave_room();
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(bo.app->mode));
+  for (int i = 0; i < 3; ++i) bo.frame();
+  // The joiner's score, opened again, holds its own mark and none of the room's.
+  ASSERT_TRUE(bo.app->open_file_path(bo_score));
+  EXPECT_TRUE(bo.holds("c-bo-own"));
+  EXPECT_FALSE(bo.holds("c-bo-room"));
 }
