@@ -58,6 +58,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"page loader", board::drain_pages},
     {"canvas", board::draw_canvas},
     {"start page", start::start_page},
+    {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"options bar", bars::options_bar},
