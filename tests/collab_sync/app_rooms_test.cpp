@@ -16,6 +16,8 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -249,4 +251,38 @@ TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeep
   ASSERT_TRUE(bo.app->open_file_path(bo_score));
   EXPECT_TRUE(bo.holds("c-bo-own"));
   EXPECT_FALSE(bo.holds("c-bo-room"));
+}
+
+// A guest lesson kept on the student's computer: the score and its marks (the private note marked
+// so) under "lessons" beside the settings, a second lesson of the same room beside the first.
+TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEarlierLesson) {
+  RoomServer server;
+  Participant ann("ann", server), sam("sam", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "LESSON0001", "Etude");
+  const client::rooms::GuestJoin guest{"Sam", "LESSON0001", "sam-slug", "guest-token", "Ms Ann"};
+  const auto folder = sam.app->history->path.parent_path() / "lessons";
+  for (const char* name : {"Lesson with Ms Ann - LESSON0001.pdf", "Lesson with Ms Ann - LESSON0001 (2).pdf"}) {
+    client::app::rooms::join_as_guest(*sam.app, guest);
+    ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->document->pdf_bytes.has_value(); }));
+    sam.comment(std::string("c-") + name, "SAM-SHARED-NOTE", false);
+    sam.comment(std::string("p-") + name, "SAM-PRIVATE-NOTE", true);
+    ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.holds(std::string("c-") + name); }));
+    client::app::rooms::end_guest_lesson(*sam.app);
+    const auto kept = folder / name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept;
+    EXPECT_EQ(sam.app->document_path(), kept);
+    EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.app->mode));
+    EXPECT_TRUE(sam.app->rooms->students->claim.has_value()) << "the claim window opens";
+    auto marks = client::sidecar::load_sidecar(client::sidecar::sidecar_path(kept));
+    ASSERT_TRUE(marks) << marks.error();
+    EXPECT_TRUE(marks->comments.count(std::string("c-") + name));
+    EXPECT_TRUE(marks->comments.count(std::string("p-") + name));
+    // The room's private notes (this lesson's and the earlier one's) are marked private, no other.
+    EXPECT_TRUE(marks->private_comments.count(std::string("p-") + name));
+    for (const auto& id : marks->private_comments) EXPECT_EQ(id.rfind("p-", 0), 0u) << id;
+  }
+  EXPECT_EQ(count_holding(everything_sent(server, "LESSON0001"), "SAM-PRIVATE-NOTE"), 0u);
+  EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
 }

@@ -8,6 +8,10 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/rooms/guest_lesson.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app {
@@ -42,7 +46,8 @@ void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // th
 
 RoomsState::~RoomsState() = default;
 
-RoomsState::RoomsState() : share(std::make_unique<RoomShareWindow>()) {
+RoomsState::RoomsState()
+    : share(std::make_unique<RoomShareWindow>()), students(std::make_unique<::client::rooms::StudentController>()) {
   auto [tx, rx] = base::channel<RoomStatuses>();
   room_status_tx = std::move(tx);
   room_status_rx = std::move(rx);
@@ -69,6 +74,8 @@ namespace rooms {
 
 void seed(PdfViewerApp& app, AppServices& services) {
   RoomsState& r = *app.rooms;
+  // A scripted run never reaches the account service.
+  r.students->network = app.test_session == nullptr;
   r.room_comments_cache = app.history->config.room_comments_cache;
   const sh::Instant now = services.clock();
   r.room_status_polled = now - 10s;  // the first dashboard frame polls at once
@@ -196,6 +203,73 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
         if (wake) wake.request_repaint();
       },
       canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
+}
+
+void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  if (signed_in()) {
+    app.start_join(guest.room_code);
+    return;
+  }
+  if (in_room(app)) {
+    cache_current_room_comments(app);
+    sync::detach(app.room->link);
+    app.document->pdf_bytes.reset();
+    app.document->path.reset();
+    canvas::reset_page_load(app.board->pages, *app.board->textures);
+  }
+  st.claim.reset();
+  st.guest = guest;
+  app.start_join(guest.room_code);
+  st.log_lesson("", 0, 0, false);
+}
+
+void end_guest_lesson(PdfViewerApp& app) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  const auto* r = in_room(app);
+  if (!st.guest || !r) return;
+  const ::client::rooms::GuestJoin guest = *st.guest;
+  const std::string code = r->code;
+  const std::string room_title = r->name.value_or("");
+  const auto counts = ::client::rooms::lesson_mark_counts(*app.annotations->doc);
+  const std::filesystem::path current = app.document->path.value_or(std::filesystem::path{});
+  st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
+                static_cast<std::int64_t>(counts.audio_pins), true);
+  cache_current_room_comments(app);
+  sync::detach(app.room->link);
+  // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
+  private_comments_home(app);
+  if (!app.document->pdf_bytes) {
+    app.mode = mode::Dashboard{};
+  } else {
+    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(app.history->path), guest.teacher_name,
+                                             code, *app.document->pdf_bytes);
+    if (kept) {
+      sidecar::SidecarState state = sidecar::from_doc(*app.annotations->doc);
+      state.embedded_pdf = *app.document->pdf_bytes;
+      if (auto saved = sidecar::save_to_disk(state, *kept); !saved)
+        show_toast(*app.board, "The lesson's marks could not be saved: " + saved.error());
+      app.document->path = *kept;
+      app.history->track_item_with_name(kept->string(), history::ItemType::LocalPdf, app.document->zoom_factor,
+                                        std::nullopt, std::nullopt);
+      app.mode = mode::LocalDocument{*kept};
+    } else {
+      show_toast(*app.board, kept.error());
+      app.document->path.reset();
+      app.mode = mode::LocalDocument{};
+    }
+  }
+  if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
+}
+
+void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  auto outcome = app.rooms->students->drain();
+  if (!outcome) return;
+  f.request_repaint();
+  if (auto* guest = std::get_if<::client::rooms::GuestJoin>(&*outcome))
+    join_as_guest(app, *guest);
+  else
+    app.start_join(std::get<::client::rooms::RoomOutcome>(*outcome).room_code);
 }
 
 void private_comments_home(PdfViewerApp& app) {

@@ -15,6 +15,7 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::history {
@@ -40,6 +41,8 @@ struct RoomsState {
   std::optional<std::string> private_restored_for;
   // The room-share window (client/src/app/room_share.hpp).
   std::unique_ptr<RoomShareWindow> share;
+  // Students, join links and guest lessons (client/src/rooms/student_controller.hpp).
+  std::unique_ptr<::client::rooms::StudentController> students;
 
   RoomsState();
   ~RoomsState();
@@ -78,6 +81,16 @@ void cache_current_room_comments(PdfViewerApp& app);
 void room_document_arrived(PdfViewerApp& app);
 // The room's score arrived with its state: it becomes the open document's PDF and its pages load.
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
+// Guest lessons. Joining as a guest: signed out, the room open is let go, the guest join is kept,
+// the room is joined and the lesson's start is logged. Ending it: its end is logged with the
+// marks counted, the room is closed, the score is kept under "lessons" beside the settings (never
+// replacing an earlier lesson; a place that cannot be written is told), it stays open as a local
+// score, and the claim window opens.
+void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest);
+void end_guest_lesson(PdfViewerApp& app);
+// Frame step: what the student controller's workers answered (a join link resolved to a guest
+// lesson or a room).
+void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Before a room is left for the local score it was hosted from: its private comments go back into
 // the score's document, marked private.
 void private_comments_home(PdfViewerApp& app);
