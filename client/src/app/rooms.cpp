@@ -124,13 +124,15 @@ namespace {
 
 const mode::Room* in_room(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
 
-cm::CommentPlace place_of(PdfViewerApp& app) {
+cm::CommentPlace place_of(PdfViewerApp& app) { return comment_place(app); }
+
+}  // namespace
+
+cm::CommentPlace comment_place(PdfViewerApp& app) {
   cm::PrivateComments* store = nullptr;
   if (const auto* r = in_room(app)) store = &app.rooms->private_comments[r->code];
   return cm::CommentPlace{*app.annotations->doc, app.board->tools->written, store};
 }
-
-}  // namespace
 
 cm::Viewer comment_viewer(const PdfViewerApp& app) {
   // The account's name counts once the window signs in; until then the settings' name.

@@ -67,6 +67,8 @@ void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices& ser
 // send carries a shared change to the room.
 namespace cm = ::client::rooms::comments;
 cm::Viewer comment_viewer(const PdfViewerApp& app);
+// Where the open document's comments are written now (for the comments panel and the editor).
+cm::CommentPlace comment_place(PdfViewerApp& app);
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
                    const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
 bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
