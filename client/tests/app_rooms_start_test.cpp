@@ -13,6 +13,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"
@@ -246,6 +247,26 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   EXPECT_EQ(room->name, "Evening run");
   ASSERT_FALSE(w.app->board->toasts.empty());
   EXPECT_EQ(w.app->board->toasts.back(), "Room created. Only people you invite can join.");
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A room's join link handed over by the desktop joins the room on the next frames; a student's
+// link waits for the account service, which a scripted run never reaches.
+TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
+  Window w;
+  ASSERT_TRUE(w.app->services.open_queue);
+  EXPECT_FALSE(w.app->services.open_queue->push_join_link("not a link at all"));
+  ASSERT_TRUE(w.app->services.open_queue->push_join_link("  tessaline://join/LINKROOM01 "));
+  w.frames(3);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->code, "LINKROOM01");
+  EXPECT_FALSE(room->hosted);
 }
 
 }  // namespace

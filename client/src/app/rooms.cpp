@@ -8,6 +8,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -262,6 +263,15 @@ void end_guest_lesson(PdfViewerApp& app) {
     }
   }
   if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
+}
+
+void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
+  if (!services.open_queue) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  for (const auto& link : services.open_queue->drain_join_links())
+    app.rooms->students->resolve(link, [wake] {
+      if (wake) wake.request_repaint();
+    });
 }
 
 void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

@@ -90,6 +90,9 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
 // score, and the claim window opens.
 void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest);
 void end_guest_lesson(PdfViewerApp& app);
+// Frame step: join links the desktop or another start handed over go to the student controller,
+// which turns a room's link into a join at once and asks the service what a student's link names.
+void take_join_links(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Frame step: what the student controller's workers answered (a join link resolved to a guest
 // lesson or a room).
 void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

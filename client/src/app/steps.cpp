@@ -45,6 +45,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"recent rooms", rooms::poll_recent_rooms},
     {"room status", rooms::poll_room_status},
     {"room status arrivals", rooms::take_room_statuses},
+    {"join links", rooms::take_join_links},
     {"student answers", rooms::drain_students},
     {"room repaint pacing", rooms::pace_repaint},
     {"presence repaint pacing", canvas::pace_presence_repaint},
