@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -285,4 +286,31 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
   }
   EXPECT_EQ(count_holding(everything_sent(server, "LESSON0001"), "SAM-PRIVATE-NOTE"), 0u);
   EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
+}
+
+// The host crowns itself with the presenter shortcut; the joined window follows and is told, and
+// stops following when the host stands down.
+TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "PRESENT001", "Class");
+  bo.app->start_join("PRESENT001");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    return ann.app->presence->participant_last_seen.count("bo") && bo.app->presence->participant_last_seen.count("ann");
+  }));
+  bo.app->board->deferred_calls.push_back("crown_presenter");
+  ann.app->board->deferred_calls.push_back("crown_presenter");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
+  const auto bo_room = client::app::rooms::presenter_room(*bo.app);
+  EXPECT_EQ(bo.app->rooms->presenter.active(bo_room), "ann") << "only the host crowns";
+  EXPECT_NE(std::find(bo.app->board->toasts.begin(), bo.app->board->toasts.end(), "👑 ann is now the presenter"),
+            bo.app->board->toasts.end());
+  EXPECT_EQ(std::count(ann.app->board->toasts.begin(), ann.app->board->toasts.end(), "👑 ann is now the presenter"), 1)
+      << "the host is told once, by its own crowning, not again when its frame sees the change";
+  EXPECT_FALSE(ann.app->rooms->presenter.follow.following);
+  ann.app->board->deferred_calls.push_back("stand_down_as_presenter");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.app->rooms->presenter.follow.following; }));
+  EXPECT_EQ(bo.app->board->toasts.back(), "Presenter stopped presenting");
 }

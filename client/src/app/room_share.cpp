@@ -188,6 +188,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     view.room_code = room->code;
     view.display_name = room->name;
     view.is_owner = room->hosted;
+    view.presenter = app.rooms->presenter.active(app::rooms::presenter_room(app));
+    view.following = app.rooms->presenter.follow.following;
     view.shared_with_code = !w.invite_only;
     view.connected = sync::get_connected_users(view.local_name, app.presence->participant_last_seen);
     for (const auto& [id, name] : app.room->link.presenter_requests) view.presenter_requests.emplace_back(id, name);
@@ -209,6 +211,9 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   f.request_repaint();
 
   share::ShareContext ctx;
+  ::client::rooms::PresenterRoom presenting = app::rooms::presenter_room(app);
+  ctx.presenter = &app.rooms->presenter;
+  ctx.presenter_room = &presenting;
   ctx.in_room = room != nullptr;
   if (room) {
     ctx.room_code = room->code;
@@ -219,6 +224,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ctx.confirm_share_room = [&app](const share::action::Confirm& c) { confirm_share_room(app, c); };
   ctx.close_share_window = [&w] { w.open = false; };
   share::apply_share_action(ctx, *w.last_action);
+  if (room) app.rooms->presenter_seen = app.rooms->presenter.active(presenting);
   if (ctx.status_line) w.status_line = ctx.status_line;
   if (ctx.student_message) w.form.student_error = ctx.student_message;
 }

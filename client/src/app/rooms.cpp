@@ -208,6 +208,51 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
       canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
 }
 
+::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
+  ::client::rooms::PresenterRoom room;
+  room.doc = app.annotations->doc.get();
+  room.local_user = app.local_participant_name();
+  room.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  if (const auto* r = in_room(app)) {
+    room.link = &app.room->link;
+    room.room_code = r->code;
+    room.host = r->hosted;
+    room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
+  }
+  return room;
+}
+
+void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  ::client::rooms::PresenterRoom room = presenter_room(app);
+  ::client::rooms::Presenter& p = app.rooms->presenter;
+  auto& calls = app.board->deferred_calls;
+  bool acted = false;
+  for (auto it = calls.begin(); it != calls.end();) {
+    bool taken = true;
+    if (*it == "crown_presenter")
+      p.crown(room, room.local_user, room.local_user);
+    else if (*it == "stand_down_as_presenter")
+      p.stand_down(room);
+    else if (*it == "trigger_request_present")
+      p.trigger_request(room);
+    else
+      taken = false;
+    acted = acted || taken;
+    it = taken ? calls.erase(it) : std::next(it);
+  }
+  // This window's own change is not news to it.
+  if (acted && room.in_room()) app.rooms->presenter_seen = p.active(room);
+  if (!room.in_room()) {
+    app.rooms->presenter_seen.reset();
+    return;
+  }
+  const std::optional<std::string> now = p.active(room);
+  if (now == app.rooms->presenter_seen) return;
+  p.on_remote_change(room, app.rooms->presenter_seen);
+  app.rooms->presenter_seen = now;
+  f.request_repaint();
+}
+
 void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
   ::client::rooms::StudentController& st = *app.rooms->students;
   if (signed_in()) {

@@ -15,6 +15,7 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -41,6 +42,10 @@ struct RoomsState {
   std::optional<std::string> private_restored_for;
   // The room-share window (client/src/app/room_share.hpp).
   std::unique_ptr<RoomShareWindow> share;
+  // Who presents in the room and whether this window follows (client/src/rooms/presenter.hpp), and
+  // the presenter the last frame saw.
+  ::client::rooms::Presenter presenter;
+  std::optional<std::string> presenter_seen;
   // Students, join links and guest lessons (client/src/rooms/student_controller.hpp).
   std::unique_ptr<::client::rooms::StudentController> students;
 
@@ -83,6 +88,13 @@ void cache_current_room_comments(PdfViewerApp& app);
 void room_document_arrived(PdfViewerApp& app);
 // The room's score arrived with its state: it becomes the open document's PDF and its pages load.
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
+// The presenter's view of the room this frame: its document and link, whether this window hosts,
+// the local name and the members present.
+::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app);
+// Frame step: a presenter change the room's document brought is followed (or stopped following),
+// and the presenter shortcuts of this frame are carried out.
+void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
 // Guest lessons. Joining as a guest: signed out, the room open is let go, the guest join is kept,
 // the room is joined and the lesson's start is logged. Ending it: its end is logged with the
 // marks counted, the room is closed, the score is kept under "lessons" beside the settings (never

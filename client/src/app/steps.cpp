@@ -51,6 +51,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
     {"crop and rotation", board::crop_and_turn},
     {"pedal", board::pedal},
