@@ -284,6 +284,14 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
     EXPECT_TRUE(marks->private_comments.count(std::string("p-") + name));
     for (const auto& id : marks->private_comments) EXPECT_EQ(id.rfind("p-", 0), 0u) << id;
   }
+  // The claim window shows over the kept score; "Not Now" closes it and ends the guest lesson.
+  for (int i = 0; i < 3; ++i) sam.frame();
+  const auto later = sam.app->rooms->claim_layout.later;
+  ASSERT_GT(later.width(), 0);
+  harness().click({later.center().x, later.center().y});
+  for (int i = 0; i < 3; ++i) sam.frame();
+  EXPECT_FALSE(sam.app->rooms->students->claim);
+  EXPECT_FALSE(sam.app->rooms->students->guest);
   EXPECT_EQ(count_holding(everything_sent(server, "LESSON0001"), "SAM-PRIVATE-NOTE"), 0u);
   EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
 }

@@ -329,6 +329,17 @@ void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) 
     app.start_join(std::get<::client::rooms::RoomOutcome>(*outcome).room_code);
 }
 
+void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.rooms->students->claim || !f.imgui()) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  ::client::rooms::render_claim_student_pass_modal(
+      *app.rooms->students,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      &app.rooms->claim_layout);
+}
+
 void private_comments_home(PdfViewerApp& app) {
   const auto* r = in_room(app);
   if (!r) return;

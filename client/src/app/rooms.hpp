@@ -14,6 +14,7 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
+#include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -48,6 +49,8 @@ struct RoomsState {
   std::optional<std::string> presenter_seen;
   // Students, join links and guest lessons (client/src/rooms/student_controller.hpp).
   std::unique_ptr<::client::rooms::StudentController> students;
+  // Where the claim window put its buttons in the last frame.
+  ::client::rooms::ClaimLayout claim_layout;
 
   RoomsState();
   ~RoomsState();
@@ -108,6 +111,8 @@ void take_join_links(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
 // Frame step: what the student controller's workers answered (a join link resolved to a guest
 // lesson or a room).
 void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame step: the student pass claim window after a guest lesson, while it is open.
+void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Before a room is left for the local score it was hosted from: its private comments go back into
 // the score's document, marked private.
 void private_comments_home(PdfViewerApp& app);

@@ -67,6 +67,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"room-share window", room_share::window_step},
+    {"student pass claim", rooms::claim_window},
     {"frame epilogue", board::epilogue},
     {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
