@@ -10,6 +10,9 @@
 #include <fstream>
 #include <thread>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
@@ -22,7 +25,9 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "client/src/tools/markup_codec.hpp"
 #include "tests/support/room_server.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace rm = shared::room_messages;
 namespace sh = platform::shell;
@@ -321,4 +326,49 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   ann.app->board->deferred_calls.push_back("stand_down_as_presenter");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.app->rooms->presenter.follow.following; }));
   EXPECT_EQ(bo.app->board->toasts.back(), "Presenter stopped presenting");
+}
+
+static std::string hex(const std::vector<std::uint8_t>& b) {
+  std::string out;
+  for (auto v : b) out += fmt::format("{:02x}", v);
+  return out;
+}
+
+// The same through a yjs peer under node: joining after the host's reconnection, it holds the
+// shared comments and none of the private ones, and ours shows what it wrote.
+TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateComment) {
+  ASSERT_TRUE(test_support::require_tool("node"));
+  RoomServer server;
+  Participant ann("ann", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.comment("c-before", "SHARED-BEFORE", false);
+  ann.comment("p-before", "PRIVATE-BEFORE", true);
+  client::app::room_share::share_room_with_code(*ann.app, "YJSROOM001", "Peer");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.connects() == 1; }));
+  ann.comment("p-during", "PRIVATE-DURING", true);
+  server.drop_connections();
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.connects() == 2; }));
+  ann.comment("c-after", "SHARED-AFTER", false);
+  for (int i = 0; i < 5; ++i) ann.frame();
+
+  cm::CommentData theirs;
+  theirs.id = "c-yan";
+  theirs.author = "yan";
+  theirs.text = "From yjs";
+  theirs.timestamp = 1766000000000;
+  test_support::ToolResult result;
+  std::thread peer([&] {
+    result = test_support::run_tool(
+        {"node", TESSALINE_SOURCE_DIR "/tests/collab_sync/rooms_yjs_peer.js", server.url(), "YJSROOM001", "yan",
+         "c-after", "c-yan", hex(client::tools::view_frame::encode(theirs))},
+        {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
+  });
+  const bool arrived = frames_until({&ann}, [&] { return ann.holds("c-yan"); });
+  peer.join();
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(nlohmann::json::parse(result.out)["comments"], nlohmann::json::array({"c-after", "c-before", "c-yan"}));
+  EXPECT_EQ(ann.shown(), (std::map<std::string, bool>{
+                             {"c-after", false}, {"c-before", false}, {"c-yan", false}, {"p-before", true}, {"p-during", true}}));
 }
