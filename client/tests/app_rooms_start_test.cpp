@@ -221,6 +221,9 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   EXPECT_TRUE(w.app->rooms->share->open && w.app->rooms->share->live) << "the live panel shows the new room";
   ASSERT_FALSE(w.app->board->toasts.empty());
   EXPECT_EQ(w.app->board->toasts.back(), "Room code copied to clipboard!");
+  w.frames();
+  const auto& texts = w.app->rooms->share->layout.texts;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), room->code), texts.end()) << "the live panel shows the open room's code";
 }
 
 TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
@@ -247,6 +250,31 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   EXPECT_EQ(room->name, "Evening run");
   ASSERT_FALSE(w.app->board->toasts.empty());
   EXPECT_EQ(w.app->board->toasts.back(), "Room created. Only people you invite can join.");
+  w.frames();
+  EXPECT_TRUE(share.live);
+  EXPECT_EQ(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
+      << "an invite-only room's code is not on show";
+}
+
+// The window's own button hosts the score: the click on "Share" in the set-up form.
+TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
+  const BlankScore score("app_rooms_click_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.app->board->deferred_calls.push_back("trigger_share_room");
+  w.frames(3);
+  const RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_GT(share.layout.share.width(), 0);
+  w.click(share.layout.share);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+  ASSERT_FALSE(w.app->board->toasts.empty());
+  EXPECT_EQ(w.app->board->toasts.back(), "Room code copied to clipboard!");
+  w.frames();
+  EXPECT_NE(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
+      << "the live panel shows the open room's code";
 }
 
 }  // namespace

@@ -203,7 +203,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   bool keep_open = true;
   if (ImGui::Begin(room ? "Room##share" : "Share room##share", &keep_open,
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
-    w.last_action = start_page::render_room_share(view, w.form);
+    w.layout = {};
+    w.last_action = start_page::render_room_share(view, w.form, nullptr, &w.layout);
   }
   ImGui::End();
   if (!keep_open) w.open = false;

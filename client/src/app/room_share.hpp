@@ -22,8 +22,9 @@ struct RoomShareWindow {
   bool read_only = false;
   std::vector<std::string> invite_edit, invite_view;
   std::optional<std::string> status_line;
-  // What the last frame's window chose (for tests).
+  // What the last frame's window chose and where it drew its controls (for tests).
   std::optional<start_page::ShareAction> last_action;
+  start_page::RoomShareLayout layout;
 };
 
 namespace room_share {
