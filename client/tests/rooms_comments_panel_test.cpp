@@ -69,7 +69,7 @@ TEST(CommentsPanel, OnlyTheAuthorEditsAndDeletesAfterConfirming) {
   // Signed in as bo, with the free setting claiming "ann": ann's comment is not bo's to change.
   Viewer bo{std::string("bo"), "ann", {}};
   EXPECT_FALSE(p.start_edit(f.state.comments["a"], f.state, bo));
-  EXPECT_FALSE(p.press_delete(f.state.comments["a"], f.doc, f.state, bo));
+  EXPECT_FALSE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, bo));
   EXPECT_FALSE(p.confirm_delete);
 
   Viewer ann{std::string("ann"), "", {}};
@@ -80,15 +80,35 @@ TEST(CommentsPanel, OnlyTheAuthorEditsAndDeletesAfterConfirming) {
   EXPECT_EQ(p.sign, (shared::comment_sign::CommentSignDraft{2500, 3, true}));
   p.edit_buffer = "  slower  ";
   p.sign.kind = 0;
-  ASSERT_TRUE(p.save_edit(f.doc, f.state, ann));
+  ASSERT_TRUE(p.save_edit(CommentPlace{f.doc, f.state}, ann));
   EXPECT_EQ(get_comment(f.doc, "a")->text, "slower");
   EXPECT_FALSE(f.state.comment_signs.count("a"));
   EXPECT_FALSE(p.editing);
 
-  EXPECT_FALSE(p.press_delete(f.state.comments["a"], f.doc, f.state, ann));
+  EXPECT_FALSE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, ann));
   EXPECT_EQ(p.confirm_delete, "a");
-  EXPECT_TRUE(p.press_delete(f.state.comments["a"], f.doc, f.state, ann));
+  EXPECT_TRUE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, ann));
   EXPECT_FALSE(get_comment(f.doc, "a"));
+}
+
+// In a room the panel's edit making a comment private takes it out of the room's document.
+TEST(CommentsPanel, InARoomAnEditMadePrivateLeavesTheRoomsDocument) {
+  Fixture f;
+  f.add(make("a", "ann", 300, 1, 0.5f, 0.2f));
+  PrivateComments mine;
+  const CommentPlace room{f.doc, f.state, &mine};
+  CommentsPanel p;
+  Viewer ann{std::string("ann"), "", {}};
+  ASSERT_TRUE(p.start_edit(f.state.comments["a"], f.state, ann));
+  p.edit_private = true;
+  ASSERT_TRUE(p.save_edit(room, ann));
+  EXPECT_FALSE(get_comment(f.doc, "a"));
+  ASSERT_TRUE(mine.comments.count("a"));
+  EXPECT_EQ(p.cards(f.state, ann).size(), 1u) << "still shown to its author";
+  EXPECT_TRUE(p.cards(f.state, Viewer{std::string("bo"), "", {}}).empty());
+  EXPECT_FALSE(p.press_delete(mine.comments.at("a"), room, ann));
+  EXPECT_TRUE(p.press_delete(mine.comments.at("a"), room, ann));
+  EXPECT_TRUE(mine.comments.empty());
 }
 
 TEST(CommentsPanel, CardTimesAreLocal) {

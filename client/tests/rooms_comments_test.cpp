@@ -117,3 +117,86 @@ TEST(RoomComments, VisibilityFollowsTheAccountBlocksAndPrivacy) {
 
 }  // namespace
 }  // namespace client::rooms::comments
+
+namespace client::rooms::comments {
+namespace {
+
+// Where each write leaves a comment: in a local document, and in a room (with this client's store).
+TEST(RoomComments, EachWriteGoesWhereItsPlaceAndPrivacySay) {
+  struct Case {
+    const char* name;
+    bool in_room;
+    bool first_private;
+    bool then_private;
+    bool in_document, marked_private, in_store;
+  };
+  const Case cases[] = {
+      {"local shared", false, false, false, true, false, false},
+      {"local private", false, true, true, true, true, false},
+      {"local shared made private", false, false, true, true, true, false},
+      {"room shared", true, false, false, true, false, false},
+      {"room private", true, true, true, false, false, true},
+      {"room shared made private", true, false, true, false, false, true},
+      {"room private made shared", true, true, false, true, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    crdt::Doc doc(1);
+    sidecar::SidecarState state;
+    PrivateComments store;
+    CommentPlace place{doc, state, k.in_room ? &store : nullptr};
+    const CommentSignSpec sign{kDontRush, 1500};
+    write_comment(place, comment("c1", "ann", "first"), k.first_private, sign);
+    ASSERT_TRUE(edit_comment(place, "c1", " second ", k.then_private, sign));
+    EXPECT_EQ(has(doc, "comments_map", "c1"), k.in_document);
+    EXPECT_EQ(has(doc, "comment_signs_map", "c1"), k.in_document);
+    EXPECT_EQ(has(doc, "private_comments_map", "c1"), k.marked_private);
+    EXPECT_EQ(store.comments.count("c1") == 1, k.in_store);
+    EXPECT_EQ(store.signs.count("c1") == 1, k.in_store);
+    // The author sees it, with its text, privacy and sign, wherever it is kept; another does not
+    // see a private one.
+    const auto shown = comments_to_show(place, Viewer{std::nullopt, "ann", {}});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].comment.text, "second");
+    EXPECT_EQ(shown[0].is_private, k.then_private);
+    EXPECT_EQ(shown[0].sign, sign);
+    EXPECT_EQ(comments_to_show(place, Viewer{std::nullopt, "bo", {}}).size(), k.then_private ? 0u : 1u);
+    EXPECT_EQ(state.private_comments.count("c1") == 1, k.then_private);
+    EXPECT_TRUE(remove_comment(place, "c1"));
+    EXPECT_TRUE(comments_to_show(place, Viewer{std::nullopt, "ann", {}}).empty());
+    EXPECT_FALSE(remove_comment(place, "c1"));
+  }
+}
+
+TEST(RoomComments, ARoomsPrivateCommentsLeaveAndComeBackWithoutTheSharedOnes) {
+  // A score's private comments are taken for the room; its shared ones stay in the document.
+  crdt::Doc score(1);
+  sidecar::SidecarState state;
+  write_comment(CommentPlace{score, state}, comment("mine", "ann", "only me"), true, CommentSignSpec{kDontRush, 2000});
+  write_comment(CommentPlace{score, state}, comment("ours", "ann", "everyone"), false, std::nullopt);
+  PrivateComments taken = private_comments_of(score);
+  ASSERT_EQ(taken.comments.size(), 1u);
+  EXPECT_EQ(taken.comments.at("mine").text, "only me");
+  EXPECT_EQ(CommentSignSpec::decode(taken.signs.at("mine")), (CommentSignSpec{kDontRush, 2000}));
+
+  // The cache brings back the viewer's comments the room's document lacks, not others' nor shared.
+  crdt::Doc room(2);
+  put(room, comment("ours", "ann", "everyone"));
+  const std::vector<CommentData> cached = {comment("mine", "ann", "only me"), comment("ours", "ann", "everyone"),
+                                           comment("theirs", "bo", "not mine")};
+  const PrivateComments back = private_from_cache(cached, room, Viewer{std::nullopt, "ann", {}});
+  EXPECT_EQ(back.comments.size(), 1u);
+  EXPECT_TRUE(back.comments.count("mine"));
+  EXPECT_TRUE(private_from_cache(cached, room, Viewer{std::nullopt, "  ", {}}).comments.empty());
+
+  // Home again: written into a local document, marked private.
+  crdt::Doc home(3);
+  sidecar::SidecarState home_state;
+  restore_into_local(taken, home, home_state);
+  EXPECT_TRUE(has(home, "private_comments_map", "mine"));
+  EXPECT_EQ(get_comment(home, "mine")->text, "only me");
+  EXPECT_TRUE(home_state.private_comments.count("mine"));
+}
+
+}  // namespace
+}  // namespace client::rooms::comments

@@ -1,7 +1,19 @@
 #include "client/src/app/rooms.hpp"
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/src/rooms/guest_lesson.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app {
 
@@ -33,7 +45,10 @@ void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // th
 
 }  // namespace
 
-RoomsState::RoomsState() {
+RoomsState::~RoomsState() = default;
+
+RoomsState::RoomsState()
+    : share(std::make_unique<RoomShareWindow>()), students(std::make_unique<::client::rooms::StudentController>()) {
   auto [tx, rx] = base::channel<RoomStatuses>();
   room_status_tx = std::move(tx);
   room_status_rx = std::move(rx);
@@ -60,6 +75,8 @@ namespace rooms {
 
 void seed(PdfViewerApp& app, AppServices& services) {
   RoomsState& r = *app.rooms;
+  // A scripted run never reaches the account service.
+  r.students->network = app.test_session == nullptr;
   r.room_comments_cache = app.history->config.room_comments_cache;
   const sh::Instant now = services.clock();
   r.room_status_polled = now - 10s;  // the first dashboard frame polls at once
@@ -102,6 +119,233 @@ void take_room_statuses(PdfViewerApp& app, sh::Frame& f, AppServices&) {
 
 void pace_repaint(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   if (signed_in() || on_dashboard(app)) f.request_repaint_after(1000ms);
+}
+
+namespace {
+
+const mode::Room* in_room(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+
+cm::CommentPlace place_of(PdfViewerApp& app) { return comment_place(app); }
+
+}  // namespace
+
+cm::CommentPlace comment_place(PdfViewerApp& app) {
+  cm::PrivateComments* store = nullptr;
+  if (const auto* r = in_room(app)) store = &app.rooms->private_comments[r->code];
+  return cm::CommentPlace{*app.annotations->doc, app.board->tools->written, store};
+}
+
+cm::Viewer comment_viewer(const PdfViewerApp& app) {
+  // The account's name counts once the window signs in; until then the settings' name.
+  return cm::Viewer{std::nullopt, app.history->config.username, app.history->config.blocked_users};
+}
+
+void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign) {
+  cm::write_comment(place_of(app), comment, is_private, sign);
+  cache_current_room_comments(app);
+}
+
+bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
+                  const std::optional<cm::CommentSignSpec>& sign) {
+  const cm::Viewer me = comment_viewer(app);
+  for (const auto& shown : cm::comments_to_show(place_of(app), me))
+    if (shown.comment.id == id && !cm::may_change(shown.comment, me)) return false;
+  const bool done = cm::edit_comment(place_of(app), id, text, is_private, sign);
+  if (done) cache_current_room_comments(app);
+  return done;
+}
+
+bool delete_comment(PdfViewerApp& app, const std::string& id) {
+  const cm::Viewer me = comment_viewer(app);
+  for (const auto& shown : cm::comments_to_show(place_of(app), me))
+    if (shown.comment.id == id && !cm::may_change(shown.comment, me)) return false;
+  const bool held = cm::remove_comment(place_of(app), id);
+  cache_current_room_comments(app);
+  return held;
+}
+
+std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
+  return cm::comments_to_show(place_of(app), comment_viewer(app));
+}
+
+void cache_current_room_comments(PdfViewerApp& app) {
+  const auto* r = in_room(app);
+  // Until the room's document and the private comments of the cache are back, the cache stays.
+  if (!r || r->code.empty() || app.rooms->private_restored_for != r->code) return;
+  std::vector<model::CommentData> list = cm::cached_list(place_of(app), comment_viewer(app));
+  auto& kept = app.rooms->room_comments_cache[r->code];
+  if (kept == list) return;
+  kept = list;
+  app.history->cache_room_comments(r->code, std::move(list));
+}
+
+void room_document_arrived(PdfViewerApp& app) {
+  const auto* r = in_room(app);
+  if (!r || app.rooms->private_restored_for == r->code) return;
+  app.rooms->private_restored_for = r->code;
+  cm::PrivateComments& store = app.rooms->private_comments[r->code];
+  if (auto cached = app.rooms->room_comments_cache.find(r->code); cached != app.rooms->room_comments_cache.end()) {
+    cm::PrivateComments back = cm::private_from_cache(cached->second, *app.annotations->doc, comment_viewer(app));
+    for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
+  }
+  cm::mirror_private(store, app.board->tools->written);
+  cache_current_room_comments(app);
+}
+
+void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
+  const auto* r = in_room(app);
+  if (!r || r->hosted || pdf.empty()) return;
+  if (app.document->pdf_bytes && *app.document->pdf_bytes == pdf) return;
+  app.document->pdf_bytes = pdf;
+  canvas::reset_page_load(app.board->pages, *app.board->textures);
+  platform::shell::RepaintHandle wake = app.repaint;
+  canvas::start_page_load(
+      app.board->pages, pdf,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
+}
+
+::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
+  ::client::rooms::PresenterRoom room;
+  room.doc = app.annotations->doc.get();
+  room.local_user = app.local_participant_name();
+  room.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  if (const auto* r = in_room(app)) {
+    room.link = &app.room->link;
+    room.room_code = r->code;
+    room.host = r->hosted;
+    room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
+  }
+  return room;
+}
+
+void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  ::client::rooms::PresenterRoom room = presenter_room(app);
+  ::client::rooms::Presenter& p = app.rooms->presenter;
+  auto& calls = app.board->deferred_calls;
+  bool acted = false;
+  for (auto it = calls.begin(); it != calls.end();) {
+    bool taken = true;
+    if (*it == "crown_presenter")
+      p.crown(room, room.local_user, room.local_user);
+    else if (*it == "stand_down_as_presenter")
+      p.stand_down(room);
+    else if (*it == "trigger_request_present")
+      p.trigger_request(room);
+    else
+      taken = false;
+    acted = acted || taken;
+    it = taken ? calls.erase(it) : std::next(it);
+  }
+  // This window's own change is not news to it.
+  if (acted && room.in_room()) app.rooms->presenter_seen = p.active(room);
+  if (!room.in_room()) {
+    app.rooms->presenter_seen.reset();
+    return;
+  }
+  const std::optional<std::string> now = p.active(room);
+  if (now == app.rooms->presenter_seen) return;
+  p.on_remote_change(room, app.rooms->presenter_seen);
+  app.rooms->presenter_seen = now;
+  f.request_repaint();
+}
+
+void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  if (signed_in()) {
+    app.start_join(guest.room_code);
+    return;
+  }
+  if (in_room(app)) {
+    cache_current_room_comments(app);
+    sync::detach(app.room->link);
+    app.document->pdf_bytes.reset();
+    app.document->path.reset();
+    canvas::reset_page_load(app.board->pages, *app.board->textures);
+  }
+  st.claim.reset();
+  st.guest = guest;
+  app.start_join(guest.room_code);
+  st.log_lesson("", 0, 0, false);
+}
+
+void end_guest_lesson(PdfViewerApp& app) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  const auto* r = in_room(app);
+  if (!st.guest || !r) return;
+  const ::client::rooms::GuestJoin guest = *st.guest;
+  const std::string code = r->code;
+  const std::string room_title = r->name.value_or("");
+  const auto counts = ::client::rooms::lesson_mark_counts(*app.annotations->doc);
+  const std::filesystem::path current = app.document->path.value_or(std::filesystem::path{});
+  st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
+                static_cast<std::int64_t>(counts.audio_pins), true);
+  cache_current_room_comments(app);
+  sync::detach(app.room->link);
+  // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
+  private_comments_home(app);
+  if (!app.document->pdf_bytes) {
+    app.mode = mode::Dashboard{};
+  } else {
+    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(app.history->path), guest.teacher_name,
+                                             code, *app.document->pdf_bytes);
+    if (kept) {
+      sidecar::SidecarState state = sidecar::from_doc(*app.annotations->doc);
+      state.embedded_pdf = *app.document->pdf_bytes;
+      if (auto saved = sidecar::save_to_disk(state, *kept); !saved)
+        show_toast(*app.board, "The lesson's marks could not be saved: " + saved.error());
+      app.document->path = *kept;
+      app.history->track_item_with_name(kept->string(), history::ItemType::LocalPdf, app.document->zoom_factor,
+                                        std::nullopt, std::nullopt);
+      app.mode = mode::LocalDocument{*kept};
+    } else {
+      show_toast(*app.board, kept.error());
+      app.document->path.reset();
+      app.mode = mode::LocalDocument{};
+    }
+  }
+  if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
+}
+
+void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
+  if (!services.open_queue) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  for (const auto& link : services.open_queue->drain_join_links())
+    app.rooms->students->resolve(link, [wake] {
+      if (wake) wake.request_repaint();
+    });
+}
+
+void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  auto outcome = app.rooms->students->drain();
+  if (!outcome) return;
+  f.request_repaint();
+  if (auto* guest = std::get_if<::client::rooms::GuestJoin>(&*outcome))
+    join_as_guest(app, *guest);
+  else
+    app.start_join(std::get<::client::rooms::RoomOutcome>(*outcome).room_code);
+}
+
+void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.rooms->students->claim || !f.imgui()) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  ::client::rooms::render_claim_student_pass_modal(
+      *app.rooms->students,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      &app.rooms->claim_layout);
+}
+
+void private_comments_home(PdfViewerApp& app) {
+  const auto* r = in_room(app);
+  if (!r) return;
+  auto it = app.rooms->private_comments.find(r->code);
+  if (it == app.rooms->private_comments.end()) return;
+  cm::restore_into_local(it->second, *app.annotations->doc, app.board->tools->written);
 }
 
 }  // namespace rooms

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,10 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
+#include "client/src/rooms/claim_window.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::history {
@@ -22,6 +27,7 @@ struct HistoryConfig;
 namespace client::app {
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
+struct RoomShareWindow;
 
 struct RoomsState {
   RoomStatuses room_statuses;
@@ -31,8 +37,23 @@ struct RoomsState {
   platform::shell::Instant recent_rooms_polled;
   platform::shell::Instant room_status_polled;
   std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
+  // This client's private comments per room code: never in the room's document.
+  std::map<std::string, ::client::rooms::comments::PrivateComments> private_comments;
+  // The room whose private comments were brought back from the cache since it was joined.
+  std::optional<std::string> private_restored_for;
+  // The room-share window (client/src/app/room_share.hpp).
+  std::unique_ptr<RoomShareWindow> share;
+  // Who presents in the room and whether this window follows (client/src/rooms/presenter.hpp), and
+  // the presenter the last frame saw.
+  ::client::rooms::Presenter presenter;
+  std::optional<std::string> presenter_seen;
+  // Students, join links and guest lessons (client/src/rooms/student_controller.hpp).
+  std::unique_ptr<::client::rooms::StudentController> students;
+  // Where the claim window put its buttons in the last frame.
+  ::client::rooms::ClaimLayout claim_layout;
 
   RoomsState();
+  ~RoomsState();
 };
 
 namespace rooms {
@@ -47,6 +68,54 @@ void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices
 void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// Comments of the open document, for the page's comment editor and painter. Each write decides
+// where the comment goes (in a room, a private one stays in this client's store and never reaches
+// the room), mirrors it into the tools' state and refreshes the room's comment cache; the frame's
+// send carries a shared change to the room.
+namespace cm = ::client::rooms::comments;
+cm::Viewer comment_viewer(const PdfViewerApp& app);
+// Where the open document's comments are written now (for the comments panel and the editor).
+cm::CommentPlace comment_place(PdfViewerApp& app);
+void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
+bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
+                  const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
+bool delete_comment(PdfViewerApp& app, const std::string& id);
+// What the page shows: the viewer's visible comments, private ones flagged.
+std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
+// In a room: the room's visible comments into the cache (memory and settings), written only when
+// the list changed.
+void cache_current_room_comments(PdfViewerApp& app);
+// The room's document arrived: once per join, the private comments the cache kept come back.
+void room_document_arrived(PdfViewerApp& app);
+// The room's score arrived with its state: it becomes the open document's PDF and its pages load.
+void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
+// The presenter's view of the room this frame: its document and link, whether this window hosts,
+// the local name and the members present.
+::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app);
+// Frame step: a presenter change the room's document brought is followed (or stopped following),
+// and the presenter shortcuts of this frame are carried out.
+void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// Guest lessons. Joining as a guest: signed out, the room open is let go, the guest join is kept,
+// the room is joined and the lesson's start is logged. Ending it: its end is logged with the
+// marks counted, the room is closed, the score is kept under "lessons" beside the settings (never
+// replacing an earlier lesson; a place that cannot be written is told), it stays open as a local
+// score, and the claim window opens.
+void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest);
+void end_guest_lesson(PdfViewerApp& app);
+// Frame step: join links the desktop or another start handed over go to the student controller,
+// which turns a room's link into a join at once and asks the service what a student's link names.
+void take_join_links(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame step: what the student controller's workers answered (a join link resolved to a guest
+// lesson or a room).
+void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame step: the student pass claim window after a guest lesson, while it is open.
+void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Before a room is left for the local score it was hosted from: its private comments go back into
+// the score's document, marked private.
+void private_comments_home(PdfViewerApp& app);
 }  // namespace rooms
 
 // Codes of the "RemoteRoom" items of the history, in history order.

@@ -7,6 +7,11 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/dialogs.hpp"
 #include "client/src/history/history.hpp"
 
 namespace client::app::start {
@@ -23,11 +28,184 @@ void open(PdfViewerApp& app, const std::filesystem::path& path) {
     show_toast(*app.board, "Failed to open " + path.filename().string() + ": " + r.error());
 }
 
+const history::HistoryItem* first_room(const std::vector<history::HistoryItem>& items, const std::string& code) {
+  for (const auto& item : items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) return &item;
+  return nullptr;
+}
+
+history::HistoryItem* first_room(std::vector<history::HistoryItem>& items, const std::string& code) {
+  for (auto& item : items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) return &item;
+  return nullptr;
+}
+
+void join(PdfViewerApp& app, const std::string& code) {
+  app.start->hosting_armed = 0;
+  if (const auto* item = first_room(app.history->config.items, code); item && item->zoom_factor)
+    app.document->zoom_factor = *item->zoom_factor;
+  app.start_join(code);
+}
+
+void remove_rooms(PdfViewerApp& app, const std::string& code) {
+  auto& items = app.history->config.items;
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](const auto& i) { return i.item_type == history::ItemType::RemoteRoom && i.id == code; }),
+              items.end());
+  app.history->save();
+}
+
+void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
+  StartPageState& s = *app.start;
+  if (s.pending_delete) {
+    // Without the account service nothing is deleted for everyone: the room is forgotten here.
+    const bool for_everyone = false;
+    switch (start_page::render_delete_room_confirm(s.pending_delete->second, for_everyone, &s.delete_layout)) {
+      case start_page::DeleteRoomAnswer::Delete: confirm_room_delete(app); break;
+      case start_page::DeleteRoomAnswer::NeverMind: s.pending_delete.reset(); break;
+      case start_page::DeleteRoomAnswer::None: break;
+    }
+    f.request_repaint();
+  }
+  if (s.create_prompt_open) {
+    // The library's pick waits for the library window on the start page; browsing works now.
+    const std::uint8_t answer = start_page::render_create_room_prompt(false, &s.prompt_layout);
+    if (answer != start_page::kPromptOpen) {
+      s.create_prompt_open = false;
+      s.hosting_armed = 0;
+      f.request_repaint();
+    }
+    if (answer == start_page::kPromptBrowse && !app.headless) {
+      s.hosting_armed = 2;
+      document_actions::ZenityDialogs dialogs(chrome::system_launcher());
+      if (auto path = dialogs.open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"})) {
+        open(app, *path);
+        host_if_armed(app, *path);
+      } else {
+        s.hosting_armed = 0;
+      }
+    }
+  }
+}
+
+void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
+  StartPageState& s = *app.start;
+  const history::HistoryConfig& config = app.history->config;
+  namespace ap = ::client::rooms::activity_page;
+  const ap::ActivityInputs in{config.items, config.username, config.connected_users, config.room_comments_cache,
+                              app.rooms->room_comments_cache, ap::disk_sidecars()};
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->WorkPos);
+  ImGui::SetNextWindowSize(vp->WorkSize);
+  ImGui::Begin("##activity_page", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const float w = ImGui::GetContentRegionAvail().x;
+  const std::uint8_t width_class = w >= 1040 ? 2 : w >= 700 ? 1 : 0;
+  ui::activity::ActivityView view = ap::build_view(s.activity, in, width_class);
+  s.last_activity_action = ui::activity::render(view);
+  ImGui::End();
+  if (!s.last_activity_action) return;
+  f.request_repaint();
+  const ap::Outcome out = ap::apply(s.activity, *s.last_activity_action, config.items);
+  if (out.page_index && out.pin) s.reveal_comment = std::make_pair(*out.page_index, *out.pin);
+  if (out.zoom) app.document->zoom_factor = *out.zoom;
+  if (out.enter_room) {
+    app.start->hosting_armed = 0;
+    app.start_join(*out.enter_room);
+  } else if (out.open_score) {
+    open(app, *out.open_score);
+  }
+}
+
 }  // namespace
+
+std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code) {
+  const history::HistoryItem* item = first_room(items, code);
+  if (item && item->name) {
+    std::string_view n = *item->name;
+    if (n.find_first_not_of(" \t\r\n") != std::string_view::npos) return *item->name;
+  }
+  return code;
+}
+
+void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action) {
+  StartPageState& s = *app.start;
+  namespace act = start_page::act;
+  auto& items = app.history->config.items;
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, act::OpenRoom>) {
+          join(app, a.code);
+        } else if constexpr (std::is_same_v<A, act::ArchiveRoom>) {
+          const std::string label = room_label(items, a.code);
+          if (auto* item = first_room(items, a.code)) {
+            item->archived = true;
+            app.history->save();
+          }
+          s.last_archived = std::make_pair(a.code, label);
+        } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
+          if (auto* item = first_room(items, a.code)) {
+            item->archived = false;
+            app.history->save();
+          }
+          s.last_archived.reset();
+        } else if constexpr (std::is_same_v<A, act::DeleteRoom> || std::is_same_v<A, act::ForgetRoom>) {
+          s.pending_delete = std::make_pair(a.code, room_label(items, a.code));
+        } else if constexpr (std::is_same_v<A, act::CreateRoom>) {
+          s.create_prompt_open = true;
+        } else if constexpr (std::is_same_v<A, act::ShowActivity>) {
+          ::client::rooms::activity_page::show(s.activity, a.person);
+        } else {
+          // Blank scores and accounts come with their own windows.
+          app.board->deferred_calls.emplace_back("start page");
+        }
+      },
+      action);
+}
+
+void confirm_room_delete(PdfViewerApp& app) {
+  StartPageState& s = *app.start;
+  if (!s.pending_delete) return;
+  const std::string code = std::move(s.pending_delete->first);
+  s.pending_delete.reset();
+  remove_rooms(app, code);
+  if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
+}
+
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
+  StartPageState& s = *app.start;
+  const std::uint8_t armed = std::exchange(s.hosting_armed, 0);
+  if (armed == 0) return;
+  const auto open = app.document_path();
+  std::filesystem::path as_pdf = path;
+  as_pdf.replace_extension("pdf");
+  if (open && (*open == path || *open == as_pdf))
+    s.pending_host_path = path;
+  else
+    s.pending_host_path.reset();
+}
+
+void host_pending_score(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  StartPageState& s = *app.start;
+  if (!s.pending_host_path || !std::holds_alternative<mode::LocalDocument>(app.mode)) return;
+  const auto open = app.document_path();
+  std::filesystem::path as_pdf = *s.pending_host_path;
+  as_pdf.replace_extension("pdf");
+  if (!open || (*open != *s.pending_host_path && *open != as_pdf)) return;
+  s.pending_host_path.reset();
+  room_share::confirm_share_room(app, {room_share::default_room_name(open), true, false, {}, {}});
+}
 
 void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!std::holds_alternative<mode::Dashboard>(app.mode) || !app.history || !f.imgui()) return;
   StartPageState& s = *app.start;
+  if (s.activity.page) {
+    activity_page(app, f);
+    return;
+  }
+  room_dialogs(app, f);
   start_page::StartView view;
   view.invitations = &s.invitations;
   view.history_items = &app.history->config.items;
@@ -38,6 +216,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // Rooms go through the account service, which this window does not sign in to yet.
   view.rooms_available = false;
   view.now = unix_now();
+  if (s.last_archived) view.undo = s.last_archived;
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
@@ -55,18 +234,17 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, act::OpenFile>) {
+          s.hosting_armed = 0;
           // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
           documents::open_with_dialog(app);
         } else if constexpr (std::is_same_v<A, act::OpenRecent>) {
+          s.hosting_armed = 0;
           open(app, a.path);
         } else if constexpr (std::is_same_v<A, act::SetTheme>) {
           app.history->config.theme = a.theme;
           app.history->save();
-        } else if constexpr (std::is_same_v<A, act::OpenRoom>) {
-          app.start_join(a.code);
         } else {
-          // Blank scores, accounts, room management and activity come with their own windows.
-          app.board->deferred_calls.emplace_back("start page");
+          apply_start_action(app, a);
         }
       },
       *s.last_action);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/rooms/activity_page.hpp"
+#include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
 
 namespace client::app {
@@ -19,10 +21,39 @@ struct StartPageState {
   start_page::StartLayout layout;
   // What the last frame's page chose (for tests and for the calls not built yet).
   std::optional<start_page::StartAction> last_action;
+
+  // The room list's deletion waiting for its confirmation, and the room last archived (the undo
+  // strip): (room code, label).
+  std::optional<std::pair<std::string, std::string>> pending_delete;
+  std::optional<std::pair<std::string, std::string>> last_archived;
+  start_page::DeleteLayout delete_layout;
+  // The create-room prompt, and a score to host once it is open: 0 not armed, 2 while the file
+  // dialog is open (1 is the library's pick, which waits for the library window).
+  bool create_prompt_open = false;
+  start_page::PromptLayout prompt_layout;
+  std::uint8_t hosting_armed = 0;
+  std::optional<std::filesystem::path> pending_host_path;
+  // The activity page, drawn in place of the start page while it is open.
+  ::client::rooms::activity_page::ActivityPageState activity;
+  std::optional<ui::activity::ActivityAction> last_activity_action;
+  // A request that asks the board to bring a comment into view: its page and point.
+  std::optional<std::pair<std::uint16_t, std::array<float, 2>>> reveal_comment;
 };
 
 namespace start {
 void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// The label of a room: the name of its first history item when not blank, else the code.
+std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code);
+// Carries out one of the page's answers.
+void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
+// The deletion confirmed: the room leaves this device's history (the server's deletion needs the
+// account service); the undo strip goes when it named this room.
+void confirm_room_delete(PdfViewerApp& app);
+// A score was opened for the create-room prompt: it is kept to host once it is the open document.
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
+// Frame step: hosts the pending score once it is open, as a room open to anyone with its code.
+void host_pending_score(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace start
 
 }  // namespace client::app

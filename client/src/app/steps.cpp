@@ -10,6 +10,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
@@ -48,10 +49,13 @@ constexpr NamedStep kFrameSteps[] = {
     {"recent rooms", rooms::poll_recent_rooms},
     {"room status", rooms::poll_room_status},
     {"room status arrivals", rooms::take_room_statuses},
+    {"join links", rooms::take_join_links},
+    {"student answers", rooms::drain_students},
     {"room repaint pacing", rooms::pace_repaint},
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
     {"network", sync::drain_network},
+    {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
     {"crop and rotation", board::crop_and_turn},
     {"pedal", board::pedal},
@@ -61,11 +65,14 @@ constexpr NamedStep kFrameSteps[] = {
     {"page loader", board::drain_pages},
     {"canvas", board::draw_canvas},
     {"start page", start::start_page},
+    {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
+    {"room-share window", room_share::window_step},
+    {"student pass claim", rooms::claim_window},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
     {"frame epilogue", board::epilogue},

@@ -68,26 +68,28 @@ bool CommentsPanel::start_edit(const CommentData& c, const sidecar::SidecarState
   return true;
 }
 
-bool CommentsPanel::save_edit(platform::crdt::Doc& doc, sidecar::SidecarState& state, const Viewer& viewer) {
+bool CommentsPanel::save_edit(const CommentPlace& place, const Viewer& viewer) {
   if (!editing) return false;
   const std::string id = *editing;
   editing.reset();
-  auto c = get_comment(doc, id);
+  std::optional<CommentData> c;
+  if (place.room_private)
+    if (auto it = place.room_private->comments.find(id); it != place.room_private->comments.end()) c = it->second;
+  if (!c) c = get_comment(place.doc, id);
   if (!c || !may_change(*c, viewer)) return false;
-  return update_comment_with_sign(doc, state, id, edit_buffer, edit_private, sign.spec());
+  return edit_comment(place, id, edit_buffer, edit_private, sign.spec());
 }
 
 void CommentsPanel::cancel_edit() { editing.reset(); }
 
-bool CommentsPanel::press_delete(const CommentData& c, platform::crdt::Doc& doc, sidecar::SidecarState& state,
-                                 const Viewer& viewer) {
+bool CommentsPanel::press_delete(const CommentData& c, const CommentPlace& place, const Viewer& viewer) {
   if (!may_change(c, viewer)) return false;
   if (confirm_delete != c.id) {
     confirm_delete = c.id;
     return false;
   }
   confirm_delete.reset();
-  delete_comment(doc, state, c.id);
+  remove_comment(place, c.id);
   return true;
 }
 

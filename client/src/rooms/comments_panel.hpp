@@ -43,11 +43,12 @@ struct CommentsPanel {
   void toggle_read(const std::string& id);
   // "Edit": only for the author. False when refused.
   bool start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer);
-  // Saves the edit; gives whether the document changed (the caller then broadcasts).
-  bool save_edit(platform::crdt::Doc& doc, sidecar::SidecarState& state, const Viewer& viewer);
+  // Saves the edit where the comment's place says (in a room a private one stays in this client's
+  // store); gives whether anything changed (the caller then broadcasts).
+  bool save_edit(const CommentPlace& place, const Viewer& viewer);
   void cancel_edit();
   // "Delete", then "Confirm?": the second press deletes. Gives whether the document changed.
-  bool press_delete(const CommentData& c, platform::crdt::Doc& doc, sidecar::SidecarState& state, const Viewer& viewer);
+  bool press_delete(const CommentData& c, const CommentPlace& place, const Viewer& viewer);
 };
 
 }  // namespace client::rooms::comments

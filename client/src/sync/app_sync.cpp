@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -60,7 +61,9 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   const std::string code = room->code;
   platform::crdt::Doc& doc = *app.annotations->doc;
   poll_connection(session.link, doc, code, app.local_participant_name());
+  bool document_changed = false;
   for (auto& message : take_batch(session.link)) {
+    if (auto* state = std::get_if<rm::RoomState>(&message)) app::rooms::adopt_room_score(app, state->pdf_bytes);
     if (auto* update = std::get_if<rm::SyncUpdate>(&message))
       std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
     if (absorb_document_message(session.link, doc, message)) {
@@ -68,6 +71,9 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
                               !(std::holds_alternative<rm::RoomState>(message) &&
                                 std::get<rm::RoomState>(message).initial_crdt_state.empty());
       if (names_room) adopt_room_name(app);
+      document_changed = true;
+      // The room's own state is in: the private comments this client keeps for it come back.
+      if (names_room) app::rooms::room_document_arrived(app);
       f.request_repaint();
       continue;
     }
@@ -112,6 +118,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
     for (const auto& take : session.feature_messages)
       if (take(message)) break;
   }
+  if (document_changed) app::rooms::cache_current_room_comments(app);
 }
 
 void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame&, app::AppServices&) {
@@ -132,11 +139,19 @@ std::string PdfViewerApp::local_participant_name() const { return history->confi
 
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
+  // A local score being left keeps its marks in its own file; the room brings its own score, so
+  // leaving the room never writes the room's marks over the score's.
+  if (std::holds_alternative<mode::LocalDocument>(mode)) {
+    autosave_annotations();
+    document->path.reset();
+    document->pdf_bytes.reset();
+  }
   sync::detach(session.link);
   if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
   // A room starts from its own document: marks of the local document (private ones included)
   // never reach the room.
   sync::seed_annotations(*this, services);
+  rooms->private_restored_for.reset();
   session.watch = sync::watch_local_changes(session.link, *annotations->doc);
   const std::string url = session.server_url
                               ? shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion)
@@ -162,6 +177,8 @@ void PdfViewerApp::broadcast_crdt_update() {
 
 void PdfViewerApp::leave_room() {
   sync::detach(room->link);
+  // Nothing reaches the room any more: a score's own file takes back the room's private notes.
+  if (document->path) app::rooms::private_comments_home(*this);
   room->arrival_flash.clear();
   room->arrival_watch.reset();
   if (document->path)

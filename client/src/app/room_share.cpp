@@ -1,0 +1,233 @@
+#include "client/src/app/room_share.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "client/src/api/conventions.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/hosting.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "shared/src/platform/platform.hpp"
+
+namespace client::app::room_share {
+
+namespace crdt = platform::crdt;
+namespace share = ::client::rooms::share;
+namespace cm = ::client::rooms::comments;
+
+namespace {
+
+constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kInviteOnly = "Room created. Only people you invite can join.";
+
+std::string server_address(const PdfViewerApp& app) {
+  if (app.room->server_url) return shared::platform::tag_ws_url(*app.room->server_url, shared::platform::kClientVersion);
+  return sync::crdt_server_url(
+      [](const char* k) -> std::optional<std::string> {
+        const char* v = std::getenv(k);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+      },
+      app.test_session != nullptr);
+}
+
+void copy_to_clipboard(const std::string& text) {
+  if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
+}
+
+RoomShareWindow& window_of(PdfViewerApp& app) { return *app.rooms->share; }
+
+void reset_form(PdfViewerApp& app) {
+  RoomShareWindow& w = window_of(app);
+  w.form.room_name = default_room_name(app.document->path);
+  w.form.shared_with_code = true;
+  w.form.read_only_code = false;
+  w.form.message.reset();
+  w.form.message_is_error = false;
+}
+
+}  // namespace
+
+std::string new_room_code() {
+  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kCodeAlphabet.size() - 1);
+  std::string code(10, 'A');
+  for (char& c : code) c = kCodeAlphabet[pick(gen)];
+  return code;
+}
+
+std::string default_room_name(const std::optional<std::filesystem::path>& path) {
+  if (path) {
+    std::string stem = api::trim_unicode(path->stem().string());
+    if (!stem.empty()) return stem;
+  }
+  return "Shared document";
+}
+
+void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
+  const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
+  if (!local) return;
+  auto pdf = ::client::rooms::hosting::room_pdf_bytes(app.document->pdf_bytes, local->path);
+  if (!pdf) {
+    show_toast(*app.board, pdf.error());
+    return;
+  }
+  // The score's own marks are written beside it first: the room works on a copy from here on.
+  app.autosave_annotations();
+  const crdt::Doc& score = *app.annotations->doc;
+  cm::PrivateComments privates = cm::private_comments_of(score);
+  const std::vector<std::uint8_t> first_state = ::client::rooms::hosting::shareable_initial_state(score);
+
+  sync::RoomSession& session = *app.room;
+  sync::detach(session.link);
+  if (session.watch) app.annotations->doc->unobserve(*session.watch);
+  // The room's document starts from the score's shareable marks alone; the private comments move
+  // to this client's store for the room and never enter the document.
+  sync::seed_annotations(app, app.services);
+  crdt::Doc& doc = *app.annotations->doc;
+  (void)doc.apply_update_v1(first_state);
+  app.clear_annotation_undo();
+  session.watch = sync::watch_local_changes(session.link, doc);
+
+  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, std::nullopt);
+  platform::shell::RepaintHandle wake = app.repaint;
+  sync::attach(session.link, sync::spawn_network_thread(server_address(app), std::move(init), [wake] {
+                 if (wake) wake.request_repaint();
+               }));
+  session.link.last_sv = doc.state_vector();
+
+  std::string name = api::trim_unicode(given_name);
+  if (name.empty()) name = default_room_name(app.document->path);
+  app.mode = mode::Room{code, name, true};
+  app.rooms->private_comments[code] = std::move(privates);
+  app.rooms->private_restored_for = code;
+  cm::mirror_private(app.rooms->private_comments[code], app.board->tools->written);
+
+  history::HistoryManager& h = *app.history;
+  h.track_item_with_name(code, history::ItemType::RemoteRoom, app.document->zoom_factor, h.config.username, name);
+  bool marked = false;
+  for (auto& item : h.config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
+  if (marked) h.save();
+
+  // The room's name goes into its document; the first connection's resync carries it.
+  {
+    auto meta = doc.get_or_insert_map("room_metadata");
+    auto txn = doc.transact_mut();
+    if (txn) {
+      meta.insert(*txn, "room_name", crdt::Value(std::string_view(name)));
+      txn->commit();
+    }
+  }
+  session.link.last_sv = doc.state_vector();
+  *session.link.local_changes = false;
+  app::rooms::cache_current_room_comments(app);
+
+  RoomShareWindow& w = window_of(app);
+  if (!w.invite_only) {
+    copy_to_clipboard(code);
+    show_toast(*app.board, std::string(share::kRoomCodeCopied));
+  } else {
+    show_toast(*app.board, std::string(kInviteOnly));
+  }
+  // Invitations go through the account service, which this window does not sign in to yet: the
+  // lists are kept for it.
+  w.live = true;
+  w.open = true;
+}
+
+void confirm_share_room(PdfViewerApp& app, const share::action::Confirm& choices) {
+  RoomShareWindow& w = window_of(app);
+  w.invite_only = !choices.open;
+  w.read_only = choices.read_only;
+  w.invite_edit = choices.invite_edit;
+  w.invite_view = choices.invite_view;
+  share_room_with_code(app, new_room_code(), choices.room_name);
+}
+
+void trigger_share_room(PdfViewerApp& app) {
+  RoomShareWindow& w = window_of(app);
+  if (std::holds_alternative<mode::LocalDocument>(app.mode)) {
+    reset_form(app);
+    w.live = false;
+  } else {
+    w.live = true;
+  }
+  w.open = true;
+}
+
+void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  auto& calls = app.board->deferred_calls;
+  const auto asked = std::remove(calls.begin(), calls.end(), std::string("trigger_share_room"));
+  if (asked != calls.end()) {
+    calls.erase(asked, calls.end());
+    if (!std::holds_alternative<mode::Dashboard>(app.mode)) trigger_share_room(app);
+  }
+  RoomShareWindow& w = window_of(app);
+  w.last_action.reset();
+  if (!w.open || !f.imgui()) return;
+  if (std::holds_alternative<mode::Dashboard>(app.mode)) {
+    w.open = false;
+    return;
+  }
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  start_page::RoomShareView view;
+  view.live = room != nullptr && w.live;
+  view.local_name = app.local_participant_name();
+  view.user_name = view.local_name;
+  if (room) {
+    view.room_code = room->code;
+    view.display_name = room->name;
+    view.is_owner = room->hosted;
+    view.presenter = app.rooms->presenter.active(app::rooms::presenter_room(app));
+    view.following = app.rooms->presenter.follow.following;
+    view.shared_with_code = !w.invite_only;
+    view.connected = sync::get_connected_users(view.local_name, app.presence->participant_last_seen);
+    for (const auto& [id, name] : app.room->link.presenter_requests) view.presenter_requests.emplace_back(id, name);
+  }
+  view.blocked = app.history->config.blocked_users;
+
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f),
+                          ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
+  bool keep_open = true;
+  if (ImGui::Begin(room ? "Room##share" : "Share room##share", &keep_open,
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
+    w.layout = {};
+    w.last_action = start_page::render_room_share(view, w.form, nullptr, &w.layout);
+  }
+  ImGui::End();
+  if (!keep_open) w.open = false;
+  if (!w.last_action) return;
+  f.request_repaint();
+
+  share::ShareContext ctx;
+  ::client::rooms::PresenterRoom presenting = app::rooms::presenter_room(app);
+  ctx.presenter = &app.rooms->presenter;
+  ctx.presenter_room = &presenting;
+  ctx.in_room = room != nullptr;
+  if (room) {
+    ctx.room_code = room->code;
+    ctx.room_name = room->name;
+  }
+  ctx.copy_text = copy_to_clipboard;
+  ctx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  ctx.confirm_share_room = [&app](const share::action::Confirm& c) { confirm_share_room(app, c); };
+  ctx.close_share_window = [&w] { w.open = false; };
+  share::apply_share_action(ctx, *w.last_action);
+  if (room) app.rooms->presenter_seen = app.rooms->presenter.active(presenting);
+  if (ctx.status_line) w.status_line = ctx.status_line;
+  if (ctx.student_message) w.form.student_error = ctx.student_message;
+}
+
+}  // namespace client::app::room_share

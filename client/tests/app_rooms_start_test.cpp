@@ -1,0 +1,301 @@
+// The start page's room answers, the activity page, hosting a score picked for a new room and the
+// room-share window, through the application object in the headless window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+namespace act = start_page::act;
+namespace ap = ::client::rooms::activity_page;
+namespace ua = ::client::ui::activity;
+
+struct BlankScore {
+  std::filesystem::path dir, pdf;
+  explicit BlankScore(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))), pdf(dir / "Minuet in G.pdf") {
+    std::filesystem::create_directories(dir);
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(pdf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~BlankScore() { std::filesystem::remove_all(dir); }
+};
+
+history::HistoryItem room_item(std::string code, std::optional<std::string> name, std::optional<float> zoom = {}) {
+  history::HistoryItem item;
+  item.id = std::move(code);
+  item.item_type = history::ItemType::RemoteRoom;
+  item.name = std::move(name);
+  item.zoom_factor = zoom;
+  return item;
+}
+
+struct Window {
+  sh::Harness h;
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app;
+  Window() {
+    holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(PdfViewerApp::new_sandboxed()); });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->headless = true;
+    app->room->server_url = "ws://127.0.0.1:9/";  // nothing listens: the room is never reached
+  }
+  void frames(int n = 2) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  }
+  void click(const theme::Rect& r) {
+    h.click({r.center().x, r.center().y});
+    frames(3);
+  }
+};
+
+TEST(AppRoomsStart, RoomLabelsAreTheirNamesOrTheirCodes) {
+  const std::vector<history::HistoryItem> items = {room_item("BLANK00001", "   "), room_item("NAMED00001", " Duo "),
+                                                   room_item("BLANK00001", "Later")};
+  EXPECT_EQ(start::room_label(items, "BLANK00001"), "BLANK00001") << "the first item decides, even when blank";
+  EXPECT_EQ(start::room_label(items, "NAMED00001"), " Duo ");
+  EXPECT_EQ(start::room_label(items, "NEVER00001"), "NEVER00001");
+}
+
+TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
+  Window w;
+  auto& items = w.app->history->config.items;
+  items = {room_item("ROOMA00001", "Quartet"), room_item("ROOMB00001", std::nullopt)};
+  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
+  EXPECT_TRUE(items[0].archived);
+  w.frames();
+  const theme::Rect undo = w.app->start->layout.undo;
+  ASSERT_GT(undo.width(), 0) << "the undo strip shows the archived room";
+  EXPECT_NE(std::find(w.app->start->layout.texts.begin(), w.app->start->layout.texts.end(), "Archived Quartet"),
+            w.app->start->layout.texts.end());
+  w.click(undo);
+  EXPECT_FALSE(items[0].archived);
+  EXPECT_FALSE(w.app->start->last_archived);
+
+  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
+  start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
+  w.frames();
+  EXPECT_EQ(w.app->start->delete_layout.title, "Forget \"ROOMB00001\"?");
+  w.click(w.app->start->delete_layout.remove);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].id, "ROOMA00001");
+  EXPECT_FALSE(w.app->start->pending_delete);
+  EXPECT_FALSE(w.app->start->last_archived) << "the undo strip of a forgotten room goes with it";
+  // Saved: the settings file agrees.
+  auto again = history::HistoryManager::at(w.app->test_session->dir() / "history.json");
+  EXPECT_EQ(again.config.items.size(), 1u);
+}
+
+TEST(AppRoomsStart, JoiningARoomTakesTheZoomItsHistoryRemembers) {
+  Window w;
+  w.app->history->config.items = {room_item("ZOOMS00001", "Trio", 1.5f)};
+  w.app->document->zoom_factor = 1.0f;
+  start::apply_start_action(*w.app, act::OpenRoom{"ZOOMS00001"});
+  EXPECT_FLOAT_EQ(w.app->document->zoom_factor, 1.5f);
+  ASSERT_TRUE(std::holds_alternative<mode::Room>(w.app->mode));
+  start::apply_start_action(*w.app, act::OpenRoom{"OTHER00001"});
+  EXPECT_FLOAT_EQ(w.app->document->zoom_factor, 1.5f) << "a room never visited keeps the current zoom";
+  EXPECT_EQ(std::get<mode::Room>(w.app->mode).code, "OTHER00001");
+}
+
+// The page's answers and what they ask of the application.
+TEST(AppRoomsStart, TheActivityPageAnswers) {
+  const std::vector<history::HistoryItem> items = {room_item("ACTIV00001", "Quartet", 1.25f)};
+  ap::ActivityPageState s;
+  s.expanded = {"kept"};
+  s.include_mine = false;
+  ap::show(s, std::string("bo"));
+  s.search = "bar";
+  ap::show(s, std::string("bo"));
+  EXPECT_EQ(s.search, "");
+  EXPECT_EQ(s.expanded, std::set<std::string>{"kept"});
+  EXPECT_FALSE(s.include_mine);
+
+  struct Case {
+    const char* name;
+    ua::ActivityAction action;
+    bool open_after;
+    std::size_t limit_after;
+    ap::Outcome outcome;
+  };
+  const ua::action::OpenComment room_comment{activity_feed::source::Room{"Quartet", "ACTIV00001"}, {0.2f, 0.3f}, 4};
+  const ua::action::OpenComment local_comment{activity_feed::source::Local{"/scores/a.pdf", "a"}, {0.5f, 0.5f}, 1};
+  const Case cases[] = {
+      {"load more", ua::action::LoadMore{}, true, 60, {}},
+      {"choose a room", ua::action::SelectRoom{"ACTIV00001"}, true, 20, {}},
+      {"enter a room", ua::action::EnterRoom{"ACTIV00001"}, false, 40, {"ACTIV00001"}},
+      {"a room's comment", room_comment, false, 40, {"ACTIV00001", std::nullopt, 4, {{0.2f, 0.3f}}, 1.25f}},
+      {"a score's comment", local_comment, false, 40, {std::nullopt, "/scores/a.pdf", 1, {{0.5f, 0.5f}}, std::nullopt}},
+      {"back", ua::action::Back{}, false, 40, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ap::ActivityPageState t;
+    ap::show(t, std::nullopt);
+    t.limit = 40;
+    EXPECT_EQ(ap::apply(t, k.action, items), k.outcome);
+    EXPECT_EQ(t.page.has_value(), k.open_after);
+    EXPECT_EQ(t.limit, k.limit_after);
+  }
+}
+
+TEST(AppRoomsStart, TheActivityPageGathersAPersonsRooms) {
+  using model::CommentData;
+  auto by = [](std::string id, std::string author, std::int64_t t) {
+    CommentData c;
+    c.id = std::move(id);
+    c.author = std::move(author);
+    c.text = "note " + c.id;
+    c.timestamp = t;
+    return c;
+  };
+  history::HistoryItem owned = room_item("OWNED00001", "Owned");
+  owned.owner = "  BO ";
+  const std::vector<history::HistoryItem> items = {room_item("SAVED00001", "Saved"), owned,
+                                                   room_item("OTHER00001", "Other")};
+  const ap::CommentCache saved = {{"SAVED00001", {by("s1", "ann", 1000)}}, {"OTHER00001", {by("o1", "cy", 1000)}}};
+  const ap::CommentCache live = {{"SAVED00001", {by("s2", " Bo", 2000)}}};
+  const std::string me = "ann";
+  const std::vector<activity_feed::ConnectedUserRecord> people = {{"bo", 0, {"LISTED0001"}}};
+  const ap::ActivityInputs in{items, me, people, saved, live, [](const std::string&) { return std::nullopt; }};
+  const auto merged = ap::merged_cache(saved, live);
+  EXPECT_EQ(merged.at("SAVED00001").front().id, "s2") << "the live cache wins over the saved one";
+  EXPECT_EQ(ap::person_rooms("bo", in, merged), (std::vector<std::string>{"LISTED0001", "SAVED00001", "OWNED00001"}));
+
+  ap::ActivityPageState s;
+  ap::show(s, std::string("bo"));
+  s.chosen_room = "NOT-SHARED";
+  const ua::ActivityView view = ap::build_view(s, in, 1);
+  ASSERT_EQ(view.groups.size(), 1u);
+  EXPECT_EQ(view.groups[0].items.size(), 1u);
+  EXPECT_EQ(view.groups[0].items[0].comment_id, "s2");
+  EXPECT_FALSE(view.selected_room) << "a chosen room that is not shared is ignored";
+  EXPECT_EQ(s.chosen_room, "NOT-SHARED") << "but stays stored";
+  EXPECT_EQ(view.search, &s.search);
+}
+
+TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
+  const BlankScore score("app_rooms_host_");
+  Window w;
+  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.frames();
+  EXPECT_GT(w.app->start->prompt_layout.browse.width(), 0) << "the create-room prompt shows";
+  w.click(w.app->start->prompt_layout.not_now);
+  EXPECT_FALSE(w.app->start->create_prompt_open);
+
+  // A file picked while not armed is only opened.
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  start::host_if_armed(*w.app, score.pdf);
+  w.frames();
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode));
+
+  w.app->start->hosting_armed = 2;
+  start::host_if_armed(*w.app, score.pdf);
+  EXPECT_EQ(w.app->start->hosting_armed, 0);
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+  EXPECT_EQ(room->code.size(), 10u);
+  EXPECT_TRUE(std::all_of(room->code.begin(), room->code.end(), [](char c) { return std::isupper(c) || std::isdigit(c); }));
+  EXPECT_FALSE(w.app->start->pending_host_path);
+  EXPECT_TRUE(w.app->rooms->share->open && w.app->rooms->share->live) << "the live panel shows the new room";
+  ASSERT_FALSE(w.app->board->toasts.empty());
+  EXPECT_EQ(w.app->board->toasts.back(), "Room code copied to clipboard!");
+  w.frames();
+  const auto& texts = w.app->rooms->share->layout.texts;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), room->code), texts.end()) << "the live panel shows the open room's code";
+}
+
+TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
+  const BlankScore score("app_rooms_share_");
+  Window w;
+  w.frames();
+  w.app->board->deferred_calls.push_back("trigger_share_room");
+  w.frames();
+  EXPECT_FALSE(w.app->rooms->share->open) << "nothing to share from the start page";
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.app->board->deferred_calls.push_back("trigger_share_room");
+  w.frames();
+  const RoomShareWindow& share = *w.app->rooms->share;
+  EXPECT_TRUE(share.open);
+  EXPECT_FALSE(share.live);
+  EXPECT_EQ(share.form.room_name, "Minuet in G");
+  EXPECT_TRUE(share.form.shared_with_code);
+  EXPECT_TRUE(std::none_of(w.app->board->deferred_calls.begin(), w.app->board->deferred_calls.end(),
+                           [](const auto& c) { return c == "trigger_share_room"; }));
+  // Confirming the form hosts the score under the name typed.
+  room_share::confirm_share_room(*w.app, {"  Evening run  ", false, false, {}, {}});
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->name, "Evening run");
+  ASSERT_FALSE(w.app->board->toasts.empty());
+  EXPECT_EQ(w.app->board->toasts.back(), "Room created. Only people you invite can join.");
+  w.frames();
+  EXPECT_TRUE(share.live);
+  EXPECT_EQ(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
+      << "an invite-only room's code is not on show";
+}
+
+// The window's own button hosts the score: the click on "Share" in the set-up form.
+TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
+  const BlankScore score("app_rooms_click_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.app->board->deferred_calls.push_back("trigger_share_room");
+  w.frames(3);
+  const RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_GT(share.layout.share.width(), 0);
+  w.click(share.layout.share);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+  ASSERT_FALSE(w.app->board->toasts.empty());
+  EXPECT_EQ(w.app->board->toasts.back(), "Room code copied to clipboard!");
+  w.frames();
+  EXPECT_NE(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
+      << "the live panel shows the open room's code";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A room's join link handed over by the desktop joins the room on the next frames; a student's
+// link waits for the account service, which a scripted run never reaches.
+TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
+  Window w;
+  ASSERT_TRUE(w.app->services.open_queue);
+  EXPECT_FALSE(w.app->services.open_queue->push_join_link("not a link at all"));
+  ASSERT_TRUE(w.app->services.open_queue->push_join_link("  tessaline://join/LINKROOM01 "));
+  w.frames(3);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->code, "LINKROOM01");
+  EXPECT_FALSE(room->hosted);
+}
+
+}  // namespace
+}  // namespace client::app

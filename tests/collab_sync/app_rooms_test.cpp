@@ -1,0 +1,374 @@
+// Private comments in a room through the room server and two application objects: what the
+// author keeps private is shown to the author and never reaches the server or the other
+// participant, neither in the room's first state nor in any update, including the resync that
+// follows a reconnection; it comes back when the room is joined again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "tests/support/room_server.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace rm = shared::room_messages;
+namespace sh = platform::shell;
+namespace cm = client::rooms::comments;
+using client::app::PdfViewerApp;
+using tests::support::RoomServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/tessaline-private-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+sh::Harness& harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+struct Participant {
+  std::shared_ptr<TempDir> settings;
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app = nullptr;
+
+  // A new program on its own settings, or on those another left behind.
+  Participant(const std::string& name, const RoomServer& server, std::shared_ptr<TempDir> kept = nullptr)
+      : settings(kept ? kept : std::make_shared<TempDir>()) {
+    ::setenv("HOME", settings->path.c_str(), 1);
+    ::setenv("ZORV_HISTORY_DIR", settings->path.c_str(), 1);
+    holder = harness().create([](sh::CreationContext& ctx) {
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->history->config.username = name;
+    app->room->server_url = server.url();
+  }
+  void frame() { harness().run_frame(*app); }
+  void comment(const std::string& id, const std::string& text, bool is_private) {
+    cm::CommentData c;
+    c.id = id;
+    c.author = app->history->config.username;
+    c.page_index = 0;
+    c.pos = {0.4f, 0.6f};
+    c.text = text;
+    c.timestamp = 1766000000000;
+    client::app::rooms::write_comment(*app, c, is_private);
+  }
+  // What this participant's page shows: comment id → private.
+  std::map<std::string, bool> shown() {
+    std::map<std::string, bool> out;
+    for (const auto& s : client::app::rooms::shown_comments(*app)) out[s.comment.id] = s.is_private;
+    return out;
+  }
+  bool holds(const std::string& id) { return cm::get_comment(*app->annotations->doc, id).has_value(); }
+  std::uint64_t connects() const { return app->room->link.seen_connects; }
+};
+
+template <class Fn>
+bool frames_until(std::vector<Participant*> ps, Fn done) {
+  for (int i = 0; i < 3000; ++i) {
+    for (Participant* p : ps) p->frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// Every document byte the server took in: first states, updates, resyncs, and its own copy.
+std::vector<std::vector<std::uint8_t>> everything_sent(const RoomServer& server, const std::string& room) {
+  std::vector<std::vector<std::uint8_t>> out;
+  for (const auto& m : server.received()) {
+    if (auto* init = std::get_if<rm::InitRoom>(&m)) out.push_back(init->initial_crdt_state);
+    if (auto* update = std::get_if<rm::SyncUpdate>(&m)) out.push_back(update->crdt_delta);
+    if (auto* resync = std::get_if<rm::Resync>(&m)) out.push_back(resync->state_vector);
+  }
+  if (auto doc = server.document(room)) out.push_back(*doc);
+  return out;
+}
+
+std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [&](const auto& b) { return contains(b, text); }));
+}
+
+std::filesystem::path copy_score(const TempDir& dir) {
+  const auto to = dir.path / "Etude in D.pdf";
+  std::filesystem::copy_file(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/etude.pdf", to);
+  return to;
+}
+
+}  // namespace
+
+TEST(AppRoomsPrivateComments, NeverLeaveTheAuthorEvenThroughAReconnectionResync) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.comment("c-local-shared", "SHARED-LOCAL-NOTE", false);
+  ann.comment("c-local-private", "PRIVATE-LOCAL-NOTE", true);
+  ASSERT_EQ(ann.shown(), (std::map<std::string, bool>{{"c-local-private", true}, {"c-local-shared", false}}));
+
+  client::app::room_share::share_room_with_code(*ann.app, "PRIVROOM01", "  ");
+  const auto* room = std::get_if<client::app::mode::Room>(&ann.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Etude in D") << "a blank name names the room after the score";
+  EXPECT_FALSE(ann.holds("c-local-private")) << "the room's document never holds the private comment";
+  bo.app->start_join("PRIVROOM01");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-local-shared"); }));
+
+  ann.comment("c-room-private", "PRIVATE-ROOM-NOTE", true);
+  ann.comment("c-room-shared", "SHARED-ROOM-NOTE", false);
+  // A shared comment made private in the room leaves the room's document.
+  ann.comment("c-turned", "TURNED-PRIVATE-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-room-shared") && bo.holds("c-turned"); }));
+  ASSERT_TRUE(client::app::rooms::edit_comment(*ann.app, "c-turned", "TURNED-PRIVATE-NOTE, mine now", true));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.holds("c-turned"); }));
+
+  // Every connection drops; both come back and announce themselves with a resync.
+  const auto before = std::make_pair(ann.connects(), bo.connects());
+  server.drop_connections();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.connects() > before.first && bo.connects() > before.second; }));
+  ann.comment("c-after", "SHARED-AFTER-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-after"); }));
+
+  const auto sent = everything_sent(server, "PRIVROOM01");
+  EXPECT_GE(count_holding(sent, "SHARED-LOCAL-NOTE"), 2u) << "the search finds comment texts in what was sent";
+  EXPECT_GE(count_holding(sent, "SHARED-AFTER-NOTE"), 1u);
+  EXPECT_EQ(count_holding(sent, "PRIVATE-LOCAL-NOTE"), 0u);
+  EXPECT_EQ(count_holding(sent, "PRIVATE-ROOM-NOTE"), 0u);
+  EXPECT_EQ(count_holding(sent, "mine now"), 0u) << "the edit made after it turned private stays home";
+  for (const char* id : {"c-local-private", "c-room-private", "c-turned"}) EXPECT_FALSE(bo.holds(id)) << id;
+  EXPECT_EQ(bo.shown(), (std::map<std::string, bool>{
+                            {"c-after", false}, {"c-local-shared", false}, {"c-room-shared", false}}));
+  EXPECT_EQ(ann.shown(), (std::map<std::string, bool>{{"c-after", false},
+                                                      {"c-local-private", true},
+                                                      {"c-local-shared", false},
+                                                      {"c-room-private", true},
+                                                      {"c-room-shared", false},
+                                                      {"c-turned", true}}));
+
+  // Leaving the room for the score: the private notes go back into the score's own marks.
+  ann.app->leave_room();
+  ASSERT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(ann.app->mode));
+  EXPECT_EQ(cm::get_comment(*ann.app->annotations->doc, "c-room-private")->text, "PRIVATE-ROOM-NOTE");
+  EXPECT_EQ(ann.shown().at("c-room-private"), true);
+}
+
+TEST(AppRoomsPrivateComments, AJoinedRoomsPrivateCommentComesBackWhenTheRoomIsJoinedAgain) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.comment("c-ann", "ANN-SHARED", false);
+  client::app::room_share::share_room_with_code(*ann.app, "PRIVROOM02", "Lesson");
+  bo.app->start_join("PRIVROOM02");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-ann"); }));
+  bo.comment("c-bo-private", "BO-PRIVATE-NOTE", true);
+  bo.comment("c-bo-shared", "BO-SHARED-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.holds("c-bo-shared"); }));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-bo-shared"); }));
+  const auto& cache = bo.app->history->config.room_comments_cache;
+  ASSERT_TRUE(cache.count("PRIVROOM02"));
+  EXPECT_EQ(cache.at("PRIVROOM02").size(), 3u) << "the settings keep what bo sees, the private note included";
+
+  bo.app->leave_room();
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(bo.app->mode));
+  // The program ends; started again on the same settings, bo joins the room again.
+  auto kept = bo.settings;
+  bo.holder.reset();
+  Participant again("bo", server, kept);
+  again.app->start_join("PRIVROOM02");
+  EXPECT_TRUE(again.shown().empty()) << "a joined room starts from a fresh document";
+  ASSERT_TRUE(frames_until({&ann, &again}, [&] { return again.holds("c-ann") && again.shown().count("c-bo-private"); }));
+  EXPECT_EQ(again.shown(),
+            (std::map<std::string, bool>{{"c-ann", false}, {"c-bo-private", true}, {"c-bo-shared", false}}));
+  EXPECT_EQ(cm::get_comment(*again.app->annotations->doc, "c-bo-private"), std::nullopt);
+  EXPECT_FALSE(ann.shown().count("c-bo-private"));
+  EXPECT_EQ(count_holding(everything_sent(server, "PRIVROOM02"), "BO-PRIVATE-NOTE"), 0u);
+  EXPECT_GE(count_holding(everything_sent(server, "PRIVROOM02"), "BO-SHARED-NOTE"), 1u);
+}
+
+// A score hosted from one window is the score the joined window shows; the joiner's own score,
+// open when it joined, keeps its marks in its own file.
+TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeepsItsMarks) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores, own;
+  const auto score = copy_score(scores);
+  ASSERT_TRUE(ann.app->open_file_path(score));
+  const auto bo_score = copy_score(own);
+  ASSERT_TRUE(bo.app->open_file_path(bo_score));
+  bo.comment("c-bo-own", "BO-OWN-SCORE-NOTE", false);
+  client::app::room_share::share_room_with_code(*ann.app, "HOSTROOM01", "Duet");
+  const auto& hosted = ann.app->history->config.items;
+  ASSERT_TRUE(std::any_of(hosted.begin(), hosted.end(), [](const auto& i) {
+    return i.item_type == client::history::ItemType::RemoteRoom && i.id == "HOSTROOM01" && i.hosted &&
+           i.name == std::optional<std::string>("Duet");
+  }));
+
+  bo.app->start_join("HOSTROOM01");
+  const std::vector<std::uint8_t> etude = [&] {
+    std::ifstream in(score, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  }();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->document->pdf_bytes == etude; }))
+      << "the room's score came with its state";
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    auto* r = std::get_if<client::app::mode::Room>(&bo.app->mode);
+    return r && r->name == std::optional<std::string>("Duet");
+  }));
+  EXPECT_FALSE(bo.holds("c-bo-own")) << "the joiner's own marks are not uploaded";
+  bo.comment("c-bo-room", "BO-ROOM-NOTE", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.holds("c-bo-room"); }));
+  bo.app->leave_room();
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(bo.app->mode));
+  for (int i = 0; i < 3; ++i) bo.frame();
+  // The joiner's score, opened again, holds its own mark and none of the room's.
+  ASSERT_TRUE(bo.app->open_file_path(bo_score));
+  EXPECT_TRUE(bo.holds("c-bo-own"));
+  EXPECT_FALSE(bo.holds("c-bo-room"));
+}
+
+// A guest lesson kept on the student's computer: the score and its marks (the private note marked
+// so) under "lessons" beside the settings, a second lesson of the same room beside the first.
+TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEarlierLesson) {
+  RoomServer server;
+  Participant ann("ann", server), sam("sam", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "LESSON0001", "Etude");
+  const client::rooms::GuestJoin guest{"Sam", "LESSON0001", "sam-slug", "guest-token", "Ms Ann"};
+  const auto folder = sam.app->history->path.parent_path() / "lessons";
+  for (const char* name : {"Lesson with Ms Ann - LESSON0001.pdf", "Lesson with Ms Ann - LESSON0001 (2).pdf"}) {
+    client::app::rooms::join_as_guest(*sam.app, guest);
+    ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->document->pdf_bytes.has_value(); }));
+    sam.comment(std::string("c-") + name, "SAM-SHARED-NOTE", false);
+    sam.comment(std::string("p-") + name, "SAM-PRIVATE-NOTE", true);
+    ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.holds(std::string("c-") + name); }));
+    client::app::rooms::end_guest_lesson(*sam.app);
+    const auto kept = folder / name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept;
+    EXPECT_EQ(sam.app->document_path(), kept);
+    EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.app->mode));
+    EXPECT_TRUE(sam.app->rooms->students->claim.has_value()) << "the claim window opens";
+    auto marks = client::sidecar::load_sidecar(client::sidecar::sidecar_path(kept));
+    ASSERT_TRUE(marks) << marks.error();
+    EXPECT_TRUE(marks->comments.count(std::string("c-") + name));
+    EXPECT_TRUE(marks->comments.count(std::string("p-") + name));
+    // The room's private notes (this lesson's and the earlier one's) are marked private, no other.
+    EXPECT_TRUE(marks->private_comments.count(std::string("p-") + name));
+    for (const auto& id : marks->private_comments) EXPECT_EQ(id.rfind("p-", 0), 0u) << id;
+  }
+  // The claim window shows over the kept score; "Not Now" closes it and ends the guest lesson.
+  for (int i = 0; i < 3; ++i) sam.frame();
+  const auto later = sam.app->rooms->claim_layout.later;
+  ASSERT_GT(later.width(), 0);
+  harness().click({later.center().x, later.center().y});
+  for (int i = 0; i < 3; ++i) sam.frame();
+  EXPECT_FALSE(sam.app->rooms->students->claim);
+  EXPECT_FALSE(sam.app->rooms->students->guest);
+  EXPECT_EQ(count_holding(everything_sent(server, "LESSON0001"), "SAM-PRIVATE-NOTE"), 0u);
+  EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
+}
+
+// The host crowns itself with the presenter shortcut; the joined window follows and is told, and
+// stops following when the host stands down.
+TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "PRESENT001", "Class");
+  bo.app->start_join("PRESENT001");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    return ann.app->presence->participant_last_seen.count("bo") && bo.app->presence->participant_last_seen.count("ann");
+  }));
+  bo.app->board->deferred_calls.push_back("crown_presenter");
+  ann.app->board->deferred_calls.push_back("crown_presenter");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
+  const auto bo_room = client::app::rooms::presenter_room(*bo.app);
+  EXPECT_EQ(bo.app->rooms->presenter.active(bo_room), "ann") << "only the host crowns";
+  EXPECT_NE(std::find(bo.app->board->toasts.begin(), bo.app->board->toasts.end(), "👑 ann is now the presenter"),
+            bo.app->board->toasts.end());
+  EXPECT_EQ(std::count(ann.app->board->toasts.begin(), ann.app->board->toasts.end(), "👑 ann is now the presenter"), 1)
+      << "the host is told once, by its own crowning, not again when its frame sees the change";
+  EXPECT_FALSE(ann.app->rooms->presenter.follow.following);
+  ann.app->board->deferred_calls.push_back("stand_down_as_presenter");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.app->rooms->presenter.follow.following; }));
+  EXPECT_EQ(bo.app->board->toasts.back(), "Presenter stopped presenting");
+}
+
+static std::string hex(const std::vector<std::uint8_t>& b) {
+  std::string out;
+  for (auto v : b) out += fmt::format("{:02x}", v);
+  return out;
+}
+
+// The same through a yjs peer under node: joining after the host's reconnection, it holds the
+// shared comments and none of the private ones, and ours shows what it wrote.
+TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateComment) {
+  ASSERT_TRUE(test_support::require_tool("node"));
+  RoomServer server;
+  Participant ann("ann", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.comment("c-before", "SHARED-BEFORE", false);
+  ann.comment("p-before", "PRIVATE-BEFORE", true);
+  client::app::room_share::share_room_with_code(*ann.app, "YJSROOM001", "Peer");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.connects() == 1; }));
+  ann.comment("p-during", "PRIVATE-DURING", true);
+  server.drop_connections();
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.connects() == 2; }));
+  ann.comment("c-after", "SHARED-AFTER", false);
+  for (int i = 0; i < 5; ++i) ann.frame();
+
+  cm::CommentData theirs;
+  theirs.id = "c-yan";
+  theirs.author = "yan";
+  theirs.text = "From yjs";
+  theirs.timestamp = 1766000000000;
+  test_support::ToolResult result;
+  std::thread peer([&] {
+    result = test_support::run_tool(
+        {"node", TESSALINE_SOURCE_DIR "/tests/collab_sync/rooms_yjs_peer.js", server.url(), "YJSROOM001", "yan",
+         "c-after", "c-yan", hex(client::tools::view_frame::encode(theirs))},
+        {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
+  });
+  const bool arrived = frames_until({&ann}, [&] { return ann.holds("c-yan"); });
+  peer.join();
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(nlohmann::json::parse(result.out)["comments"], nlohmann::json::array({"c-after", "c-before", "c-yan"}));
+  EXPECT_EQ(ann.shown(), (std::map<std::string, bool>{
+                             {"c-after", false}, {"c-before", false}, {"c-yan", false}, {"p-before", true}, {"p-during", true}}));
+}
