@@ -21,6 +21,7 @@ void merge(play_order::Signs& into, const play_order::Signs& s) {
   into.fine |= s.fine;
   into.segno |= s.segno;
   into.coda |= s.coda;
+  into.coda_at_start |= s.coda_at_start;
   into.to_coda |= s.to_coda;
   into.section_start |= s.section_start;
 }
