@@ -6,6 +6,7 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/base_controls.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 
 namespace client::modal_router {
@@ -109,9 +110,9 @@ void render_os_open_modal(std::optional<std::filesystem::path>& pending, const O
     ImGui::TextUnformatted(open_file_question_text(open_file_display_name(*pending)).c_str());
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(1, 12));
-    if (ImGui::Button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
+    if (::client::theme::button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
     ImGui::SameLine();
-    if (ImGui::Button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;
+    if (::client::theme::button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;
     ImGui::End();
   }
   settle_pending_open(pending, answer, ports);

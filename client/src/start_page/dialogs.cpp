@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/ui/widgets/base_controls.hpp"
 #include "imgui.h"
 
 namespace client::start_page {
@@ -45,10 +46,10 @@ DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool fo
   ImGui::PushTextWrapPos(0);
   ImGui::TextUnformatted(out.body.c_str());
   ImGui::PopTextWrapPos();
-  if (ImGui::Button(for_everyone ? "Delete room" : "Forget room")) answer = DeleteRoomAnswer::Delete;
+  if (::client::theme::button(for_everyone ? "Delete room" : "Forget room")) answer = DeleteRoomAnswer::Delete;
   out.remove = last_rect();
   ImGui::SameLine();
-  if (ImGui::Button("Never mind")) answer = DeleteRoomAnswer::NeverMind;
+  if (::client::theme::button("Never mind")) answer = DeleteRoomAnswer::NeverMind;
   out.never_mind = last_rect();
   ImGui::End();
   return answer;
@@ -71,13 +72,13 @@ std::uint8_t render_create_room_prompt(bool library_has_scores, PromptLayout* la
   out.library_subtitle =
       library_has_scores ? "Choose a score you have already added." : "Your library is empty — open a PDF to start.";
   ImGui::BeginDisabled(!library_has_scores);
-  if (ImGui::Button(fmt::format("Pick from Local Library\n{}", out.library_subtitle).c_str(), {-1, 64}))
+  if (::client::theme::button(fmt::format("Pick from Local Library\n{}", out.library_subtitle).c_str(), {-1, 64}))
     result = kPromptLibrary;
   ImGui::EndDisabled();
   out.library = last_rect();
-  if (ImGui::Button("Open a PDF File\nBrowse this computer for a score.", {-1, 64})) result = kPromptBrowse;
+  if (::client::theme::button("Open a PDF File\nBrowse this computer for a score.", {-1, 64})) result = kPromptBrowse;
   out.browse = last_rect();
-  if (ImGui::Button("Not now")) result = kPromptNotNow;
+  if (::client::theme::button("Not now")) result = kPromptNotNow;
   out.not_now = last_rect();
   ImGui::End();
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) result = kPromptNotNow;

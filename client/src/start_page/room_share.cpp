@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/ui/widgets/base_controls.hpp"
 #include "imgui.h"
 
 namespace client::start_page {
@@ -34,7 +35,7 @@ struct Frame {
   }
   bool button(const std::string& label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    bool clicked = ImGui::Button(label.c_str());
+    bool clicked = ::client::theme::button(label.c_str());
     ImGui::EndDisabled();
     where = last_rect();
     return clicked && enabled;
@@ -83,14 +84,14 @@ void workshops_block(Frame& f) {
           : all         ? (keys.size() == 1 ? std::string("Selected") : fmt::format("All {} selected", keys.size()))
                         : fmt::format("{} of {} selected", picks.size(), keys.size());
       bool tick = all;
-      if (ImGui::Checkbox(label.c_str(), &tick)) {
+      if (::client::theme::checkbox(label.c_str(), &tick)) {
         picks.clear();
         if (tick) picks.insert(keys.begin(), keys.end());
       }
       f.layout.texts.push_back(label);
       bool edit = f.state.edit_groups.count(group) > 0;
       ImGui::SameLine();
-      if (ImGui::SmallButton(edit ? "Edit" : "Read-only")) {
+      if (::client::theme::small_button(edit ? "Edit" : "Read-only")) {
         if (edit) {
           f.state.edit_groups.erase(group);
         } else {
@@ -100,7 +101,7 @@ void workshops_block(Frame& f) {
       for (const auto& key : keys) {
         bool picked = picks.count(key) > 0;
         ImGui::SameLine();
-        if (ImGui::Selectable(key.c_str(), picked, 0, ImGui::CalcTextSize(key.c_str()))) {
+        if (::client::theme::selectable(key.c_str(), picked, 0, ImGui::CalcTextSize(key.c_str()))) {
           if (picked) {
             picks.erase(key);
           } else {
@@ -136,11 +137,11 @@ void invite_picker(Frame& f, bool compose) {
       if (covered_by_workshop(f.state, name)) {
         bool on = true;
         ImGui::BeginDisabled();
-        ImGui::Checkbox(fmt::format("{}  ·  Included with workshop", name).c_str(), &on);
+        ::client::theme::checkbox(fmt::format("{}  ·  Included with workshop", name).c_str(), &on);
         ImGui::EndDisabled();
       } else {
         bool on = f.state.picked_collaborators.count(name) > 0;
-        if (ImGui::Checkbox(name.c_str(), &on)) {
+        if (::client::theme::checkbox(name.c_str(), &on)) {
           if (on) {
             f.state.picked_collaborators.insert(name);
           } else {
@@ -314,8 +315,8 @@ void compose_body(Frame& f) {
   f.text("Room name");
   theme::Rect name_field;
   f.field("##room_name", "Room name", s.room_name, name_field);
-  ImGui::Checkbox("Anyone with the room code can join", &s.shared_with_code);
-  if (s.shared_with_code) ImGui::Checkbox("People who join with the code can only view", &s.read_only_code);
+  ::client::theme::checkbox("Anyone with the room code can join", &s.shared_with_code);
+  if (s.shared_with_code) ::client::theme::checkbox("People who join with the code can only view", &s.read_only_code);
   invite_picker(f, true);
   if (f.button("Share", f.layout.share, !s.awaiting_answer)) {
     f.action = sa::Confirm{trim(s.room_name).empty() ? std::string("Room") : trim(s.room_name), s.shared_with_code,

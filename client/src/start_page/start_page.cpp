@@ -7,6 +7,7 @@
 
 #include "imgui.h"
 #include "client/src/start_page/dialogs.hpp"
+#include "client/src/ui/widgets/base_controls.hpp"
 #include "client/src/theme/style.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
@@ -46,7 +47,7 @@ struct Frame {
   }
   bool button(const char* label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    bool clicked = ImGui::Button(label);
+    bool clicked = ::client::theme::button(label);
     ImGui::EndDisabled();
     where = last_rect();
     return clicked && enabled;
@@ -72,7 +73,7 @@ void account_controls(Frame& f) {
   if (ImGui::BeginPopup("guest_theme_menu")) {
     for (auto& [t, n] : kThemes) {
       bool sel = t == current;
-      if (ImGui::Selectable(n, sel, 0, {185, 30})) f.action = act::SetTheme{t};
+      if (::client::theme::selectable(n, sel, 0, {185, 30})) f.action = act::SetTheme{t};
       f.layout.theme_rows.push_back(last_rect());
     }
     ImGui::EndPopup();
@@ -238,11 +239,11 @@ void rooms_list(Frame& f) {
     ImGui::TextUnformatted(room_label(it).c_str());
     ImGui::TextUnformatted(tile.status.c_str());
     if (shows_resume_badge(it, f.view.now)) ImGui::TextUnformatted("Resume");
-    bool archive = ImGui::SmallButton("Archive");
+    bool archive = ::client::theme::small_button("Archive");
     tile.archive = last_rect();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Archive room");
     ImGui::SameLine(0, 6);
-    bool remove = ImGui::SmallButton(tile.remove_deletes ? "Delete" : "Forget");
+    bool remove = ::client::theme::small_button(tile.remove_deletes ? "Delete" : "Forget");
     tile.remove = last_rect();
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("%s",
