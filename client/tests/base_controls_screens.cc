@@ -24,18 +24,12 @@ constexpr int kWidth = 520, kHeight = 260;
 const theme_pictures::Program kProgram{"base_controls_screens", "BASE_CONTROLS_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   bool ticked = true, empty = false;
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {}
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
@@ -49,28 +43,11 @@ struct ScreensApp : shell::App {
     client::theme::selectable("Sonata Gold", true, 0, {185, 30});
     client::theme::selectable("Nocturn", false, 0, {185, 30});
     ImGui::End();
-    if (++frame_in_theme >= 8) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(argc, argv, kProgram, "client/tests/fixtures/base_controls_screens",
-                                   [](const std::filesystem::path& refs) {
-                                     return theme_pictures::run_inside(kProgram, refs, [](std::vector<Picture>* p) {
-                                       return std::make_unique<ScreensApp>(p);
-                                     });
-                                   });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram, "client/tests/fixtures/base_controls_screens");
 }

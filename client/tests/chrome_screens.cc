@@ -35,12 +35,8 @@ constexpr int kWidth = 960, kHeight = 600;
 const theme_pictures::Program kProgram{"chrome_screens", "CHROME_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   ChromeRegistry reg;
   RailPositions positions;
   TimelineIndexView index = [] {
@@ -48,11 +44,9 @@ struct ScreensApp : shell::App {
     for (int i = 0; i < 12; ++i) e.push_back({"Pen stroke", 1'700'000'000'000 + i * 60'000});
     return TimelineIndexView::of(std::move(e));
   }();
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {}
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme th) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     begin_frame(reg);
     const Rect screen{{0, 0}, {static_cast<float>(kWidth), static_cast<float>(kHeight)}};
@@ -67,27 +61,11 @@ struct ScreensApp : shell::App {
     const auto hubs = rail_hubs(0, false, false, {});
     show_flyout(reg, hubs[0], flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[0]), in.current, th);
     show_timeline_bar(reg, {screen, &index, index.moments[7], false, 1}, th);
-    if (++frame_in_theme >= 8) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(
-      argc, argv, kProgram, "client/tests/fixtures/chrome_screens", [](const std::filesystem::path& refs) {
-        return theme_pictures::run_inside(kProgram, refs,
-                                          [](std::vector<Picture>* p) { return std::make_unique<ScreensApp>(p); });
-      });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram, "client/tests/fixtures/chrome_screens");
 }

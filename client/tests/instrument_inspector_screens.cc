@@ -26,12 +26,8 @@ constexpr int kWidth = 760, kHeight = 420;
 const theme_pictures::Program kProgram{"instrument_inspector_screens", "INSPECTOR_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   // A right-hand five-finger diagram over two octaves, and a first-position fingerboard with its
   // high second finger: the two inspectors as a pupil's first lesson would open them.
   pk::PianoKeyboardData keyboard =
@@ -41,11 +37,9 @@ struct ScreensApp : shell::App {
       vf::ViolinFingerboardData::from_preset("f", "teacher", 0, vf::FingerboardPreset::FirstHigh2,
                                              {0x3a, 0x3a, 0x3c, 255}, {0.6f, 0.2f}, 1),
       std::string("f"), 0, false};
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {}
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     bool finish = false;
     ii::draw_piano_keyboard_inspector({12, 12}, keyboard, pk::editor_multiplier(keyboard.octaves), finish);
@@ -55,28 +49,12 @@ struct ScreensApp : shell::App {
       std::printf("[FAIL] an inspector closed without any input\n");
       std::exit(1);
     }
-    if (++frame_in_theme >= 8) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(argc, argv, kProgram, "client/tests/fixtures/instrument_inspector_screens",
-                                   [](const std::filesystem::path& refs) {
-                                     return theme_pictures::run_inside(kProgram, refs, [](std::vector<Picture>* p) {
-                                       return std::make_unique<ScreensApp>(p);
-                                     });
-                                   });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram,
+                                                  "client/tests/fixtures/instrument_inspector_screens");
 }

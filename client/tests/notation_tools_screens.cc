@@ -33,7 +33,6 @@ constexpr int kWidth = 960, kHeight = 600;
 const theme_pictures::Program kProgram{"notation_tools_screens", "NOTATION_TOOLS_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
 au::Shapes scene() {
   const au::Measure measure = [](const std::string& t, float size) {
@@ -67,8 +66,7 @@ au::Shapes scene() {
   const au::Rect selection{page.x0 + 0.7f * 880, page.y0 + 0.4f * 540 - 6, page.x0 + 0.97f * 880,
                            page.y0 + 0.55f * 540 + 6};
   const auto rows = au::paint_verdict_rows(
-      measure, {bad}, {}, selection, page,
-      [](std::uint32_t, std::uint32_t) { return std::optional(au::Verdict::Up); },
+      measure, {bad}, {}, selection, page, [](std::uint32_t, std::uint32_t) { return std::optional(au::Verdict::Up); },
       au::RowsNote{0, 9, "Thanks \u2014 noted"}, false, std::nullopt, std::nullopt);
   for (const auto& s : rows.shapes)
     if (s.text != "bar_fixer_icon") out.push_back(s);
@@ -76,39 +74,18 @@ au::Shapes scene() {
   return out;
 }
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   client::theme::Shapes shapes;
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {}
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p, 4) {}
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme) override {
     if (shapes.empty()) shapes = au::to_theme(scene());
     client::theme::paint(ImGui::GetForegroundDrawList(), shapes);
-    if (++frame_in_theme >= 4) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(
-      argc, argv, kProgram, "client/tests/fixtures/notation_tools_screens", [](const std::filesystem::path& refs) {
-        return theme_pictures::run_inside(kProgram, refs,
-                                          [](std::vector<Picture>* p) { return std::make_unique<ScreensApp>(p); });
-      });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram, "client/tests/fixtures/notation_tools_screens");
 }

@@ -37,7 +37,6 @@ constexpr int kWidth = 960, kHeight = 600;
 const theme_pictures::Program kProgram{"options_bar_screens", "OPTIONS_BAR_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
 // The staff row's strip as the toolbox draws it: the clef and time lists and the note values.
 struct StaffStripStandIn {
@@ -65,10 +64,7 @@ struct Services : BarServices {
   }
 };
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   client::chrome::ChromeRegistry reg;
   Services services;
   OptionsBarState state;
@@ -79,13 +75,11 @@ struct ScreensApp : shell::App {
     c.bass = shared::chord_symbol::Pitch{shared::chord_symbol::Letter::G, shared::chord_symbol::Accidental::Natural};
     return c;
   }();
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {
     state.random = [](uint32_t) { return 0u; };
   }
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     client::chrome::begin_frame(reg);
     BarContext ctx;
@@ -96,27 +90,11 @@ struct ScreensApp : shell::App {
     render_options_bar(ctx, state, services);
     builder.open = true;
     draw_chord_builder(builder, chord, {12, 150}, nullptr, false);
-    if (++frame_in_theme >= 8) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(
-      argc, argv, kProgram, "client/tests/fixtures/options_bar_screens", [](const std::filesystem::path& refs) {
-        return theme_pictures::run_inside(kProgram, refs,
-                                          [](std::vector<Picture>* p) { return std::make_unique<ScreensApp>(p); });
-      });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram, "client/tests/fixtures/options_bar_screens");
 }

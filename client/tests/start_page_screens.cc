@@ -35,12 +35,8 @@ constexpr int kWidth = 960, kHeight = 600;
 const theme_pictures::Program kProgram{"start_page_screens", "START_PAGE_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   std::vector<client::api::PendingInvitation> invitations{{4, "TRIO22", std::string("Trio"), "leo"}};
   std::vector<client::history::HistoryItem> items = [] {
     std::vector<client::history::HistoryItem> v;
@@ -70,11 +66,9 @@ struct ScreensApp : shell::App {
     return i;
   }();
   std::vector<std::int64_t> answering;
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {}
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({static_cast<float>(kWidth), static_cast<float>(kHeight)});
@@ -90,27 +84,11 @@ struct ScreensApp : shell::App {
     v.now = 1'000'100;
     sp::render_start_page(v);
     ImGui::End();
-    if (++frame_in_theme >= 8) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(
-      argc, argv, kProgram, "client/tests/start_page_screens", [](const std::filesystem::path& refs) {
-        return theme_pictures::run_inside(kProgram, refs,
-                                          [](std::vector<Picture>* p) { return std::make_unique<ScreensApp>(p); });
-      });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram, "client/tests/start_page_screens");
 }

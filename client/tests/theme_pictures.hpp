@@ -24,6 +24,7 @@
 #include <stb_image_write.h>
 
 #include "client/src/theme/app_theme.hpp"
+#include "imgui.h"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -57,6 +58,35 @@ struct Read : shell::PaintCallback {
                   &out->rgba[static_cast<size_t>(y) * w * 4]);
     out->done = true;
   }
+};
+
+// A program's window that draws one picture in each theme: the theme installed on its first
+// frame, `draw` called every frame, and after `frames_per_theme` frames the picture read back and
+// the next theme taken; the window closes after the last one.
+struct ThemesApp : shell::App {
+  std::vector<Picture>* pictures;
+  int frames_per_theme;
+  std::size_t theme = 0;
+  int frame_in_theme = 0;
+  explicit ThemesApp(std::vector<Picture>* p, int frames = 8) : pictures(p), frames_per_theme(frames) {}
+  virtual void draw(client::theme::AppTheme theme) = 0;
+  void update(shell::Frame& frame) override {
+    const client::theme::AppTheme th = client::theme::kAllThemes[theme];
+    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+    draw(th);
+    if (++frame_in_theme >= frames_per_theme) {
+      pictures->emplace_back();
+      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
+                                std::make_shared<Read>(&pictures->back()));
+      frame_in_theme = 0;
+      if (++theme == client::theme::kThemeCount) {
+        frame.close_window();
+        return;
+      }
+    }
+    frame.request_repaint();
+  }
+  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 // One program's pictures: its name (for temporary files), the variable that makes it write its
@@ -172,6 +202,15 @@ inline int xvfb_main(int argc, char** argv, const Program& prog, const std::file
     if (started) return inner.status >= 0 && inner.status < 128 ? inner.status : 1;
   }
   return 1;
+}
+
+// The main of a program whose window is `App` (made over the picture list), with its references
+// kept in `default_refs` unless a folder is given.
+template <class App>
+int screens_main(int argc, char** argv, const Program& prog, const std::filesystem::path& default_refs) {
+  return xvfb_main(argc, argv, prog, default_refs, [&](const std::filesystem::path& refs) {
+    return run_inside(prog, refs, [](std::vector<Picture>* p) { return std::make_unique<App>(p); });
+  });
 }
 
 }  // namespace theme_pictures

@@ -43,12 +43,8 @@ constexpr int kWidth = 1100, kHeight = 640;
 const theme_pictures::Program kProgram{"toolbox_screens", "TOOLBOX_SCREENS_WRITE", kWidth, kHeight};
 
 using theme_pictures::Picture;
-using theme_pictures::Read;
 
-struct ScreensApp : shell::App {
-  std::vector<Picture>* pictures;
-  std::size_t theme = 0;
-  int frame_in_theme = 0;
+struct ScreensApp : theme_pictures::ThemesApp {
   ChromeRegistry reg;
   StripState strip = [] {
     StripState s;
@@ -62,7 +58,7 @@ struct ScreensApp : shell::App {
     s.presenter_zoom_span = 1.3f;
     return s;
   }();
-  explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {}
+  explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
   // One row a line, 36 points apart, below the strip.
   template <class F>
@@ -72,9 +68,7 @@ struct ScreensApp : shell::App {
     body(row);
   }
 
-  void update(shell::Frame& frame) override {
-    const AppTheme th = client::theme::kAllThemes[theme];
-    if (frame_in_theme == 0) client::theme::apply_style(ImGui::GetCurrentContext(), th);
+  void draw(AppTheme th) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     client::chrome::begin_frame(reg);
     ImGui::SetNextWindowPos({0, 0});
@@ -126,27 +120,11 @@ struct ScreensApp : shell::App {
     HairpinArmed hairpin;
     line(n++, [&](auto& row) { show_hairpin_row(row, hairpin, hairpin.kind); });
     ImGui::End();
-    if (++frame_in_theme >= 8) {
-      pictures->emplace_back();
-      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
-                                std::make_shared<Read>(&pictures->back()));
-      frame_in_theme = 0;
-      if (++theme == client::theme::kThemeCount) {
-        frame.close_window();
-        return;
-      }
-    }
-    frame.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return theme_pictures::xvfb_main(
-      argc, argv, kProgram, "client/tests/fixtures/toolbox_screens", [](const std::filesystem::path& refs) {
-        return theme_pictures::run_inside(kProgram, refs,
-                                          [](std::vector<Picture>* p) { return std::make_unique<ScreensApp>(p); });
-      });
+  return theme_pictures::screens_main<ScreensApp>(argc, argv, kProgram, "client/tests/fixtures/toolbox_screens");
 }
