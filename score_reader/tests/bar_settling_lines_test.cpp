@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "score_reader/src/page_reading/bars.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
 
 namespace score_reader::page_reading::bars {
 namespace {
@@ -185,6 +188,63 @@ TEST(MeterOfPaths, AStrictMajorityOfAtLeastThree) {
     }
     EXPECT_EQ(ms.back().expected, F(5, 8));
   }
+}
+
+// The slash of a one-bar repeat drawn as a filled shape (as LilyPond draws its percent repeat),
+// measured on its own page: two spaces high across the staff's middle, leaning right, a dot at
+// its upper left and one at its lower right.
+TEST(DrawnBarRepeats, ASlashBetweenTwoDots) {
+  using Quad = std::array<std::pair<float, float>, 4>;
+  auto slash = [](float dy = 0, float lean = 1) {
+    return Quad{{{300, 130 + dy}, {306.8f, 130 + dy}, {300 + 20 * lean + 6.8f, 110 + dy}, {300 + 20 * lean, 110 + dy}}};
+  };
+  auto dot = [](float x, float y) {
+    G g;
+    g.x = x;
+    g.width = 5;
+    g.y = y;
+    g.height = 5;
+    g.symbol = Symbol::unit(symbols::SymbolKind::Dot);
+    return g;
+  };
+  const std::vector<G> dots{dot(301, 113), dot(318, 127)};
+  struct Case {
+    const char* what;
+    Quad quad;
+    std::vector<G> glyphs;
+    std::size_t found;
+  } cases[] = {
+      {"the sign", slash(), dots, 1},
+      {"without its upper dot", slash(), {dots[1]}, 0},
+      {"without its lower dot", slash(), {dots[0]}, 0},
+      {"a beam's shape: sloping edges, no flat top", Quad{{{300, 130}, {320, 110}, {320, 115}, {300, 135}}}, dots, 0},
+      {"leaning left", slash(0, -1), dots, 0},
+      {"off the staff's middle", slash(12), dots, 0},
+  };
+  for (const Case& c : cases) {
+    const auto found = drawn_bar_repeats(std::vector<Quad>{c.quad}, staff(), c.glyphs);
+    ASSERT_EQ(found.size(), c.found) << c.what;
+    if (c.found) {
+      EXPECT_TRUE(found[0].symbol.is(symbols::SymbolKind::BarRepeat));
+      EXPECT_FLOAT_EQ(found[0].x, 300);
+      EXPECT_FLOAT_EQ(found[0].x + found[0].width, 326.8f);
+    }
+  }
+}
+
+// The sign read from LilyPond's own page: the bar it stands in plays the bar before it.
+TEST(DrawnBarRepeats, LilyPondsPercentRepeatPlaysTheBarBefore) {
+  auto pdf = pdf::ScorePdf::load(test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) +
+                                                     "/score_reader/tests/corpus/lilypond-percent-repeat.pdf"));
+  ASSERT_TRUE(pdf.has_value());
+  const auto pages = read_score(*pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].measures.size(), 4u);
+  const MeasureMusic* before = notation::reading_of(pages[0].measures[1].music);
+  const MeasureMusic* again = notation::reading_of(pages[0].measures[2].music);
+  ASSERT_TRUE(before && again);
+  EXPECT_EQ(before->notes.size(), 4u);
+  EXPECT_EQ(again->notes, before->notes);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using notation::FingeringCategory;
 // chord's 1 3 5, then 4) and string numbers 2 and 3 in drawn rings.
 TEST(PageReadingFingerings, LilyPondDigitsAndRingedStringNumbers) {
   auto pdf = pdf::ScorePdf::load(test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) +
-                                                     "/score_reader/tests/corpus/pages/lilypond-fingerings.pdf"));
+                                                     "/score_reader/tests/corpus/lilypond-fingerings.pdf"));
   ASSERT_TRUE(pdf.has_value());
   const auto pages = read_score(*pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -31,6 +31,9 @@ TEST(PageReadingFingerings, LilyPondDigitsAndRingedStringNumbers) {
   }
   EXPECT_EQ(left, (std::multiset<std::string>{"1", "1", "2", "3", "3", "4", "5", "5"}));
   EXPECT_EQ(strings, (std::multiset<std::string>{"2", "3"}));
+  // The digits are the fingers', so no bar is refused for a tuplet number without its notes.
+  ASSERT_EQ(pages[0].measures.size(), 3u);
+  for (const auto& m : pages[0].measures) EXPECT_NE(notation::reading_of(m.music), nullptr) << m.x0;
 }
 
 page::Token digit(char d, float x0, float top) {

@@ -69,13 +69,33 @@ TEST(PageReadingTies, TwoArcsOnOneNoteShareItOut) {
     const char* what;
     std::vector<ArcPt> arcs;
     From tied_from;
+    std::vector<bool> made;
   } cases[] = {
-      {"A alone", {a}, {{2, 0}}},
-      {"B alone", {b}, {{2, 0}}},
-      {"B takes the note A claimed; A moves to its alternative", {a, b}, {{1, 0}, {2, 0}}},
-      {"A finds the note taken and takes its alternative", {b, a}, {{1, 0}, {2, 0}}},
+      {"A alone", {a}, {{2, 0}}, {true}},
+      {"B alone", {b}, {{2, 0}}, {true}},
+      {"B takes the note A claimed; A moves to its alternative", {a, b}, {{1, 0}, {2, 0}}, {true, true}},
+      {"A finds the note taken and takes its alternative", {b, a}, {{1, 0}, {2, 0}}, {true, true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ties_of(kStaff, glyphs, c.arcs, musescore).tied_from, c.tied_from) << c.what;
+  for (const Case& c : cases) {
+    std::vector<bool> made;
+    EXPECT_EQ(ties_of(kStaff, glyphs, c.arcs, musescore, &made).tied_from, c.tied_from) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
+  }
+}
+
+// Arcs judged over the whole staff: a second arc on the same two heads, with no other pairing
+// for either, takes the tie from the first, which is then no tie (read alone, each is one); a
+// tie out past the line's end is its arc's beside them.
+TEST(PageReadingTies, AnArcWhoseNoteAnotherTookIsNoTie) {
+  const ArcRules plain = rules_of(Profile::Plain);
+  const std::vector<G> glyphs{head(100, 120), head(140, 120), head(520, 120)};
+  const ArcPt first = under(110, 142, 125), second = under(111, 141, 125), out = under(530, 549, 125);
+  for (const ArcPt& arc : {first, second}) EXPECT_TRUE(reads_as_tie(kStaff, glyphs, arc, plain));
+  std::vector<bool> made;
+  const Ties t = ties_of(kStaff, glyphs, std::vector<ArcPt>{first, second, out}, plain, &made);
+  EXPECT_EQ(t.tied_from, (From{{1, 0}}));
+  EXPECT_EQ(t.tied_out, std::set<std::size_t>{2});
+  EXPECT_EQ(made, (std::vector<bool>{false, true, true}));
 }
 
 TEST(PageReadingTies, LineEndsTieOutAndIn) {

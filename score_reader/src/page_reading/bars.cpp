@@ -205,6 +205,39 @@ void meter_of_paths(std::vector<Measure*>& measures) {
   }
 }
 
+std::vector<G> drawn_bar_repeats(std::span<const std::array<std::pair<float, float>, 4>> quads, const StaffPt& staff,
+                                 std::span<const G> glyphs) {
+  std::vector<G> out;
+  const float sp = staff.sp, mid = (staff.top + staff.bottom) / 2;
+  if (sp <= 0) return out;
+  for (const auto& q : quads) {
+    std::array<std::pair<float, float>, 4> c = q;
+    std::sort(c.begin(), c.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    // c[0], c[1]: the top edge; c[2], c[3]: the bottom edge (y down).
+    const float top = (c[0].second + c[1].second) / 2, bottom = (c[2].second + c[3].second) / 2;
+    if (std::fabs(c[0].second - c[1].second) > 0.1f * sp || std::fabs(c[2].second - c[3].second) > 0.1f * sp) continue;
+    const float height = bottom - top;
+    if (height < 1.5f * sp || height > 2.5f * sp || std::fabs((top + bottom) / 2 - mid) > 0.5f * sp) continue;
+    const float top_x = (c[0].first + c[1].first) / 2, bottom_x = (c[2].first + c[3].first) / 2;
+    const float thick = std::fabs(c[0].first - c[1].first);
+    if (top_x - bottom_x < 0.8f * sp || thick < 0.2f * sp || thick > 1.5f * sp) continue;
+    const float left = std::min({c[0].first, c[1].first, c[2].first, c[3].first});
+    const float right = std::max({c[0].first, c[1].first, c[2].first, c[3].first});
+    if (right < staff.x0 || left > staff.x1) continue;
+    bool upper = false, lower = false;
+    for (const G& g : glyphs) {
+      if (!g.symbol.is(symbols::SymbolKind::Dot) && !g.symbol.is(symbols::SymbolKind::RepeatDot)) continue;
+      const float cx = g.x + g.width / 2;
+      if (cx < left - 1.5f * sp || cx > right + 1.5f * sp) continue;
+      if (cx < (left + right) / 2 && g.y < mid && g.y > top - sp) upper = true;
+      if (cx > (left + right) / 2 && g.y > mid && g.y < bottom + sp) lower = true;
+    }
+    if (!upper || !lower) continue;
+    out.push_back(G{left, right - left, mid, height, 0, symbols::Symbol::unit(symbols::SymbolKind::BarRepeat)});
+  }
+  return out;
+}
+
 void play_repeats(std::vector<Measure*>& measures, std::span<const G> glyphs,
                   const std::optional<notation::MeasureMusic>& before, float page_width) {
   std::optional<notation::MeasureMusic> prev = before;

@@ -4,6 +4,7 @@
 // staves), when a bar is refused while its reading is kept for the correction views, and which
 // bar length the pages without readable time signatures have. Plain computations that change
 // the bars given to them in place.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -90,6 +91,13 @@ struct Pending {
 };
 
 using HeldOver = std::pair<notation::MeasureMusic, std::pair<Frac, std::vector<CarriedNote>>>;
+
+// The one-bar repeat signs drawn as a filled four-cornered slash instead of a glyph: flat top and
+// bottom edges two spaces apart across the staff's middle, leaning right, with a dot beside its
+// upper left and one beside its lower right. One BarRepeat symbol each, over the slash's box;
+// the corners are in page points, like the staff's glyphs.
+std::vector<G> drawn_bar_repeats(std::span<const std::array<std::pair<float, float>, 4>> quads, const StaffPt& staff,
+                                 std::span<const G> glyphs);
 
 // One-bar repeat signs: an empty bar holding one plays the bar before it (the staff's last bar
 // of the line before for the first), unless it expects another length.

@@ -1,6 +1,7 @@
 #include "score_reader/src/page_reading/read_score.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -182,13 +183,35 @@ const page::PageScene& staff_scene(const page::PageScene& scene, std::optional<p
   return *own;
 }
 
+// The digits of the staves' symbol lists that were read as fingers' digits: they are no tuplet
+// numbers, and a staff reader that met them would refuse their bars.
+void drop_finger_digits(std::vector<StaffInput>& inputs, const page::PageScene& scene,
+                        const notation::PageFingerings& fingerings) {
+  const float W = scene.page_size.first, H = scene.page_size.second;
+  if (fingerings.fingerings.empty() || W <= 0 || H <= 0) return;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    auto fingered = [&](const notation::G& g) {
+      if (!g.symbol.is(symbols::SymbolKind::Digit) && !g.symbol.is(symbols::SymbolKind::TupletDigit)) return false;
+      const float cx = g.x + g.width / 2, cy = g.y;
+      return std::any_of(fingerings.fingerings.begin(), fingerings.fingerings.end(), [&](const auto& f) {
+        return f.staff_index == k && f.category == notation::FingeringCategory::LeftHand &&
+               cx >= f.rect.left * W - 1 && cx <= f.rect.right * W + 1 && cy >= f.rect.top * H - 1 &&
+               cy <= f.rect.bottom * H + 1;
+      });
+    };
+    std::erase_if(inputs[k].glyphs, fingered);
+  }
+}
+
 }  // namespace
 
-Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale) {
+Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale,
+                 const notation::PageFingerings& fingerings) {
   Loop out;
   std::optional<primitives::PagePrimitives> own_prims;
   std::optional<page::PageScene> own_scene;
   auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene));
+  drop_finger_digits(inputs, scene, fingerings);
   auto systems = scene.systems();
   Names names = staff_names(scene);
   staff_reading::Tally tally;
@@ -232,6 +255,15 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
         inputs[k].sw.mensurstrich = true;
       }
   }
+
+  // The four-cornered filled shapes of the page, in points: some are one-bar repeat signs.
+  std::vector<std::array<std::pair<float, float>, 4>> slashes;
+  if (scene.prims)
+    for (const auto& q : scene.prims->beams) {
+      std::array<std::pair<float, float>, 4> c;
+      for (std::size_t i = 0; i < 4; ++i) c[i] = {q[i].first * scene.page_size.first, q[i].second * scene.page_size.second};
+      slashes.push_back(c);
+    }
 
   const uint32_t first_system = systems.empty() ? 0 : systems.front();
   std::size_t start = 0;  // the current system's first staff
@@ -307,7 +339,16 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
       std::vector<Measure*> line;
       for (Measure& m : read.measures) line.push_back(&m);
       const auto* before = named(into.last_bars, system_names, place);
-      bars::play_repeats(line, in.glyphs, before ? *before : std::nullopt, scale.first);
+      const auto& st = scene.staves[k];
+      const auto drawn =
+          bars::drawn_bar_repeats(slashes, {st.top, st.bottom, st.left, st.right, st.space, st.lines}, in.glyphs);
+      std::vector<notation::G> signs;
+      if (!drawn.empty()) {
+        signs = in.glyphs;
+        signs.insert(signs.end(), drawn.begin(), drawn.end());
+      }
+      bars::play_repeats(line, drawn.empty() ? std::span<const notation::G>(in.glyphs) : std::span<const notation::G>(signs),
+                         before ? *before : std::nullopt, scale.first);
     }
     Edges edges = edges_of(read.measures);
     std::optional<Tail> open = tail ? *tail : std::nullopt;
@@ -379,7 +420,7 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     page.staves.push_back(notation::Staff{s.top / h, s.bottom / h, s.left / w, s.right / w,
                                           k < systems.size() ? systems[k] : uint64_t(k), names[k]});
   }
-  Loop loop = system_loop(scene, carry, {w, h});
+  Loop loop = system_loop(scene, carry, {w, h}, page.fingerings);
   page.measures = std::move(loop.measures);
   // Bars settled over the page: held-in starts from the staves beside them, and the bars bound by
   // lines between staves to one length.

@@ -56,8 +56,10 @@ struct Loop {
 };
 
 // Reads every staff of the scene in turn. `scale` divides x and y into the units of the bars
-// (the page size for page fractions, 1 for points).
-Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale);
+// (the page size for page fractions, 1 for points). A digit standing where one of `fingerings`
+// was found (boxes in page fractions) is a finger's, not a tuplet's number.
+Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, float> scale,
+                 const notation::PageFingerings& fingerings = {});
 
 notation::PageNotation read_scene(const page::PageScene& scene, Carry& carry);
 

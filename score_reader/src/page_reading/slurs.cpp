@@ -310,7 +310,14 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
     for (const auto& t : scene.tuplets)
       if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
     const auto& glyphs = inputs[k].glyphs;
-    TieTest tie = [&](const ArcPt& a) { return reads_as_tie(st, glyphs, a, rules); };
+    // The staff's arcs judged together, so that two arcs reaching one note share it out.
+    std::vector<bool> made;
+    ties_of(st, glyphs, arcs[k], rules, &made);
+    const ArcPt* first = arcs[k].data();
+    TieTest tie = [&, first](const ArcPt& a) {
+      const auto i = std::size_t(&a - first);
+      return i < made.size() && made[i];
+    };
     out[k] = staff_arcs(st, glyphs, arcs[k], {}, numbers, w, h, rules, tie);
   }
   (void)page;

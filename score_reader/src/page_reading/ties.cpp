@@ -243,17 +243,23 @@ ArcRules wide_profile() { return fixed(-0.5f, 2.5f, 3.0f, 0.0f, 1.0f, 0.3f, 1.0f
 ArcRules far_dorico_profile() { return fixed(0.95f, 1.3f, 1.2f, 0.45f, 0.6f, 0.12f, 0.6f); }
 
 Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<const ArcPt> arcs,
-             const ArcRules& profile) {
+             const ArcRules& profile, std::vector<bool>* made) {
   Ties out;
+  if (made) made->assign(arcs.size(), false);
   if (arcs.empty()) return out;
   const Search q(staff, glyphs, profile);
   if (q.heads.empty()) return out;
+  // Which arc made each tie between two heads (a later arc may take an earlier one's end), and
+  // the arcs that made a tie at the line's ends.
+  std::map<std::size_t, std::size_t> owner;
+  std::vector<bool> at_edge(arcs.size(), false);
   const float s = q.s, F = q.first_x;
   const ArcRules loose = loose_profile(), wide = wide_profile(), far = far_dorico_profile();
   std::map<std::size_t, Pair> alternatives;
   auto has = [&](std::size_t h) { return out.tied_from.count(h) > 0; };
 
-  for (const ArcPt& pt : arcs) {
+  for (std::size_t i = 0; i < arcs.size(); ++i) {
+    const ArcPt& pt = arcs[i];
     const Arc a{pt.rect.left, pt.rect.top, pt.rect.right, pt.rect.bottom, pt.ends_y};
     // 1. The end note first, then its start.
     if (profile.end_first) {
@@ -268,10 +274,13 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
           if (glyphs[h].x + glyphs[h].width < a.left + 0.5f * s && q.step(h) == q.step(*e) &&
               (!from || !total_less(glyphs[h].x, glyphs[*from].x)))
             from = h;
-        if (from)
+        if (from) {
           out.tied_from[*e] = *from;
-        else if (a.left < F + 0.5f * s)
+          owner[*e] = i;
+        } else if (a.left < F + 0.5f * s) {
           out.incoming.push_back({{*e}, Incoming::Sure});
+          at_edge[i] = true;
+        }
         continue;
       }
     }
@@ -303,16 +312,22 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
       const std::size_t b = chosen.second;
       if (!has(b)) {
         out.tied_from[b] = chosen.first;
+        owner[b] = i;
         if (alternative && *alternative != chosen) alternatives[b] = *alternative;
       } else if (alternative) {
         out.tied_from[alternative->second] = alternative->first;
+        owner[alternative->second] = i;
       } else {
         if (auto it = alternatives.find(b); it != alternatives.end()) {
           const Pair earlier = it->second;
           alternatives.erase(it);
-          if (!has(earlier.second)) out.tied_from[earlier.second] = earlier.first;
+          if (!has(earlier.second)) {
+            out.tied_from[earlier.second] = earlier.first;
+            if (auto o = owner.find(b); o != owner.end()) owner[earlier.second] = o->second;
+          }
         }
         out.tied_from[b] = chosen.first;
+        owner[b] = i;
       }
       continue;
     }
@@ -334,9 +349,9 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
         const float apart = (to.x - (from.x + from.width)) / s, h = a.height() / s;
         const bool accept = h < 2.35f && ((a.left - from.x) >= 0.9f * from.width ||
                                           (a.right - to.x) <= 0.45f * to.width || (3.5f <= apart && apart <= 18));
-        if (accept)
-          out.tied_from.emplace(f->second, f->first);
-        else if (h < 0.98f || apart >= 3.5f)
+        if (accept) {
+          if (out.tied_from.emplace(f->second, f->first).second) owner[f->second] = i;
+        } else if (h < 0.98f || apart >= 3.5f)
           out.doubtful.insert(f->second);
         continue;
       }
@@ -361,10 +376,14 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
               (!to || total_less(glyphs[h].x, glyphs[*to].x)))
             to = h;
         auto line_start = [&] {
-          if (a.left < F && n.x < F + 0.5f * s) out.incoming.push_back({{*from}, Incoming::Unsure});
+          if (a.left < F && n.x < F + 0.5f * s) {
+            out.incoming.push_back({{*from}, Incoming::Unsure});
+            at_edge[i] = true;
+          }
         };
         if (!to && a.right > staff.right - 3 * s) {
           out.tied_out.insert(*from);
+          at_edge[i] = true;
           line_start();
           continue;
         }
@@ -373,6 +392,7 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
           const float d = q.gap(a, *to);
           if (q.step(*to) == q.step(*from) && 0 < d && d < 4 * s && a.right > m.x - 2 * s && a.right < m.x + 0.6f * m.width) {
             out.tied_from[*to] = *from;
+            owner[*to] = i;
             line_start();
             continue;
           }
@@ -395,6 +415,7 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
         if (!ends.empty()) {
           const Incoming kind = k == 0 ? Incoming::Sure : is_sibelius_long(profile) ? Incoming::Unsure : Incoming::Likely;
           out.incoming.push_back({std::move(ends), kind});
+          at_edge[i] = true;
           done = true;
         }
         continue;
@@ -413,6 +434,7 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
         }
         if (best) {
           out.tied_out.insert(*best);
+          at_edge[i] = true;
           done = true;
         }
       }
@@ -447,7 +469,15 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
       if (acc && *acc - s < a.right && a.right < *acc + 0.3f * s && edge(h) < 1.5f * s) ends.push_back(h);
     }
     std::stable_sort(ends.begin(), ends.end(), [&](std::size_t x, std::size_t y) { return total_less(edge(x), edge(y)); });
-    if (!ends.empty()) out.incoming.push_back({std::move(ends), Incoming::Unsure});
+    if (!ends.empty()) {
+      out.incoming.push_back({std::move(ends), Incoming::Unsure});
+      at_edge[i] = true;
+    }
+  }
+  if (made) {
+    *made = std::move(at_edge);
+    for (const auto& [head, arc] : owner)
+      if (out.tied_from.count(head)) (*made)[arc] = true;
   }
   return out;
 }

@@ -47,8 +47,12 @@ ArcRules loose_profile();
 ArcRules wide_profile();
 ArcRules far_dorico_profile();
 
+// The arcs are judged in turn, so that two arcs reaching one note share it out: a later arc may
+// take the end an earlier one claimed, which then moves to its other pairing or is no tie. When
+// `made` is given, (*made)[i] tells whether arc i ends as a tie (between two heads, out past the
+// line's end or coming in at its start).
 Ties ties_of(const layout::StaffPt& staff, std::span<const notation::G> glyphs, std::span<const ArcPt> arcs,
-             const ArcRules& profile);
+             const ArcRules& profile, std::vector<bool>* made = nullptr);
 
 // Whether the arc reads as a tie on its staff (ties_of of the arc alone records one).
 bool reads_as_tie(const layout::StaffPt& staff, std::span<const notation::G> glyphs, const ArcPt& arc,
