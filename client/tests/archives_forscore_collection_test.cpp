@@ -143,6 +143,16 @@ TEST_F(ForscoreCollection, SetlistManifestsOrderThePackage) {
             "refused an archive entry outside the import folder: ../evil.pdf");
   EXPECT_FALSE(fs::exists(root / "evil.pdf"));
 
+  write(root / "big.4sc", "\x1f\x8b" + std::string(100, 'x'));
+  ForscoreLimits small;
+  small.max_entry_bytes = 50;
+  auto big = inspect_path_with(root / "big.4sc", root / "staging", small);
+  ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(big));
+  EXPECT_EQ(std::get<ForscoreImportError>(big).message(), "refused an entry that expands too far: big.4sc");
+  auto damaged = inspect_path(root / "big.4sc", root / "staging");
+  ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(damaged));
+  EXPECT_EQ(std::get<ForscoreImportError>(damaged).kind, ForscoreImportError::Kind::Decompress);
+
   write(root / "fake.4ss", "not a zip");
   auto fake = inspect_path(root / "fake.4ss", root / "staging");
   ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(fake));
