@@ -13,6 +13,7 @@
 #include "base/src/json_digits.hpp"
 #include "base/src/json_value.hpp"
 #include "base/src/json_writer.hpp"
+#include "base/src/utf8.hpp"
 
 namespace base::json {
 
@@ -235,6 +236,257 @@ class TapeBuilder {
   std::vector<std::size_t> open_;
 };
 
+// A direct reader of well-formed JSON into the tape. It gives up (returns false) at anything it
+// does not take as it stands: a syntax error, a byte order mark, invalid UTF-8, a lone
+// surrogate escape, a control character, a number beyond the range of f64, a nesting beyond the
+// limit or a string of 4 GiB; the general reader then reads the text again and reports exactly.
+class FastTape {
+ public:
+  FastTape(Tape& t, std::string_view text, int max_depth)
+      : t_(t), p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth) {}
+
+  bool run() {
+    skip_space();
+    if (!value()) return false;
+    skip_space();
+    return p_ == end_;
+  }
+
+ private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+  void skip_space() {
+    while (p_ < end_ && is_space(*p_)) ++p_;
+  }
+  void token(Tok kind, uint64_t a = 0, uint32_t b = 0) {
+    Token k{};
+    k.a = a;
+    k.b = b;
+    k.kind = kind;
+    t_.tokens.push_back(k);
+  }
+  bool literal(std::string_view word, Tok kind) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+      return false;
+    p_ += word.size();
+    token(kind);
+    return true;
+  }
+
+  bool value() {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return object();
+      case '[': return array();
+      case '"': return string(Tok::string);
+      case 't': return literal("true", Tok::true_);
+      case 'f': return literal("false", Tok::false_);
+      case 'n': return literal("null", Tok::null_);
+      default: return number();
+    }
+  }
+
+  bool object() {
+    if (++depth_ > max_depth_) return false;
+    const std::size_t at = t_.tokens.size();
+    token(Tok::begin_object);
+    ++p_;
+    skip_space();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+    } else {
+      while (true) {
+        if (p_ == end_ || *p_ != '"' || !string(Tok::key)) return false;
+        skip_space();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        skip_space();
+        if (!value()) return false;
+        skip_space();
+        if (p_ == end_) return false;
+        if (*p_ == ',') {
+          ++p_;
+          skip_space();
+          continue;
+        }
+        if (*p_ != '}') return false;
+        ++p_;
+        break;
+      }
+    }
+    t_.tokens[at].a = t_.tokens.size();
+    token(Tok::end_object, at);
+    --depth_;
+    return true;
+  }
+
+  bool array() {
+    if (++depth_ > max_depth_) return false;
+    const std::size_t at = t_.tokens.size();
+    token(Tok::begin_array);
+    ++p_;
+    skip_space();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+    } else {
+      while (true) {
+        if (!value()) return false;
+        skip_space();
+        if (p_ == end_) return false;
+        if (*p_ == ',') {
+          ++p_;
+          skip_space();
+          continue;
+        }
+        if (*p_ != ']') return false;
+        ++p_;
+        break;
+      }
+    }
+    t_.tokens[at].a = t_.tokens.size();
+    token(Tok::end_array, at);
+    --depth_;
+    return true;
+  }
+
+  static int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool hex4(uint32_t& v) {
+    if (end_ - p_ < 4) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i) {
+      int h = hex(p_[i]);
+      if (h < 0) return false;
+      v = (v << 4) | uint32_t(h);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  bool string(Tok kind) {
+    ++p_;  // the opening quote
+    const std::size_t start = t_.strings.size();
+    while (true) {
+      // A run of plain bytes: copied at once once checked.
+      const char* run = p_;
+      bool ascii = true;
+      while (p_ < end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ascii &= c < 0x80;
+        ++p_;
+      }
+      if (p_ == end_) return false;
+      if (!ascii && !utf8_valid(std::string_view(run, static_cast<std::size_t>(p_ - run)))) return false;
+      t_.strings.append(run, static_cast<std::size_t>(p_ - run));
+      const char c = *p_;
+      if (c == '"') {
+        ++p_;
+        break;
+      }
+      if (c != '\\') return false;  // a control character
+      if (++p_ == end_) return false;
+      const char e = *p_++;
+      switch (e) {
+        case '"': t_.strings += '"'; break;
+        case '\\': t_.strings += '\\'; break;
+        case '/': t_.strings += '/'; break;
+        case 'b': t_.strings += '\b'; break;
+        case 'f': t_.strings += '\f'; break;
+        case 'n': t_.strings += '\n'; break;
+        case 'r': t_.strings += '\r'; break;
+        case 't': t_.strings += '\t'; break;
+        case 'u': {
+          uint32_t cp = 0;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xDC00 && cp < 0xE000) return false;
+          if (cp >= 0xD800 && cp < 0xDC00) {
+            uint32_t low = 0;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!hex4(low) || low < 0xDC00 || low >= 0xE000) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(t_.strings, static_cast<char32_t>(cp));
+          break;
+        }
+        default: return false;
+      }
+    }
+    const std::size_t len = t_.strings.size() - start;
+    if (len > std::numeric_limits<uint32_t>::max()) return false;
+    token(kind, start, static_cast<uint32_t>(len));
+    return true;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  bool number() {
+    const char* s = p_;
+    const char* q = p_;
+    const bool negative = q < end_ && *q == '-';
+    if (negative) ++q;
+    if (q == end_ || !digit(*q)) return false;
+    if (*q == '0') {
+      ++q;
+    } else {
+      while (q < end_ && digit(*q)) ++q;
+    }
+    bool integer = true;
+    if (q < end_ && *q == '.') {
+      integer = false;
+      ++q;
+      if (q == end_ || !digit(*q)) return false;
+      while (q < end_ && digit(*q)) ++q;
+    }
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+      integer = false;
+      ++q;
+      if (q < end_ && (*q == '+' || *q == '-')) ++q;
+      if (q == end_ || !digit(*q)) return false;
+      while (q < end_ && digit(*q)) ++q;
+    }
+    p_ = q;
+    if (integer) {
+      if (negative) {
+        int64_t v = 0;
+        auto r = std::from_chars(s, q, v);
+        if (r.ec == std::errc() && r.ptr == q) {
+          Token k{};
+          k.i = v;
+          k.kind = Tok::i64;
+          t_.tokens.push_back(k);
+          return true;
+        }
+      } else {
+        uint64_t v = 0;
+        auto r = std::from_chars(s, q, v);
+        if (r.ec == std::errc() && r.ptr == q) {
+          token(Tok::u64, v);
+          return true;
+        }
+      }
+      // Beyond 64 bits: read as a double, as the general reader does.
+    }
+    double d = 0;
+    auto r = std::from_chars(s, q, d);
+    if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
+    Token k{};
+    k.d = d;
+    k.kind = Tok::f64;
+    t_.tokens.push_back(k);
+    return true;
+  }
+
+  Tape& t_;
+  const char* p_;
+  const char* end_;
+  int max_depth_;
+  int depth_ = 0;
+};
+
 void tape_value(Tape& t, const nlohmann::json& v) {
   using V = nlohmann::json::value_t;
   Token k{};
@@ -305,6 +557,10 @@ void tape_value(Tape& t, const nlohmann::json& v) {
 Result<Tape> parse(std::string_view text, int max_depth) {
   Tape tape;
   tape.tokens.reserve(std::min<std::size_t>(text.size() / 8 + 4, std::size_t{1} << 20));
+  if (FastTape(tape, text, max_depth).run()) return tape;
+  // Not taken as it stands: read again by the general reader, which names the fault.
+  tape.tokens.clear();
+  tape.strings.clear();
   TapeBuilder b(tape, text, max_depth);
   bool ok = false;
   try {

@@ -49,6 +49,7 @@ class LibraryManagerTest : public ::testing::Test {
       all.resynced.insert(all.resynced.end(), r.resynced.begin(), r.resynced.end());
       all.errors.insert(all.errors.end(), r.errors.begin(), r.errors.end());
       all.duplicates += r.duplicates;
+      all.forscore.insert(all.forscore.end(), r.forscore.begin(), r.forscore.end());
       if (m.in_flight() == 0) break;
       std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < deadline);
@@ -463,22 +464,50 @@ TEST_F(LibraryManagerTest, BuiltInSamples) {
   EXPECT_EQ(m.manifest().scores[1].page_count, 4u);
 }
 
-// Until the forScore importer exists, its inspection answers in the next poll with a sentence,
-// for the dialog that waits; the staging folder of a source is stable and cleaned.
-TEST_F(LibraryManagerTest, ForscoreInspectionAnswersThatItIsNotAvailable) {
+// A forScore folder is inspected on the worker into its own fresh staging folder, its PDFs are
+// written and merged by poll, and the library saves and reloads with them; a bad source is a
+// sentence; the staging folder of a source is stable and cleaned.
+TEST_F(LibraryManagerTest, ForscoreFolderIsInspectedThenImportedAndSaved) {
   auto m = open();
-  std::string source = "/music/My Scores.4sc";
+  std::string source = (root / "My Scores").string();
   fs::path staging = m.forscore_staging_dir(source);
   EXPECT_EQ(staging, root / "libraries" / "local_default" / "imports" / ".staging" /
                          (lib::sha256_hex(std::string_view(source)).substr(0, 8) + "-My Scores"));
   EXPECT_EQ(m.forscore_staging_dir("/x/Etude.pdf.pdf").filename().string().substr(9), "Etude");
+  write(root / "My Scores" / "a.pdf", pdf("a"));
+  write(root / "My Scores" / "b.pdf", pdf("b"));
+  write(root / "My Scores" / "index.csv", "Title,Composer,Reference\nAria,Bach,a.pdf\n");
   write(staging / "left.pdf", pdf("left over"));
   m.inspect_forscore_async(source);
-  EXPECT_FALSE(fs::exists(staging));
-  auto r = m.poll();
+  EXPECT_FALSE(fs::exists(staging / "left.pdf"));
+  m.inspect_forscore_async((root / "nothing.txt").string());
+  auto r = drain(m);
+  ASSERT_EQ(r.forscore.size(), 2u);
+  ASSERT_TRUE(r.forscore[0].collection) << r.forscore[0].error;
+  EXPECT_EQ(r.forscore[1].kind, ForscoreEvent::Kind::Inspected);
+  EXPECT_FALSE(r.forscore[1].error.empty());
+  auto collection = *r.forscore[0].collection;
+  ASSERT_EQ(collection.items.size(), 1u) << "only the indexed PDF";
+  EXPECT_EQ(collection.items[0].metadata.title, "Aria");
+
+  client::archives::ForscoreImportOptions options;
+  options.create_setlist = true;
+  m.import_forscore_async(collection, options);
+  r = drain(m);
   ASSERT_EQ(r.forscore.size(), 1u);
-  EXPECT_EQ(r.forscore[0], (ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kForscoreUnavailable)}));
-  EXPECT_TRUE(m.poll().is_empty());
+  ASSERT_TRUE(r.forscore[0].imported) << r.forscore[0].error;
+  EXPECT_EQ(r.forscore[0].imported->name, "My Scores");
+  ASSERT_EQ(r.added.size(), 1u);
+  const auto& score = m.manifest().scores.back();
+  EXPECT_EQ(score.title, "Aria");
+  EXPECT_EQ(score.composers, (std::vector<std::string>{"Bach"}));
+  EXPECT_EQ(fs::path(score.file_path), root / "libraries" / "local_default" / "imports" / "forscore" / "a.pdf");
+  EXPECT_TRUE(fs::exists(score.file_path));
+  EXPECT_FALSE(m.dirty()) << "saved in the poll that merged the import";
+  auto again = open();
+  EXPECT_EQ(again.manifest(), m.manifest());
+  EXPECT_EQ(again.manifest().setlists.back().name, "My Scores");
+
   write(staging / "again.pdf", pdf("again"));
   m.discard_forscore(source);
   EXPECT_FALSE(fs::exists(staging));

@@ -83,7 +83,9 @@ std::optional<uint32_t> parse_duration(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     std::size_t end = t.find(':', start);
-    std::string_view part = t.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view part = base::trim_unicode_space(
+        t.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (!part.empty() && part.front() == '+') part.remove_prefix(1);
     if (part.empty() || part.size() > 10) return std::nullopt;
     uint64_t v = 0;
     for (char c : part) {

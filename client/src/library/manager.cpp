@@ -190,6 +190,23 @@ PollReport LibraryManager::poll() {
         e.error = std::get<archives::TspakError>(st->staged).message();
       }
       report.tspak.push_back(std::move(e));
+    } else if (auto* fi = std::get_if<ForscoreInspected>(&*result)) {
+      ForscoreEvent e{ForscoreEvent::Kind::Inspected, fi->source, {}, {}, {}};
+      if (auto* c = std::get_if<archives::ForscoreCollectionManifest>(&fi->collection))
+        e.collection = std::move(*c);
+      else
+        e.error = std::get<archives::ForscoreImportError>(fi->collection).message();
+      report.forscore.push_back(std::move(e));
+    } else if (auto* fst = std::get_if<ForscoreStaged>(&*result)) {
+      ForscoreEvent e{ForscoreEvent::Kind::Imported, {}, {}, {}, {}};
+      if (fst->prepared) {
+        e.imported = archives::ingest_prepared(manifest_, fst->collection, *fst->prepared, fst->options, lib::unix_now());
+        report.added.insert(report.added.end(), e.imported->new_score_ids.begin(), e.imported->new_score_ids.end());
+        dirty_ = true;
+      } else {
+        e.error = fst->prepared.error();
+      }
+      report.forscore.push_back(std::move(e));
     } else if (auto* zi = std::get_if<ZipImported>(&*result)) {
       if (!zi->records) {
         std::fprintf(stderr, "importing %s: %s\n", zi->zip_path.c_str(), zi->records.error().c_str());
@@ -385,7 +402,16 @@ fs::path LibraryManager::forscore_staging_dir(const std::string& source) const {
 void LibraryManager::inspect_forscore_async(const std::string& source) {
   std::error_code ec;
   fs::remove_all(forscore_staging_dir(source), ec);  // a failure changes nothing for the user
-  pending_forscore_.push_back(ForscoreEvent{ForscoreEvent::Kind::Inspected, source, std::string(kForscoreUnavailable)});
+  submit(InspectForscoreJob{source, forscore_staging_dir(source).string()});
+}
+
+void LibraryManager::import_forscore_async(archives::ForscoreCollectionManifest collection,
+                                           archives::ForscoreImportOptions options) {
+  if (options.destination.empty()) options.destination = storage_.imports_dir(manifest_.user_key) / "forscore";
+  std::set<std::string> known;
+  for (const auto& s : manifest_.scores)
+    if (!s.sha256_hash.empty()) known.insert(s.sha256_hash);
+  submit(StageForscoreJob{std::move(collection), std::move(options), std::move(known)});
 }
 
 void LibraryManager::discard_forscore(const std::string& source) {

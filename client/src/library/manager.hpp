@@ -19,13 +19,15 @@
 
 namespace client::library {
 
-// Answers for the forScore import dialog. Until the forScore importer is built, every answer
-// carries the sentence saying it is not available.
+// Answers for the forScore import dialog: an error sentence, or the inspected collection, or
+// what the import added.
 struct ForscoreEvent {
   enum class Kind : uint8_t { Inspected, Imported };
   Kind kind = Kind::Inspected;
   std::string source_path;  // the inspected source; empty for Imported
   std::string error;
+  std::optional<archives::ForscoreCollectionManifest> collection;
+  std::optional<archives::ForscoreImportResult> imported;
   bool operator==(const ForscoreEvent&) const = default;
 };
 
@@ -41,10 +43,6 @@ struct TspakEvent {
   std::optional<archives::TspakImportResult> imported;
   bool operator==(const TspakEvent&) const = default;
 };
-
-// What the forScore operations answer while their importer is not part of the program.
-inline constexpr std::string_view kForscoreUnavailable =
-    "forScore collections cannot be imported by this version of Tessaline.";
 
 struct PollReport {
   std::vector<std::string> added;     // score ids added
@@ -105,7 +103,12 @@ class LibraryManager {
   void import_zip_async(const std::string& zip_path);
   // The folder a forScore source is unpacked into: the same source always maps to the same one.
   std::filesystem::path forscore_staging_dir(const std::string& source) const;
+  // Inspects on the worker into the source's fresh staging folder; the collection comes back in
+  // a later poll.
   void inspect_forscore_async(const std::string& source);
+  // Writes the collection's PDFs on the worker (into options.destination, by default the imports
+  // folder's "forscore"), then a later poll adds them to the library and saves it.
+  void import_forscore_async(archives::ForscoreCollectionManifest collection, archives::ForscoreImportOptions options);
   void discard_forscore(const std::string& source);
   // The archive is written on the worker from a copy of the library as it is now.
   void export_tspak_async(const std::string& target, bool include_annotations);

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/archives/forscore_manifest.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/operations.hpp"
@@ -76,6 +77,14 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
     return TspakStaged{st->archive, st->policy,
                        archives::stage_tspak(st->archive, st->staging_dir, st->existing, st->policy, std::nullopt,
                                              transcode, archives::staging_limits())};
+  }
+  if (auto* fi = std::get_if<InspectForscoreJob>(&job))
+    return ForscoreInspected{fi->source, archives::inspect_path(fi->source, fi->staging_dir)};
+  if (auto* fs_ = std::get_if<StageForscoreJob>(&job)) {
+    auto prepared = archives::stage_pdfs(fs_->collection, fs_->options.destination, fs_->known_hashes);
+    if (!prepared)
+      prepared = base::err(fmt::format("{}: {}", fs_->options.destination.string(), prepared.error()));
+    return ForscoreStaged{std::move(fs_->collection), std::move(fs_->options), std::move(prepared)};
   }
   auto& re = std::get<ResyncJob>(job);
   lib::DirectorySyncEngine engine(re.root);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -15,6 +16,7 @@
 
 #include "base/src/channel.hpp"
 #include "base/src/result.hpp"
+#include "client/src/archives/forscore_import.hpp"
 #include "client/src/archives/tspak.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/metadata.hpp"
@@ -52,7 +54,17 @@ struct StageTspakJob {
   std::map<std::string, archives::ExistingScore> existing;
   archives::ConflictPolicy policy = archives::ConflictPolicy::KeepMine;
 };
-using Job = std::variant<AddFileJob, ImportZipJob, ResyncJob, ExportTspakJob, InspectTspakJob, StageTspakJob>;
+struct InspectForscoreJob {
+  std::string source;
+  std::string staging_dir;
+};
+struct StageForscoreJob {
+  archives::ForscoreCollectionManifest collection;
+  archives::ForscoreImportOptions options;
+  std::set<std::string> known_hashes;
+};
+using Job = std::variant<AddFileJob, ImportZipJob, ResyncJob, ExportTspakJob, InspectTspakJob, StageTspakJob,
+                         InspectForscoreJob, StageForscoreJob>;
 
 struct FileAdded {
   std::string path;
@@ -80,7 +92,17 @@ struct TspakStaged {
   archives::ConflictPolicy policy = archives::ConflictPolicy::KeepMine;
   archives::TspakResult<archives::StagedTspak> staged;
 };
-using JobResult = std::variant<FileAdded, Resynced, ZipImported, TspakExported, TspakInspected, TspakStaged>;
+struct ForscoreInspected {
+  std::string source;
+  archives::ForscoreResult<archives::ForscoreCollectionManifest> collection;
+};
+struct ForscoreStaged {
+  archives::ForscoreCollectionManifest collection;
+  archives::ForscoreImportOptions options;
+  base::Result<std::vector<archives::PreparedPdf>> prepared;  // the error names the folder
+};
+using JobResult = std::variant<FileAdded, Resynced, ZipImported, TspakExported, TspakInspected, TspakStaged,
+                               ForscoreInspected, ForscoreStaged>;
 
 // The readers an archive export runs with: the score's whole file, and the portable copy of
 // the sidecar beside it (its extension replaced by "zorv"); nothing when either cannot be read
