@@ -139,7 +139,9 @@ TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
     EXPECT_EQ(w.service.requests_to("POST", path)[0].header("Authorization"), "Bearer sess-2");
     const auto* room = std::get_if<mode::Room>(&w.app->mode);
     EXPECT_EQ(room != nullptr, c.joins);
-    if (room) EXPECT_EQ(room->code, "ROOM07");
+    if (room) {
+      EXPECT_EQ(room->code, "ROOM07");
+    }
     EXPECT_EQ(w.app->account->auth->invitations.size(), c.stays_pending ? 1u : 0u);
     // Only a failed accept is told: a failed decline still leaves the list.
     const bool told = w.app->board->toasts.size() > toasts;

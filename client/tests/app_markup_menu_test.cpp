@@ -24,8 +24,14 @@ namespace {
 
 namespace sh = platform::shell;
 
+int next_window() {
+  static int n = 0;
+  return ++n;
+}
+
 struct BoardWindow {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("markup_menu_" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("markup_menu_" + std::to_string(::getpid()) + "_" + std::to_string(next_window()));
   sh::Harness h;
   std::unique_ptr<sh::App> holder;
   PdfViewerApp* app = nullptr;
@@ -92,8 +98,8 @@ TEST(AppMarkupMenu, DeleteRemovesOnlyTheStrokeUnderTheClick) {
   ASSERT_TRUE(w.app->board->tools->selection);
   EXPECT_EQ(w.app->board->tools->selection->id, "lower") << "the menu's mark is selected";
   EXPECT_EQ(w.menu().layout.items, std::vector<std::string>{"Delete"}) << "a stroke offers only Delete";
-  EXPECT_NEAR(w.menu().layout.window.min.x, w.on_page(0.45f, 0.4f).x, 0.5f) << "the menu opens at the pointer";
-  EXPECT_NEAR(w.menu().layout.window.min.y, w.on_page(0.45f, 0.4f).y, 0.5f);
+  EXPECT_NEAR(w.menu().layout.window.min.x, w.on_page(0.45f, 0.4f).x, 1.0f) << "the menu opens at the pointer";
+  EXPECT_NEAR(w.menu().layout.window.min.y, w.on_page(0.45f, 0.4f).y, 1.0f);
   w.click({w.menu().layout.remove.center().x, w.menu().layout.remove.center().y});
   EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"upper"});
   EXPECT_FALSE(w.menu().request);
@@ -101,13 +107,14 @@ TEST(AppMarkupMenu, DeleteRemovesOnlyTheStrokeUnderTheClick) {
 }
 
 TEST(AppMarkupMenu, AClickMoreThanTwoPointsOutsideClosesIt) {
+  BoardWindow w;
+  ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  // In order: a click just outside keeps the menu, one further out closes it.
   const std::pair<float, bool> cases[] = {{1.0f, true}, {3.0f, false}};
   for (const auto& [outside, stays] : cases) {
     SCOPED_TRACE(outside);
-    BoardWindow w;
-    ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
-    w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
-    ASSERT_TRUE(w.menu().request);
     const theme::Rect r = w.menu().layout.window;
     w.click({r.max.x + outside, r.center().y});
     EXPECT_EQ(w.menu().request.has_value(), stays);

@@ -74,14 +74,18 @@ TEST(AppSettingsWindow, ClicksOutsideAndEscapeCloseItAndSignedOutItIsNeverShown)
       case 0: f.click(f.app->start->layout.settings); break;
       case 1: f.click(theme::Rect{{win.min.x - 40, win.center().y}, {win.min.x - 30, win.center().y}}); break;
       case 2:
-        f.h.tap_key(sh::Key::Escape);
-        f.frames(2);
+        f.h.key(sh::Key::Escape, true);
+        f.frames(1);
+        f.h.key(sh::Key::Escape, false);
+        f.frames(1);
         break;
       case 3: f.click(f.w().layout.copy_email); break;
       case 4: f.click(f.w().layout.sign_out); break;
     }
     EXPECT_EQ(f.w().open, c.stays_open);
-    if (c.how == 3) EXPECT_EQ(f.w().notice, "Copied to clipboard.");
+    if (c.how == 3) {
+      EXPECT_EQ(f.w().notice, "Copied to clipboard.");
+    }
     EXPECT_EQ(account::signed_in(*f.app), c.how != 4);
   }
   SettingsFixture f;

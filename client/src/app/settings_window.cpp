@@ -288,7 +288,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const theme::Vec2 p{mouse.x, mouse.y};
   const bool outside_click =
       ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !w.layout.window.contains(p) && !(w.anchor && w.anchor->contains(p));
-  if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     if (w.delete_confirm)
       w.state.reset(), w.delete_confirm = false;
     else
