@@ -65,7 +65,8 @@ struct SettingsLayout {
   std::vector<std::string> texts;       // every sentence drawn, in order
 };
 
-// The window's content inside an open toolkit window; at most one action.
+// The window's content inside an open toolkit window; at most one action. While a deletion is
+// being confirmed only the question is drawn, and its Cancel clears `confirming_delete`.
 std::optional<SettingsAction> render_settings(const SettingsInputs& in, SettingsState& state, bool& confirming_delete,
                                               SettingsLayout* layout);
 
