@@ -56,6 +56,8 @@ struct RoomsState;
 struct DocumentsState;
 struct ModalsState;
 struct MenusState;
+struct AccountState;
+struct MarkupMenuState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -99,6 +101,10 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   std::unique_ptr<MenusState> menus;
+  // The account, its sign-in screen and settings window (client/src/app/account.hpp).
+  std::unique_ptr<AccountState> account;
+  // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
+  std::unique_ptr<MarkupMenuState> markup_menu;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

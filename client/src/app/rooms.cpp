@@ -1,9 +1,11 @@
 #include "client/src/app/rooms.hpp"
 
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -31,16 +33,13 @@ void erase_all(std::string& s, std::string_view what) {
   for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what)) s.erase(pos, what.size());
 }
 
-bool signed_in() {
-  // Accounts come with the account client; until then nobody is signed in.
-  return false;
-}
+bool signed_in(const PdfViewerApp& app) { return account::signed_in(app); }
 
 bool on_dashboard(const PdfViewerApp& app) { return std::holds_alternative<mode::Dashboard>(app.mode); }
 
+void fetch_invitations(PdfViewerApp& app, sh::Frame&) { account::controller(app).refresh_invitations(app.repaint); }
+void fetch_recent_rooms(PdfViewerApp& app, sh::Frame&) { account::controller(app).refresh_recent_rooms(app.repaint); }
 // Steps that belong to later features, each empty until that feature exists.
-void fetch_invitations(PdfViewerApp&, sh::Frame&) {}                       // the account client's invitation list
-void fetch_recent_rooms(PdfViewerApp&, sh::Frame&) {}                      // the account client's recent rooms
 void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // the room service client
 
 }  // namespace
@@ -85,9 +84,10 @@ void seed(PdfViewerApp& app, AppServices& services) {
 }
 
 void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
-  // 120 s while the live watch is on, which comes with the account client.
+  // The live watch brings invitations as they come: then the list is only checked every 120 s.
   const sh::Instant now = f.now();
-  if (signed_in() && now - app.rooms->invitations_polled >= 20s) {
+  const auto period = signed_in(app) && account::controller(app).invitation_watch ? 120s : 20s;
+  if (signed_in(app) && now - app.rooms->invitations_polled >= period) {
     app.rooms->invitations_polled = now;
     fetch_invitations(app, f);
   }
@@ -95,7 +95,7 @@ void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
 
 void poll_recent_rooms(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   const sh::Instant now = f.now();
-  if (on_dashboard(app) && signed_in() && now - app.rooms->recent_rooms_polled >= 30s) {
+  if (on_dashboard(app) && signed_in(app) && now - app.rooms->recent_rooms_polled >= 30s) {
     app.rooms->recent_rooms_polled = now;
     fetch_recent_rooms(app, f);
   }
@@ -118,7 +118,7 @@ void take_room_statuses(PdfViewerApp& app, sh::Frame& f, AppServices&) {
 }
 
 void pace_repaint(PdfViewerApp& app, sh::Frame& f, AppServices&) {
-  if (signed_in() || on_dashboard(app)) f.request_repaint_after(1000ms);
+  if (signed_in(app) || on_dashboard(app)) f.request_repaint_after(1000ms);
 }
 
 namespace {
@@ -255,7 +255,7 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
 
 void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
   ::client::rooms::StudentController& st = *app.rooms->students;
-  if (signed_in()) {
+  if (signed_in(app)) {
     app.start_join(guest.room_code);
     return;
   }

@@ -4,11 +4,14 @@
 
 #include <chrono>
 
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/settings_window.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
@@ -55,11 +58,18 @@ void remove_rooms(PdfViewerApp& app, const std::string& code) {
   app.history->save();
 }
 
+// A room the signed-in user hosts is deleted on the service; any other is only forgotten here.
+bool deletes_for_everyone(const PdfViewerApp& app, const std::string& code) {
+  const api::Identity* me = account::identity(app);
+  const history::HistoryItem* item = first_room(app.history->config.items, code);
+  if (!me || !item) return false;
+  return item->hosted || (item->owner && !item->owner->empty() && *item->owner == me->email);
+}
+
 void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
   StartPageState& s = *app.start;
   if (s.pending_delete) {
-    // Without the account service nothing is deleted for everyone: the room is forgotten here.
-    const bool for_everyone = false;
+    const bool for_everyone = deletes_for_everyone(app, s.pending_delete->first);
     switch (start_page::render_delete_room_confirm(s.pending_delete->second, for_everyone, &s.delete_layout)) {
       case start_page::DeleteRoomAnswer::Delete: confirm_room_delete(app); break;
       case start_page::DeleteRoomAnswer::NeverMind: s.pending_delete.reset(); break;
@@ -157,6 +167,14 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
           s.create_prompt_open = true;
         } else if constexpr (std::is_same_v<A, act::ShowActivity>) {
           ::client::rooms::activity_page::show(s.activity, a.person);
+        } else if constexpr (std::is_same_v<A, act::SignIn>) {
+          account::open_sign_in(app);
+        } else if constexpr (std::is_same_v<A, act::SignOut>) {
+          account::request_sign_out(app);
+        } else if constexpr (std::is_same_v<A, act::OpenAccountSettings>) {
+          settings_window::open(app);
+        } else if constexpr (std::is_same_v<A, act::AnswerInvitation>) {
+          account::answer_invitation(app, a.id, a.accept);
         } else {
           // Blank scores and accounts come with their own windows.
           app.board->deferred_calls.emplace_back("start page");
@@ -170,6 +188,7 @@ void confirm_room_delete(PdfViewerApp& app) {
   if (!s.pending_delete) return;
   const std::string code = std::move(s.pending_delete->first);
   s.pending_delete.reset();
+  if (deletes_for_everyone(app, code)) account::delete_room_for_everyone(app, code);
   remove_rooms(app, code);
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
@@ -207,14 +226,15 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   room_dialogs(app, f);
   start_page::StartView view;
-  view.invitations = &s.invitations;
+  view.invitations = account::signed_in(app) ? &account::controller(app).invitations : &s.invitations;
   view.history_items = &app.history->config.items;
   view.recent_people = &s.people;
   view.presence = &s.presence;
   view.join_text = &s.join_text;
   view.answering = &s.answering;
-  // Rooms go through the account service, which this window does not sign in to yet.
-  view.rooms_available = false;
+  view.identity = account::identity(app);
+  // A scripted run without an account service to reach offers no rooms.
+  view.rooms_available = !app.account->offline;
   view.now = unix_now();
   if (s.last_archived) view.undo = s.last_archived;
 

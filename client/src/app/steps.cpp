@@ -2,16 +2,19 @@
 // the settings at start, and lists the steps of the frame in the order they run. A subsystem adds
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
+#include "client/src/app/account.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/settings_window.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -45,6 +48,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
     {"remote viewports", canvas::expire_remote_viewports},
+    {"account", account::account_step},
     {"invitations", rooms::poll_invitations},
     {"recent rooms", rooms::poll_recent_rooms},
     {"room status", rooms::poll_room_status},
@@ -66,6 +70,8 @@ constexpr NamedStep kFrameSteps[] = {
     {"canvas", board::draw_canvas},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
+    {"account settings", settings_window::window_step},
+    {"sign-in screen", account::sign_in_screen},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"menu choices", menus::menu_choices},
@@ -75,6 +81,8 @@ constexpr NamedStep kFrameSteps[] = {
     {"student pass claim", rooms::claim_window},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
+    {"markup menu", markup_menu::menu_step},
+    {"sign-out", account::finish_sign_out},
     {"frame epilogue", board::epilogue},
     {"end of frame", board::end_of_frame},
     {"room edits", sync::send_frame_changes},
@@ -105,7 +113,9 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
       modals(std::make_unique<ModalsState>()),
-      menus(std::make_unique<MenusState>()) {}
+      menus(std::make_unique<MenusState>()),
+      account(std::make_unique<AccountState>()),
+      markup_menu(std::make_unique<MarkupMenuState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

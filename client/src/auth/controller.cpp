@@ -247,7 +247,11 @@ void AuthController::tick() {
 void AuthController::restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint,
                                      bool dev_persona_allowed) {
   fetch_providers(repaint);
-  if (dev_persona_allowed) {
+  if (!dev_persona_allowed) {
+    // The seeded persona exists only on test servers; the real service is never asked for it.
+    if (const char* raw = std::getenv("ZORV_DEV_PERSONA"); raw && !api::trim_unicode(std::string(raw)).empty())
+      base::diag_line("[auth] ZORV_DEV_PERSONA is ignored: test servers are not in use", base::DiagStream::Err);
+  } else {
     if (const char* raw = std::getenv("ZORV_DEV_PERSONA")) {
       std::string value(raw);
       std::string persona = api::trim_unicode(value);

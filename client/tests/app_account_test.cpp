@@ -1,0 +1,183 @@
+// Signing in and out in the window, through the application object in the headless window against
+// the scripted account service: the start page, the session kept in the store, the user's name,
+// invitations answered on a worker, the account's rooms, deleting a room for everyone.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/credentials/credentials.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "client/tests/app_account_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+using testing_support::AccountWindow;
+using testing_support::contains;
+
+TEST(AppAccount, SignInShowsTheAccountAndItsRoomsAndSignOutClearsIt) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.frames();
+  EXPECT_TRUE(contains(w.app->start->layout.texts, std::string(start_page::kRoomsNeedAccount)));
+  ASSERT_GT(w.app->start->layout.sign_in.width(), 0) << "the service is reachable: the page offers signing in";
+  w.click(w.app->start->layout.sign_in);
+  AccountState& a = *w.app->account;
+  ASSERT_TRUE(a.sign_in_open);
+  ASSERT_GT(a.sign_in_layout.email_sign_in.width(), 0);
+  a.form = {"ann@example.com", "hunter22"};
+  w.click(a.sign_in_layout.email_sign_in);
+  ASSERT_TRUE(w.frames_until([&] { return account::signed_in(*w.app) && !w.app->start->layout.tiles.empty(); }));
+
+  EXPECT_FALSE(a.sign_in_open) << "signing in closes the screen";
+  EXPECT_TRUE(contains(w.app->start->layout.texts, "Signed in as ann@example.com")) << "the page names the account";
+  EXPECT_FALSE(contains(w.app->start->layout.texts, std::string(start_page::kRoomsNeedAccount)));
+  const auto login = w.service.requests_to("POST", "/api/auth/email/login");
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(login[0].body)["email"], "ann@example.com");
+  EXPECT_TRUE(a.form.password.empty()) << "the typed password is not kept once used";
+  // The session outlives the window in the store, and the settings take the account's name.
+  const auto kept = a.store->load();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (credentials::StoredCredential{"sess-2", "ann@example.com"}));
+  EXPECT_EQ(w.app->history->config.username, "ann");
+  auto saved = history::HistoryManager::at(w.app->test_session->dir() / "history.json");
+  EXPECT_EQ(saved.config.username, "ann");
+  // The account's rooms and invitations arrive on the page, asked for with the session's token.
+  EXPECT_EQ(w.app->start->layout.tiles[0].code, "ROOM01");
+  ASSERT_TRUE(w.frames_until([&] { return w.app->start->layout.invitations.size() == 1; }));
+  for (const char* path : {"/api/rooms/recent", "/api/invitations"}) {
+    const auto got = w.service.requests_to("GET", path);
+    ASSERT_FALSE(got.empty()) << path;
+    EXPECT_EQ(got.back().header("Authorization"), "Bearer sess-2") << path;
+  }
+
+  w.click(w.app->start->layout.sign_out);
+  EXPECT_FALSE(account::signed_in(*w.app));
+  EXPECT_FALSE(a.store->load()) << "signing out removes the kept session";
+  w.frames();
+  EXPECT_TRUE(contains(w.app->start->layout.texts, std::string(start_page::kRoomsNeedAccount)));
+  EXPECT_TRUE(w.app->start->layout.tiles.empty()) << "the account's rooms leave with it";
+  EXPECT_TRUE(w.app->start->layout.invitations.empty());
+}
+
+TEST(AppAccount, AStoredSessionSignsInAtStartAndAFailedOneIsTold) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.frames(1);  // the first frame chooses the store
+  // Kept by an earlier run: restored before any request is answered.
+  AccountState& a = *w.app->account;
+  a.started = true;
+  ASSERT_TRUE(a.store->store({"sess-2", "ann@example.com"}));
+  a.restore_done = false;
+  w.frames(1);
+  EXPECT_TRUE(account::signed_in(*w.app));
+  ASSERT_TRUE(w.frames_until([&] { return contains(w.app->start->layout.texts, "Signed in as ann@example.com"); }));
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/login").empty());
+
+  // A wrong password: the screen stays open with the service's sentence.
+  w.click(w.app->start->layout.sign_out);
+  w.service.replace("POST", "/api/auth/email/login",
+                    tests::support::json_answer(401, R"({"error":"invalid_credentials"})"));
+  w.click(w.app->start->layout.sign_in);
+  a.form = {"ann@example.com", "wrong"};
+  w.click(a.sign_in_layout.email_sign_in);
+  ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::Failed>(a.auth->state); }));
+  w.frames();
+  EXPECT_TRUE(a.sign_in_open);
+  EXPECT_FALSE(account::signed_in(*w.app));
+  const std::string sentence = std::get<auth::state::Failed>(a.auth->state).sentence;
+  EXPECT_FALSE(sentence.empty());
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, sentence));
+  EXPECT_FALSE(a.store->load());
+  w.click(a.sign_in_layout.close);
+  EXPECT_FALSE(a.sign_in_open);
+}
+
+TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
+  struct Case {
+    const char* name;
+    bool accept;
+    int status;
+    bool joins;
+    bool stays_pending;
+  };
+  const Case cases[] = {
+      {"accepted", true, 200, true, false},
+      {"accept refused", true, 410, false, true},
+      {"declined", false, 200, false, false},
+      {"decline refused", false, 500, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountWindow w;
+    w.script_signed_in_service();
+    w.service.answer_json("POST", "/api/invitations/7/accept", c.status,
+                          c.status == 200 ? R"({"room_code":"ROOM07"})" : R"({"error":"gone"})");
+    w.service.answer_json("POST", "/api/invitations/7/decline", c.status, "{}");
+    w.sign_in();
+    ASSERT_TRUE(w.frames_until([&] { return w.app->start->layout.invitations.size() == 1; }));
+    const auto& inv = w.app->start->layout.invitations[0];
+    ASSERT_EQ(inv.id, 7);
+    const std::size_t toasts = w.app->board->toasts.size();
+    w.click(c.accept ? inv.accept : inv.decline);
+    const char* path = c.accept ? "/api/invitations/7/accept" : "/api/invitations/7/decline";
+    ASSERT_TRUE(w.frames_until([&] {
+      return !w.service.requests_to("POST", path).empty() && w.app->start->answering.empty();
+    }));
+    w.frames();
+    EXPECT_EQ(w.service.requests_to("POST", path)[0].header("Authorization"), "Bearer sess-2");
+    const auto* room = std::get_if<mode::Room>(&w.app->mode);
+    EXPECT_EQ(room != nullptr, c.joins);
+    if (room) {
+      EXPECT_EQ(room->code, "ROOM07");
+    }
+    EXPECT_EQ(w.app->account->auth->invitations.size(), c.stays_pending ? 1u : 0u);
+    // Only a failed accept is told: a failed decline still leaves the list.
+    const bool told = w.app->board->toasts.size() > toasts;
+    EXPECT_EQ(told, c.accept && c.status != 200);
+  }
+}
+
+TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("DELETE", "/api/rooms/MINE000001", 200, R"({"rooms":[]})");
+  w.sign_in();
+  // The account's own list arrives first (it replaces the rooms of the page when it comes).
+  ASSERT_TRUE(w.frames_until([&] { return !w.app->start->layout.tiles.empty(); }));
+  auto& items = w.app->history->config.items;
+  history::HistoryItem mine, theirs;
+  mine.id = "MINE000001";
+  mine.item_type = history::ItemType::RemoteRoom;
+  mine.hosted = true;
+  theirs.id = "THEIRS0001";
+  theirs.item_type = history::ItemType::RemoteRoom;
+  items.insert(items.begin(), {mine, theirs});
+
+  for (const auto& [code, everyone] : {std::pair{"THEIRS0001", false}, std::pair{"MINE000001", true}}) {
+    SCOPED_TRACE(code);
+    start::apply_start_action(*w.app, start_page::act::DeleteRoom{code});
+    w.frames();
+    EXPECT_EQ(w.app->start->delete_layout.title.rfind(everyone ? "Delete" : "Forget", 0), 0u)
+        << w.app->start->delete_layout.title;
+    w.click(w.app->start->delete_layout.remove);
+    EXPECT_TRUE(std::none_of(items.begin(), items.end(), [&](const auto& i) { return i.id == code; }));
+  }
+  ASSERT_TRUE(w.service.wait_for("DELETE", "/api/rooms/MINE000001", 1));
+  EXPECT_EQ(w.service.requests_to("DELETE", "/api/rooms/MINE000001")[0].header("Authorization"), "Bearer sess-2");
+  EXPECT_TRUE(w.service.requests_to("DELETE", "/api/rooms/THEIRS0001").empty());
+}
+
+}  // namespace
+}  // namespace client::app

@@ -1,0 +1,135 @@
+// The menu over a mark, through the application object in the headless window: a secondary click
+// over a stroke opens it, "Delete" removes only that stroke, clicks outside close it, and marks
+// the user may not change open nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/markup_menu.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+
+int next_window() {
+  static int n = 0;
+  return ++n;
+}
+
+struct BoardWindow {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("markup_menu_" + std::to_string(::getpid()) + "_" + std::to_string(next_window()));
+  sh::Harness h;
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app = nullptr;
+
+  BoardWindow() {
+    std::filesystem::create_directories(dir);
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(dir / "etude.pdf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(PdfViewerApp::new_sandboxed()); });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->headless = true;
+  }
+  ~BoardWindow() { std::filesystem::remove_all(dir); }
+
+  bool open_with_strokes(const std::vector<std::pair<std::string, std::string>>& id_author) {
+    if (!app->open_file_path(dir / "etude.pdf")) return false;
+    sidecar::SidecarState s;
+    float y = 0.2f;
+    for (const auto& [id, author] : id_author) {
+      model::StrokeData stroke;
+      stroke.id = id;
+      stroke.author = author;
+      stroke.page_index = 0;
+      stroke.points = {{0.2f, y}, {0.45f, y}, {0.7f, y}};
+      stroke.thickness = 3;
+      s.strokes[id] = stroke;
+      y += 0.2f;
+    }
+    sidecar::sync_to_doc(s, *app->annotations->doc);
+    for (int i = 0; i < 300; ++i) {
+      h.run_frame(*app);
+      if (!app->board->drawn.page_rects.empty() && app->board->drawn.page_rects[0].width() > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  sh::Vec2 on_page(float u, float v) const {
+    const auto& r = app->board->drawn.page_rects.at(0);
+    return {r.min.x + u * r.width(), r.min.y + v * r.height()};
+  }
+  void click(sh::Vec2 at, sh::MouseButton button = sh::MouseButton::Primary) {
+    h.click(at, button);
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  }
+  std::vector<std::string> stroke_ids() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, s] : sidecar::from_doc(*app->annotations->doc).strokes) ids.push_back(id);
+    return ids;
+  }
+  MarkupMenuState& menu() { return *app->markup_menu; }
+};
+
+TEST(AppMarkupMenu, DeleteRemovesOnlyTheStrokeUnderTheClick) {
+  BoardWindow w;
+  const std::string me = w.app->local_participant_name();
+  ASSERT_TRUE(w.open_with_strokes({{"upper", me}, {"lower", me}}));
+  w.click(w.on_page(0.45f, 0.8f), sh::MouseButton::Secondary);
+  EXPECT_FALSE(w.menu().request) << "no mark under the click: no menu";
+
+  w.click(w.on_page(0.45f, 0.4f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  EXPECT_EQ(w.menu().request->item.id, "lower");
+  ASSERT_TRUE(w.app->board->tools->selection);
+  EXPECT_EQ(w.app->board->tools->selection->id, "lower") << "the menu's mark is selected";
+  EXPECT_EQ(w.menu().layout.items, std::vector<std::string>{"Delete"}) << "a stroke offers only Delete";
+  EXPECT_NEAR(w.menu().layout.window.min.x, w.on_page(0.45f, 0.4f).x, 1.0f) << "the menu opens at the pointer";
+  EXPECT_NEAR(w.menu().layout.window.min.y, w.on_page(0.45f, 0.4f).y, 1.0f);
+  w.click({w.menu().layout.remove.center().x, w.menu().layout.remove.center().y});
+  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"upper"});
+  EXPECT_FALSE(w.menu().request);
+  EXPECT_FALSE(w.app->board->tools->selection);
+}
+
+TEST(AppMarkupMenu, AClickMoreThanTwoPointsOutsideClosesIt) {
+  BoardWindow w;
+  ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  // In order: a click just outside keeps the menu, one further out closes it.
+  const std::pair<float, bool> cases[] = {{1.0f, true}, {3.0f, false}};
+  for (const auto& [outside, stays] : cases) {
+    SCOPED_TRACE(outside);
+    const theme::Rect r = w.menu().layout.window;
+    w.click({r.max.x + outside, r.center().y});
+    EXPECT_EQ(w.menu().request.has_value(), stays);
+    EXPECT_EQ(w.stroke_ids().size(), 1u) << "closing deletes nothing";
+  }
+}
+
+TEST(AppMarkupMenu, AMarkOfABlockedAuthorOpensNoMenu) {
+  BoardWindow w;
+  w.app->history->config.blocked_users = {"bo"};
+  ASSERT_TRUE(w.open_with_strokes({{"theirs", "bo"}}));
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  EXPECT_FALSE(w.menu().request);
+  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"theirs"});
+}
+
+}  // namespace
+}  // namespace client::app
