@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace client::canvas {
 namespace {
@@ -263,6 +266,38 @@ bool paper_pixels(const uint8_t* p, uint32_t n) {
   return (all & kHigh) == kHigh;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSALINE_INK_BITS_WIDE 1
+// The same ink bits as below, eight pixels at a time, on processors with 256-bit integer vectors
+// (the same arithmetic, lane for lane).
+__attribute__((target("avx2"))) uint64_t ink_bits_wide(const uint8_t* p, uint32_t n) {
+  constexpr uint32_t kDarkBelow = 256u * kInkBelow;
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i rb_weights = _mm256_set1_epi32((29 << 16) | 77);
+  const __m256i ga_weights = _mm256_set1_epi32(150);
+  const __m256i dark_below = _mm256_set1_epi32(static_cast<int>(kDarkBelow));
+  const __m256i zero = _mm256_setzero_si256();
+  uint64_t v = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + std::size_t{i} * 4));
+    const __m256i rb = _mm256_and_si256(px, low);
+    const __m256i ga = _mm256_srli_epi16(px, 8);
+    const __m256i grey = _mm256_add_epi32(_mm256_madd_epi16(rb, rb_weights), _mm256_madd_epi16(ga, ga_weights));
+    const __m256i dark = _mm256_cmpgt_epi32(dark_below, grey);
+    const __m256i seen = _mm256_cmpgt_epi32(_mm256_srli_epi32(px, 24), zero);
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(dark, seen)));
+    v |= uint64_t(static_cast<unsigned>(mask)) << i;
+  }
+  for (; i < n; ++i) {
+    const uint8_t* q = p + std::size_t{i} * 4;
+    const uint32_t grey = 77u * q[0] + 150u * q[1] + 29u * q[2];
+    v |= uint64_t{q[3] != 0 && grey < kDarkBelow} << i;
+  }
+  return v;
+}
+#endif
+
 // The ink bits of n ≤ 64 RGBA pixels, bit i for pixel i: a pixel is ink when it is not
 // transparent and its grey (77 R + 150 G + 29 B) >> 8 is below kInkBelow, that is when
 // 77 R + 150 G + 29 B < 256 × kInkBelow.
@@ -319,6 +354,10 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
 std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
   if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
+  uint64_t (*bits_of)(const uint8_t*, uint32_t) = ink_bits;
+#if defined(TESSALINE_INK_BITS_WIDE)
+  if (__builtin_cpu_supports("avx2")) bits_of = ink_bits_wide;
+#endif
   auto row_ink = [&](uint32_t y, uint64_t* bits) {
     const uint8_t* row = rgba.data() + std::size_t{y} * width * 4;
     const std::size_t words = (std::size_t{width} + 63) / 64;
@@ -330,7 +369,7 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
     for (uint32_t x0 = 0; x0 < width; x0 += 64) {
       const uint32_t n = std::min<uint32_t>(64, width - x0);
       const uint8_t* p = row + std::size_t{x0} * 4;
-      const uint64_t v = paper_pixels(p, n) ? 0 : ink_bits(p, n);
+      const uint64_t v = paper_pixels(p, n) ? 0 : bits_of(p, n);
       bits[x0 / 64] = v;
       any |= v;
     }
