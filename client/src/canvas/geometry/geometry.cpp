@@ -155,7 +155,9 @@ inline constexpr std::size_t kBandPixels = std::size_t{1} << 20;
 // such runs is the box of all their m-long windows, which is what is looked for: across, the
 // first and last long run of each row; down, the columns inked in all of the last m rows.
 // The shortest run that counts, in pixels.
-uint32_t shortest_run(uint32_t width, uint32_t height) { return std::max<uint32_t>(2, std::max(width, height) / 16 / 25); }
+uint32_t shortest_run(uint32_t width, uint32_t height) {
+  return std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
+}
 
 // A box in pixels, the far edges exclusive.
 struct PixelBox {
@@ -173,10 +175,9 @@ struct PixelBox {
   }
   std::optional<NormRect> norm(uint32_t width, uint32_t height) const {
     if (!found) return std::nullopt;
-    return NormRect{static_cast<float>(min_x) / static_cast<float>(width),
-                    static_cast<float>(min_y) / static_cast<float>(height),
-                    static_cast<float>(max_x) / static_cast<float>(width),
-                    static_cast<float>(max_y) / static_cast<float>(height)};
+    return NormRect{
+        static_cast<float>(min_x) / static_cast<float>(width), static_cast<float>(min_y) / static_cast<float>(height),
+        static_cast<float>(max_x) / static_cast<float>(width), static_cast<float>(max_y) / static_cast<float>(height)};
   }
 };
 
@@ -205,7 +206,6 @@ PixelBox ink_box_rows(uint32_t width, uint32_t height, uint32_t begin, uint32_t 
     }
     return std::min<uint32_t>(width, static_cast<uint32_t>(w * 64 + std::countr_zero(v)));
   };
-  (void)height;
   for (uint32_t y = first_row; y < end; ++y) {
     uint64_t* row = ring.data() + (y % m) * (words + 1);
     if (!row_ink(y, row)) {
