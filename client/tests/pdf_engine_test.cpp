@@ -187,15 +187,21 @@ TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     closed = true;
   });
-  auto r = (*hostile)->render_page(0, 612, 792, {}, [&] { return closed.load(); });
+  std::vector<uint8_t> buffer;
+  buffer.reserve(std::size_t{612} * 792 * 4);
+  const uint8_t* memory = buffer.data();
+  auto r = (*hostile)->render_page(0, 612, 792, buffer, [&] { return closed.load(); });
   closer.join();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), kRenderStopped);
+  // The memory it was given is the caller's again, for a later page.
+  EXPECT_EQ(buffer.data(), memory);
+  EXPECT_GE(buffer.capacity(), std::size_t{612} * 792 * 4);
   hostile->reset();
 
   auto doc = open(read_file(fixture("etude.pdf")));
   ASSERT_TRUE(doc) << doc.error();
-  auto page = (*doc)->render_page(0, 153, 198, {}, [] { return false; });
+  auto page = (*doc)->render_page(0, 153, 198, buffer, [] { return false; });
   ASSERT_TRUE(page) << page.error();
   EXPECT_EQ(page->pixels.size(), 153u * 198u * 4u);
 }

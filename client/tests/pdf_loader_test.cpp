@@ -433,3 +433,57 @@ TEST(PdfLoaderMemory, DroppedImagesLendTheirPixels) {
   EXPECT_EQ(kept_page_buffers(), before);
   EXPECT_EQ(kept_pixels.data(), memory);
 }
+
+// A page image large enough to be scanned in bands of rows at once: a mark that only counts as a
+// run down (a bar one pixel wide and exactly the shortest run tall) is found wherever it lies
+// across a place where the rows may be split, and one pixel shorter it is not; the grey scan,
+// which reads the rows in one pass, agrees.
+TEST(PdfLoaderBounds, LargePagesScannedInBandsFindRunsAcrossTheirEdges) {
+  using client::canvas::NormRect;
+  const uint32_t w = 2048, h = 2048;
+  const uint32_t m = 2048 / 400;  // the shortest run that counts here
+  auto expect_box = [&](const NormRect& r, uint32_t l, uint32_t t, uint32_t rr, uint32_t b) {
+    EXPECT_FLOAT_EQ(r.left, float(l) / w);
+    EXPECT_FLOAT_EQ(r.top, float(t) / h);
+    EXPECT_FLOAT_EQ(r.right, float(rr) / w);
+    EXPECT_FLOAT_EQ(r.bottom, float(b) / h);
+  };
+  struct Case {
+    uint32_t top, tall;
+    bool found;
+  };
+  std::vector<Case> cases;
+  for (uint32_t edge : {512u, 1024u, 1536u})
+    for (uint32_t top = edge - m; top <= edge + 1; ++top) {
+      cases.push_back({top, m, true});
+      cases.push_back({top, m - 1, false});
+    }
+  cases.push_back({0, m, true});
+  cases.push_back({h - m, m, true});
+  std::vector<uint8_t> px(std::size_t{w} * h * 4, 255);
+  std::vector<uint8_t> grey(std::size_t{w} * h, 255);
+  const uint32_t x = 700;
+  auto paint = [&](uint32_t top, uint32_t tall, uint32_t at, uint8_t tone) {
+    for (uint32_t y = top; y < top + tall; ++y) {
+      std::fill_n(&px[(std::size_t{y} * w + at) * 4], 3, tone);
+      grey[std::size_t{y} * w + at] = tone;
+    }
+  };
+  for (const Case& c : cases) {
+    paint(c.top, c.tall, x, 0);
+    auto a = client::canvas::detect_content_bounds_rgba(px, w, h);
+    auto b = client::canvas::detect_content_bounds(grey, w, h);
+    ASSERT_EQ(a.has_value(), c.found) << "top " << c.top << " tall " << c.tall;
+    ASSERT_EQ(b.has_value(), c.found) << "top " << c.top << " tall " << c.tall;
+    if (c.found) {
+      expect_box(*a, x, c.top, x + 1, c.top + c.tall);
+      expect_box(*b, x, c.top, x + 1, c.top + c.tall);
+    }
+    paint(c.top, c.tall, x, 255);
+  }
+  // Ink in every band at once: the joined box spans them all.
+  for (uint32_t y : {3u, 600u, 1100u, 2040u}) paint(y, m, y % 1000, 0);
+  auto all = client::canvas::detect_content_bounds_rgba(px, w, h);
+  ASSERT_TRUE(all);
+  expect_box(*all, 3, 3, 601, 2040 + m);
+}

@@ -278,7 +278,7 @@ class MuDocument final : public PdfDocument {
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
-  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t> buffer,
+  base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
                                       std::function<bool()> stop) override {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
@@ -300,7 +300,9 @@ class MuDocument final : public PdfDocument {
                               img.pixels.data(), &cookie);
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
-    switch (watchdog().end()) {
+    const Watchdog::Verdict verdict = watchdog().end();
+    if (verdict != Watchdog::Verdict::Finished || failed) buffer = std::move(img.pixels);  // the caller's again
+    switch (verdict) {
       case Watchdog::Verdict::TooLong: return base::err(kRenderTooLong);
       case Watchdog::Verdict::Stopped: return base::err(kRenderStopped);
       case Watchdog::Verdict::Finished: break;

@@ -42,16 +42,18 @@ class PdfDocument {
   virtual std::size_t page_count() const = 0;
   virtual base::Result<PageSize> page_size(std::size_t page) = 0;
   // Renders the whole page into exactly width × height pixels over opaque white, annotations and
-  // form fields included. The pixels are painted into `buffer` when it has room enough (a page
-  // image given back for reuse), else into fresh memory. A render gives up with an error past
-  // kRenderSeconds or kRenderWork, or soon after `stop` (asked now and then, from another
-  // thread) says that nobody wants the page any more.
+  // form fields included. The pixels are painted into `buffer`'s memory, which the image takes,
+  // when it has room enough (a page image given back for reuse), else into fresh memory; a
+  // render that fails leaves the memory in `buffer`, for the caller to keep. A render gives up
+  // with an error past kRenderSeconds or kRenderWork, or soon after `stop` (asked now and then,
+  // from another thread) says that nobody wants the page any more.
   virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
-                                              std::vector<uint8_t> buffer, std::function<bool()> stop) = 0;
+                                              std::vector<uint8_t>& buffer, std::function<bool()> stop) = 0;
   // The plain text of the page in reading order, lines separated by line breaks.
   virtual base::Result<std::string> text(std::size_t page) = 0;
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) {
-    return render_page(page, width, height, {}, {});
+    std::vector<uint8_t> buffer;
+    return render_page(page, width, height, buffer, {});
   }
   // Every case-insensitive hit of the needle on the page, in reading order; each hit lists its
   // rectangles (one per line it covers).

@@ -24,11 +24,13 @@ class BufferStore {
     ++out_;
   }
   // A page image made by the loader is gone, with its pixels when it still had them.
-  void put(std::vector<uint8_t>&& pixels) {
+  // `lent` says whether the pixels come back from a page image that was out (a render that
+  // failed gives back what it was given without having lent it).
+  void put(std::vector<uint8_t>&& pixels, bool lent = true) {
     std::vector<std::vector<uint8_t>> dropped;  // freed outside the lock
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (out_ > 0) --out_;
+      if (lent && out_ > 0) --out_;
       if (pixels.capacity() > 0) kept_.push_back(std::move(pixels));
       auto bytes = [&] {
         std::size_t n = 0;
@@ -199,9 +201,13 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     renders_begun.fetch_add(1);
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
-    auto image = doc->render_page(page, size->first, size->second, buffers().take(image_bytes),
-                                  [&sender] { return !sender.connected(); });
-    if (!image) continue;
+    std::vector<uint8_t> buffer = buffers().take(image_bytes);
+    auto image = doc->render_page(page, size->first, size->second, buffer, [&sender] { return !sender.connected(); });
+    if (!image) {
+      // A page given up (most often because nobody wants it any more) keeps its memory for the next job.
+      if (buffer.capacity() > 0) buffers().put(std::move(buffer), false);
+      continue;
+    }
     image->pixels.resize(image_bytes, 0);
     if (page < kContentBoundsPages) {
       auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height);
@@ -216,18 +222,76 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
   return base::ok();
 }
 
+namespace {
+
+// The threads that run load jobs. A thread whose job has ended waits for the next one instead of
+// exiting, so that a load (opening a document, a zoom re-render, a preview) does not pay for a
+// thread's start and a fresh stack before its first page; a job that finds no thread waiting gets
+// a new one at once, so jobs never queue behind one another here (the engine lock orders them).
+// Never destroyed: a waiting thread may still use it while the process exits.
+class LoadThreads {
+ public:
+  void run(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (idle_ > jobs_.size()) {
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+        return;
+      }
+    }
+    std::thread([this, job = std::move(job)]() mutable { serve(std::move(job)); }).detach();
+  }
+
+ private:
+  void serve(std::function<void()> job) {
+    for (;;) {
+      job();
+      job = nullptr;  // what the job holds (its sender) goes now, not when the next job comes
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (idle_ >= kIdleLoadThreads) return;
+      ++idle_;
+      wake_.wait(lock, [&] { return !jobs_.empty(); });
+      --idle_;
+      job = std::move(jobs_.front());
+      jobs_.erase(jobs_.begin());
+    }
+  }
+
+  static constexpr std::size_t kIdleLoadThreads = 2;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::function<void()>> jobs_;
+  std::size_t idle_ = 0;
+};
+
+LoadThreads& load_threads() {
+  static auto* threads = new LoadThreads;
+  return *threads;
+}
+
+}  // namespace
+
 LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
                             float scale, LoadKind kind) {
   auto [sender, receiver] = make_load_channel();
-  std::thread([bytes = std::move(bytes), sender = std::move(sender), repaint = std::move(repaint), send_sizes,
-               current_page = std::move(current_page), scale, kind]() mutable {
+  // std::function wants a copyable job: the bytes and the sender ride in a shared box.
+  struct Job {
+    std::vector<uint8_t> bytes;
+    LoadSender sender;
+    RepaintFn repaint;
+  };
+  auto box = std::make_shared<Job>(Job{std::move(bytes), std::move(sender), std::move(repaint)});
+  load_threads().run([box = std::move(box), send_sizes, current_page = std::move(current_page), scale, kind]() mutable {
+    auto job = std::move(box);
+    auto& [bytes, sender, repaint] = *job;
     auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
       sender.send(Error{std::move(text)});
       if (repaint) repaint();
     }
-  }).detach();
+  });
   return std::move(receiver);
 }
 

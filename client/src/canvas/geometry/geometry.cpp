@@ -4,9 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace client::canvas {
@@ -140,29 +145,57 @@ float DocumentCrop::display_aspect(float page_width, float page_height) const {
 
 namespace {
 
+// An RGBA image is scanned in at most this many bands at once, each of at least kBandPixels.
+inline constexpr std::size_t kMaxScanBands = 4;
+inline constexpr std::size_t kBandPixels = std::size_t{1} << 20;
+
 // The content box over rows of ink bits that `row_ink(y, words)` fills one row at a time (bit x
 // of the row is bit x % 64 of word x / 64, 1 = ink, the bits past the width 0); it returns whether
 // the row has any ink. A run of at least m inked pixels, across or down, counts; the box of all
 // such runs is the box of all their m-long windows, which is what is looked for: across, the
 // first and last long run of each row; down, the columns inked in all of the last m rows.
-template <class RowInk>
-std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
-  const uint32_t m = std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
-  const std::size_t words = (std::size_t{width} + 63) / 64;
-  uint32_t min_x = UINT32_MAX, min_y = UINT32_MAX, max_x = 0, max_y = 0;  // max_* exclusive
+// The shortest run that counts, in pixels.
+uint32_t shortest_run(uint32_t width, uint32_t height) {
+  return std::max<uint32_t>(2, std::max(width, height) / 16 / 25);
+}
+
+// A box in pixels, the far edges exclusive.
+struct PixelBox {
+  uint32_t min_x = UINT32_MAX, min_y = UINT32_MAX, max_x = 0, max_y = 0;
   bool found = false;
-  auto widen = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+  void widen(uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
     found = true;
     min_x = std::min(min_x, x0);
     max_x = std::max(max_x, x1);
     min_y = std::min(min_y, y0);
     max_y = std::max(max_y, y1);
-  };
+  }
+  void widen(const PixelBox& o) {
+    if (o.found) widen(o.min_x, o.max_x, o.min_y, o.max_y);
+  }
+  std::optional<NormRect> norm(uint32_t width, uint32_t height) const {
+    if (!found) return std::nullopt;
+    return NormRect{
+        static_cast<float>(min_x) / static_cast<float>(width), static_cast<float>(min_y) / static_cast<float>(height),
+        static_cast<float>(max_x) / static_cast<float>(width), static_cast<float>(max_y) / static_cast<float>(height)};
+  }
+};
+
+// The box of the runs of rows [begin, end): the runs across in those rows, and the runs down that
+// end in them, for which the m - 1 rows before `begin` are read as well (a band of a larger
+// image gives the same box as its share of the whole image's).
+template <class RowInk>
+PixelBox ink_box_rows(uint32_t width, uint32_t height, uint32_t begin, uint32_t end, RowInk&& row_ink) {
+  const uint32_t m = shortest_run(width, height);
+  const std::size_t words = (std::size_t{width} + 63) / 64;
+  PixelBox box;
+  auto widen = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) { box.widen(x0, x1, y0, y1); };
   // The last m rows, row y in slot y % m, each with one zero word past the end so that a run
   // always stops there.
   std::vector<uint64_t> ring(std::size_t{m} * (words + 1), 0);
   std::vector<uint64_t> down(words, 0);
-  int64_t last_blank = -1;  // the last row without ink (row -1 counts as one)
+  const uint32_t first_row = begin >= m - 1 ? begin - (m - 1) : 0;
+  int64_t last_blank = int64_t{first_row} - 1;  // the last row without ink (the row before the first counts as one)
   // The first bit at or after x that equals `want`; width when there is none.
   auto next_bit = [&](const uint64_t* row, uint32_t x, bool want) -> uint32_t {
     std::size_t w = x / 64;
@@ -173,12 +206,13 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
     }
     return std::min<uint32_t>(width, static_cast<uint32_t>(w * 64 + std::countr_zero(v)));
   };
-  for (uint32_t y = 0; y < height; ++y) {
+  for (uint32_t y = first_row; y < end; ++y) {
     uint64_t* row = ring.data() + (y % m) * (words + 1);
     if (!row_ink(y, row)) {
       last_blank = y;
       continue;
     }
+    if (y < begin) continue;  // read only for the runs down of the rows that follow
     // Runs across: the first and the last long one are all that can widen the box.
     uint32_t first = UINT32_MAX, last = 0;
     for (uint32_t x = next_bit(row, 0, true); x < width;) {
@@ -204,10 +238,12 @@ std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_in
     widen(static_cast<uint32_t>(lo * 64 + std::countr_zero(down[lo])),
           static_cast<uint32_t>((hi - 1) * 64 + 64 - std::countl_zero(down[hi - 1])), y + 1 - m, y + 1);
   }
-  if (!found) return std::nullopt;
-  return NormRect{
-      static_cast<float>(min_x) / static_cast<float>(width), static_cast<float>(min_y) / static_cast<float>(height),
-      static_cast<float>(max_x) / static_cast<float>(width), static_cast<float>(max_y) / static_cast<float>(height)};
+  return box;
+}
+
+template <class RowInk>
+std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
+  return ink_box_rows(width, height, 0, height, row_ink).norm(width, height);
 }
 
 // Whether n RGBA pixels are all paper for certain: every colour byte at least 240 gives a grey of
@@ -229,6 +265,38 @@ bool paper_pixels(const uint8_t* p, uint32_t n) {
   constexpr uint64_t kHigh = 0x00F0F0F000F0F0F0ull;  // R, G, B of two little-endian pixels
   return (all & kHigh) == kHigh;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSALINE_INK_BITS_WIDE 1
+// The same ink bits as below, eight pixels at a time, on processors with 256-bit integer vectors
+// (the same arithmetic, lane for lane).
+__attribute__((target("avx2"))) uint64_t ink_bits_wide(const uint8_t* p, uint32_t n) {
+  constexpr uint32_t kDarkBelow = 256u * kInkBelow;
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i rb_weights = _mm256_set1_epi32((29 << 16) | 77);
+  const __m256i ga_weights = _mm256_set1_epi32(150);
+  const __m256i dark_below = _mm256_set1_epi32(static_cast<int>(kDarkBelow));
+  const __m256i zero = _mm256_setzero_si256();
+  uint64_t v = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + std::size_t{i} * 4));
+    const __m256i rb = _mm256_and_si256(px, low);
+    const __m256i ga = _mm256_srli_epi16(px, 8);
+    const __m256i grey = _mm256_add_epi32(_mm256_madd_epi16(rb, rb_weights), _mm256_madd_epi16(ga, ga_weights));
+    const __m256i dark = _mm256_cmpgt_epi32(dark_below, grey);
+    const __m256i seen = _mm256_cmpgt_epi32(_mm256_srli_epi32(px, 24), zero);
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(dark, seen)));
+    v |= uint64_t(static_cast<unsigned>(mask)) << i;
+  }
+  for (; i < n; ++i) {
+    const uint8_t* q = p + std::size_t{i} * 4;
+    const uint32_t grey = 77u * q[0] + 150u * q[1] + 29u * q[2];
+    v |= uint64_t{q[3] != 0 && grey < kDarkBelow} << i;
+  }
+  return v;
+}
+#endif
 
 // The ink bits of n ≤ 64 RGBA pixels, bit i for pixel i: a pixel is ink when it is not
 // transparent and its grey (77 R + 150 G + 29 B) >> 8 is below kInkBelow, that is when
@@ -286,7 +354,11 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
 std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
   if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
-  return ink_box(width, height, [&](uint32_t y, uint64_t* bits) {
+  uint64_t (*bits_of)(const uint8_t*, uint32_t) = ink_bits;
+#if defined(TESSALINE_INK_BITS_WIDE)
+  if (__builtin_cpu_supports("avx2")) bits_of = ink_bits_wide;
+#endif
+  auto row_ink = [&](uint32_t y, uint64_t* bits) {
     const uint8_t* row = rgba.data() + std::size_t{y} * width * 4;
     const std::size_t words = (std::size_t{width} + 63) / 64;
     if (paper_pixels(row, width)) {
@@ -297,12 +369,33 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
     for (uint32_t x0 = 0; x0 < width; x0 += 64) {
       const uint32_t n = std::min<uint32_t>(64, width - x0);
       const uint8_t* p = row + std::size_t{x0} * 4;
-      const uint64_t v = paper_pixels(p, n) ? 0 : ink_bits(p, n);
+      const uint64_t v = paper_pixels(p, n) ? 0 : bits_of(p, n);
       bits[x0 / 64] = v;
       any |= v;
     }
     return any != 0;
-  });
+  };
+  // A page image is tens of megabytes read once: bands of rows are read by threads at the same
+  // time, the lower ones while the calling thread reads the first, and their boxes joined.
+  const std::size_t pixels = std::size_t{width} * height;
+  const uint32_t m = shortest_run(width, height);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const uint32_t bands = static_cast<uint32_t>(std::min<std::size_t>({kMaxScanBands, cores, pixels / kBandPixels}));
+  if (bands < 2 || height < bands * m) return ink_box(width, height, row_ink);
+  std::vector<PixelBox> boxes(bands);
+  std::vector<std::thread> helpers;
+  helpers.reserve(bands - 1);
+  auto band = [&](uint32_t b) {
+    const uint32_t begin = static_cast<uint32_t>(uint64_t{height} * b / bands);
+    const uint32_t end = static_cast<uint32_t>(uint64_t{height} * (b + 1) / bands);
+    boxes[b] = ink_box_rows(width, height, begin, end, row_ink);
+  };
+  for (uint32_t b = 1; b < bands; ++b) helpers.emplace_back(band, b);
+  band(0);
+  for (auto& t : helpers) t.join();
+  PixelBox all;
+  for (const auto& b : boxes) all.widen(b);
+  return all.norm(width, height);
 }
 
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes) {
