@@ -95,7 +95,7 @@ function(tessaline_library name)
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"
       TESSALINE_BINARY_DIR="${CMAKE_BINARY_DIR}"
       TESSALINE_NODE_MODULES="${TESSALINE_NODE_MODULES}")
-    gtest_discover_tests(${tests} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${tests} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
   endif()
 
   set(TESSALINE_LIB ${lib})
