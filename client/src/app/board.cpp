@@ -10,6 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/shortcuts.hpp"
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -347,6 +348,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
+  in.page_layers = [&app](canvas::paint::MarkupInput& markup) { overlays::page(app, markup); };
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
 }
 

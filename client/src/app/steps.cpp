@@ -9,6 +9,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -54,6 +55,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"room repaint pacing", rooms::pace_repaint},
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
+    {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
@@ -63,7 +65,9 @@ constexpr NamedStep kFrameSteps[] = {
     {"shortcuts", board::shortcuts},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
+    {"page overlays", overlays::prepare},
     {"canvas", board::draw_canvas},
+    {"viewport report", overlays::report_viewport},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
@@ -105,7 +109,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
       modals(std::make_unique<ModalsState>()),
-      menus(std::make_unique<MenusState>()) {}
+      menus(std::make_unique<MenusState>()),
+      overlays(std::make_unique<OverlaysState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 
