@@ -66,10 +66,10 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     app->chrome->current_tool = tools::ToolType::Comment;
     const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
     click_at(h, *app, badge);
-    ASSERT_EQ(app->overlays->composer.editing_id, std::optional<std::string>("c-soft"));
-    EXPECT_EQ(app->overlays->composer.buffer, "Play softly");
+    ASSERT_EQ(overlays::state(*app).composer.editing_id, std::optional<std::string>("c-soft"));
+    EXPECT_EQ(overlays::state(*app).composer.buffer, "Play softly");
     type_and_enter(h, *app, ", then slower");
-    EXPECT_FALSE(app->overlays->composer.editing_id) << "Enter closes the editor";
+    EXPECT_FALSE(overlays::state(*app).composer.editing_id) << "Enter closes the editor";
     const auto stored = rooms::cm::get_comment(*app->annotations->doc, "c-soft");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->text, "Play softly, then slower");
@@ -80,11 +80,11 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     app->chrome->current_tool = tools::ToolType::Mover;
     click_at(h, *app, badge);
     h.run_frame(*app);
-    ASSERT_TRUE(app->overlays->window) << "a click on the badge shows the comment";
-    EXPECT_EQ(app->overlays->window->id, "c-soft");
-    EXPECT_EQ(app->overlays->window->text, "Play softly, then slower");
-    EXPECT_NEAR(app->overlays->window->at.x, badge.x, 0.5f);
-    EXPECT_NEAR(app->overlays->window->at.y, badge.y, 0.5f);
+    ASSERT_TRUE(overlays::state(*app).window) << "a click on the badge shows the comment";
+    EXPECT_EQ(overlays::state(*app).window->id, "c-soft");
+    EXPECT_EQ(overlays::state(*app).window->text, "Play softly, then slower");
+    EXPECT_NEAR(overlays::state(*app).window->at.x, badge.x, 0.5f);
+    EXPECT_NEAR(overlays::state(*app).window->at.y, badge.y, 0.5f);
   }
 }
 
@@ -98,9 +98,9 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThereAndEditsIn
     h.run_frames_until_idle(*app, 6);
     app->chrome->current_tool = tools::ToolType::Text;
     click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
-    ASSERT_TRUE(app->overlays->text.open) << "the click opens the input in place";
+    ASSERT_TRUE(overlays::state(*app).text.open) << "the click opens the input in place";
     type_and_enter(h, *app, "dolce");
-    EXPECT_FALSE(app->overlays->text.open);
+    EXPECT_FALSE(overlays::state(*app).text.open);
     std::vector<model::TextData> all = texts(*app);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].text, "dolce");
@@ -111,8 +111,8 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThereAndEditsIn
     // A click on the text opens it again with its words; what is typed joins them.
     const sh::Vec2 anchor = on_screen(*app, 0, all[0].pos[0], all[0].pos[1]);
     click_at(h, *app, {anchor.x + 4, anchor.y + 4});
-    ASSERT_TRUE(app->overlays->text.open);
-    EXPECT_EQ(app->overlays->text.editing_id, std::optional<std::string>(all[0].id));
+    ASSERT_TRUE(overlays::state(*app).text.open);
+    EXPECT_EQ(overlays::state(*app).text.editing_id, std::optional<std::string>(all[0].id));
     type_and_enter(h, *app, " e cantabile");
     all = texts(*app);
     ASSERT_EQ(all.size(), 1u) << "the edit rewrites the text, it adds none";

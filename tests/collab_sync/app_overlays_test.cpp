@@ -15,6 +15,7 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/board.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -39,27 +40,24 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
 };
 
-sh::Harness& harness() {
-  static sh::Harness* h = new sh::Harness();
-  return *h;
-}
-
 struct Participant {
   TempDir settings;
+  // A harness each: one toolkit context per window, so that each board scrolls on its own.
+  std::unique_ptr<sh::Harness> harness = std::make_unique<sh::Harness>();
   std::unique_ptr<sh::App> holder;
   PdfViewerApp* app = nullptr;
 
   Participant(const std::string& name, const RoomServer& server) {
     ::setenv("HOME", settings.path.c_str(), 1);
     ::setenv("ZORV_HISTORY_DIR", settings.path.c_str(), 1);
-    holder = harness().create([](sh::CreationContext& ctx) {
+    holder = harness->create([](sh::CreationContext& ctx) {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
     });
     app = static_cast<PdfViewerApp*>(holder.get());
     app->history->config.username = name;
     app->room->server_url = server.url();
   }
-  void frame() { harness().run_frame(*app); }
+  void frame() { harness->run_frame(*app); }
   std::optional<std::string> presenter() {
     return app->rooms->presenter.active(client::app::rooms::presenter_room(*app));
   }
@@ -68,11 +66,11 @@ struct Participant {
            !app->board->pages.channel.has_value();
   }
   // The point of the current page at the middle of the visible board, 0..1 across the page.
-  std::pair<std::size_t, theme::Vec2> framing() const {
+  std::pair<std::size_t, client::theme::Vec2> framing() const {
     const auto& b = *app->board;
     const std::size_t page = b.canvas.current_page;
-    const theme::Rect r = client::canvas::full_page_rect(b.drawn.page_rects.at(page), b.crop);
-    const theme::Vec2 c = b.canvas.viewport->center();
+    const client::theme::Rect r = client::canvas::full_page_rect(b.drawn.page_rects.at(page), b.crop);
+    const client::theme::Vec2 c = b.canvas.viewport->center();
     return {page, {(c.x - r.min.x) / r.width(), (c.y - r.min.y) / r.height()}};
   }
 };
@@ -127,17 +125,17 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   EXPECT_NEAR(bo.framing().second.x, ann.framing().second.x, 0.01f);
 
   // The follower turning back does not move the presenter.
-  bo.app->board->canvas.scroll_request = 0;
   for (int i = 0; i < 60; ++i) {
     ann.frame();
     bo.frame();
+    if (i == 0) bo.app->board->canvas.scroll_request = 0;
   }
   EXPECT_EQ(ann.framing().first, 2u) << "a follower's board never moves the presenter's";
 
   // The presenter flashes a spot of page 1; the follower shows it there.
   ASSERT_TRUE(client::app::overlays::send_presenter_flash(*ann.app, 1, 0.25f, 0.75f));
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.app->overlays->flashes.live.empty(); }));
-  const auto& seen = bo.app->overlays->flashes.live.front();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !client::app::overlays::state(*bo.app).flashes.live.empty(); }));
+  const auto& seen = client::app::overlays::state(*bo.app).flashes.live.front();
   EXPECT_EQ(seen.author, "ann");
   EXPECT_EQ(seen.page, 1u);
   EXPECT_FLOAT_EQ(seen.pos.x, 0.25f);
@@ -156,7 +154,7 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
     return client::rooms::comments::get_comment(*ann.app->annotations->doc, "c-after-flash").has_value();
   }));
-  for (const auto& f : ann.app->overlays->flashes.live) EXPECT_NE(f.author, "bo");
+  for (const auto& f : client::app::overlays::state(*ann.app).flashes.live) EXPECT_NE(f.author, "bo");
 }
 
 }  // namespace

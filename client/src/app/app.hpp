@@ -56,7 +56,6 @@ struct RoomsState;
 struct DocumentsState;
 struct ModalsState;
 struct MenusState;
-struct OverlaysState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -100,8 +99,6 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   std::unique_ptr<MenusState> menus;
-  // What the board shows over its pages and shares of its view in a room (client/src/app/overlays.hpp).
-  std::unique_ptr<OverlaysState> overlays;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

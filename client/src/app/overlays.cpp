@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
@@ -12,10 +14,12 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -63,7 +67,7 @@ bool blocked(const PdfViewerApp& app, std::string_view user) {
 
 // The room's messages of the overlays: other boards' viewports and the presenter's flashes.
 bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   const std::string me = app.local_participant_name();
   if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
     const PresenterFacts p = presenter_facts(app);
@@ -112,7 +116,7 @@ bool rewrite_text(PdfViewerApp& app, const std::string& id, const std::string& t
 }
 
 void show_window(PdfViewerApp& app, const model::CommentData& c, Vec2 at) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   tools::PinState& pins = app.board->tools->page.pins;
   const std::string me = app.local_participant_name();
   ov::CommentWindowFacts facts;
@@ -187,6 +191,27 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
   }
 }
 
+bool dark_rosewood(const PdfViewerApp& app) { return app.history->config.theme == theme::AppTheme::DarkRosewood; }
+
+// The arrivals' clock: the room session's milliseconds, on which its arrivals were stamped.
+std::uint64_t arrival_clock(const PdfViewerApp& app, platform::shell::Instant now) {
+  const auto& epoch = app.room->flash_epoch;
+  if (!epoch) return 0;
+  return static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(now - *epoch).count()));
+}
+
+// Runs `draw` on the foreground of the toolkit context of the frame.
+template <class Draw>
+void on_foreground(platform::shell::Frame& f, Draw draw) {
+  ImGuiContext* imgui = f.imgui();
+  if (!imgui) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  draw(ImGui::GetForegroundDrawList());
+  ImGui::SetCurrentContext(previous);
+}
+
 std::int64_t unix_now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -194,8 +219,23 @@ std::int64_t unix_now_ms() {
 
 }  // namespace
 
+namespace {
+std::map<const PdfViewerApp*, std::unique_ptr<OverlaysState>>& states() {
+  static std::map<const PdfViewerApp*, std::unique_ptr<OverlaysState>> all;
+  return all;
+}
+}  // namespace
+
+OverlaysState& state(PdfViewerApp& app) {
+  auto& slot = states()[&app];
+  if (!slot) slot = std::make_unique<OverlaysState>();
+  return *slot;
+}
+
+void forget(const PdfViewerApp& app) { states().erase(&app); }
+
 void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   if (!o.epoch) o.epoch = f.now();
   o.now_ms = static_cast<std::uint64_t>(
       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *o.epoch).count()));
@@ -212,7 +252,7 @@ void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 }
 
 void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   BoardState& b = *app.board;
   o.window.reset();
   if (!b.frame) return;
@@ -252,6 +292,13 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
+  o.arrival_now = arrival_clock(app, f.now());
+  auto& arrival = app.room->arrival_flash;
+  arrival.prune(o.arrival_now);
+  o.beacons = arrival.active_beacons(o.arrival_now);
+  l.beacons = o.beacons;
+  l.dark_rosewood = dark_rosewood(app);
+  if (!arrival.is_idle(o.arrival_now)) f.request_repaint_after(std::chrono::milliseconds(16));
 
   // The presenter's framing waits for its page: a page out of view is brought in first.
   if (o.room_view.presenter_viewport && b.pages.page_count() > 0) {
@@ -263,7 +310,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 }
 
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   BoardState& b = *app.board;
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
@@ -336,7 +383,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
 }
 
 void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   BoardState& b = *app.board;
   const mode::Room* room = room_of(app);
   if (!room || !b.frame || !b.canvas.viewport || b.drawn.page_rects.empty()) return;
@@ -364,12 +411,58 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   const vs::Report report = vs::frame_report(current, full, *b.canvas.viewport, p.presenting, pointer_page, pointer);
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, room->code, app.local_participant_name()))
     if (const auto& tx = app.room->link.net_tx) tx->send(rm::MessagePayload{std::move(*message)});
+
+  // The presenter sees the box of a follower's view over the board, fading once the board rests.
+  o.viewfinder.reset();
+  const theme::Vec2 board_pos = b.drawn.page_rects.front().min;
+  const bool moved = o.board_pos && (std::abs(board_pos.x - o.board_pos->x) > 0.5f ||
+                                     std::abs(board_pos.y - o.board_pos->y) > 0.5f);
+  if (moved || !o.board_pos) o.board_moved_at = o.now_ms;
+  o.board_pos = board_pos;
+  if (p.presenting) {
+    o.followers.apply(board_pos);
+    if (auto box = vs::compute_viewfinder_box(o.followers, report.span, *b.canvas.viewport)) {
+      vs::ViewfinderFade fade;
+      fade.active = true;
+      fade.moving = moved;
+      fade.since_move = static_cast<double>(o.now_ms - o.board_moved_at) / 1000.0;
+      fade.level = 1;
+      fade.peak = 1;
+      const float alpha = vs::viewfinder_alpha(fade);
+      if (alpha > 0.001f) {
+        o.viewfinder = box->box;
+        theme::Shapes shapes;
+        vs::paint_viewfinder(shapes, box->box, alpha, std::nullopt);
+        on_foreground(f, [&](ImDrawList* dl) { theme::paint(dl, shapes); });
+        f.request_repaint_after(std::chrono::milliseconds(33));
+      }
+    }
+  }
   // A still board is reported again later.
   f.request_repaint_after(std::chrono::milliseconds(500));
 }
 
+void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  OverlaysState& o = state(app);
+  BoardState& b = *app.board;
+  if (!b.frame || !b.canvas.viewport || !room_of(app)) return;
+  auto& arrival = app.room->arrival_flash;
+  const Rect board = *b.canvas.viewport;
+  const bool dark = dark_rosewood(app);
+  const float level = arrival.vignette_level(o.arrival_now);
+  std::optional<std::uint16_t> jump;
+  on_foreground(f, [&](ImDrawList* dl) {
+    if (level > 0) theme::paint(dl, theme::Shape{ov::vignette_mesh(board, dark, level)});
+    jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now);
+  });
+  if (jump && *jump < b.pages.page_count()) {
+    b.canvas.scroll_request = *jump;
+    f.request_repaint();
+  }
+}
+
 bool send_presenter_flash(PdfViewerApp& app, std::uint16_t page, float x, float y, float radius) {
-  OverlaysState& o = *app.overlays;
+  OverlaysState& o = state(app);
   const mode::Room* room = room_of(app);
   const PresenterFacts p = presenter_facts(app);
   if (!room || !p.presenting) return false;

@@ -15,6 +15,7 @@
 #include "client/src/canvas/overlays/text_input.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/sync/markup_flash.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app {
@@ -48,15 +49,30 @@ struct OverlaysState {
   std::optional<platform::shell::Instant> epoch;
   std::uint64_t now_ms = 0;
   bool takes_messages = false;
+  // Other participants' new marks: the beacons of this frame, and the clock of the arrivals.
+  std::vector<sync::markup_flash::ActiveBeacon> beacons;
+  std::uint64_t arrival_now = 0;
+  // The presenter's viewfinder: where the board stood and when it last moved.
+  std::optional<theme::Vec2> board_pos;
+  std::uint64_t board_moved_at = 0;
+  std::optional<theme::Rect> viewfinder;  // the box drawn this frame
 };
 
 namespace overlays {
+// The application object's overlay state, made on first use; `forget` drops it when the object
+// goes.
+OverlaysState& state(PdfViewerApp& app);
+void forget(const PdfViewerApp& app);
+
 // Frame steps: before the room's messages, the clock and the room's message intake; before the
 // board, the layers' inputs and a scroll towards a followed page out of view; after the board,
-// what this board reports to the room.
+// what this board reports to the room and, while presenting, the box of a follower's view.
 void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// After the board: the toast of a mark added out of view (its Jump scrolls there) and the glow
+// along the board's edges.
+void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 // One page inside the board's window, just before its marks are painted: the layers put into
 // their slots, the inputs in place shown, the presenter's framing taken.

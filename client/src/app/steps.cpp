@@ -68,6 +68,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"page overlays", overlays::prepare},
     {"canvas", board::draw_canvas},
     {"viewport report", overlays::report_viewport},
+    {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
@@ -109,10 +110,9 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
       modals(std::make_unique<ModalsState>()),
-      menus(std::make_unique<MenusState>()),
-      overlays(std::make_unique<OverlaysState>()) {}
+      menus(std::make_unique<MenusState>()) {}
 
-PdfViewerApp::~PdfViewerApp() = default;
+PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
