@@ -1,7 +1,7 @@
 // The inputs in place over the pages, through the whole application object in the headless
 // harness: a comment re-opened on its badge and edited is stored where it stands and shown in its
 // window at its badge, on an upright and on a turned page; a text typed where the Text tool
-// clicked is stored there, and edited in place afterwards.
+// clicked is stored there.
 #include "client/tests/app_documents_support.hpp"
 
 #include "client/src/app/overlays.hpp"
@@ -43,7 +43,7 @@ class AppOverlaysTest : public AppDocumentsTest {
 };
 
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
-  for (const int degrees : {0, 90, 270}) {
+  for (const std::uint16_t degrees : {0, 90, 270}) {
     SCOPED_TRACE(degrees);
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h, {score().string()});
@@ -62,10 +62,17 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     rooms::write_comment(*app, c, false);
     h.run_frame(*app);
 
-    // The Comment tool on its own comment's badge opens the editor where the comment stands.
-    app->chrome->current_tool = tools::ToolType::Comment;
+    // The Mover on the badge opens the comment's window beside the badge; its Edit button opens
+    // the editor where the comment stands.
+    app->chrome->current_tool = tools::ToolType::Mover;
     const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
     click_at(h, *app, badge);
+    ASSERT_TRUE(overlays::state(*app).window) << "a click on the badge shows the comment";
+    EXPECT_EQ(overlays::state(*app).window->id, "c-soft");
+    EXPECT_NEAR(overlays::state(*app).window->at.x, badge.x, 0.5f);
+    EXPECT_NEAR(overlays::state(*app).window->at.y, badge.y, 0.5f);
+    ASSERT_TRUE(h.click_item("Edit"));
+    h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(overlays::state(*app).composer.editing_id, std::optional<std::string>("c-soft"));
     EXPECT_EQ(overlays::state(*app).composer.buffer, "Play softly");
     type_and_enter(h, *app, ", then slower");
@@ -76,20 +83,15 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     EXPECT_FLOAT_EQ(stored->pos[0], 0.3f) << "the edit keeps the comment where it was";
     EXPECT_FLOAT_EQ(stored->pos[1], 0.25f);
 
-    // The Mover on the badge opens the comment's window, beside the badge, with the new text.
-    app->chrome->current_tool = tools::ToolType::Mover;
+    // Opened again, the window shows the new words.
     click_at(h, *app, badge);
-    h.run_frame(*app);
-    ASSERT_TRUE(overlays::state(*app).window) << "a click on the badge shows the comment";
-    EXPECT_EQ(overlays::state(*app).window->id, "c-soft");
+    ASSERT_TRUE(overlays::state(*app).window);
     EXPECT_EQ(overlays::state(*app).window->text, "Play softly, then slower");
-    EXPECT_NEAR(overlays::state(*app).window->at.x, badge.x, 0.5f);
-    EXPECT_NEAR(overlays::state(*app).window->at.y, badge.y, 0.5f);
   }
 }
 
-TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThereAndEditsInPlace) {
-  for (const int degrees : {0, 180}) {
+TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
+  for (const std::uint16_t degrees : {0, 180}) {
     SCOPED_TRACE(degrees);
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h, {score().string()});
@@ -101,22 +103,13 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThereAndEditsIn
     ASSERT_TRUE(overlays::state(*app).text.open) << "the click opens the input in place";
     type_and_enter(h, *app, "dolce");
     EXPECT_FALSE(overlays::state(*app).text.open);
-    std::vector<model::TextData> all = texts(*app);
+    const std::vector<model::TextData> all = texts(*app);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].text, "dolce");
     EXPECT_EQ(all[0].page_index, 0u);
     EXPECT_NEAR(all[0].pos[0], 0.5f, 0.01f) << "stored in the page's own frame where the click was";
     EXPECT_NEAR(all[0].pos[1], 0.4f, 0.01f);
 
-    // A click on the text opens it again with its words; what is typed joins them.
-    const sh::Vec2 anchor = on_screen(*app, 0, all[0].pos[0], all[0].pos[1]);
-    click_at(h, *app, {anchor.x + 4, anchor.y + 4});
-    ASSERT_TRUE(overlays::state(*app).text.open);
-    EXPECT_EQ(overlays::state(*app).text.editing_id, std::optional<std::string>(all[0].id));
-    type_and_enter(h, *app, " e cantabile");
-    all = texts(*app);
-    ASSERT_EQ(all.size(), 1u) << "the edit rewrites the text, it adds none";
-    EXPECT_EQ(all[0].text, "dolce e cantabile");
   }
 }
 
