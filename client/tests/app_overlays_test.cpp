@@ -4,6 +4,8 @@
 // clicked is stored there.
 #include "client/tests/app_documents_support.hpp"
 
+#include <functional>
+
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
@@ -16,13 +18,17 @@ namespace {
 class AppOverlaysTest : public AppDocumentsTest {
  protected:
   // A press and a release in frames of their own, as a hand clicks.
-  static void click_at(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  // `shown`: frames follow until what the click opened is drawn.
+  static void click_at(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at, bool shown = false) {
     h.move_pointer(at);
     h.run_frame(app);
     h.press();
     h.run_frame(app);
     h.release();
     h.run_frames_until_idle(app, 6);
+    if (!shown) return;
+    h.run_frame(app);
+    h.run_frame(app);
   }
   static void type_and_enter(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
     h.text(text);
@@ -45,7 +51,13 @@ class AppOverlaysTest : public AppDocumentsTest {
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
   for (const std::uint16_t degrees : {0, 90, 270}) {
     SCOPED_TRACE(degrees);
-    sh::Harness& h = shared_harness();
+    // A toolkit context of its own: no focus or window of another case is left in it.
+    sh::Harness h;
+    const auto done = [this] { holder.reset(); };
+    struct Finally {
+      std::function<void()> f;
+      ~Finally() { f(); }
+    } finally{done};
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
@@ -66,13 +78,14 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     // the editor where the comment stands.
     app->chrome->current_tool = tools::ToolType::Mover;
     const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
-    click_at(h, *app, badge);
+    click_at(h, *app, badge, true);
     ASSERT_TRUE(overlays::state(*app).window) << "a click on the badge shows the comment";
     EXPECT_EQ(overlays::state(*app).window->id, "c-soft");
     EXPECT_NEAR(overlays::state(*app).window->at.x, badge.x, 0.5f);
     EXPECT_NEAR(overlays::state(*app).window->at.y, badge.y, 0.5f);
     ASSERT_TRUE(h.click_item("Edit"));
-    h.run_frames_until_idle(*app, 6);
+    h.run_frame(*app);
+    h.run_frame(*app);
     ASSERT_EQ(overlays::state(*app).composer.editing_id, std::optional<std::string>("c-soft"));
     EXPECT_EQ(overlays::state(*app).composer.buffer, "Play softly");
     type_and_enter(h, *app, ", then slower");
@@ -84,7 +97,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     EXPECT_FLOAT_EQ(stored->pos[1], 0.25f);
 
     // Opened again, the window shows the new words.
-    click_at(h, *app, badge);
+    click_at(h, *app, badge, true);
     ASSERT_TRUE(overlays::state(*app).window);
     EXPECT_EQ(overlays::state(*app).window->text, "Play softly, then slower");
   }
@@ -93,7 +106,13 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
 TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
   for (const std::uint16_t degrees : {0, 180}) {
     SCOPED_TRACE(degrees);
-    sh::Harness& h = shared_harness();
+    // A toolkit context of its own: no focus or window of another case is left in it.
+    sh::Harness h;
+    const auto done = [this] { holder.reset(); };
+    struct Finally {
+      std::function<void()> f;
+      ~Finally() { f(); }
+    } finally{done};
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
