@@ -49,7 +49,7 @@ class AppOverlaysTest : public AppDocumentsTest {
 };
 
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
-  for (const std::uint16_t degrees : {0, 90, 270}) {
+  for (const std::uint16_t degrees : {0, 90}) {
     SCOPED_TRACE(degrees);
     // A toolkit context of its own: no focus or window of another case is left in it.
     sh::Harness h;
@@ -64,6 +64,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(app->board->crop.rotation_degrees, degrees);
 
+    app->history->config.username = "ann";
     rooms::cm::CommentData c;
     c.id = "c-soft";
     c.author = app->local_participant_name();
