@@ -10,6 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/shortcuts.hpp"
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -25,6 +26,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/markup_store.hpp"
 
 namespace client::app {
@@ -347,6 +349,9 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
+  in.page_layers = [&app](canvas::paint::MarkupInput& markup) { overlays::page(app, markup); };
+  // The page tools and inputs read and write marks in the frame of the page as it is shown.
+  const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
 }
 

@@ -11,6 +11,7 @@
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -58,6 +59,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"room repaint pacing", rooms::pace_repaint},
     {"presence repaint pacing", canvas::pace_presence_repaint},
     {"bring to front", window::bring_to_front},
+    {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
@@ -67,7 +69,10 @@ constexpr NamedStep kFrameSteps[] = {
     {"shortcuts", board::shortcuts},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
+    {"page overlays", overlays::prepare},
     {"canvas", board::draw_canvas},
+    {"viewport report", overlays::report_viewport},
+    {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
@@ -117,7 +122,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()) {}
 
-PdfViewerApp::~PdfViewerApp() = default;
+PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;

@@ -82,7 +82,9 @@ CommentResult comment_input_overlay(CommentComposerState& st, std::uint16_t page
   if (out.outcome == editors::Outcome::Commit && !text.empty()) {
     model::CommentData c{cx.new_id ? cx.new_id() : std::string(), cx.author, page, {st.anchor.x, st.anchor.y}, text,
                          cx.color, cx.now_ms};
-    if (editors::commit_new_comment(cx.target, c, is_private, sign)) {
+    const bool stored = cx.write_new ? cx.write_new(c, is_private, sign)
+                                     : editors::commit_new_comment(cx.target, c, is_private, sign);
+    if (stored) {
       out.placed = c;
       out.document_changed = true;
     }
@@ -101,8 +103,11 @@ CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page,
   CommentResult out;
   if (!st.editing_id) return out;
   std::optional<model::CommentData> c;
-  if (cx.target.doc != nullptr) c = editors::find_comment(*cx.target.doc, *st.editing_id);
-  if (!c && cx.target.private_cache != nullptr) {
+  if (cx.find)
+    c = cx.find(*st.editing_id);
+  else if (cx.target.doc != nullptr)
+    c = editors::find_comment(*cx.target.doc, *st.editing_id);
+  if (!c && !cx.find && cx.target.private_cache != nullptr) {
     for (const model::CommentData& own : *cx.target.private_cache)
       if (own.id == *st.editing_id) c = tools::view_frame::load(own);
   }
@@ -112,7 +117,9 @@ CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page,
                          on_screen({c->pos[0], c->pos[1]}, full), st, offer_private, true)
                     .outcome;
   if (out.outcome == editors::Outcome::Commit)
-    out.document_changed = editors::save_comment_edit(cx.target, *st.editing_id, st.buffer, st.private_flag, sign_of(st.sign));
+    out.document_changed = cx.write_edit ? cx.write_edit(*st.editing_id, st.buffer, st.private_flag, sign_of(st.sign))
+                                         : editors::save_comment_edit(cx.target, *st.editing_id, st.buffer,
+                                                                      st.private_flag, sign_of(st.sign));
   if (out.outcome != editors::Outcome::Stay) st.editing_id.reset();
   return out;
 }

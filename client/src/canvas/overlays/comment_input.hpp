@@ -35,6 +35,13 @@ struct CommentContext {
   std::int64_t now_ms = 0;
   editors::Target target;
   std::function<std::string()> new_id;
+  // When set, the commits go through these rather than into the target: a new comment (view
+  // frame) and an edit of comment `id`, each answering whether something was stored; and the
+  // comment being edited is looked up by `find` (view frame).
+  using Sign = std::optional<shared::comment_sign::CommentSignSpec>;
+  std::function<bool(const model::CommentData& c, bool is_private, const Sign& sign)> write_new;
+  std::function<bool(const std::string& id, std::string_view text, bool is_private, const Sign& sign)> write_edit;
+  std::function<std::optional<model::CommentData>(std::string_view id)> find;
 };
 
 struct CommentResult {

@@ -1,0 +1,87 @@
+#pragma once
+// What the board paints and shows over its pages, wired into the frame: the page layers (comment
+// badges, audio pins, tapes, other participants' pointers, presenter flashes, beacons), the Text
+// tool's input and the comment composers in place, the window of an open comment, and in a room
+// the shared viewports (what this board reports, the presenter's framing a follower takes) and
+// the presenter's flashes.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/canvas/overlays/comment_input.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/canvas/overlays/text_input.hpp"
+#include "client/src/canvas/overlays/viewport_share.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/sync/markup_flash.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::app {
+
+// The open comment's window as the last frame showed it.
+struct ShownCommentWindow {
+  std::string id;
+  std::string text;
+  theme::Vec2 at;  // the badge's point on screen
+};
+
+struct OverlaysState {
+  // The layers' inputs, rebuilt each frame before the board; the hooks refer to them.
+  canvas::overlays::CommentLayerState comments;
+  canvas::overlays::PinCache pins;
+  canvas::overlays::PresenterFlashes flashes;
+  std::vector<canvas::overlays::RemoteCursor> cursors;
+  std::vector<model::CommentData> own_private;
+  canvas::overlays::PageLayers layers;
+  shared::masking_tape::FlashTracker tapes;
+  // The inputs in place.
+  canvas::overlays::TextInputState text;
+  canvas::overlays::CommentComposerState composer;
+  bool delete_armed = false;
+  std::optional<ShownCommentWindow> window;
+  // The room: what this board sent last, what it learnt of the others' boards.
+  canvas::overlays::viewport_share::SendThrottle throttle;
+  canvas::overlays::viewport_share::RoomView room_view;
+  canvas::overlays::viewport_share::FollowerFraming followers;
+  // The overlays' clock: milliseconds since the first frame.
+  std::optional<platform::shell::Instant> epoch;
+  std::uint64_t now_ms = 0;
+  bool takes_messages = false;
+  // Other participants' new marks: the beacons of this frame, and the clock of the arrivals.
+  std::vector<sync::markup_flash::ActiveBeacon> beacons;
+  std::uint64_t arrival_now = 0;
+  // The presenter's viewfinder: where the board stood and when it last moved.
+  std::optional<theme::Vec2> board_pos;
+  std::uint64_t board_moved_at = 0;
+  std::optional<theme::Rect> viewfinder;  // the box drawn this frame
+};
+
+namespace overlays {
+// The application object's overlay state, made on first use; `forget` drops it when the object
+// goes.
+OverlaysState& state(PdfViewerApp& app);
+void forget(const PdfViewerApp& app);
+
+// Frame steps: before the room's messages, the clock and the room's message intake; before the
+// board, the layers' inputs and a scroll towards a followed page out of view; after the board,
+// what this board reports to the room and, while presenting, the box of a follower's view.
+void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// After the board: the toast of a mark added out of view (its Jump scrolls there) and the glow
+// along the board's edges.
+void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// One page inside the board's window, just before its marks are painted: the layers put into
+// their slots, the inputs in place shown, the presenter's framing taken.
+void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
+
+// The presenter points at a spot of a page (page-normalised, view frame): the flash is shown here
+// and sent to the room. False when this client does not present.
+bool send_presenter_flash(PdfViewerApp& app, std::uint16_t page, float x, float y,
+                          float radius = canvas::overlays::kFlashDefaultRadius);
+}  // namespace overlays
+
+}  // namespace client::app

@@ -1,0 +1,160 @@
+// Two application objects in one room through the room server: the follower's board keeps the
+// framing of the presenter's (page and point of the page at the middle of the view) and never the
+// other way round, and a spot the presenter flashes shows on the follower's board on the same
+// page and at the same point, while a follower's own flash is refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/canvas/board.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "tests/support/room_server.hpp"
+
+namespace sh = platform::shell;
+using client::app::PdfViewerApp;
+using tests::support::RoomServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/tessaline-overlays-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+struct Participant {
+  TempDir settings;
+  // A harness each: one toolkit context per window, so that each board scrolls on its own.
+  std::unique_ptr<sh::Harness> harness = std::make_unique<sh::Harness>();
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app = nullptr;
+
+  Participant(const std::string& name, const RoomServer& server) {
+    ::setenv("HOME", settings.path.c_str(), 1);
+    ::setenv("ZORV_HISTORY_DIR", settings.path.c_str(), 1);
+    holder = harness->create([](sh::CreationContext& ctx) {
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->history->config.username = name;
+    app->room->server_url = server.url();
+  }
+  void frame() { harness->run_frame(*app); }
+  std::optional<std::string> presenter() {
+    return app->rooms->presenter.active(client::app::rooms::presenter_room(*app));
+  }
+  bool pages_shown() const {
+    return app->board->drawn.page_rects.size() == 3 && !app->board->drawn.visible_pages.empty() &&
+           !app->board->pages.channel.has_value();
+  }
+  // The point of the current page at the middle of the visible board, 0..1 across the page.
+  std::pair<std::size_t, client::theme::Vec2> framing() const {
+    const auto& b = *app->board;
+    const std::size_t page = b.canvas.current_page;
+    const client::theme::Rect r = client::canvas::full_page_rect(b.drawn.page_rects.at(page), b.crop);
+    const client::theme::Vec2 c = b.canvas.viewport->center();
+    return {page, {(c.x - r.min.x) / r.width(), (c.y - r.min.y) / r.height()}};
+  }
+};
+
+template <class Fn>
+bool frames_until(std::vector<Participant*> ps, Fn done) {
+  for (int i = 0; i < 3000; ++i) {
+    for (Participant* p : ps) p->frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+std::filesystem::path three_pages(const TempDir& dir) {
+  client::pdf::BlankPdfSpec spec;
+  spec.page_count = 3;
+  spec.page_width = 300;
+  spec.page_height = 400;
+  const auto bytes = std::get<std::vector<std::uint8_t>>(client::pdf::generate_blank_pdf(spec));
+  const auto to = dir.path / "Three pages.pdf";
+  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<std::streamsize>(bytes.size()));
+  return to;
+}
+
+TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFlashOnItsPage) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(three_pages(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "VIEWROOM01", "Duet");
+  bo.app->start_join("VIEWROOM01");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.pages_shown() && bo.pages_shown(); }));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.app->presence->participant_last_seen.size() == 2; }));
+
+  ann.app->board->deferred_calls.emplace_back("crown_presenter");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    return bo.presenter() == std::optional<std::string>("ann") && bo.app->rooms->presenter.follow.following;
+  }));
+
+  // The presenter goes to the last page, a little way down it: the follower's board follows.
+  ann.app->board->canvas.scroll_request = 2;
+  for (int i = 0; i < 4; ++i) ann.frame();
+  ann.app->board->canvas.pending_scroll = 0.1f;
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    const auto [page, centre] = bo.framing();
+    const auto [ann_page, ann_centre] = ann.framing();
+    return ann_page == 2 && page == 2 && std::abs(centre.y - ann_centre.y) < 0.01f;
+  })) << "bo: page " << bo.framing().first << " at " << bo.framing().second.y << ", ann: page "
+      << ann.framing().first << " at " << ann.framing().second.y;
+  EXPECT_NEAR(bo.framing().second.x, ann.framing().second.x, 0.01f);
+
+  // The follower turning back does not move the presenter.
+  for (int i = 0; i < 60; ++i) {
+    ann.frame();
+    bo.frame();
+    if (i == 0) bo.app->board->canvas.scroll_request = 0;
+  }
+  EXPECT_EQ(ann.framing().first, 2u) << "a follower's board never moves the presenter's";
+
+  // The presenter flashes a spot of page 1; the follower shows it there.
+  ASSERT_TRUE(client::app::overlays::send_presenter_flash(*ann.app, 1, 0.25f, 0.75f));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !client::app::overlays::state(*bo.app).flashes.live.empty(); }));
+  const auto& seen = client::app::overlays::state(*bo.app).flashes.live.front();
+  EXPECT_EQ(seen.author, "ann");
+  EXPECT_EQ(seen.page, 1u);
+  EXPECT_FLOAT_EQ(seen.pos.x, 0.25f);
+  EXPECT_FLOAT_EQ(seen.pos.y, 0.75f);
+
+  // Only the presenter points: a follower's own flash is refused, and one forged on the wire is
+  // not shown by the presenter (the comment written after it is the sign it arrived).
+  EXPECT_FALSE(client::app::overlays::send_presenter_flash(*bo.app, 0, 0.5f, 0.5f));
+  namespace rm = shared::room_messages;
+  bo.app->room->link.net_tx->send(rm::MessagePayload{rm::PresenterFlash{"VIEWROOM01", "bo", 0, {0.5f, 0.5f}, 30}});
+  client::rooms::comments::CommentData c;
+  c.id = "c-after-flash";
+  c.author = "bo";
+  c.text = "after the flash";
+  client::app::rooms::write_comment(*bo.app, c, false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    return client::rooms::comments::get_comment(*ann.app->annotations->doc, "c-after-flash").has_value();
+  }));
+  for (const auto& f : client::app::overlays::state(*ann.app).flashes.live) EXPECT_NE(f.author, "bo");
+}
+
+}  // namespace
