@@ -7,6 +7,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/finders.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
@@ -79,7 +80,9 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     tools::VoiceTarget voice{doc, t.written, me};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
+    arm_page_actions(app, t.page.actions);
     tools::page_basic_tools(tool, in, t.page, target);
+    if (run_instrument_tools(app, in, tool)) room_changed = true;
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser) {
       if (!t.hits || t.hits_doc != &doc) {
@@ -90,8 +93,15 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
+      InstrumentTools& it = t.instruments;
+      if (!it.finders_filled) {
+        instrument_tools::fill_hit_finders(it.finders);
+        it.finders_filled = true;
+      }
+      mover.move_other = instrument_tools::instrument_move_other(doc, t.written, mover.page_count);
       tools::EraseTarget erase{doc, t.written};
       erase.cache = t.hits.get();
+      erase.finders = &it.finders;
       erase.forget_erased = [&t](const tools::SelectedItem& gone) {
         if (t.selection && t.selection->id == gone.id) t.selection.reset();
       };

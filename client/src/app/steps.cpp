@@ -10,6 +10,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -64,6 +65,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"canvas", board::draw_canvas},
+    {"instrument tools", instrument_frame},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},

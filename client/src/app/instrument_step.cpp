@@ -1,0 +1,226 @@
+#include "client/src/app/instrument_step.hpp"
+
+#include <algorithm>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/markup_store.hpp"
+
+namespace client::app {
+
+namespace {
+
+using tools::ToolType;
+
+bool in_room(const PdfViewerApp& app) { return std::holds_alternative<mode::Room>(app.mode); }
+
+void mark_changed(PdfViewerApp& app) {
+  if (app.board->frame) app.board->frame->document_changed = true;
+}
+
+std::function<void()> undo_step_closer(PdfViewerApp& app) {
+  return [&app] {
+    if (app.annotations->undo) app.annotations->undo->stop_capturing();
+  };
+}
+
+std::function<bool(std::string_view, std::string_view)> change_rule(PdfViewerApp& app) {
+  return [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
+    return filter(id, author);
+  };
+}
+
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  const ToolStyles& s = *app.tool_styles;
+  target.color = s.zorv_color;
+  target.size = s.zorv_size;
+  target.last_placed = &t.instruments.last_placed;
+  target.selection = &t.selection;
+  target.broadcast = [&app] { mark_changed(app); };
+  target.close_undo_step = undo_step_closer(app);
+  target.may_change = change_rule(app);
+  return target;
+}
+
+notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  it.ruler_arming.config = s.metric_ruler_config;
+  it.ruler_arming.color = s.metric_ruler_color;
+  it.ruler_arming.size = s.metric_ruler_size;
+  if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
+  notation_tools::RulerContext c{*app.annotations->doc, t.written,         app.local_participant_name(),
+                                 it.ruler_arming,       it.last_ruler,     it.closed_ruler_editor};
+  c.selection = &t.selection;
+  c.close_undo_step = undo_step_closer(app);
+  return c;
+}
+
+notation_tools::TapeContext tape_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::TapeContext c{*app.annotations->doc, t.written, it.tape_flashes, app.local_participant_name()};
+  c.in_room = in_room(app);
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.is_host = r->hosted;
+  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
+  c.last_placed = &it.last_tape;
+  c.local_peeks = &it.local_peeks;
+  return c;
+}
+
+// A hairpin dragged out from the press to the release, with the tool's armed look.
+bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const auto& r = in.response;
+  if (r.drag_started && !app.board->tools->selection) {
+    if (const auto p = in.press_point()) it.drag_from = std::pair{in.page, in.normalise(*p)};
+  }
+  if (!r.drag_stopped || !it.drag_from || it.drag_from->first != in.page || !r.interact_pos) return false;
+  const tools::Vec2 start = it.drag_from->second, end = in.normalise(*r.interact_pos);
+  it.drag_from.reset();
+  if (std::abs(end[0] - start[0]) * in.page_rect.w < 4 && std::abs(end[1] - start[1]) * in.page_rect.h < 4) return false;
+  const ToolStyles& s = *app.tool_styles;
+  shared::hairpin_guide::HairpinGuideData g;
+  g.id = base::uuid_v7();
+  g.author = target.local_user;
+  g.page_index = in.page;
+  g.kind = s.hairpin_kind;
+  g.start = {std::clamp(start[0], 0.0f, 1.0f), std::clamp(start[1], 0.0f, 1.0f)};
+  g.end = {std::clamp(end[0], 0.0f, 1.0f), std::clamp(end[1], 0.0f, 1.0f)};
+  g.aperture = s.hairpin_aperture;
+  g.style = s.hairpin_style;
+  g.color = s.hairpin_color;
+  g.width = s.hairpin_width;
+  instrument_tools::write_hairpin_guide(target, g);
+  *target.last_placed = tools::SelectedItem{tools::SelKind::HairpinGuide, g.id};
+  return true;
+}
+
+}  // namespace
+
+bool instrument_tool(ToolType tool) {
+  switch (tool) {
+    case ToolType::ZorvStamp:
+    case ToolType::LhStamp:
+    case ToolType::StringStamp:
+    case ToolType::NotationStamp:
+    case ToolType::Chords:
+    case ToolType::Staff:
+    case ToolType::HairpinGuide:
+    case ToolType::Mover:
+    case ToolType::BowStamp:
+    case ToolType::ViolinPositionStamp:
+    case ToolType::ViolinStringStamp:
+    case ToolType::ViolinArticulationStamp:
+    case ToolType::ViolinHarmonic:
+    case ToolType::PianoFingeringStamp:
+    case ToolType::PianoPedalStamp:
+    case ToolType::PianoTouchStamp:
+    case ToolType::PianoKeyboardDiagram:
+    case ToolType::PianoHarmonicVoicing: return true;
+    default: return false;
+  }
+}
+
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
+  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
+    notation_tools::RulerContext c = ruler_context(app);
+    notation_tools::place_metric_ruler(c, page, end, start, w);
+    return true;
+  };
+  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
+                                      float h) {
+    notation_tools::TapeContext c = tape_context(app);
+    return notation_tools::place_masking_tape(c, page, end, start, w, h);
+  };
+}
+
+bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  if (!instrument_tool(tool) || !app.annotations->doc) return false;
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  instrument_tools::StampTarget target = stamp_target(app);
+  if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
+
+  const ToolStyles& s = *app.tool_styles;
+  it.staff.armed = s.staff_armed;
+  notation_tools::StaffContext staff{*app.annotations->doc, t.written, target.local_user, it.staff, t.selection};
+  staff.output_mode = app.headless_audio ? 1 : 0;
+  staff.may_change = change_rule(app);
+  staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  staff.close_undo_step = undo_step_closer(app);
+  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  notation_tools::ChordContext chords{*app.annotations->doc, t.written,       target.local_user, it.chord_arming,
+                                      t.selection,           it.last_chord, it.edited_chord};
+  chords.editor_text = &it.chord_editor_text;
+  chords.editor_open = &it.chord_editor_open;
+  chords.may_change = change_rule(app);
+  chords.close_undo_step = undo_step_closer(app);
+
+  instrument_tools::StampOps ops;
+  ops.staff = &staff;
+  ops.chords = &chords;
+  ops.notation_palette_busy = [&it] { return it.palette_at.has_value(); };
+  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) { it.palette_at = std::pair{page, at}; };
+
+  instrument_tools::PointerFrame pf;
+  const auto& r = in.response;
+  pf.any_released = r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
+  pf.any_click = r.any_click();
+  pf.secondary_button_clicked = r.secondary_clicked;
+  return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+}
+
+bool toggle_ruler_playback(PdfViewerApp& app) {
+  if (!app.annotations->doc || !app.history) return false;
+  notation_tools::RulerContext rulers = ruler_context(app);
+  notation_tools::PlaybackContext c{rulers};
+  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &audio::metronome(app);
+  c.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments.ruler_playback, c);
+}
+
+void instrument_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.tools) return;
+  InstrumentTools& it = b.tools->instruments;
+  auto take = [&b](std::string_view name) {
+    const auto at = std::find(b.deferred_calls.begin(), b.deferred_calls.end(), name);
+    if (at == b.deferred_calls.end()) return false;
+    b.deferred_calls.erase(at);
+    return true;
+  };
+  if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
+  if (take("put_staff_down")) {
+    it.staff.pick.reset();
+    it.staff.focused.reset();
+  }
+  if (!app.annotations->doc || !app.history) {
+    it.ruler_playback.stop();
+    return;
+  }
+  if (!it.ruler_playback.running()) return;
+  notation_tools::RulerContext rulers = ruler_context(app);
+  notation_tools::PlaybackContext c{rulers};
+  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &audio::metronome(app);
+  const bool armed = app.chrome->current_tool == ToolType::MetricRuler;
+  notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
+}
+
+}  // namespace client::app
