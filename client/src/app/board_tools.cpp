@@ -17,7 +17,8 @@ namespace client::app {
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();
-  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  access.role = tools::role_for(room != nullptr, room && room->hosted);
   if (app.history) access.blocked_users = app.history->config.blocked_users;
   access.now_s = tools::unix_now_s();
   return access;

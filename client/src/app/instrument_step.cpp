@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
 #include "client/src/app/app.hpp"
+#include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -14,7 +17,9 @@
 #include "client/src/notation_tools/staff_frame.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/record_io.hpp"
 
 namespace client::app {
 
@@ -54,34 +59,6 @@ instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
   return target;
 }
 
-notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
-  const ToolStyles& s = *app.tool_styles;
-  it.ruler_arming.config = s.metric_ruler_config;
-  it.ruler_arming.color = s.metric_ruler_color;
-  it.ruler_arming.size = s.metric_ruler_size;
-  if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
-  notation_tools::RulerContext c{*app.annotations->doc, t.written,         app.local_participant_name(),
-                                 it.ruler_arming,       it.last_ruler,     it.closed_ruler_editor};
-  c.selection = &t.selection;
-  c.close_undo_step = undo_step_closer(app);
-  return c;
-}
-
-notation_tools::TapeContext tape_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
-  const ToolStyles& s = *app.tool_styles;
-  notation_tools::TapeContext c{*app.annotations->doc, t.written, it.tape_flashes, app.local_participant_name()};
-  c.in_room = in_room(app);
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.is_host = r->hosted;
-  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
-  c.last_placed = &it.last_tape;
-  c.local_peeks = &it.local_peeks;
-  return c;
-}
-
 // A hairpin dragged out from the press to the release, with the tool's armed look.
 bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
   InstrumentTools& it = app.board->tools->instruments;
@@ -111,6 +88,42 @@ bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_
 }
 
 }  // namespace
+
+notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  it.ruler_arming.config = s.metric_ruler_config;
+  it.ruler_arming.color = s.metric_ruler_color;
+  it.ruler_arming.size = s.metric_ruler_size;
+  if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
+  notation_tools::RulerContext c{*app.annotations->doc, t.written,         app.local_participant_name(),
+                                 it.ruler_arming,       it.last_ruler,     it.closed_ruler_editor};
+  c.selection = &t.selection;
+  c.close_undo_step = undo_step_closer(app);
+  return c;
+}
+
+notation_tools::TapeContext tape_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::TapeContext c{*app.annotations->doc, t.written, it.tape_flashes, app.local_participant_name()};
+  c.in_room = in_room(app);
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.is_host = r->hosted;
+  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
+  c.last_placed = &it.last_tape;
+  c.local_peeks = &it.local_peeks;
+  return c;
+}
+
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
+  if (!app.annotations->doc) return std::nullopt;
+  auto txn = app.annotations->doc->transact();
+  if (!txn) return std::nullopt;
+  return tools::read_record<shared::hairpin_guide::HairpinGuideData>(*app.annotations->doc, *txn,
+                                                                     tools::kinds::hairpin.map, id);
+}
 
 bool instrument_tool(ToolType tool) {
   switch (tool) {
@@ -174,8 +187,10 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   instrument_tools::StampOps ops;
   ops.staff = &staff;
   ops.chords = &chords;
-  ops.notation_palette_busy = [&it] { return it.palette_at.has_value(); };
-  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) { it.palette_at = std::pair{page, at}; };
+  ops.notation_palette_busy = [&it] { return it.palette.open(); };
+  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) {
+    notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
+  };
 
   instrument_tools::PointerFrame pf;
   const auto& r = in.response;
@@ -195,7 +210,48 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
   return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments.ruler_playback, c);
 }
 
-void instrument_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+namespace {
+
+// The palette as a small window beside its anchor: one button a symbol, and Close.
+void notation_palette_window(PdfViewerApp& app) {
+  InstrumentTools& it = app.board->tools->instruments;
+  if (!it.palette.open() || !app.annotations->doc) return;
+  namespace ns = shared::notation_stamp;
+  const auto& rects = app.board->drawn.page_rects;
+  if (it.palette.page < rects.size()) {
+    const auto& r = rects[it.palette.page];
+    ImGui::SetNextWindowPos({r.min.x + it.palette.anchor[0] * r.width() + 12, r.min.y + it.palette.anchor[1] * r.height()},
+                            ImGuiCond_Appearing);
+  }
+  ImGui::SetNextWindowSize({360, 260}, ImGuiCond_Appearing);
+  std::optional<ns::NotationSymbol> chosen;
+  bool closed = false;
+  if (ImGui::Begin("Notation", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::Button("Close##notation palette")) closed = true;
+    for (std::size_t i = 0; i < ns::kSymbolCount; ++i) {
+      const auto symbol = static_cast<ns::NotationSymbol>(i);
+      const std::string_view name = ns::name(symbol);
+      ImGui::PushID(static_cast<int>(i));
+      if (i % 4 != 0) ImGui::SameLine();
+      if (ImGui::Button(std::string(name).c_str())) chosen = symbol;
+      ImGui::PopID();
+    }
+  }
+  ImGui::End();
+  if (!chosen && !closed) return;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
+  c.color = s.zorv_color;
+  c.size = s.zorv_size;
+  c.recent = &it.notation_recent;
+  c.selection = &app.board->tools->selection;
+  c.last_placed = &it.last_placed;
+  if (notation_tools::apply_palette_choice(c, it.palette, chosen, closed)) mark_changed(app);
+}
+
+}  // namespace
+
+void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.tools) return;
   InstrumentTools& it = b.tools->instruments;
@@ -206,6 +262,7 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) 
     return true;
   };
   if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
+  if (f.imgui()) notation_palette_window(app);
   if (take("put_staff_down")) {
     it.staff.pick.reset();
     it.staff.focused.reset();

@@ -12,9 +12,11 @@
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/tools/hit_test.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
 
@@ -48,11 +50,19 @@ struct InstrumentTools {
   std::optional<std::string> edited_chord;
   std::string chord_editor_text;
   bool chord_editor_open = false;
-  // The notation palette asked to open at a page and normalised point.
-  std::optional<std::pair<std::uint16_t, tools::Vec2>> palette_at;
+  // The notation palette: where it is open, and the symbols chosen lately.
+  notation_tools::PaletteState palette;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
   // Where the press of a tape, ruler or hairpin drag began (normalised, on its page).
   std::optional<std::pair<std::uint16_t, tools::Vec2>> drag_from;
 };
+
+// The ruler and tape operations' view of the application, with the armed settings of the moment.
+notation_tools::RulerContext ruler_context(PdfViewerApp& app);
+notation_tools::TapeContext tape_context(PdfViewerApp& app);
+
+// A stored hairpin, read back from the document.
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);
 
 // Whether the tool is one this step runs.
 bool instrument_tool(tools::ToolType tool);
@@ -63,7 +73,8 @@ void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions);
 // One page's frame for the tool in hand; true when the document changed.
 bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
 
-// The frame step after the canvas: carries out Space's and Escape's calls for the ruler and the
+// The frame step after the canvas: shows the notation palette where it was opened (a chosen
+// symbol is stamped at its anchor), carries out Space's and Escape's calls for the ruler and the
 // staff, and keeps the click track in step with the document (or stops it).
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
