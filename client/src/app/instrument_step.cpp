@@ -125,6 +125,96 @@ std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerA
                                                                      tools::kinds::hairpin.map, id);
 }
 
+namespace {
+
+// A double click on a keyboard or fingerboard diagram opens its inspector on it; a click of the
+// fingerboard tool on bare paper opens the inspector on a new, blank diagram (written only when
+// it is closed with dots on it). True when an inspector opened.
+bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+                            instrument_tools::StampTarget& target) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const auto& r = in.response;
+  const auto press = in.press_point();
+  if (!press || !in.visible_rect.contains(*press)) return false;
+  const tools::Vec2 pos = in.normalise(*press);
+  const float w = in.page_rect.w, h = in.page_rect.h;
+  if (r.double_clicked && (tool == ToolType::Mover || tool == ToolType::PianoKeyboardDiagram ||
+                           tool == ToolType::ViolinFingerboardDiagram)) {
+    std::optional<tools::SelectedItem> keyboard, fingerboard;
+    {
+      auto txn = target.doc.transact();
+      if (!txn) return false;
+      keyboard = instrument_tools::piano_keyboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
+      if (!keyboard) fingerboard = instrument_tools::violin_fingerboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
+    }
+    if (keyboard) {
+      instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
+      it.keyboard_panel_shown = false;
+      return it.dials.keyboard.editor.has_value();
+    }
+    if (fingerboard) {
+      instrument_tools::edit_violin_fingerboard(target, it.fingerboard, fingerboard->id);
+      if (!it.fingerboard.editor) return false;
+      it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{it.fingerboard.editor->working,
+                                                                           it.fingerboard.editor->stored_id,
+                                                                           it.fingerboard.editor->page, false};
+      return true;
+    }
+  }
+  if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
+      !app.board->tools->selection) {
+    const ToolStyles& s = *app.tool_styles;
+    shared::violin_fingerboard::ViolinFingerboardData d;
+    d.id = base::uuid_v7();
+    d.author = target.local_user;
+    d.page_index = in.page;
+    d.pos = {std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f)};
+    d.instrument = s.violin_fingerboard_instrument;
+    d.scale = s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f;
+    d.color = s.violin_fingerboard_color;
+    it.fingerboard.editor = instrument_tools::FingerboardEditor{d, std::nullopt, in.page};
+    it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{d, std::nullopt, in.page, false};
+    return true;
+  }
+  return false;
+}
+
+// Where a stored or new diagram's top-left lies on screen this frame.
+std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, std::uint16_t page,
+                                                     std::array<float, 2> pos) {
+  const auto& rects = app.board->drawn.page_rects;
+  if (page >= rects.size()) return std::nullopt;
+  const auto& r = rects[page];
+  return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
+}
+
+// The open inspectors for one frame; what their closing decides is written to the document.
+void diagram_inspectors(PdfViewerApp& app) {
+  InstrumentTools& it = app.board->tools->instruments;
+  if (!app.annotations->doc) return;
+  instrument_tools::StampTarget target = stamp_target(app);
+  auto& keyboard = it.dials.keyboard;
+  if (keyboard.editor) {
+    const auto at = on_screen(app, keyboard.editor->working.page_index, keyboard.editor->working.pos);
+    bool finish = false;
+    if (at) instrument_inspectors::draw_piano_keyboard_inspector({at->x + 12, at->y + 12}, keyboard.editor->working, 1.0f, finish);
+    if ((finish || !at) && instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(app);
+  }
+  if (it.fingerboard_panel && it.fingerboard.editor) {
+    const auto at = on_screen(app, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
+                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
+    it.fingerboard.editor->working = it.fingerboard_panel->data;
+    if (close) {
+      it.fingerboard_panel.reset();
+      if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(app);
+    }
+  }
+}
+
+}  // namespace
+
 bool instrument_tool(ToolType tool) {
   switch (tool) {
     case ToolType::ZorvStamp:
@@ -140,6 +230,7 @@ bool instrument_tool(ToolType tool) {
     case ToolType::ViolinStringStamp:
     case ToolType::ViolinArticulationStamp:
     case ToolType::ViolinHarmonic:
+    case ToolType::ViolinFingerboardDiagram:
     case ToolType::PianoFingeringStamp:
     case ToolType::PianoPedalStamp:
     case ToolType::PianoTouchStamp:
@@ -168,6 +259,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   InstrumentTools& it = t.instruments;
   instrument_tools::StampTarget target = stamp_target(app);
   if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
+  if (open_diagram_inspector(app, in, tool, target)) return false;
 
   const ToolStyles& s = *app.tool_styles;
   it.staff.armed = s.staff_armed;
@@ -262,7 +354,10 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     return true;
   };
   if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
-  if (f.imgui()) notation_palette_window(app);
+  if (f.imgui()) {
+    notation_palette_window(app);
+    diagram_inspectors(app);
+  }
   if (take("put_staff_down")) {
     it.staff.pick.reset();
     it.staff.focused.reset();

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -50,6 +52,10 @@ struct InstrumentTools {
   std::optional<std::string> edited_chord;
   std::string chord_editor_text;
   bool chord_editor_open = false;
+  // The diagram inspectors: the fingerboard tool with its editor, and the panels' own state.
+  instrument_tools::FingerboardTool fingerboard;
+  std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
+  bool keyboard_panel_shown = false;
   // The notation palette: where it is open, and the symbols chosen lately.
   notation_tools::PaletteState palette;
   std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
