@@ -13,6 +13,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/tools/access.hpp"
@@ -150,6 +151,7 @@ class AppBarServices : public options_bar::BarServices {
       case R::MetricRuler: metric_ruler_row(row, ctx); break;
       case R::MaskingTape: masking_tape_row(row, ctx); break;
       case R::Hairpin: hairpin_row(row, ctx); break;
+      case R::PianoKeyboard: piano_keyboard_row(row); break;
       default: break;
     }
   }
@@ -233,6 +235,33 @@ class AppBarServices : public options_bar::BarServices {
     s.hairpin_color = armed.color;
     s.hairpin_width = armed.width;
     s.hairpin_aperture = armed.aperture;
+  }
+
+  void piano_keyboard_row(options_bar::Row& row) {
+    ToolStyles& s = *app_.tool_styles;
+    auto& keyboard = app_.board->tools->instruments.dials.keyboard;
+    toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
+                                  s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+    const toolbox::KeyboardReport r =
+        toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard.last_placed.has_value());
+    if (r.octaves || r.labels || r.hand || r.style) {
+      armed = r.values;
+      toolbox::save_keyboard_arming(armed, *app_.history);
+      s.piano_keyboard_preset = armed.preset;
+      s.piano_keyboard_octaves = armed.octaves;
+      s.piano_keyboard_labels = armed.labels;
+      s.piano_keyboard_hand = armed.hand;
+      s.piano_keyboard_scale = armed.scale;
+      s.piano_keyboard_color = armed.color;
+    }
+    if (r.edit_keys && keyboard.last_placed && !keyboard.editor) {
+      instrument_tools::StampTarget target{*app_.annotations->doc, app_.board->tools->written,
+                                           app_.local_participant_name()};
+      target.may_change = [filter = tools::move_filter(access_of(app_))](std::string_view id, std::string_view author) {
+        return filter(id, author);
+      };
+      instrument_tools::edit_piano_keyboard(target, keyboard, *keyboard.last_placed);
+    }
   }
 
   PdfViewerApp& app_;

@@ -262,6 +262,8 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   if (open_diagram_inspector(app, in, tool, target)) return false;
 
   const ToolStyles& s = *app.tool_styles;
+  it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
+                             s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   it.staff.armed = s.staff_armed;
   notation_tools::StaffContext staff{*app.annotations->doc, t.written, target.local_user, it.staff, t.selection};
   staff.output_mode = app.headless_audio ? 1 : 0;
