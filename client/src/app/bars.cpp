@@ -14,6 +14,7 @@
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/tools/access.hpp"
@@ -152,6 +153,7 @@ class AppBarServices : public options_bar::BarServices {
       case R::MaskingTape: masking_tape_row(row, ctx); break;
       case R::Hairpin: hairpin_row(row, ctx); break;
       case R::PianoKeyboard: piano_keyboard_row(row); break;
+      case R::Staff: staff_row(row, ctx); break;
       default: break;
     }
   }
@@ -235,6 +237,30 @@ class AppBarServices : public options_bar::BarServices {
     s.hairpin_color = armed.color;
     s.hairpin_width = armed.width;
     s.hairpin_aperture = armed.aperture;
+  }
+
+  void staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {
+    ToolStyles& s = *app_.tool_styles;
+    notation_tools::StaffContext c = staff_context(app_);
+    toolbox::StaffShown shown;
+    shown.values = s.staff_armed;
+    shown.given_bar = c.staff.focused;
+    const toolbox::StaffReport r = toolbox::show_staff_row(row, shown);
+    shared::staff_bar::StaffArmed armed = s.staff_armed;
+    if (r.clef) armed.clef = *r.clef;
+    if (r.value) armed.value = *r.value;
+    if (r.dot) armed.dotted = !armed.dotted;
+    if (r.rest) armed.rest = !armed.rest;
+    if (r.chord) armed.chord = !armed.chord;
+    if (r.accidental) armed.accidental = *r.accidental;
+    if (r.color) armed.color = *r.color;
+    if (!(armed == s.staff_armed) && c.save_settings) c.save_settings(armed);
+    if (r.time) {
+      c.staff.armed = s.staff_armed;
+      if (notation_tools::set_staff_time(c, *r.time)) ctx.document_changed = true;
+      if (!(c.staff.armed == s.staff_armed) && c.save_settings) c.save_settings(c.staff.armed);
+    }
+    if (r.play && c.staff.focused) notation_tools::play_staff(c, *c.staff.focused);
   }
 
   void piano_keyboard_row(options_bar::Row& row) {

@@ -117,6 +117,24 @@ notation_tools::TapeContext tape_context(PdfViewerApp& app) {
   return c;
 }
 
+notation_tools::StaffContext staff_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  it.staff.armed = app.tool_styles->staff_armed;
+  notation_tools::StaffContext staff{*app.annotations->doc, t.written, app.local_participant_name(), it.staff,
+                                     t.selection};
+  staff.output_mode = app.headless_audio ? 1 : 0;
+  staff.may_change = change_rule(app);
+  staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  staff.close_undo_step = undo_step_closer(app);
+  staff.save_settings = [&app](const shared::staff_bar::StaffArmed& armed) {
+    app.tool_styles->staff_armed = armed;
+    app.history->config.last_staff_armed = armed;
+    app.history->save_soon();
+  };
+  return staff;
+}
+
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
   if (!app.annotations->doc) return std::nullopt;
   auto txn = app.annotations->doc->transact();
@@ -264,12 +282,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   const ToolStyles& s = *app.tool_styles;
   it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                              s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
-  it.staff.armed = s.staff_armed;
-  notation_tools::StaffContext staff{*app.annotations->doc, t.written, target.local_user, it.staff, t.selection};
-  staff.output_mode = app.headless_audio ? 1 : 0;
-  staff.may_change = change_rule(app);
-  staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
-  staff.close_undo_step = undo_step_closer(app);
+  notation_tools::StaffContext staff = staff_context(app);
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   notation_tools::ChordContext chords{*app.annotations->doc, t.written,       target.local_user, it.chord_arming,
                                       t.selection,           it.last_chord, it.edited_chord};

@@ -66,6 +66,8 @@ struct InstrumentTools {
 // The ruler and tape operations' view of the application, with the armed settings of the moment.
 notation_tools::RulerContext ruler_context(PdfViewerApp& app);
 notation_tools::TapeContext tape_context(PdfViewerApp& app);
+// The staff tool's view, its armed values those of the styles (a change saved to the settings).
+notation_tools::StaffContext staff_context(PdfViewerApp& app);
 
 // A stored hairpin, read back from the document.
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);
