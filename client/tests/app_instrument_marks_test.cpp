@@ -9,6 +9,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/metronome_driver.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -234,6 +236,13 @@ TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(playback.running());
+  // The metronome's start silences the click track.
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(playback.running());
+  audio::metronome(*app).start_metronome();
+  EXPECT_FALSE(playback.running());
+  audio::metronome(*app).toggle_metronome();
   // Leaving the ruler tool stops a running click track.
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(*app, 4);
