@@ -11,6 +11,8 @@ namespace client::app {
 struct BarsState {
   toolbox::ToolboxState toolbox;
   options_bar::OptionsBarState bar;
+  // "Peek All" held down.
+  options_bar::PeekHold peek_hold;
 };
 
 namespace bars {

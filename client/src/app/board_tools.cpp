@@ -7,6 +7,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/finders.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
@@ -16,7 +17,8 @@ namespace client::app {
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();
-  access.role = tools::role_for(std::holds_alternative<mode::Room>(app.mode), false);
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  access.role = tools::role_for(room != nullptr, room && room->hosted);
   if (app.history) access.blocked_users = app.history->config.blocked_users;
   access.now_s = tools::unix_now_s();
   return access;
@@ -79,7 +81,9 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     tools::VoiceTarget voice{doc, t.written, me};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
+    arm_page_actions(app, t.page.actions);
     tools::page_basic_tools(tool, in, t.page, target);
+    if (run_instrument_tools(app, in, tool)) room_changed = true;
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser) {
       if (!t.hits || t.hits_doc != &doc) {
@@ -90,8 +94,15 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
+      InstrumentTools& it = t.instruments;
+      if (!it.finders_filled) {
+        instrument_tools::fill_hit_finders(it.finders);
+        it.finders_filled = true;
+      }
+      mover.move_other = instrument_tools::instrument_move_other(doc, t.written, mover.page_count);
       tools::EraseTarget erase{doc, t.written};
       erase.cache = t.hits.get();
+      erase.finders = &it.finders;
       erase.forget_erased = [&t](const tools::SelectedItem& gone) {
         if (t.selection && t.selection->id == gone.id) t.selection.reset();
       };

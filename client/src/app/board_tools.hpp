@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/access.hpp"
@@ -32,6 +33,8 @@ struct BoardTools {
   // The tools keep a state beside the document as they write; the document is what is shown,
   // saved and shared.
   sidecar::SidecarState written;
+  // The instrument and notation tools' memory between frames.
+  InstrumentTools instruments;
 };
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they

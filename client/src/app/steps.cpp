@@ -13,6 +13,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -71,6 +72,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"page loader", board::drain_pages},
     {"page overlays", overlays::prepare},
     {"canvas", board::draw_canvas},
+    {"instrument tools", instrument_frame},
     {"viewport report", overlays::report_viewport},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},

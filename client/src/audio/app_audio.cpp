@@ -39,7 +39,9 @@ class AppMetronomeHost : public MetronomeHost {
   void send(const rm::MetronomePulse& m) override { send_message(m); }
   void send(const rm::MetronomeState& m) override { send_message(m); }
   void send(const rm::MetronomeMute& m) override { send_message(m); }
-  void stop_ruler_click_track() override {}
+  void stop_ruler_click_track() override {
+    if (app_.board->tools) app_.board->tools->instruments.ruler_playback.stop();
+  }
   void toast(const std::string& text) override { app::show_toast(*app_.board, text); }
   std::vector<shared::metronome::HeadGesture> take_head_steps() override { return {}; }
   void set_head_params(const shared::metronome::HeadParams&) override {}

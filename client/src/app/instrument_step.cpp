@@ -1,0 +1,393 @@
+#include "client/src/app/instrument_step.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "platform/src/shell/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::app {
+
+namespace {
+
+using tools::ToolType;
+
+bool in_room(const PdfViewerApp& app) { return std::holds_alternative<mode::Room>(app.mode); }
+
+void mark_changed(PdfViewerApp& app) {
+  if (app.board->frame) app.board->frame->document_changed = true;
+}
+
+std::function<void()> undo_step_closer(PdfViewerApp& app) {
+  return [&app] {
+    if (app.annotations->undo) app.annotations->undo->stop_capturing();
+  };
+}
+
+std::function<bool(std::string_view, std::string_view)> change_rule(PdfViewerApp& app) {
+  return [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
+    return filter(id, author);
+  };
+}
+
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  const ToolStyles& s = *app.tool_styles;
+  target.color = s.zorv_color;
+  target.size = s.zorv_size;
+  target.last_placed = &t.instruments.last_placed;
+  target.selection = &t.selection;
+  target.broadcast = [&app] { mark_changed(app); };
+  target.close_undo_step = undo_step_closer(app);
+  target.may_change = change_rule(app);
+  return target;
+}
+
+// A hairpin dragged out from the press to the release, with the tool's armed look.
+bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const auto& r = in.response;
+  if (r.drag_started && !app.board->tools->selection) {
+    if (const auto p = in.press_point()) it.drag_from = std::pair{in.page, in.normalise(*p)};
+  }
+  if (!r.drag_stopped || !it.drag_from || it.drag_from->first != in.page || !r.interact_pos) return false;
+  const tools::Vec2 start = it.drag_from->second, end = in.normalise(*r.interact_pos);
+  it.drag_from.reset();
+  if (std::abs(end[0] - start[0]) * in.page_rect.w < 4 && std::abs(end[1] - start[1]) * in.page_rect.h < 4) return false;
+  const ToolStyles& s = *app.tool_styles;
+  shared::hairpin_guide::HairpinGuideData g;
+  g.id = base::uuid_v7();
+  g.author = target.local_user;
+  g.page_index = in.page;
+  g.kind = s.hairpin_kind;
+  g.start = {std::clamp(start[0], 0.0f, 1.0f), std::clamp(start[1], 0.0f, 1.0f)};
+  g.end = {std::clamp(end[0], 0.0f, 1.0f), std::clamp(end[1], 0.0f, 1.0f)};
+  g.aperture = s.hairpin_aperture;
+  g.style = s.hairpin_style;
+  g.color = s.hairpin_color;
+  g.width = s.hairpin_width;
+  instrument_tools::write_hairpin_guide(target, g);
+  *target.last_placed = tools::SelectedItem{tools::SelKind::HairpinGuide, g.id};
+  return true;
+}
+
+}  // namespace
+
+notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  it.ruler_arming.config = s.metric_ruler_config;
+  it.ruler_arming.color = s.metric_ruler_color;
+  it.ruler_arming.size = s.metric_ruler_size;
+  if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
+  notation_tools::RulerContext c{*app.annotations->doc, t.written,         app.local_participant_name(),
+                                 it.ruler_arming,       it.last_ruler,     it.closed_ruler_editor};
+  c.selection = &t.selection;
+  c.close_undo_step = undo_step_closer(app);
+  return c;
+}
+
+notation_tools::TapeContext tape_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::TapeContext c{*app.annotations->doc, t.written, it.tape_flashes, app.local_participant_name()};
+  c.in_room = in_room(app);
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.is_host = r->hosted;
+  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
+  c.last_placed = &it.last_tape;
+  c.local_peeks = &it.local_peeks;
+  return c;
+}
+
+notation_tools::StaffContext staff_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  it.staff.armed = app.tool_styles->staff_armed;
+  notation_tools::StaffContext staff{*app.annotations->doc, t.written, app.local_participant_name(), it.staff,
+                                     t.selection};
+  staff.output_mode = app.headless_audio ? 1 : 0;
+  staff.may_change = change_rule(app);
+  staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  staff.close_undo_step = undo_step_closer(app);
+  staff.save_settings = [&app](const shared::staff_bar::StaffArmed& armed) {
+    app.tool_styles->staff_armed = armed;
+    app.history->config.last_staff_armed = armed;
+    app.history->save_soon();
+  };
+  return staff;
+}
+
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
+  if (!app.annotations->doc) return std::nullopt;
+  auto txn = app.annotations->doc->transact();
+  if (!txn) return std::nullopt;
+  return tools::read_record<shared::hairpin_guide::HairpinGuideData>(*app.annotations->doc, *txn,
+                                                                     tools::kinds::hairpin.map, id);
+}
+
+namespace {
+
+// A double click on a keyboard or fingerboard diagram opens its inspector on it; a click of the
+// fingerboard tool on bare paper opens the inspector on a new, blank diagram (written only when
+// it is closed with dots on it). True when an inspector opened.
+bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+                            instrument_tools::StampTarget& target) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const auto& r = in.response;
+  const auto press = in.press_point();
+  if (!press || !in.visible_rect.contains(*press)) return false;
+  const tools::Vec2 pos = in.normalise(*press);
+  const float w = in.page_rect.w, h = in.page_rect.h;
+  if (r.double_clicked && (tool == ToolType::Mover || tool == ToolType::PianoKeyboardDiagram ||
+                           tool == ToolType::ViolinFingerboardDiagram)) {
+    std::optional<tools::SelectedItem> keyboard, fingerboard;
+    {
+      auto txn = target.doc.transact();
+      if (!txn) return false;
+      keyboard = instrument_tools::piano_keyboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
+      if (!keyboard) fingerboard = instrument_tools::violin_fingerboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
+    }
+    if (keyboard) {
+      instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
+      it.keyboard_panel_shown = false;
+      return it.dials.keyboard.editor.has_value();
+    }
+    if (fingerboard) {
+      instrument_tools::edit_violin_fingerboard(target, it.fingerboard, fingerboard->id);
+      if (!it.fingerboard.editor) return false;
+      it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{it.fingerboard.editor->working,
+                                                                           it.fingerboard.editor->stored_id,
+                                                                           it.fingerboard.editor->page, false};
+      return true;
+    }
+  }
+  if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
+      !app.board->tools->selection) {
+    const ToolStyles& s = *app.tool_styles;
+    shared::violin_fingerboard::ViolinFingerboardData d;
+    d.id = base::uuid_v7();
+    d.author = target.local_user;
+    d.page_index = in.page;
+    d.pos = {std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f)};
+    d.instrument = s.violin_fingerboard_instrument;
+    d.scale = s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f;
+    d.color = s.violin_fingerboard_color;
+    it.fingerboard.editor = instrument_tools::FingerboardEditor{d, std::nullopt, in.page};
+    it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{d, std::nullopt, in.page, false};
+    return true;
+  }
+  return false;
+}
+
+// Where a stored or new diagram's top-left lies on screen this frame.
+std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, std::uint16_t page,
+                                                     std::array<float, 2> pos) {
+  const auto& rects = app.board->drawn.page_rects;
+  if (page >= rects.size()) return std::nullopt;
+  const auto& r = rects[page];
+  return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
+}
+
+// The open inspectors for one frame; what their closing decides is written to the document.
+void diagram_inspectors(PdfViewerApp& app) {
+  InstrumentTools& it = app.board->tools->instruments;
+  if (!app.annotations->doc) return;
+  instrument_tools::StampTarget target = stamp_target(app);
+  auto& keyboard = it.dials.keyboard;
+  if (keyboard.editor) {
+    const auto at = on_screen(app, keyboard.editor->working.page_index, keyboard.editor->working.pos);
+    bool finish = false;
+    if (at) instrument_inspectors::draw_piano_keyboard_inspector({at->x + 12, at->y + 12}, keyboard.editor->working, 1.0f, finish);
+    if ((finish || !at) && instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(app);
+  }
+  if (it.fingerboard_panel && it.fingerboard.editor) {
+    const auto at = on_screen(app, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
+                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
+    it.fingerboard.editor->working = it.fingerboard_panel->data;
+    if (close) {
+      it.fingerboard_panel.reset();
+      if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(app);
+    }
+  }
+}
+
+}  // namespace
+
+bool instrument_tool(ToolType tool) {
+  switch (tool) {
+    case ToolType::ZorvStamp:
+    case ToolType::LhStamp:
+    case ToolType::StringStamp:
+    case ToolType::NotationStamp:
+    case ToolType::Chords:
+    case ToolType::Staff:
+    case ToolType::HairpinGuide:
+    case ToolType::Mover:
+    case ToolType::BowStamp:
+    case ToolType::ViolinPositionStamp:
+    case ToolType::ViolinStringStamp:
+    case ToolType::ViolinArticulationStamp:
+    case ToolType::ViolinHarmonic:
+    case ToolType::ViolinFingerboardDiagram:
+    case ToolType::PianoFingeringStamp:
+    case ToolType::PianoPedalStamp:
+    case ToolType::PianoTouchStamp:
+    case ToolType::PianoKeyboardDiagram:
+    case ToolType::PianoHarmonicVoicing: return true;
+    default: return false;
+  }
+}
+
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
+  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
+    notation_tools::RulerContext c = ruler_context(app);
+    notation_tools::place_metric_ruler(c, page, end, start, w);
+    return true;
+  };
+  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
+                                      float h) {
+    notation_tools::TapeContext c = tape_context(app);
+    return notation_tools::place_masking_tape(c, page, end, start, w, h);
+  };
+}
+
+bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  if (!instrument_tool(tool) || !app.annotations->doc) return false;
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = t.instruments;
+  instrument_tools::StampTarget target = stamp_target(app);
+  if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
+  if (open_diagram_inspector(app, in, tool, target)) return false;
+
+  const ToolStyles& s = *app.tool_styles;
+  it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
+                             s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+  notation_tools::StaffContext staff = staff_context(app);
+  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  notation_tools::ChordContext chords{*app.annotations->doc, t.written,       target.local_user, it.chord_arming,
+                                      t.selection,           it.last_chord, it.edited_chord};
+  chords.editor_text = &it.chord_editor_text;
+  chords.editor_open = &it.chord_editor_open;
+  chords.may_change = change_rule(app);
+  chords.close_undo_step = undo_step_closer(app);
+
+  instrument_tools::StampOps ops;
+  ops.staff = &staff;
+  ops.chords = &chords;
+  ops.notation_palette_busy = [&it] { return it.palette.open(); };
+  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) {
+    notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
+  };
+
+  instrument_tools::PointerFrame pf;
+  const auto& r = in.response;
+  pf.any_released = r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
+  pf.any_click = r.any_click();
+  pf.secondary_button_clicked = r.secondary_clicked;
+  return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+}
+
+bool toggle_ruler_playback(PdfViewerApp& app) {
+  if (!app.annotations->doc || !app.history) return false;
+  notation_tools::RulerContext rulers = ruler_context(app);
+  notation_tools::PlaybackContext c{rulers};
+  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &audio::metronome(app);
+  c.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments.ruler_playback, c);
+}
+
+namespace {
+
+// The palette as a small window beside its anchor: one button a symbol, and Close.
+void notation_palette_window(PdfViewerApp& app) {
+  InstrumentTools& it = app.board->tools->instruments;
+  if (!it.palette.open() || !app.annotations->doc) return;
+  namespace ns = shared::notation_stamp;
+  const auto& rects = app.board->drawn.page_rects;
+  if (it.palette.page < rects.size()) {
+    const auto& r = rects[it.palette.page];
+    ImGui::SetNextWindowPos({r.min.x + it.palette.anchor[0] * r.width() + 12, r.min.y + it.palette.anchor[1] * r.height()},
+                            ImGuiCond_Appearing);
+  }
+  ImGui::SetNextWindowSize({360, 260}, ImGuiCond_Appearing);
+  std::optional<ns::NotationSymbol> chosen;
+  bool closed = false;
+  if (ImGui::Begin("Notation", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::Button("Close##notation palette")) closed = true;
+    for (std::size_t i = 0; i < ns::kSymbolCount; ++i) {
+      const auto symbol = static_cast<ns::NotationSymbol>(i);
+      const std::string_view name = ns::name(symbol);
+      ImGui::PushID(static_cast<int>(i));
+      if (i % 4 != 0) ImGui::SameLine();
+      if (ImGui::Button(std::string(name).c_str())) chosen = symbol;
+      ImGui::PopID();
+    }
+  }
+  ImGui::End();
+  if (!chosen && !closed) return;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
+  c.color = s.zorv_color;
+  c.size = s.zorv_size;
+  c.recent = &it.notation_recent;
+  c.selection = &app.board->tools->selection;
+  c.last_placed = &it.last_placed;
+  if (notation_tools::apply_palette_choice(c, it.palette, chosen, closed)) mark_changed(app);
+}
+
+}  // namespace
+
+void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.tools) return;
+  InstrumentTools& it = b.tools->instruments;
+  auto take = [&b](std::string_view name) {
+    const auto at = std::find(b.deferred_calls.begin(), b.deferred_calls.end(), name);
+    if (at == b.deferred_calls.end()) return false;
+    b.deferred_calls.erase(at);
+    return true;
+  };
+  if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
+  if (f.imgui()) {
+    notation_palette_window(app);
+    diagram_inspectors(app);
+  }
+  if (take("put_staff_down")) {
+    it.staff.pick.reset();
+    it.staff.focused.reset();
+  }
+  if (!app.annotations->doc || !app.history) {
+    it.ruler_playback.stop();
+    return;
+  }
+  if (!it.ruler_playback.running()) return;
+  notation_tools::RulerContext rulers = ruler_context(app);
+  notation_tools::PlaybackContext c{rulers};
+  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &audio::metronome(app);
+  const bool armed = app.chrome->current_tool == ToolType::MetricRuler;
+  notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
+}
+
+}  // namespace client::app

@@ -1,0 +1,92 @@
+#pragma once
+// The instrument and notation tools on the pages: the guitar fingering and string dials, the
+// piano and bowed-string stamps, keyboard diagrams, harmonics, chord symbols and staff bars
+// through the stamp dials; masking tape (laid by a drag, peeked by a tap) and metric rulers
+// (laid by a drag, heard through their click track); hairpins dragged out. What each keeps
+// between frames lives here; every write goes into the annotation document.
+#include <optional>
+#include <set>
+#include <string>
+
+#include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
+#include "client/src/instrument_tools/page_stamp_dials.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_tools/ruler_playback.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/hit_test.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/placement.hpp"
+
+namespace platform::shell {
+class Frame;
+}
+
+namespace client::app {
+
+class PdfViewerApp;
+struct AppServices;
+
+struct InstrumentTools {
+  instrument_tools::StampDials dials;
+  std::optional<tools::SelectedItem> last_placed;
+  tools::HitFinders finders;
+  bool finders_filled = false;
+  // Masking tape: the flashes seen, a room guest's own peeks (never written), the last tape laid.
+  shared::masking_tape::FlashTracker tape_flashes;
+  std::set<std::string> local_peeks;
+  std::optional<std::string> last_tape;
+  // Metric rulers and their click track.
+  notation_tools::RulerArming ruler_arming;
+  std::optional<std::string> last_ruler;
+  std::optional<std::string> closed_ruler_editor;
+  notation_tools::RulerPlayback ruler_playback;
+  // Staff bars and chord symbols.
+  notation_tools::StaffState staff;
+  notation_tools::ChordArming chord_arming;
+  std::optional<std::string> last_chord;
+  std::optional<std::string> edited_chord;
+  std::string chord_editor_text;
+  bool chord_editor_open = false;
+  // The diagram inspectors: the fingerboard tool with its editor, and the panels' own state.
+  instrument_tools::FingerboardTool fingerboard;
+  std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
+  bool keyboard_panel_shown = false;
+  // The notation palette: where it is open, and the symbols chosen lately.
+  notation_tools::PaletteState palette;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
+  // Where the press of a tape, ruler or hairpin drag began (normalised, on its page).
+  std::optional<std::pair<std::uint16_t, tools::Vec2>> drag_from;
+};
+
+// The ruler and tape operations' view of the application, with the armed settings of the moment.
+notation_tools::RulerContext ruler_context(PdfViewerApp& app);
+notation_tools::TapeContext tape_context(PdfViewerApp& app);
+// The staff tool's view, its armed values those of the styles (a change saved to the settings).
+notation_tools::StaffContext staff_context(PdfViewerApp& app);
+
+// A stored hairpin, read back from the document.
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);
+
+// Whether the tool is one this step runs.
+bool instrument_tool(tools::ToolType tool);
+
+// The page tools' ruler and tape placements, carried out with the armed settings.
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions);
+
+// One page's frame for the tool in hand; true when the document changed.
+bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+
+// The frame step after the canvas: shows the notation palette where it was opened (a chosen
+// symbol is stamped at its anchor), carries out Space's and Escape's calls for the ruler and the
+// staff, and keeps the click track in step with the document (or stops it).
+void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// The click track of the selected or last laid ruler, started or stopped; whether it runs after.
+bool toggle_ruler_playback(PdfViewerApp& app);
+
+}  // namespace client::app

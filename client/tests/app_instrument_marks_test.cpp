@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/history_test_support.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using history::testing::spit;
+using history::testing::TempDir;
+using tools::ToolType;
+using namespace std::chrono_literals;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+bool all_pages_arrived(const PdfViewerApp& app) {
+  const auto& t = app.board->pages.textures;
+  if (t.empty()) return false;
+  for (const auto& p : t)
+    if (p.placeholder) return false;
+  return !app.board->pages.channel.has_value();
+}
+
+bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
+  for (int i = 0; i < 300; ++i) {
+    h.run_frame(app);
+    if (all_pages_arrived(app)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v) {
+  const auto& r = app.board->drawn.page_rects.at(page);
+  return {r.min.x + u * r.width(), r.min.y + v * r.height()};
+}
+
+void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps) {
+  h.move_pointer(from);
+  h.press();
+  h.run_frame(app);
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    h.run_frame(app);
+  }
+  h.release();
+  h.run_frames_until_idle(app, 8);
+}
+
+class AppInstrumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
+    ::unsetenv("ZORV_PROFILE");
+    ::unsetenv("XDG_CONFIG_HOME");
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 2;
+    spec.page_width = 300;
+    spec.page_height = 400;
+    auto bytes = pdf::generate_blank_pdf(spec);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
+    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
+    spit(docs / "score.pdf", std::string(b.begin(), b.end()));
+    holder = h.create([&](sh::CreationContext& ctx) {
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->headless_audio = true;
+    ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
+    h.run_frame(*app);
+  }
+  void pick(ToolType tool) {
+    app->chrome->current_tool = tool;
+    h.run_frames_until_idle(*app, 4);
+  }
+  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
+
+  TempDir home, settings, docs;
+  AppServices services = AppServices::offline();
+  sh::Harness& h = shared_harness();
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app = nullptr;
+};
+
+enum class Gesture { Click, DialRight, DialDown, Drag };
+
+struct MarkCase {
+  const char* name;
+  ToolType tool;
+  Gesture gesture;
+  std::function<std::size_t(const sidecar::SidecarState&)> count;
+  // The page fraction the stored mark's anchor must lie near (the press point).
+  std::function<std::optional<std::array<float, 2>>(const sidecar::SidecarState&)> anchor;
+  bool painted = true;
+};
+
+template <class M>
+std::optional<std::array<float, 2>> first_pos(const M& map) {
+  if (map.empty()) return std::nullopt;
+  const auto& r = map.begin()->second;
+  return std::array<float, 2>{r.pos[0], r.pos[1]};
+}
+
+TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
+  using S = sidecar::SidecarState;
+  const std::vector<MarkCase> cases = {
+      {"hairpin", ToolType::HairpinGuide, Gesture::Drag, [](const S& s) { return s.hairpin_guides.size(); }, nullptr,
+       true},
+      {"masking tape", ToolType::MaskingTape, Gesture::Drag, [](const S& s) { return s.masks.size(); }, nullptr, false},
+      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); },
+       nullptr, true},
+      {"right-hand fingering", ToolType::ZorvStamp, Gesture::DialRight, [](const S& s) { return s.zorv_stamps.size(); },
+       [](const S& s) { return first_pos(s.zorv_stamps); }, true},
+      {"left-hand fingering", ToolType::LhStamp, Gesture::DialDown, [](const S& s) { return s.lh_stamps.size(); },
+       [](const S& s) { return first_pos(s.lh_stamps); }, true},
+      {"string number", ToolType::StringStamp, Gesture::DialRight, [](const S& s) { return s.string_stamps.size(); },
+       [](const S& s) { return first_pos(s.string_stamps); }, true},
+      {"piano fingering", ToolType::PianoFingeringStamp, Gesture::DialRight,
+       [](const S& s) { return s.piano_stamps.size(); }, nullptr, true},
+      {"bow stamp", ToolType::BowStamp, Gesture::Click, [](const S& s) { return s.violin_stamps.size(); }, nullptr,
+       true},
+      // The tape's layer and the kinds below are painted outside the board's count of mark shapes.
+      {"keyboard diagram", ToolType::PianoKeyboardDiagram, Gesture::Click,
+       [](const S& s) { return s.piano_keyboards.size(); }, nullptr, false},
+      {"harmonic", ToolType::ViolinHarmonic, Gesture::Click, [](const S& s) { return s.violin_harmonics.size(); },
+       nullptr, false},
+      {"chord symbol", ToolType::Chords, Gesture::Click, [](const S& s) { return s.chord_stamps.size(); }, nullptr,
+       false},
+      {"staff bar", ToolType::Staff, Gesture::Click, [](const S& s) { return s.staff_bars.size(); }, nullptr, false},
+  };
+  float v = 0.08f;
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    v += 0.06f;
+    pick(c.tool);
+    const std::size_t before = c.count(stored());
+    const std::size_t shapes_before = app->board->drawn.marks_shapes;
+    const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
+    switch (c.gesture) {
+      case Gesture::Click:
+        h.click(at);
+        h.run_frames_until_idle(*app, 6);
+        break;
+      case Gesture::DialRight: drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6); break;
+      case Gesture::DialDown: drag_in_frames(h, *app, at, {at.x, at.y + 30}, 6); break;
+      case Gesture::Drag: drag_in_frames(h, *app, at, {at.x + 120, at.y + 20}, 10); break;
+    }
+    const S after = stored();
+    EXPECT_EQ(c.count(after), before + 1);
+    if (c.anchor) {
+      const auto pos = c.anchor(after);
+      ASSERT_TRUE(pos.has_value());
+      EXPECT_NEAR((*pos)[0], 0.3f, 0.02f);
+      EXPECT_NEAR((*pos)[1], v, 0.02f);
+    }
+    h.run_frame(*app);
+    if (c.painted) {
+      EXPECT_GT(app->board->drawn.marks_shapes, shapes_before) << "the new mark is painted";
+    }
+  }
+}
+
+TEST_F(AppInstrumentTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingShared) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored().masks;
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.begin()->first;
+  auto shared_state = [&]() -> std::optional<std::vector<std::uint8_t>> {
+    auto txn = app->annotations->doc->transact();
+    auto map = app->annotations->doc->get_map("mask_states_map");
+    if (!txn || !map) return std::nullopt;
+    const auto* value = map->get(*txn, id);
+    if (!value || !value->is_bytes()) return std::nullopt;
+    const auto& b = value->as_bytes();
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+  };
+  ASSERT_FALSE(shared_state().has_value()) << "a fresh tape covers the music";
+
+  // The owner's tap lifts the tape for everyone; a second tap puts it back.
+  const sh::Vec2 on_tape = on_page(*app, 0, 0.5f, 0.32f);
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  const auto lifted = shared_state();
+  ASSERT_TRUE(lifted.has_value());
+  EXPECT_EQ(stored().masks.size(), 1u) << "the tap places no second tape";
+
+  // As a guest of a room the same tap changes nothing the room shares.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(shared_state(), lifted);
+  EXPECT_EQ(stored().masks.size(), 1u);
+  // The host's tap does change it.
+  app->mode = mode::Room{"ROOM42", std::nullopt, true};
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_NE(shared_state(), lifted);
+}
+
+TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 4);
+  const auto& playback = app->board->tools->instruments.ruler_playback;
+  ASSERT_TRUE(playback.running());
+  EXPECT_EQ(playback.playing_ruler, id);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(playback.running());
+  // The metronome's start silences the click track.
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(playback.running());
+  audio::metronome(*app).start_metronome();
+  EXPECT_FALSE(playback.running());
+  audio::metronome(*app).toggle_metronome();
+  // Leaving the ruler tool stops a running click track.
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(playback.running());
+  pick(ToolType::Pen);
+  EXPECT_FALSE(playback.running());
+}
+
+TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  h.click(on_page(*app, 0, 0.4f, 0.25f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->board->tools->instruments.palette.open());
+  EXPECT_TRUE(stored().notation_stamps.empty()) << "nothing is stamped before a symbol is chosen";
+  const std::string accent(ns::name(ns::NotationSymbol::Accent));
+  ASSERT_TRUE(h.click_item(accent));
+  h.run_frames_until_idle(*app, 6);
+  const auto stamps = stored().notation_stamps;
+  ASSERT_EQ(stamps.size(), 1u);
+  const auto& stamp = stamps.begin()->second;
+  EXPECT_EQ(stamp.symbol, ns::NotationSymbol::Accent);
+  EXPECT_EQ(stamp.page_index, 0);
+  EXPECT_NEAR(stamp.pos[0], 0.4f, 0.02f);
+  EXPECT_NEAR(stamp.pos[1], 0.25f, 0.02f);
+  EXPECT_FALSE(app->board->tools->instruments.palette.open());
+  // Close shuts it without a stamp (the pointer comes over the page before it clicks, as a
+  // real one does once the palette's window is gone).
+  h.move_pointer(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->board->tools->instruments.palette.open());
+  const auto& items = h.last_items();
+  const auto close = std::find_if(items.begin(), items.end(),
+                                  [](const sh::DrawnItem& i) { return i.full_label == "Close##notation palette"; });
+  ASSERT_NE(close, items.end());
+  h.click({(close->rect.min_x + close->rect.max_x) / 2, (close->rect.min_y + close->rect.max_y) / 2});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->board->tools->instruments.palette.open());
+  EXPECT_EQ(stored().notation_stamps.size(), 1u);
+}
+
+void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  h.click(at);
+  h.run_frame(app);
+  h.click(at);
+  h.run_frames_until_idle(app, 6);
+}
+
+TEST_F(AppInstrumentTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, 0.3f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  auto keyboards = stored().piano_keyboards;
+  ASSERT_EQ(keyboards.size(), 1u);
+  const auto placed = keyboards.begin()->second;
+  ASSERT_FALSE(placed.keys.empty()) << "the preset's dots";
+
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
+  auto& editor = app->board->tools->instruments.dials.keyboard.editor;
+  ASSERT_TRUE(editor.has_value()) << "a double click opens the inspector";
+  EXPECT_EQ(editor->id, placed.id);
+  EXPECT_EQ(stored().piano_keyboards.size(), 1u) << "opening writes nothing";
+  // The user takes every dot off and closes with Done: the emptied diagram goes.
+  editor->working.keys.clear();
+  h.run_frame(*app);
+  // The Done strip along the panel's foot, the panel opening beside the diagram's corner.
+  const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
+  const auto size = instrument_inspectors::keyboard_inspector_size(editor->working.octaves);
+  h.click({corner.x + 12 + size.x / 2, corner.y + 12 + size.y - instrument_inspectors::kDoneBand / 2});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(editor.has_value());
+  EXPECT_TRUE(stored().piano_keyboards.empty());
+}
+
+TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  auto& panel = app->board->tools->instruments.fingerboard_panel;
+  // Closed blank: no trace.
+  h.click(on_page(*app, 0, 0.2f, 0.2f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(panel.has_value());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(panel.has_value());
+  EXPECT_TRUE(stored().violin_fingerboards.empty());
+  // Closed with a finger on the A string: stored where it was clicked.
+  // Escape put the tool down as well; it is taken up again.
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.25f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(panel.has_value());
+  panel->data.string_dots[1] = {{2, 1}};
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  const auto boards = stored().violin_fingerboards;
+  ASSERT_EQ(boards.size(), 1u);
+  const auto& d = boards.begin()->second;
+  EXPECT_NEAR(d.pos[0], 0.25f, 0.02f);
+  EXPECT_NEAR(d.pos[1], 0.3f, 0.02f);
+  ASSERT_EQ(d.string_dots[1].size(), 1u);
+  EXPECT_EQ(d.string_dots[1][0].finger, 1);
+}
+
+}  // namespace
+}  // namespace client::app
