@@ -56,6 +56,7 @@ struct RoomsState;
 struct DocumentsState;
 struct ModalsState;
 struct MenusState;
+struct PagesState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -99,6 +100,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   std::unique_ptr<MenusState> menus;
+  // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
+  std::unique_ptr<PagesState> adding_pages;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

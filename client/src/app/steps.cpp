@@ -9,6 +9,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/pages.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -73,6 +74,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"bottom bar", bars::bottom_bar},
     {"room-share window", room_share::window_step},
     {"student pass claim", rooms::claim_window},
+    {"adding pages", pages::step},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
     {"frame epilogue", board::epilogue},
@@ -105,7 +107,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
       modals(std::make_unique<ModalsState>()),
-      menus(std::make_unique<MenusState>()) {}
+      menus(std::make_unique<MenusState>()),
+      adding_pages(std::make_unique<PagesState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 
