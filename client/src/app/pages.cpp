@@ -172,12 +172,27 @@ void draw_merge(PdfViewerApp& app) {
   PagesState& p = *app.adding_pages;
   if (!p.merge) return;
   const pdf::MergeDialogAnswer answer = pdf::render_merge_modal(*p.merge);
+  p.merge_add_button = answer.add_button;
   if (answer.cancel) {
     p.merge.reset();
     p.merge_source.clear();
     return;
   }
-  if (!answer.apply) return;
+  if (answer.apply) add_chosen_pages(app);
+}
+
+void draw_blank(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  if (!p.blank) return;
+  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, app.history->config.theme);
+  if (const auto* insert = std::get_if<pdf::BlankInsert>(&step)) insert_blank_pages(app, *insert);
+}
+
+}  // namespace
+
+void add_chosen_pages(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  if (!p.merge) return;
   const pdf::MergeSelection selection = pdf::merge_selection(*p.merge);
   const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
   if (!chosen || chosen->empty() || !has_score(app)) return;
@@ -196,11 +211,8 @@ void draw_merge(PdfViewerApp& app) {
                 pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
 }
 
-void draw_blank(PdfViewerApp& app) {
-  PagesState& p = *app.adding_pages;
-  if (!p.blank) return;
-  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, app.history->config.theme);
-  const auto* insert = std::get_if<pdf::BlankInsert>(&step);
+void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& blank) {
+  const auto* insert = &blank;
   if (!insert || !has_score(app)) return;
   auto result = pdf::apply_insert_blank(std::span<const std::uint8_t>(*app.document->pdf_bytes), app.board->pages.sizes,
                                         insert->count, insert->color, insert->at_bottom);
@@ -212,8 +224,6 @@ void draw_blank(PdfViewerApp& app) {
   auto& done = std::get<pdf::InsertedBlank>(*result);
   finish_splice(app, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
-
-}  // namespace
 
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   auto& calls = app.board->deferred_calls;

@@ -13,6 +13,7 @@ extern "C" {
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <new>
 #include <memory>
 #include <atomic>
 #include <thread>
@@ -515,8 +516,13 @@ bool deflate_pages(const std::vector<std::string>& ops, std::vector<Packed>& out
   std::atomic<std::size_t> next{0};
   std::atomic<bool> ok{true};
   auto work = [&] {
-    for (std::size_t i = next++; i < ops.size(); i = next++)
-      if (!ops[i].empty() && !deflate_marks(ops[i], out[i])) ok = false;
+    for (std::size_t i = next++; i < ops.size(); i = next++) {
+      try {
+        if (!ops[i].empty() && !deflate_marks(ops[i], out[i])) ok = false;
+      } catch (const std::bad_alloc&) {
+        ok = false;
+      }
+    }
   };
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t helpers = std::min<std::size_t>({hardware, ops.size(), 8}) - (ops.empty() ? 0 : 1);
