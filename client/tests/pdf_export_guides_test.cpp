@@ -27,7 +27,13 @@ size_t count(const std::string& ops, const std::string& what) {
   return n;
 }
 
-std::string xy(float x, float y) { return pdf::pdf_number(x) + " " + pdf::pdf_number(y); }
+std::string xy(float x, float y) {
+  std::string s;
+  append_number(s, x);
+  s += ' ';
+  append_number(s, y);
+  return s;
+}
 
 // A music face whose every text advances 0.5 em and inks from -0.1 to 0.7 em.
 class FakeMusicFace final : public TextFallback {

@@ -151,7 +151,9 @@ TEST(StampExport, HelveticaTextsWhenTheFacesAreMissing) {
   size_t lines = 0;
   for (size_t p = ops.find(" l\n"); p != std::string::npos; p = ops.find(" l\n", p + 1)) ++lines;
   EXPECT_EQ(lines, 32u);
-  EXPECT_NE(ops.find(pdf::pdf_number(0.08f * 10.0f) + " w"), std::string::npos) << ops;  // 0.08 × 20 ÷ 2
+  std::string width;
+  append_number(width, 0.08f * 10.0f);
+  EXPECT_NE(ops.find(width + " w"), std::string::npos) << ops;  // 0.08 × 20 ÷ 2
   EXPECT_NE(ops.find("307 400 m"), std::string::npos) << ops;  // 0.7 × 10 right of the centre
 }
 

@@ -58,6 +58,7 @@ struct ModalsState;
 struct MenusState;
 struct AccountState;
 struct MarkupMenuState;
+struct PagesState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -105,6 +106,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<AccountState> account;
   // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
   std::unique_ptr<MarkupMenuState> markup_menu;
+  // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
+  std::unique_ptr<PagesState> adding_pages;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

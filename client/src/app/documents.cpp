@@ -300,6 +300,12 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   da::export_pdf_with_audio_qr_action(lend.session(), lend.world, d.export_state, d.qr_export, access, no_duration);
 }
 
+void with_session(PdfViewerApp& app, const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& command) {
+  if (!has_document(app)) return;
+  Lend lend(app);
+  command(lend.session(), lend.world);
+}
+
 bool undo_step(PdfViewerApp& app, bool undo) {
   if (!has_document(app)) return false;
   Lend lend(app);

@@ -8,6 +8,7 @@
 // picture jobs) lives here.
 #include <filesystem>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,11 @@ bool undo_step(PdfViewerApp& app, bool undo);
 std::optional<document_actions::CropDialog> open_crop(PdfViewerApp& app);
 // Writes a new crop of every page as one undo step; true when it changed.
 bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop);
+
+// Runs a command of another module on the application's document, lent to the session for the
+// call as for the commands here (a load the command starts puts the new pages on the board).
+void with_session(PdfViewerApp& app,
+                  const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
 void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -12,6 +12,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/pages.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/room_share.hpp"
@@ -86,6 +87,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"bottom bar", bars::bottom_bar},
     {"room-share window", room_share::window_step},
     {"student pass claim", rooms::claim_window},
+    {"adding pages", pages::step},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
     {"markup menu", markup_menu::menu_step},
@@ -122,7 +124,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       modals(std::make_unique<ModalsState>()),
       menus(std::make_unique<MenusState>()),
       account(std::make_unique<AccountState>()),
-      markup_menu(std::make_unique<MarkupMenuState>()) {}
+      markup_menu(std::make_unique<MarkupMenuState>()),
+      adding_pages(std::make_unique<PagesState>()) {}
 
 PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
 

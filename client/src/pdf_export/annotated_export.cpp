@@ -11,6 +11,14 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <new>
+#include <memory>
+#include <atomic>
+#include <thread>
+#include <tuple>
+#include <type_traits>
 #include <random>
 #include <system_error>
 
@@ -190,9 +198,49 @@ int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index,
   return failed;
 }
 
-int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, pdf_obj** out) {
+// A face's file deflated, made once per process: the faces are the same in every export, and
+// deflating them again at each save would cost more than writing all the marks.
+const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
+  static std::mutex lock;
+  static std::map<const uint8_t*, std::vector<uint8_t>> made;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(bytes.data());
+  if (it != made.end()) return it->second;
+  std::vector<uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
+  uLongf size = static_cast<uLongf>(out.size());
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    size = 0;
+  out.resize(size);
+  return made.emplace(bytes.data(), std::move(out)).first->second;
+}
+
+// The embedded face's file stream, found through the font's descendant and its descriptor.
+pdf_obj* face_file(fz_context* ctx, pdf_obj* font) {
+  pdf_obj* descendant = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
+  pdf_obj* descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
+  for (pdf_obj* key : {PDF_NAME(FontFile2), PDF_NAME(FontFile3), PDF_NAME(FontFile)}) {
+    pdf_obj* file = pdf_dict_get(ctx, descriptor, key);
+    if (pdf_is_stream(ctx, file)) return file;
+  }
+  return nullptr;
+}
+
+// Embeds the face; its file goes in already deflated when it is the given bytes unchanged.
+int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, std::span<const uint8_t> bytes,
+               const std::vector<uint8_t>* deflated, pdf_obj** out) {
+  fz_buffer* volatile packed = nullptr;
   int failed = 0;
-  fz_try(ctx) { *out = pdf_add_cid_font(ctx, doc, font); }
+  fz_try(ctx) {
+    *out = pdf_add_cid_font(ctx, doc, font);
+    pdf_obj* file = deflated && !deflated->empty() ? face_file(ctx, *out) : nullptr;
+    const int plain = file ? pdf_dict_get_int(ctx, file, PDF_NAME(Length1)) : 0;
+    if (file && !pdf_dict_get(ctx, file, PDF_NAME(Filter)) && (plain == 0 || plain == static_cast<int>(bytes.size()))) {
+      packed = fz_new_buffer_from_copied_data(ctx, deflated->data(), deflated->size());
+      pdf_update_stream(ctx, doc, file, packed, 1);
+      pdf_dict_put(ctx, file, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+    }
+  }
+  fz_always(ctx) { fz_drop_buffer(ctx, packed); }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -235,6 +283,14 @@ class EmbeddedFallback final : public TextFallback {
   EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
 
   std::optional<FallbackText> shape(std::string_view utf8) override {
+    auto key = std::string(utf8);
+    if (auto it = fallback_shaped_.find(key); it != fallback_shaped_.end()) return it->second;
+    auto shaped = fallback_uncached(utf8);
+    fallback_shaped_.emplace(std::move(key), shaped);
+    return shaped;
+  }
+
+  std::optional<FallbackText> fallback_uncached(std::string_view utf8) {
     const std::string shown = bidi::bidi_reshape(utf8);
     std::vector<int> chars;
     for (std::size_t i = 0; i < shown.size();) chars.push_back(static_cast<int>(next_char(shown, i)));
@@ -255,7 +311,7 @@ class EmbeddedFallback final : public TextFallback {
         hex += fmt::format("{:04X}", gid);
       }
       if (!all) continue;
-      if (!f.object && embed_font(ctx_, doc_, f.font, &f.object)) {
+      if (!f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) {
         f.failed = true;
         continue;
       }
@@ -264,7 +320,16 @@ class EmbeddedFallback final : public TextFallback {
     return std::nullopt;
   }
 
+  // A page of marks repeats the same few labels: each is shaped once per export.
   std::optional<FaceText> shape_in(pdf_export::Face which, std::string_view utf8) override {
+    auto key = std::pair<int, std::string>(static_cast<int>(which), std::string(utf8));
+    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
+    auto shaped = shape_uncached(which, utf8);
+    shaped_.emplace(std::move(key), shaped);
+    return shaped;
+  }
+
+  std::optional<FaceText> shape_uncached(pdf_export::Face which, std::string_view utf8) {
     const int k = named_[static_cast<std::size_t>(which)];
     if (k < 0) return std::nullopt;
     Face& f = faces_[static_cast<std::size_t>(k)];
@@ -283,7 +348,7 @@ class EmbeddedFallback final : public TextFallback {
       ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
       advance += advance_of(f.font, gid);
     }
-    if (!f.object && embed_font(ctx_, doc_, f.font, &f.object)) {
+    if (!f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) {
       f.failed = true;
       return std::nullopt;
     }
@@ -296,6 +361,14 @@ class EmbeddedFallback final : public TextFallback {
   }
 
   std::optional<float> times_italic_advance(std::string_view utf8) override {
+    auto key = std::string(utf8);
+    if (auto it = italic_.find(key); it != italic_.end()) return it->second;
+    auto advance = italic_uncached(utf8);
+    italic_.emplace(std::move(key), advance);
+    return advance;
+  }
+
+  std::optional<float> italic_uncached(std::string_view utf8) {
     if (!times_ && !times_failed_) {
       fz_try(ctx_) { times_ = fz_new_base14_font(ctx_, "Times-Italic"); }
       fz_catch(ctx_) { times_failed_ = true; }
@@ -349,6 +422,9 @@ class EmbeddedFallback final : public TextFallback {
   std::array<int, 3> named_{-1, -1, -1};  // Music, Bravura, Text: indexes into faces_
   fz_font* times_ = nullptr;
   bool times_failed_ = false;
+  std::map<std::pair<int, std::string>, std::optional<FaceText>> shaped_;
+  std::map<std::string, std::optional<float>> italic_;
+  std::map<std::string, std::optional<FallbackText>> fallback_shaped_;
 };
 
 int add_fonts(fz_context* ctx, pdf_document* doc, int number, const char* const* names, pdf_obj* const* objects,
@@ -362,6 +438,105 @@ int add_fonts(fz_context* ctx, pdf_document* doc, int number, const char* const*
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
+}
+
+template <class T>
+struct ById : std::false_type {};
+template <class T>
+struct ById<sidecar::ById<T>> : std::true_type {};
+
+template <class Field>
+void split_field(const sidecar::SidecarState& all, std::vector<sidecar::SidecarState>& pages,
+                 Field sidecar::SidecarState::*member) {
+  if constexpr (ById<Field>::value) {
+    if constexpr (requires(const typename Field::mapped_type& r) { r.page_index; }) {
+      for (const auto& [id, r] : all.*member) {
+        if (r.page_index >= pages.size()) continue;
+        auto& into = pages[r.page_index].*member;
+        into.emplace_hint(into.end(), id, r);
+      }
+    }
+  }
+}
+
+// Each page's marks on their own: the writers then walk only the marks of their page.
+std::vector<sidecar::SidecarState> marks_by_page(const sidecar::SidecarState& all, int count) {
+  std::vector<sidecar::SidecarState> pages(static_cast<std::size_t>(count));
+  std::apply([&](auto... member) { (split_field(all, pages, member), ...); },
+             sidecar::SidecarState::tessaline_members());
+  return pages;
+}
+
+// How many marks a page has, to size its operators' text once.
+std::size_t marks_on(const sidecar::SidecarState& page) {
+  std::size_t n = 0;
+  std::apply(
+      [&](auto... member) {
+        auto count = [&](auto m) {
+          using Field = std::remove_cvref_t<decltype(page.*m)>;
+          if constexpr (ById<Field>::value) n += (page.*m).size();
+        };
+        (count(member), ...);
+      },
+      sidecar::SidecarState::tessaline_members());
+  return n;
+}
+
+// Deflated bytes in memory that is not cleared first: the bound is far larger than the result.
+struct Packed {
+  std::unique_ptr<uint8_t[]> data;
+  std::size_t size = 0;
+};
+
+// The page's operators after the Q that closes its own content, deflated at the fastest level.
+bool deflate_marks(const std::string& ops, Packed& out) {
+  static constexpr char kHead[] = "\nQ\n";
+  z_stream z{};
+  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+  const uLong bound = deflateBound(&z, static_cast<uLong>(ops.size() + 3));
+  out.data.reset(new uint8_t[bound]);
+  z.next_out = out.data.get();
+  z.avail_out = static_cast<uInt>(bound);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kHead));
+  z.avail_in = 3;
+  bool ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ops.data()));
+  z.avail_in = static_cast<uInt>(ops.size());
+  ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
+  out.size = z.total_out;
+  deflateEnd(&z);
+  return ok;
+}
+
+// Every page's marks deflated, the pages shared among a few threads: deflating is most of the
+// export's work and the pages do not depend on each other.
+bool deflate_pages(const std::vector<std::string>& ops, std::vector<Packed>& out) {
+  out.clear();
+  out.resize(ops.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> ok{true};
+  auto work = [&] {
+    for (std::size_t i = next++; i < ops.size(); i = next++) {
+      try {
+        if (!ops[i].empty() && !deflate_marks(ops[i], out[i])) ok = false;
+      } catch (const std::bad_alloc&) {
+        ok = false;
+      }
+    }
+  };
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min<std::size_t>({hardware, ops.size(), 8}) - (ops.empty() ? 0 : 1);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < helpers; ++k) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the pages left are done on this thread
+    }
+  }
+  work();
+  for (auto& t : threads) t.join();
+  return ok;
 }
 
 std::filesystem::path temporary_beside(const std::filesystem::path& target) {
@@ -412,55 +587,66 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   pdf_obj* italic = nullptr;
   if (standard_font(c.ctx, c.doc, "Times-Italic", &italic)) return base::err(caught(c.ctx));
   EmbeddedFallback fallback(c.ctx, c.doc);
+  const std::vector<sidecar::SidecarState> marks = marks_by_page(sidecar, count);
+  // The operators of every page first, then all deflated, then each put on its page.
+  struct Written {
+    std::vector<uint8_t> alphas;
+    bool uses_font = false, uses_italic = false;
+    std::vector<std::string> faces;
+    std::vector<QrLink> links;
+    fz_rect grown{};
+  };
+  std::vector<Written> written(static_cast<std::size_t>(count));
+  std::vector<std::string> plain(static_cast<std::size_t>(count));
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
     PageContent content;
+    content.reserve(marks_on(marks[i]) * 320);
     content.set_fallback(&fallback);
-    const InkPage ink{sidecar, sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
+    const InkPage ink{marks[i], sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
     write_stamps(content, ink);
     guides(content, ink);
     staff_bars(content, ink);
     masking_tapes(content, ink);  // last: tape covers every other mark
-    std::vector<QrLink> links;
-    fz_rect grown{};
-    const QrPagePlan* plan = plan_of[i];
-    if (plan) {
+    Written& w = written[i];
+    if (const QrPagePlan* plan = plan_of[i]) {
       const float left = std::min(media[i].x0, media[i].x1), top = std::max(media[i].y0, media[i].y1);
       const float g = plan->content_offset.first;
-      grown = fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top);
-      links = draw_qr_plan(content, *plan, left - g, top);
+      w.grown = fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top);
+      w.links = draw_qr_plan(content, *plan, left - g, top);
     }
-    const std::vector<uint8_t> alphas(content.alphas().begin(), content.alphas().end());
+    w.alphas.assign(content.alphas().begin(), content.alphas().end());
+    w.uses_font = content.uses_font();
+    w.uses_italic = content.uses_italic_font();
+    w.faces.assign(content.fallback_fonts().begin(), content.fallback_fonts().end());
+    plain[i] = content.take_operators();
+  }
+  // The save would otherwise deflate the marks at the default level, slowly.
+  std::vector<Packed> deflated;
+  if (!deflate_pages(plain, deflated)) return base::err("The marks could not be compressed.");
+  for (int p = 0; p < count; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const Written& w = written[i];
+    const QrPagePlan* plan = plan_of[i];
     std::vector<float> rects;
     std::vector<const char*> urls;
-    for (const auto& l : links) {
+    for (const auto& l : w.links) {
       rects.insert(rects.end(), {l.left, l.bottom, l.right, l.top});
       urls.push_back(l.url.c_str());
     }
-    // Deflated here at the fastest level: the marks' content is most of what the export writes,
-    // and the save would otherwise deflate it at the default level.
-    std::vector<uint8_t> ops;
-    if (!content.empty()) {
-      const std::string plain = "\nQ\n" + content.operators();
-      uLongf size = compressBound(static_cast<uLong>(plain.size()));
-      ops.resize(size);
-      if (compress2(ops.data(), &size, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()),
-                    Z_BEST_SPEED) != Z_OK)
-        return base::err("The marks could not be compressed.");
-      ops.resize(size);
-    }
-    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data()), ops.size(), alphas.data(),
-                    static_cast<int>(alphas.size()), content.uses_font() ? 1 : 0, font, plan ? &grown : nullptr,
-                    rects.data(), urls.data(), static_cast<int>(links.size())))
+    const Packed& ops = deflated[i];
+    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data.get()), ops.size, w.alphas.data(),
+                    static_cast<int>(w.alphas.size()), w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr,
+                    rects.data(), urls.data(), static_cast<int>(w.links.size())))
       return base::err(caught(c.ctx));
     std::vector<const char*> names;
     std::vector<pdf_obj*> objects;
-    for (const auto& name : content.fallback_fonts()) {
+    for (const auto& name : w.faces) {
       names.push_back(name.c_str());
       objects.push_back(fallback.object_of(name));
     }
-    if (content.uses_italic_font()) {
+    if (w.uses_italic) {
       names.push_back(PageContent::kItalicFontName);
       objects.push_back(italic);
     }

@@ -86,10 +86,64 @@ TextExtent helvetica_extent(std::string_view utf8, float size) {
 
 std::string PageContent::opacity_name(uint8_t alpha) { return fmt::format("TslA{}", alpha); }
 
+void append_number(std::string& out, float v) {
+  if (!std::isfinite(v)) v = 0;
+  const double scaled = static_cast<double>(v) * 1000.0;
+  if (std::fabs(scaled) >= 9e15) {  // beyond what thousandths can count exactly
+    out += pdf::pdf_number(v);
+    return;
+  }
+  const long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  if (n == 0) {
+    out += '0';
+    return;
+  }
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const bool negative = n < 0;
+  unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  unsigned frac = static_cast<unsigned>(u % 1000);
+  u /= 1000;
+  if (frac != 0) {
+    int digits = 3;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --digits;
+    }
+    for (int k = 0; k < digits; ++k) {
+      *--p = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (negative) *--p = '-';
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
 void PageContent::number(float v) {
-  ops_ += pdf::pdf_number(std::isfinite(v) ? v : 0.0f);
+  append_number(ops_, v);
   ops_ += ' ';
 }
+
+namespace {
+
+// A colour channel's byte as a fraction, spelled as the shortest text that reads back as the
+// same float: the 256 texts are made once.
+const std::string& channel_text(uint8_t byte) {
+  static const std::array<std::string, 256> texts = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = pdf::pdf_number(static_cast<float>(b) / 255.0f);
+    return t;
+  }();
+  return texts[byte];
+}
+
+}  // namespace
 
 void PageContent::begin(const Rgba& color, Paint paint, float stroke_width) {
   ops_ += "q\n";
@@ -97,7 +151,10 @@ void PageContent::begin(const Rgba& color, Paint paint, float stroke_width) {
     alphas_.insert(color[3]);
     ops_ += fmt::format("/{} gs\n", opacity_name(color[3]));
   }
-  for (int k = 0; k < 3; ++k) number(static_cast<float>(color[static_cast<std::size_t>(k)]) / 255.0f);
+  for (std::size_t k = 0; k < 3; ++k) {
+    ops_ += channel_text(color[k]);
+    ops_ += ' ';
+  }
   ops_ += paint == Paint::Fill ? "rg\n" : "RG\n";
   if (paint == Paint::Stroke) {
     number(stroke_width);

@@ -72,6 +72,11 @@ enum class Centring : uint8_t { Width, Box };
 
 enum class Paint { Fill, Stroke };
 
+// A coordinate or length as the content writes it: rounded to thousandths of a point, trailing
+// zeros and a bare point dropped ("12.5", "-0.125", "300"). A thousandth of a point is far finer
+// than any printer or screen resolves.
+void append_number(std::string& out, float v);
+
 class PageContent {
  public:
   // Resource names this content uses.
@@ -109,6 +114,9 @@ class PageContent {
   const std::set<std::string>& fallback_fonts() const { return fallback_fonts_; }
 
   const std::string& operators() const { return ops_; }
+  void reserve(std::size_t bytes) { ops_.reserve(bytes); }
+  // The operators moved out (the content is empty afterwards).
+  std::string take_operators() { return std::exchange(ops_, std::string()); }
   const std::set<uint8_t>& alphas() const { return alphas_; }
   bool uses_font() const { return uses_font_; }
   bool uses_italic_font() const { return uses_italic_; }

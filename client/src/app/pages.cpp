@@ -1,0 +1,249 @@
+#include "client/src/app/pages.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_actions.hpp"
+#include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/page_merge.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::app::pages {
+
+namespace fs = std::filesystem;
+namespace da = document_actions;
+
+namespace {
+
+// Every mark that sits on a page moves down by n pages.
+template <class Map>
+void shift_map(Map& records, std::uint64_t n) {
+  for (auto& [id, record] : records) {
+    if constexpr (requires { record.page_index; }) {
+      using Index = decltype(record.page_index);
+      record.page_index = static_cast<Index>(std::min<std::uint64_t>(record.page_index + n, 65535));
+    }
+  }
+}
+
+void shift_marks(sidecar::SidecarState& s, std::uint64_t n) {
+  shift_map(s.strokes, n);
+  shift_map(s.texts, n);
+  shift_map(s.barres, n);
+  shift_map(s.comments, n);
+  shift_map(s.audios, n);
+  shift_map(s.zorv_stamps, n);
+  shift_map(s.lh_stamps, n);
+  shift_map(s.string_stamps, n);
+  shift_map(s.ligados, n);
+  shift_map(s.accidental_stamps, n);
+  shift_map(s.voice_highlights, n);
+  shift_map(s.fretboard_diagrams, n);
+  shift_map(s.notation_stamps, n);
+  shift_map(s.metric_rulers, n);
+  shift_map(s.violin_stamps, n);
+  shift_map(s.violin_guides, n);
+  shift_map(s.violin_fingerboards, n);
+  shift_map(s.violin_harmonics, n);
+  shift_map(s.piano_stamps, n);
+  shift_map(s.piano_guides, n);
+  shift_map(s.piano_marks, n);
+  shift_map(s.piano_keyboards, n);
+  shift_map(s.masks, n);
+  shift_map(s.hairpin_guides, n);
+  shift_map(s.score_patches, n);
+  shift_map(s.chord_stamps, n);
+  shift_map(s.staff_bars, n);
+}
+
+bool has_score(const PdfViewerApp& app) {
+  return app.document->pdf_bytes.has_value() && app.document->path.has_value() &&
+         std::holds_alternative<mode::LocalDocument>(app.mode);
+}
+
+// Why pages cannot be added now, or nothing when they can: the file must be the user's own, and
+// a shared score changes only for everyone at once, which a room does not do yet.
+std::optional<std::string> refusal(const PdfViewerApp& app) {
+  if (std::holds_alternative<mode::Room>(app.mode))
+    return std::string("Pages cannot be added while the score is shared in a room.");
+  if (!has_score(app)) return std::string("Open a score first to add pages to it.");
+  return std::nullopt;
+}
+
+// The merged score written over its file first (a backup made once); only then do the marks
+// move, the score reload, its marks' file (with the embedded copy) get saved, and the toast say
+// how many pages came. A failed write leaves everything as it was and says so.
+void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
+                   const std::string& done_toast) {
+  const fs::path path = *app.document->path;
+  std::string backup_failure;
+  if (auto written = pdf::write_spliced_file(path, merged, &backup_failure); !written) {
+    show_toast(*app.board, fmt::format("The pages could not be added: {}", written.error()));
+    return;
+  }
+  const auto marker = app.documents->session.blank_color;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    if (!at_bottom && s.doc) {
+      sidecar::SidecarState state = sidecar::from_doc(*s.doc);
+      shift_marks(state, added);
+      sidecar::sync_to_doc(state, *s.doc);
+    }
+    s.pdf_bytes = std::move(merged);
+    ++s.loads_started;
+    da::save_annotations_action(s, world, false);
+    s.blank_color = marker;
+    da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
+  });
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void open_add_pages(PdfViewerApp& app) {
+  if (auto why = refusal(app)) {
+    show_toast(*app.board, *why);
+    return;
+  }
+  DocumentsState& d = *app.documents;
+  std::optional<fs::path> chosen;
+  if (!d.dialogs) {
+    chosen = std::move(d.session.queued_import_path);
+    d.session.queued_import_path.reset();
+  } else {
+    chosen = d.dialogs->open_file("Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
+  }
+  if (!chosen) return;
+  auto bytes = read_file(*chosen);
+  if (!bytes) {
+    show_toast(*app.board, fmt::format("{} could not be read.", chosen->filename().string()));
+    return;
+  }
+  auto source = pdf::source_pdf_bytes(chosen->filename().string(), *bytes);
+  if (!source) {
+    show_toast(*app.board, source.error());
+    return;
+  }
+  auto engine = pdf::bind_pdfium();
+  if (!engine) {
+    show_toast(*app.board, std::string(pdf::kMergeErrorPrefix) + engine.error());
+    return;
+  }
+  auto doc = (*engine)->open_document(*source);
+  if (!doc) {
+    show_toast(*app.board, std::string(pdf::kMergeErrorPrefix) + doc.error());
+    return;
+  }
+  pdf::MergeDialogState state;
+  state.source_path = chosen->string();
+  state.has_source_bytes = true;
+  state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>((*doc)->page_count(), UINT32_MAX));
+  app.adding_pages->merge = std::move(state);
+  app.adding_pages->merge_source = std::move(*source);
+}
+
+void open_blank(PdfViewerApp& app) {
+  if (auto why = refusal(app)) {
+    show_toast(*app.board, *why);
+    return;
+  }
+  std::optional<pdf::PageColor> marker;
+  if (const auto& c = app.documents->session.blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
+  app.adding_pages->blank = pdf::open_insert_blank_state(marker);
+}
+
+void draw_merge(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  if (!p.merge) return;
+  const pdf::MergeDialogAnswer answer = pdf::render_merge_modal(*p.merge);
+  p.merge_add_button = answer.add_button;
+  if (answer.cancel) {
+    p.merge.reset();
+    p.merge_source.clear();
+    return;
+  }
+  if (answer.apply) add_chosen_pages(app);
+}
+
+void draw_blank(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  if (!p.blank) return;
+  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, app.history->config.theme);
+  if (const auto* insert = std::get_if<pdf::BlankInsert>(&step)) insert_blank_pages(app, *insert);
+}
+
+}  // namespace
+
+void add_chosen_pages(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  if (!p.merge) return;
+  const pdf::MergeSelection selection = pdf::merge_selection(*p.merge);
+  const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
+  if (!chosen || chosen->empty() || !has_score(app)) return;
+  std::vector<std::uint32_t> list;
+  for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
+  const bool at_bottom = p.merge->at_bottom;
+  auto merged = pdf::merge_pdf(*app.document->pdf_bytes, p.merge_source, list, at_bottom);
+  if (auto* error = std::get_if<pdf::MergeError>(&merged)) {
+    // The dialog stays open with the sentence, so that another choice can be made.
+    p.merge->error = error->text();
+    return;
+  }
+  p.merge.reset();
+  p.merge_source.clear();
+  finish_splice(app, std::get<std::vector<std::uint8_t>>(std::move(merged)), list.size(), at_bottom,
+                pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
+}
+
+void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& blank) {
+  const auto* insert = &blank;
+  if (!insert || !has_score(app)) return;
+  auto result = pdf::apply_insert_blank(std::span<const std::uint8_t>(*app.document->pdf_bytes), app.board->pages.sizes,
+                                        insert->count, insert->color, insert->at_bottom);
+  if (!result) return;
+  if (auto* failure = std::get_if<std::string>(&*result)) {
+    show_toast(*app.board, *failure);
+    return;
+  }
+  auto& done = std::get<pdf::InsertedBlank>(*result);
+  finish_splice(app, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
+}
+
+void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  auto& calls = app.board->deferred_calls;
+  for (auto it = calls.begin(); it != calls.end();) {
+    if (*it == "add_pages") {
+      it = calls.erase(it);
+      open_add_pages(app);
+      f.request_repaint();
+    } else if (*it == "insert_blank_page") {
+      it = calls.erase(it);
+      open_blank(app);
+      f.request_repaint();
+    } else {
+      ++it;
+    }
+  }
+  const bool open = app.adding_pages->merge || app.adding_pages->blank;
+  draw_merge(app);
+  draw_blank(app);
+  if (open) f.request_repaint();
+}
+
+}  // namespace client::app::pages

@@ -1,0 +1,39 @@
+#pragma once
+// Adding pages to the open score: the File menu's "Add Pages" asks for a PDF or a picture and
+// opens the Add Pages dialog over it; "Insert Blank Page" opens the blank-page dialog. What the
+// dialogs answer is written over the score's file (a backup made once), the marks move down with
+// their pages when the new ones go first, and the score reloads with a toast.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/chrome/page_dialogs.hpp"
+#include "client/src/pdf/blank_actions.hpp"
+#include "client/src/pdf/merge_dialog.hpp"
+
+namespace client::app {
+
+struct PagesState {
+  // The Add Pages dialog while it is open, and the source's pages as a PDF.
+  std::optional<pdf::MergeDialogState> merge;
+  std::vector<std::uint8_t> merge_source;
+  // Where the dialog drew its Add Pages button last (for pointer scripts).
+  theme::Rect merge_add_button;
+  // The blank-page dialog while it is open.
+  std::optional<chrome::BlankModalState> blank;
+};
+
+namespace pages {
+
+// What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
+// blank pages inserted.
+void add_chosen_pages(PdfViewerApp& app);
+void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& insert);
+
+// Frame step: takes the two handed-on menu choices, draws the dialogs and carries out their
+// answers.
+void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+}  // namespace pages
+}  // namespace client::app

@@ -1,0 +1,133 @@
+// Adding pages to the open score through the application object: the File menu's Add Pages and
+// Insert Blank Page choices, their dialogs clicked frame by frame, and the score's file checked
+// with qpdf and poppler.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "client/src/app/menus.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/chrome/menus.hpp"
+#include "client/src/pdf/page_merge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+std::string npages(const fs::path& pdf) {
+  auto r = test_support::run_tool({"qpdf", "--show-npages", pdf.string()});
+  return r.status == 0 ? r.out : "qpdf failed: " + r.err;
+}
+
+// The grey of the middle of a page of the score as poppler draws it (72 dpi, 300 x 400 points).
+int middle_grey(const fs::path& folder, const fs::path& pdf, int page) {
+  const std::string name = "p" + std::to_string(page);
+  const auto r = test_support::run_tool({"pdftoppm", "-r", "72", "-f", std::to_string(page), "-l",
+                                         std::to_string(page), "-gray", "-singlefile", pdf.string(),
+                                         (folder / name).string()});
+  if (r.status != 0) return -1;
+  const std::string pgm = history::testing::slurp(folder / (name + ".pgm"));
+  const std::string head = "P5\n300 400\n255\n";
+  if (pgm.rfind(head, 0) != 0) return -2;
+  return static_cast<unsigned char>(pgm.at(head.size() + 200 * 300 + 150));
+}
+
+void choose(PdfViewerApp& app, chrome::MenuAction action) {
+  chrome::MenuRow row;
+  row.action = action;
+  row.enabled = true;
+  app.menus->picked = row;
+}
+
+bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
+  for (int i = 0; i < 300 && !done(); ++i) {
+    h.run_frame(app);
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
+
+std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
+  const auto strokes = sidecar::from_doc(*app.annotations->doc).strokes;
+  if (strokes.size() != 1) return std::nullopt;
+  return strokes.begin()->second.page_index;
+}
+
+TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDown) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // One mark on the score's second page.
+  sidecar::SidecarState marks;
+  marks.strokes["s"] = model::StrokeData{"s", "", 1, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
+  sidecar::sync_to_doc(marks, *app->annotations->doc);
+
+  // A second score of four grey pages of the same size; pages 2 and 4 of it go first.
+  pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};
+  const auto other = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+  const fs::path source = docs / "other.pdf";
+  history::testing::spit(source, std::string(other.begin(), other.end()));
+  const std::string before = history::testing::slurp(score());
+
+  app->documents->session.queued_import_path = source;
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  EXPECT_EQ(app->adding_pages->merge->source_page_count, 4u);
+  app->adding_pages->merge->selection = "2,4";
+  app->adding_pages->merge->at_bottom = false;
+  pages::add_chosen_pages(*app);
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
+  EXPECT_EQ(npages(score()), "5\n");
+  EXPECT_EQ(stroke_page(*app), 3);
+  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
+  EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
+
+  // Two white blank pages before the first: the mark two further down.
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  app->adding_pages->blank.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+
+  EXPECT_EQ(npages(score()), "7\n");
+  EXPECT_EQ(stroke_page(*app), 5);
+  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
+  EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
+  // The score as it first was is kept once beside it.
+  EXPECT_EQ(history::testing::slurp(pdf::backup_path(score())), before);
+
+  // One blank page at the end leaves the marks where they are.
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
+  app->adding_pages->blank.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  EXPECT_EQ(npages(score()), "8\n");
+  EXPECT_EQ(stroke_page(*app), 5);
+  EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
+}
+
+TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  for (auto action : {chrome::MenuAction::AddPages, chrome::MenuAction::InsertBlankPage}) {
+    app->board->toasts.clear();
+    choose(*app, action);
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_FALSE(app->adding_pages->merge.has_value());
+    EXPECT_FALSE(app->adding_pages->blank.has_value());
+    ASSERT_FALSE(app->board->toasts.empty());
+    EXPECT_EQ(app->board->toasts.back(), "Open a score first to add pages to it.");
+  }
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
