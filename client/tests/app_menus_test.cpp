@@ -36,8 +36,6 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
       {"about", row_of(MenuAction::About), [](const PdfViewerApp& a) { return a.modals->windows.show_about_window; }},
       {"tool", row_of(MenuAction::ChooseTool, tools::tool_name(tools::ToolType::Eraser)),
        [](const PdfViewerApp& a) { return a.chrome->current_tool == tools::ToolType::Eraser; }},
-      {"next page", row_of(MenuAction::NextPage),
-       [](const PdfViewerApp& a) { return a.board->canvas.current_page == 1; }},
       {"save", row_of(MenuAction::Save),
        [&](const PdfViewerApp& a) {
          return fs::exists(sidecar_file) && !a.board->toasts.empty() &&
@@ -48,6 +46,10 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
        [](const PdfViewerApp& a) { return has_call(a, "export_musicxml"); }},
       {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
        [](const PdfViewerApp& a) { return !a.modals->windows.show_about_window; }},
+      // Last: the board's scroll lives in the toolkit context the cases share, so a case after
+      // this one would find page 0 scrolled away.
+      {"next page", row_of(MenuAction::NextPage),
+       [](const PdfViewerApp& a) { return a.board->canvas.current_page == 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
