@@ -22,6 +22,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -29,6 +30,10 @@ namespace client::app::documents_test {
 
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
+using frame_testing::all_pages_arrived;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
 using namespace std::chrono_literals;
 
 inline sh::Harness& shared_harness() {
@@ -42,43 +47,6 @@ inline sh::Modifiers ctrl(bool shift = false) {
   m.command = true;
   m.shift = shift;
   return m;
-}
-
-inline bool all_pages_arrived(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
-  if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return !app.board->pages.channel.has_value();
-}
-
-// The loader is a real worker: frames run until every page has arrived.
-inline bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
-  for (int i = 0; i < 300; ++i) {
-    h.run_frame(app);
-    if (all_pages_arrived(app)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-inline sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v) {
-  const auto& r = app.board->drawn.page_rects.at(page);
-  return {r.min.x + u * r.width(), r.min.y + v * r.height()};
-}
-
-// A press at `from`, a frame at each of `steps` points on the way to `to`, and the release.
-inline void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps) {
-  h.move_pointer(from);
-  h.press();
-  h.run_frame(app);
-  for (int i = 1; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    h.run_frame(app);
-  }
-  h.release();
-  h.run_frames_until_idle(app, 8);
 }
 
 // Page 1 of a 300 x 400 point PDF as poppler draws it in grey, one byte a point (72 dpi); empty

@@ -18,6 +18,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
@@ -26,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
+using frame_testing::all_pages_arrived;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
 using history::testing::spit;
 using history::testing::TempDir;
 using tools::ToolType;
@@ -34,41 +39,6 @@ using namespace std::chrono_literals;
 sh::Harness& shared_harness() {
   static sh::Harness* h = new sh::Harness();
   return *h;
-}
-
-bool all_pages_arrived(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
-  if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return !app.board->pages.channel.has_value();
-}
-
-bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
-  for (int i = 0; i < 300; ++i) {
-    h.run_frame(app);
-    if (all_pages_arrived(app)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v) {
-  const auto& r = app.board->drawn.page_rects.at(page);
-  return {r.min.x + u * r.width(), r.min.y + v * r.height()};
-}
-
-void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps) {
-  h.move_pointer(from);
-  h.press();
-  h.run_frame(app);
-  for (int i = 1; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    h.run_frame(app);
-  }
-  h.release();
-  h.run_frames_until_idle(app, 8);
 }
 
 class AppInstrumentTest : public ::testing::Test {
@@ -132,8 +102,8 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       {"hairpin", ToolType::HairpinGuide, Gesture::Drag, [](const S& s) { return s.hairpin_guides.size(); }, nullptr,
        true},
       {"masking tape", ToolType::MaskingTape, Gesture::Drag, [](const S& s) { return s.masks.size(); }, nullptr, false},
-      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); },
-       nullptr, true},
+      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); }, nullptr,
+       true},
       {"right-hand fingering", ToolType::ZorvStamp, Gesture::DialRight, [](const S& s) { return s.zorv_stamps.size(); },
        [](const S& s) { return first_pos(s.zorv_stamps); }, true},
       {"left-hand fingering", ToolType::LhStamp, Gesture::DialDown, [](const S& s) { return s.lh_stamps.size(); },

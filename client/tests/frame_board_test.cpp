@@ -16,6 +16,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -23,6 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
+using frame_testing::all_pages_arrived;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
 using history::testing::spit;
 using history::testing::TempDir;
 using namespace std::chrono_literals;
@@ -30,25 +35,6 @@ using namespace std::chrono_literals;
 sh::Harness& shared_harness() {
   static sh::Harness* h = new sh::Harness();
   return *h;
-}
-
-bool all_pages_arrived(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
-  if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return !app.board->pages.channel.has_value();
-}
-
-// The loader is a real worker: frames run until its pages have all arrived (the fake clock moves
-// 16.7 ms a frame, so 300 frames stay well inside the loader's ten seconds of allowed silence).
-bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
-  for (int i = 0; i < 300; ++i) {
-    h.run_frame(app);
-    if (all_pages_arrived(app)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id) {
@@ -189,26 +175,6 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   const auto written = fs::last_write_time(docs / "score.zorv");
   app->autosave_annotations();
   EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
-}
-
-// A point of page `page` on screen, at fractions (u, v) of its shown rectangle.
-sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v) {
-  const auto& r = app.board->drawn.page_rects.at(page);
-  return {r.min.x + u * r.width(), r.min.y + v * r.height()};
-}
-
-// A press at `from`, a frame at each of `steps` points on the way to `to`, and the release.
-void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps) {
-  h.move_pointer(from);
-  h.press();
-  h.run_frame(app);
-  for (int i = 1; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    h.run_frame(app);
-  }
-  h.release();
-  h.run_frames_until_idle(app, 8);
 }
 
 TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneErasedAndSaved) {
