@@ -19,73 +19,22 @@
 
 #include "bench/support/measure.hpp"
 #include "score_reader/src/musicxml/assembly.hpp"
-#include "score_reader/src/pdf/score_pdf.hpp"
-#include "score_reader/src/scene/page_scene.hpp"
-#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "bench/score_reader/orchestral_score.hpp"
 
 using bench::Clock;
 using score_reader::notation::PageNotation;
 
-namespace {
-
-PageNotation read_one(const score_reader::primitives::PagePrimitives& prims) {
-  auto scene = score_reader::page::PageScene::build(prims);
-  auto systems = scene.systems();
-  PageNotation page;
-  for (std::size_t k = 0; k < scene.staves.size(); ++k) {
-    const auto& s = scene.staves[k];
-    page.staves.push_back({s.top, s.bottom, s.left, s.right, k < systems.size() ? systems[k] : k, {}});
-  }
-  for (const auto& staff : score_reader::staff_reading::read_page(scene))
-    page.measures.insert(page.measures.end(), staff.measures.begin(), staff.measures.end());
-  // The staff reading leaves the written meter to the page reader; the expected length stands in.
-  for (auto& m : page.measures)
-    if (auto* r = std::get_if<score_reader::notation::Ok>(&m.music); r && !r->music.written.meter && m.expected)
-      r->music.written.meter = score_reader::notation::WrittenMeter{*m.expected, std::nullopt, false};
-  return page;
-}
-
-// Each system's staves stacked `copies` times, one below the other.
-PageNotation orchestral(const PageNotation& page, std::size_t copies) {
-  PageNotation out = page;
-  out.staves.clear();
-  out.measures.clear();
-  std::size_t n = page.staves.size();
-  for (std::size_t s = 0; s < n; ++s)
-    for (std::size_t c = 0; c < copies; ++c) {
-      auto st = page.staves[s];
-      float h = st.bottom - st.top;
-      st.top += float(c) * 0.01f * h;
-      st.bottom = st.top + h;
-      out.staves.push_back(st);
-    }
-  for (const auto& m : page.measures)
-    for (std::size_t c = 0; c < copies; ++c) {
-      auto copy = m;
-      copy.staff = m.staff * copies + c;
-      out.measures.push_back(std::move(copy));
-    }
-  return out;
-}
-
-}  // namespace
+using bench::orchestral::read_one;
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 9;
-  auto bytes =
-      bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
-  auto pdf = score_reader::pdf::ScorePdf::load(bytes);
-  if (!pdf) {
+  const auto loaded = bench::orchestral::ten_pages_orchestrated();
+  if (!loaded) {
     fmt::print("the ten-page fixture did not load\n");
     return 1;
   }
-  std::vector<score_reader::primitives::PagePrimitives> prims;
-  for (std::size_t p = 0; p < pdf->page_count(); ++p) prims.push_back(pdf->page(p));
-  std::vector<PageNotation> source;
-  for (const auto& p : prims) source.push_back(read_one(p));
-  std::vector<PageNotation> score;
-  for (int r = 0; r < 4; ++r)
-    for (const auto& p : source) score.push_back(orchestral(p, 6));
+  const auto& prims = loaded->prims;
+  const auto& score = loaded->pages;
   const auto& assembly = score_reader::musicxml::score_assembly();
   auto keep = [](const score_reader::musicxml::BarKey&) { return true; };
   auto marks = assembly.anchored(score);
