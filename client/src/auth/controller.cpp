@@ -126,7 +126,10 @@ void AuthController::apply(AuthEvent ev, DrainResult& out) {
                  },
                  [&](event::SignedOut&) { apply_signed_out(); },
                  [&](event::IdentityRefreshed& e) {
-                   if (!std::holds_alternative<state::SignedIn>(state)) out.changed = true;
+                   // A refresh started before a sign-out (or before another account signed in)
+                   // answers for a session that is over; it must not bring that session back.
+                   const auto* s = std::get_if<state::SignedIn>(&state);
+                   if (!s || s->identity.token != e.for_token) return;
                    state = state::SignedIn{std::move(e.identity)};
                  },
                  [&](event::ProfileEditorOpened&) {
@@ -282,7 +285,7 @@ void AuthController::refresh(Repaint repaint) {
       repaint,
       [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
         auto id = api::fetch_identity(c, token);
-        if (id) return {event::IdentityRefreshed{std::move(*id)}};
+        if (id) return {event::IdentityRefreshed{std::move(*id), token}};
         if (id.error() == api::kSignedOut) return {event::SignedOut{}};
         return {};
       },

@@ -93,6 +93,7 @@ struct ResetFailed {
 struct SignedOut {};
 struct IdentityRefreshed {
   Identity identity;
+  std::string for_token;  // the session it refreshes: an answer for an ended session is dropped
 };
 struct ProfileEditorOpened {};
 struct ProfileEditorFailed {

@@ -41,7 +41,7 @@ void adopt_room_name(app::PdfViewerApp& app) {
   std::string_view name = v->as_string();
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
-  if (name.empty()) return;
+  if (name.empty() || (room->name && *room->name == name)) return;
   room->name = std::string(name);
   if (!room->code.empty())
     app.history->track_item_with_name(room->code, history::ItemType::RemoteRoom, app.document->zoom_factor,
@@ -70,7 +70,9 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
                                 std::get<rm::RoomState>(message).initial_crdt_state.empty());
-      if (names_room) adopt_room_name(app);
+      // The name can come with the room's first state or, when the host's state reached the
+      // server after this client joined, with a later update.
+      adopt_room_name(app);
       document_changed = true;
       // The room's own state is in: the private comments this client keeps for it come back.
       if (names_room) app::rooms::room_document_arrived(app);
