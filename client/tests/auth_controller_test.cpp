@@ -63,7 +63,7 @@ TEST(RosterName, FollowsUsernameDisplayNameAndEmail) {
 TEST(Drain, AppliesEventsInOrderAndReportsChanges) {
   AuthController c;
   send(c, event::SignedIn{ann()});
-  send(c, event::IdentityRefreshed{ann()});
+  send(c, event::IdentityRefreshed{ann(), ann().token});
   auto r = c.drain();
   EXPECT_TRUE(r.changed);  // a later event never clears the flag
   ASSERT_NE(c.identity(), nullptr);
@@ -71,14 +71,22 @@ TEST(Drain, AppliesEventsInOrderAndReportsChanges) {
   // Refreshed while signed in: replaced, no change.
   Identity renamed = ann();
   renamed.username = "ann";
-  send(c, event::IdentityRefreshed{renamed});
+  send(c, event::IdentityRefreshed{renamed, ann().token});
   EXPECT_FALSE(c.drain().changed);
   EXPECT_EQ(c.identity()->username, "ann");
 
-  // Refreshed while signed out: signs in and reports a change.
+  // An answer for another session than the one signed in is dropped.
+  Identity other = ann();
+  other.username = "someone-else";
+  send(c, event::IdentityRefreshed{other, "an-ended-session"});
+  EXPECT_FALSE(c.drain().changed);
+  EXPECT_EQ(c.identity()->username, "ann");
+
+  // Refreshed after signing out (a refresh started before): the session stays ended.
   c.state = state::SignedOut{};
-  send(c, event::IdentityRefreshed{ann()});
-  EXPECT_TRUE(c.drain().changed);
+  send(c, event::IdentityRefreshed{ann(), ann().token});
+  EXPECT_FALSE(c.drain().changed);
+  EXPECT_EQ(c.identity(), nullptr);
 }
 
 TEST(Drain, SignedOutClearsTheSessionState) {

@@ -92,8 +92,8 @@ std::filesystem::path three_pages(const TempDir& dir) {
   spec.page_height = 400;
   const auto bytes = std::get<std::vector<std::uint8_t>>(client::pdf::generate_blank_pdf(spec));
   const auto to = dir.path / "Three pages.pdf";
-  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(to, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return to;
 }
 
@@ -103,6 +103,8 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   TempDir scores;
   ASSERT_TRUE(ann.app->open_file_path(three_pages(scores)));
   client::app::room_share::share_room_with_code(*ann.app, "VIEWROOM01", "Duet");
+  // The score travels with the room's first state, which a joiner gets once the host's is in.
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("VIEWROOM01").has_value(); }));
   bo.app->start_join("VIEWROOM01");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.pages_shown() && bo.pages_shown(); }));
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.app->presence->participant_last_seen.size() == 2; }));
@@ -116,12 +118,14 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   ann.app->board->canvas.scroll_request = 2;
   for (int i = 0; i < 4; ++i) ann.frame();
   ann.app->board->canvas.pending_scroll = 0.1f;
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
-    const auto [page, centre] = bo.framing();
-    const auto [ann_page, ann_centre] = ann.framing();
-    return ann_page == 2 && page == 2 && std::abs(centre.y - ann_centre.y) < 0.01f;
-  })) << "bo: page " << bo.framing().first << " at " << bo.framing().second.y << ", ann: page "
-      << ann.framing().first << " at " << ann.framing().second.y;
+  ASSERT_TRUE(frames_until({&ann, &bo},
+                           [&] {
+                             const auto [page, centre] = bo.framing();
+                             const auto [ann_page, ann_centre] = ann.framing();
+                             return ann_page == 2 && page == 2 && std::abs(centre.y - ann_centre.y) < 0.01f;
+                           }))
+      << "bo: page " << bo.framing().first << " at " << bo.framing().second.y << ", ann: page " << ann.framing().first
+      << " at " << ann.framing().second.y;
   EXPECT_NEAR(bo.framing().second.x, ann.framing().second.x, 0.01f);
 
   // The follower turning back does not move the presenter.

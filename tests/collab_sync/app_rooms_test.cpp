@@ -117,7 +117,8 @@ std::vector<std::vector<std::uint8_t>> everything_sent(const RoomServer& server,
 }
 
 std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [&](const auto& b) { return contains(b, text); }));
+  return static_cast<std::size_t>(
+      std::count_if(sent.begin(), sent.end(), [&](const auto& b) { return contains(b, text); }));
 }
 
 std::filesystem::path copy_score(const TempDir& dir) {
@@ -157,7 +158,8 @@ TEST(AppRoomsPrivateComments, NeverLeaveTheAuthorEvenThroughAReconnectionResync)
   // Every connection drops; both come back and announce themselves with a resync.
   const auto before = std::make_pair(ann.connects(), bo.connects());
   server.drop_connections();
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.connects() > before.first && bo.connects() > before.second; }));
+  ASSERT_TRUE(
+      frames_until({&ann, &bo}, [&] { return ann.connects() > before.first && bo.connects() > before.second; }));
   ann.comment("c-after", "SHARED-AFTER-NOTE", false);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-after"); }));
 
@@ -168,8 +170,8 @@ TEST(AppRoomsPrivateComments, NeverLeaveTheAuthorEvenThroughAReconnectionResync)
   EXPECT_EQ(count_holding(sent, "PRIVATE-ROOM-NOTE"), 0u);
   EXPECT_EQ(count_holding(sent, "mine now"), 0u) << "the edit made after it turned private stays home";
   for (const char* id : {"c-local-private", "c-room-private", "c-turned"}) EXPECT_FALSE(bo.holds(id)) << id;
-  EXPECT_EQ(bo.shown(), (std::map<std::string, bool>{
-                            {"c-after", false}, {"c-local-shared", false}, {"c-room-shared", false}}));
+  EXPECT_EQ(bo.shown(),
+            (std::map<std::string, bool>{{"c-after", false}, {"c-local-shared", false}, {"c-room-shared", false}}));
   EXPECT_EQ(ann.shown(), (std::map<std::string, bool>{{"c-after", false},
                                                       {"c-local-private", true},
                                                       {"c-local-shared", false},
@@ -209,7 +211,8 @@ TEST(AppRoomsPrivateComments, AJoinedRoomsPrivateCommentComesBackWhenTheRoomIsJo
   Participant again("bo", server, kept);
   again.app->start_join("PRIVROOM02");
   EXPECT_TRUE(again.shown().empty()) << "a joined room starts from a fresh document";
-  ASSERT_TRUE(frames_until({&ann, &again}, [&] { return again.holds("c-ann") && again.shown().count("c-bo-private"); }));
+  ASSERT_TRUE(
+      frames_until({&ann, &again}, [&] { return again.holds("c-ann") && again.shown().count("c-bo-private"); }));
   EXPECT_EQ(again.shown(),
             (std::map<std::string, bool>{{"c-ann", false}, {"c-bo-private", true}, {"c-bo-shared", false}}));
   EXPECT_EQ(cm::get_comment(*again.app->annotations->doc, "c-bo-private"), std::nullopt);
@@ -236,6 +239,8 @@ TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeep
            i.name == std::optional<std::string>("Duet");
   }));
 
+  // The score travels with the room's first state, which a joiner gets once the host's is in.
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("HOSTROOM01").has_value(); }));
   bo.app->start_join("HOSTROOM01");
   const std::vector<std::uint8_t> etude = [&] {
     std::ifstream in(score, std::ios::binary);
@@ -369,6 +374,7 @@ TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateCom
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(arrived);
   EXPECT_EQ(nlohmann::json::parse(result.out)["comments"], nlohmann::json::array({"c-after", "c-before", "c-yan"}));
-  EXPECT_EQ(ann.shown(), (std::map<std::string, bool>{
-                             {"c-after", false}, {"c-before", false}, {"c-yan", false}, {"p-before", true}, {"p-during", true}}));
+  EXPECT_EQ(ann.shown(),
+            (std::map<std::string, bool>{
+                {"c-after", false}, {"c-before", false}, {"c-yan", false}, {"p-before", true}, {"p-during", true}}));
 }
