@@ -144,6 +144,7 @@ TEST(AppRoomsPrivateComments, NeverLeaveTheAuthorEvenThroughAReconnectionResync)
   EXPECT_TRUE(room->hosted);
   EXPECT_EQ(room->name, "Etude in D") << "a blank name names the room after the score";
   EXPECT_FALSE(ann.holds("c-local-private")) << "the room's document never holds the private comment";
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("PRIVROOM01").has_value(); }));
   bo.app->start_join("PRIVROOM01");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-local-shared"); }));
 
@@ -193,6 +194,7 @@ TEST(AppRoomsPrivateComments, AJoinedRoomsPrivateCommentComesBackWhenTheRoomIsJo
   ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
   ann.comment("c-ann", "ANN-SHARED", false);
   client::app::room_share::share_room_with_code(*ann.app, "PRIVROOM02", "Lesson");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("PRIVROOM02").has_value(); }));
   bo.app->start_join("PRIVROOM02");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-ann"); }));
   bo.comment("c-bo-private", "BO-PRIVATE-NOTE", true);
@@ -272,6 +274,8 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
   TempDir scores;
   ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
   client::app::room_share::share_room_with_code(*ann.app, "LESSON0001", "Etude");
+  // The score travels with the room's first state, which a guest gets once the host's is in.
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("LESSON0001").has_value(); }));
   const client::rooms::GuestJoin guest{"Sam", "LESSON0001", "sam-slug", "guest-token", "Ms Ann"};
   const auto folder = sam.app->history->path.parent_path() / "lessons";
   for (const char* name : {"Lesson with Ms Ann - LESSON0001.pdf", "Lesson with Ms Ann - LESSON0001 (2).pdf"}) {

@@ -66,6 +66,9 @@ TEST(NetThread, ReconnectsResendingTheFirstMessageAndKeepsWhatFailed) {
   auto net =
       spawn_network_thread(server.url(), rm::InitRoom{"HOST01", {1, 2}, {0, 0}, std::nullopt, "0.1.87"}, nullptr);
   ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 1; }));
+  // The server records a message when its session reads it: dropping before that would lose the
+  // first copy from the record, not from the wire.
+  ASSERT_TRUE(eventually([&] { return of_kind<rm::InitRoom>(server.received()).size() == 1; }));
   server.drop_connections();
   ASSERT_TRUE(eventually([&] { return !net.handle.connected->load(); }));
   net.tx.send(rm::SyncUpdate{"HOST01", {9}});  // made while the connection is down
