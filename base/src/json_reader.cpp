@@ -285,50 +285,28 @@ class FastTape {
     }
   }
 
-  bool object() {
-    if (++depth_ > max_depth_) return false;
-    const std::size_t at = t_.tokens.size();
-    token(Tok::begin_object);
-    ++p_;
-    skip_space();
-    if (p_ < end_ && *p_ == '}') {
-      ++p_;
-    } else {
-      while (true) {
-        if (p_ == end_ || *p_ != '"' || !string(Tok::key)) return false;
-        skip_space();
-        if (p_ == end_ || *p_ != ':') return false;
-        ++p_;
-        skip_space();
-        if (!value()) return false;
-        skip_space();
-        if (p_ == end_) return false;
-        if (*p_ == ',') {
-          ++p_;
-          skip_space();
-          continue;
-        }
-        if (*p_ != '}') return false;
-        ++p_;
-        break;
-      }
-    }
-    t_.tokens[at].a = t_.tokens.size();
-    token(Tok::end_object, at);
-    --depth_;
-    return true;
-  }
+  bool object() { return container(Tok::begin_object, Tok::end_object, '}', true); }
+  bool array() { return container(Tok::begin_array, Tok::end_array, ']', false); }
 
-  bool array() {
+  // One loop reads both kinds of container; an object's members are a key and a colon before
+  // each value.
+  bool container(Tok begin, Tok finish, char close, bool keyed) {
     if (++depth_ > max_depth_) return false;
     const std::size_t at = t_.tokens.size();
-    token(Tok::begin_array);
+    token(begin);
     ++p_;
     skip_space();
-    if (p_ < end_ && *p_ == ']') {
+    if (p_ < end_ && *p_ == close) {
       ++p_;
     } else {
       while (true) {
+        if (keyed) {
+          if (p_ == end_ || *p_ != '"' || !string(Tok::key)) return false;
+          skip_space();
+          if (p_ == end_ || *p_ != ':') return false;
+          ++p_;
+          skip_space();
+        }
         if (!value()) return false;
         skip_space();
         if (p_ == end_) return false;
@@ -337,13 +315,13 @@ class FastTape {
           skip_space();
           continue;
         }
-        if (*p_ != ']') return false;
+        if (*p_ != close) return false;
         ++p_;
         break;
       }
     }
     t_.tokens[at].a = t_.tokens.size();
-    token(Tok::end_array, at);
+    token(finish, at);
     --depth_;
     return true;
   }
