@@ -167,6 +167,20 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   }
 }
 
+TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {
+  history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.tap_key(sh::Key::ArrowRight, ctrl());
+  h.run_frames_until_idle(*app, 12);
+  ASSERT_EQ(app->board->canvas.current_page, 1u);
+  ASSERT_TRUE(app->open_file_path(docs / "second.pdf"));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+}
+
 TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
   ASSERT_TRUE(test_support::require_tool("convert"));
   const fs::path picture = docs / "sketch.png";

@@ -50,6 +50,8 @@ void begin_pages(PdfViewerApp& app) {
   autosave::record_saved(b.autosave, *app.annotations->doc);
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
+  // The board window keeps its scroll from the score shown before; a new score starts at its top.
+  b.canvas.scroll_request = 0;
   b.tools = std::make_unique<BoardTools>();
   if (!app.document->pdf_bytes) return;
   platform::shell::RepaintHandle wake = app.repaint;
