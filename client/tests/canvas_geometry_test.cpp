@@ -247,7 +247,7 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
   struct Size {
     uint32_t w, h;
   };
-  for (Size size : {Size{67, 41}, Size{130, 257}, Size{301, 23}, Size{5, 900}, Size{64, 64}}) {
+  for (Size size : {Size{67, 41}, Size{130, 257}, Size{301, 23}, Size{5, 900}, Size{64, 64}, Size{1300, 1700}}) {
     for (int page = 0; page < 12; ++page) {
       const uint32_t w = size.w, h = size.h;
       std::vector<uint8_t> px(std::size_t{w} * h * 4, 255);
@@ -265,6 +265,18 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
             for (int c = 0; c < 3; ++c) p[c] = (channel == 3 || channel == c) ? tone : uint8_t(255);
             p[3] = alpha;
           }
+      }
+      // Specks and dashes a pixel shorter than a run that counts, across and down, which the
+      // scan must look past wherever they lie, margins included.
+      const uint32_t shortest = std::max<uint32_t>(2, std::max(w, h) / 400);
+      const int specks = int(next() % 40);
+      for (int k = 0; k < specks; ++k) {
+        const uint32_t x0 = next() % w, y0 = next() % h;
+        const bool down = next() % 2;
+        for (uint32_t i = 0; i + 1 < shortest; ++i) {
+          const uint32_t x = down ? x0 : x0 + i, y = down ? y0 + i : y0;
+          if (x < w && y < h) std::fill_n(&px[(std::size_t{y} * w + x) * 4], 3, uint8_t(0));
+        }
       }
       std::vector<uint8_t> grey(std::size_t{w} * h);
       for (std::size_t i = 0; i < grey.size(); ++i) {

@@ -434,11 +434,11 @@ TEST(PdfLoaderMemory, DroppedImagesLendTheirPixels) {
   EXPECT_EQ(kept_pixels.data(), memory);
 }
 
-// A page image large enough to be scanned in bands of rows at once: a mark that only counts as a
-// run down (a bar one pixel wide and exactly the shortest run tall) is found wherever it lies
-// across a place where the rows may be split, and one pixel shorter it is not; the grey scan,
-// which reads the rows in one pass, agrees.
-TEST(PdfLoaderBounds, LargePagesScannedInBandsFindRunsAcrossTheirEdges) {
+// A large page image, which is scanned from its sides inwards: a mark that only counts as a run
+// down (a bar one pixel wide and exactly the shortest run tall) is found wherever it lies, at the
+// top and bottom edges too, and one pixel shorter it is not; the grey scan, which reads every row
+// in one pass, agrees.
+TEST(PdfLoaderBounds, RunsAtEveryHeightOfALargePageCountAsInTheOnePassScan) {
   using client::canvas::NormRect;
   const uint32_t w = 2048, h = 2048;
   const uint32_t m = 2048 / 400;  // the shortest run that counts here
@@ -481,7 +481,7 @@ TEST(PdfLoaderBounds, LargePagesScannedInBandsFindRunsAcrossTheirEdges) {
     }
     paint(c.top, c.tall, x, 255);
   }
-  // Ink in every band at once: the joined box spans them all.
+  // Ink at several heights at once: the box spans them all.
   for (uint32_t y : {3u, 600u, 1100u, 2040u}) paint(y, m, y % 1000, 0);
   auto all = client::canvas::detect_content_bounds_rgba(px, w, h);
   ASSERT_TRUE(all);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -145,10 +144,6 @@ float DocumentCrop::display_aspect(float page_width, float page_height) const {
 
 namespace {
 
-// An RGBA image is scanned in at most this many bands at once, each of at least kBandPixels.
-inline constexpr std::size_t kMaxScanBands = 4;
-inline constexpr std::size_t kBandPixels = std::size_t{1} << 20;
-
 // The content box over rows of ink bits that `row_ink(y, words)` fills one row at a time (bit x
 // of the row is bit x % 64 of word x / 64, 1 = ink, the bits past the width 0); it returns whether
 // the row has any ink. A run of at least m inked pixels, across or down, counts; the box of all
@@ -170,9 +165,6 @@ struct PixelBox {
     min_y = std::min(min_y, y0);
     max_y = std::max(max_y, y1);
   }
-  void widen(const PixelBox& o) {
-    if (o.found) widen(o.min_x, o.max_x, o.min_y, o.max_y);
-  }
   std::optional<NormRect> norm(uint32_t width, uint32_t height) const {
     if (!found) return std::nullopt;
     return NormRect{
@@ -181,11 +173,9 @@ struct PixelBox {
   }
 };
 
-// The box of the runs of rows [begin, end): the runs across in those rows, and the runs down that
-// end in them, for which the m - 1 rows before `begin` are read as well (a band of a larger
-// image gives the same box as its share of the whole image's).
+// The box of the runs of an image's rows.
 template <class RowInk>
-PixelBox ink_box_rows(uint32_t width, uint32_t height, uint32_t begin, uint32_t end, RowInk&& row_ink) {
+std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
   const uint32_t m = shortest_run(width, height);
   const std::size_t words = (std::size_t{width} + 63) / 64;
   PixelBox box;
@@ -194,8 +184,7 @@ PixelBox ink_box_rows(uint32_t width, uint32_t height, uint32_t begin, uint32_t 
   // always stops there.
   std::vector<uint64_t> ring(std::size_t{m} * (words + 1), 0);
   std::vector<uint64_t> down(words, 0);
-  const uint32_t first_row = begin >= m - 1 ? begin - (m - 1) : 0;
-  int64_t last_blank = int64_t{first_row} - 1;  // the last row without ink (the row before the first counts as one)
+  int64_t last_blank = -1;  // the last row without ink (the row before the first counts as one)
   // The first bit at or after x that equals `want`; width when there is none.
   auto next_bit = [&](const uint64_t* row, uint32_t x, bool want) -> uint32_t {
     std::size_t w = x / 64;
@@ -206,13 +195,12 @@ PixelBox ink_box_rows(uint32_t width, uint32_t height, uint32_t begin, uint32_t 
     }
     return std::min<uint32_t>(width, static_cast<uint32_t>(w * 64 + std::countr_zero(v)));
   };
-  for (uint32_t y = first_row; y < end; ++y) {
+  for (uint32_t y = 0; y < height; ++y) {
     uint64_t* row = ring.data() + (y % m) * (words + 1);
     if (!row_ink(y, row)) {
       last_blank = y;
       continue;
     }
-    if (y < begin) continue;  // read only for the runs down of the rows that follow
     // Runs across: the first and the last long one are all that can widen the box.
     uint32_t first = UINT32_MAX, last = 0;
     for (uint32_t x = next_bit(row, 0, true); x < width;) {
@@ -238,12 +226,7 @@ PixelBox ink_box_rows(uint32_t width, uint32_t height, uint32_t begin, uint32_t 
     widen(static_cast<uint32_t>(lo * 64 + std::countr_zero(down[lo])),
           static_cast<uint32_t>((hi - 1) * 64 + 64 - std::countl_zero(down[hi - 1])), y + 1 - m, y + 1);
   }
-  return box;
-}
-
-template <class RowInk>
-std::optional<NormRect> ink_box(uint32_t width, uint32_t height, RowInk&& row_ink) {
-  return ink_box_rows(width, height, 0, height, row_ink).norm(width, height);
+  return box.norm(width, height);
 }
 
 // Whether n RGBA pixels are all paper for certain: every colour byte at least 240 gives a grey of
@@ -358,44 +341,64 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
 #if defined(TESSALINE_INK_BITS_WIDE)
   if (__builtin_cpu_supports("avx2")) bits_of = ink_bits_wide;
 #endif
-  auto row_ink = [&](uint32_t y, uint64_t* bits) {
-    const uint8_t* row = rgba.data() + std::size_t{y} * width * 4;
-    const std::size_t words = (std::size_t{width} + 63) / 64;
-    if (paper_pixels(row, width)) {
-      std::fill(bits, bits + words, 0);
-      return false;
-    }
-    uint64_t any = 0;
-    for (uint32_t x0 = 0; x0 < width; x0 += 64) {
-      const uint32_t n = std::min<uint32_t>(64, width - x0);
-      const uint8_t* p = row + std::size_t{x0} * 4;
-      const uint64_t v = paper_pixels(p, n) ? 0 : bits_of(p, n);
-      bits[x0 / 64] = v;
-      any |= v;
-    }
-    return any != 0;
-  };
-  // A page image is tens of megabytes read once: bands of rows are read by threads at the same
-  // time, the lower ones while the calling thread reads the first, and their boxes joined.
-  const std::size_t pixels = std::size_t{width} * height;
+  // The box is that of every pixel of a long enough run, so it is found from its four sides
+  // inwards: the first rows from the top and from the bottom holding such a pixel, then in each
+  // row between them the pixels left of the leftmost found so far and right of the rightmost.
+  // A printed page is read in its margins only, where the one-pass scan reads the whole image.
   const uint32_t m = shortest_run(width, height);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const uint32_t bands = static_cast<uint32_t>(std::min<std::size_t>({kMaxScanBands, cores, pixels / kBandPixels}));
-  if (bands < 2 || height < bands * m) return ink_box(width, height, row_ink);
-  std::vector<PixelBox> boxes(bands);
-  std::vector<std::thread> helpers;
-  helpers.reserve(bands - 1);
-  auto band = [&](uint32_t b) {
-    const uint32_t begin = static_cast<uint32_t>(uint64_t{height} * b / bands);
-    const uint32_t end = static_cast<uint32_t>(uint64_t{height} * (b + 1) / bands);
-    boxes[b] = ink_box_rows(width, height, begin, end, row_ink);
+  const uint8_t* px = rgba.data();
+  auto ink = [&](uint32_t x, uint32_t y) {
+    const uint8_t* q = px + (std::size_t{y} * width + x) * 4;
+    return q[3] != 0 && 77u * q[0] + 150u * q[1] + 29u * q[2] < 256u * kInkBelow;
   };
-  for (uint32_t b = 1; b < bands; ++b) helpers.emplace_back(band, b);
-  band(0);
-  for (auto& t : helpers) t.join();
-  PixelBox all;
-  for (const auto& b : boxes) all.widen(b);
-  return all.norm(width, height);
+  // Whether the ink pixel (x, y) lies in a run of at least m pixels, across or down.
+  auto counts = [&](uint32_t x, uint32_t y) {
+    uint32_t run = 1;
+    for (uint32_t i = x; i > 0 && run < m && ink(i - 1, y); --i) ++run;
+    for (uint32_t i = x + 1; i < width && run < m && ink(i, y); ++i) ++run;
+    if (run >= m) return true;
+    run = 1;
+    for (uint32_t j = y; j > 0 && run < m && ink(x, j - 1); --j) ++run;
+    for (uint32_t j = y + 1; j < height && run < m && ink(x, j); ++j) ++run;
+    return run >= m;
+  };
+  // The first (or, from the right, the last) pixel of [x0, x1) in row y that counts.
+  auto first_counted = [&](uint32_t y, uint32_t x0, uint32_t x1, bool from_right) -> std::optional<uint32_t> {
+    const uint8_t* row = px + std::size_t{y} * width * 4;
+    if (x0 >= x1 || paper_pixels(row + std::size_t{x0} * 4, x1 - x0)) return std::nullopt;
+    const uint32_t chunks = (x1 - x0 + 63) / 64;
+    for (uint32_t k = 0; k < chunks; ++k) {
+      const uint32_t c = from_right ? chunks - 1 - k : k;
+      const uint32_t at = x0 + c * 64;
+      const uint32_t n = std::min<uint32_t>(64, x1 - at);
+      const uint8_t* p = row + std::size_t{at} * 4;
+      uint64_t v = paper_pixels(p, n) ? 0 : bits_of(p, n);
+      while (v != 0) {
+        const uint32_t i =
+            from_right ? 63 - static_cast<uint32_t>(std::countl_zero(v)) : static_cast<uint32_t>(std::countr_zero(v));
+        if (counts(at + i, y)) return at + i;
+        v &= ~(uint64_t{1} << i);
+      }
+    }
+    return std::nullopt;
+  };
+  uint32_t top = 0;
+  std::optional<uint32_t> left;
+  for (; top < height && !(left = first_counted(top, 0, width, false)); ++top) {}
+  if (top == height) return std::nullopt;
+  uint32_t bottom = height - 1;
+  std::optional<uint32_t> right;
+  for (; !(right = first_counted(bottom, 0, width, true)); --bottom) {}
+  uint32_t min_x = std::min(*left, *right), max_x = std::max(*left, *right) + 1;
+  if (auto r = first_counted(top, max_x, width, true)) max_x = *r + 1;
+  if (auto l = first_counted(bottom, 0, min_x, false)) min_x = *l;
+  for (uint32_t y = top + 1; y < bottom; ++y) {
+    if (auto l = first_counted(y, 0, min_x, false)) min_x = *l;
+    if (auto r = first_counted(y, max_x, width, true)) max_x = *r + 1;
+  }
+  PixelBox box;
+  box.widen(min_x, max_x, top, bottom + 1);
+  return box.norm(width, height);
 }
 
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes) {
