@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "pdf_test_support.hpp"
 #include "tests/support/eventually.hpp"
@@ -204,4 +206,54 @@ TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
   auto page = (*doc)->render_page(0, 153, 198, buffer, [] { return false; });
   ASSERT_TRUE(page) << page.error();
   EXPECT_EQ(page->pixels.size(), 153u * 198u * 4u);
+}
+
+// The box a render reports as painted holds everything the page drew: every pixel outside it is
+// still the white it started as, on the fixtures (one of them drawing, a page each, a tiled pattern,
+// a shading, an image, an image mask, a mitred stroke, stroked text, a dashed hairline and an
+// annotation) and on the engraved pages of the reader's corpus; and the content box found within
+// it is the one found by reading the whole image.
+TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const char* dir : {"client/tests/fixtures/pdf", "score_reader/tests/corpus", "score_reader/tests/fixtures"})
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(TESSALINE_SOURCE_DIR) / dir))
+      if (e.path().extension() == ".pdf") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::size_t pages = 0, smaller = 0;
+  for (const auto& file : files) {
+    auto doc = open(read_file(file));
+    if (!doc) continue;  // the truncated and encrypted fixtures
+    for (std::size_t page = 0; page < std::min<std::size_t>(8, (*doc)->page_count()); ++page) {
+      SCOPED_TRACE(file.filename().string() + " page " + std::to_string(page));
+      auto size = (*doc)->page_size(page);
+      ASSERT_TRUE(size);
+      const auto w = static_cast<uint32_t>(size->width * 1.5f), h = static_cast<uint32_t>(size->height * 1.5f);
+      auto image = (*doc)->render_page(page, w, h);
+      if (!image) continue;  // the hostile fixtures, given up
+      ASSERT_TRUE(image->painted);
+      const client::canvas::PixelArea a = *image->painted;
+      std::size_t outside_not_white = 0;
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) continue;
+          const uint8_t* p = &image->pixels[(std::size_t{y} * w + x) * 4];
+          outside_not_white += (p[0] & p[1] & p[2] & p[3]) != 255;
+        }
+      EXPECT_EQ(outside_not_white, 0u);
+      const auto within = client::canvas::detect_content_bounds_rgba(image->pixels, w, h, a);
+      const auto whole = client::canvas::detect_content_bounds_rgba(image->pixels, w, h);
+      ASSERT_EQ(within.has_value(), whole.has_value());
+      if (whole) {
+        EXPECT_EQ(within->left, whole->left);
+        EXPECT_EQ(within->top, whole->top);
+        EXPECT_EQ(within->right, whole->right);
+        EXPECT_EQ(within->bottom, whole->bottom);
+      }
+      ++pages;
+      smaller += std::size_t{a.right - a.left} * (a.bottom - a.top) < std::size_t{w} * h;
+    }
+  }
+  EXPECT_GT(pages, 60u);
+  EXPECT_GT(smaller, pages / 2) << "the box leaves out the margins of most pages";
 }

@@ -20,6 +20,8 @@
 
 #include <fmt/format.h>
 
+#include "client/src/pdf/drawn_area.hpp"
+
 namespace client::pdf {
 namespace {
 
@@ -92,10 +94,26 @@ int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
   return failed;
 }
 
-int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst, fz_cookie* cookie) {
+// The pixels a drawn box in device space can reach: rounded out, and two pixels more on each side
+// for the smoothing of edges, within the image.
+canvas::PixelArea painted_pixels(fz_rect drawn, uint32_t width, uint32_t height) {
+  if (fz_is_empty_rect(drawn)) return {};
+  auto clamp = [](float v, uint32_t hi) {
+    if (!(v > 0)) return uint32_t{0};
+    return v >= float(hi) ? hi : static_cast<uint32_t>(v);
+  };
+  constexpr float kSmoothing = 2;
+  return {clamp(std::floor(drawn.x0) - kSmoothing, width), clamp(std::floor(drawn.y0) - kSmoothing, height),
+          clamp(std::ceil(drawn.x1) + kSmoothing, width), clamp(std::ceil(drawn.y1) + kSmoothing, height)};
+}
+
+// Draws the page into `dst` and widens `*drawn` (start it empty) by the pixel box of what it drew.
+int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst, fz_cookie* cookie,
+           fz_rect* drawn) {
   fz_page* volatile page = nullptr;
   fz_pixmap* volatile pix = nullptr;
   fz_device* volatile dev = nullptr;
+  fz_device* volatile gather = nullptr;
   int failed = 0;
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
@@ -107,10 +125,13 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     // filled with 255, which is opaque white paper.
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    fz_run_page(ctx, page, dev, ctm, cookie);  // contents, annotations and form fields
+    gather = new_drawn_area_device(ctx, dev, drawn);
+    fz_run_page(ctx, page, gather, ctm, cookie);  // contents, annotations and form fields
+    fz_close_device(ctx, gather);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
+    fz_drop_device(ctx, gather);
     fz_drop_device(ctx, dev);
     fz_drop_pixmap(ctx, pix);
     fz_drop_page(ctx, page);
@@ -295,9 +316,10 @@ class MuDocument final : public PdfDocument {
     }
     img.pixels.assign(bytes, 255);  // within the capacity: no new memory
     fz_cookie cookie{};
+    fz_rect drawn = fz_empty_rect;
     watchdog().begin(&cookie, std::move(stop));
     const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width), static_cast<int>(height),
-                              img.pixels.data(), &cookie);
+                              img.pixels.data(), &cookie, &drawn);
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
     const Watchdog::Verdict verdict = watchdog().end();
@@ -308,6 +330,7 @@ class MuDocument final : public PdfDocument {
       case Watchdog::Verdict::Finished: break;
     }
     if (failed) return base::err(caught(c_->ctx));
+    img.painted = painted_pixels(drawn, width, height);
     return img;
   }
 

@@ -26,6 +26,8 @@ struct RgbaImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::vector<uint8_t> pixels;
+  // When known, the pixels outside this box are paper for certain: nothing the page drew reaches them.
+  std::optional<canvas::PixelArea> painted;
 };
 
 // A rectangle in page points, measured from the page's top-left corner, y growing downwards.

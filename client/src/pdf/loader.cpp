@@ -210,7 +210,7 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     }
     image->pixels.resize(image_bytes, 0);
     if (page < kContentBoundsPages) {
-      auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height);
+      auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
     buffers().lent();

@@ -334,9 +334,14 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
   });
 }
 
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                                   std::optional<PixelArea> painted) {
   if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
+  const PixelArea area = painted ? PixelArea{std::min(painted->left, width), std::min(painted->top, height),
+                                             std::min(painted->right, width), std::min(painted->bottom, height)}
+                                 : PixelArea{0, 0, width, height};
+  if (area.left >= area.right || area.top >= area.bottom) return std::nullopt;
   uint64_t (*bits_of)(const uint8_t*, uint32_t) = ink_bits;
 #if defined(TESSALINE_INK_BITS_WIDE)
   if (__builtin_cpu_supports("avx2")) bits_of = ink_bits_wide;
@@ -382,19 +387,21 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
     }
     return std::nullopt;
   };
-  uint32_t top = 0;
+  // Outside `area` every pixel is paper, so the runs that count lie inside it (reading a run may
+  // step out of it, where the run stops).
+  uint32_t top = area.top;
   std::optional<uint32_t> left;
-  for (; top < height && !(left = first_counted(top, 0, width, false)); ++top) {}
-  if (top == height) return std::nullopt;
-  uint32_t bottom = height - 1;
+  for (; top < area.bottom && !(left = first_counted(top, area.left, area.right, false)); ++top) {}
+  if (top == area.bottom) return std::nullopt;
+  uint32_t bottom = area.bottom - 1;
   std::optional<uint32_t> right;
-  for (; !(right = first_counted(bottom, 0, width, true)); --bottom) {}
+  for (; !(right = first_counted(bottom, area.left, area.right, true)); --bottom) {}
   uint32_t min_x = std::min(*left, *right), max_x = std::max(*left, *right) + 1;
-  if (auto r = first_counted(top, max_x, width, true)) max_x = *r + 1;
-  if (auto l = first_counted(bottom, 0, min_x, false)) min_x = *l;
+  if (auto r = first_counted(top, max_x, area.right, true)) max_x = *r + 1;
+  if (auto l = first_counted(bottom, area.left, min_x, false)) min_x = *l;
   for (uint32_t y = top + 1; y < bottom; ++y) {
-    if (auto l = first_counted(y, 0, min_x, false)) min_x = *l;
-    if (auto r = first_counted(y, max_x, width, true)) max_x = *r + 1;
+    if (auto l = first_counted(y, area.left, min_x, false)) min_x = *l;
+    if (auto r = first_counted(y, max_x, area.right, true)) max_x = *r + 1;
   }
   PixelBox box;
   box.widen(min_x, max_x, top, bottom + 1);

@@ -111,8 +111,10 @@ inline constexpr uint8_t kInkBelow = 240;
 // than max(2, ⌊max(w, h) / 400⌋) in both directions do not count. Nothing when no run counts or
 // the buffer is short.
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height);
-// The same for RGBA pixels (transparent pixels are paper).
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+// The same for RGBA pixels (transparent pixels are paper). When `painted` is given, every pixel
+// outside it must be paper, and only the pixels inside it are read.
+std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                                   std::optional<PixelArea> painted = std::nullopt);
 // The suggested crop of a document from the content bounds of its first pages.
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes);
 
