@@ -131,6 +131,33 @@ TEST(Resample, WholeRatiosMatchTheGeneralBoxRule) {
     EXPECT_EQ(ae::resample(in, f, t), plain(in, f, t)) << f << " -> " << t;
 }
 
+TEST(Resample, PiecesIntoOneSmallBufferGiveTheSamplesOfTheWhole) {
+  std::vector<float> in(10007);
+  std::uint32_t seed = 11;
+  for (float& x : in) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+  for (auto [f, t] : {std::pair{48000u, 16000u}, std::pair{44100u, 16000u}, std::pair{16000u, 48000u},
+                      std::pair{22050u, 44100u}, std::pair{16000u, 16000u}}) {
+    const std::vector<float> whole = ae::resample(in, f, t);
+    ASSERT_EQ(whole.size(), ae::resampled_length(in.size(), f, t));
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1600}, std::size_t{4099}}) {
+      std::vector<float> joined, buf(piece, -9.0f);
+      for (std::size_t first = 0; first < whole.size(); first += piece) {
+        ae::resample_range(in, f, t, first, buf);
+        const std::size_t got = std::min(piece, whole.size() - first);
+        joined.insert(joined.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
+      }
+      EXPECT_EQ(joined, whole) << f << " -> " << t << " in pieces of " << piece;
+    }
+    // A buffer kept from a longer result is reused and cut to the new length.
+    std::vector<float> kept(whole.size() + 500, 3.0f);
+    ae::resample_into(in, f, t, kept);
+    EXPECT_EQ(kept, whole);
+  }
+}
+
 TEST(Resample, EqualOrZeroRatesCopyAndEmptyStaysEmpty) {
   const std::vector<float> in{0.1f, -0.2f, 0.3f};
   EXPECT_EQ(ae::resample(in, 16000, 16000), in);

@@ -182,8 +182,10 @@ base::Result<std::vector<float>> prepare_clip(std::span<const std::uint8_t> byte
   if (!d) return base::err(d.error());
   // Mixed down before resampling: interleaved frames resampled as one stream would play at the
   // wrong speed.
-  const std::vector<float> mono = mix_to_mono(d->samples, d->channels);
-  return resample(mono, d->sample_rate, rate);
+  if (d->channels > 1) d->samples = mix_to_mono(d->samples, d->channels);
+  // A clip already at the output rate is handed over as decoded, without a copy.
+  if (d->sample_rate == rate || d->sample_rate == 0 || rate == 0) return std::move(d->samples);
+  return resample(d->samples, d->sample_rate, rate);
 }
 
 }  // namespace shared::audio_engine
