@@ -2,6 +2,7 @@
 // takes, checked against fixtures made with ffmpeg and against sox and Python's wave module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "shared/src/audio_engine/clip_decode.hpp"
 #include "shared/src/audio_engine/mono_input.hpp"
+#include "shared/src/audio_engine/held_samples.hpp"
 #include "shared/src/audio_engine/resample.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/audio_engine/wav.hpp"
@@ -156,6 +158,39 @@ TEST(Resample, PiecesIntoOneSmallBufferGiveTheSamplesOfTheWhole) {
     ae::resample_into(in, f, t, kept);
     EXPECT_EQ(kept, whole);
   }
+}
+
+TEST(HeldSamples, AWholeClipIsResampledIntoItAndItsRoomIsKept) {
+  // Ten minutes at 48 kHz, as a held clip is: large enough for the big-page mapping.
+  std::vector<float> in(std::size_t{48000} * 600);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(i % 977) / 977.0f - 0.5f;
+  const std::vector<float> whole = ae::resample(in, 48000, 16000);
+  ae::HeldSamples held;
+  held.resize_for_overwrite(whole.size());
+  ae::resample_range(in, 48000, 16000, 0, held.samples());
+  ASSERT_EQ(held.size(), whole.size());
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), held.samples().begin()));
+  // A shorter clip reuses the room; a clip of the same size again still fits it.
+  const float* room = held.samples().data();
+  const std::size_t capacity = held.capacity();
+  const std::vector<float> shorter(in.begin(), in.begin() + 4801);
+  held.resize_for_overwrite(ae::resampled_length(shorter.size(), 44100, 16000));
+  ae::resample_range(shorter, 44100, 16000, 0, held.samples());
+  EXPECT_EQ(held.samples().data(), room);
+  EXPECT_EQ(held.capacity(), capacity);
+  const std::vector<float> expected = ae::resample(shorter, 44100, 16000);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), held.samples().begin(), held.samples().end()));
+  held.resize_for_overwrite(whole.size());
+  EXPECT_EQ(held.samples().data(), room);
+  // Moved, the samples go with it and the source is empty.
+  ae::HeldSamples moved = std::move(held);
+  EXPECT_EQ(moved.samples().data(), room);
+  EXPECT_EQ(held.size(), 0u);
+  // A small buffer comes from the heap and works the same.
+  ae::HeldSamples small;
+  small.resize_for_overwrite(3);
+  ae::resample_range(std::vector<float>{3, 6, 9, 1, 2, 3, 4, 5, 6}, 48000, 16000, 0, small.samples());
+  EXPECT_EQ(std::vector<float>(small.samples().begin(), small.samples().end()), (std::vector<float>{6, 2, 5}));
 }
 
 TEST(Resample, EqualOrZeroRatesCopyAndEmptyStaysEmpty) {
