@@ -4,6 +4,7 @@
 // Magic Pen held still at the end of a stroke stores the recognised shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -253,6 +255,55 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   EXPECT_EQ(takes().player, nullptr);
   EXPECT_FALSE(app->board->tools->page.pins.playing_pin.has_value());
   EXPECT_EQ(stored().audios.size(), 1u) << "playing changes nothing stored";
+}
+
+TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPlayedToTheOutput) {
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.output = audio::FakeDeviceSpec{};
+  app->headless_audio = false;
+  start_recording(0.6f, 0.6f);
+  ASSERT_EQ(fake.host.streams.size(), 1u);
+  audio::FakeStream& input = fake.host.last();
+  EXPECT_TRUE(input.playing);
+  // One second of a 440 Hz tone on both channels of the 48 kHz input.
+  std::vector<float> stereo(std::size_t{48000} * 2);
+  for (std::size_t i = 0; i < 48000; ++i)
+    stereo[2 * i] = stereo[2 * i + 1] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / 48000.0f);
+  input.feed(stereo);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const auto& wav = stored().audios.at(*takes().last_saved_pin).wav_bytes;
+  EXPECT_EQ((wav.size() - 44) / 2, 16000u) << "what the input brought, at 16 kHz";
+
+  pick(ToolType::Audio);
+  click_page(0.6f, 0.6f);
+  ASSERT_NE(takes().player, nullptr);
+  ASSERT_EQ(fake.host.streams.size(), 2u) << "the pin plays on an output stream of its own";
+  const std::vector<float> out = fake.host.last().render(512);
+  ASSERT_EQ(out.size(), 512u * 2);
+  float peak = 0;
+  for (float x : out) peak = std::max(peak, std::fabs(x));
+  EXPECT_GT(peak, 0.3f) << "the tone is heard";
+  takes().player.reset();
+}
+
+TEST_F(AppAudioTakesTest, WithoutAnInputDeviceTheWindowOffersOnlyToCloseAndNoLimitSaves) {
+  audio::ScopedFakeHost fake;
+  fake.host.output = audio::FakeDeviceSpec{};
+  app->headless_audio = false;
+  start_recording(0.7f, 0.2f);
+  record_for(31.0);
+  h.run_frame(*app);
+  ASSERT_NE(takes().recorder, nullptr) << "without a stream the time limit does not apply";
+  EXPECT_EQ(button("audio_recording", kSave), nullptr);
+  ASSERT_TRUE(click_button("audio_recording", "Close"));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(takes().recorder, nullptr);
+  EXPECT_TRUE(stored().audios.empty());
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover);
 }
 
 struct SmartInkCase {
