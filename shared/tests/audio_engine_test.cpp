@@ -337,6 +337,17 @@ TEST(DecodeMp4, AacClipsDecodeToTheirLengthAndPitch) {
     ASSERT_TRUE(prepared);
     EXPECT_NEAR(static_cast<double>(prepared->size()), c.secs * 16000, 1024.0 * 16000 / c.rate) << c.file;
     EXPECT_NEAR(peak_frequency(*prepared, 16000), c.freq, 3.0) << c.file;
+    // Held instead, and only measured: the same samples and the same length, at the clip's own
+    // rate (nothing resampled) and at another.
+    for (std::uint32_t rate : {16000u, c.rate}) {
+      const auto plain = ae::prepare_clip(bytes, rate);
+      ASSERT_TRUE(plain);
+      ae::HeldSamples held;
+      ASSERT_TRUE(ae::prepare_clip_into(bytes, rate, held));
+      EXPECT_TRUE(std::equal(plain->begin(), plain->end(), held.samples().begin(), held.samples().end()))
+          << c.file << " at " << rate;
+      EXPECT_EQ(*ae::prepared_length(bytes, rate), plain->size()) << c.file << " at " << rate;
+    }
   }
 }
 
