@@ -229,6 +229,12 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(takes().last_saved_pin);
   const std::string id = *takes().last_saved_pin;
+  start_recording(0.7f, 0.7f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string second = *takes().last_saved_pin;
 
   pick(ToolType::Audio);
   click_page(0.4f, 0.3f);
@@ -250,11 +256,22 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   EXPECT_NE(button(window.c_str(), "\u25B6"), nullptr) << "and Play once the clip has ended";
   EXPECT_EQ(button(window.c_str(), "\u23F8"), nullptr);
 
+  // Another pin while one plays: the new clip takes the player's place from its start.
+  record_for(0.0);
+  ASSERT_TRUE(click_button(window.c_str(), "\u25B6"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(takes().player->finished()) << "Play after the end plays again";
+  click_page(0.7f, 0.7f);
+  ASSERT_NE(takes().player, nullptr);
+  EXPECT_EQ(app->board->tools->page.pins.playing_pin, second);
+  EXPECT_EQ(takes().player->total(), rate) << "the second pin's one second";
+  EXPECT_LT(takes().player->position(), rate / 4);
+
   ASSERT_TRUE(click_button(window.c_str(), "\u2716"));
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(takes().player, nullptr);
   EXPECT_FALSE(app->board->tools->page.pins.playing_pin.has_value());
-  EXPECT_EQ(stored().audios.size(), 1u) << "playing changes nothing stored";
+  EXPECT_EQ(stored().audios.size(), 2u) << "playing changes nothing stored";
 }
 
 TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPlayedToTheOutput) {
