@@ -6,11 +6,18 @@
 //   - rendering ten minutes of a score's playback in the player's windows (half a second, then
 //     8 seconds at a time), against one render of the whole passage, alternated run by run;
 //   - resampling a ten-minute 48 kHz clip to 16 kHz in a fresh process (this program started
-//     with --resample, the whole clip in memory as the player holds it, or --resample-stream, a
-//     second at a time as sox works), against sox doing the same conversion in a fresh process,
-//     alternated run by run.
+//     with --resample, the whole clip in memory as the player holds it (the file mapped, the
+//     result in one buffer), --resample-copied, the same read into fresh vectors, or
+//     --resample-stream, a second at a time as sox works), against sox doing the same conversion
+//     in a fresh process, alternated run by run.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -22,6 +29,7 @@
 #include "bench/support/measure.hpp"
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "shared/src/audio_engine/held_samples.hpp"
 #include "shared/src/audio_engine/resample.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/ruler_audio/click_sequencer.hpp"
@@ -110,8 +118,44 @@ double render_whole(const std::vector<shared::audio_engine::ScoreNote>& notes, d
   return bench::ms_since(t0);
 }
 
-// The fresh-process side of the resampling benchmark: raw 32-bit float mono in, raw out.
+// The fresh-process side of the resampling benchmark: raw 32-bit float mono in, raw out. The
+// whole clip is held as the player holds it, but read without a second copy: the file is mapped
+// (its pages are the kernel's cached pages, not fresh memory cleared and then copied into), and
+// the whole result goes into one held buffer that nothing clears before it is written, in big
+// pages.
 int resample_file(const char* in, const char* out) {
+  const int src = ::open(in, O_RDONLY);
+  if (src < 0) return 1;
+  struct stat st {};
+  if (::fstat(src, &st) != 0) return 1;
+  const auto bytes = static_cast<std::size_t>(st.st_size);
+  const std::size_t n = bytes / sizeof(float);
+  void* mapped = n > 0 ? ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, src, 0) : nullptr;
+  ::close(src);
+  if (mapped == MAP_FAILED) return 1;
+  const std::span<const float> clip(static_cast<const float*>(mapped), n);
+  const std::size_t m = shared::audio_engine::resampled_length(n, 48000, 16000);
+  shared::audio_engine::HeldSamples held;
+  held.resize_for_overwrite(m);
+  shared::audio_engine::resample_range(clip, 48000, 16000, 0, held.samples());
+  if (mapped != nullptr) ::munmap(mapped, bytes);
+  const int dst = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (dst < 0) return 1;
+  const auto* p = reinterpret_cast<const char*>(held.samples().data());
+  std::size_t left = m * sizeof(float);
+  while (left > 0) {
+    const ssize_t w = ::write(dst, p, left);
+    if (w <= 0) return 1;
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  ::close(dst);
+  return 0;
+}
+
+// The earlier way of holding the clip, kept for comparison: read into a fresh vector (cleared,
+// then copied into by the kernel) and resampled into another fresh vector.
+int resample_file_copied(const char* in, const char* out) {
   std::FILE* src = std::fopen(in, "rb");
   if (src == nullptr) return 1;
   std::fseek(src, 0, SEEK_END);
@@ -125,7 +169,6 @@ int resample_file(const char* in, const char* out) {
   if (f == nullptr) return 1;
   std::fwrite(r.data(), sizeof(float), r.size(), f);
   std::fclose(f);
-
   return 0;
 }
 
@@ -135,11 +178,11 @@ int resample_stream(const char* in, const char* out) {
   std::FILE* src = std::fopen(in, "rb");
   std::FILE* dst = std::fopen(out, "wb");
   if (src == nullptr || dst == nullptr) return 1;
-  std::vector<float> chunk(48000);
+  std::vector<float> chunk(48000), r;
   while (true) {
     const std::size_t got = std::fread(chunk.data(), sizeof(float), chunk.size(), src);
     if (got == 0) break;
-    const auto r = shared::audio_engine::resample(std::span<const float>(chunk.data(), got), 48000, 16000);
+    shared::audio_engine::resample_into(std::span<const float>(chunk.data(), got), 48000, 16000, r);
     std::fwrite(r.data(), sizeof(float), r.size(), dst);
   }
   std::fclose(src);
@@ -151,6 +194,7 @@ int resample_stream(const char* in, const char* out) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "--resample") return resample_file(argv[2], argv[3]);
+  if (argc == 4 && std::string_view(argv[1]) == "--resample-copied") return resample_file_copied(argv[2], argv[3]);
   if (argc == 4 && std::string_view(argv[1]) == "--resample-stream") return resample_stream(argv[2], argv[3]);
   bench::Spawner spawner;
   spawner.start();
@@ -253,7 +297,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    bench::Paired quick, best, streamed;
+    bench::Paired quick, best, streamed, copied;
     for (int run = 0; run < 7; ++run) {
       const auto o = spawner.run({self, "--resample", in, ours_out});
       const auto q =
@@ -264,13 +308,17 @@ int main(int argc, char** argv) {
       const auto st = spawner.run({self, "--resample-stream", in, ours_out});
       const auto q2 =
           spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q", "16000"});
-      if (!o.ok || !q.ok || !o2.ok || !h.ok || !st.ok || !q2.ok) {
+      const auto c = spawner.run({self, "--resample-copied", in, ours_out});
+      const auto q3 =
+          spawner.run({"sox", "-t", "f32", "-r", "48000", "-c", "1", in, "-t", "f32", sox_out, "rate", "-q", "16000"});
+      if (!o.ok || !q.ok || !o2.ok || !h.ok || !st.ok || !q2.ok || !c.ok || !q3.ok) {
         fmt::print("resample: a process failed\n");
         break;
       }
       quick.add(o.ms, q.ms);
       best.add(o2.ms, h.ms);
       streamed.add(st.ms, q2.ms);
+      copied.add(c.ms, q3.ms);
     }
     fmt::print(
         "resample 10 min of 48 kHz mono to 16 kHz, fresh processes, 7 runs alternated, wall ms median [min-max]\n");
@@ -282,6 +330,9 @@ int main(int argc, char** argv) {
     fmt::print("  ours streamed by 1 s      {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
                bench::show(bench::spread(streamed.ours)), bench::show(bench::spread(streamed.ref)),
                bench::show(streamed.ratio()));
+    fmt::print("  ours read and held copied {}\n  sox rate -q (quick)       {}\n  ratio                     {}\n",
+               bench::show(bench::spread(copied.ours)), bench::show(bench::spread(copied.ref)),
+               bench::show(copied.ratio()));
     const auto a = bench::read_file(ours_out), b = bench::read_file(sox_out);
     fmt::print("  output sizes: ours {} samples, sox {} samples\n", a.size() / 4, b.size() / 4);
     std::filesystem::remove_all(dir);

@@ -2,6 +2,7 @@
 // takes, checked against fixtures made with ffmpeg and against sox and Python's wave module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "shared/src/audio_engine/clip_decode.hpp"
 #include "shared/src/audio_engine/mono_input.hpp"
+#include "shared/src/audio_engine/held_samples.hpp"
 #include "shared/src/audio_engine/resample.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/audio_engine/wav.hpp"
@@ -129,6 +131,66 @@ TEST(Resample, WholeRatiosMatchTheGeneralBoxRule) {
   for (auto [f, t] :
        {std::pair{48000u, 16000u}, std::pair{96000u, 16000u}, std::pair{44100u, 22050u}, std::pair{48000u, 44100u}})
     EXPECT_EQ(ae::resample(in, f, t), plain(in, f, t)) << f << " -> " << t;
+}
+
+TEST(Resample, PiecesIntoOneSmallBufferGiveTheSamplesOfTheWhole) {
+  std::vector<float> in(10007);
+  std::uint32_t seed = 11;
+  for (float& x : in) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+  for (auto [f, t] : {std::pair{48000u, 16000u}, std::pair{44100u, 16000u}, std::pair{16000u, 48000u},
+                      std::pair{22050u, 44100u}, std::pair{16000u, 16000u}}) {
+    const std::vector<float> whole = ae::resample(in, f, t);
+    ASSERT_EQ(whole.size(), ae::resampled_length(in.size(), f, t));
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1600}, std::size_t{4099}}) {
+      std::vector<float> joined, buf(piece, -9.0f);
+      for (std::size_t first = 0; first < whole.size(); first += piece) {
+        ae::resample_range(in, f, t, first, buf);
+        const std::size_t got = std::min(piece, whole.size() - first);
+        joined.insert(joined.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
+      }
+      EXPECT_EQ(joined, whole) << f << " -> " << t << " in pieces of " << piece;
+    }
+    // A buffer kept from a longer result is reused and cut to the new length.
+    std::vector<float> kept(whole.size() + 500, 3.0f);
+    ae::resample_into(in, f, t, kept);
+    EXPECT_EQ(kept, whole);
+  }
+}
+
+TEST(HeldSamples, AWholeClipIsResampledIntoItAndItsRoomIsKept) {
+  // Ten minutes at 48 kHz, as a held clip is: large enough for the big-page mapping.
+  std::vector<float> in(std::size_t{48000} * 600);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(i % 977) / 977.0f - 0.5f;
+  const std::vector<float> whole = ae::resample(in, 48000, 16000);
+  ae::HeldSamples held;
+  held.resize_for_overwrite(whole.size());
+  ae::resample_range(in, 48000, 16000, 0, held.samples());
+  ASSERT_EQ(held.size(), whole.size());
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), held.samples().begin()));
+  // A shorter clip reuses the room; a clip of the same size again still fits it.
+  const float* room = held.samples().data();
+  const std::size_t capacity = held.capacity();
+  const std::vector<float> shorter(in.begin(), in.begin() + 4801);
+  held.resize_for_overwrite(ae::resampled_length(shorter.size(), 44100, 16000));
+  ae::resample_range(shorter, 44100, 16000, 0, held.samples());
+  EXPECT_EQ(held.samples().data(), room);
+  EXPECT_EQ(held.capacity(), capacity);
+  const std::vector<float> expected = ae::resample(shorter, 44100, 16000);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), held.samples().begin(), held.samples().end()));
+  held.resize_for_overwrite(whole.size());
+  EXPECT_EQ(held.samples().data(), room);
+  // Moved, the samples go with it and the source is empty.
+  ae::HeldSamples moved = std::move(held);
+  EXPECT_EQ(moved.samples().data(), room);
+  EXPECT_EQ(held.size(), 0u);
+  // A small buffer comes from the heap and works the same.
+  ae::HeldSamples small;
+  small.resize_for_overwrite(3);
+  ae::resample_range(std::vector<float>{3, 6, 9, 1, 2, 3, 4, 5, 6}, 48000, 16000, 0, small.samples());
+  EXPECT_EQ(std::vector<float>(small.samples().begin(), small.samples().end()), (std::vector<float>{6, 2, 5}));
 }
 
 TEST(Resample, EqualOrZeroRatesCopyAndEmptyStaysEmpty) {
@@ -275,6 +337,17 @@ TEST(DecodeMp4, AacClipsDecodeToTheirLengthAndPitch) {
     ASSERT_TRUE(prepared);
     EXPECT_NEAR(static_cast<double>(prepared->size()), c.secs * 16000, 1024.0 * 16000 / c.rate) << c.file;
     EXPECT_NEAR(peak_frequency(*prepared, 16000), c.freq, 3.0) << c.file;
+    // Held instead, and only measured: the same samples and the same length, at the clip's own
+    // rate (nothing resampled) and at another.
+    for (std::uint32_t rate : {16000u, c.rate}) {
+      const auto plain = ae::prepare_clip(bytes, rate);
+      ASSERT_TRUE(plain);
+      ae::HeldSamples held;
+      ASSERT_TRUE(ae::prepare_clip_into(bytes, rate, held));
+      EXPECT_TRUE(std::equal(plain->begin(), plain->end(), held.samples().begin(), held.samples().end()))
+          << c.file << " at " << rate;
+      EXPECT_EQ(*ae::prepared_length(bytes, rate), plain->size()) << c.file << " at " << rate;
+    }
   }
 }
 

@@ -168,17 +168,24 @@ TEST(SmartInkClassify, SlursAndWhatIsNoSlur) {
 TEST(SmartInkEngine, HoldFiresOnceAtEachRestingPlace) {
   DrawAndHoldEngine e(SmartInkSettings::with_hold_ms(false, true, 220));
   e.begin({0, 0}, 0.0);
+  EXPECT_FALSE(e.hold_due()) << "nothing is due before the pen has moved";
   double t = 0;
   for (int i = 1; i <= 50; ++i) e.move_to({float(i) * 2, 0}, t += 0.01);
+  // The last move went past the tolerance (an anchor every 10 points), so the hold counts from it.
+  ASSERT_TRUE(e.hold_due());
+  EXPECT_DOUBLE_EQ(*e.hold_due(), t + 0.22);
   EXPECT_FALSE(e.tick(t + 0.1));
   auto fired = e.tick(t + 0.221);
   ASSERT_TRUE(fired);
+  EXPECT_FALSE(e.hold_due()) << "a fired hold asks for no more frames";
   EXPECT_EQ(fired->kind, ShapeKind::Line);
   EXPECT_FALSE(e.tick(t + 0.5));  // already fired here
   EXPECT_EQ(e.recognitions(), 1u);
   // Moving on clears the shape; ending without another rest gives nothing.
   e.move_to({100, 30}, t + 0.6);
   EXPECT_FALSE(e.shape());
+  ASSERT_TRUE(e.hold_due());
+  EXPECT_DOUBLE_EQ(*e.hold_due(), t + 0.6 + 0.22);
   EXPECT_FALSE(e.end(std::nullopt, t + 0.61));
   EXPECT_FALSE(e.active());
 }
@@ -193,6 +200,7 @@ TEST(SmartInkEngine, ATapNeverRecognisesAndSnappingOffGivesNothing) {
   DrawAndHoldEngine off(SmartInkSettings::with_hold_ms(true, false, 160));
   off.begin({0, 0}, 0);
   for (int i = 1; i <= 50; ++i) off.move_to({float(i) * 2, 0}, 0.01 * i);
+  EXPECT_FALSE(off.hold_due()) << "without snapping no hold is waited for";
   EXPECT_FALSE(off.tick(5.0));
   EXPECT_FALSE(off.end(Point{100, 0}, 6.0));
 

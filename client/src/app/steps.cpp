@@ -3,6 +3,7 @@
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 #include "client/src/app/account.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/board.hpp"
@@ -90,6 +91,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"adding pages", pages::step},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
+    {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
     {"sign-out", account::finish_sign_out},
     {"frame epilogue", board::epilogue},
@@ -125,7 +127,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       menus(std::make_unique<MenusState>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
-      adding_pages(std::make_unique<PagesState>()) {}
+      adding_pages(std::make_unique<PagesState>()),
+      audio_takes(std::make_unique<AudioTakesState>()) {}
 
 PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "shared/src/audio_engine/clip_decode.hpp"
 
@@ -31,9 +33,10 @@ base::Result<std::unique_ptr<AudioPlayer>> AudioPlayer::start_with(AudioBackend 
   std::unique_ptr<AudioPlayer> p(new AudioPlayer());
   p->clip_label_ = std::move(clip_label);
   if (backend == AudioBackend::Synthetic) {
-    auto samples = shared::audio_engine::prepare_clip(clip, kSyntheticRate);
-    if (!samples) return base::err(samples.error());
-    p->total_ = samples->size();
+    // Nothing is played, so only the length of the prepared clip is needed.
+    auto length = shared::audio_engine::prepared_length(clip, kSyntheticRate);
+    if (!length) return base::err(length.error());
+    p->total_ = *length;
     p->sample_rate_ = kSyntheticRate;
     p->synthetic_clock_.emplace(monotonic_now());
     return p;
@@ -41,13 +44,16 @@ base::Result<std::unique_ptr<AudioPlayer>> AudioPlayer::start_with(AudioBackend 
   if (backend != AudioBackend::Device) return base::err(kClipTexts.no_device);
   auto target = find_output(default_host(), kClipTexts);
   if (!target) return base::err(target.error());
-  auto prepared = shared::audio_engine::prepare_clip(clip, target->config.sample_rate);
-  if (!prepared) return base::err(prepared.error());
-  p->total_ = prepared->size();
+  // The clip is held whole at the output's rate, in a buffer nothing clears before it is filled.
+  auto held = std::make_shared<shared::audio_engine::HeldSamples>();
+  if (auto prepared = shared::audio_engine::prepare_clip_into(clip, target->config.sample_rate, *held); !prepared)
+    return base::err(prepared.error());
+  p->total_ = held->size();
   p->sample_rate_ = target->config.sample_rate;
   auto stream = open_output(
       *target, kClipTexts,
-      [cells = p->cells_, samples = std::move(*prepared)](float* out, std::size_t frames, std::uint16_t channels) {
+      [cells = p->cells_, held = std::move(held)](float* out, std::size_t frames, std::uint16_t channels) {
+        const std::span<const float> samples = std::as_const(*held).samples();
         const std::size_t total = samples.size();
         apply_pending_seek(*cells, total);
         bool at_end = false;

@@ -154,12 +154,13 @@ base::Result<std::vector<std::uint8_t>> AudioRecorder::stop(std::unique_ptr<Audi
     (void)r->stream_->pause();
     r->stream_.reset();
   }
-  std::vector<float> copy;
+  // The input stream is gone, so nothing else holds the take: it is converted where it lies
+  // rather than copied first.
+  std::vector<float> at16k;
   {
     auto b = r->samples_->lock_or_recover();
-    copy = b->samples;
+    at16k = shared::audio_engine::resample(b->samples, r->sample_rate_, 16000);
   }
-  const std::vector<float> at16k = shared::audio_engine::resample(copy, r->sample_rate_, 16000);
   return shared::audio_engine::encode_wav_mono16(at16k, 16000);
 }
 

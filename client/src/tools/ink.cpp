@@ -185,6 +185,10 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
   // Hold watch: a pen resting at the end of a Magic Pen stroke shows the recognised shape.
   if (r.dragged && ink.stroke && ink.smart && ink.stroke->page_index == in.page) {
     (void)ink.smart->engine.tick(in.now_s);
+    if (const auto due = ink.smart->engine.hold_due(); due && t.repaint_after) {
+      const double after = std::max(*due - in.now_s, 0.0) + 0.001;
+      if (!*t.repaint_after || after < **t.repaint_after) *t.repaint_after = after;
+    }
     if (ink.smart->sync_preview(*ink.stroke, w, h) && t.in_room) {
       write_stroke(t, *ink.stroke, true);
       mark_changed(t);

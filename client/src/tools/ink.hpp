@@ -69,6 +69,9 @@ struct InkTarget {
   bool tools_locked = false;    // the rehearsal timeline is open
   bool* doc_changed = nullptr;  // set after a room write
   std::optional<SelectedItem>* selection = nullptr;
+  // Set to the seconds after which the next frame must run so that a Magic Pen hold fires
+  // without further input (the earliest ask of the frame wins).
+  std::optional<double>* repaint_after = nullptr;
   // A fresh id for a mark (a version-7 UUID by default).
   std::string (*new_id)() = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "shared/src/audio_engine/clip_decode.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -182,8 +183,26 @@ base::Result<std::vector<float>> prepare_clip(std::span<const std::uint8_t> byte
   if (!d) return base::err(d.error());
   // Mixed down before resampling: interleaved frames resampled as one stream would play at the
   // wrong speed.
-  const std::vector<float> mono = mix_to_mono(d->samples, d->channels);
-  return resample(mono, d->sample_rate, rate);
+  if (d->channels > 1) d->samples = mix_to_mono(d->samples, d->channels);
+  // A clip already at the output rate is handed over as decoded, without a copy.
+  if (d->sample_rate == rate || d->sample_rate == 0 || rate == 0) return std::move(d->samples);
+  return resample(d->samples, d->sample_rate, rate);
+}
+
+base::Result<void> prepare_clip_into(std::span<const std::uint8_t> bytes, std::uint32_t rate, HeldSamples& out) {
+  auto d = decode_audio_samples(bytes);
+  if (!d) return base::err(d.error());
+  if (d->channels > 1) d->samples = mix_to_mono(d->samples, d->channels);
+  out.resize_for_overwrite(resampled_length(d->samples.size(), d->sample_rate, rate));
+  resample_range(d->samples, d->sample_rate, rate, 0, out.samples());
+  return base::ok();
+}
+
+base::Result<std::size_t> prepared_length(std::span<const std::uint8_t> bytes, std::uint32_t rate) {
+  auto d = decode_audio_samples(bytes);
+  if (!d) return base::err(d.error());
+  const std::size_t frames = d->samples.size() / std::max<std::uint16_t>(d->channels, 1);
+  return resampled_length(frames, d->sample_rate, rate);
 }
 
 }  // namespace shared::audio_engine

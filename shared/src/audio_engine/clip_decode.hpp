@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/src/result.hpp"
+#include "shared/src/audio_engine/held_samples.hpp"
 #include "shared/src/audio_engine/wav.hpp"
 
 namespace shared::audio_engine {
@@ -21,5 +22,9 @@ std::optional<float> clip_duration_secs(std::span<const std::uint8_t> bytes);
 
 // The clip mixed to mono and resampled to `rate`, ready for an output stream.
 base::Result<std::vector<float>> prepare_clip(std::span<const std::uint8_t> bytes, std::uint32_t rate);
+// The same samples into a held buffer (reused when it has room; nothing cleared first).
+base::Result<void> prepare_clip_into(std::span<const std::uint8_t> bytes, std::uint32_t rate, HeldSamples& out);
+// How many samples `prepare_clip` gives, without resampling.
+base::Result<std::size_t> prepared_length(std::span<const std::uint8_t> bytes, std::uint32_t rate);
 
 }  // namespace shared::audio_engine

@@ -193,6 +193,11 @@ std::optional<RecognizedShape> DrawAndHoldEngine::tick(double t) {
   return s;
 }
 
+std::optional<double> DrawAndHoldEngine::hold_due() const {
+  if (!active_ || !moved_ || !enabled_ || fired_) return std::nullopt;
+  return last_move_ + hold_;
+}
+
 std::optional<RecognizedShape> DrawAndHoldEngine::end(std::optional<Point> p, double t) {
   if (p) {
     move_to(*p, t);

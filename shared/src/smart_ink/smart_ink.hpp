@@ -46,6 +46,9 @@ class DrawAndHoldEngine {
   std::uint32_t recognitions() const { return recognitions_; }
   bool active() const { return active_; }
   const std::optional<RecognizedShape>& shape() const { return shape_; }
+  // When the hold will fire if the pen stays where it is: while the engine runs, the pen has
+  // started moving, recognition is on and the hold has not fired yet. Otherwise none.
+  std::optional<double> hold_due() const;
 
   float settle_tolerance = 8.0f;
   float start_threshold = 8.0f;

@@ -1,0 +1,57 @@
+#pragma once
+// Recorded sound on the board: the Audio tool's click starts the recorder, the recording window
+// counts down to its limit and saves the take as an audio pin on the page (or discards it), a
+// click on an audio pin plays it in the clip player with its small playback window. The Magic
+// Pen's smart-ink settings and its hold repaint are handed to the ink tools here as well.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/audio/clip_player.hpp"
+#include "client/src/audio/recorder.hpp"
+#include "client/src/tools/ink.hpp"
+#include "client/src/tools/pins.hpp"
+
+namespace client::app {
+
+struct AudioTakesState {
+  // Present while the microphone records.
+  std::unique_ptr<audio::AudioRecorder> recorder;
+  // The audio pin a take is being recorded for; absent while a new audio note is recorded.
+  // Nothing records a take yet (the audio pin inspector starts those).
+  std::optional<std::string> take_pin;
+  // Present while a clip is loaded for playback.
+  std::unique_ptr<audio::AudioPlayer> player;
+  // What the page tools call to start the recorder and to play a pin.
+  std::unique_ptr<tools::AudioDevices> devices;
+  // The earliest repaint the ink tools asked for this frame, in seconds.
+  std::optional<double> ink_repaint_after;
+  // What the last save stored, for the notice and for tests: the new pin's id.
+  std::optional<std::string> last_saved_pin;
+};
+
+namespace audio_takes {
+
+// The audio mode of this run: the synthetic devices headless, the system's devices otherwise.
+audio::AudioBackend backend_of(const PdfViewerApp& app);
+
+// Hands the page tools of this frame what they need of this module: the recorder and player
+// behind the audio pin blocks, and the Magic Pen's smart-ink settings from the settings. With
+// the Audio tool, a pointer over an audio pin is over the tool's own kind: the click plays the
+// pin and places no new one.
+void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarget& ink, tools::PinTarget& pins);
+
+// Stops the recorder and stores what it recorded as an audio pin (the WAV bytes) at the
+// pending placement; true when the collaborative document changed. Nothing is stored when the
+// recorder or the placement is missing or the recording cannot be encoded (the user is told).
+bool commit_active_audio(PdfViewerApp& app);
+
+// Frame step: the notices of the pin tools, the hold repaint, the recording window with its
+// time limit and endings, and the playback window.
+void audio_windows(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+}  // namespace audio_takes
+}  // namespace client::app

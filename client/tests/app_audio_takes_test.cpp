@@ -1,0 +1,395 @@
+// Recorded sound and smart ink through the whole application, frame by frame: the Audio tool's
+// click records from the synthetic input, the recording window saves the take as one audio pin
+// whose WAV file other programs read, a click on the pin plays it in the playback window, and the
+// Magic Pen held still at the end of a stroke stores the recognised shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/audio_step.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/audio/fake_host.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_frame_support.hpp"
+#include "client/tests/audio_test_support.hpp"
+#include "client/tests/history_test_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
+using history::testing::spit;
+using history::testing::TempDir;
+using tools::ToolType;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+// What a command printed on its standard output; none when it could not run or failed.
+std::optional<std::string> run_command(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
+
+class AppAudioTakesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
+    ::unsetenv("ZORV_PROFILE");
+    ::unsetenv("XDG_CONFIG_HOME");
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 2;
+    spec.page_width = 300;
+    spec.page_height = 400;
+    auto bytes = pdf::generate_blank_pdf(spec);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
+    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
+    spit(docs / "score.pdf", std::string(b.begin(), b.end()));
+    holder = h.create([&](sh::CreationContext& ctx) {
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->headless_audio = true;
+    ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
+    h.run_frame(*app);
+  }
+  void TearDown() override {
+    // The pages' loader and the players go before the next test's clock.
+    holder.reset();
+  }
+  void pick(ToolType tool) {
+    app->chrome->current_tool = tool;
+    h.run_frames_until_idle(*app, 4);
+  }
+  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
+  AudioTakesState& takes() { return *app->audio_takes; }
+  void click_page(float u, float v) {
+    h.click(on_page(*app, 0, u, v));
+    h.run_frames_until_idle(*app, 6);
+  }
+  // Starts a recording with the Audio tool on the first page.
+  void start_recording(float u, float v) {
+    pick(ToolType::Audio);
+    click_page(u, v);
+    ASSERT_NE(takes().recorder, nullptr) << "the Audio tool's click did not start the recorder";
+  }
+  // A frame after `secs` seconds of recording, the window drawn with the times of then.
+  void record_for(double secs) {
+    clock.advance(secs);
+    h.run_frame(*app);
+  }
+  // The theme's buttons draw their labels themselves, so the harness knows them by their ids: a
+  // label's id inside the named window, as the toolkit hashes it.
+  const sh::DrawnItem* button(const char* window, std::string_view label) const {
+    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(window));
+    for (const auto& item : h.last_items())
+      if (item.id == id) return &item;
+    return nullptr;
+  }
+  bool click_button(const char* window, std::string_view label) {
+    const sh::DrawnItem* b = button(window, label);
+    if (!b) return false;
+    h.click({(b->rect.min_x + b->rect.max_x) / 2, (b->rect.min_y + b->rect.max_y) / 2});
+    return true;
+  }
+  bool recording_window_shown() const { return button("audio_recording", kSave) != nullptr; }
+  static constexpr std::string_view kSave = "\u23F9\uFE0F Stop & Save Pin";
+
+  audio_test::ManualClock clock;
+  TempDir home, settings, docs, out;
+  AppServices services = AppServices::offline();
+  sh::Harness& h = shared_harness();
+  std::unique_ptr<sh::App> holder;
+  PdfViewerApp* app = nullptr;
+};
+
+TEST_F(AppAudioTakesTest, ARecordedTakeStoresOnePinWhoseWaveFileOtherProgramsRead) {
+  start_recording(0.3f, 0.4f);
+  record_for(1.5);
+  ASSERT_TRUE(recording_window_shown()) << "the recording window is drawn while the recorder runs";
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+
+  EXPECT_EQ(takes().recorder, nullptr);
+  const sidecar::SidecarState s = stored();
+  ASSERT_EQ(s.audios.size(), 1u);
+  const model::AudioData& pin = s.audios.begin()->second;
+  EXPECT_EQ(pin.id, s.audios.begin()->first);
+  EXPECT_EQ(takes().last_saved_pin, pin.id);
+  EXPECT_EQ(pin.author, app->local_participant_name());
+  EXPECT_EQ(pin.page_index, 0);
+  EXPECT_NEAR(pin.pos[0], 0.3f, 0.01f);
+  EXPECT_NEAR(pin.pos[1], 0.4f, 0.01f);
+  EXPECT_FALSE(app->board->tools->page.pins.audio_pin.has_value());
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover) << "without the dial to return to, the Mover";
+
+  const fs::path wav = out.path() / "take.wav";
+  {
+    std::ofstream f(wav, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(pin.wav_bytes.data()), static_cast<std::streamsize>(pin.wav_bytes.size()));
+  }
+  // Python's reader: one channel, 16 kHz, 16-bit, a second and a half.
+  const auto read = run_command(
+      "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
+      "print(w.getnchannels(), w.getframerate(), w.getsampwidth(), w.getnframes())\" " +
+      wav.string());
+  ASSERT_TRUE(read) << "python3 could not read the take";
+  std::istringstream fields(*read);
+  int channels = 0, rate = 0, width = 0, frames = 0;
+  fields >> channels >> rate >> width >> frames;
+  EXPECT_EQ(channels, 1);
+  EXPECT_EQ(rate, 16000);
+  EXPECT_EQ(width, 2);
+  EXPECT_NEAR(frames, 24000, 2);
+  // sox hears the synthetic input's 440 Hz tone in it.
+  if (const auto stat = run_command("sox " + wav.string() + " -n stat 2>&1")) {
+    const auto at = stat->find("Rough   frequency:");
+    ASSERT_NE(at, std::string::npos) << *stat;
+    const int hz = std::atoi(stat->c_str() + at + std::string("Rough   frequency:").size());
+    EXPECT_NEAR(hz, 440, 10);
+  }
+}
+
+struct EndingCase {
+  const char* name;
+  // How the recording ends, after `secs` seconds.
+  double secs;
+  const char* button;  // clicked, or none
+  bool escape;
+  std::size_t pins;
+  int frames_at_16k;  // of the stored take
+};
+
+TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) {
+  const EndingCase cases[] = {
+      {"Escape discards", 3, nullptr, true, 0, 0},
+      {"Cancel and stop discards", 3, "Cancel and stop", false, 0, 0},
+      {"the time limit saves without a click", 30, nullptr, false, 1, 480000},
+      {"a frame just before the limit keeps recording", 29.9, nullptr, false, 0, 0},
+  };
+  float u = 0.1f;
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    u += 0.15f;  // a fresh place each time: a click on a pin kept before would play it
+    takes().recorder.reset();
+    takes().last_saved_pin.reset();
+    const std::size_t before = stored().audios.size();
+    start_recording(u, 0.5f);
+    if (c.escape) h.tap_key(sh::Key::Escape);
+    record_for(c.secs);
+    if (c.button) {
+      ASSERT_TRUE(click_button("audio_recording", c.button));
+    }
+    h.run_frames_until_idle(*app, 6);
+    const sidecar::SidecarState s = stored();
+    EXPECT_EQ(s.audios.size(), before + c.pins);
+    if (c.pins == 1) {
+      ASSERT_TRUE(takes().last_saved_pin);
+      const auto& wav = s.audios.at(*takes().last_saved_pin).wav_bytes;
+      // 44 header bytes, then two bytes a sample.
+      EXPECT_NEAR(static_cast<int>((wav.size() - 44) / 2), c.frames_at_16k, 2);
+    }
+    const bool still_recording = c.pins == 0 && !c.escape && !c.button;
+    EXPECT_EQ(takes().recorder != nullptr, still_recording);
+    EXPECT_EQ(app->chrome->current_tool, still_recording ? ToolType::Audio : ToolType::Mover);
+  }
+}
+
+TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
+  start_recording(0.4f, 0.3f);
+  record_for(2.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string id = *takes().last_saved_pin;
+  start_recording(0.7f, 0.7f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string second = *takes().last_saved_pin;
+
+  pick(ToolType::Audio);
+  click_page(0.4f, 0.3f);
+  ASSERT_NE(takes().player, nullptr) << "the click on the pin did not play it";
+  EXPECT_EQ(takes().recorder, nullptr) << "a click on a pin plays it, it starts no recording";
+  EXPECT_EQ(app->board->tools->page.pins.playing_pin, id);
+  const std::size_t rate = takes().player->sample_rate();
+  EXPECT_EQ(takes().player->total(), 2u * rate) << "two seconds at the output's rate";
+  h.run_frame(*app);
+  const std::string window = "\U0001F50A Playing audio by " + app->local_participant_name();
+  EXPECT_NE(button(window.c_str(), "\u23F8"), nullptr) << "the playback window shows Pause while it plays";
+
+  record_for(1.0);
+  EXPECT_NEAR(static_cast<double>(takes().player->position()), static_cast<double>(rate), rate / 20.0);
+  EXPECT_FALSE(takes().player->finished());
+  record_for(1.5);
+  h.run_frame(*app);
+  EXPECT_TRUE(takes().player->finished()) << "the clip ends at its last sample";
+  EXPECT_NE(button(window.c_str(), "\u25B6"), nullptr) << "and Play once the clip has ended";
+  EXPECT_EQ(button(window.c_str(), "\u23F8"), nullptr);
+
+  // Another pin while one plays: the new clip takes the player's place from its start.
+  record_for(0.0);
+  ASSERT_TRUE(click_button(window.c_str(), "\u25B6"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(takes().player->finished()) << "Play after the end plays again";
+  click_page(0.7f, 0.7f);
+  ASSERT_NE(takes().player, nullptr);
+  EXPECT_EQ(app->board->tools->page.pins.playing_pin, second);
+  EXPECT_EQ(takes().player->total(), rate) << "the second pin's one second";
+  EXPECT_LT(takes().player->position(), rate / 4);
+
+  ASSERT_TRUE(click_button(window.c_str(), "\u2716"));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(takes().player, nullptr);
+  EXPECT_FALSE(app->board->tools->page.pins.playing_pin.has_value());
+  EXPECT_EQ(stored().audios.size(), 2u) << "playing changes nothing stored";
+}
+
+TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPlayedToTheOutput) {
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.output = audio::FakeDeviceSpec{};
+  app->headless_audio = false;
+  start_recording(0.6f, 0.6f);
+  ASSERT_EQ(fake.host.streams.size(), 1u);
+  audio::FakeStream& input = fake.host.last();
+  EXPECT_TRUE(input.playing);
+  // One second of a 440 Hz tone on both channels of the 48 kHz input.
+  std::vector<float> stereo(std::size_t{48000} * 2);
+  for (std::size_t i = 0; i < 48000; ++i)
+    stereo[2 * i] = stereo[2 * i + 1] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / 48000.0f);
+  input.feed(stereo);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const auto& wav = stored().audios.at(*takes().last_saved_pin).wav_bytes;
+  EXPECT_EQ((wav.size() - 44) / 2, 16000u) << "what the input brought, at 16 kHz";
+
+  pick(ToolType::Audio);
+  click_page(0.6f, 0.6f);
+  ASSERT_NE(takes().player, nullptr);
+  ASSERT_EQ(fake.host.streams.size(), 2u) << "the pin plays on an output stream of its own";
+  const std::vector<float> out = fake.host.last().render(512);
+  ASSERT_EQ(out.size(), 512u * 2);
+  float peak = 0;
+  for (float x : out) peak = std::max(peak, std::fabs(x));
+  EXPECT_GT(peak, 0.3f) << "the tone is heard";
+  takes().player.reset();
+}
+
+TEST_F(AppAudioTakesTest, WithoutAnInputDeviceTheWindowOffersOnlyToCloseAndNoLimitSaves) {
+  audio::ScopedFakeHost fake;
+  fake.host.output = audio::FakeDeviceSpec{};
+  app->headless_audio = false;
+  start_recording(0.7f, 0.2f);
+  record_for(31.0);
+  h.run_frame(*app);
+  ASSERT_NE(takes().recorder, nullptr) << "without a stream the time limit does not apply";
+  EXPECT_EQ(button("audio_recording", kSave), nullptr);
+  ASSERT_TRUE(click_button("audio_recording", "Close"));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(takes().recorder, nullptr);
+  EXPECT_TRUE(stored().audios.empty());
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover);
+}
+
+struct SmartInkCase {
+  const char* name;
+  bool smoothing, snapping;
+  int hold_frames;  // frames held still at the end before the release
+  bool shape;       // the stored stroke is the recognised straight line
+};
+
+TEST_F(AppAudioTakesTest, TheMagicPenHeldStillStoresTheRecognisedShape) {
+  const SmartInkCase cases[] = {
+      {"held with snapping on: the line", false, true, 20, true},
+      {"held with both off: as drawn", false, false, 20, false},
+      {"released at once with snapping on: as drawn", false, true, 0, false},
+  };
+  for (const SmartInkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->history->config.magic_pen_smart_smoothing_enabled = c.smoothing;
+    app->history->config.magic_pen_shape_snapping_enabled = c.snapping;
+    app->history->config.magic_pen_hold_duration_ms = 220;
+    const std::size_t before = stored().strokes.size();
+    pick(ToolType::MagicPen);
+    // A slightly wobbly stroke to the right, held at its end.
+    const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.5f);
+    // Whole points: the pointer moves by whole points.
+    const sh::Vec2 from{std::round(at.x), std::round(at.y)};
+    h.move_pointer(from);
+    h.press();
+    h.run_frame(*app);
+    std::vector<sh::Vec2> drawn;
+    for (int i = 1; i <= 12; ++i) {
+      const sh::Vec2 p{from.x + 10.0f * static_cast<float>(i), from.y + ((i % 2) ? 2.0f : -2.0f)};
+      h.move_pointer(p);
+      h.run_frame(*app);
+      drawn.push_back(p);
+    }
+    std::optional<std::chrono::nanoseconds> asked;
+    for (int i = 0; i < c.hold_frames; ++i) {
+      const auto r = h.run_frame(*app);
+      if (i == 0 && r.repaint_after) asked = *r.repaint_after;
+    }
+    if (c.hold_frames > 0 && c.snapping) {
+      ASSERT_TRUE(asked) << "a hold asks for the frame in which it fires";
+      EXPECT_LE(*asked, std::chrono::milliseconds(222));
+      const auto& live = app->board->tools->page.ink.stroke;
+      ASSERT_TRUE(live);
+      EXPECT_EQ(live->points.size(), 2u) << "the shape is previewed while held";
+    }
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    const sidecar::SidecarState s = stored();
+    ASSERT_EQ(s.strokes.size(), before + 1);
+    const auto last = app->board->tools->page.ink.last_placed;
+    ASSERT_TRUE(last);
+    const model::StrokeData& stroke = s.strokes.at(*last);
+    if (c.shape) {
+      ASSERT_EQ(stroke.points.size(), 2u);
+      EXPECT_FLOAT_EQ(stroke.points[0][1], stroke.points[1][1]) << "a line near level is stored level";
+    } else {
+      EXPECT_GT(stroke.points.size(), 10u);
+      const auto& r = app->board->drawn.page_rects.at(0);
+      // Every drawn point is kept where it was drawn, the wobble with it.
+      for (std::size_t i = 0; i < drawn.size() && i + 1 < stroke.points.size(); ++i) {
+        EXPECT_NEAR(stroke.points[i + 1][0] * r.width() + r.min.x, drawn[i].x, 0.05f);
+        EXPECT_NEAR(stroke.points[i + 1][1] * r.height() + r.min.y, drawn[i].y, 0.05f);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::app
