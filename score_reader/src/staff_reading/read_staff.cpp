@@ -290,6 +290,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
   std::optional<Chain> chain;
 
   // The bar loop.
+  std::vector<std::pair<float, std::optional<bool>>> taken_items;
   float left = f.left;
   bool meter_change = false;
   for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
@@ -300,9 +301,15 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     m.x0 = left / in.page_scale;
     m.x1 = right / in.page_scale;
     auto inside = [&](float x) { return x >= left && x < right; };
+    // The bar's items reach a little past its lines; one an earlier bar took stays there.
+    const std::vector<std::size_t> bar_item_index = items_of_bar(items, left, right, sp, false, taken_items, {});
+    std::vector<bool> in_bar(items.size(), false);
     std::vector<Item> bar_items, bar_graces;
-    for (const Item& it : items)
-      if (inside(it.x)) bar_items.push_back(it);
+    for (std::size_t n : bar_item_index) {
+      bar_items.push_back(items[n]);
+      in_bar[n] = true;
+      taken_items.emplace_back(items[n].x, items[n].up);
+    }
     for (const Item& it : graces)
       if (inside(it.x)) bar_graces.push_back(it);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
@@ -426,7 +433,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     bool orn_fail = false;
     for (std::size_t n = 0; n < items.size(); ++n) {
       auto a = ornaments.find(n);
-      if (a == ornaments.end() || !inside(items[n].x)) continue;
+      if (a == ornaments.end() || !in_bar[n]) continue;
       auto s = bp.step.find(a->second.head);
       if (s == bp.step.end()) continue;
       auto o = auxiliary(a->second, s->second, items[n].x, orn_signs, bp.memory, acc.keys, in.ottavas);
@@ -475,7 +482,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       bool tried = false;
       std::vector<Item> with_pairs;
       for (std::size_t n = 0; n < items.size(); ++n) {
-        if (!inside(items[n].x)) continue;
+        if (!in_bar[n]) continue;
         auto p = std::find_if(alternatives.begin(), alternatives.end(), [&](const AltPair& a) { return a.item == n; });
         if (p != alternatives.end()) {
           with_pairs.push_back(p->dotted);
@@ -571,7 +578,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
         std::vector<std::size_t> index_of(items.size(), SIZE_MAX);
         for (std::size_t n = 0, b = 0; n < items.size(); ++n)
-          if (inside(items[n].x)) index_of[n] = b++;
+          if (in_bar[n]) index_of[n] = b++;
         std::vector<std::pair<std::size_t, std::size_t>> members;
         for (const auto& [item, beam] : chord_beams)
           if (item < items.size() && index_of[item] != SIZE_MAX) members.emplace_back(index_of[item], beam);
@@ -651,13 +658,13 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (!graced && !(twice > *E) &&
             ((R && repeat_glyph_near(left, left + 2 * sp)) || repeat_glyph_near(left - 2.5f * sp, left)))
           cands.push_back(*upbeat);
-        for (Frac cand : cands) {
-          Music again = voices(bar_items, cand, false);
-          if (notation::reading_of(again) && one_voice(again)) {
-            music = again;
-            break;
-          }
-        }
+        auto read_at = [&](Frac len) -> std::optional<MeasureMusic> {
+          Music again = voices(bar_items, len, false);
+          const MeasureMusic* r = notation::reading_of(again);
+          if (!r || !one_voice(again)) return std::nullopt;
+          return *r;
+        };
+        if (auto fit = first_fitting_length(cands, read_at, false)) music = notation::Ok{std::move(fit->second)};
       }
 
       // Short bars at repeat signs.
