@@ -270,3 +270,48 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, PrefatoryBarsGoOnlyWhenTheirWholeSystemShowsThem) {
+  using List = std::vector<std::pair<std::size_t, std::size_t>>;
+  // Staves 0 and 1 form the first system, 2 and 3 the second; the second entry of each pair is
+  // the staff's first bar on the page.
+  const std::vector<uint64_t> systems = {0, 0, 1, 1};
+  struct Case {
+    const char* what;
+    List prefatory, incipits;
+    std::vector<std::size_t> dropped;
+  };
+  const std::vector<Case> cases = {
+      {"nothing listed", {}, {}, {}},
+      {"a whole system of prefatory bars", {{0, 0}, {1, 4}}, {}, {0, 4}},
+      {"one staff of a system", {{0, 0}, {2, 8}}, {}, {}},
+      {"the second system whole, the first in part", {{1, 4}, {2, 8}, {3, 12}}, {}, {8, 12}},
+      {"incipits over the whole first system", {}, {{0, 0}, {1, 4}}, {0, 4}},
+      {"incipits on part of the first system", {}, {{1, 4}}, {}},
+      {"both lists naming one bar", {{0, 0}, {1, 4}}, {{0, 0}, {1, 4}}, {0, 4}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(page_reading::bars_to_drop(c.prefatory, c.incipits, systems), c.dropped) << c.what;
+}
+
+TEST(PageReadingDriver, APrefatoryBarWithTheOldClefsFirstNoteIsNoBar) {
+  // Each staff opens with an alto or tenor clef, a 2/2 sign and one whole note, a bar line, then
+  // the treble or bass clef and 4/4 with the music: four bars a staff, the first of c d e f.
+  auto pages = page_reading::read_score(load(fixture("../corpus/lilypond-prefatory.pdf")));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& page = pages[0];
+  for (std::size_t staff = 0; staff < 2; ++staff) {
+    std::vector<const Measure*> bars;
+    for (const Measure& m : page.measures)
+      if (m.staff == staff) bars.push_back(&m);
+    ASSERT_EQ(bars.size(), 4u) << staff;
+    const auto* first = notation::reading_of(bars[0]->music);
+    ASSERT_NE(first, nullptr) << staff;
+    EXPECT_EQ(first->notes.size(), 4u) << staff;
+    EXPECT_EQ(first->length, Frac::make(1, 1)) << staff;
+  }
+}
+
+}  // namespace

@@ -378,6 +378,12 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     from.tails.emplace_back(name, left);
     if (read.last_meter) fallback = read.last_meter;
 
+    const auto& pre = read.clef_and_time;
+    if (pre.size() >= 2 && pre[0] && pre[1]) out.prefatory.emplace_back(k, out.measures.size());
+    const auto& few = read.few_unread;
+    if (!meter_carried && sys == first_system && few.size() >= 2 && few[0])
+      out.incipits.emplace_back(k, out.measures.size());
+
     for (const staff_reading::Pending& p : read.pending)
       out.pending.push_back(bars::Pending{p.reading, p.lengths, out.measures.size() + p.bar, p.last});
     out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
@@ -390,6 +396,28 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     carry.tails = std::move(from.tails);
   }
   carry.default_meter = fallback;
+  return out;
+}
+
+std::vector<std::size_t> bars_to_drop(std::span<const std::pair<std::size_t, std::size_t>> prefatory,
+                                      std::span<const std::pair<std::size_t, std::size_t>> incipits,
+                                      std::span<const uint64_t> system_of_staff) {
+  auto listed = [](std::span<const std::pair<std::size_t, std::size_t>> list, std::size_t staff) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == staff; });
+  };
+  auto whole = [&](std::span<const std::pair<std::size_t, std::size_t>> list, uint64_t system) {
+    for (std::size_t k = 0; k < system_of_staff.size(); ++k)
+      if (system_of_staff[k] == system && !listed(list, k)) return false;
+    return true;
+  };
+  std::vector<std::size_t> out;
+  for (const auto& [staff, first] : prefatory)
+    if (staff < system_of_staff.size() && whole(prefatory, system_of_staff[staff])) out.push_back(first);
+  if (!incipits.empty() && !system_of_staff.empty() &&
+      whole(incipits, *std::min_element(system_of_staff.begin(), system_of_staff.end())))
+    for (const auto& e : incipits) out.push_back(e.second);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
@@ -433,6 +461,14 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     }
     bars::anchor_held(page.measures, std::move(loop.pending), system_of_staff, 0.4f * least_space / w);
     bars::share_bar_lengths(page.measures, loop.mensurstrich, system_of_staff);
+    // Bars that only show what stands before the music go, before anything points into the
+    // page's bars by index; a bar left open at the page's end would point past them.
+    const auto drop = bars_to_drop(loop.prefatory, loop.incipits, system_of_staff);
+    if (!drop.empty()) {
+      carry.tails.clear();
+      for (auto d = drop.rbegin(); d != drop.rend(); ++d)
+        page.measures.erase(page.measures.begin() + std::ptrdiff_t(*d));
+    }
   }
   page.drawn_as_paths.assign(scene.staves.size(), false);
   if (scene.prims) {

@@ -376,6 +376,18 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
                               [&](const G& g) { return g.symbol.is(SymbolKind::XHead) && inside(centre_x(g)); });
 
     auto finish_bar = [&] {
+      bool few = false;
+      if (notation::is_refusal(m.music, Unplayable::UnreadNote)) {
+        std::size_t plain = 0, other = 0;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+          const G& g = glyphs[i];
+          if ((i < used.size() && used[i]) || !g.symbol.is(SymbolKind::Head) || !inside(centre_x(g))) continue;
+          const auto h = g.symbol.head_kind();
+          ++(h == symbols::Head::Black || h == symbols::Head::Whole ? plain : other);
+        }
+        few = plain >= 1 && plain <= 4 && other == 0;
+      }
+      out.few_unread.push_back(few);
       // A short bar the bar after it did not complete gives up its reading.
       if (waiting && waiting->bar < bar) {
         refuse_keeping_reading(out.measures[waiting->bar]);
