@@ -548,18 +548,25 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         auto found = upper::readings(refs, E, accept, bp.midi, sw.opus, sp / 2);
         // Of several, the reading whose voices do not cross: wherever two voices sound together
         // the upper one is not the lower.
-        auto crossing = [](const Reading& r) {
-          for (const Timed& a : r.notes)
-            for (const Timed& b : r.notes)
-              if (a.ev.voice < b.ev.voice && a.ev.onset < b.ev.onset + b.ev.dur && b.ev.onset < a.ev.onset + a.ev.dur &&
-                  a.ev.midi < b.ev.midi)
-                return true;
-          return false;
-        };
-        if (found.size() > 1) std::erase_if(found, crossing);
+        if (found.size() > 1) std::erase_if(found, voices_cross);
         if (found.size() == 1) {
           Music three = notation::Ok{finish(found[0], pos, bp.step)};
           if (one_voice(three)) music = std::move(three);
+        }
+      }
+
+      // A bar on a solo staff that several arrangements fit is read again as one player's line;
+      // what that gives stands, a refusal included.
+      if (notation::is_refusal(music, Unplayable::Ambiguous) && sw.solo_staff) {
+        VoiceInput vi{bar_items, E, sp, f.middle(), &bp.midi};
+        vi.short_bars = upbeat_flag;
+        vi.one_line = true;
+        VoiceResult r = read_voices(vi);
+        if (r.reading) {
+          music = finished(*r.reading);
+        } else {
+          if (r.refusal == Unplayable::Ambiguous) alternatives_found = r.alternatives;
+          music = notation::refusal(r.refusal);
         }
       }
 
