@@ -290,7 +290,6 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
   std::optional<Chain> chain;
 
   // The bar loop.
-  std::vector<std::pair<float, std::optional<bool>>> taken_items;
   float left = f.left;
   bool meter_change = false;
   for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
@@ -301,15 +300,13 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     m.x0 = left / in.page_scale;
     m.x1 = right / in.page_scale;
     auto inside = [&](float x) { return x >= left && x < right; };
-    // The bar's items reach a little past its lines; one an earlier bar took stays there.
-    const std::vector<std::size_t> bar_item_index = items_of_bar(items, left, right, sp, false, taken_items, {});
     std::vector<bool> in_bar(items.size(), false);
     std::vector<Item> bar_items, bar_graces;
-    for (std::size_t n : bar_item_index) {
-      bar_items.push_back(items[n]);
-      in_bar[n] = true;
-      taken_items.emplace_back(items[n].x, items[n].up);
-    }
+    for (std::size_t n = 0; n < items.size(); ++n)
+      if (inside(items[n].x)) {
+        bar_items.push_back(items[n]);
+        in_bar[n] = true;
+      }
     for (const Item& it : graces)
       if (inside(it.x)) bar_graces.push_back(it);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
