@@ -261,12 +261,26 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   for (const auto& n : first->notes) pitches.push_back(n.midi);
   std::sort(pitches.begin(), pitches.end());
   EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
-  // Shapes it does not tell apart (rests, sixteenths' flags) refuse their bars.
+  // Shapes it does not tell apart (a quarter rest, an eighth rest) refuse their bars; a half
+  // rest drawn as a box sitting on the middle line lets its bar read: "G/A/B/c/ d2 z4" in 4/4.
   auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
   ASSERT_FALSE(bars.empty());
   std::size_t refused = 0;
-  for (const auto& m : bars[0].measures) refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
-  EXPECT_GE(refused, 1u);
+  std::vector<std::vector<std::pair<uint8_t, Frac>>> read_bars;
+  for (const auto& m : bars[0].measures) {
+    refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
+    if (const auto* r = notation::reading_of(m.music); r && r->length == Frac::make(1, 1)) {
+      read_bars.emplace_back();
+      for (const auto& n : r->notes) read_bars.back().emplace_back(n.midi, n.dur);
+    }
+  }
+  EXPECT_GE(refused, 2u);
+  const std::vector<std::pair<uint8_t, Frac>> run = {{67, Frac::make(1, 16)},
+                                                      {69, Frac::make(1, 16)},
+                                                      {71, Frac::make(1, 16)},
+                                                      {72, Frac::make(1, 16)},
+                                                      {74, Frac::make(1, 4)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), run), read_bars.end());
 }
 
 }  // namespace

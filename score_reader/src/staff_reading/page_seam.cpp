@@ -6,6 +6,7 @@
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/symbols/drawn.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -34,7 +35,9 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
 void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
-  for (const auto& b : scene.prims->blobs) {
+  const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
+  const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
+  for (const auto& b : shapes) {
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
     const float cy = (y0 + y1) / 2, bw = (x1 - x0) / sp, bh = (y1 - y0) / sp;
     if (scene.staff_near((x0 + x1) / 2, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
@@ -83,13 +86,38 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
       g.height = bh * sp;
       g.symbol = symbols::Symbol::flag(up, 1);
     } else if (bw <= 2.5f) {
-      // A dot, an accidental, a flag or a rest this does not tell apart: the bar it stands in
-      // is refused rather than read without it. Wide flat shapes are ties and slurs.
+      // Rests, flags and parentheses by their outline. Anything else stays unknown and refuses
+      // its bar rather than being read without it (a shape the outline rules would leave out
+      // may be a rest of abcm2ps's that they do not know). Wide flat shapes are ties and slurs.
+      const symbols::Symbol o = symbols::drawn::classify_outlined(b, frame, scene.prims->producer, w, h);
       g.symbol = symbols::Symbol();
+      if (o.is(SymbolKind::Rest) || o.is(SymbolKind::Flag) || o.is(SymbolKind::Paren)) g.symbol = o;
+      if (o.is(SymbolKind::Flag)) {
+        g.y = o.flag_up() ? y0 : y1;
+        g.height = bh * sp;
+      }
     } else {
       continue;
     }
     out.push_back(g);
+  }
+  // Whole and half rests drawn as plain boxes, hanging from a line or sitting on one.
+  {
+    std::vector<primitives::VLine> stems;
+    for (const auto& v : scene.prims->vlines) stems.push_back({v.x * w, v.y0 * h, v.y1 * h});
+    const symbols::drawn::BoxRests boxes{2};
+    for (const auto& q : scene.prims->beams) {
+      float l = q[0].first, r = l, t = q[0].second, bt = t;
+      for (const auto& [qx, qy] : q) l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), bt = std::max(bt, qy);
+      l *= w, r *= w, t *= h, bt *= h;
+      const bool square = std::all_of(q.begin(), q.end(), [&](const auto& c) {
+        const float cx = c.first * w, cy = c.second * h;
+        return (std::fabs(cx - l) < 0.1f || std::fabs(cx - r) < 0.1f) && (std::fabs(cy - t) < 0.1f || std::fabs(cy - bt) < 0.1f);
+      });
+      if (!square || scene.staff_near((l + r) / 2, (t + bt) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+      if (auto v = boxes.rest({l, t, r, bt}, frame, stems))
+        out.push_back(G{l, r - l, (t + bt) / 2, 4 * sp, 0, symbols::Symbol::rest(*v == 0 ? symbols::Value::Whole : symbols::Value::Half)});
+    }
   }
   // Unknown shapes between the clef and the first note are a key signature this cannot read:
   // without its clef the staff's bars are refused rather than read in the wrong key.
