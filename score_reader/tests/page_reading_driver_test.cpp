@@ -329,3 +329,29 @@ TEST(PageReadingDriver, APrefatoryBarWithTheOldClefsFirstNoteIsNoBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
+  // LilyPond's tune, and the same page with every character turned into its outline by
+  // Ghostscript: the shapes are named by the templates of the font the page votes for.
+  auto glyphs = page_reading::read_score(load(fixture("lilypond-tune.pdf")));
+  auto outlined = page_reading::read_score(load(fixture("lilypond-tune-outlined.pdf")));
+  ASSERT_EQ(glyphs.size(), 1u);
+  ASSERT_EQ(outlined.size(), 1u);
+  auto notes = [](const PageNotation& p) {
+    std::vector<std::vector<std::tuple<uint8_t, Frac, Frac>>> out;
+    for (const Measure& m : p.measures) {
+      out.emplace_back();
+      if (const auto* r = notation::reading_of(m.music))
+        for (const auto& n : r->notes) out.back().emplace_back(n.midi, n.onset, n.dur);
+    }
+    return out;
+  };
+  const auto expected = notes(glyphs[0]);
+  ASSERT_GE(expected.size(), 4u);
+  EXPECT_TRUE(std::all_of(expected.begin(), expected.end(), [](const auto& bar) { return !bar.empty(); }));
+  EXPECT_EQ(notes(outlined[0]), expected);
+}
+
+}  // namespace

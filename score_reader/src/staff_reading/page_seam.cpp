@@ -7,6 +7,7 @@
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
 #include "score_reader/src/symbols/drawn.hpp"
+#include "score_reader/src/symbols/templates.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -139,9 +140,41 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   }
 }
 
+// The template font a page's drawn music was drawn with, by a vote over the shapes near its
+// staves, when some staff has no music glyph of its own.
+std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
+  if (!scene.prims || scene.prims->blobs.empty() || !scene.prims->glyphs.empty()) return std::nullopt;
+  const float w = scene.page_size.first, h = scene.page_size.second;
+  std::vector<symbols::outline::PageCandidate> candidates;
+  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs))
+    if (auto k = scene.staff_near((b.left + b.right) / 2 * w, (b.top + b.bottom) / 2 * h, 4, 3, 2))
+      candidates.push_back({b, scene.staves[*k].space});
+  return symbols::outline::page_font_in(candidates, scene.prims->producer, scene.prims->read_unknown_shapes, w, h);
+}
+
+// A staff drawn in a music font's outlines rather than its characters: each shape named by the
+// font's templates, at its left edge and its reference height.
+void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, std::vector<G>& out) {
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  bool clef = false;
+  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
+    const float x0 = b.left * w, x1 = b.right * w, cy = (b.top + b.bottom) / 2 * h;
+    if (scene.staff_near(x0, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    auto m = symbols::outline::classify(b, font, w, h, sp, s.top);
+    if (!m) continue;
+    clef |= m->symbol.is(SymbolKind::Clef);
+    out.push_back(G{x0, x1 - x0, cy + m->offset, m->ratio * 4 * sp, 0, m->symbol});
+  }
+  // A staff whose clef was not recognised reads in the treble clef.
+  if (!clef && !out.empty())
+    out.push_back(G{s.left, 0, s.bottom - sp, 4 * sp, 0, symbols::Symbol::clef(symbols::Clef::G)});
+}
+
 }  // namespace
 
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
+  const std::optional<std::string> drawn_font = drawn_page_font(scene);
   std::vector<StaffInput> out;
   const float h = scene.page_size.second;
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
@@ -190,6 +223,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     }
     if (in.glyphs.empty() && scene.prims && scene.prims->producer.rfind("abcm2ps", 0) == 0)
       drawn_symbols(scene, k, in.glyphs);
+    else if (in.glyphs.empty() && drawn_font)
+      outlined_symbols(scene, k, *drawn_font, in.glyphs);
     // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
     // with the clef's glyphs; then each clef takes the kind its octave marks give it.
     for (const page::Token& t : scene.tokens) {
