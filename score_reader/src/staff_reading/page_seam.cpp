@@ -158,13 +158,49 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   bool clef = false;
-  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
-    const float x0 = b.left * w, x1 = b.right * w, cy = (b.top + b.bottom) / 2 * h;
+  const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
+  const std::string& producer = scene.prims->producer;
+  const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
+  for (const auto& b : shapes) {
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h, cy = (y0 + y1) / 2;
     if (scene.staff_near(x0, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
     auto m = symbols::outline::classify(b, font, w, h, sp, s.top);
-    if (!m) continue;
-    clef |= m->symbol.is(SymbolKind::Clef);
-    out.push_back(G{x0, x1 - x0, cy + m->offset, m->ratio * 4 * sp, 0, m->symbol});
+    // A digit is a time signature's only on one of its two rows and standing alone as a number;
+    // a tuplet's number is the tuplet reader's.
+    if (m && m->symbol.is(SymbolKind::TupletDigit)) m.reset();
+    if (m && m->symbol.is(SymbolKind::Digit)) {
+      const float row1 = s.top + sp, row2 = s.top + 3 * sp;
+      auto on = [&](float row) {
+        return std::fabs(cy - row) <= 0.3f * sp || (y0 <= row && y1 >= row && std::fabs(cy - row) <= sp);
+      };
+      const bool spans_one = (y0 <= row1 && y1 >= row1) != (y0 <= row2 && y1 >= row2);
+      if (m->ratio < 0.85f || !(std::fabs(cy - row1) <= 0.3f * sp || std::fabs(cy - row2) <= 0.3f * sp ||
+                                (spans_one && (on(row1) || on(row2)))) ||
+          !symbols::outline::whole_number(b, shapes, font, w, h, sp, s.top))
+        m.reset();
+    }
+    if (m && m->symbol.is(SymbolKind::Accidental)) {
+      // Small signs high above the staff, and signs after a chord symbol's root, are no notes'.
+      if (m->ratio < 0.65f && cy < s.top - 2 * sp) continue;
+      if ((producer.find("MuseScore") != std::string::npos || producer.find("LilyPond") != std::string::npos) &&
+          cy < s.top - sp && symbols::outline::after_a_root(b, shapes, font, w, h, sp, s.top))
+        continue;
+    }
+    if (m && m->symbol.is(SymbolKind::Rest) && m->symbol.value() == symbols::Value::Whole) {
+      // A block sitting on a line rather than hanging from it is a half rest.
+      auto off = [&](float e) { return std::fabs(e - (s.top + std::round((e - s.top) / sp) * sp)); };
+      if (off(y1) < off(y0)) m->symbol = symbols::Symbol::rest(symbols::Value::Half);
+    }
+    if (m) {
+      clef |= m->symbol.is(SymbolKind::Clef);
+      out.push_back(G{x0, x1 - x0, cy + m->offset, m->ratio * 4 * sp, 0, m->symbol});
+      continue;
+    }
+    // Shapes no template names: rests, flags and parentheses by their outline; the rest are
+    // left to the readers of slurs, beams and text.
+    const symbols::Symbol sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
+    if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Flag) || sym.is(SymbolKind::Paren))
+      out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, sym});
   }
   // A staff whose clef was not recognised reads in the treble clef.
   if (!clef && !out.empty())
