@@ -333,12 +333,10 @@ TEST(PageReadingDriver, APrefatoryBarWithTheOldClefsFirstNoteIsNoBar) {
 namespace {
 
 TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
-  // LilyPond's tune, and the same page with every character turned into its outline by
-  // Ghostscript: the shapes are named by the templates of the font the page votes for.
-  auto glyphs = page_reading::read_score(load(fixture("lilypond-tune.pdf")));
-  auto outlined = page_reading::read_score(load(fixture("lilypond-tune-outlined.pdf")));
-  ASSERT_EQ(glyphs.size(), 1u);
-  ASSERT_EQ(outlined.size(), 1u);
+  // LilyPond pages, and the same pages with every character turned into its outline by
+  // Ghostscript: the shapes are named by the templates of the font the page votes for. The
+  // rests page holds whole and half rests (a block hanging from a line or sitting on one); the
+  // fingerings page digits over the notes that are no time signature's.
   auto notes = [](const PageNotation& p) {
     std::vector<std::vector<std::tuple<uint8_t, Frac, Frac>>> out;
     for (const Measure& m : p.measures) {
@@ -348,10 +346,20 @@ TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
     }
     return out;
   };
-  const auto expected = notes(glyphs[0]);
-  ASSERT_GE(expected.size(), 4u);
-  EXPECT_TRUE(std::all_of(expected.begin(), expected.end(), [](const auto& bar) { return !bar.empty(); }));
-  EXPECT_EQ(notes(outlined[0]), expected);
+  const std::pair<const char*, const char*> pages[] = {
+      {"lilypond-tune.pdf", "lilypond-tune-outlined.pdf"},
+      {"../corpus/lilypond-rests.pdf", "lilypond-rests-outlined.pdf"},
+      {"../corpus/lilypond-fingerings.pdf", "lilypond-fingerings-outlined.pdf"},
+  };
+  for (const auto& [glyph_page, outline_page] : pages) {
+    auto glyphs = page_reading::read_score(load(fixture(glyph_page)));
+    auto outlined = page_reading::read_score(load(fixture(outline_page)));
+    ASSERT_EQ(glyphs.size(), 1u) << glyph_page;
+    ASSERT_EQ(outlined.size(), 1u) << outline_page;
+    const auto expected = notes(glyphs[0]);
+    ASSERT_GE(expected.size(), 3u) << glyph_page;
+    EXPECT_EQ(notes(outlined[0]), expected) << outline_page;
+  }
 }
 
 }  // namespace
