@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -236,6 +237,22 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   for (const auto& in : inputs) symbols.push_back(in.glyphs);
   const auto plumbs = layout::join_plumb_lines(scene.plumb_rules(), false, false);
   const auto groups = cross_groups(symbols, scene.staves, systems, plumbs, scene.beams, false);
+
+  // A solo part: a page in an Opus or Helsinki music font whose staves each stand alone.
+  if (scene.prims) {
+    std::string head_font;
+    for (const auto& m : scene.marks)
+      if (m.symbol.is(symbols::SymbolKind::Head) && m.glyph < scene.prims->glyphs.size()) {
+        head_font = scene.prims->glyphs[m.glyph].font;
+        break;
+      }
+    std::transform(head_font.begin(), head_font.end(), head_font.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const bool tight = head_font.starts_with("opus") || head_font.starts_with("helsinki");
+    if (tight && layout::qt_sibelius_solo(scene.prims->producer, scene.staves,
+                                          layout::join_plumb_lines(scene.plumb_rules(), false, true)))
+      for (auto& in : inputs) in.sw.solo_staff = true;
+  }
 
   // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides.
   {
