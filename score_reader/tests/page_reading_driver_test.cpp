@@ -261,12 +261,105 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   for (const auto& n : first->notes) pitches.push_back(n.midi);
   std::sort(pitches.begin(), pitches.end());
   EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
-  // Shapes it does not tell apart (rests, sixteenths' flags) refuse their bars.
+  // Shapes it does not tell apart (a quarter rest, an eighth rest) refuse their bars; a half
+  // rest drawn as a box sitting on the middle line lets its bar read: "G/A/B/c/ d2 z4" in 4/4.
   auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
   ASSERT_FALSE(bars.empty());
   std::size_t refused = 0;
-  for (const auto& m : bars[0].measures) refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
-  EXPECT_GE(refused, 1u);
+  std::vector<std::vector<std::pair<uint8_t, Frac>>> read_bars;
+  for (const auto& m : bars[0].measures) {
+    refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
+    if (const auto* r = notation::reading_of(m.music); r && r->length == Frac::make(1, 1)) {
+      read_bars.emplace_back();
+      for (const auto& n : r->notes) read_bars.back().emplace_back(n.midi, n.dur);
+    }
+  }
+  EXPECT_GE(refused, 2u);
+  const std::vector<std::pair<uint8_t, Frac>> run = {{67, Frac::make(1, 16)},
+                                                      {69, Frac::make(1, 16)},
+                                                      {71, Frac::make(1, 16)},
+                                                      {72, Frac::make(1, 16)},
+                                                      {74, Frac::make(1, 4)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), run), read_bars.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, PrefatoryBarsGoOnlyWhenTheirWholeSystemShowsThem) {
+  using List = std::vector<std::pair<std::size_t, std::size_t>>;
+  // Staves 0 and 1 form the first system, 2 and 3 the second; the second entry of each pair is
+  // the staff's first bar on the page.
+  const std::vector<uint64_t> systems = {0, 0, 1, 1};
+  struct Case {
+    const char* what;
+    List prefatory, incipits;
+    std::vector<std::size_t> dropped;
+  };
+  const std::vector<Case> cases = {
+      {"nothing listed", {}, {}, {}},
+      {"a whole system of prefatory bars", {{0, 0}, {1, 4}}, {}, {0, 4}},
+      {"one staff of a system", {{0, 0}, {2, 8}}, {}, {}},
+      {"the second system whole, the first in part", {{1, 4}, {2, 8}, {3, 12}}, {}, {8, 12}},
+      {"incipits over the whole first system", {}, {{0, 0}, {1, 4}}, {0, 4}},
+      {"incipits on part of the first system", {}, {{1, 4}}, {}},
+      {"both lists naming one bar", {{0, 0}, {1, 4}}, {{0, 0}, {1, 4}}, {0, 4}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(page_reading::bars_to_drop(c.prefatory, c.incipits, systems), c.dropped) << c.what;
+}
+
+TEST(PageReadingDriver, APrefatoryBarWithTheOldClefsFirstNoteIsNoBar) {
+  // Each staff opens with an alto or tenor clef, a 2/2 sign and one whole note, a bar line, then
+  // the treble or bass clef and 4/4 with the music: four bars a staff, the first of c d e f.
+  auto pages = page_reading::read_score(load(fixture("../corpus/lilypond-prefatory.pdf")));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& page = pages[0];
+  for (std::size_t staff = 0; staff < 2; ++staff) {
+    std::vector<const Measure*> bars;
+    for (const Measure& m : page.measures)
+      if (m.staff == staff) bars.push_back(&m);
+    ASSERT_EQ(bars.size(), 4u) << staff;
+    const auto* first = notation::reading_of(bars[0]->music);
+    ASSERT_NE(first, nullptr) << staff;
+    EXPECT_EQ(first->notes.size(), 4u) << staff;
+    EXPECT_EQ(first->length, Frac::make(1, 1)) << staff;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
+  // LilyPond pages, and the same pages with every character turned into its outline by
+  // Ghostscript: the shapes are named by the templates of the font the page votes for. The
+  // rests page holds whole and half rests (a block hanging from a line or sitting on one); the
+  // fingerings page digits over the notes that are no time signature's.
+  auto notes = [](const PageNotation& p) {
+    std::vector<std::vector<std::tuple<uint8_t, Frac, Frac>>> out;
+    for (const Measure& m : p.measures) {
+      out.emplace_back();
+      if (const auto* r = notation::reading_of(m.music))
+        for (const auto& n : r->notes) out.back().emplace_back(n.midi, n.onset, n.dur);
+    }
+    return out;
+  };
+  const std::pair<const char*, const char*> pages[] = {
+      {"lilypond-tune.pdf", "lilypond-tune-outlined.pdf"},
+      {"../corpus/lilypond-rests.pdf", "lilypond-rests-outlined.pdf"},
+      {"../corpus/lilypond-fingerings.pdf", "lilypond-fingerings-outlined.pdf"},
+  };
+  for (const auto& [glyph_page, outline_page] : pages) {
+    auto glyphs = page_reading::read_score(load(fixture(glyph_page)));
+    auto outlined = page_reading::read_score(load(fixture(outline_page)));
+    ASSERT_EQ(glyphs.size(), 1u) << glyph_page;
+    ASSERT_EQ(outlined.size(), 1u) << outline_page;
+    const auto expected = notes(glyphs[0]);
+    ASSERT_GE(expected.size(), 3u) << glyph_page;
+    EXPECT_EQ(notes(outlined[0]), expected) << outline_page;
+  }
 }
 
 }  // namespace

@@ -84,6 +84,41 @@ TEST(PageReadingFingerings, BarNumbersAndTimeSignatureFiguresAreNoFingers) {
   }
 }
 
+page::Token text(const char* s, float x0, float top) {
+  const float w = 5.0f * float(std::string_view(s).size());
+  return page::Token{std::nullopt, s, x0, top, x0 + w, top + 7, 7, top + 7, true, false};
+}
+
+// Letters that are fingers and letters of words, on a staff from y 100 to 140 (space 10).
+TEST(PageReadingFingerings, FingerLettersAndTheThumbOutsideWords) {
+  struct Case {
+    const char* what;
+    std::vector<page::Token> tokens;
+    std::vector<std::string> left, right;
+  } cases[] = {
+      {"a thumb mark over a note", {text("T", 300, 80)}, {"T"}, {}},
+      {"a capital T that starts a word", {text("T", 300, 80), text("he", 306, 80)}, {}, {}},
+      {"a finger letter under a note", {text("i", 300, 150)}, {}, {"i"}},
+      {"a letter that runs on into a word", {text("a", 300, 150), text("tempo", 307, 150)}, {}, {}},
+      {"a row of finger letters", {text("p", 300, 150), text("i", 320, 150)}, {}, {"p", "i"}},
+      {"a column of letters reaching far below the staff", {text("m", 300, 190), text("i", 300, 202)}, {}, {"m", "i"}},
+      {"a lone letter as far below", {text("i", 300, 202)}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    page::PageScene scene;
+    scene.page_size = {600, 800};
+    scene.staves.push_back(layout::StaffPt{100, 140, 50, 550, 10, 5});
+    scene.tokens = c.tokens;
+    std::vector<std::string> left, right;
+    for (const auto& f : page_fingerings(scene, split_runs(scene)).fingerings) {
+      if (f.category == FingeringCategory::LeftHand) left.push_back(f.text);
+      if (f.category == FingeringCategory::RightHand) right.push_back(f.text);
+    }
+    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(right, c.right) << c.what;
+  }
+}
+
 // A page of 600 × 800 points with one staff from y 100 to 140 (space 10) and music glyphs marked
 // as string numbers.
 TEST(PageReadingFingerings, StringNumberGlyphs) {

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_marks/hairpins.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_marks/report.hpp"
 #include "score_reader/tests/staff_marks_fixture.hpp"
@@ -210,6 +213,33 @@ TEST(MarksFixtures, TablatureAgreesWithTheStaff) {
   EXPECT_EQ(got, (std::vector<int>{50, 57, 62, 67, 69, 62, 62}));
   ASSERT_TRUE(t);
   EXPECT_EQ(*t, (score_reader::tab::Tuning{62, 57, 55, 50, 45, 38}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarksFixtures, AHairpinAcrossABreakGoesOnOnItsOwnInstrument) {
+  // The Cello's crescendo starts in its last bar of line 1 and ends on line 2, where the Flute,
+  // silent and left out on line 1, comes back above the Cello.
+  auto s = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture("lilypond-marks-hairpin-break.pdf")));
+  ASSERT_TRUE(s.has_value());
+  auto pages = score_reader::page_reading::read_score(*s);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& page = pages[0];
+  ASSERT_EQ(page.staves.size(), 3u);
+  EXPECT_EQ(page.staves[0].name, std::optional<std::string>("Cello"));
+  EXPECT_EQ(page.staves[2].name, std::optional<std::string>("Cello"));
+  EXPECT_EQ(score_reader::hairpins::next_line_staff(page, 0), std::optional<std::size_t>(2));
+  const auto& hs = page.hairpins;
+  ASSERT_EQ(hs.size(), 2u);
+  const auto out = std::find_if(hs.begin(), hs.end(), [](const auto& h) { return h.runs_on; });
+  const auto in = std::find_if(hs.begin(), hs.end(), [](const auto& h) { return h.comes_in; });
+  ASSERT_NE(out, hs.end());
+  ASSERT_NE(in, hs.end());
+  EXPECT_EQ(out->staff, 0u);
+  EXPECT_EQ(in->staff, 2u);
+  EXPECT_EQ(out->joined, std::optional<uint64_t>(uint64_t(in - hs.begin())));
 }
 
 }  // namespace

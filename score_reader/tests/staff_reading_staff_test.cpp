@@ -917,3 +917,34 @@ TEST(ReadStaff, UnnumberedTripletsAreTriedWhereThePageHasThem) {
     }
   }
 }
+
+TEST(ReadStaff, FewUnreadHeadsFlagTheirBar) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, Head>> heads;  // stemless heads of the first bar
+    bool flagged;
+  };
+  const Case cases[] = {
+      {"two filled heads", {{0, Head::Black}, {2, Head::Black}}, true},
+      {"four filled heads", {{0, Head::Black}, {2, Head::Black}, {4, Head::Black}, {6, Head::Black}}, true},
+      {"five filled heads",
+       {{0, Head::Black}, {2, Head::Black}, {4, Head::Black}, {6, Head::Black}, {8, Head::Black}},
+       false},
+      {"a half head among them", {{0, Head::Black}, {2, Head::Half}}, false},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    s.time(25, 4, 4);
+    float x = 50;
+    for (auto [rel, h] : c.heads) {
+      s.head(x, rel, h);
+      x += 14;
+    }
+    for (int k = 0; k < 4; ++k) s.note(160 + 50 * float(k), 2, true);
+    s.bars({140, 360});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 2u) << c.what;
+    EXPECT_EQ(reason(r.measures[0]), "UnreadNote") << c.what;
+    EXPECT_EQ(r.few_unread, (std::vector<bool>{c.flagged, false})) << c.what;
+  }
+}

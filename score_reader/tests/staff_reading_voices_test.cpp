@@ -528,3 +528,44 @@ TEST(PartialReadings, ReadShortOnlyForABarThatDoesNotFill) {
   };
   for (const Case& c : cases) EXPECT_EQ(read_short(c.m), c.want) << c.what;
 }
+
+namespace {
+
+Reading reading_of(Frac length, std::vector<Ev> notes) {
+  Reading r{length, {}};
+  for (auto [midi, onset, dur, voice] : notes)
+    r.notes.push_back(Timed{NoteEvent{uint8_t(midi), onset, dur, uint8_t(voice)}, 0});
+  return r;
+}
+
+}  // namespace
+
+TEST(VoiceSeparation, TheSecondModeReadsOnePlayersLine) {
+  // The same half bar as one voice (a quarter then two eighths), as two voices whose lower part
+  // enters late, and as two voices that cross.
+  const Reading one = reading_of(F(1, 2), {{72, F(0, 1), F(1, 4), 0}, {67, F(1, 4), F(1, 8), 0}, {69, F(3, 8), F(1, 8), 0}});
+  const Reading two = reading_of(F(1, 2), {{72, F(0, 1), F(1, 2), 0}, {67, F(1, 4), F(1, 8), 1}, {69, F(3, 8), F(1, 8), 1}});
+  const Reading crossed = reading_of(F(1, 2), {{60, F(0, 1), F(1, 2), 0}, {67, F(1, 4), F(1, 4), 1}});
+  const Reading uncrossed = reading_of(F(1, 2), {{67, F(0, 1), F(1, 2), 0}, {60, F(1, 4), F(1, 4), 1}});
+  // The first again with its voices numbered otherwise: it sounds the same.
+  const Reading renumbered = reading_of(F(1, 2), {{72, F(0, 1), F(1, 4), 1}, {67, F(1, 4), F(1, 8), 1}, {69, F(3, 8), F(1, 8), 1}});
+  struct Case {
+    const char* what;
+    std::vector<Reading> found;
+    std::optional<std::vector<Ev>> taken;
+  };
+  const std::vector<Case> cases = {
+      {"fewest voices", {two, one}, events(one)},
+      {"crossing voices set aside", {crossed, uncrossed}, events(uncrossed)},
+      {"only crossing voices", {crossed}, std::nullopt},
+      {"two of one voice that sound alike", {one, renumbered, two}, events(one)},
+      {"two of one voice that sound apart", {one, reading_of(F(1, 2), {{72, F(0, 1), F(1, 2), 0}})}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto r = one_line_reading(c.found);
+    ASSERT_EQ(r.has_value(), c.taken.has_value()) << c.what;
+    if (r) {
+      EXPECT_EQ(events(*r), *c.taken) << c.what;
+    }
+  }
+}

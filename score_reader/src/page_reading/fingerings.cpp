@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "score_reader/src/scene/text.hpp"
+#include "score_reader/src/staff_marks/fingering.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
 namespace score_reader::page_reading {
@@ -170,6 +171,13 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
   notation::PageFingerings out;
   std::vector<Run> runs = text_runs;
   for (Run& r : music_font_digits(scene)) runs.push_back(std::move(r));
+  std::vector<Token> tokens;
+  std::vector<uint32_t> groups;
+  for (const Run& r : runs) {
+    tokens.push_back(r.token);
+    groups.push_back(uint32_t(r.group));
+  }
+  auto in_a_word = [&](std::size_t i, float space) { return fingering::in_a_word(tokens, i, space, groups); };
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Token& t = runs[i].token;
     const float cx = (t.x0 + t.x1) / 2, cy = (t.top + t.bottom) / 2;
@@ -179,6 +187,14 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
     const bool stand_in = number && t.text.size() == 1;
     const bool digit16 = t.text.size() == 1 && t.text[0] >= '1' && t.text[0] <= '6';
     auto staff = scene.staff_near(cx, cy, 6, 1, 1);
+    // A column of right-hand letters may stand farther from its staff than other fingerings.
+    if (!staff && letter &&
+        std::any_of(runs.begin(), runs.begin() + std::ptrdiff_t(i), [&](const Run& r) {
+          const Token& o = r.token;
+          return finger_letter(o.text) && std::fabs((o.x0 + o.x1) / 2 - cx) <= 0.5f * t.size &&
+                 std::fabs((o.top + o.bottom) / 2 - cy) <= 1.8f * t.size;
+        }))
+      staff = scene.staff_near(cx, cy, 12, 1, 1);
     std::optional<Rect> ring;
     if (digit16) {
       // A string number's ring may stand farther from its staff than other fingerings.
@@ -237,6 +253,9 @@ notation::PageFingerings page_fingerings(const page::PageScene& scene, const std
       f.rect = clamped(t.x0 + inset - 0.5f, t.baseline - 0.72f * t.size - 0.5f, t.x1 - inset + 0.5f, t.baseline + 0.5f,
                        scene);
       out.fingerings.push_back(f);
+    } else if ((t.text == "T" || letter) && in_a_word(i, sp)) {
+      // A lone capital T or finger letter that runs on into a word on its line is text.
+      continue;
     } else if (t.text == "T") {
       f.category = FingeringCategory::LeftHand;
       f.rect = clamped(t.x0 + inset - 0.5f, t.baseline - 0.72f * t.size - 0.5f, t.x1 - inset + 0.5f, t.baseline + 0.5f,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -237,6 +238,22 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   const auto plumbs = layout::join_plumb_lines(scene.plumb_rules(), false, false);
   const auto groups = cross_groups(symbols, scene.staves, systems, plumbs, scene.beams, false);
 
+  // A solo part: a page in an Opus or Helsinki music font whose staves each stand alone.
+  if (scene.prims) {
+    std::string head_font;
+    for (const auto& m : scene.marks)
+      if (m.symbol.is(symbols::SymbolKind::Head) && m.glyph < scene.prims->glyphs.size()) {
+        head_font = scene.prims->glyphs[m.glyph].font;
+        break;
+      }
+    std::transform(head_font.begin(), head_font.end(), head_font.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const bool tight = head_font.starts_with("opus") || head_font.starts_with("helsinki");
+    if (tight && layout::qt_sibelius_solo(scene.prims->producer, scene.staves,
+                                          layout::join_plumb_lines(scene.plumb_rules(), false, true)))
+      for (auto& in : inputs) in.sw.solo_staff = true;
+  }
+
   // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides.
   {
     std::vector<bars::StaffPt> staves;
@@ -378,6 +395,12 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     from.tails.emplace_back(name, left);
     if (read.last_meter) fallback = read.last_meter;
 
+    const auto& pre = read.clef_and_time;
+    if (pre.size() >= 2 && pre[0] && pre[1]) out.prefatory.emplace_back(k, out.measures.size());
+    const auto& few = read.few_unread;
+    if (!meter_carried && sys == first_system && few.size() >= 2 && few[0])
+      out.incipits.emplace_back(k, out.measures.size());
+
     for (const staff_reading::Pending& p : read.pending)
       out.pending.push_back(bars::Pending{p.reading, p.lengths, out.measures.size() + p.bar, p.last});
     out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
@@ -390,6 +413,28 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     carry.tails = std::move(from.tails);
   }
   carry.default_meter = fallback;
+  return out;
+}
+
+std::vector<std::size_t> bars_to_drop(std::span<const std::pair<std::size_t, std::size_t>> prefatory,
+                                      std::span<const std::pair<std::size_t, std::size_t>> incipits,
+                                      std::span<const uint64_t> system_of_staff) {
+  auto listed = [](std::span<const std::pair<std::size_t, std::size_t>> list, std::size_t staff) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == staff; });
+  };
+  auto whole = [&](std::span<const std::pair<std::size_t, std::size_t>> list, uint64_t system) {
+    for (std::size_t k = 0; k < system_of_staff.size(); ++k)
+      if (system_of_staff[k] == system && !listed(list, k)) return false;
+    return true;
+  };
+  std::vector<std::size_t> out;
+  for (const auto& [staff, first] : prefatory)
+    if (staff < system_of_staff.size() && whole(prefatory, system_of_staff[staff])) out.push_back(first);
+  if (!incipits.empty() && !system_of_staff.empty() &&
+      whole(incipits, *std::min_element(system_of_staff.begin(), system_of_staff.end())))
+    for (const auto& e : incipits) out.push_back(e.second);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
@@ -433,6 +478,14 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     }
     bars::anchor_held(page.measures, std::move(loop.pending), system_of_staff, 0.4f * least_space / w);
     bars::share_bar_lengths(page.measures, loop.mensurstrich, system_of_staff);
+    // Bars that only show what stands before the music go, before anything points into the
+    // page's bars by index; a bar left open at the page's end would point past them.
+    const auto drop = bars_to_drop(loop.prefatory, loop.incipits, system_of_staff);
+    if (!drop.empty()) {
+      carry.tails.clear();
+      for (auto d = drop.rbegin(); d != drop.rend(); ++d)
+        page.measures.erase(page.measures.begin() + std::ptrdiff_t(*d));
+    }
   }
   page.drawn_as_paths.assign(scene.staves.size(), false);
   if (scene.prims) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,21 @@ struct Loop {
   std::vector<bars::Pending> pending;
   // Per staff: some of its bar lines are drawn only between it and a neighbouring staff.
   std::vector<bool> mensurstrich;
+  // (staff, index in `measures` of its first bar) of the staves whose first two bars each open
+  // with a clef and a time signature, and, on a page that starts a piece, of the staves of its
+  // first system whose first bar holds only a few unread notes: prefatory bars, dropped once
+  // every staff of the system shows one.
+  std::vector<std::pair<std::size_t, std::size_t>> prefatory;
+  std::vector<std::pair<std::size_t, std::size_t>> incipits;
 };
+
+// The page's bars that only show a staff's prefatory signs or first notes before the music
+// starts, as indexes into its measures, ascending: from `prefatory`, the first bar of each listed
+// staff whose whole system (by `system_of_staff`) is listed; from `incipits`, the first bars of
+// all its staves, but only when every staff of the page's first system is among them.
+std::vector<std::size_t> bars_to_drop(std::span<const std::pair<std::size_t, std::size_t>> prefatory,
+                                      std::span<const std::pair<std::size_t, std::size_t>> incipits,
+                                      std::span<const uint64_t> system_of_staff);
 
 // Reads every staff of the scene in turn. `scale` divides x and y into the units of the bars
 // (the page size for page fractions, 1 for points). A digit standing where one of `fingerings`

@@ -4,30 +4,18 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/page_reading/slurs.hpp"
 #include "score_reader/src/staff_marks/common.hpp"
 
 namespace score_reader::hairpins {
 
-namespace {
-
 using notation::SlurEngraver;
 
-std::size_t rank(const std::vector<notation::Staff>& staves, std::size_t s) {
-  std::size_t r = 0;
-  for (std::size_t k = 0; k < s; ++k)
-    if (staves[k].system == staves[s].system) ++r;
-  return r;
-}
-
-}  // namespace
-
+// The staff that goes on with this one in the next system: the one in the same place when both
+// systems have as many staves, else the one of the same name when each system has one such.
 std::optional<std::size_t> next_line_staff(const notation::PageNotation& page, std::size_t staff) {
-  const auto& st = page.staves;
-  if (staff >= st.size()) return std::nullopt;
-  std::size_t r = rank(st, staff);
-  for (std::size_t k = 0; k < st.size(); ++k)
-    if (st[k].system == st[staff].system + 1 && rank(st, k) == r) return k;
-  return std::nullopt;
+  if (staff >= page.staves.size()) return std::nullopt;
+  return page_reading::next_line_staff(page, staff);
 }
 
 std::optional<std::pair<std::size_t, float>> placed(const std::vector<notation::Staff>& staves, float r, float xl,

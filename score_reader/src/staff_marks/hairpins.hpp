@@ -35,8 +35,8 @@ std::optional<notation::NoteRef> start_at(const notation::PageNotation& page, st
 
 void join_halves(const notation::PageNotation& page, std::vector<Hairpin>& hairpins);
 
-// The staff that continues a staff on the next system: the staff of the next system with as many
-// earlier staves in its system.
+// The staff that continues a staff on the next system, found as a slur's continuation is: the
+// staff in the same place when the two systems have as many staves, else the staff of the same name.
 std::optional<std::size_t> next_line_staff(const notation::PageNotation& page, std::size_t staff);
 
 }  // namespace score_reader::hairpins

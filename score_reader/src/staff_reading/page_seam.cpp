@@ -6,6 +6,8 @@
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/symbols/drawn.hpp"
+#include "score_reader/src/symbols/templates.hpp"
 
 namespace score_reader::staff_reading {
 
@@ -34,7 +36,9 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
 void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
-  for (const auto& b : scene.prims->blobs) {
+  const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
+  const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
+  for (const auto& b : shapes) {
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
     const float cy = (y0 + y1) / 2, bw = (x1 - x0) / sp, bh = (y1 - y0) / sp;
     if (scene.staff_near((x0 + x1) / 2, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
@@ -83,13 +87,38 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
       g.height = bh * sp;
       g.symbol = symbols::Symbol::flag(up, 1);
     } else if (bw <= 2.5f) {
-      // A dot, an accidental, a flag or a rest this does not tell apart: the bar it stands in
-      // is refused rather than read without it. Wide flat shapes are ties and slurs.
+      // Rests, flags and parentheses by their outline. Anything else stays unknown and refuses
+      // its bar rather than being read without it (a shape the outline rules would leave out
+      // may be a rest of abcm2ps's that they do not know). Wide flat shapes are ties and slurs.
+      const symbols::Symbol o = symbols::drawn::classify_outlined(b, frame, scene.prims->producer, w, h);
       g.symbol = symbols::Symbol();
+      if (o.is(SymbolKind::Rest) || o.is(SymbolKind::Flag) || o.is(SymbolKind::Paren)) g.symbol = o;
+      if (o.is(SymbolKind::Flag)) {
+        g.y = o.flag_up() ? y0 : y1;
+        g.height = bh * sp;
+      }
     } else {
       continue;
     }
     out.push_back(g);
+  }
+  // Whole and half rests drawn as plain boxes, hanging from a line or sitting on one.
+  {
+    std::vector<primitives::VLine> stems;
+    for (const auto& v : scene.prims->vlines) stems.push_back({v.x * w, v.y0 * h, v.y1 * h});
+    const symbols::drawn::BoxRests boxes{2};
+    for (const auto& q : scene.prims->beams) {
+      float l = q[0].first, r = l, t = q[0].second, bt = t;
+      for (const auto& [qx, qy] : q) l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), bt = std::max(bt, qy);
+      l *= w, r *= w, t *= h, bt *= h;
+      const bool square = std::all_of(q.begin(), q.end(), [&](const auto& c) {
+        const float cx = c.first * w, cy = c.second * h;
+        return (std::fabs(cx - l) < 0.1f || std::fabs(cx - r) < 0.1f) && (std::fabs(cy - t) < 0.1f || std::fabs(cy - bt) < 0.1f);
+      });
+      if (!square || scene.staff_near((l + r) / 2, (t + bt) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+      if (auto v = boxes.rest({l, t, r, bt}, frame, stems))
+        out.push_back(G{l, r - l, (t + bt) / 2, 4 * sp, 0, symbols::Symbol::rest(*v == 0 ? symbols::Value::Whole : symbols::Value::Half)});
+    }
   }
   // Unknown shapes between the clef and the first note are a key signature this cannot read:
   // without its clef the staff's bars are refused rather than read in the wrong key.
@@ -111,9 +140,77 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   }
 }
 
+// The template font a page's drawn music was drawn with, by a vote over the shapes near its
+// staves, when some staff has no music glyph of its own.
+std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
+  if (!scene.prims || scene.prims->blobs.empty() || !scene.prims->glyphs.empty()) return std::nullopt;
+  const float w = scene.page_size.first, h = scene.page_size.second;
+  std::vector<symbols::outline::PageCandidate> candidates;
+  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs))
+    if (auto k = scene.staff_near((b.left + b.right) / 2 * w, (b.top + b.bottom) / 2 * h, 4, 3, 2))
+      candidates.push_back({b, scene.staves[*k].space});
+  return symbols::outline::page_font_in(candidates, scene.prims->producer, scene.prims->read_unknown_shapes, w, h);
+}
+
+// A staff drawn in a music font's outlines rather than its characters: each shape named by the
+// font's templates, at its left edge and its reference height.
+void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, std::vector<G>& out) {
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  bool clef = false;
+  const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
+  const std::string& producer = scene.prims->producer;
+  const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
+  for (const auto& b : shapes) {
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h, cy = (y0 + y1) / 2;
+    if (scene.staff_near(x0, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    auto m = symbols::outline::classify(b, font, w, h, sp, s.top);
+    // A digit is a time signature's only on one of its two rows and standing alone as a number;
+    // a tuplet's number is the tuplet reader's.
+    if (m && m->symbol.is(SymbolKind::TupletDigit)) m.reset();
+    if (m && m->symbol.is(SymbolKind::Digit)) {
+      const float row1 = s.top + sp, row2 = s.top + 3 * sp;
+      auto on = [&](float row) {
+        return std::fabs(cy - row) <= 0.3f * sp || (y0 <= row && y1 >= row && std::fabs(cy - row) <= sp);
+      };
+      const bool spans_one = (y0 <= row1 && y1 >= row1) != (y0 <= row2 && y1 >= row2);
+      if (m->ratio < 0.85f || !(std::fabs(cy - row1) <= 0.3f * sp || std::fabs(cy - row2) <= 0.3f * sp ||
+                                (spans_one && (on(row1) || on(row2)))) ||
+          !symbols::outline::whole_number(b, shapes, font, w, h, sp, s.top))
+        m.reset();
+    }
+    if (m && m->symbol.is(SymbolKind::Accidental)) {
+      // Small signs high above the staff, and signs after a chord symbol's root, are no notes'.
+      if (m->ratio < 0.65f && cy < s.top - 2 * sp) continue;
+      if ((producer.find("MuseScore") != std::string::npos || producer.find("LilyPond") != std::string::npos) &&
+          cy < s.top - sp && symbols::outline::after_a_root(b, shapes, font, w, h, sp, s.top))
+        continue;
+    }
+    if (m && m->symbol.is(SymbolKind::Rest) && m->symbol.value() == symbols::Value::Whole) {
+      // A block sitting on a line rather than hanging from it is a half rest.
+      auto off = [&](float e) { return std::fabs(e - (s.top + std::round((e - s.top) / sp) * sp)); };
+      if (off(y1) < off(y0)) m->symbol = symbols::Symbol::rest(symbols::Value::Half);
+    }
+    if (m) {
+      clef |= m->symbol.is(SymbolKind::Clef);
+      out.push_back(G{x0, x1 - x0, cy + m->offset, m->ratio * 4 * sp, 0, m->symbol});
+      continue;
+    }
+    // Shapes no template names: rests, flags and parentheses by their outline; the rest are
+    // left to the readers of slurs, beams and text.
+    const symbols::Symbol sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
+    if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Flag) || sym.is(SymbolKind::Paren))
+      out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, sym});
+  }
+  // A staff whose clef was not recognised reads in the treble clef.
+  if (!clef && !out.empty())
+    out.push_back(G{s.left, 0, s.bottom - sp, 4 * sp, 0, symbols::Symbol::clef(symbols::Clef::G)});
+}
+
 }  // namespace
 
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
+  const std::optional<std::string> drawn_font = drawn_page_font(scene);
   std::vector<StaffInput> out;
   const float h = scene.page_size.second;
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
@@ -162,6 +259,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     }
     if (in.glyphs.empty() && scene.prims && scene.prims->producer.rfind("abcm2ps", 0) == 0)
       drawn_symbols(scene, k, in.glyphs);
+    else if (in.glyphs.empty() && drawn_font)
+      outlined_symbols(scene, k, *drawn_font, in.glyphs);
     // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
     // with the clef's glyphs; then each clef takes the kind its octave marks give it.
     for (const page::Token& t : scene.tokens) {

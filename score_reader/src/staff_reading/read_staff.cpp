@@ -300,9 +300,13 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     m.x0 = left / in.page_scale;
     m.x1 = right / in.page_scale;
     auto inside = [&](float x) { return x >= left && x < right; };
+    std::vector<bool> in_bar(items.size(), false);
     std::vector<Item> bar_items, bar_graces;
-    for (const Item& it : items)
-      if (inside(it.x)) bar_items.push_back(it);
+    for (std::size_t n = 0; n < items.size(); ++n)
+      if (inside(items[n].x)) {
+        bar_items.push_back(items[n]);
+        in_bar[n] = true;
+      }
     for (const Item& it : graces)
       if (inside(it.x)) bar_graces.push_back(it);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
@@ -369,6 +373,18 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
                               [&](const G& g) { return g.symbol.is(SymbolKind::XHead) && inside(centre_x(g)); });
 
     auto finish_bar = [&] {
+      bool few = false;
+      if (notation::is_refusal(m.music, Unplayable::UnreadNote)) {
+        std::size_t plain = 0, other = 0;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+          const G& g = glyphs[i];
+          if ((i < used.size() && used[i]) || !g.symbol.is(SymbolKind::Head) || !inside(centre_x(g))) continue;
+          const auto h = g.symbol.head_kind();
+          ++(h == symbols::Head::Black || h == symbols::Head::Whole ? plain : other);
+        }
+        few = plain >= 1 && plain <= 4 && other == 0;
+      }
+      out.few_unread.push_back(few);
       // A short bar the bar after it did not complete gives up its reading.
       if (waiting && waiting->bar < bar) {
         refuse_keeping_reading(out.measures[waiting->bar]);
@@ -426,7 +442,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     bool orn_fail = false;
     for (std::size_t n = 0; n < items.size(); ++n) {
       auto a = ornaments.find(n);
-      if (a == ornaments.end() || !inside(items[n].x)) continue;
+      if (a == ornaments.end() || !in_bar[n]) continue;
       auto s = bp.step.find(a->second.head);
       if (s == bp.step.end()) continue;
       auto o = auxiliary(a->second, s->second, items[n].x, orn_signs, bp.memory, acc.keys, in.ottavas);
@@ -475,7 +491,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       bool tried = false;
       std::vector<Item> with_pairs;
       for (std::size_t n = 0; n < items.size(); ++n) {
-        if (!inside(items[n].x)) continue;
+        if (!in_bar[n]) continue;
         auto p = std::find_if(alternatives.begin(), alternatives.end(), [&](const AltPair& a) { return a.item == n; });
         if (p != alternatives.end()) {
           with_pairs.push_back(p->dotted);
@@ -529,18 +545,25 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         auto found = upper::readings(refs, E, accept, bp.midi, sw.opus, sp / 2);
         // Of several, the reading whose voices do not cross: wherever two voices sound together
         // the upper one is not the lower.
-        auto crossing = [](const Reading& r) {
-          for (const Timed& a : r.notes)
-            for (const Timed& b : r.notes)
-              if (a.ev.voice < b.ev.voice && a.ev.onset < b.ev.onset + b.ev.dur && b.ev.onset < a.ev.onset + a.ev.dur &&
-                  a.ev.midi < b.ev.midi)
-                return true;
-          return false;
-        };
-        if (found.size() > 1) std::erase_if(found, crossing);
+        if (found.size() > 1) std::erase_if(found, voices_cross);
         if (found.size() == 1) {
           Music three = notation::Ok{finish(found[0], pos, bp.step)};
           if (one_voice(three)) music = std::move(three);
+        }
+      }
+
+      // A bar on a solo staff that several arrangements fit is read again as one player's line;
+      // what that gives stands, a refusal included.
+      if (notation::is_refusal(music, Unplayable::Ambiguous) && sw.solo_staff) {
+        VoiceInput vi{bar_items, E, sp, f.middle(), &bp.midi};
+        vi.short_bars = upbeat_flag;
+        vi.one_line = true;
+        VoiceResult r = read_voices(vi);
+        if (r.reading) {
+          music = finished(*r.reading);
+        } else {
+          if (r.refusal == Unplayable::Ambiguous) alternatives_found = r.alternatives;
+          music = notation::refusal(r.refusal);
         }
       }
 
@@ -571,7 +594,7 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
       if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
         std::vector<std::size_t> index_of(items.size(), SIZE_MAX);
         for (std::size_t n = 0, b = 0; n < items.size(); ++n)
-          if (inside(items[n].x)) index_of[n] = b++;
+          if (in_bar[n]) index_of[n] = b++;
         std::vector<std::pair<std::size_t, std::size_t>> members;
         for (const auto& [item, beam] : chord_beams)
           if (item < items.size() && index_of[item] != SIZE_MAX) members.emplace_back(index_of[item], beam);
@@ -651,13 +674,13 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
         if (!graced && !(twice > *E) &&
             ((R && repeat_glyph_near(left, left + 2 * sp)) || repeat_glyph_near(left - 2.5f * sp, left)))
           cands.push_back(*upbeat);
-        for (Frac cand : cands) {
-          Music again = voices(bar_items, cand, false);
-          if (notation::reading_of(again) && one_voice(again)) {
-            music = again;
-            break;
-          }
-        }
+        auto read_at = [&](Frac len) -> std::optional<MeasureMusic> {
+          Music again = voices(bar_items, len, false);
+          const MeasureMusic* r = notation::reading_of(again);
+          if (!r || !one_voice(again)) return std::nullopt;
+          return *r;
+        };
+        if (auto fit = first_fitting_length(cands, read_at, false)) music = notation::Ok{std::move(fit->second)};
       }
 
       // Short bars at repeat signs.

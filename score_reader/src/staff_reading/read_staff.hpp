@@ -73,6 +73,9 @@ struct StaffRead {
   std::vector<notation::Measure> measures;
   std::vector<Pending> pending;
   std::vector<bool> clef_and_time;  // a clef and a time signature stand before the bar's first item
+  // A bar refused for unread notes that holds one to four of them, all filled or whole heads and
+  // no other unread head: what a prefatory bar showing a voice's first notes or range looks like.
+  std::vector<bool> few_unread;
   std::optional<Meter> last_meter;
   std::optional<Frac> upbeat;
   std::optional<Key> key_out;

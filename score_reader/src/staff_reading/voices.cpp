@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
+#include <tuple>
 #include <unordered_set>
 
 namespace score_reader::staff_reading {
@@ -217,11 +219,52 @@ notation::MeasureMusic finish(const Reading& r, const HeadPos& pos, const std::m
   return m;
 }
 
+bool voices_cross(const Reading& r) {
+  for (const Timed& a : r.notes)
+    for (const Timed& b : r.notes)
+      if (a.ev.voice < b.ev.voice && a.ev.onset < b.ev.onset + b.ev.dur && b.ev.onset < a.ev.onset + a.ev.dur &&
+          a.ev.midi < b.ev.midi)
+        return true;
+  return false;
+}
+
+std::optional<Reading> one_line_reading(std::span<const Reading> found) {
+  std::vector<const Reading*> left;
+  for (const Reading& r : found)
+    if (!voices_cross(r)) left.push_back(&r);
+  auto voice_count = [](const Reading* r) {
+    std::set<uint8_t> v;
+    for (const Timed& t : r->notes) v.insert(t.ev.voice);
+    return v.size();
+  };
+  if (left.empty()) return std::nullopt;
+  std::size_t fewest = voice_count(left[0]);
+  for (const Reading* r : left) fewest = std::min(fewest, voice_count(r));
+  std::erase_if(left, [&](const Reading* r) { return voice_count(r) != fewest; });
+  auto sound = [](const Reading* r) {
+    std::vector<std::tuple<Frac, uint8_t, Frac>> v;
+    for (const Timed& t : r->notes) v.emplace_back(t.ev.onset, t.ev.midi, t.ev.dur);
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+      if (!(std::get<0>(a) == std::get<0>(b))) return std::get<0>(a) < std::get<0>(b);
+      if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+      return std::get<2>(a) < std::get<2>(b);
+    });
+    return v;
+  };
+  const auto first = sound(left[0]);
+  for (const Reading* r : left)
+    if (!(r->length == left[0]->length) || sound(r) != first) return std::nullopt;
+  return *left[0];
+}
+
 VoiceResult read_voices(const VoiceInput& in) {
   std::vector<const Item*> refs;
   for (const Item& it : in.items) refs.push_back(&it);
   CascadeInput c{refs, in.expected, in.short_bars, in.pitch, in.search, false, in.sp};
-  return separate(c);
+  VoiceResult r = separate(c);
+  if (in.one_line && !r.reading && r.refusal == Unplayable::Ambiguous && !r.alternatives.empty())
+    if (auto one = one_line_reading(r.alternatives)) r.reading = std::move(*one);
+  return r;
 }
 
 namespace upper {

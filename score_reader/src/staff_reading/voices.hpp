@@ -80,7 +80,19 @@ struct VoiceInput {
   const PitchMap* pitch = nullptr;
   bool short_bars = false;  // a one-voice reading shorter than the expected length is taken
   bool search = true;       // the exhaustive search is the last resort
+  // The second mode, for a bar on a staff that carries one player's line: when several
+  // arrangements fit and sound apart, the one of `one_line_reading` is taken.
+  bool one_line = false;
 };
+
+// Whether two voices of a reading cross: while both sound, the lower-numbered (upper) voice
+// plays below the other.
+bool voices_cross(const Reading& r);
+
+// Of several arrangements of one bar, the one a single player's line reads as: those whose
+// voices cross are set aside, then those of more voices than the fewest left; taken when one
+// remains, or when those left all sound alike (same length, pitches, onsets and durations).
+std::optional<Reading> one_line_reading(std::span<const Reading> found);
 
 struct VoiceResult {
   std::optional<Reading> reading;  // set when exactly one arrangement fits
