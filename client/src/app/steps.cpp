@@ -125,9 +125,10 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       menus(std::make_unique<MenusState>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
-      adding_pages(std::make_unique<PagesState>()) {}
+      adding_pages(std::make_unique<PagesState>()),
+      overlays(std::make_unique<OverlaysState>()) {}
 
-PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
+PdfViewerApp::~PdfViewerApp() = default;
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
