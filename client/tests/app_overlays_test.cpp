@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/markup_menu.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/app/rooms.hpp"
@@ -301,6 +303,45 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     EXPECT_FLOAT_EQ(live[0].pos.x, v.x) << "in the frame of the page as it is shown";
     EXPECT_FLOAT_EQ(live[0].pos.y, v.y);
   }
+}
+
+TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  shared::masking_tape::MaskingTapeData tape;
+  tape.id = "tape-1";
+  tape.author = "ann";
+  tape.page_index = 0;
+  tape.start = {0.2f, 0.3f};
+  tape.end = {0.6f, 0.4f};
+  {
+    notation_tools::TapeContext c = tape_context(*app);
+    notation_tools::write_masking_tape(c, tape);
+  }
+  h.run_frames_until_idle(*app, 6);
+  // A secondary click on the tape opens the menu with the flash beside "Delete".
+  h.click(on_screen(*app, 0, 0.4f, 0.35f), sh::MouseButton::Secondary);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->markup_menu->request);
+  ASSERT_EQ(app->markup_menu->layout.items, (std::vector<std::string>{"Delete", "Flash 2s"}));
+  ASSERT_TRUE(app->markup_menu->layout.flash);
+  const theme::Vec2 item = app->markup_menu->layout.flash->center();
+  h.click({item.x, item.y});
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(app->markup_menu->request) << "the choice closes the menu";
+  shared::masking_tape::MaskStateData s;
+  {
+    auto txn = app->annotations->doc->transact();
+    s = notation_tools::read_state(*app->annotations->doc, *txn, "tape-1");
+  }
+  EXPECT_EQ(s.flash_ms, 2000u);
+  EXPECT_EQ(s.flash_seq, 1u);
+  const auto running = overlays::state(*app).tapes.flash("tape-1", overlays::state(*app).now_ms);
+  ASSERT_TRUE(running) << "the tape is drawn flashing";
+  EXPECT_EQ(running->second, 2000u);
+  ASSERT_EQ(sidecar::from_doc(*app->annotations->doc).masks.size(), 1u) << "the flash keeps the tape";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board.hpp"
@@ -817,6 +818,19 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
                          std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
   if (dial_open || o.pen.dial_press || o.pen_page.consumed.set) return tools::ToolType::None;
   return tool;
+}
+
+bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
+  if (!app.annotations->doc) return false;
+  OverlaysState& o = state(app);
+  const notation_tools::TapeContext shared_context = tape_context(app);
+  notation_tools::TapeContext c{shared_context.doc, shared_context.state, o.tapes, shared_context.local_user};
+  c.in_room = shared_context.in_room;
+  c.is_host = shared_context.is_host;
+  c.clock_ms = [&o] { return o.now_ms; };
+  if (!notation_tools::flash_masking_tape(c, id, length_ms)) return false;
+  mark_changed(app);
+  return true;
 }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {

@@ -119,6 +119,10 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
 // the page tools run: none while a dial of the magic pen or the barre dial owns the press.
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in);
 
+// Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
+// tracker, the one the tapes are painted by; true when the document changed.
+bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms);
+
 // A jump to a comment (its page and point in the page's own frame): the board goes to the page,
 // and once there the comment's spot pulses twice.
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y);
