@@ -305,6 +305,53 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
   }
 }
 
+TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRelease) {
+  for (const bool barre : {false, true}) {
+    SCOPED_TRACE(barre ? "barre" : "ligado");
+    sh::Harness h;
+    PdfViewerApp* app = open_score(h, {barre ? "barre" : "ligado"});
+    ASSERT_TRUE(app);
+    const sh::Vec2 hold = on_screen(*app, 0, 0.3f, 0.5f);
+    ASSERT_TRUE(hold_open(h, *app, hold));
+    // The only dial tool fills the dial: released above the centre, it is picked.
+    h.move_pointer(slot_point(*app, 0, 1));
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(app->chrome->current_tool, barre ? tools::ToolType::Barre : tools::ToolType::Ligado);
+    // The next press and release end the shape where the pointer goes up.
+    h.advance(std::chrono::seconds(1));
+    drag_in_frames(h, *app, on_screen(*app, 0, 0.5f, 0.5f), on_screen(*app, 0, 0.6f, 0.55f), 4);
+    // The frames the release asked for.
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const sidecar::SidecarState marks = sidecar::from_doc(*app->annotations->doc);
+    EXPECT_TRUE(marks.strokes.empty()) << "no ink on the way";
+    if (!barre) {
+      ASSERT_EQ(marks.ligados.size(), 1u);
+      const model::LigadoData& l = marks.ligados.begin()->second;
+      EXPECT_NEAR(l.start[0], 0.3f, 0.01f) << "from the hold point";
+      EXPECT_NEAR(l.end[0], 0.6f, 0.01f) << "to the release";
+      EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+      continue;
+    }
+    // The barre goes on to its dial at the hold point; a click on a spoke stores it, level.
+    ASSERT_TRUE(overlays::state(*app).barre_dial);
+    EXPECT_TRUE(marks.barres.empty());
+    h.advance(std::chrono::seconds(1));
+    click_at(h, *app, {hold.x, hold.y - 80});
+    const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+    ASSERT_EQ(barres.size(), 1u);
+    const model::BarreData& b = barres.begin()->second;
+    EXPECT_NEAR(b.start[0], 0.3f, 0.01f);
+    EXPECT_NEAR(b.end[0], 0.6f, 0.01f);
+    EXPECT_FLOAT_EQ(b.end[1], b.start[1]);
+    EXPECT_EQ(b.label, barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix,
+                                            *barre_label::fret_from_vector({0, -80})));
+    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+  }
+}
+
 TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});

@@ -459,6 +459,7 @@ void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
   ops.barre_next = [&](Vec2 release) {
     if (auto* k = std::get_if<mp::Picked>(&o.pen.phase)) k->held = true;
     o.barre_release = std::array<float, 2>{release.x, release.y};
+    o.pen_repaint = true;  // the next frame takes the release on to the barre dial
   };
   const ov::MagicPenPageResult r = ov::magic_pen_page(o.pen_page, in, ops);
   if (r.document_changed) mark_changed(app);
@@ -470,7 +471,7 @@ void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
       shapes = canvas::painter::stamp_ring_shapes(ring_labels(ring->kind), r.lit_slot, *r.centre);
     theme::paint(ImGui::GetForegroundDrawList(), shapes);
   }
-  if (r.repaint && app.repaint) app.repaint.request_repaint();
+  if (r.repaint) o.pen_repaint = true;
 }
 
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
@@ -512,7 +513,7 @@ void barre_dial_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m, con
   theme::paint(ImGui::GetForegroundDrawList(),
                canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(app.history->config.theme), centre,
                                                   bf.delta));
-  if (app.repaint) app.repaint.request_repaint();
+  o.pen_repaint = true;
   if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
   o.barre_dial.reset();
   b.tools->page.bands.barre.clear();
@@ -768,6 +769,9 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
 
 void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   OverlaysState& o = state(app);
+  // What the pen's and dials' steps on the pages asked for.
+  if (o.pen_repaint) f.request_repaint();
+  o.pen_repaint = false;
   BoardState& b = *app.board;
   if (!b.frame || !b.canvas.viewport || !room_of(app)) return;
   auto& arrival = app.room->arrival_flash;

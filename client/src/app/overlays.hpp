@@ -93,6 +93,7 @@ struct OverlaysState {
   std::uint64_t press_at = 0;
   std::optional<std::array<float, 2>> barre_release;  // the hand-over's release, for the barre's next step
   std::optional<OpenBarreDial> barre_dial;
+  bool pen_repaint = false;  // a page's pen or dial step asks for the next frame
   std::optional<PendingCommentFlash> comment_flash;
 };
 
