@@ -4,9 +4,14 @@
 // clicked is stored there.
 #include "client/tests/app_documents_support.hpp"
 
+#include <cmath>
 #include <functional>
 
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/markup_menu.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -25,6 +30,7 @@ class AppOverlaysTest : public AppDocumentsTest {
     h.press();
     h.run_frame(app);
     h.release();
+    h.run_frame(app);
     h.run_frames_until_idle(app, 6);
     if (!shown) return;
     h.run_frame(app);
@@ -49,7 +55,7 @@ class AppOverlaysTest : public AppDocumentsTest {
 };
 
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
-  for (const std::uint16_t degrees : {0, 90}) {
+  for (const std::uint16_t degrees : {0, 90, 270}) {
     SCOPED_TRACE(degrees);
     // A toolkit context of its own: no focus or window of another case is left in it.
     sh::Harness h;
@@ -118,6 +124,7 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     ASSERT_TRUE(run_until_pages(h, *app));
     sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
     h.run_frames_until_idle(*app, 6);
+    app->history->config.username = "ann";
     app->chrome->current_tool = tools::ToolType::Text;
     click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
     ASSERT_TRUE(overlays::state(*app).text.open) << "the click opens the input in place";
@@ -130,7 +137,258 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     EXPECT_NEAR(all[0].pos[0], 0.5f, 0.01f) << "stored in the page's own frame where the click was";
     EXPECT_NEAR(all[0].pos[1], 0.4f, 0.01f);
 
+    // A click on the text re-opens the input with its words; Enter stores the change in place.
+    // A while later (not a double click), so the click is taken on its own.
+    h.advance(std::chrono::seconds(1));
+    const sh::Vec2 at = on_screen(*app, 0, 0.5f, 0.4f);
+    click_at(h, *app, {at.x + 4, at.y + 4});
+    ASSERT_TRUE(overlays::state(*app).text.open) << "a click on the user's own text re-opens it";
+    EXPECT_EQ(overlays::state(*app).text.editing_id, std::optional<std::string>(all[0].id));
+    EXPECT_EQ(overlays::state(*app).text.buffer, "dolce");
+    type_and_enter(h, *app, " assai");
+    const std::vector<model::TextData> after = texts(*app);
+    ASSERT_EQ(after.size(), 1u) << "the click edits the text and starts no new one";
+    EXPECT_EQ(after[0].text, "dolce assai");
+    EXPECT_NEAR(after[0].pos[0], 0.5f, 0.01f);
   }
+}
+
+
+// The magic pen through the whole frame: a press held still opens its dial where it rests; the
+// tool picked there is lent for one use, and the pen comes back.
+class AppMagicPenTest : public AppOverlaysTest {
+ protected:
+  // Holds the pointer down at `at` until the dial opens (the fake clock moves 16.7 ms a frame).
+  static bool hold_open(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+    h.move_pointer(at);
+    h.run_frame(app);
+    h.press();
+    for (int i = 0; i < 60; ++i) {
+      h.run_frame(app);
+      if (std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::state(app).pen.phase)) break;
+    }
+    // The dial is drawn, and its centre known, from the frame after it opened.
+    h.run_frame(app);
+    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::state(app).pen.phase) &&
+           overlays::state(app).pen_page.dial_centre.has_value();
+  }
+  // A point `r` from the dial's or ring's centre, in slot `slot` of `n` (slot 0 straight up, then
+  // clockwise on screen).
+  static sh::Vec2 slot_point(PdfViewerApp& app, std::size_t slot, std::size_t n, float r = 60) {
+    const theme::Vec2 c = *overlays::state(app).pen_page.dial_centre;
+    const float a = 2 * 3.14159265f * static_cast<float>(slot) / static_cast<float>(n);
+    return {c.x + r * std::sin(a), c.y - r * std::cos(a)};
+  }
+  PdfViewerApp* open_score(sh::Harness& h, std::vector<std::string> tool_ids) {
+    PdfViewerApp* app = start(h, {score().string()});
+    if (!run_until_pages(h, *app)) return nullptr;
+    app->history->config.username = "ann";
+    app->magic_pen_tool_ids = std::move(tool_ids);
+    app->chrome->current_tool = tools::ToolType::MagicPen;
+    h.run_frames_until_idle(*app, 6);
+    return app;
+  }
+};
+
+TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
+  ASSERT_TRUE(app);
+  const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
+  ASSERT_TRUE(hold_open(h, *app, hold)) << "a press held still opens the dial";
+  ASSERT_TRUE(overlays::state(*app).pen_page.dial_centre);
+  // Released over the second of five slots: the Text tool, opened where the press rested.
+  h.move_pointer(slot_point(*app, 1, 5));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Text);
+  ASSERT_TRUE(overlays::state(*app).text.open) << "the Text tool's input opens at the hold point";
+  type_and_enter(h, *app, "arco");
+  const std::vector<model::TextData> all = texts(*app);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].text, "arco");
+  EXPECT_NEAR(all[0].pos[0], 0.5f, 0.01f);
+  EXPECT_NEAR(all[0].pos[1], 0.45f, 0.01f);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen) << "the pen comes back after one text";
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).strokes.empty()) << "the hold drew no ink";
+}
+
+TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text"});
+  ASSERT_TRUE(app);
+  const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
+  ASSERT_TRUE(hold_open(h, *app, hold));
+  const theme::Vec2 c = *overlays::state(*app).pen_page.dial_centre;
+  // Released in the centre: the dial stays, waiting for a click.
+  h.move_pointer({c.x, c.y});
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::state(*app).pen.phase));
+  click_at(h, *app, {c.x + 2, c.y + 2});
+  EXPECT_TRUE(std::holds_alternative<notation_tools::magic_pen::Idle>(overlays::state(*app).pen.phase));
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).strokes.empty()) << "the closing click reaches no tool";
+  EXPECT_TRUE(texts(*app).empty());
+}
+
+TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "zorv"});
+  ASSERT_TRUE(app);
+  const sh::Vec2 hold = on_screen(*app, 0, 0.4f, 0.5f);
+  ASSERT_TRUE(hold_open(h, *app, hold));
+  // "zorv" is the second of the two dial tools (catalogue order: Text first).
+  h.move_pointer(slot_point(*app, 1, 2));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::state(*app).pen.phase));
+  // Released over the ring: nothing placed yet; a click on the third of five slots places "m".
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).zorv_stamps.empty());
+  click_at(h, *app, slot_point(*app, 2, 5));
+  const auto stamps = sidecar::from_doc(*app->annotations->doc).zorv_stamps;
+  ASSERT_EQ(stamps.size(), 1u);
+  const auto& stamp = stamps.begin()->second;
+  EXPECT_EQ(stamp.finger, model::ZorvFinger::M);
+  EXPECT_NEAR(stamp.pos[0], 0.4f, 0.01f);
+  EXPECT_NEAR(stamp.pos[1], 0.5f, 0.01f);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+}
+
+TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLabel) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Barre;
+  const sh::Vec2 from = on_screen(*app, 0, 0.3f, 0.5f), to = on_screen(*app, 0, 0.6f, 0.5f);
+  drag_in_frames(h, *app, from, to, 6);
+  ASSERT_TRUE(overlays::state(*app).barre_dial) << "the drawn line opens the dial at its start";
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).barres.empty()) << "nothing is stored before the pick";
+  // On the fourth spoke (72° clockwise from straight up), well outside the dead zone.
+  const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
+  const auto fret = barre_label::fret_from_vector({offset.x, offset.y});
+  ASSERT_TRUE(fret);
+  click_at(h, *app, {from.x + offset.x, from.y + offset.y});
+  EXPECT_FALSE(overlays::state(*app).barre_dial);
+  const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+  ASSERT_EQ(barres.size(), 1u);
+  const auto& barre = barres.begin()->second;
+  EXPECT_EQ(barre.label, barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix, *fret));
+  EXPECT_NEAR(barre.start[0], 0.3f, 0.01f);
+  EXPECT_NEAR(barre.end[0], 0.6f, 0.01f);
+  EXPECT_FLOAT_EQ(barre.end[1], barre.start[1]) << "a new barre is level";
+}
+
+TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
+  for (const std::uint16_t degrees : {0, 90}) {
+    SCOPED_TRACE(degrees);
+    sh::Harness h;
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
+    h.run_frames_until_idle(*app, 6);
+    overlays::jump_to_comment(*app, 2, 0.2f, 0.7f);
+    h.run_frame(*app);
+    const auto& live = overlays::state(*app).flashes.live;
+    for (int i = 0; i < 60 && live.empty(); ++i) h.run_frame(*app);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_TRUE(live[0].comment_jump);
+    EXPECT_EQ(live[0].page, 2u);
+    EXPECT_EQ(app->board->canvas.current_page, 2u) << "the pulse starts once the page is reached";
+    const canvas::NormPoint v = canvas::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
+    EXPECT_FLOAT_EQ(live[0].pos.x, v.x) << "in the frame of the page as it is shown";
+    EXPECT_FLOAT_EQ(live[0].pos.y, v.y);
+  }
+}
+
+TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRelease) {
+  for (const bool barre : {false, true}) {
+    SCOPED_TRACE(barre ? "barre" : "ligado");
+    sh::Harness h;
+    PdfViewerApp* app = open_score(h, {barre ? "barre" : "ligado"});
+    ASSERT_TRUE(app);
+    const sh::Vec2 hold = on_screen(*app, 0, 0.3f, 0.5f);
+    ASSERT_TRUE(hold_open(h, *app, hold));
+    // The only dial tool fills the dial: released above the centre, it is picked.
+    h.move_pointer(slot_point(*app, 0, 1));
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(app->chrome->current_tool, barre ? tools::ToolType::Barre : tools::ToolType::Ligado);
+    // The next press and release end the shape where the pointer goes up.
+    h.advance(std::chrono::seconds(1));
+    drag_in_frames(h, *app, on_screen(*app, 0, 0.5f, 0.5f), on_screen(*app, 0, 0.6f, 0.55f), 4);
+    // The frames the release asked for.
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const sidecar::SidecarState marks = sidecar::from_doc(*app->annotations->doc);
+    EXPECT_TRUE(marks.strokes.empty()) << "no ink on the way";
+    if (!barre) {
+      ASSERT_EQ(marks.ligados.size(), 1u);
+      const model::LigadoData& l = marks.ligados.begin()->second;
+      EXPECT_NEAR(l.start[0], 0.3f, 0.01f) << "from the hold point";
+      EXPECT_NEAR(l.end[0], 0.6f, 0.01f) << "to the release";
+      EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+      continue;
+    }
+    // The barre goes on to its dial at the hold point; a click on a spoke stores it, level.
+    ASSERT_TRUE(overlays::state(*app).barre_dial);
+    EXPECT_TRUE(marks.barres.empty());
+    h.advance(std::chrono::seconds(1));
+    click_at(h, *app, {hold.x, hold.y - 80});
+    const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+    ASSERT_EQ(barres.size(), 1u);
+    const model::BarreData& b = barres.begin()->second;
+    EXPECT_NEAR(b.start[0], 0.3f, 0.01f);
+    EXPECT_NEAR(b.end[0], 0.6f, 0.01f);
+    EXPECT_FLOAT_EQ(b.end[1], b.start[1]);
+    EXPECT_EQ(b.label, barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix,
+                                            *barre_label::fret_from_vector({0, -80})));
+    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+  }
+}
+
+TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  shared::masking_tape::MaskingTapeData tape;
+  tape.id = "tape-1";
+  tape.author = "ann";
+  tape.page_index = 0;
+  tape.start = {0.2f, 0.3f};
+  tape.end = {0.6f, 0.4f};
+  {
+    notation_tools::TapeContext c = tape_context(*app);
+    notation_tools::write_masking_tape(c, tape);
+  }
+  h.run_frames_until_idle(*app, 6);
+  // A secondary click on the tape opens the menu with the flash beside "Delete".
+  h.click(on_screen(*app, 0, 0.4f, 0.35f), sh::MouseButton::Secondary);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->markup_menu->request);
+  ASSERT_EQ(app->markup_menu->layout.items, (std::vector<std::string>{"Delete", "Flash 2s"}));
+  ASSERT_TRUE(app->markup_menu->layout.flash);
+  const theme::Vec2 item = app->markup_menu->layout.flash->center();
+  h.click({item.x, item.y});
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(app->markup_menu->request) << "the choice closes the menu";
+  shared::masking_tape::MaskStateData s;
+  {
+    auto txn = app->annotations->doc->transact();
+    s = notation_tools::read_state(*app->annotations->doc, *txn, "tape-1");
+  }
+  EXPECT_EQ(s.flash_ms, 2000u);
+  EXPECT_EQ(s.flash_seq, 1u);
+  const auto running = overlays::state(*app).tapes.flash("tape-1", overlays::state(*app).now_ms);
+  ASSERT_TRUE(running) << "the tape is drawn flashing";
+  EXPECT_EQ(running->second, 2000u);
+  ASSERT_EQ(sidecar::from_doc(*app->annotations->doc).masks.size(), 1u) << "the flash keeps the tape";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Two application objects in one room through the room server: the follower's board keeps the
 // framing of the presenter's (page and point of the page at the middle of the view) and never the
 // other way round, and a spot the presenter flashes shows on the follower's board on the same
-// page and at the same point, while a follower's own flash is refused.
+// page and at the same point, while a flash in a follower's name is refused; a collaborator's new
+// mark on a page in view lights a beacon there, one on a page out of view the toast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,8 +138,9 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   }
   EXPECT_EQ(ann.framing().first, 2u) << "a follower's board never moves the presenter's";
 
-  // The presenter flashes a spot of page 1; the follower shows it there.
-  ASSERT_TRUE(client::app::overlays::send_presenter_flash(*ann.app, 1, 0.25f, 0.75f));
+  // The room flashes a spot the presenter points at on page 1; the follower shows it there.
+  namespace rm = shared::room_messages;
+  server.inject("VIEWROOM01", rm::PresenterFlash{"VIEWROOM01", "ann", 1, {0.25f, 0.75f}, 30}, "bo");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !client::app::overlays::state(*bo.app).flashes.live.empty(); }));
   const auto& seen = client::app::overlays::state(*bo.app).flashes.live.front();
   EXPECT_EQ(seen.author, "ann");
@@ -145,10 +148,11 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   EXPECT_FLOAT_EQ(seen.pos.x, 0.25f);
   EXPECT_FLOAT_EQ(seen.pos.y, 0.75f);
 
-  // Only the presenter points: a follower's own flash is refused, and one forged on the wire is
-  // not shown by the presenter (the comment written after it is the sign it arrived).
-  EXPECT_FALSE(client::app::overlays::send_presenter_flash(*bo.app, 0, 0.5f, 0.5f));
-  namespace rm = shared::room_messages;
+  EXPECT_FLOAT_EQ(seen.radius, 30);
+  EXPECT_FALSE(seen.comment_jump);
+
+  // Only the presenter points: a flash in a follower's name is not shown by the presenter (the
+  // comment written after it is the sign it arrived).
   bo.app->room->link.net_tx->send(rm::MessagePayload{rm::PresenterFlash{"VIEWROOM01", "bo", 0, {0.5f, 0.5f}, 30}});
   client::rooms::comments::CommentData c;
   c.id = "c-after-flash";
@@ -159,6 +163,38 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
     return client::rooms::comments::get_comment(*ann.app->annotations->doc, "c-after-flash").has_value();
   }));
   for (const auto& f : client::app::overlays::state(*ann.app).flashes.live) EXPECT_NE(f.author, "bo");
+}
+
+TEST(AppOverlaysRoom, AMarkArrivingOnAPageInViewLightsABeaconAndOneOutOfViewTheToast) {
+  RoomServer server;
+  Participant ann("ann", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(three_pages(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "BEACON01", "Trio");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("BEACON01").has_value() && ann.pages_shown(); }));
+  // The board at the middle page, zoomed in so that at least one page is out of view.
+  ann.app->document->zoom_factor = 3.0f;
+  ann.app->board->canvas.scroll_request = 1;
+  for (int i = 0; i < 10; ++i) ann.frame();
+  const auto& shown = ann.app->board->drawn.visible_pages;
+  ASSERT_FALSE(shown.empty());
+  std::optional<std::uint16_t> hidden;
+  for (std::uint16_t p = 0; p < 3; ++p)
+    if (std::find(shown.begin(), shown.end(), p) == shown.end()) hidden = p;
+  ASSERT_TRUE(hidden) << "every page is in view";
+  const auto in_view = static_cast<std::uint16_t>(shown.front());
+
+  namespace rm = shared::room_messages;
+  auto& arrival = ann.app->room->arrival_flash;
+  server.inject("BEACON01", rm::MarkupArrivalFlash{"BEACON01", "bo", in_view, {0.4f, 0.3f}, "Text"});
+  ASSERT_TRUE(frames_until({&ann}, [&] { return !arrival.beacons.empty(); }));
+  EXPECT_EQ(arrival.beacons.back().page_index, in_view);
+  EXPECT_FALSE(arrival.toast) << "a mark in view is shown where it landed, without a toast";
+
+  server.inject("BEACON01", rm::MarkupArrivalFlash{"BEACON01", "bo", *hidden, {0.6f, 0.6f}, "Pen stroke"});
+  ASSERT_TRUE(frames_until({&ann}, [&] { return arrival.toast.has_value(); }));
+  EXPECT_EQ(arrival.toast->event.page_index, *hidden);
+  EXPECT_EQ(arrival.beacons.size(), 1u) << "a mark out of view lights no beacon";
 }
 
 }  // namespace

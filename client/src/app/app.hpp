@@ -60,6 +60,7 @@ struct AccountState;
 struct MarkupMenuState;
 struct PagesState;
 struct AudioTakesState;
+struct OverlaysState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -111,6 +112,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step.hpp).
   std::unique_ptr<AudioTakesState> audio_takes;
+  // What the board paints and shows over its pages (client/src/app/overlays.hpp).
+  std::unique_ptr<OverlaysState> overlays;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

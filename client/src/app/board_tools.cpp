@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -47,7 +48,6 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
   BoardState& b = *app.board;
   BoardTools& t = *b.tools;
   platform::crdt::Doc& doc = *app.annotations->doc;
-  const tools::ToolType tool = app.chrome->current_tool;
 
   tools::PageToolInput in;
   const canvas::Rect& full = placement.page_rect;
@@ -59,6 +59,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
   in.response = tools::page_response(in.page, {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
+  const tools::ToolType tool = overlays::before_page_tools(app, in);
 
   if (tool != tools::ToolType::None) {
     const bool in_room = std::holds_alternative<mode::Room>(app.mode);

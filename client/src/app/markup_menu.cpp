@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
@@ -75,6 +76,17 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   m.layout.remove = last_item();
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+  // A masking tape is offered for flashing where the user may change what the room shares.
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  const bool offer_flash = m.request->item.kind == tools::SelKind::MaskingTape && (!room || room->hosted);
+  bool flash = false;
+  m.layout.flash.reset();
+  if (offer_flash) {
+    flash = ImGui::Selectable("Flash 2s", false, 0, {140, 0});
+    m.layout.flash = last_item();
+    m.layout.items.emplace_back("Flash 2s");
+    flash = flash || (m.layout.flash->contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+  }
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   m.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   ImGui::End();
@@ -83,6 +95,12 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (remove) {
     m.request.reset();
     if (delete_selected_markup(app) && app.board->frame) app.board->frame->document_changed = true;
+    return;
+  }
+  if (flash) {
+    const std::string id = m.request->item.id;
+    m.request.reset();
+    overlays::flash_tape(app, id, 2000);
     return;
   }
   const bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||

@@ -1,7 +1,8 @@
 #pragma once
 // The menu over a mark: a secondary click over a mark the user may change selects it and opens a
-// small menu at the pointer; "Delete" removes the mark. The menu goes when an item is chosen, a
-// click lands outside it, or the selection changes.
+// small menu at the pointer; "Delete" removes the mark, and for a masking tape the user may flash,
+// "Flash 2s" shows what it hides for two seconds. The menu goes when an item is chosen, a click
+// lands outside it, or the selection changes.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct MarkupMenuRequest {
 
 struct MarkupMenuLayout {
   theme::Rect window, remove;
+  std::optional<theme::Rect> flash;  // "Flash 2s", for a masking tape
   std::vector<std::string> items;  // the items shown, in order
 };
 

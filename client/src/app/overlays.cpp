@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <memory>
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board.hpp"
@@ -17,13 +16,19 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
+#include "client/src/canvas/painter/dials.hpp"
+#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/tool_type.hpp"
 
@@ -32,6 +37,7 @@ namespace client::app::overlays {
 namespace ov = canvas::overlays;
 namespace vs = canvas::overlays::viewport_share;
 namespace rm = shared::room_messages;
+namespace mp = notation_tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 
@@ -217,22 +223,312 @@ std::int64_t unix_now_ms() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+
+// ---- the magic pen and the barre dial --------------------------------------------------------
+
+PointerFrame read_pointer(platform::shell::Frame& f) {
+  PointerFrame p;
+  ImGuiContext* imgui = f.imgui();
+  if (!imgui) return p;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsMousePosValid(&io.MousePos)) p.pos = Vec2{io.MousePos.x, io.MousePos.y};
+  const float threshold = io.MouseDragThreshold * io.MouseDragThreshold;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) {
+    p.any_down = p.any_down || io.MouseDown[b];
+    p.any_pressed = p.any_pressed || ImGui::IsMouseClicked(b);
+    if (ImGui::IsMouseReleased(b)) {
+      p.any_released = true;
+      if (io.MouseDragMaxDistanceSqr[b] < threshold) p.clicked = true;
+    }
+  }
+  p.primary_down = io.MouseDown[ImGuiMouseButton_Left];
+  p.primary_pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  p.primary_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  p.dragging = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+  p.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+  ImGui::SetCurrentContext(previous);
+  return p;
+}
+
+// The tools on the magic pen's dial, in the catalogue's order.
+mp::ToolList dial_tools(const PdfViewerApp& app) { return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids)); }
+
+std::vector<std::string> tool_names(const mp::ToolList& list) {
+  std::vector<std::string> out;
+  for (tools::ToolType t : list) out.emplace_back(tools::tool_name(t));
+  return out;
+}
+
+std::vector<std::string> ring_labels(tools::ToolType kind) {
+  std::vector<std::string> out;
+  if (kind == tools::ToolType::ZorvStamp)
+    for (int i = 0; i < 5; ++i) out.emplace_back(model::label(static_cast<model::ZorvFinger>(i)));
+  else if (kind == tools::ToolType::LhStamp)
+    for (int i = 0; i < 6; ++i) out.emplace_back(model::label(static_cast<model::LhFinger>(i)));
+  else if (kind == tools::ToolType::StringStamp)
+    for (int i = 0; i < 7; ++i) out.emplace_back(model::label(static_cast<model::StringNumber>(i)));
+  return out;
+}
+
+ov::dials::RingTool ring_tool(tools::ToolType kind) {
+  switch (kind) {
+    case tools::ToolType::ZorvStamp: return ov::dials::RingTool::RightHand;
+    case tools::ToolType::LhStamp: return ov::dials::RingTool::LeftHand;
+    case tools::ToolType::StringStamp: return ov::dials::RingTool::String;
+    default: return ov::dials::RingTool::Other;
+  }
+}
+
+instrument_tools::StampTarget fingering_target(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  target.color = app.tool_styles->zorv_color;
+  if (app.tool_styles->zorv_size > 0) target.size = app.tool_styles->zorv_size;
+  target.last_placed = &t.instruments.last_placed;
+  target.selection = &t.selection;
+  target.broadcast = [&app] { mark_changed(app); };
+  return target;
+}
+
+// What the magic pen asks of the application.
+mp::PenHost pen_host(PdfViewerApp& app) {
+  OverlaysState& o = state(app);
+  BoardTools& t = *app.board->tools;
+  mp::PenHost h;
+  h.current_tool = &app.chrome->current_tool;
+  h.selection = &t.selection;
+  h.drop_live_stroke = [&app, &t] {
+    if (!t.page.ink.stroke) return false;
+    const std::string id = t.page.ink.stroke->id;
+    t.page.ink.stroke.reset();
+    t.page.ink.smart.reset();
+    // In a room the stroke is drawn live into the document: the others must not keep it.
+    if (!room_of(app) || !app.annotations->doc) return false;
+    auto txn = app.annotations->doc->transact_mut();
+    if (!txn) return false;
+    auto strokes = txn->get_or_insert_map(tools::kinds::stroke.map);
+    if (!strokes.get(*txn, id)) return false;
+    strokes.remove(*txn, id);
+    return true;
+  };
+  h.open_text = [&t](std::uint16_t page, std::array<float, 2> at) {
+    t.page.pins.text_entry = tools::PagePoint{page, at};
+    t.page.pins.text_buffer.clear();
+  };
+  h.open_comment = [&t](std::uint16_t page, std::array<float, 2> at) {
+    t.page.pins.comment_entry = tools::PagePoint{page, at};
+    t.page.pins.comment_buffer.clear();
+  };
+  h.open_notation_palette = [&t](std::uint16_t page, std::array<float, 2> at) {
+    notation_tools::open_notation_palette(t.instruments.palette, page, at[0], at[1]);
+  };
+  h.toast = [&t](const std::string& text) { t.page.pins.notice = text; };
+  h.clear_drag_points = [&t] {
+    t.page.bands.barre.clear();
+    t.page.bands.ligado.clear();
+  };
+  h.place_stamp = [&app](tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
+    instrument_tools::StampTarget target = fingering_target(app);
+    return instrument_tools::place_fingering_stamp(target, kind, page, at, value);
+  };
+  h.pend_barre_dial = [&o](std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) {
+    o.barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
+  };
+  h.request_repaint = [&app] {
+    if (app.repaint) app.repaint.request_repaint();
+  };
+  return h;
+}
+
+// Once a frame before the board: the pointer, the press the hold watches, and the pen's stages.
+void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
+  OverlaysState& o = state(app);
+  o.pointer = read_pointer(f);
+  const PointerFrame& p = o.pointer;
+  if (p.primary_pressed) {
+    o.press_page.reset();  // the page the press began on is found when the pages are drawn
+    o.press_point = p.pos.value_or(Vec2{});
+    o.press_at = o.now_ms;
+  }
+  ov::begin_magic_pen_frame(o.pen_page, p.any_down);
+  mp::PenHost host = pen_host(app);
+  mp::FrameInput in;
+  in.any_down = p.any_down;
+  in.any_pressed = p.any_pressed;
+  in.any_released = p.any_released;
+  in.dragging = p.dragging;
+  in.escape = p.escape && !app.text_entry_active(f.imgui());
+  in.barre_press_point = o.barre_release;
+  o.barre_release.reset();
+  mp::magic_pen_frame(o.pen, host, in);
+  if (!std::holds_alternative<mp::Idle>(o.pen.phase)) f.request_repaint_after(std::chrono::milliseconds(16));
+}
+
+// The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
+// a ligado or barre picked on the dial.
+void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
+  OverlaysState& o = state(app);
+  BoardState& b = *app.board;
+  const std::uint16_t page_index = m.placement.page_index;
+  const Rect full = m.placement.page_rect;
+  const Rect visible = m.placement.visible;
+  const PointerFrame& ptr = o.pointer;
+  if (ptr.primary_pressed && ptr.pos && visible.contains(*ptr.pos) && full.contains(*ptr.pos)) o.press_page = page_index;
+
+  ov::MagicPenPageInput in;
+  const mp::ToolList tools_on_dial = dial_tools(app);
+  if (std::holds_alternative<mp::Idle>(o.pen.phase)) {
+    if (app.chrome->current_tool != tools::ToolType::MagicPen) return;
+    in.stage = ov::PenStage::Pen;
+  } else if (const auto* d = std::get_if<mp::ToolDial>(&o.pen.phase)) {
+    in.stage = ov::PenStage::ToolDial;
+    in.stage_page = d->page;
+    in.stage_pos = {d->at[0], d->at[1]};
+  } else if (const auto* r = std::get_if<mp::StampDial>(&o.pen.phase)) {
+    in.stage = ov::PenStage::StampRing;
+    in.stage_page = r->page;
+    in.stage_pos = {r->at[0], r->at[1]};
+    in.ring_tool = ring_tool(r->kind);
+  } else if (const auto* k = std::get_if<mp::Picked>(&o.pen.phase);
+             k && (k->tool == tools::ToolType::Ligado || k->tool == tools::ToolType::Barre)) {
+    if (k->held) return;  // the barre's release is on its way to the barre dial
+    in.stage = ov::PenStage::HandOver;
+    in.stage_page = k->page;
+    in.stage_pos = {k->at[0], k->at[1]};
+    in.hand_over_barre = k->tool == tools::ToolType::Barre;
+  } else {
+    return;  // a picked tool at work on its own
+  }
+  in.tool_count = tools_on_dial.size();
+  in.barre_dial_open = o.barre_dial.has_value();
+  in.page = page_index;
+  in.full_page = full;
+  in.page_rect = visible;
+  in.board = b.canvas.viewport.value_or(visible);
+  in.pointer = ptr.pos;
+  in.any_down = ptr.any_down;
+  in.clicked = ptr.clicked;
+  in.pressed_on_page = ptr.primary_pressed && o.press_page == page_index;
+  in.press_held = ptr.primary_down && o.press_page == page_index;
+  in.released = ptr.primary_released && o.press_page == page_index;
+  in.press_point = o.press_point;
+  in.press_at = o.press_at;
+  in.now = o.now_ms;
+
+  mp::PenHost host = pen_host(app);
+  const float page_w = m.placement.scale > 0 ? full.width() / m.placement.scale : full.width();
+  const float page_h = m.placement.scale > 0 ? full.height() / m.placement.scale : full.height();
+  ov::MagicPenOps ops;
+  ops.open_dial = [&](std::uint16_t page, Vec2 pos) { return mp::open_magic_pen_dial(o.pen, host, page, pos.x, pos.y); };
+  ops.pick_tool = [&](std::size_t slot) {
+    if (slot < tools_on_dial.size()) mp::pick_magic_pen_tool(o.pen, host, tools_on_dial[slot]);
+  };
+  ops.place_stamp = [&](std::size_t slot) { return mp::place_magic_pen_stamp(o.pen, host, slot); };
+  ops.close_dial = [&] {
+    o.pen.phase = mp::Idle{};
+    o.pen.dial_press = true;
+  };
+  ops.finish_ring = [&] {
+    if (const auto* r = std::get_if<mp::StampDial>(&o.pen.phase)) mp::finish_magic_pen(o.pen, host, r->kind, std::nullopt);
+  };
+  ops.preview = [&](const ov::dials::Preview& pv) {
+    tools::DragSlots& slots = in.hand_over_barre ? b.tools->page.bands.barre : b.tools->page.bands.ligado;
+    slots.start = tools::PagePoint{page_index, {pv.from.x, pv.from.y}};
+    slots.end = tools::PagePoint{page_index, {pv.to.x, pv.to.y}};
+  };
+  ops.place_ligado = [&](Vec2 end, Vec2 press) -> std::optional<std::string> {
+    if (!app.annotations->doc) return std::nullopt;
+    const ToolStyles& styles = *app.tool_styles;
+    tools::PlaceTarget place{*app.annotations->doc, b.tools->written, room_of(app) != nullptr,
+                             app.local_participant_name()};
+    place.ligado.color = styles.ligado_color;
+    place.ligado.thickness = styles.ligado_thickness;
+    std::string id = tools::place_ligado_returning_id(place, page_index, model::Point{end.x, end.y},
+                                                      model::Point{press.x, press.y}, page_w, page_h);
+    if (id.empty()) return std::nullopt;
+    mark_changed(app);
+    return id;
+  };
+  ops.finish_ligado = [&](const std::optional<std::string>& id) {
+    std::optional<tools::SelectedItem> placed;
+    if (id) placed = tools::SelectedItem{tools::SelKind::Ligado, *id};
+    mp::finish_magic_pen(o.pen, host, tools::ToolType::Ligado, placed);
+  };
+  ops.barre_next = [&](Vec2 release) {
+    if (auto* k = std::get_if<mp::Picked>(&o.pen.phase)) k->held = true;
+    o.barre_release = std::array<float, 2>{release.x, release.y};
+    o.pen_repaint = true;  // the next frame takes the release on to the barre dial
+  };
+  const ov::MagicPenPageResult r = ov::magic_pen_page(o.pen_page, in, ops);
+  if (r.document_changed) mark_changed(app);
+  if (r.centre) {
+    theme::Shapes shapes;
+    if (in.stage == ov::PenStage::ToolDial)
+      shapes = canvas::painter::tool_dial_shapes(tool_names(tools_on_dial), r.lit_slot, *r.centre);
+    else if (const auto* ring = std::get_if<mp::StampDial>(&o.pen.phase))
+      shapes = canvas::painter::stamp_ring_shapes(ring_labels(ring->kind), r.lit_slot, *r.centre);
+    theme::paint(ImGui::GetForegroundDrawList(), shapes);
+  }
+  if (r.repaint) o.pen_repaint = true;
+}
+
+// The barre dial on its page: a click in a sector stores the barre with that fret's label.
+void barre_dial_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m, const ov::editors::Target& target) {
+  OverlaysState& o = state(app);
+  if (!o.barre_dial) return;
+  BoardState& b = *app.board;
+  const std::uint16_t page_index = m.placement.page_index;
+  OpenBarreDial& dial = *o.barre_dial;
+  Vec2 anchor = dial.anchor;
+  std::optional<model::BarreData> relabelled;
+  if (dial.relabel_id && app.annotations->doc) {
+    if (auto txn = app.annotations->doc->transact())
+      relabelled = tools::read_record<model::BarreData>(*app.annotations->doc, *txn, tools::kinds::barre.map,
+                                                        *dial.relabel_id);
+    if (relabelled) anchor = {relabelled->start[0], relabelled->start[1]};
+  }
+  if (relabelled ? relabelled->page_index != page_index : dial.page != page_index) return;
+  const Rect full = m.placement.page_rect;
+  const Vec2 centre{full.min.x + anchor.x * full.width(), full.min.y + anchor.y * full.height()};
+  const Vec2 pointer = o.pointer.pos.value_or(centre);
+  const ToolStyles& styles = *app.tool_styles;
+  ov::editors::BarreDialFrame bf;
+  bf.pointer_in_visible = m.placement.visible.contains(pointer);
+  bf.clicked = o.pointer.clicked;
+  bf.escape = o.pointer.escape;
+  bf.delta = {pointer.x - centre.x, pointer.y - centre.y};
+  bf.fraction = styles.barre_fraction;
+  bf.prefix = styles.barre_prefix;
+  bf.relabel_id = dial.relabel_id;
+  bf.fresh.id = base::uuid_v7();
+  bf.fresh.author = app.local_participant_name();
+  bf.fresh.page_index = page_index;
+  bf.fresh.start = {anchor.x, anchor.y};
+  bf.fresh.end = {dial.end_x, anchor.y};
+  bf.fresh.color = styles.barre_color;
+  if (styles.barre_thickness > 0) bf.fresh.thickness = styles.barre_thickness;
+  const ov::editors::BarreDialResult r = ov::editors::barre_dial_frame(target, bf);
+  theme::paint(ImGui::GetForegroundDrawList(),
+               canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(app.history->config.theme), centre,
+                                                  bf.delta));
+  o.pen_repaint = true;
+  if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
+  o.barre_dial.reset();
+  b.tools->page.bands.barre.clear();
+  mp::PenHost host = pen_host(app);
+  std::optional<tools::SelectedItem> placed;
+  if (r.stored) {
+    placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};
+    mark_changed(app);
+  }
+  mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
+}
+
 }  // namespace
 
-namespace {
-std::map<const PdfViewerApp*, std::unique_ptr<OverlaysState>>& states() {
-  static std::map<const PdfViewerApp*, std::unique_ptr<OverlaysState>> all;
-  return all;
-}
-}  // namespace
-
-OverlaysState& state(PdfViewerApp& app) {
-  auto& slot = states()[&app];
-  if (!slot) slot = std::make_unique<OverlaysState>();
-  return *slot;
-}
-
-void forget(const PdfViewerApp& app) { states().erase(&app); }
+OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
 
 void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   OverlaysState& o = state(app);
@@ -247,7 +543,8 @@ void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     o.room_view.clear();
     o.followers = {};
     o.throttle.clear();
-    o.flashes.clear();
+    // A presenter's flashes end with the room; a comment's pulse is this client's own.
+    std::erase_if(o.flashes.live, [](const ov::FlashIndicator& fl) { return !fl.comment_jump; });
   }
 }
 
@@ -268,6 +565,17 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         if (in_room) o.own_private.push_back(shown.comment);
       }
       if (shown.sign) o.comments.sign_kinds[shown.comment.id] = shown.sign->kind;
+    }
+  }
+  pen_frame(app, f);
+  // A comment jumped to pulses once the board has reached its page.
+  if (o.comment_flash && b.pages.page_count() > 0 && !b.canvas.scroll_request) {
+    const PendingCommentFlash jump = *o.comment_flash;
+    o.comment_flash.reset();
+    if (jump.page < b.pages.page_count()) {
+      const canvas::NormPoint v = canvas::Rotation::from_degrees(b.crop.rotation_degrees).to_view_point(jump.x, jump.y);
+      if (o.flashes.trigger_comment_jump(app.local_participant_name(), jump.page, o.now_ms, v.x, v.y))
+        f.request_repaint();
     }
   }
   o.comments.open_id = b.tools->page.pins.popup;
@@ -331,6 +639,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     b.canvas.pending_scroll += d->y / visible.height();
 
   if (!app.annotations->doc) return;
+  pen_page(app, m);
   take_tool_requests(o, b.tools->page.pins, page_index);
   platform::crdt::Doc& doc = *app.annotations->doc;
   const bool in_room = room_of(app) != nullptr;
@@ -351,7 +660,15 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     cx.commit_edit = [&app, editing](const std::string& text) {
       return editing && rewrite_text(app, *editing, text);
     };
-    if (ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx).document_changed) mark_changed(app);
+    const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
+    if (r.document_changed) mark_changed(app);
+    // A text the magic pen lent its Text tool for hands the pen back once the input closes.
+    if (r.outcome != ov::editors::Outcome::Stay) {
+      mp::PenHost host = pen_host(app);
+      std::optional<tools::SelectedItem> placed;
+      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Text, r.placed->id};
+      mp::finish_magic_pen(o.pen, host, tools::ToolType::Text, placed);
+    }
   };
   ov::CommentContext ccx;
   ccx.author = me;
@@ -374,8 +691,16 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     return std::nullopt;
   };
   steps[4] = [&] {
-    if (ov::comment_input_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed(app);
+    const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
+    if (r.document_changed) mark_changed(app);
+    if (r.outcome != ov::editors::Outcome::Stay) {
+      mp::PenHost host = pen_host(app);
+      std::optional<tools::SelectedItem> placed;
+      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Comment, r.placed->id};
+      mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
+    }
   };
+  steps[5] = [&] { barre_dial_page(app, m, target); };
   steps[8] = [&] {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed(app);
   };
@@ -444,6 +769,9 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
 
 void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   OverlaysState& o = state(app);
+  // What the pen's and dials' steps on the pages asked for.
+  if (o.pen_repaint) f.request_repaint();
+  o.pen_repaint = false;
   BoardState& b = *app.board;
   if (!b.frame || !b.canvas.viewport || !room_of(app)) return;
   auto& arrival = app.room->arrival_flash;
@@ -461,17 +789,58 @@ void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
 }
 
-bool send_presenter_flash(PdfViewerApp& app, std::uint16_t page, float x, float y, float radius) {
+
+tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   OverlaysState& o = state(app);
-  const mode::Room* room = room_of(app);
-  const PresenterFacts p = presenter_facts(app);
-  if (!room || !p.presenting) return false;
-  const std::string me = app.local_participant_name();
-  ov::FlashSender self{me, view_of(p.active), true};
-  if (!o.flashes.ingest(self, page, o.now_ms, x, y, radius)) return false;
-  if (const auto& tx = app.room->link.net_tx)
-    tx->send(rm::MessagePayload{rm::PresenterFlash{room->code, me, page, rm::Point{x, y}, radius}});
+  BoardTools& t = *app.board->tools;
+  const tools::ToolType tool = app.chrome->current_tool;
+  // A barre line drawn with the Barre tool opens the barre dial at its start.
+  t.page.actions.barre_drag_done = [&o](const std::optional<std::pair<tools::PagePoint, model::Point>>& done) {
+    if (done) o.barre_dial = OpenBarreDial{done->first.first, {done->first.second[0], done->first.second[1]},
+                                           done->second[0], std::nullopt};
+  };
+  const auto* picked = std::get_if<mp::Picked>(&o.pen.phase);
+  t.page.dial_idle = !(picked && (picked->tool == tools::ToolType::Ligado || picked->tool == tools::ToolType::Barre));
+
+  in.over_own_kind = false;
+  const auto press = in.press_point();
+  if (tool == tools::ToolType::Text && app.annotations->doc && press &&
+      (in.response.any_click() || in.response.drag_started)) {
+    const platform::crdt::Doc& doc = *app.annotations->doc;
+    const tools::Vec2 uv = in.normalise(*press);
+    if (auto txn = doc.transact()) {
+      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+                                             tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+      if (hit && hit->kind == tools::SelKind::Text) {
+        const auto author = tools::markup_author(doc, *txn, *hit);
+        in.over_own_kind = author && tools::markup_access::is_own(*author, app.local_participant_name());
+      }
+    }
+  }
+
+  const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
+                         std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
+  if (dial_open || o.pen.dial_press || o.pen_page.consumed.set) return tools::ToolType::None;
+  return tool;
+}
+
+bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
+  if (!app.annotations->doc) return false;
+  OverlaysState& o = state(app);
+  const notation_tools::TapeContext shared_context = tape_context(app);
+  notation_tools::TapeContext c{shared_context.doc, shared_context.state, o.tapes, shared_context.local_user};
+  c.in_room = shared_context.in_room;
+  c.is_host = shared_context.is_host;
+  c.clock_ms = [&o] { return o.now_ms; };
+  if (!notation_tools::flash_masking_tape(c, id, length_ms)) return false;
+  mark_changed(app);
   return true;
+}
+
+void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
+  if (page >= app.board->pages.page_count()) return;
+  app.board->canvas.scroll_request = page;
+  state(app).comment_flash = PendingCommentFlash{page, x, y};
 }
 
 }  // namespace client::app::overlays

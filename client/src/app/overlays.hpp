@@ -4,6 +4,7 @@
 // tool's input and the comment composers in place, the window of an open comment, and in a room
 // the shared viewports (what this board reports, the presenter's framing a follower takes) and
 // the presenter's flashes.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,11 +12,15 @@
 
 #include "client/src/app/frame_step.hpp"
 #include "client/src/canvas/overlays/comment_input.hpp"
+#include "client/src/canvas/overlays/magic_pen.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/overlays/text_input.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/sync/markup_flash.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app {
@@ -25,6 +30,29 @@ struct ShownCommentWindow {
   std::string id;
   std::string text;
   theme::Vec2 at;  // the badge's point on screen
+};
+
+// The pointer of this frame, as every page's pen and dial steps read it.
+struct PointerFrame {
+  std::optional<theme::Vec2> pos;
+  bool any_down = false, any_pressed = false, any_released = false;
+  bool clicked = false;  // a button went up without having dragged
+  bool primary_down = false, primary_pressed = false, primary_released = false, dragging = false;
+  bool escape = false;
+};
+
+// The barre dial, open at the start of a barre line (page-normalised, view frame).
+struct OpenBarreDial {
+  std::uint16_t page = 0;
+  theme::Vec2 anchor;
+  float end_x = 0;
+  std::optional<std::string> relabel_id;
+};
+
+// A jump to a comment waiting for the board to reach its page (page-normalised, page's own frame).
+struct PendingCommentFlash {
+  std::uint16_t page = 0;
+  float x = 0, y = 0;
 };
 
 struct OverlaysState {
@@ -56,13 +84,22 @@ struct OverlaysState {
   std::optional<theme::Vec2> board_pos;
   std::uint64_t board_moved_at = 0;
   std::optional<theme::Rect> viewfinder;  // the box drawn this frame
+  // The magic pen: its stages, its dials' frame state, and the press the hold watches.
+  notation_tools::magic_pen::Session pen;
+  canvas::overlays::MagicPenPageState pen_page;
+  PointerFrame pointer;
+  std::optional<std::uint16_t> press_page;
+  theme::Vec2 press_point;
+  std::uint64_t press_at = 0;
+  std::optional<std::array<float, 2>> barre_release;  // the hand-over's release, for the barre's next step
+  std::optional<OpenBarreDial> barre_dial;
+  bool pen_repaint = false;  // a page's pen or dial step asks for the next frame
+  std::optional<PendingCommentFlash> comment_flash;
 };
 
 namespace overlays {
-// The application object's overlay state, made on first use; `forget` drops it when the object
-// goes.
+// The application object's overlay state.
 OverlaysState& state(PdfViewerApp& app);
-void forget(const PdfViewerApp& app);
 
 // Frame steps: before the room's messages, the clock and the room's message intake; before the
 // board, the layers' inputs and a scroll towards a followed page out of view; after the board,
@@ -78,10 +115,18 @@ void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& service
 // their slots, the inputs in place shown, the presenter's framing taken.
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
 
-// The presenter points at a spot of a page (page-normalised, view frame): the flash is shown here
-// and sent to the room. False when this client does not present.
-bool send_presenter_flash(PdfViewerApp& app, std::uint16_t page, float x, float y,
-                          float radius = canvas::overlays::kFlashDefaultRadius);
+// Just before one page's tools run: marks the pointer as over the user's own text when the Text
+// tool presses on one (the click re-opens it instead of starting a new text), and gives the tool
+// the page tools run: none while a dial of the magic pen or the barre dial owns the press.
+tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in);
+
+// Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
+// tracker, the one the tapes are painted by; true when the document changed.
+bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms);
+
+// A jump to a comment (its page and point in the page's own frame): the board goes to the page,
+// and once there the comment's spot pulses twice.
+void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y);
 }  // namespace overlays
 
 }  // namespace client::app

@@ -128,9 +128,10 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(std::make_unique<PagesState>()),
-      audio_takes(std::make_unique<AudioTakesState>()) {}
+      audio_takes(std::make_unique<AudioTakesState>()),
+      overlays(std::make_unique<OverlaysState>()) {}
 
-PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
+PdfViewerApp::~PdfViewerApp() = default;
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;

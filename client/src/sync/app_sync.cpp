@@ -2,10 +2,12 @@
 // the frame steps that apply what the room sent and send what the frame changed.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
@@ -106,8 +108,10 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
                                                                      flash->pos.x, flash->pos.y)) {
           if (!session.flash_epoch) session.flash_epoch = f.now();
           const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
-          // Whether the mark's page is in view is the canvas's to tell; until it does, the toast.
-          session.arrival_flash.ingest(*event, false, app.history->config.markup_arrival_flash_style,
+          // A page among the board's visible pages gets a beacon, any other the toast.
+          const auto& shown = app.board->drawn.visible_pages;
+          const bool on_screen = std::find(shown.begin(), shown.end(), flash->page_index) != shown.end();
+          session.arrival_flash.ingest(*event, on_screen, app.history->config.markup_arrival_flash_style,
                                        static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
         }
       }

@@ -1,6 +1,7 @@
 #include "client/src/canvas/overlays/comment_input.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/markdown/render.hpp"
 #include "client/src/text_edit/widget.hpp"
@@ -18,16 +19,21 @@ struct Shown {
 Shown composer(const char* area, const char* field, const char* hint, Vec2 at, CommentComposerState& st,
                bool offer_private, bool editing) {
   Shown out;
-  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+  // Kept inside the window, by the size it had last frame. The place is settled before the
+  // composer begins: moving it afterwards would leave its clipping where it was, and a field
+  // moved out of that clipping would take no typing.
+  const ImVec2 disp = ImGui::GetIO().DisplaySize;
+  ImVec2 pos(at.x, at.y);
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(area)) {
+    const ImVec2 size = last->Size;
+    pos = ImVec2(std::max(0.0f, std::min(pos.x, disp.x - size.x)), std::max(0.0f, std::min(pos.y, disp.y - size.y)));
+  }
+  ImGui::SetNextWindowPos(pos);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::Begin(area, nullptr, flags);
   ImGui::PopStyleVar();
-  // Kept inside the window.
-  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize(), disp = ImGui::GetIO().DisplaySize;
-  if (pos.x + size.x > disp.x || pos.y + size.y > disp.y)
-    ImGui::SetWindowPos(ImVec2(std::max(0.0f, std::min(pos.x, disp.x - size.x)), std::max(0.0f, std::min(pos.y, disp.y - size.y))));
   const std::uint32_t id = ImGui::GetID(field);
   const bool had_focus = text_edit::has_focus(id);
   if (!had_focus && (editing || st.buffer.empty())) text_edit::request_focus(id);

@@ -20,6 +20,7 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   ImGui::Begin("##text_input_area", nullptr, flags);
   ImGui::PopStyleVar();
   const std::uint32_t id = ImGui::GetID("text_input_edit");
+  const bool opening = st.focus_request;
   if (st.focus_request) {
     text_edit::request_focus(id);
     st.focus_request = false;
@@ -37,8 +38,14 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.enter_submits = true;
   o.align_right = bidi::holds_rtl(st.buffer);
   o.layouter = text_edit::create_bidi_layouter(o.font_size, theme::Family::Proportional);
-  const text_edit::EditorOutput e = text_edit::text_editor(id, st.buffer, o);
+  text_edit::EditorOutput e = text_edit::text_editor(id, st.buffer, o);
   ImGui::End();
+  // The press that opened the input (a click or double click on a text) is no click elsewhere:
+  // the input keeps the focus it was just given.
+  if (opening && e.lost_focus) {
+    text_edit::request_focus(id);
+    e.lost_focus = false;
+  }
 
   editors::TextFrame f;
   f.tool_still_valid = editors::text_tool_valid(cx.tool, st.editing_id.has_value());
