@@ -20,6 +20,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/notation_palette/recent.hpp"
 
 namespace client::app {
 
@@ -43,20 +44,6 @@ std::function<bool(std::string_view, std::string_view)> change_rule(PdfViewerApp
   return [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
     return filter(id, author);
   };
-}
-
-instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
-  const ToolStyles& s = *app.tool_styles;
-  target.color = s.zorv_color;
-  target.size = s.zorv_size;
-  target.last_placed = &t.instruments.last_placed;
-  target.selection = &t.selection;
-  target.broadcast = [&app] { mark_changed(app); };
-  target.close_undo_step = undo_step_closer(app);
-  target.may_change = change_rule(app);
-  return target;
 }
 
 // A hairpin dragged out from the press to the release, with the tool's armed look.
@@ -87,7 +74,99 @@ bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_
   return true;
 }
 
+// A guide dragged out from the press to the release: shift lines and bow rulers, pedal lines,
+// substitutions and hand distributions, each with the armed look of its family.
+bool guide_tool(ToolType tool) {
+  return tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler || tool == ToolType::PianoPedalLine ||
+         tool == ToolType::PianoSubstitutionGuide || tool == ToolType::HandDistributionGuide;
+}
+
+bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+                instrument_tools::StampTarget& target) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const auto& r = in.response;
+  const bool click = r.any_click() && !r.double_clicked;
+  if ((r.drag_started || click) && !app.board->tools->selection) {
+    if (const auto p = in.press_point(); p && in.visible_rect.contains(*p)) it.drag_from = std::pair{in.page, in.normalise(*p)};
+  }
+  if (!(r.drag_stopped || click) || !it.drag_from || it.drag_from->first != in.page) return false;
+  const tools::Vec2 start = it.drag_from->second;
+  it.drag_from.reset();
+  std::optional<tools::Vec2> end;
+  if (r.drag_stopped && r.interact_pos) end = in.normalise(*r.interact_pos);
+  if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
+  const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f), h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
+  const ToolStyles& s = *app.tool_styles;
+  std::optional<std::string> id;
+  tools::SelKind kind = tools::SelKind::ViolinGuide;
+  if (tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler) {
+    auto& g = it.violin_guides;
+    g.style = s.violin_guide_style;
+    g.color = s.violin_guide_color;
+    g.width = s.violin_guide_width;
+    namespace vg = shared::violin_guide;
+    id = instrument_tools::place_violin_guide(target, g,
+                                              tool == ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift
+                                                                           : vg::ViolinGuideKind::BowRuler,
+                                              in.page, end, start, w, h);
+  } else {
+    namespace pg = shared::piano_guide;
+    auto& g = it.piano_guides;
+    g.style = s.piano_guide_style;
+    g.color = s.piano_guide_color;
+    g.width = s.piano_guide_width;
+    const pg::PianoGuideKind k = tool == ToolType::PianoPedalLine         ? pg::PianoGuideKind::PedalLine
+                                 : tool == ToolType::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
+                                                                            : pg::PianoGuideKind::HandDistribution;
+    // A click on a pedal line adds or takes off a half-pedal notch; elsewhere nothing is laid.
+    if (!end && k == pg::PianoGuideKind::PedalLine) {
+      const auto hit = instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
+      return hit.has_value();
+    }
+    id = instrument_tools::finish_piano_guide_drag(target, g, k, in.page, end, start, w, h);
+    // The substitution or hand mark is the armed one (the last picked).
+    if (!id && g.pending) id = instrument_tools::resolve_piano_guide_dial(target, g);
+    kind = tools::SelKind::PianoGuide;
+  }
+  if (!id) return false;
+  *target.last_placed = tools::SelectedItem{kind, *id};
+  return true;
+}
+
 }  // namespace
+
+notation_tools::NotationContext notation_context(PdfViewerApp& app) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
+  c.color = s.zorv_color;
+  c.size = s.zorv_size;
+  if (it.notation_recent.empty() && app.history)
+    it.notation_recent = shared::notation_palette::recent_from_string(app.history->config.notation_recent);
+  c.recent = &it.notation_recent;
+  c.save_recent = [&app, &it] {
+    if (!app.history) return;
+    app.history->config.notation_recent = shared::notation_palette::recent_to_string(it.notation_recent);
+    app.history->save_soon();
+  };
+  c.selection = &app.board->tools->selection;
+  c.last_placed = &it.last_placed;
+  return c;
+}
+
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  const ToolStyles& s = *app.tool_styles;
+  target.color = s.zorv_color;
+  target.size = s.zorv_size;
+  target.last_placed = &t.instruments.last_placed;
+  target.selection = &t.selection;
+  target.broadcast = [&app] { mark_changed(app); };
+  target.close_undo_step = undo_step_closer(app);
+  target.may_change = change_rule(app);
+  return target;
+}
 
 notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
@@ -253,7 +332,12 @@ bool instrument_tool(ToolType tool) {
     case ToolType::PianoPedalStamp:
     case ToolType::PianoTouchStamp:
     case ToolType::PianoKeyboardDiagram:
-    case ToolType::PianoHarmonicVoicing: return true;
+    case ToolType::PianoHarmonicVoicing:
+    case ToolType::ShiftGuide:
+    case ToolType::BowDivisionRuler:
+    case ToolType::PianoPedalLine:
+    case ToolType::PianoSubstitutionGuide:
+    case ToolType::HandDistributionGuide: return true;
     default: return false;
   }
 }
@@ -277,6 +361,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   InstrumentTools& it = t.instruments;
   instrument_tools::StampTarget target = stamp_target(app);
   if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
+  if (guide_tool(tool)) return guide_drag(app, in, tool, target);
   if (open_diagram_inspector(app, in, tool, target)) return false;
 
   const ToolStyles& s = *app.tool_styles;
@@ -284,6 +369,8 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
                              s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   notation_tools::StaffContext staff = staff_context(app);
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  it.dials.harmonic.style = s.violin_harmonic_style;
+  it.dials.harmonic.color = s.violin_harmonic_color;
   notation_tools::ChordContext chords{*app.annotations->doc, t.written,       target.local_user, it.chord_arming,
                                       t.selection,           it.last_chord, it.edited_chord};
   chords.editor_text = &it.chord_editor_text;
@@ -295,7 +382,14 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   ops.staff = &staff;
   ops.chords = &chords;
   ops.notation_palette_busy = [&it] { return it.palette.open(); };
-  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) {
+  ops.open_notation_palette = [&app, &it](uint16_t page, tools::Vec2 at) {
+    namespace ns = shared::notation_stamp;
+    if (it.notation_armed < ns::kSymbolCount) {
+      notation_tools::NotationContext c = notation_context(app);
+      notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
+      mark_changed(app);
+      return;
+    }
     notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
   };
 
@@ -346,13 +440,7 @@ void notation_palette_window(PdfViewerApp& app) {
   }
   ImGui::End();
   if (!chosen && !closed) return;
-  const ToolStyles& s = *app.tool_styles;
-  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
-  c.color = s.zorv_color;
-  c.size = s.zorv_size;
-  c.recent = &it.notation_recent;
-  c.selection = &app.board->tools->selection;
-  c.last_placed = &it.last_placed;
+  notation_tools::NotationContext c = notation_context(app);
   if (notation_tools::apply_palette_choice(c, it.palette, chosen, closed)) mark_changed(app);
 }
 

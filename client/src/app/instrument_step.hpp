@@ -11,6 +11,8 @@
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
+#include "client/src/instrument_tools/piano_guide_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
@@ -59,9 +61,21 @@ struct InstrumentTools {
   // The notation palette: where it is open, and the symbols chosen lately.
   notation_tools::PaletteState palette;
   std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
+  // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
+  std::uint8_t notation_armed = 255;
+  // The guides dragged out: shift lines and bow rulers, pedal lines, substitutions and hands,
+  // their armed looks those of the styles.
+  instrument_tools::ViolinGuideTool violin_guides;
+  instrument_tools::PianoGuideTool piano_guides;
   // Where the press of a tape, ruler or hairpin drag began (normalised, on its page).
   std::optional<std::pair<std::uint16_t, tools::Vec2>> drag_from;
 };
+
+// The stamp tools' view of the document, with the armed stamp colour and size and the move rule.
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app);
+// The notation stamps' view: the armed stamp style and the recents (seeded from the settings,
+// saved there on a change).
+notation_tools::NotationContext notation_context(PdfViewerApp& app);
 
 // The ruler and tape operations' view of the application, with the armed settings of the moment.
 notation_tools::RulerContext ruler_context(PdfViewerApp& app);
