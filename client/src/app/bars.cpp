@@ -104,6 +104,22 @@ class AppBarServices : public options_bar::BarServices {
 
   void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
 
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
+    return app_.board->tools->instruments.notation_recent;
+  }
+  std::optional<shared::notation_stamp::NotationSymbol> notation_held() const override {
+    const std::uint8_t armed = app_.board->tools->instruments.notation_armed;
+    if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
+    return static_cast<shared::notation_stamp::NotationSymbol>(armed);
+  }
+  void pick_notation_symbol(shared::notation_stamp::NotationSymbol symbol) override {
+    InstrumentTools& it = app_.board->tools->instruments;
+    toolbox::RowHooks hooks;
+    hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
+    hooks.clear_selection = [this] { app_.board->tools->selection.reset(); };
+    toolbox::apply_recent_pick(it.notation_armed, static_cast<std::uint8_t>(symbol), false, hooks);
+  }
+
   bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
     const InkSlots slots = ink_slots(*app_.tool_styles, tool);
     toolbox::InkValues v;
@@ -482,7 +498,7 @@ class AppBarServices : public options_bar::BarServices {
     v.solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
     v.doubtful_sound = c.play_doubtful_bars;
     if (const auto* r = std::get_if<mode::Room>(&app_.mode)) v.room_host = r->hosted;
-    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &tempo_field_);
+    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &app_.bars->audition_tempo);
     bool changed = false;
     if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
     if (r.speed) changed = true, c.audition_speed = *r.speed;
@@ -710,7 +726,6 @@ class AppBarServices : public options_bar::BarServices {
     if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::PianoMark, id))) ctx.document_changed = true;
   }
 
-  options_bar::TempoFieldState& tempo_field_ = app_.bars->audition_tempo;
 
   PdfViewerApp& app_;
   options_bar::PeekHold& peek_hold_ = app_.bars->peek_hold;
