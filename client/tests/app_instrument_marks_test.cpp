@@ -301,9 +301,8 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(panel.has_value());
   EXPECT_TRUE(stored().violin_fingerboards.empty());
+  EXPECT_EQ(app->chrome->current_tool, ToolType::ViolinFingerboardDiagram) << "Escape closed the inspector only";
   // Closed with a finger on the A string: stored where it was clicked.
-  // Escape put the tool down as well; it is taken up again.
-  pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.25f, 0.3f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(panel.has_value());
@@ -317,6 +316,11 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
   EXPECT_NEAR(d.pos[1], 0.3f, 0.02f);
   ASSERT_EQ(d.string_dots[1].size(), 1u);
   EXPECT_EQ(d.string_dots[1][0].finger, 1);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::ViolinFingerboardDiagram);
+  // With no inspector open, Escape puts the tool down as everywhere else.
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None);
 }
 
 }  // namespace

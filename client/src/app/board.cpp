@@ -279,7 +279,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
   if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
-  if (keyed.delete_selected && delete_selected_markup(app)) {
+  if (keyed.delete_selected && (delete_picked_staff_note(app) || delete_selected_markup(app))) {
     b.frame->document_changed = true;
     f.request_repaint();
   }

@@ -289,6 +289,12 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
   if (!app.annotations->doc) return;
+  // Escape while an inspector is open closes the inspector only: the tool stays in hand.
+  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
+  if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
   instrument_tools::StampTarget target = stamp_target(app);
   auto& keyboard = it.dials.keyboard;
   if (keyboard.editor) {
@@ -401,6 +407,15 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
 }
 
+bool delete_picked_staff_note(PdfViewerApp& app) {
+  if (!app.annotations->doc || !app.board->tools || app.chrome->current_tool != ToolType::Staff) return false;
+  if (!app.board->tools->instruments.staff.pick) return false;
+  notation_tools::StaffContext c = staff_context(app);
+  if (!notation_tools::delete_staff_note(c)) return false;
+  mark_changed(app);
+  return true;
+}
+
 bool toggle_ruler_playback(PdfViewerApp& app) {
   if (!app.annotations->doc || !app.history) return false;
   notation_tools::RulerContext rulers = ruler_context(app);
@@ -414,7 +429,7 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
 namespace {
 
 // The palette as a small window beside its anchor: one button a symbol, and Close.
-void notation_palette_window(PdfViewerApp& app) {
+void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   InstrumentTools& it = app.board->tools->instruments;
   if (!it.palette.open() || !app.annotations->doc) return;
   namespace ns = shared::notation_stamp;
@@ -440,6 +455,9 @@ void notation_palette_window(PdfViewerApp& app) {
   }
   ImGui::End();
   if (!chosen && !closed) return;
+  // One more frame without the window, so that the toolkit no longer takes it for the window
+  // under the pointer when the next press comes (it would swallow the first click on the page).
+  f.request_repaint();
   notation_tools::NotationContext c = notation_context(app);
   if (notation_tools::apply_palette_choice(c, it.palette, chosen, closed)) mark_changed(app);
 }
@@ -458,7 +476,7 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   };
   if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
   if (f.imgui()) {
-    notation_palette_window(app);
+    notation_palette_window(app, f);
     diagram_inspectors(app);
   }
   if (take("put_staff_down")) {

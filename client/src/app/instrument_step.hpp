@@ -100,6 +100,10 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, too
 // staff, and keeps the click track in step with the document (or stops it).
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
+// Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
+// bar stays. False when there is no picked note (the selected mark is deleted instead).
+bool delete_picked_staff_note(PdfViewerApp& app);
+
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
 bool toggle_ruler_playback(PdfViewerApp& app);
 
