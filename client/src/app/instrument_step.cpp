@@ -21,6 +21,14 @@
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "shared/src/chord_symbol/layout.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
+#include "shared/src/violin_harmonic/harmonic_layout.hpp"
 
 namespace client::app {
 
@@ -463,6 +471,80 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
 }
 
 }  // namespace
+
+
+namespace {
+
+namespace paint = canvas::paint;
+
+// Each stored record of a kind on this page that the user may see, read from the document.
+template <class Kind, class F>
+void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
+  if (!ctx.doc || !ctx.txn) return;
+  const auto map = ctx.doc->get_map(kind.map);
+  if (!map) return;
+  map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    auto r = tools::view_frame::decode<typename Kind::Record>(value.as_bytes());
+    if (!r || r->page_index != ctx.frame.placement.page_index) return;
+    if (!ctx.seams.shows_markup(r->id, r->author)) return;
+    paint_one(*r);
+  });
+}
+
+// A record drawn from its laid-out guide, in page points from the page's corner.
+template <class Kind, class Layout>
+paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
+  return [kind, layout_of](paint::LayerContext& ctx) {
+    const auto pages = ctx.frame.page_points();
+    each_shown(ctx, kind, [&](const auto& r) {
+      paint::paint_guide_layout(ctx.out.shapes, layout_of(r, pages.x, pages.y), r.color,
+                                ctx.frame.placement.page_rect.min, ctx.frame.scale());
+    });
+  };
+}
+
+// A staff bar: its lines, ledger lines, stems and beams (the glyphs need the music font, which
+// the board's text does not carry).
+void staff_layer(paint::LayerContext& ctx) {
+  const auto pages = ctx.frame.page_points();
+  each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
+    const auto l = shared::staff_bar::layout(bar);
+    const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
+    const theme::Color32 color = paint::record_color(bar.color);
+    for (const auto* lines : {&l.staff_lines, &l.marks})
+      for (const auto& seg : *lines)
+        ctx.out.shapes.push_back(theme::LineShape{
+            ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
+            ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
+            {std::max(seg.width * ctx.frame.scale(), 1.0f), color}});
+  });
+}
+
+}  // namespace
+
+void install_instrument_layers(canvas::paint::MarkupInput& in) {
+  namespace k = tools::kinds;
+  in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
+    return shared::violin_guide::layout(g, w, h);
+  });
+  in.hooks[13] = guide_layer(k::piano_guide, [](const auto& g, float w, float h) {
+    return shared::piano_guide::layout(g, {w, h});
+  });
+  in.hooks[15] = guide_layer(k::chord, [](const auto& r, float w, float h) {
+    return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
+  });
+  in.hooks[16] = staff_layer;
+  in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
+    return shared::violin_fingerboard::layout(d, w, h);
+  });
+  in.hooks[18] = guide_layer(k::keyboard, [](const auto& d, float w, float h) {
+    return shared::piano_keyboard::layout(d, {w, h});
+  });
+  in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
+    return shared::violin_harmonic::layout(d, w, h);
+  });
+}
 
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;

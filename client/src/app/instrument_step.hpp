@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
@@ -103,6 +104,10 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
 // Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
 // bar stays. False when there is no picked note (the selected mark is deleted instead).
 bool delete_picked_staff_note(PdfViewerApp& app);
+
+// The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
+// harmonics, painted from their laid-out shapes.
+void install_instrument_layers(canvas::paint::MarkupInput& in);
 
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
 bool toggle_ruler_playback(PdfViewerApp& app);
