@@ -193,6 +193,32 @@ TEST_F(AppInstrumentTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingShared)
   h.click(on_tape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_NE(shared_state(), lifted);
+  // The host put it back down; the guest's earlier tap still peeks on the guest's own screen,
+  // and the tape layer draws it otherwise than the room's state.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  auto& peeks = app->board->tools->instruments.local_peeks;
+  ASSERT_EQ(peeks.count(id), 1u);
+  canvas::paint::MarkupInput m;
+  m.placement.page_rect = {{0, 0}, {300, 400}};
+  m.placement.visible = m.placement.page_rect;
+  m.doc = app->annotations->doc.get();
+  install_instrument_layers(*app, m);
+  ASSERT_TRUE(m.hooks[40]);
+  auto paint_tapes = [&] {
+    theme::Shapes shapes;
+    canvas::paint::HighlighterLists lists;
+    const canvas::paint::PageFrame frame(m.placement);
+    auto txn = app->annotations->doc->transact();
+    canvas::paint::LayerContext ctx{frame, {shapes, lists}, m.doc, &*txn, m.turn, m.seams};
+    m.hooks[40](ctx);
+    return shapes;
+  };
+  const theme::Shapes peeked = paint_tapes();
+  ASSERT_FALSE(peeked.empty());
+  const std::set<std::string> kept = peeks;
+  peeks.clear();
+  EXPECT_NE(paint_tapes(), peeked) << "without the peek the tape is drawn as the room has it";
+  peeks = kept;
 }
 
 TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {

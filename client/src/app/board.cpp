@@ -351,7 +351,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
-    install_instrument_layers(markup);
+    install_instrument_layers(app, markup);
   };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));

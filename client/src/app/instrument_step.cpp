@@ -21,6 +21,7 @@
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -415,6 +416,27 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
 }
 
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  namespace mt = shared::masking_tape;
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room || room->hosted || !app.annotations->doc) return false;
+  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
+  const auto press = in.press_point();
+  if (!press || in.scale <= 0) return false;
+  const tools::Vec2 uv = in.normalise(*press);
+  notation_tools::TapeContext c = tape_context(app);
+  std::vector<mt::MaskingTapeData> tapes;
+  {
+    auto txn = c.doc.transact();
+    if (!txn) return false;
+    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
+  }
+  mt::paint_order(tapes);
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
+  if (!hit) return false;
+  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
+}
+
 bool delete_picked_staff_note(PdfViewerApp& app) {
   if (!app.annotations->doc || !app.board->tools || app.chrome->current_tool != ToolType::Staff) return false;
   if (!app.board->tools->instruments.staff.pick) return false;
@@ -523,8 +545,23 @@ void staff_layer(paint::LayerContext& ctx) {
 
 }  // namespace
 
-void install_instrument_layers(canvas::paint::MarkupInput& in) {
+void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
   namespace k = tools::kinds;
+  // A room guest's own peeks show on this screen alone: the tapes the guest lifted are drawn as
+  // lifted, whatever the room's state says.
+  if (app.board->tools && !app.board->tools->instruments.local_peeks.empty() && app.annotations->doc) {
+    in.hooks[canvas::overlays::kTapeLayer] = [&app](paint::LayerContext& ctx) {
+      InstrumentTools& it = app.board->tools->instruments;
+      canvas::overlays::TapeLayerInput tapes;
+      const auto now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
+      tapes.tapes = canvas::overlays::tapes_on_page(*app.annotations->doc, ctx.frame.placement.page_index,
+                                                   it.peek_flashes, now_ms, ctx.seams);
+      for (auto& t : tapes.tapes)
+        if (it.local_peeks.count(t.tape.id))
+          t.opacity = std::min(t.opacity, shared::masking_tape::opacity(shared::masking_tape::MaskState::Lifted));
+      canvas::overlays::paint_tapes(ctx.out.shapes, ctx.frame, tapes);
+    };
+  }
   in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
     return shared::violin_guide::layout(g, w, h);
   });

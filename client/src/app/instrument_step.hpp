@@ -42,6 +42,7 @@ struct InstrumentTools {
   // Masking tape: the flashes seen, a room guest's own peeks (never written), the last tape laid.
   shared::masking_tape::FlashTracker tape_flashes;
   std::set<std::string> local_peeks;
+  shared::masking_tape::FlashTracker peek_flashes;  // the flashes as the guest's own tape layer saw them
   std::optional<std::string> last_tape;
   // Metric rulers and their click track.
   notation_tools::RulerArming ruler_arming;
@@ -101,13 +102,18 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, too
 // staff, and keeps the click track in step with the document (or stops it).
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
+// A room guest's tap on a tape peeks under it on this screen alone (nothing shared is written);
+// true when it did.
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+
 // Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
 // bar stays. False when there is no picked note (the selected mark is deleted instead).
 bool delete_picked_staff_note(PdfViewerApp& app);
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
 // harmonics, painted from their laid-out shapes.
-void install_instrument_layers(canvas::paint::MarkupInput& in);
+// A room guest's own peeks are drawn lifted on this screen.
+void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
 bool toggle_ruler_playback(PdfViewerApp& app);
