@@ -86,7 +86,6 @@ struct MarkCase {
   std::function<std::size_t(const sidecar::SidecarState&)> count;
   // The page fraction the stored mark's anchor must lie near (the press point).
   std::function<std::optional<std::array<float, 2>>(const sidecar::SidecarState&)> anchor;
-  bool painted = true;
 };
 
 template <class M>
@@ -99,38 +98,43 @@ std::optional<std::array<float, 2>> first_pos(const M& map) {
 TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
   using S = sidecar::SidecarState;
   const std::vector<MarkCase> cases = {
-      {"hairpin", ToolType::HairpinGuide, Gesture::Drag, [](const S& s) { return s.hairpin_guides.size(); }, nullptr,
-       true},
-      {"masking tape", ToolType::MaskingTape, Gesture::Drag, [](const S& s) { return s.masks.size(); }, nullptr, false},
-      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); }, nullptr,
-       true},
+      {"hairpin", ToolType::HairpinGuide, Gesture::Drag, [](const S& s) { return s.hairpin_guides.size(); }, nullptr},
+      {"masking tape", ToolType::MaskingTape, Gesture::Drag, [](const S& s) { return s.masks.size(); }, nullptr},
+      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); }, nullptr},
       {"right-hand fingering", ToolType::ZorvStamp, Gesture::DialRight, [](const S& s) { return s.zorv_stamps.size(); },
-       [](const S& s) { return first_pos(s.zorv_stamps); }, true},
+       [](const S& s) { return first_pos(s.zorv_stamps); }},
       {"left-hand fingering", ToolType::LhStamp, Gesture::DialDown, [](const S& s) { return s.lh_stamps.size(); },
-       [](const S& s) { return first_pos(s.lh_stamps); }, true},
+       [](const S& s) { return first_pos(s.lh_stamps); }},
       {"string number", ToolType::StringStamp, Gesture::DialRight, [](const S& s) { return s.string_stamps.size(); },
-       [](const S& s) { return first_pos(s.string_stamps); }, true},
+       [](const S& s) { return first_pos(s.string_stamps); }},
       {"piano fingering", ToolType::PianoFingeringStamp, Gesture::DialRight,
-       [](const S& s) { return s.piano_stamps.size(); }, nullptr, true},
-      {"bow stamp", ToolType::BowStamp, Gesture::Click, [](const S& s) { return s.violin_stamps.size(); }, nullptr,
-       true},
-      // The tape's layer and the kinds below are painted outside the board's count of mark shapes.
+       [](const S& s) { return s.piano_stamps.size(); }, nullptr},
+      {"bow stamp", ToolType::BowStamp, Gesture::Click, [](const S& s) { return s.violin_stamps.size(); }, nullptr},
       {"keyboard diagram", ToolType::PianoKeyboardDiagram, Gesture::Click,
-       [](const S& s) { return s.piano_keyboards.size(); }, nullptr, false},
-      {"harmonic", ToolType::ViolinHarmonic, Gesture::Click, [](const S& s) { return s.violin_harmonics.size(); },
-       nullptr, false},
-      {"chord symbol", ToolType::Chords, Gesture::Click, [](const S& s) { return s.chord_stamps.size(); }, nullptr,
-       false},
-      {"staff bar", ToolType::Staff, Gesture::Click, [](const S& s) { return s.staff_bars.size(); }, nullptr, false},
+       [](const S& s) { return s.piano_keyboards.size(); }, nullptr},
+      {"harmonic", ToolType::ViolinHarmonic, Gesture::Click, [](const S& s) { return s.violin_harmonics.size(); }, nullptr},
+      {"chord symbol", ToolType::Chords, Gesture::Click, [](const S& s) { return s.chord_stamps.size(); }, nullptr},
+      {"shift line", ToolType::ShiftGuide, Gesture::Drag, [](const S& s) { return s.violin_guides.size(); }, nullptr},
+      {"bow ruler", ToolType::BowDivisionRuler, Gesture::Click, [](const S& s) { return s.violin_guides.size(); }, nullptr},
+      {"pedal line", ToolType::PianoPedalLine, Gesture::Drag, [](const S& s) { return s.piano_guides.size(); }, nullptr},
+      {"finger substitution", ToolType::PianoSubstitutionGuide, Gesture::Drag,
+       [](const S& s) { return s.piano_guides.size(); }, nullptr},
+      {"hand distribution", ToolType::HandDistributionGuide, Gesture::Drag,
+       [](const S& s) { return s.piano_guides.size(); }, nullptr},
+      {"staff bar", ToolType::Staff, Gesture::Click, [](const S& s) { return s.staff_bars.size(); }, nullptr},
   };
-  float v = 0.08f;
+  // Twelve rows down the page, the rest in a column further left between them.
+  std::size_t row = 0;
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    v += 0.06f;
+    const float u = row < 12 ? 0.3f : 0.08f;
+    const float v = (row < 12 ? 0.14f : 0.17f) + static_cast<float>(row % 12) * 0.06f;
+    ++row;
+    app->board->tools->selection.reset();
     pick(c.tool);
     const std::size_t before = c.count(stored());
     const std::size_t shapes_before = app->board->drawn.marks_shapes;
-    const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
+    const sh::Vec2 at = on_page(*app, 0, u, v);
     switch (c.gesture) {
       case Gesture::Click:
         h.click(at);
@@ -138,20 +142,18 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
         break;
       case Gesture::DialRight: drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6); break;
       case Gesture::DialDown: drag_in_frames(h, *app, at, {at.x, at.y + 30}, 6); break;
-      case Gesture::Drag: drag_in_frames(h, *app, at, {at.x + 120, at.y + 20}, 10); break;
+      case Gesture::Drag: drag_in_frames(h, *app, at, {at.x + 80, at.y + 12}, 10); break;
     }
     const S after = stored();
     EXPECT_EQ(c.count(after), before + 1);
     if (c.anchor) {
       const auto pos = c.anchor(after);
       ASSERT_TRUE(pos.has_value());
-      EXPECT_NEAR((*pos)[0], 0.3f, 0.02f);
+      EXPECT_NEAR((*pos)[0], u, 0.02f);
       EXPECT_NEAR((*pos)[1], v, 0.02f);
     }
     h.run_frame(*app);
-    if (c.painted) {
-      EXPECT_GT(app->board->drawn.marks_shapes, shapes_before) << "the new mark is painted";
-    }
+    EXPECT_GT(app->board->drawn.marks_shapes, shapes_before) << "the new mark is painted";
   }
 }
 
@@ -191,6 +193,32 @@ TEST_F(AppInstrumentTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingShared)
   h.click(on_tape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_NE(shared_state(), lifted);
+  // The host put it back down; the guest's earlier tap still peeks on the guest's own screen,
+  // and the tape layer draws it otherwise than the room's state.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  auto& peeks = app->board->tools->instruments.local_peeks;
+  ASSERT_EQ(peeks.count(id), 1u);
+  canvas::paint::MarkupInput m;
+  m.placement.page_rect = {{0, 0}, {300, 400}};
+  m.placement.visible = m.placement.page_rect;
+  m.doc = app->annotations->doc.get();
+  install_instrument_layers(*app, m);
+  ASSERT_TRUE(m.hooks[40]);
+  auto paint_tapes = [&] {
+    theme::Shapes shapes;
+    canvas::paint::HighlighterLists lists;
+    const canvas::paint::PageFrame frame(m.placement);
+    auto txn = app->annotations->doc->transact();
+    canvas::paint::LayerContext ctx{frame, {shapes, lists}, m.doc, &*txn, m.turn, m.seams};
+    m.hooks[40](ctx);
+    return shapes;
+  };
+  const theme::Shapes peeked = paint_tapes();
+  ASSERT_FALSE(peeked.empty());
+  const std::set<std::string> kept = peeks;
+  peeks.clear();
+  EXPECT_NE(paint_tapes(), peeked) << "without the peek the tape is drawn as the room has it";
+  peeks = kept;
 }
 
 TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
@@ -301,9 +329,8 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(panel.has_value());
   EXPECT_TRUE(stored().violin_fingerboards.empty());
+  EXPECT_EQ(app->chrome->current_tool, ToolType::ViolinFingerboardDiagram) << "Escape closed the inspector only";
   // Closed with a finger on the A string: stored where it was clicked.
-  // Escape put the tool down as well; it is taken up again.
-  pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.25f, 0.3f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(panel.has_value());
@@ -317,6 +344,11 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
   EXPECT_NEAR(d.pos[1], 0.3f, 0.02f);
   ASSERT_EQ(d.string_dots[1].size(), 1u);
   EXPECT_EQ(d.string_dots[1][0].finger, 1);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::ViolinFingerboardDiagram);
+  // With no inspector open, Escape puts the tool down as everywhere else.
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ struct BarsState {
   options_bar::OptionsBarState bar;
   // "Peek All" held down.
   options_bar::PeekHold peek_hold;
+  // The audition row's tempo field while it is typed in or dragged.
+  options_bar::TempoFieldState audition_tempo;
 };
 
 namespace bars {

@@ -279,7 +279,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
   if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
-  if (keyed.delete_selected && delete_selected_markup(app)) {
+  if (keyed.delete_selected && (delete_picked_staff_note(app) || delete_selected_markup(app))) {
     b.frame->document_changed = true;
     f.request_repaint();
   }
@@ -349,7 +349,10 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
-  in.page_layers = [&app](canvas::paint::MarkupInput& markup) { overlays::page(app, markup); };
+  in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
+    overlays::page(app, markup);
+    install_instrument_layers(app, markup);
+  };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);

@@ -87,6 +87,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     arm_page_actions(app, t.page.actions);
     tools::page_basic_tools(tool, in, t.page, target);
     if (run_instrument_tools(app, in, tool)) room_changed = true;
+    guest_tape_peek(app, in, tool);
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser) {
       if (!t.hits || t.hits_doc != &doc) {

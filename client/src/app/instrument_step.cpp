@@ -20,6 +20,16 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/notation_palette/recent.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "shared/src/chord_symbol/layout.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
+#include "shared/src/violin_harmonic/harmonic_layout.hpp"
 
 namespace client::app {
 
@@ -43,20 +53,6 @@ std::function<bool(std::string_view, std::string_view)> change_rule(PdfViewerApp
   return [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
     return filter(id, author);
   };
-}
-
-instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
-  const ToolStyles& s = *app.tool_styles;
-  target.color = s.zorv_color;
-  target.size = s.zorv_size;
-  target.last_placed = &t.instruments.last_placed;
-  target.selection = &t.selection;
-  target.broadcast = [&app] { mark_changed(app); };
-  target.close_undo_step = undo_step_closer(app);
-  target.may_change = change_rule(app);
-  return target;
 }
 
 // A hairpin dragged out from the press to the release, with the tool's armed look.
@@ -87,7 +83,99 @@ bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_
   return true;
 }
 
+// A guide dragged out from the press to the release: shift lines and bow rulers, pedal lines,
+// substitutions and hand distributions, each with the armed look of its family.
+bool guide_tool(ToolType tool) {
+  return tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler || tool == ToolType::PianoPedalLine ||
+         tool == ToolType::PianoSubstitutionGuide || tool == ToolType::HandDistributionGuide;
+}
+
+bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+                instrument_tools::StampTarget& target) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const auto& r = in.response;
+  const bool click = r.any_click() && !r.double_clicked;
+  if ((r.drag_started || click) && !app.board->tools->selection) {
+    if (const auto p = in.press_point(); p && in.visible_rect.contains(*p)) it.drag_from = std::pair{in.page, in.normalise(*p)};
+  }
+  if (!(r.drag_stopped || click) || !it.drag_from || it.drag_from->first != in.page) return false;
+  const tools::Vec2 start = it.drag_from->second;
+  it.drag_from.reset();
+  std::optional<tools::Vec2> end;
+  if (r.drag_stopped && r.interact_pos) end = in.normalise(*r.interact_pos);
+  if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
+  const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f), h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
+  const ToolStyles& s = *app.tool_styles;
+  std::optional<std::string> id;
+  tools::SelKind kind = tools::SelKind::ViolinGuide;
+  if (tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler) {
+    auto& g = it.violin_guides;
+    g.style = s.violin_guide_style;
+    g.color = s.violin_guide_color;
+    g.width = s.violin_guide_width;
+    namespace vg = shared::violin_guide;
+    id = instrument_tools::place_violin_guide(target, g,
+                                              tool == ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift
+                                                                           : vg::ViolinGuideKind::BowRuler,
+                                              in.page, end, start, w, h);
+  } else {
+    namespace pg = shared::piano_guide;
+    auto& g = it.piano_guides;
+    g.style = s.piano_guide_style;
+    g.color = s.piano_guide_color;
+    g.width = s.piano_guide_width;
+    const pg::PianoGuideKind k = tool == ToolType::PianoPedalLine         ? pg::PianoGuideKind::PedalLine
+                                 : tool == ToolType::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
+                                                                            : pg::PianoGuideKind::HandDistribution;
+    // A click on a pedal line adds or takes off a half-pedal notch; elsewhere nothing is laid.
+    if (!end && k == pg::PianoGuideKind::PedalLine) {
+      const auto hit = instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
+      return hit.has_value();
+    }
+    id = instrument_tools::finish_piano_guide_drag(target, g, k, in.page, end, start, w, h);
+    // The substitution or hand mark is the armed one (the last picked).
+    if (!id && g.pending) id = instrument_tools::resolve_piano_guide_dial(target, g);
+    kind = tools::SelKind::PianoGuide;
+  }
+  if (!id) return false;
+  *target.last_placed = tools::SelectedItem{kind, *id};
+  return true;
+}
+
 }  // namespace
+
+notation_tools::NotationContext notation_context(PdfViewerApp& app) {
+  InstrumentTools& it = app.board->tools->instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
+  c.color = s.zorv_color;
+  c.size = s.zorv_size;
+  if (it.notation_recent.empty() && app.history)
+    it.notation_recent = shared::notation_palette::recent_from_string(app.history->config.notation_recent);
+  c.recent = &it.notation_recent;
+  c.save_recent = [&app, &it] {
+    if (!app.history) return;
+    app.history->config.notation_recent = shared::notation_palette::recent_to_string(it.notation_recent);
+    app.history->save_soon();
+  };
+  c.selection = &app.board->tools->selection;
+  c.last_placed = &it.last_placed;
+  return c;
+}
+
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  const ToolStyles& s = *app.tool_styles;
+  target.color = s.zorv_color;
+  target.size = s.zorv_size;
+  target.last_placed = &t.instruments.last_placed;
+  target.selection = &t.selection;
+  target.broadcast = [&app] { mark_changed(app); };
+  target.close_undo_step = undo_step_closer(app);
+  target.may_change = change_rule(app);
+  return target;
+}
 
 notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
@@ -210,6 +298,12 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
   if (!app.annotations->doc) return;
+  // Escape while an inspector is open closes the inspector only: the tool stays in hand.
+  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
+  if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
   instrument_tools::StampTarget target = stamp_target(app);
   auto& keyboard = it.dials.keyboard;
   if (keyboard.editor) {
@@ -253,7 +347,12 @@ bool instrument_tool(ToolType tool) {
     case ToolType::PianoPedalStamp:
     case ToolType::PianoTouchStamp:
     case ToolType::PianoKeyboardDiagram:
-    case ToolType::PianoHarmonicVoicing: return true;
+    case ToolType::PianoHarmonicVoicing:
+    case ToolType::ShiftGuide:
+    case ToolType::BowDivisionRuler:
+    case ToolType::PianoPedalLine:
+    case ToolType::PianoSubstitutionGuide:
+    case ToolType::HandDistributionGuide: return true;
     default: return false;
   }
 }
@@ -277,6 +376,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   InstrumentTools& it = t.instruments;
   instrument_tools::StampTarget target = stamp_target(app);
   if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
+  if (guide_tool(tool)) return guide_drag(app, in, tool, target);
   if (open_diagram_inspector(app, in, tool, target)) return false;
 
   const ToolStyles& s = *app.tool_styles;
@@ -284,6 +384,8 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
                              s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   notation_tools::StaffContext staff = staff_context(app);
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  it.dials.harmonic.style = s.violin_harmonic_style;
+  it.dials.harmonic.color = s.violin_harmonic_color;
   notation_tools::ChordContext chords{*app.annotations->doc, t.written,       target.local_user, it.chord_arming,
                                       t.selection,           it.last_chord, it.edited_chord};
   chords.editor_text = &it.chord_editor_text;
@@ -295,7 +397,14 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   ops.staff = &staff;
   ops.chords = &chords;
   ops.notation_palette_busy = [&it] { return it.palette.open(); };
-  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) {
+  ops.open_notation_palette = [&app, &it](uint16_t page, tools::Vec2 at) {
+    namespace ns = shared::notation_stamp;
+    if (it.notation_armed < ns::kSymbolCount) {
+      notation_tools::NotationContext c = notation_context(app);
+      notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
+      mark_changed(app);
+      return;
+    }
     notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
   };
 
@@ -305,6 +414,36 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
   return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+}
+
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  namespace mt = shared::masking_tape;
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room || room->hosted || !app.annotations->doc) return false;
+  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
+  const auto press = in.press_point();
+  if (!press || in.scale <= 0) return false;
+  const tools::Vec2 uv = in.normalise(*press);
+  notation_tools::TapeContext c = tape_context(app);
+  std::vector<mt::MaskingTapeData> tapes;
+  {
+    auto txn = c.doc.transact();
+    if (!txn) return false;
+    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
+  }
+  mt::paint_order(tapes);
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
+  if (!hit) return false;
+  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
+}
+
+bool delete_picked_staff_note(PdfViewerApp& app) {
+  if (!app.annotations->doc || !app.board->tools || app.chrome->current_tool != ToolType::Staff) return false;
+  if (!app.board->tools->instruments.staff.pick) return false;
+  notation_tools::StaffContext c = staff_context(app);
+  if (!notation_tools::delete_staff_note(c)) return false;
+  mark_changed(app);
+  return true;
 }
 
 bool toggle_ruler_playback(PdfViewerApp& app) {
@@ -320,7 +459,7 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
 namespace {
 
 // The palette as a small window beside its anchor: one button a symbol, and Close.
-void notation_palette_window(PdfViewerApp& app) {
+void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   InstrumentTools& it = app.board->tools->instruments;
   if (!it.palette.open() || !app.annotations->doc) return;
   namespace ns = shared::notation_stamp;
@@ -346,17 +485,103 @@ void notation_palette_window(PdfViewerApp& app) {
   }
   ImGui::End();
   if (!chosen && !closed) return;
-  const ToolStyles& s = *app.tool_styles;
-  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
-  c.color = s.zorv_color;
-  c.size = s.zorv_size;
-  c.recent = &it.notation_recent;
-  c.selection = &app.board->tools->selection;
-  c.last_placed = &it.last_placed;
+  // One more frame without the window, so that the toolkit no longer takes it for the window
+  // under the pointer when the next press comes (it would swallow the first click on the page).
+  f.request_repaint();
+  notation_tools::NotationContext c = notation_context(app);
   if (notation_tools::apply_palette_choice(c, it.palette, chosen, closed)) mark_changed(app);
 }
 
 }  // namespace
+
+
+namespace {
+
+namespace paint = canvas::paint;
+
+// Each stored record of a kind on this page that the user may see, read from the document.
+template <class Kind, class F>
+void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
+  if (!ctx.doc || !ctx.txn) return;
+  const auto map = ctx.doc->get_map(kind.map);
+  if (!map) return;
+  map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    auto r = tools::view_frame::decode<typename Kind::Record>(value.as_bytes());
+    if (!r || r->page_index != ctx.frame.placement.page_index) return;
+    if (!ctx.seams.shows_markup(r->id, r->author)) return;
+    paint_one(*r);
+  });
+}
+
+// A record drawn from its laid-out guide, in page points from the page's corner.
+template <class Kind, class Layout>
+paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
+  return [kind, layout_of](paint::LayerContext& ctx) {
+    const auto pages = ctx.frame.page_points();
+    each_shown(ctx, kind, [&](const auto& r) {
+      paint::paint_guide_layout(ctx.out.shapes, layout_of(r, pages.x, pages.y), r.color,
+                                ctx.frame.placement.page_rect.min, ctx.frame.scale());
+    });
+  };
+}
+
+// A staff bar: its lines, ledger lines, stems and beams (the glyphs need the music font, which
+// the board's text does not carry).
+void staff_layer(paint::LayerContext& ctx) {
+  const auto pages = ctx.frame.page_points();
+  each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
+    const auto l = shared::staff_bar::layout(bar);
+    const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
+    const theme::Color32 color = paint::record_color(bar.color);
+    for (const auto* lines : {&l.staff_lines, &l.marks})
+      for (const auto& seg : *lines)
+        ctx.out.shapes.push_back(theme::LineShape{
+            ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
+            ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
+            {std::max(seg.width * ctx.frame.scale(), 1.0f), color}});
+  });
+}
+
+}  // namespace
+
+void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
+  namespace k = tools::kinds;
+  // A room guest's own peeks show on this screen alone: the tapes the guest lifted are drawn as
+  // lifted, whatever the room's state says.
+  if (app.board->tools && !app.board->tools->instruments.local_peeks.empty() && app.annotations->doc) {
+    in.hooks[canvas::overlays::kTapeLayer] = [&app](paint::LayerContext& ctx) {
+      InstrumentTools& it = app.board->tools->instruments;
+      canvas::overlays::TapeLayerInput tapes;
+      const auto now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
+      tapes.tapes = canvas::overlays::tapes_on_page(*app.annotations->doc, ctx.frame.placement.page_index,
+                                                   it.peek_flashes, now_ms, ctx.seams);
+      for (auto& t : tapes.tapes)
+        if (it.local_peeks.count(t.tape.id))
+          t.opacity = std::min(t.opacity, shared::masking_tape::opacity(shared::masking_tape::MaskState::Lifted));
+      canvas::overlays::paint_tapes(ctx.out.shapes, ctx.frame, tapes);
+    };
+  }
+  in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
+    return shared::violin_guide::layout(g, w, h);
+  });
+  in.hooks[13] = guide_layer(k::piano_guide, [](const auto& g, float w, float h) {
+    return shared::piano_guide::layout(g, {w, h});
+  });
+  in.hooks[15] = guide_layer(k::chord, [](const auto& r, float w, float h) {
+    return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
+  });
+  in.hooks[16] = staff_layer;
+  in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
+    return shared::violin_fingerboard::layout(d, w, h);
+  });
+  in.hooks[18] = guide_layer(k::keyboard, [](const auto& d, float w, float h) {
+    return shared::piano_keyboard::layout(d, {w, h});
+  });
+  in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
+    return shared::violin_harmonic::layout(d, w, h);
+  });
+}
 
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
@@ -370,7 +595,7 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   };
   if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
   if (f.imgui()) {
-    notation_palette_window(app);
+    notation_palette_window(app, f);
     diagram_inspectors(app);
   }
   if (take("put_staff_down")) {

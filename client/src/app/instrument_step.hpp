@@ -8,9 +8,12 @@
 #include <set>
 #include <string>
 
+#include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
+#include "client/src/instrument_tools/piano_guide_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
@@ -39,6 +42,7 @@ struct InstrumentTools {
   // Masking tape: the flashes seen, a room guest's own peeks (never written), the last tape laid.
   shared::masking_tape::FlashTracker tape_flashes;
   std::set<std::string> local_peeks;
+  shared::masking_tape::FlashTracker peek_flashes;  // the flashes as the guest's own tape layer saw them
   std::optional<std::string> last_tape;
   // Metric rulers and their click track.
   notation_tools::RulerArming ruler_arming;
@@ -59,9 +63,21 @@ struct InstrumentTools {
   // The notation palette: where it is open, and the symbols chosen lately.
   notation_tools::PaletteState palette;
   std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
+  // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
+  std::uint8_t notation_armed = 255;
+  // The guides dragged out: shift lines and bow rulers, pedal lines, substitutions and hands,
+  // their armed looks those of the styles.
+  instrument_tools::ViolinGuideTool violin_guides;
+  instrument_tools::PianoGuideTool piano_guides;
   // Where the press of a tape, ruler or hairpin drag began (normalised, on its page).
   std::optional<std::pair<std::uint16_t, tools::Vec2>> drag_from;
 };
+
+// The stamp tools' view of the document, with the armed stamp colour and size and the move rule.
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app);
+// The notation stamps' view: the armed stamp style and the recents (seeded from the settings,
+// saved there on a change).
+notation_tools::NotationContext notation_context(PdfViewerApp& app);
 
 // The ruler and tape operations' view of the application, with the armed settings of the moment.
 notation_tools::RulerContext ruler_context(PdfViewerApp& app);
@@ -85,6 +101,19 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, too
 // symbol is stamped at its anchor), carries out Space's and Escape's calls for the ruler and the
 // staff, and keeps the click track in step with the document (or stops it).
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// A room guest's tap on a tape peeks under it on this screen alone (nothing shared is written);
+// true when it did.
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+
+// Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
+// bar stays. False when there is no picked note (the selected mark is deleted instead).
+bool delete_picked_staff_note(PdfViewerApp& app);
+
+// The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
+// harmonics, painted from their laid-out shapes.
+// A room guest's own peeks are drawn lifted on this screen.
+void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
 bool toggle_ruler_playback(PdfViewerApp& app);
