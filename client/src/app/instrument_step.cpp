@@ -499,12 +499,14 @@ namespace {
 
 namespace paint = canvas::paint;
 
-// Each stored record of a kind on this page that the user may see, read from the document.
+// Each stored record of a kind on this page that the user may see, read from the document into
+// the frame of the page as it is shown (turned by the view's turn).
 template <class Kind, class F>
 void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
   if (!ctx.doc || !ctx.txn) return;
   const auto map = ctx.doc->get_map(kind.map);
   if (!map) return;
+  const tools::view_frame::TurnScope shown_turn(ctx.turn);
   map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& value) {
     if (!value.is_bytes()) return;
     auto r = tools::view_frame::decode<typename Kind::Record>(value.as_bytes());
