@@ -59,6 +59,7 @@ struct MenusState;
 struct AccountState;
 struct MarkupMenuState;
 struct PagesState;
+struct LibraryWindowState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -108,6 +109,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
   std::unique_ptr<PagesState> adding_pages;
+  // The score library, its window and its import and export dialogs (client/src/app/library_window.hpp).
+  std::unique_ptr<LibraryWindowState> library;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

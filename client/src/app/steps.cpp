@@ -15,6 +15,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -77,6 +78,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"viewport report", overlays::report_viewport},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
+    {"score library", library_window::step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
     {"sign-in screen", account::sign_in_screen},
@@ -125,7 +127,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       menus(std::make_unique<MenusState>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
-      adding_pages(std::make_unique<PagesState>()) {}
+      adding_pages(std::make_unique<PagesState>()),
+      library(std::make_unique<LibraryWindowState>()) {}
 
 PdfViewerApp::~PdfViewerApp() { overlays::forget(*this); }
 
