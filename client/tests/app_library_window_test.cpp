@@ -210,6 +210,16 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   library_window::switch_user(*app, std::nullopt);
   EXPECT_EQ(manifest().scores.size(), 2u) << "the local library is back as it was";
   EXPECT_FALSE(w().account);
+
+  // Dropped on the window, the archive goes to the library's import, not to the board.
+  h.drop_file(target.string());
+  ASSERT_TRUE(frames_until([&] { return w().tspak_preview.has_value(); }));
+  frames();
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores: 0 new, 2 already in your library \u00b7 0 setlists");
+  click(w().archive_layout.cancel);
+  EXPECT_FALSE(w().tspak_preview.has_value());
+  EXPECT_FALSE(w().runtime.tspak_import.has_value());
 }
 
 TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSaysWhatItAdded) {

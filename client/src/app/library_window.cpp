@@ -132,7 +132,7 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   w.runtime.seeding_enabled = !app.headless;
   documents::with_session(
       app, [&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
-  if (app.os_open)
+  if (app.os_open && !app.os_open->library_import)  // a hook set already (a scripted run) stays
     app.os_open->library_import = [&app](const std::string& path) {
       LibraryWindowState& lw = *app.library;
       if (!lw.port) return false;
