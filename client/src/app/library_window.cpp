@@ -154,6 +154,8 @@ void show(PdfViewerApp& app) {
 void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   LibraryWindowState& w = *app.library;
   w.account = account;
+  // The next account to sign in asks for its own roster.
+  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
   if (!manager(app)) return;
   bool switched = false;
   documents::with_session(app, [&](da::DocumentSession&, da::DocumentWorld& world) {
