@@ -292,6 +292,25 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   EXPECT_FLOAT_EQ(w().layout.window.min.y, shown_at);
 }
 
+TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {
+  frames();
+  w().ui.new_library_open = true;
+  w().ui.new_library_name = "   ";
+  frames();
+  click(w().layout.create_library);
+  EXPECT_TRUE(w().ui.new_library_open) << "a blank name does nothing";
+  EXPECT_TRUE(manifest().libraries.size() <= 1u);
+  const std::size_t before = manifest().libraries.size();
+  w().ui.new_library_name = " Jazz ";
+  frames();
+  click(w().layout.create_library);
+  EXPECT_FALSE(w().ui.new_library_open);
+  EXPECT_TRUE(w().ui.new_library_name.empty());
+  ASSERT_EQ(manifest().libraries.size(), before + 1);
+  EXPECT_EQ(manifest().libraries.back().name, "Jazz");
+  EXPECT_EQ(w().ui.filter.library_id, manifest().libraries.back().id) << "the new library is the one shown";
+}
+
 TEST_F(AppLibraryWindowTest, AChangeMadeJustBeforeTheProgramEndsIsWritten) {
   frames();
   library_window::carry_out(*app, document_actions::action::CreateSetlist{"Encore"});

@@ -100,6 +100,18 @@ TEST(LibraryUiState, ChipsSortsAndSummary) {
   EXPECT_EQ(labels, (std::vector<std::string>{"Title A\u2013Z", "Title Z\u2013A", "Composer A\u2013Z", "Newest first",
                                               "Recently opened", "Highest rated", "Easiest first", "Hardest first"}));
   EXPECT_EQ(sort_label({lib::LibrarySortField::Rating, lib::SortDirection::Ascending}), "Lowest rated");
+
+  // Every key name is one the library's key reader gives back unchanged.
+  ASSERT_EQ(key_names().size(), 24u);
+  for (std::size_t i = 0; i < key_names().size(); ++i) {
+    SCOPED_TRACE(key_names()[i]);
+    EXPECT_EQ(lib::canonical_key(key_names()[i]), key_names()[i]);
+    EXPECT_EQ(key_names()[i].ends_with("major"), i < 12);
+  }
+  auto named = m;
+  named.libraries.push_back({"lib_jazz", "Jazz", false, 0});
+  EXPECT_EQ(library_label(named, std::string("lib_jazz")), "Jazz");
+  EXPECT_EQ(library_label(named, std::nullopt), "All Scores");
 }
 
 std::vector<std::string> ids(const std::vector<const lib::ScoreRecord*>& list) {

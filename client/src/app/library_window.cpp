@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
@@ -439,6 +440,42 @@ struct Hub {
       ImGui::SetTooltip("Look in your tracked folders for new, moved and annotated scores now");
     flow("Reset Sample Scores\u2026");
     if (button("Reset Sample Scores\u2026", &l.reset_samples)) ui.confirm_reset = true;
+    switcher();
+  }
+
+  // The libraries to show: every score, or one named library; and the form that makes one.
+  void switcher() {
+    const std::string shown = library::library_label(m, ui.filter.library_id);
+    flow(shown + "    ");
+    ImGui::SetNextItemWidth(140);
+    if (ImGui::BeginCombo("##library_switcher", shown.c_str())) {
+      ImGui::TextDisabled("Libraries");
+      for (const auto& def : m.libraries) {
+        ImGui::PushID(def.id.c_str());
+        if (ImGui::Selectable(def.name.c_str(), ui.filter.library_id.value_or("default") == def.id)) {
+          if (def.id == "default")
+            ui.filter.library_id.reset();
+          else
+            ui.filter.library_id = def.id;
+        }
+        ImGui::PopID();
+      }
+      if (ImGui::Selectable("New library\u2026")) ui.new_library_open = true;
+      ImGui::EndCombo();
+    }
+    if (!ui.new_library_open) return;
+    text_field("##new_library", "Library name", ui.new_library_name, 160);
+    l.new_library_name = last_item();
+    ImGui::SameLine();
+    if (button("Create##library", &l.create_library) && !trimmed(ui.new_library_name).empty()) {
+      action = act::CreateLibrary{std::exchange(ui.new_library_name, std::string())};
+      ui.new_library_open = false;
+    }
+    ImGui::SameLine();
+    if (button("Cancel##library", &l.cancel_library)) {
+      ui.new_library_open = false;
+      ui.new_library_name.clear();
+    }
   }
 
   void strips() {
@@ -498,12 +535,45 @@ struct Hub {
       return;
     }
     if (ui.category == LibraryCategory::Setlists || ui.category == LibraryCategory::Bookmarks) return;
+    filter_row();
+    ImGui::SameLine();
     ImGui::SetNextItemWidth(180);
     if (ImGui::BeginCombo("Sort", library::sort_label(ui.sort).c_str())) {
       for (const auto& s : library::offered_sorts())
         if (ImGui::Selectable(library::sort_label(s).c_str(), s == ui.sort)) ui.sort = s;
       ImGui::EndCombo();
     }
+  }
+
+  void filter_row() {
+    auto number_combo = [](const char* label, std::optional<std::uint8_t>& value, const char* any,
+                           const std::function<std::string(int)>& name) {
+      ImGui::SetNextItemWidth(120);
+      const std::string shown = value ? name(*value) : any;
+      if (ImGui::BeginCombo(label, shown.c_str())) {
+        if (ImGui::Selectable(any, !value)) value.reset();
+        for (int v = 1; v <= 5; ++v)
+          if (ImGui::Selectable(name(v).c_str(), value == v)) value = static_cast<std::uint8_t>(v);
+        ImGui::EndCombo();
+      }
+    };
+    number_combo("Rating##library_min_rating", ui.filter.min_rating, "Any rating",
+                 [](int v) { return v == 5 ? std::string("5 stars") : fmt::format("{}+ stars", v); });
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::BeginCombo("Key##library_key", ui.filter.key.value_or("Any key").c_str())) {
+      if (ImGui::Selectable("Any key", !ui.filter.key)) ui.filter.key.reset();
+      const auto& keys = library::key_names();
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0) ImGui::TextDisabled("Major keys");
+        if (i == 12) ImGui::TextDisabled("Minor keys");
+        if (ImGui::Selectable(keys[i].c_str(), ui.filter.key == keys[i])) ui.filter.key = keys[i];
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    number_combo("Difficulty##library_difficulty", ui.filter.difficulty, "Any",
+                 [](int v) { return fmt::format("{} of 5", v); });
   }
 
   void facets() {

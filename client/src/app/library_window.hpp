@@ -33,7 +33,7 @@ namespace client::app {
 // tests can point at them.
 struct LibraryWindowLayout {
   theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
-      reset_samples, new_setlist, create_setlist;
+      reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
   std::vector<theme::Rect> categories;                          // in the order of the categories
   std::vector<std::pair<std::string, theme::Rect>> open;        // score id, its Open button
   std::vector<std::pair<std::string, theme::Rect>> remove;      // score id, its Remove button

@@ -113,6 +113,21 @@ std::string library_summary(const lib::UserLibraryManifest& m, std::uint64_t ind
   return out;
 }
 
+const std::vector<std::string>& key_names() {
+  static const std::vector<std::string> names{"C major",  "G major",  "D major",  "A major",  "E major",  "B major",
+                                              "F# major", "Db major", "Ab major", "Eb major", "Bb major", "F major",
+                                              "A minor",  "E minor",  "B minor",  "F# minor", "C# minor", "G# minor",
+                                              "Eb minor", "Bb minor", "F minor",  "C minor",  "G minor",  "D minor"};
+  return names;
+}
+
+std::string library_label(const lib::UserLibraryManifest& m, const std::optional<std::string>& library_id) {
+  const std::string key = library_id.value_or("default");
+  for (const auto& def : m.libraries)
+    if (def.id == key) return def.name;
+  return "All Scores";
+}
+
 bool has_search(const LibraryUiState& ui) { return !trimmed(ui.filter.search_text).empty(); }
 
 std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifest& m, const LibraryUiState& ui) {

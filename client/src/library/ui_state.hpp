@@ -67,6 +67,11 @@ std::string library_summary(const lib::UserLibraryManifest& manifest, std::uint6
 // category's scores under the filter and sort (the starter scores first on All Scores).
 std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifest& manifest, const LibraryUiState& ui);
 
+// The 24 keys the key filters offer: the major keys, then the minor keys, in circle order.
+const std::vector<std::string>& key_names();
+// The switcher's label: the chosen library's name, or "All Scores".
+std::string library_label(const lib::UserLibraryManifest& manifest, const std::optional<std::string>& library_id);
+
 // A search text of only white space is no search.
 bool has_search(const LibraryUiState& ui);
 
