@@ -292,6 +292,35 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   EXPECT_FLOAT_EQ(w().layout.window.min.y, shown_at);
 }
 
+TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsAndRemoves) {
+  add_score("Sonata");
+  const std::string id = manifest().scores.at(0).id;
+  const std::string title = manifest().scores[0].title;
+  frames();
+  click(button_of(w().layout.details, id));
+  ASSERT_TRUE(w().ui.inspector.has_value());
+  ASSERT_GT(w().layout.inspector.width(), 0);
+  // Meanwhile the score is opened elsewhere: the inspector's copy does not know.
+  library_window::manager(*app)->manifest_mut().score_mut(id)->last_opened = 1234;
+  click(w().layout.inspector_title);
+  h.key(sh::Key::End, true);
+  frames(1);
+  h.key(sh::Key::End, false);
+  frames(1);
+  h.text(" II");
+  frames();
+  EXPECT_EQ(manifest().score(id)->title, title + " II") << "each change is stored as it is made";
+  EXPECT_EQ(manifest().score(id)->last_opened, 1234u) << "what changed in the background stays";
+
+  click(w().layout.inspector_confirm);
+  EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::UserVerified);
+  click(w().layout.inspector_remove);
+  EXPECT_EQ(manifest().scores.size(), 1u) << "removing asks first";
+  click(w().layout.inspector_remove_confirm);
+  EXPECT_TRUE(manifest().scores.empty());
+  EXPECT_FALSE(w().ui.inspector.has_value());
+}
+
 TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {
   frames();
   w().ui.new_library_open = true;

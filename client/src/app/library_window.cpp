@@ -184,6 +184,13 @@ void load_roster_once(PdfViewerApp& app) {
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   LibraryWindowState& w = *app.library;
   if (!manager(app)) return;
+  // An edit from the inspector stores only what the user changed since it opened, so that what
+  // changed meanwhile in the background (a rescan, an opening) stays.
+  if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
+      edit && w.ui.inspector && w.ui.inspector->score_id == edit->record.id) {
+    w.manager->replace_score(edit->record, &w.ui.inspector->base);
+    return;
+  }
   std::vector<fs::path> opens;
   da::LibraryHooks hooks;
   hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
@@ -207,6 +214,7 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
   });
   take_screen_choices(w);
+  if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
   if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(app);
   for (const fs::path& p : opens) {
     if (auto opened = documents::open(app, p); !opened) toast(app, opened.error());
@@ -620,6 +628,9 @@ struct Hub {
         action = act::AddToSetlist{*ui.selected_setlist, s->id};
       l.to_setlist.emplace_back(s->id, where);
       ImGui::SameLine();
+      if (button("Details", &where)) ui.inspector = library::InspectorState::new_(*s);
+      l.details.emplace_back(s->id, where);
+      ImGui::SameLine();
       if (button("forScore CSV")) action = act::ExportScoreCsv{s->id};
       ImGui::SameLine();
       if (button("Remove", &where)) ui.pending_delete = s->id;
@@ -775,6 +786,84 @@ struct Hub {
   }
 };
 
+// The inspector: every change is stored at once as the edited record.
+std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest& m, library::LibraryUiState& ui,
+                                                  LibraryWindowLayout& l) {
+  library::InspectorState& in = *ui.inspector;
+  const lib::ScoreRecord* stored = m.score(in.score_id);
+  if (!stored) {
+    ui.inspector.reset();
+    return std::nullopt;
+  }
+  std::optional<da::LibraryAction> action;
+  bool changed = false;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Appearing, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_Always);
+  bool open = true;
+  ImGui::Begin("Score details", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  l.inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  lib::ScoreRecord& e = in.edited;
+  auto field = [&](const char* label, std::string& value) {
+    char buf[512] = {};
+    value.copy(buf, sizeof buf - 1);
+    ImGui::SetNextItemWidth(260);
+    if (ImGui::InputText(label, buf, sizeof buf)) {
+      value = buf;
+      return true;
+    }
+    return false;
+  };
+  changed |= field("Title", e.title);
+  l.inspector_title = last_item();
+  auto list = [&](const char* label, std::vector<std::string>& items) {
+    std::string text = library::join_list(items);
+    if (field(label, text)) {
+      items = library::split_list(text);
+      return true;
+    }
+    return false;
+  };
+  changed |= list("Composers", e.composers);
+  changed |= list("Genres", e.genres);
+  changed |= list("Tags", e.tags);
+  int rating = e.rating, difficulty = e.difficulty;
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::SliderInt("Rating", &rating, 0, 5)) e.rating = static_cast<std::uint8_t>(rating), changed = true;
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::SliderInt("Difficulty", &difficulty, 0, 5))
+    e.difficulty = static_cast<std::uint8_t>(difficulty), changed = true;
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::BeginCombo("Key", e.key_signature.value_or("Any key").c_str())) {
+    if (ImGui::Selectable("Any key", !e.key_signature)) e.key_signature.reset(), changed = true;
+    for (const auto& k : library::key_names())
+      if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k, changed = true;
+    ImGui::EndCombo();
+  }
+  changed |= field("Notes", e.notes);
+  if (ImGui::Button("Open")) action = act::OpenScore{in.score_id};
+  ImGui::SameLine();
+  if (ImGui::Button("Confirm details")) action = act::ConfirmMetadata{in.score_id};
+  l.inspector_confirm = last_item();
+  ImGui::SameLine();
+  if (!in.confirm_delete) {
+    if (ImGui::Button("Remove\u2026")) in.confirm_delete = true;
+    l.inspector_remove = last_item();
+  } else {
+    if (ImGui::Button("Remove from library")) action = act::RemoveScore{in.score_id};
+    l.inspector_remove_confirm = last_item();
+  }
+  ImGui::SameLine();
+  const bool close = ImGui::Button("Close");
+  l.inspector_close = last_item();
+  ImGui::End();
+  if (changed && !action) action = act::ReplaceScore{e};
+  if (close || !open) ui.inspector.reset();
+  return action;
+}
+
 }  // namespace
 
 std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& manifest, library::LibraryUiState& ui,
@@ -787,6 +876,11 @@ std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& 
   hub.search_and_categories();
   ImGui::Separator();
   hub.body();
+  if (ui.inspector) {
+    if (auto edit = render_inspector(manifest, ui, layout)) hub.action = std::move(edit);
+  } else {
+    layout.inspector = {};
+  }
   return hub.action;
 }
 

@@ -40,7 +40,11 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> to_setlist;  // score id, its "+ Setlist" button
   std::vector<std::pair<std::string, theme::Rect>> setlists;    // setlist id, its row
   std::vector<std::pair<std::string, theme::Rect>> play;        // setlist id, its Play button
+  std::vector<std::pair<std::string, theme::Rect>> details;  // score id, its Details button
   theme::Rect confirm_delete, cancel_delete, confirm_reset, cancel_reset;
+  // The inspector: its window, title field, rating slider and buttons.
+  theme::Rect inspector, inspector_title, inspector_confirm, inspector_close, inspector_remove,
+      inspector_remove_confirm;
   std::vector<std::string> listed;  // ids of the scores listed, in order
   std::vector<std::string> texts;
 };

@@ -25,6 +25,20 @@ inline constexpr LibraryCategory kCategories[] = {
 enum class HubView : std::uint8_t { Recent, Library, Rooms };
 enum class ScoreLayout : std::uint8_t { Cards, Table };
 
+// The score being edited in the inspector: the working copy every control edits, and the record
+// as it was when the inspector opened, so that only what the user changed is stored.
+struct InspectorState {
+  std::string score_id;
+  lib::ScoreRecord edited;
+  lib::ScoreRecord base;
+  bool confirm_delete = false;
+  static InspectorState new_(const lib::ScoreRecord& record) { return {record.id, record, record, false}; }
+};
+
+// "Bach, Telemann" as the list it names: cut at commas, pieces trimmed, empty ones dropped.
+std::vector<std::string> split_list(std::string_view text);
+std::string join_list(const std::vector<std::string>& items);
+
 struct LibraryUiState {
   lib::LibraryFilter filter;
   std::string new_library_name;
@@ -33,6 +47,7 @@ struct LibraryUiState {
   std::optional<std::string> selected_folder;
   std::optional<std::string> selected_setlist;
   std::optional<std::string> pending_delete;
+  std::optional<InspectorState> inspector;
   std::set<std::string> expanded_folders;
   lib::LibrarySort sort;
   ScoreLayout layout = ScoreLayout::Cards;
