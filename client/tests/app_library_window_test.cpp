@@ -321,6 +321,33 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   EXPECT_FALSE(w().ui.inspector.has_value());
 }
 
+TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtItsPage) {
+  const fs::path piece = add_score("Suite");
+  const std::string id = manifest().scores.at(0).id;
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Folders)));
+  w().ui.new_folder_name = " Recitals ";
+  frames();
+  click(w().layout.create_folder);
+  ASSERT_EQ(manifest().virtual_folders, std::vector<std::string>{"Recitals"});
+  click(button_of(w().layout.folders, "Recitals"));
+  EXPECT_EQ(w().ui.selected_folder, "Recitals");
+  EXPECT_TRUE(w().ui.filter.folder_path.has_value()) << "the list is scoped to the folder";
+  click(button_of(w().layout.play_folder, "Recitals"));
+  EXPECT_TRUE(toasted("Nothing to play: there are no scores in that folder."));
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+
+  library_window::manager(*app)->manifest_mut().score_mut(id)->bookmarks.push_back({"bm_1", "Sarabande", 2});
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Bookmarks)));
+  EXPECT_FALSE(w().ui.selected_folder) << "leaving Folders drops the folder";
+  click(button_of(w().layout.bookmarks, "bm_1"));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_TRUE(frames_until([&] { return app->board->canvas.current_page == 2u; })) << "the bookmark's page is shown";
+  EXPECT_FALSE(w().runtime.pending_page.has_value());
+}
+
 TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {
   frames();
   w().ui.new_library_open = true;

@@ -219,9 +219,8 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   for (const fs::path& p : opens) {
     if (auto opened = documents::open(app, p); !opened) toast(app, opened.error());
   }
-  if (w.runtime.pending_page && app.board && !opens.empty())
-    app.board->canvas.scroll_request = static_cast<std::size_t>(*w.runtime.pending_page);
-  w.runtime.pending_page.reset();
+  // A page to show waits for the score's pages (step).
+  if (opens.empty()) w.runtime.pending_page.reset();
 }
 
 void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action) {
@@ -369,6 +368,15 @@ void note_opened_document(PdfViewerApp& app) {
   if (open == w.noted) return;
   w.noted = open;
   if (open) da::library_note_opened(*w.port, *open);
+}
+
+// The open score's pages have all been drawn once.
+bool all_pages_in(const PdfViewerApp& app) {
+  const auto& t = app.board->pages.textures;
+  if (t.empty()) return false;
+  for (const auto& p : t)
+    if (p.placeholder) return false;
+  return true;
 }
 
 void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -674,8 +682,9 @@ struct Hub {
       ImGui::PopID();
     }
     text_field("##new_folder", "New folder", ui.new_folder_name, 200);
+    l.new_folder = last_item();
     ImGui::SameLine();
-    if (button("Create Folder", nullptr, !trimmed(ui.new_folder_name).empty())) {
+    if (button("Create Folder", &l.create_folder, !trimmed(ui.new_folder_name).empty())) {
       action = act::AddVirtualFolder{trimmed(ui.new_folder_name)};
       ui.new_folder_name.clear();
     }
@@ -686,19 +695,22 @@ struct Hub {
             ImGui::PushID(n.id.c_str());
             ImGui::Indent(static_cast<float>(depth) * 16.0f + 1.0f);
             const bool open = ui.expanded_folders.count(n.id) > 0;
+            theme::Rect where;
             if (chip(fmt::format("{} {} ({})",
                                  n.children.empty() ? " "
                                  : open             ? "\u25be"
                                                     : "\u25b8",
                                  n.name, n.score_count),
-                     ui.selected_folder == n.path)) {
+                     ui.selected_folder == n.path, &where)) {
               if (open && ui.selected_folder == n.path)
                 ui.expanded_folders.erase(n.id);
               else
                 ui.select_folder(m, n.path);
             }
+            l.folders.emplace_back(n.path, where);
             ImGui::SameLine();
-            if (button("Play")) action = act::PlayFolder{n.path, ui.filter.include_subfolders};
+            if (button("Play", &where)) action = act::PlayFolder{n.path, ui.filter.include_subfolders};
+            l.play_folder.emplace_back(n.path, where);
             ImGui::Unindent(static_cast<float>(depth) * 16.0f + 1.0f);
             ImGui::PopID();
             if (ui.expanded_folders.count(n.id)) walk(n.children, depth + 1);
@@ -759,7 +771,9 @@ struct Hub {
         ImGui::PushID((s.id + "/" + b.id).c_str());
         text(fmt::format("{} \u00b7 {} \u00b7 page {}", b.title, s.title, b.start_page + 1));
         ImGui::SameLine();
-        if (button("Open at page")) action = act::OpenAtPage{s.id, b.start_page};
+        theme::Rect where;
+        if (button("Open at page", &where)) action = act::OpenAtPage{s.id, b.start_page};
+        l.bookmarks.emplace_back(b.id, where);
         ImGui::PopID();
       }
     if (!any) text("No bookmarks yet.");
@@ -1169,6 +1183,15 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   take_answers(app, f);
   take_menu_choices(app, f);
   note_opened_document(app);
+  if (w.runtime.pending_page && std::holds_alternative<mode::LocalDocument>(app.mode) && all_pages_in(app)) {
+    const std::size_t pages = app.board->pages.page_count();
+    app.board->canvas.scroll_request = std::min<std::size_t>(*w.runtime.pending_page, pages - 1);
+    w.runtime.pending_page.reset();
+    f.request_repaint();
+  } else if (w.runtime.pending_page && std::holds_alternative<mode::Dashboard>(app.mode) &&
+             !app.documents->picture.converting) {
+    w.runtime.pending_page.reset();  // the score did not open
+  }
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, true, std::chrono::steady_clock::now())) f.request_repaint();
   if (!f.imgui()) return;

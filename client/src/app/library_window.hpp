@@ -34,13 +34,17 @@ namespace client::app {
 struct LibraryWindowLayout {
   theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
       reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
-  std::vector<theme::Rect> categories;                          // in the order of the categories
-  std::vector<std::pair<std::string, theme::Rect>> open;        // score id, its Open button
-  std::vector<std::pair<std::string, theme::Rect>> remove;      // score id, its Remove button
-  std::vector<std::pair<std::string, theme::Rect>> to_setlist;  // score id, its "+ Setlist" button
-  std::vector<std::pair<std::string, theme::Rect>> setlists;    // setlist id, its row
-  std::vector<std::pair<std::string, theme::Rect>> play;        // setlist id, its Play button
-  std::vector<std::pair<std::string, theme::Rect>> details;  // score id, its Details button
+  std::vector<theme::Rect> categories;                           // in the order of the categories
+  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its Open button
+  std::vector<std::pair<std::string, theme::Rect>> remove;       // score id, its Remove button
+  std::vector<std::pair<std::string, theme::Rect>> to_setlist;   // score id, its "+ Setlist" button
+  std::vector<std::pair<std::string, theme::Rect>> setlists;     // setlist id, its row
+  std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
+  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Details button
+  std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
+  std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
+  std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
+  theme::Rect new_folder, create_folder;
   theme::Rect confirm_delete, cancel_delete, confirm_reset, cancel_reset;
   // The inspector: its window, title field, rating slider and buttons.
   theme::Rect inspector, inspector_title, inspector_confirm, inspector_close, inspector_remove,
