@@ -181,6 +181,56 @@ print(z.read('annotations/' + m['scores'][0]['sha256_hash'] + '.zorv').decode())
   EXPECT_TRUE(unzip.ok()) << unzip.out << unzip.err;
 }
 
+// The same export into memory: byte for byte the file's archive, which Python's zipfile reads;
+// a sink that refuses a write ends the export with its sentence.
+TEST_F(TspakTest, ExportIntoAnyByteSinkMatchesTheFileAndStopsAtAFailedWrite) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  auto m = sample_library();
+  TspakExportOptions o;
+  o.app_version = "1.2.3";
+  o.created_at = 1'700'000'000;
+  o.include_annotations = true;
+  MemorySink memory;
+  auto r = export_library(memory, m, o, reader(), sidecars());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->bytes_written, memory.bytes().size());
+  EXPECT_EQ(r->score_count, 3u);
+  const fs::path file = root / "file.tspak";
+  export_to(m, file, true);
+  EXPECT_EQ(text(Bytes(memory.bytes().begin(), memory.bytes().end())), read(file));
+
+  const fs::path copy = root / "memory.tspak";
+  write(copy, std::string(memory.bytes().begin(), memory.bytes().end()));
+  std::string script = R"(import sys, zipfile, json
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+print([i.filename.split('/')[0] for i in z.infolist()])
+print(json.loads(z.read('tspak.json'))['score_count'])
+)";
+  auto py = test_support::run_tool({"python3", "-c", script, copy.string()});
+  ASSERT_TRUE(py.ok()) << py.err;
+  EXPECT_EQ(py.out_lines(), (std::vector<std::string>{
+                                "['scores', 'annotations', 'scores', 'library.json', 'tspak.json']", "3"}));
+
+  // Refusing at each of a few points: the first entry, the middle, the central directory.
+  struct Refusing final : ByteSink {
+    uint64_t allow, taken = 0;
+    explicit Refusing(uint64_t n) : allow(n) {}
+    base::Result<void> write(std::span<const uint8_t> bytes) override {
+      if (taken + bytes.size() > allow) return base::err("the disk is full");
+      taken += bytes.size();
+      return base::ok();
+    }
+  };
+  for (uint64_t at : {uint64_t{0}, memory.bytes().size() / 2, memory.bytes().size() - 10}) {
+    SCOPED_TRACE(at);
+    Refusing sink(at);
+    auto failed = export_library(sink, m, o, reader(), sidecars());
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "the disk is full");
+  }
+}
+
 TEST_F(TspakTest, ExportEdges) {
   // An empty library: the two JSON entries only.
   auto empty = lib::UserLibraryManifest::new_("u");

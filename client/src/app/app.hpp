@@ -61,6 +61,7 @@ struct MarkupMenuState;
 struct PagesState;
 struct AudioTakesState;
 struct OverlaysState;
+struct LibraryWindowState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -114,6 +115,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/app/overlays.hpp).
   std::unique_ptr<OverlaysState> overlays;
+  // The score library, its window and its import and export dialogs (client/src/app/library_window.hpp).
+  std::unique_ptr<LibraryWindowState> library;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

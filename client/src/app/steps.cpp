@@ -16,6 +16,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -78,6 +79,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"viewport report", overlays::report_viewport},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
+    {"score library", library_window::step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
     {"sign-in screen", account::sign_in_screen},
@@ -129,7 +131,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(std::make_unique<PagesState>()),
       audio_takes(std::make_unique<AudioTakesState>()),
-      overlays(std::make_unique<OverlaysState>()) {}
+      overlays(std::make_unique<OverlaysState>()),
+      library(std::make_unique<LibraryWindowState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

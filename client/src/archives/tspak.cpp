@@ -129,6 +129,93 @@ bool is_tspak(const fs::path& path) {
 
 // ---- export ---------------------------------------------------------------------------------
 
+base::Result<TspakExportResult> export_library(ByteSink& sink, const lib::UserLibraryManifest& manifest,
+                                               const TspakExportOptions& options, const ReadPdf& read_pdf,
+                                               const ReadAnnotations& read_annotations) {
+  auto fail = [](std::string text) -> base::Result<TspakExportResult> { return base::err(std::move(text)); };
+  TspakExportResult result;
+  ZipWriter zip(sink);
+  lib::UserLibraryManifest out;
+  out.version = 1;
+  out.libraries = manifest.libraries;
+  out.setlists = manifest.setlists;
+  out.virtual_folders = manifest.virtual_folders;
+  out.samples_seeded = false;
+  std::set<std::string> written;
+  uint64_t total_pdf_bytes = 0;
+
+  for (const auto& record : manifest.scores) {
+    if (record.missing) {
+      result.skipped.push_back({record.title, "missing"});
+      continue;
+    }
+    auto bytes = read_pdf(record);
+    if (!bytes) {
+      result.skipped.push_back({record.title, "unreadable"});
+      continue;
+    }
+    if (bytes->size() > options.max_pdf_bytes) {
+      result.skipped.push_back({record.title, "too large"});
+      continue;
+    }
+    std::string hash = lib::sha256_hex(std::span<const uint8_t>(*bytes));
+    if (written.insert(hash).second) {
+      if (auto r = zip.add(score_entry_for(record, hash), *bytes, false); !r) return fail(r.error());
+      total_pdf_bytes += bytes->size();
+      if (options.include_annotations && !has_zorv_extension(record.file_path)) {
+        if (auto side = read_annotations(record, hash)) {
+          if (auto r = zip.add(fmt::format("annotations/{}.zorv", hash), *side, true); !r) return fail(r.error());
+          ++result.annotation_count;
+        }
+      }
+    }
+    lib::ScoreRecord e = record;
+    e.file_path = display_name(record);
+    e.sha256_hash = hash;
+    e.root_id.reset();
+    e.relative_path.reset();
+    if (!e.virtual_folder_path) e.virtual_folder_path = folder_from_root(record, manifest);
+    if (e.virtual_folder_path) out.add_virtual_folder(*e.virtual_folder_path);
+    e.file_mtime = 0;
+    e.annotated = false;
+    out.scores.push_back(std::move(e));
+  }
+
+  for (auto& s : out.setlists) {
+    std::erase_if(s.items, [&](const lib::SetlistItem& item) { return !out.score(item.score_id); });
+    for (size_t i = 0; i < s.items.size(); ++i) s.items[i].sequence = i;
+  }
+  result.score_count = out.scores.size();
+  result.setlist_count = out.setlists.size();
+
+  auto json = lib::write_manifest(out, false);
+  if (!json) return fail(json.error());
+  if (auto r = zip.add("library.json", std::span(reinterpret_cast<const uint8_t*>(json->data()), json->size()), true);
+      !r)
+    return fail(r.error());
+
+  TspakHeader h;
+  h.format = "tessaline-library";
+  h.version = 1;
+  h.created_at = options.created_at;
+  h.client = options.client;
+  h.app_version = options.app_version;
+  h.has_annotations = options.include_annotations;
+  h.annotation_layout = std::string(layout_text(options.annotation_layout));
+  h.score_count = result.score_count;
+  h.setlist_count = result.setlist_count;
+  h.annotation_count = result.annotation_count;
+  h.total_pdf_bytes = total_pdf_bytes;
+  std::string header = write_header(h);
+  if (auto r = zip.add("tspak.json", std::span(reinterpret_cast<const uint8_t*>(header.data()), header.size()), true);
+      !r)
+    return fail(r.error());
+  auto size = zip.finish();
+  if (!size) return fail(size.error());
+  result.bytes_written = *size;
+  return result;
+}
+
 base::Result<TspakExportResult> export_library_to_path(const lib::UserLibraryManifest& manifest,
                                                        const fs::path& target, const TspakExportOptions& options,
                                                        const ReadPdf& read_pdf,
@@ -144,89 +231,12 @@ base::Result<TspakExportResult> export_library_to_path(const lib::UserLibraryMan
     fs::remove(part, ec);
     return base::err(std::move(text));
   };
-
-  TspakExportResult result;
+  base::Result<TspakExportResult> result = base::err(std::string());
   {
-    ZipWriter zip(file);
-    lib::UserLibraryManifest out;
-    out.version = 1;
-    out.libraries = manifest.libraries;
-    out.setlists = manifest.setlists;
-    out.virtual_folders = manifest.virtual_folders;
-    out.samples_seeded = false;
-    std::set<std::string> written;
-    uint64_t total_pdf_bytes = 0;
-
-    for (const auto& record : manifest.scores) {
-      if (record.missing) {
-        result.skipped.push_back({record.title, "missing"});
-        continue;
-      }
-      auto bytes = read_pdf(record);
-      if (!bytes) {
-        result.skipped.push_back({record.title, "unreadable"});
-        continue;
-      }
-      if (bytes->size() > options.max_pdf_bytes) {
-        result.skipped.push_back({record.title, "too large"});
-        continue;
-      }
-      std::string hash = lib::sha256_hex(std::span<const uint8_t>(*bytes));
-      if (written.insert(hash).second) {
-        if (auto r = zip.add(score_entry_for(record, hash), *bytes, false); !r) return fail(r.error());
-        total_pdf_bytes += bytes->size();
-        if (options.include_annotations && !has_zorv_extension(record.file_path)) {
-          if (auto side = read_annotations(record, hash)) {
-            if (auto r = zip.add(fmt::format("annotations/{}.zorv", hash), *side, true); !r) return fail(r.error());
-            ++result.annotation_count;
-          }
-        }
-      }
-      lib::ScoreRecord e = record;
-      e.file_path = display_name(record);
-      e.sha256_hash = hash;
-      e.root_id.reset();
-      e.relative_path.reset();
-      if (!e.virtual_folder_path) e.virtual_folder_path = folder_from_root(record, manifest);
-      if (e.virtual_folder_path) out.add_virtual_folder(*e.virtual_folder_path);
-      e.file_mtime = 0;
-      e.annotated = false;
-      out.scores.push_back(std::move(e));
-    }
-
-    for (auto& s : out.setlists) {
-      std::erase_if(s.items, [&](const lib::SetlistItem& item) { return !out.score(item.score_id); });
-      for (size_t i = 0; i < s.items.size(); ++i) s.items[i].sequence = i;
-    }
-    result.score_count = out.scores.size();
-    result.setlist_count = out.setlists.size();
-
-    auto json = lib::write_manifest(out, false);
-    if (!json) return fail(json.error());
-    if (auto r = zip.add("library.json", std::span(reinterpret_cast<const uint8_t*>(json->data()), json->size()), true);
-        !r)
-      return fail(r.error());
-
-    TspakHeader h;
-    h.format = "tessaline-library";
-    h.version = 1;
-    h.created_at = options.created_at;
-    h.client = options.client;
-    h.app_version = options.app_version;
-    h.has_annotations = options.include_annotations;
-    h.annotation_layout = std::string(layout_text(options.annotation_layout));
-    h.score_count = result.score_count;
-    h.setlist_count = result.setlist_count;
-    h.annotation_count = result.annotation_count;
-    h.total_pdf_bytes = total_pdf_bytes;
-    std::string header = write_header(h);
-    if (auto r = zip.add("tspak.json", std::span(reinterpret_cast<const uint8_t*>(header.data()), header.size()), true);
-        !r)
-      return fail(r.error());
-    auto size = zip.finish();
-    if (!size) return fail(size.error());
-    result.bytes_written = *size;
+    FileSink sink(file);
+    result = export_library(sink, manifest, options, read_pdf, read_annotations);
   }
+  if (!result) return fail(result.error());
   if (std::fclose(file) != 0) {
     file = nullptr;
     return fail(system_text(errno));

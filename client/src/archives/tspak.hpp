@@ -23,6 +23,7 @@
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
 #include "client/src/archives/read_limits.hpp"
+#include "client/src/archives/zip_writer.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/manifest.hpp"
 
@@ -92,6 +93,11 @@ struct TspakExportResult {
 
 using ReadPdf = std::function<std::optional<Bytes>(const lib::ScoreRecord&)>;
 using ReadAnnotations = std::function<std::optional<Bytes>(const lib::ScoreRecord&, const std::string& hash)>;
+
+// The archive written into any byte sink; on an error the sink holds part of an archive.
+base::Result<TspakExportResult> export_library(ByteSink& sink, const lib::UserLibraryManifest& manifest,
+                                               const TspakExportOptions& options, const ReadPdf& read_pdf,
+                                               const ReadAnnotations& read_annotations);
 
 // Writes "<target>.part" and renames it onto the target; on any error the part file is removed
 // and the target left as it was.

@@ -42,13 +42,25 @@ base::Result<std::vector<uint8_t>> deflate_raw(std::span<const uint8_t> in) {
 
 }  // namespace
 
-ZipWriter::ZipWriter(std::FILE* out) : out_(out), buffer_(8192) {
+FileSink::FileSink(std::FILE* out) : out_(out), buffer_(8192) {
   std::setvbuf(out_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
-base::Result<void> ZipWriter::put(std::span<const uint8_t> bytes) {
+base::Result<void> FileSink::write(std::span<const uint8_t> bytes) {
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
     return base::err(std::error_code(errno, std::generic_category()).message());
+  return base::ok();
+}
+
+base::Result<void> FileSink::flush() {
+  if (std::fflush(out_) != 0) return base::err(std::error_code(errno, std::generic_category()).message());
+  return base::ok();
+}
+
+ZipWriter::ZipWriter(std::FILE* out) : file_(std::in_place, out) { sink_ = &*file_; }
+
+base::Result<void> ZipWriter::put(std::span<const uint8_t> bytes) {
+  if (auto r = sink_->write(bytes); !r) return r;
   position_ += bytes.size();
   return base::ok();
 }
@@ -121,7 +133,7 @@ base::Result<uint64_t> ZipWriter::finish() {
   le32(e, uint32_t(start));
   le16(e, 0);  // no comment
   if (auto r = put(e); !r) return base::err(r.error());
-  if (std::fflush(out_) != 0) return base::err(std::error_code(errno, std::generic_category()).message());
+  if (auto r = sink_->flush(); !r) return base::err(r.error());
   return position_;
 }
 

@@ -78,6 +78,11 @@ LibraryManager LibraryManager::open(fs::path root, const std::optional<std::stri
   return m;
 }
 
+base::Result<void> LibraryManager::save_if_dirty() {
+  if (!dirty_ || keep_file_) return base::ok();
+  return save_now();
+}
+
 base::Result<void> LibraryManager::save_now() {
   if (keep_file_) return base::ok();  // the user was told; their file is never written over
   auto r = storage_.save(manifest_);

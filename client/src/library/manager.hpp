@@ -84,6 +84,9 @@ class LibraryManager {
 
   bool switch_user(const std::optional<std::string>& account);
   PollReport poll();
+  // Writes library.json now when it has unsaved changes (poll waits a second between writes);
+  // for the end of the program.
+  base::Result<void> save_if_dirty();
 
   void note_opened(const std::string& path);
   void note_annotations_saved(const std::string& sidecar_path);

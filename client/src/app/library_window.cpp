@@ -1,0 +1,1221 @@
+#include "client/src/app/library_window.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/archives/forscore_text.hpp"
+#include "client/src/document_actions/library_port.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "shared/src/library/folder_tree.hpp"
+
+namespace client::app {
+
+LibraryWindowState::LibraryWindowState() = default;
+// The last changes are written before the program ends.
+LibraryWindowState::~LibraryWindowState() {
+  if (manager) (void)manager->save_if_dirty();
+}
+
+namespace library_window {
+
+namespace lib = shared::library;
+
+namespace {
+
+namespace da = document_actions;
+namespace act = document_actions::action;
+namespace fa = library::forscore_action;
+namespace fp = library::forscore_phase;
+namespace fs = std::filesystem;
+using library::LibraryCategory;
+
+theme::Rect last_item() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {{a.x, a.y}, {b.x, b.y}};
+}
+
+void text_field(const char* id, const char* hint, std::string& value, float width) {
+  char buf[512] = {};
+  value.copy(buf, sizeof buf - 1);
+  ImGui::SetNextItemWidth(width);
+  if (ImGui::InputTextWithHint(id, hint, buf, sizeof buf)) value = buf;
+}
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+std::optional<fs::path> take(std::optional<fs::path>& queued) {
+  auto p = std::move(queued);
+  queued.reset();
+  return p;
+}
+
+// The queued path of a run without a window, else the desktop's dialog.
+std::optional<fs::path> pick_folder(PdfViewerApp& app, const char* title) {
+  da::DocumentSession& s = app.documents->session;
+  if (!app.documents->dialogs) return take(s.queued_save_path);
+  if (app.documents->dialogs) return app.documents->dialogs->pick_folder(title);
+  return std::nullopt;
+}
+
+std::optional<fs::path> pick_save(PdfViewerApp& app, const char* filter, const char* ext, const std::string& name) {
+  da::DocumentSession& s = app.documents->session;
+  if (!app.documents->dialogs) return take(s.queued_save_path);
+  if (app.documents->dialogs) return app.documents->dialogs->save_file("", filter, {ext}, name);
+  return std::nullopt;
+}
+
+// The screens' choices that the commands record in their own screen record move into ours.
+void take_screen_choices(LibraryWindowState& w) {
+  da::LibraryScreens& r = w.runtime.ui;
+  const auto& m = w.manager->manifest();
+  if (r.selected_library) w.ui.filter.library_id = std::exchange(r.selected_library, std::nullopt);
+  if (r.selected_setlist) w.ui.selected_setlist = std::exchange(r.selected_setlist, std::nullopt);
+  if (r.reset_confirmation) w.ui.confirm_reset = std::exchange(r.reset_confirmation, false);
+  if (r.selected_folder) r.selected_folder.reset();
+  if (w.ui.selected_folder &&
+      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder))
+    w.ui.select_folder(m, std::nullopt);
+}
+
+// The forScore dialog opens on a source the commands started to inspect.
+void follow_forscore_start(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  const auto& source = w.runtime.forscore_import;
+  if (!source || w.runtime.forscore_importing) return;
+  if (w.forscore && w.forscore->source == fs::path(*source) &&
+      std::holds_alternative<fp::Inspecting>(w.forscore->phase))
+    return;
+  if (w.forscore && w.forscore->source == fs::path(*source)) return;
+  w.forscore =
+      library::ForscoreImportState::begin(*source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
+}
+
+std::uint64_t unix_now() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+void toast(PdfViewerApp& app, std::string text) {
+  if (app.board) show_toast(*app.board, std::move(text));
+}
+
+}  // namespace
+
+library::LibraryManager* manager(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  if (w.manager || w.open_error || !app.history) return w.manager.get();
+  library::ManagerServices services;
+  services.wake = [repaint = app.repaint] {
+    if (repaint) repaint.request_repaint();
+  };
+  const fs::path root = app.history->path.parent_path();
+  w.manager = std::make_unique<library::LibraryManager>(
+      library::LibraryManager::open(root, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
+  w.port = std::make_unique<da::ManagerPort>(*w.manager);
+  w.runtime.seeding_enabled = !app.headless;
+  documents::with_session(
+      app, [&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
+  if (app.os_open && !app.os_open->library_import)  // a hook set already (a scripted run) stays
+    app.os_open->library_import = [&app](const std::string& path) {
+      LibraryWindowState& lw = *app.library;
+      if (!lw.port) return false;
+      bool taken = false;
+      documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+        taken = da::route_library_file(lw.runtime, *lw.port, s, path);
+      });
+      if (taken) follow_forscore_start(app);
+      return taken;
+    };
+  return w.manager.get();
+}
+
+void show(PdfViewerApp& app) {
+  app.library->scroll_to_card = true;
+  app.library->ui.view = library::HubView::Library;
+}
+
+void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
+  LibraryWindowState& w = *app.library;
+  w.account = account;
+  // The next account to sign in asks for its own roster.
+  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
+  if (!manager(app)) return;
+  bool switched = false;
+  documents::with_session(app, [&](da::DocumentSession&, da::DocumentWorld& world) {
+    switched = da::switch_library_user(w.runtime, *w.port, account, world);
+  });
+  if (!switched) return;
+  if (w.forscore) w.manager->discard_forscore(w.forscore->source.string());
+  w.forscore.reset();
+  w.tspak_preview.reset();
+  w.ui = library::LibraryUiState{};
+}
+
+void load_roster_once(PdfViewerApp& app) {
+  if (!app.rooms || !app.rooms->students) return;
+  ::client::rooms::StudentController& students = *app.rooms->students;
+  if (students.roster.requested) return;
+  const std::optional<std::string> token = account::session_token(app);
+  if (!token) return;
+  students.roster.requested = true;
+  students.load_roster(*token, [repaint = app.repaint] {
+    if (repaint) repaint.request_repaint();
+  });
+}
+
+void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
+  LibraryWindowState& w = *app.library;
+  if (!manager(app)) return;
+  // An edit from the inspector stores only what the user changed since it opened, so that what
+  // changed meanwhile in the background (a rescan, an opening) stays.
+  if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
+      edit && w.ui.inspector && w.ui.inspector->score_id == edit->record.id) {
+    w.manager->replace_score(edit->record, &w.ui.inspector->base);
+    return;
+  }
+  std::vector<fs::path> opens;
+  da::LibraryHooks hooks;
+  hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
+  hooks.pick_open_path = [&app]() -> std::optional<fs::path> {
+    da::DocumentSession& s = app.documents->session;
+    if (!app.documents->dialogs) return take(s.queued_import_path);
+    if (app.documents->dialogs) return app.documents->dialogs->open_file("", "PDF", {"pdf", "PDF"});
+    return std::nullopt;
+  };
+  hooks.pick_many = [&app](const std::string& filter, const std::vector<std::string>& extensions) {
+    std::vector<fs::path> out;
+    if (app.documents->dialogs)
+      if (auto p = app.documents->dialogs->open_file("", filter, extensions)) out.push_back(*p);
+    return out;
+  };
+  hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
+  hooks.join_room = [&app](const std::string& code) { app.start_join(code); };
+  hooks.unix_now_s = unix_now;
+  hooks.launcher = &chrome::system_launcher();
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
+  });
+  take_screen_choices(w);
+  if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
+  if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(app);
+  for (const fs::path& p : opens) {
+    if (auto opened = documents::open(app, p); !opened) toast(app, opened.error());
+  }
+  // A page to show waits for the score's pages (step).
+  if (opens.empty()) w.runtime.pending_page.reset();
+}
+
+void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action) {
+  LibraryWindowState& w = *app.library;
+  if (!w.forscore || !manager(app)) return;
+  library::ForscoreImportState& d = *w.forscore;
+  auto close = [&] {
+    if (!std::holds_alternative<fp::Done>(d.phase)) w.manager->discard_forscore(d.source.string());
+    w.forscore.reset();
+    w.runtime.forscore_import.reset();
+  };
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, fa::Cancel> || std::is_same_v<A, fa::Close>) {
+          close();
+        } else if constexpr (std::is_same_v<A, fa::Import>) {
+          if (!d.can_import()) return;
+          archives::ForscoreImportOptions options = d.options();
+          archives::ForscoreCollectionManifest collection = std::move(*d.manifest);
+          d.manifest.reset();
+          d.phase = fp::Importing{};
+          w.runtime.forscore_importing = true;
+          w.manager->import_forscore_async(std::move(collection), std::move(options));
+        } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
+          if (auto folder = pick_folder(app, "Store PDFs in")) d.chosen_destination = *folder;
+        } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {
+          close();
+          carry_out(app, act::PlaySetlist{a.setlist_id});
+        } else if constexpr (std::is_same_v<A, fa::ShowSetlist>) {
+          close();
+          show(app);
+          w.ui.view = library::HubView::Library;
+          w.ui.set_category(w.manager->manifest(), LibraryCategory::Setlists);
+          w.ui.selected_setlist = a.setlist_id;
+        } else if constexpr (std::is_same_v<A, fa::ShowLibrary>) {
+          close();
+          show(app);
+          w.ui.view = library::HubView::Library;
+          w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
+        }
+      },
+      action);
+}
+
+namespace {
+
+// ---- the library's answers ----------------------------------------------------------------
+
+void take_forscore_event(PdfViewerApp& app, library::ForscoreEvent& e) {
+  LibraryWindowState& w = *app.library;
+  if (e.kind == library::ForscoreEvent::Kind::Inspected) {
+    const bool ours = w.forscore && std::holds_alternative<fp::Inspecting>(w.forscore->phase) &&
+                      w.forscore->source == fs::path(e.source_path);
+    if (!ours) {
+      w.manager->discard_forscore(e.source_path);
+      return;
+    }
+    if (!e.error.empty() || !e.collection)
+      w.forscore->on_failed(e.error.empty() ? "The package could not be read." : e.error);
+    else
+      w.forscore->on_inspected(std::move(*e.collection));
+    return;
+  }
+  w.runtime.forscore_importing = false;
+  const bool waiting = w.forscore && std::holds_alternative<fp::Importing>(w.forscore->phase);
+  if (waiting) {
+    if (!e.error.empty() || !e.imported)
+      w.forscore->phase = fp::Failed{e.error};
+    else
+      w.forscore->phase = fp::Done{*e.imported};
+    return;
+  }
+  toast(app, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
+}
+
+void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
+  LibraryWindowState& w = *app.library;
+  const std::string file = fs::path(e.path).filename().string();
+  switch (e.kind) {
+    case library::TspakEvent::Kind::Exported:
+      if (!e.error.empty() || !e.exported) {
+        toast(app, fmt::format("Could not export the library: {}", e.error));
+      } else {
+        const auto n = e.exported->score_count;
+        std::string text = fmt::format("Exported {} {} to {}", n, n == 1 ? "score" : "scores", file);
+        if (!e.exported->skipped.empty()) text += fmt::format(" ({} left out)", e.exported->skipped.size());
+        toast(app, text);
+      }
+      break;
+    case library::TspakEvent::Kind::Inspected:
+      if (!w.runtime.tspak_import || *w.runtime.tspak_import != e.path) return;
+      if (!e.error.empty() || !e.preview) {
+        w.runtime.tspak_import.reset();
+        toast(app, e.error);
+      } else {
+        w.tspak_preview = std::move(*e.preview);
+      }
+      break;
+    case library::TspakEvent::Kind::Imported:
+      w.runtime.tspak_import.reset();
+      w.runtime.tspak_importing = false;
+      if (!e.error.empty() || !e.imported) {
+        toast(app, fmt::format("Could not import {}: {}", file, e.error));
+      } else {
+        const auto n = e.imported->added_ids.size();
+        toast(app, fmt::format("Imported {} new {} from {}", n, n == 1 ? "score" : "scores", file));
+      }
+      break;
+  }
+}
+
+void take_answers(PdfViewerApp& app, platform::shell::Frame& f) {
+  LibraryWindowState& w = *app.library;
+  library::PollReport report = w.manager->poll();
+  if (report.is_empty()) return;
+  f.request_repaint();
+  for (const std::string& e : report.errors) toast(app, e);
+  for (auto& e : report.forscore) take_forscore_event(app, e);
+  for (auto& e : report.tspak) take_tspak_event(app, e);
+  if (report.duplicates > 0 && report.added.empty())
+    toast(app, report.duplicates == 1 ? "That score is already in your library."
+                                      : fmt::format("{} scores are already in your library.", report.duplicates));
+}
+
+void follow_account(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  if (!app.account) return;
+  const api::Identity* id = account::identity(app);
+  std::optional<std::string> who;
+  if (id && !id->email.empty()) who = id->email;
+  // Only a change of the signed-in account switches: a library chosen by a call stays until then.
+  if (!w.followed || *w.followed != who) {
+    const bool first = !w.followed;
+    w.followed = who;
+    if (!first || who) switch_user(app, who);
+  }
+  if (who) load_roster_once(app);
+}
+
+void note_opened_document(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  const std::optional<fs::path> open =
+      std::holds_alternative<mode::LocalDocument>(app.mode) ? app.document_path() : std::nullopt;
+  if (open == w.noted) return;
+  w.noted = open;
+  if (open) da::library_note_opened(*w.port, *open);
+}
+
+// The open score's pages have all been drawn once.
+bool all_pages_in(const PdfViewerApp& app) {
+  const auto& t = app.board->pages.textures;
+  if (t.empty()) return false;
+  for (const auto& p : t)
+    if (p.placeholder) return false;
+  return true;
+}
+
+void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
+  auto& calls = app.board->deferred_calls;
+  for (auto it = calls.begin(); it != calls.end();) {
+    std::optional<da::LibraryAction> action;
+    if (*it == "import_forscore")
+      action = act::ImportForscore{};
+    else if (*it == "export_library")
+      action = act::ExportLibrary{};
+    else if (*it == "import_library")
+      action = act::ImportLibrary{};
+    else if (*it == "show_library")
+      show(app);
+    else {
+      ++it;
+      continue;
+    }
+    it = calls.erase(it);
+    f.request_repaint();
+    if (action) carry_out(app, *action);
+  }
+}
+
+// ---- the library window ---------------------------------------------------------------------
+
+struct Hub {
+  const lib::UserLibraryManifest& m;
+  library::LibraryUiState& ui;
+  LibraryWindowLayout& l;
+  std::optional<da::LibraryAction> action;
+
+  // Keeps the next item on this line when it fits in the window, else starts a new line.
+  static void flow(const std::string& label) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const std::size_t hidden = label.find("##");
+    const float width = ImGui::CalcTextSize(label.substr(0, hidden).c_str()).x + style.FramePadding.x * 2.0f;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
+  }
+  bool button(const std::string& label, theme::Rect* where = nullptr, bool enabled = true) {
+    ImGui::BeginDisabled(!enabled);
+    const bool pressed = ImGui::Button(label.c_str());
+    ImGui::EndDisabled();
+    if (where) *where = last_item();
+    return pressed && enabled;
+  }
+  bool chip(const std::string& label, bool selected, theme::Rect* where = nullptr) {
+    if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+    const bool pressed = ImGui::Button(label.c_str());
+    if (selected) ImGui::PopStyleColor();
+    if (where) *where = last_item();
+    return pressed;
+  }
+  void text(std::string line) {
+    ImGui::TextWrapped("%s", line.c_str());
+    l.texts.push_back(std::move(line));
+  }
+
+  void header(std::uint64_t indexing) {
+    text("Score library");
+    ImGui::SameLine();
+    text(library::library_summary(m, indexing));
+    if (button("+ Add Score", &l.add_scores)) action = act::AddFiles{};
+    flow("forScore Import");
+    if (button("forScore Import", &l.forscore_import)) action = act::ImportForscore{};
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Import a forScore .4sc, .4ss, .4sb or CSV index (Cmd/Ctrl+Shift+I)");
+    flow("Open PDF\u2026");
+    if (button("Open PDF\u2026", &l.open_pdf)) action = act::OpenFile{};
+    flow("Export Library\u2026");
+    if (button("Export Library\u2026", &l.export_library)) action = act::ExportLibrary{};
+    flow("Import Library\u2026");
+    if (button("Import Library\u2026", &l.import_library)) action = act::ImportLibrary{};
+    flow("Sync");
+    if (button("Sync", &l.sync)) action = act::ResyncAll{};
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("Look in your tracked folders for new, moved and annotated scores now");
+    flow("Reset Sample Scores\u2026");
+    if (button("Reset Sample Scores\u2026", &l.reset_samples)) ui.confirm_reset = true;
+    switcher();
+  }
+
+  // The libraries to show: every score, or one named library; and the form that makes one.
+  void switcher() {
+    const std::string shown = library::library_label(m, ui.filter.library_id);
+    flow(shown + "    ");
+    ImGui::SetNextItemWidth(140);
+    if (ImGui::BeginCombo("##library_switcher", shown.c_str())) {
+      ImGui::TextDisabled("Libraries");
+      for (const auto& def : m.libraries) {
+        ImGui::PushID(def.id.c_str());
+        if (ImGui::Selectable(def.name.c_str(), ui.filter.library_id.value_or("default") == def.id)) {
+          if (def.id == "default")
+            ui.filter.library_id.reset();
+          else
+            ui.filter.library_id = def.id;
+        }
+        ImGui::PopID();
+      }
+      if (ImGui::Selectable("New library\u2026")) ui.new_library_open = true;
+      ImGui::EndCombo();
+    }
+    if (!ui.new_library_open) return;
+    text_field("##new_library", "Library name", ui.new_library_name, 160);
+    l.new_library_name = last_item();
+    ImGui::SameLine();
+    if (button("Create##library", &l.create_library) && !trimmed(ui.new_library_name).empty()) {
+      action = act::CreateLibrary{std::exchange(ui.new_library_name, std::string())};
+      ui.new_library_open = false;
+    }
+    ImGui::SameLine();
+    if (button("Cancel##library", &l.cancel_library)) {
+      ui.new_library_open = false;
+      ui.new_library_name.clear();
+    }
+  }
+
+  void strips() {
+    if (ui.pending_delete) {
+      const lib::ScoreRecord* s = m.score(*ui.pending_delete);
+      if (!s) {
+        ui.pending_delete.reset();
+      } else {
+        text(fmt::format("Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.",
+                         s->title));
+        if (button("Confirm Delete", &l.confirm_delete)) {
+          action = act::RemoveScore{*ui.pending_delete};
+          ui.pending_delete.reset();
+        }
+        ImGui::SameLine();
+        if (button("Cancel##delete", &l.cancel_delete)) ui.pending_delete.reset();
+      }
+    }
+    if (ui.confirm_reset) {
+      text(
+          "Reset the three sample scores? Their markings go back to how they shipped; your own scores are not "
+          "touched.");
+      if (button("Reset Sample Scores", &l.confirm_reset)) {
+        action = act::ResetSamples{};
+        ui.confirm_reset = false;
+      }
+      ImGui::SameLine();
+      if (button("Cancel##reset", &l.cancel_reset)) ui.confirm_reset = false;
+    }
+  }
+
+  void search_and_categories() {
+    char buf[512] = {};
+    ui.filter.search_text.copy(buf, sizeof buf - 1);
+    ImGui::SetNextItemWidth(280);
+    if (ImGui::InputTextWithHint("##library_search", "Search scores, bookmarks, setlists\u2026", buf, sizeof buf))
+      ui.filter.search_text = buf;
+    l.search = last_item();
+    const auto chips = library::category_chips(m, ui.filter.library_id);
+    l.categories.clear();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+      flow(chips[i]);
+      theme::Rect where;
+      if (chip(chips[i] + "##category", ui.category == library::kCategories[i], &where))
+        ui.set_category(m, library::kCategories[i]);
+      l.categories.push_back(where);
+    }
+    if (library::has_search(ui)) {
+      text("Search in");
+      const lib::SearchScope scopes[] = {lib::SearchScope::All, lib::SearchScope::Scores, lib::SearchScope::Bookmarks,
+                                         lib::SearchScope::Setlists};
+      const char* names[] = {"All", "Scores", "Bookmarks", "Setlists"};
+      for (std::size_t i = 0; i < 4; ++i) {
+        ImGui::SameLine();
+        if (chip(fmt::format("{}##scope", names[i]), ui.search_scope == scopes[i])) ui.search_scope = scopes[i];
+      }
+      return;
+    }
+    if (ui.category == LibraryCategory::Setlists || ui.category == LibraryCategory::Bookmarks) return;
+    filter_row();
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(180);
+    if (ImGui::BeginCombo("Sort", library::sort_label(ui.sort).c_str())) {
+      for (const auto& s : library::offered_sorts())
+        if (ImGui::Selectable(library::sort_label(s).c_str(), s == ui.sort)) ui.sort = s;
+      ImGui::EndCombo();
+    }
+  }
+
+  void filter_row() {
+    auto number_combo = [](const char* label, std::optional<std::uint8_t>& value, const char* any,
+                           const std::function<std::string(int)>& name) {
+      ImGui::SetNextItemWidth(120);
+      const std::string shown = value ? name(*value) : any;
+      if (ImGui::BeginCombo(label, shown.c_str())) {
+        if (ImGui::Selectable(any, !value)) value.reset();
+        for (int v = 1; v <= 5; ++v)
+          if (ImGui::Selectable(name(v).c_str(), value == v)) value = static_cast<std::uint8_t>(v);
+        ImGui::EndCombo();
+      }
+    };
+    number_combo("Rating##library_min_rating", ui.filter.min_rating, "Any rating",
+                 [](int v) { return v == 5 ? std::string("5 stars") : fmt::format("{}+ stars", v); });
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::BeginCombo("Key##library_key", ui.filter.key.value_or("Any key").c_str())) {
+      if (ImGui::Selectable("Any key", !ui.filter.key)) ui.filter.key.reset();
+      const auto& keys = library::key_names();
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0) ImGui::TextDisabled("Major keys");
+        if (i == 12) ImGui::TextDisabled("Minor keys");
+        if (ImGui::Selectable(keys[i].c_str(), ui.filter.key == keys[i])) ui.filter.key = keys[i];
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    number_combo("Difficulty##library_difficulty", ui.filter.difficulty, "Any",
+                 [](int v) { return fmt::format("{} of 5", v); });
+  }
+
+  void facets() {
+    const auto f = lib::LibraryQueryEngine::facet_counts(m.scores, ui.filter.library_id);
+    const std::vector<std::pair<std::string, std::uint64_t>>* list = &f.composers;
+    std::optional<std::string>* field = &ui.filter.composer;
+    if (ui.category == LibraryCategory::Genres) list = &f.genres, field = &ui.filter.genre;
+    if (ui.category == LibraryCategory::Tags) list = &f.tags, field = &ui.filter.tag;
+    if (list->empty()) {
+      text("Nothing here yet. Scores you add are sorted in automatically.");
+      return;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const auto& [name, count] = (*list)[i];
+      const bool on = *field && **field == name;
+      const std::string label = ui.category == LibraryCategory::Tags ? fmt::format("#{} ({})", name, count)
+                                                                     : fmt::format("{} ({})", name, count);
+      if (i > 0) flow(label);
+      if (chip(fmt::format("{}##facet{}", label, i), on)) {
+        if (on)
+          field->reset();
+        else
+          *field = name;
+      }
+    }
+  }
+
+  void score_rows(const std::vector<const lib::ScoreRecord*>& scores) {
+    l.listed.clear();
+    if (scores.empty()) text("No scores match.");
+    for (const lib::ScoreRecord* s : scores) {
+      ImGui::PushID(s->id.c_str());
+      l.listed.push_back(s->id);
+      std::string line = s->title;
+      if (!s->composers.empty()) line += " \u2014 " + s->composers.front();
+      if (s->page_count) line += fmt::format(" \u00b7 {} p.", s->page_count);
+      if (s->missing) line += " \u00b7 file missing";
+      text(line);
+      theme::Rect where;
+      if (button("Open", &where)) action = act::OpenScore{s->id};
+      l.open.emplace_back(s->id, where);
+      ImGui::SameLine();
+      if (button("+ Setlist", &where, ui.selected_setlist.has_value()))
+        action = act::AddToSetlist{*ui.selected_setlist, s->id};
+      l.to_setlist.emplace_back(s->id, where);
+      ImGui::SameLine();
+      if (button("Details", &where)) ui.inspector = library::InspectorState::new_(*s);
+      l.details.emplace_back(s->id, where);
+      ImGui::SameLine();
+      if (button("forScore CSV")) action = act::ExportScoreCsv{s->id};
+      ImGui::SameLine();
+      if (button("Remove", &where)) ui.pending_delete = s->id;
+      l.remove.emplace_back(s->id, where);
+      ImGui::PopID();
+    }
+  }
+
+  void other_hits() {
+    for (const auto& hit :
+         lib::LibraryQueryEngine::unified_search_in(m, ui.filter.search_text, ui.search_scope, ui.filter.library_id)) {
+      if (const auto* b = std::get_if<lib::BookmarkHit>(&hit)) {
+        ImGui::PushID(b->bookmark_id.c_str());
+        text(fmt::format("{} \u00b7 page {}", b->title, b->start_page + 1));
+        ImGui::SameLine();
+        if (button("Open at page")) action = act::OpenAtPage{b->score_id, b->start_page};
+        ImGui::PopID();
+      } else if (const auto* s = std::get_if<lib::SetlistHit>(&hit)) {
+        ImGui::PushID(s->setlist_id.c_str());
+        text(fmt::format("Setlist: {} \u00b7 {} {}", s->name, s->item_count, s->item_count == 1 ? "piece" : "pieces"));
+        ImGui::SameLine();
+        if (button("Show")) {
+          ui.set_category(m, LibraryCategory::Setlists);
+          ui.selected_setlist = s->setlist_id;
+          ui.filter.search_text.clear();
+        }
+        ImGui::PopID();
+      }
+    }
+  }
+
+  void folders() {
+    if (button("Link Folder\u2026")) action = act::LinkFolder{};
+    for (const auto& root : m.watched_roots) {
+      ImGui::PushID(root.id.c_str());
+      text(fmt::format("Tracked: {} ({})", root.display_name, root.root_path));
+      ImGui::SameLine();
+      if (button("Resync")) action = act::ResyncRoot{root.id};
+      ImGui::SameLine();
+      if (button("Unlink")) action = act::UnlinkRoot{root.id};
+      ImGui::PopID();
+    }
+    text_field("##new_folder", "New folder", ui.new_folder_name, 200);
+    l.new_folder = last_item();
+    ImGui::SameLine();
+    if (button("Create Folder", &l.create_folder, !trimmed(ui.new_folder_name).empty())) {
+      action = act::AddVirtualFolder{trimmed(ui.new_folder_name)};
+      ui.new_folder_name.clear();
+    }
+    const auto tree = lib::FolderTreeEngine::build_tree_with_virtual(m);
+    const std::function<void(const std::vector<lib::FolderTreeNode>&, int)> walk =
+        [&](const std::vector<lib::FolderTreeNode>& nodes, int depth) {
+          for (const auto& n : nodes) {
+            ImGui::PushID(n.id.c_str());
+            ImGui::Indent(static_cast<float>(depth) * 16.0f + 1.0f);
+            const bool open = ui.expanded_folders.count(n.id) > 0;
+            theme::Rect where;
+            if (chip(fmt::format("{} {} ({})",
+                                 n.children.empty() ? " "
+                                 : open             ? "\u25be"
+                                                    : "\u25b8",
+                                 n.name, n.score_count),
+                     ui.selected_folder == n.path, &where)) {
+              if (open && ui.selected_folder == n.path)
+                ui.expanded_folders.erase(n.id);
+              else
+                ui.select_folder(m, n.path);
+            }
+            l.folders.emplace_back(n.path, where);
+            ImGui::SameLine();
+            if (button("Play", &where)) action = act::PlayFolder{n.path, ui.filter.include_subfolders};
+            l.play_folder.emplace_back(n.path, where);
+            ImGui::Unindent(static_cast<float>(depth) * 16.0f + 1.0f);
+            ImGui::PopID();
+            if (ui.expanded_folders.count(n.id)) walk(n.children, depth + 1);
+          }
+        };
+    walk(tree, 0);
+    if (ui.selected_folder) {
+      ImGui::Checkbox("Include subfolders", &ui.filter.include_subfolders);
+      score_rows(library::listed_scores(m, ui));
+    }
+  }
+
+  void setlists() {
+    text_field("##new_setlist", "New setlist", ui.new_setlist_name, 200);
+    l.new_setlist = last_item();
+    ImGui::SameLine();
+    if (button("Create Setlist", &l.create_setlist, !trimmed(ui.new_setlist_name).empty())) {
+      action = act::CreateSetlist{trimmed(ui.new_setlist_name)};
+      ui.new_setlist_name.clear();
+    }
+    if (m.setlists.empty()) text("No setlists yet. Name one above to start.");
+    for (const auto& list : m.setlists) {
+      ImGui::PushID(list.id.c_str());
+      theme::Rect where;
+      if (chip(fmt::format("{} ({})", list.name, list.items.size()), ui.selected_setlist == list.id, &where))
+        ui.selected_setlist = list.id;
+      l.setlists.emplace_back(list.id, where);
+      ImGui::SameLine();
+      if (button("Play", &where, !list.items.empty())) action = act::PlaySetlist{list.id};
+      l.play.emplace_back(list.id, where);
+      ImGui::SameLine();
+      if (button("Export .4ss")) action = act::ExportSetlist{list.id};
+      ImGui::SameLine();
+      if (button("Delete")) action = act::DeleteSetlist{list.id};
+      if (ui.selected_setlist == list.id) {
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+          ImGui::PushID(static_cast<int>(i));
+          const lib::ScoreRecord* s = m.score(list.items[i].score_id);
+          ImGui::Indent(16);
+          text(fmt::format("{}. {}", i + 1, s ? s->title : list.items[i].score_id));
+          ImGui::SameLine();
+          if (button("Up", nullptr, i > 0)) action = act::MoveSetlistItem{list.id, i, i - 1};
+          ImGui::SameLine();
+          if (button("Remove")) action = act::RemoveSetlistItem{list.id, i};
+          ImGui::Unindent(16);
+          ImGui::PopID();
+        }
+      }
+      ImGui::PopID();
+    }
+  }
+
+  void bookmarks() {
+    bool any = false;
+    for (const auto& s : m.scores)
+      for (const auto& b : s.bookmarks) {
+        any = true;
+        ImGui::PushID((s.id + "/" + b.id).c_str());
+        text(fmt::format("{} \u00b7 {} \u00b7 page {}", b.title, s.title, b.start_page + 1));
+        ImGui::SameLine();
+        theme::Rect where;
+        if (button("Open at page", &where)) action = act::OpenAtPage{s.id, b.start_page};
+        l.bookmarks.emplace_back(b.id, where);
+        ImGui::PopID();
+      }
+    if (!any) text("No bookmarks yet.");
+  }
+
+  void body() {
+    if (library::has_search(ui)) {
+      score_rows(library::listed_scores(m, ui));
+      other_hits();
+      return;
+    }
+    switch (ui.category) {
+      case LibraryCategory::AllScores: score_rows(library::listed_scores(m, ui)); break;
+      case LibraryCategory::Folders: folders(); break;
+      case LibraryCategory::Composers:
+      case LibraryCategory::Genres:
+      case LibraryCategory::Tags:
+        facets();
+        score_rows(library::listed_scores(m, ui));
+        break;
+      case LibraryCategory::Setlists: setlists(); break;
+      case LibraryCategory::Bookmarks: bookmarks(); break;
+    }
+  }
+};
+
+// The inspector: every change is stored at once as the edited record.
+std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest& m, library::LibraryUiState& ui,
+                                                  LibraryWindowLayout& l) {
+  library::InspectorState& in = *ui.inspector;
+  const lib::ScoreRecord* stored = m.score(in.score_id);
+  if (!stored) {
+    ui.inspector.reset();
+    return std::nullopt;
+  }
+  std::optional<da::LibraryAction> action;
+  bool changed = false;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Appearing, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_Always);
+  bool open = true;
+  ImGui::Begin("Score details", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  l.inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  lib::ScoreRecord& e = in.edited;
+  auto field = [&](const char* label, std::string& value) {
+    char buf[512] = {};
+    value.copy(buf, sizeof buf - 1);
+    ImGui::SetNextItemWidth(260);
+    if (ImGui::InputText(label, buf, sizeof buf)) {
+      value = buf;
+      return true;
+    }
+    return false;
+  };
+  changed |= field("Title", e.title);
+  l.inspector_title = last_item();
+  auto list = [&](const char* label, std::vector<std::string>& items) {
+    std::string text = library::join_list(items);
+    if (field(label, text)) {
+      items = library::split_list(text);
+      return true;
+    }
+    return false;
+  };
+  changed |= list("Composers", e.composers);
+  changed |= list("Genres", e.genres);
+  changed |= list("Tags", e.tags);
+  int rating = e.rating, difficulty = e.difficulty;
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::SliderInt("Rating", &rating, 0, 5)) e.rating = static_cast<std::uint8_t>(rating), changed = true;
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::SliderInt("Difficulty", &difficulty, 0, 5))
+    e.difficulty = static_cast<std::uint8_t>(difficulty), changed = true;
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::BeginCombo("Key", e.key_signature.value_or("Any key").c_str())) {
+    if (ImGui::Selectable("Any key", !e.key_signature)) e.key_signature.reset(), changed = true;
+    for (const auto& k : library::key_names())
+      if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k, changed = true;
+    ImGui::EndCombo();
+  }
+  changed |= field("Notes", e.notes);
+  if (ImGui::Button("Open")) action = act::OpenScore{in.score_id};
+  ImGui::SameLine();
+  if (ImGui::Button("Confirm details")) action = act::ConfirmMetadata{in.score_id};
+  l.inspector_confirm = last_item();
+  ImGui::SameLine();
+  if (!in.confirm_delete) {
+    if (ImGui::Button("Remove\u2026")) in.confirm_delete = true;
+    l.inspector_remove = last_item();
+  } else {
+    if (ImGui::Button("Remove from library")) action = act::RemoveScore{in.score_id};
+    l.inspector_remove_confirm = last_item();
+  }
+  ImGui::SameLine();
+  const bool close = ImGui::Button("Close");
+  l.inspector_close = last_item();
+  ImGui::End();
+  if (changed && !action) action = act::ReplaceScore{e};
+  if (close || !open) ui.inspector.reset();
+  return action;
+}
+
+}  // namespace
+
+std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& manifest, library::LibraryUiState& ui,
+                                                std::uint64_t indexing, LibraryWindowLayout& layout) {
+  layout = {};
+  Hub hub{manifest, ui, layout, std::nullopt};
+  hub.header(indexing);
+  hub.strips();
+  ImGui::Separator();
+  hub.search_and_categories();
+  ImGui::Separator();
+  hub.body();
+  if (ui.inspector) {
+    if (auto edit = render_inspector(manifest, ui, layout)) hub.action = std::move(edit);
+  } else {
+    layout.inspector = {};
+  }
+  return hub.action;
+}
+
+namespace {
+
+// The library is one card at the end of the start page, in its column and its scroll area: the
+// start page's window and scroll area are entered again to add it.
+void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
+  LibraryWindowState& w = *app.library;
+  ImGuiWindow* page = ImGui::FindWindowByName("##start_page");
+  if (!page || page->LastFrameActive != ImGui::GetFrameCount()) {
+    w.layout = {};
+    return;
+  }
+  ImGui::Begin("##start_page");
+  const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
+  ImGui::BeginChild("start_page", {0, 0}, false);
+  const float visible = ImGui::GetWindowHeight();
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
+  if (w.scroll_to_card) {
+    ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
+    w.scroll_to_card = false;
+    f.request_repaint();
+  }
+  ImGui::BeginChild("score_library_hub", {col.column, std::max(240.0f, visible - 16.0f)}, true);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const std::optional<da::LibraryAction> action =
+      render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout);
+  w.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  ImGui::EndChild();
+  ImGui::Dummy({0, 48});
+  ImGui::EndChild();
+  ImGui::End();
+  if (action) {
+    f.request_repaint();
+    carry_out(app, *action);
+  }
+}
+
+// ---- the forScore dialog --------------------------------------------------------------------
+
+std::optional<library::ForscoreDialogAction> draw_forscore(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  library::ForscoreImportState& d = *w.forscore;
+  ForscoreDialogLayout& l = w.forscore_layout;
+  l = {};
+  std::optional<library::ForscoreDialogAction> action;
+  auto text = [&](std::string line) {
+    ImGui::TextWrapped("%s", line.c_str());
+    l.texts.push_back(std::move(line));
+  };
+  auto button = [&](const std::string& label, theme::Rect& where, bool enabled = true) {
+    ImGui::BeginDisabled(!enabled);
+    const bool pressed = ImGui::Button(label.c_str());
+    ImGui::EndDisabled();
+    where = last_item();
+    return pressed && enabled;
+  };
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({660, 580});
+  bool open = true;
+  ImGui::Begin("Import forScore Collection", &open,
+               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(210 / 255.0f, 160 / 255.0f, 92 / 255.0f, 1.0f));
+  text("FORSCORE 1-CLICK IMPORTER");
+  ImGui::PopStyleColor();
+  const std::string file = d.source.filename().string();
+  if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
+    const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
+    static const char* kSpin = "|/-\\";
+    text(fmt::format("{} {}", kSpin[static_cast<int>(ImGui::GetTime() * 8) % 4],
+                     reading ? "Reading the package\u2026" : "Importing into your library\u2026"));
+    text(file);
+    if (reading && button("Cancel", l.cancel)) action = fa::Cancel{};
+  } else if (const auto* failed = std::get_if<fp::Failed>(&d.phase)) {
+    text(failed->text);
+    if (button("Close", l.close)) action = fa::Close{};
+  } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
+    text(library::done_message(done->result));
+    if (done->result.setlist_id) {
+      if (button("\u25b6 Play Setlist", l.play_setlist)) action = fa::PlaySetlist{*done->result.setlist_id};
+      ImGui::SameLine();
+      if (button("\u266b View in Setlists", l.show_setlist)) action = fa::ShowSetlist{*done->result.setlist_id};
+      ImGui::SameLine();
+    }
+    if (button("View in Library", l.show_library)) action = fa::ShowLibrary{};
+    ImGui::SameLine();
+    if (button("Close", l.close)) action = fa::Close{};
+  } else if (d.manifest) {
+    const archives::ForscoreCollectionManifest& c = *d.manifest;
+    ImGui::BeginChild("forscore_preview", {0, 440}, false);
+    text_field("##collection_name", "Collection name", d.name, -1);
+    text(library::detected_line(c));
+    std::string chips;
+    for (const auto& b : library::badges(c)) chips += (chips.empty() ? "" : "   ") + b;
+    text(chips);
+    text("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    if (ImGui::BeginTable("forscore_preview_table", 4, ImGuiTableFlags_ScrollY, {0, 176})) {
+      ImGui::TableSetupColumn("Title / Movement", ImGuiTableColumnFlags_WidthFixed, 270);
+      ImGui::TableSetupColumn("Page(s)", ImGuiTableColumnFlags_WidthFixed, 80);
+      ImGui::TableSetupColumn("Composer / Artist", ImGuiTableColumnFlags_WidthFixed, 150);
+      ImGui::TableSetupColumn("Type");
+      ImGui::TableHeadersRow();
+      d.expanded.resize(c.items.size(), false);
+      for (std::size_t i = 0; i < c.items.size(); ++i) {
+        const auto& it = c.items[i];
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        if (!it.bookmarks.empty()) {
+          if (ImGui::ArrowButton("##open", d.expanded[i] ? ImGuiDir_Down : ImGuiDir_Right))
+            d.expanded[i] = !d.expanded[i];
+          ImGui::SameLine();
+        }
+        const std::uint64_t pages = it.metadata.page_count.value_or(it.pdf_pages);
+        const std::string cells[] = {it.metadata.title, pages ? library::pages_label(1, pages, false) : "",
+                                     library::composer_cell(it), "Master PDF Score"};
+        for (std::size_t k = 0; k < 4; ++k) {
+          if (k > 0) ImGui::TableNextColumn();
+          text(cells[k]);
+        }
+        if (d.expanded[i])
+          for (const auto& b : it.bookmarks) {
+            auto [title, composer] = archives::split_title_composer(b.title);
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::Indent(24);
+            text("\u2013 " + title);
+            ImGui::Unindent(24);
+            ImGui::TableNextColumn();
+            text(library::pages_label(b.first_page, b.last_page, true));
+            ImGui::TableNextColumn();
+            text(b.composer ? *b.composer : composer.value_or(""));
+            ImGui::TableNextColumn();
+            text("Bookmark");
+          }
+        ImGui::PopID();
+      }
+      ImGui::EndTable();
+    }
+    for (const auto& warning : c.warnings) text(warning);
+    text("DESTINATION & SETLIST OPTIONS");
+    const auto& m = w.manager->manifest();
+    if (m.libraries.size() >= 2) {
+      std::string shown = "All Scores";
+      for (const auto& def : m.libraries)
+        if ((def.is_default && !d.library_id) || (d.library_id && def.id == *d.library_id)) shown = def.name;
+      ImGui::SetNextItemWidth(160);
+      if (ImGui::BeginCombo("Library##forscore_library", shown.c_str())) {
+        for (const auto& def : m.libraries)
+          if (ImGui::Selectable(def.name.c_str()))
+            d.library_id = def.is_default ? std::nullopt : std::optional<std::string>(def.id);
+        ImGui::EndCombo();
+      }
+      ImGui::SameLine();
+    }
+    ImGui::SetNextItemWidth(160);
+    const std::string folder_shown = d.new_folder ? "+ New Folder\u2026" : d.folder.value_or("No folder");
+    if (ImGui::BeginCombo("Folder##forscore_folder", folder_shown.c_str())) {
+      if (ImGui::Selectable("No folder")) d.folder.reset(), d.new_folder = false;
+      for (const auto& v : m.virtual_folders)
+        if (ImGui::Selectable(v.c_str())) d.folder = v, d.new_folder = false;
+      if (ImGui::Selectable("+ New Folder\u2026")) d.new_folder = true;
+      ImGui::EndCombo();
+    }
+    if (d.new_folder) {
+      ImGui::SameLine();
+      text_field("##forscore_new_folder", "Jazz Repertoire", d.new_folder_name, 140);
+    }
+    text_field("Tags##forscore_tags", "#jazz #realbook", d.tags_text, 200);
+    if (ImGui::Checkbox("Create Setlist", &d.create_setlist)) {}
+    l.create_setlist = last_item();
+    text(library::setlist_line(d));
+    text("Store PDFs in");
+    ImGui::SameLine();
+    if (button("Change\u2026", l.change)) action = fa::ChooseDestination{};
+    text(d.destination().string());
+    ImGui::EndChild();
+    ImGui::Separator();
+    if (button(library::import_button_label(c), l.import, d.can_import())) action = fa::Import{};
+    ImGui::SameLine();
+    if (button("Cancel", l.cancel)) action = fa::Cancel{};
+  }
+  ImGui::End();
+  if (!open && !action) action = library::close_button_action(d.phase);
+  return action;
+}
+
+// ---- the library archive's windows ------------------------------------------------------------
+
+void draw_export_prompt(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  da::ExportPrompt& p = *w.runtime.export_prompt;
+  ArchiveDialogLayout& l = w.archive_layout;
+  l = {};
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({440, 0});
+  bool open = true;
+  ImGui::Begin("Export Library", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  const std::string line =
+      fmt::format("{} {} and {} {} go into one .tspak file.", p.scores, p.scores == 1 ? "score" : "scores", p.setlists,
+                  p.setlists == 1 ? "setlist" : "setlists");
+  ImGui::TextWrapped("%s", line.c_str());
+  l.texts.push_back(line);
+  ImGui::Checkbox("Include annotations", &p.include_annotations);
+  l.include_annotations = last_item();
+  const bool go = ImGui::Button("Export\u2026");
+  l.confirm = last_item();
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button("Cancel");
+  l.cancel = last_item();
+  ImGui::End();
+  if (go) {
+    const bool annotations = p.include_annotations;
+    w.runtime.export_prompt.reset();
+    if (auto target = pick_save(app, "Tessaline library", "tspak", "Library.tspak")) {
+      const std::string name = target->filename().string();
+      w.manager->export_tspak_async(target->string(), annotations);
+      toast(app, fmt::format("Exporting your library to {}\u2026", name));
+    }
+  } else if (cancel || !open) {
+    w.runtime.export_prompt.reset();
+  }
+}
+
+void draw_import_preview(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  const archives::TspakPreview& p = *w.tspak_preview;
+  ArchiveDialogLayout& l = w.archive_layout;
+  l = {};
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({480, 0});
+  bool open = true;
+  ImGui::Begin("Import Library", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  auto text = [&](std::string line) {
+    ImGui::TextWrapped("%s", line.c_str());
+    l.texts.push_back(std::move(line));
+  };
+  text(fmt::format("{} {}: {} new, {} already in your library \u00b7 {} {}", p.score_count,
+                   p.score_count == 1 ? "score" : "scores", p.new_scores, p.already_in_library, p.setlist_count,
+                   p.setlist_count == 1 ? "setlist" : "setlists"));
+  if (p.has_annotations) text(fmt::format("With annotations for {} scores", p.annotation_count));
+  for (const auto& warning : p.warnings) text(warning);
+  text("When a score is in both:");
+  if (ImGui::RadioButton("Keep mine", w.tspak_policy == archives::ConflictPolicy::KeepMine))
+    w.tspak_policy = archives::ConflictPolicy::KeepMine;
+  l.keep_mine = last_item();
+  ImGui::SameLine();
+  if (ImGui::RadioButton("Take the archive's", w.tspak_policy == archives::ConflictPolicy::TakeArchive))
+    w.tspak_policy = archives::ConflictPolicy::TakeArchive;
+  l.take_archive = last_item();
+  const bool go = ImGui::Button("Import");
+  l.confirm = last_item();
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button("Cancel");
+  l.cancel = last_item();
+  ImGui::End();
+  if (go && w.runtime.tspak_import) {
+    w.runtime.tspak_importing = true;
+    w.manager->import_tspak_async(*w.runtime.tspak_import, w.tspak_policy);
+    w.tspak_preview.reset();
+  } else if (cancel || !open) {
+    w.tspak_preview.reset();
+    w.runtime.tspak_import.reset();
+  }
+}
+
+}  // namespace
+
+void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  LibraryWindowState& w = *app.library;
+  follow_account(app);
+  if (!manager(app)) return;
+  take_answers(app, f);
+  take_menu_choices(app, f);
+  note_opened_document(app);
+  if (w.runtime.pending_page && std::holds_alternative<mode::LocalDocument>(app.mode) && all_pages_in(app)) {
+    const std::size_t pages = app.board->pages.page_count();
+    app.board->canvas.scroll_request = std::min<std::size_t>(*w.runtime.pending_page, pages - 1);
+    w.runtime.pending_page.reset();
+    f.request_repaint();
+  } else if (w.runtime.pending_page && std::holds_alternative<mode::Dashboard>(app.mode) &&
+             !app.documents->picture.converting) {
+    w.runtime.pending_page.reset();  // the score did not open
+  }
+  const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, true, std::chrono::steady_clock::now())) f.request_repaint();
+  if (!f.imgui()) return;
+  if (on_dashboard)
+    draw_hub(app, f);
+  else
+    w.layout = {};
+  if (!w.forscore) w.forscore_layout = {};
+  if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
+  if (w.forscore) {
+    if (auto action = draw_forscore(app)) {
+      f.request_repaint();
+      apply_forscore(app, *action);
+    } else if (std::holds_alternative<fp::Inspecting>(w.forscore->phase) ||
+               std::holds_alternative<fp::Importing>(w.forscore->phase)) {
+      f.request_repaint_after(std::chrono::milliseconds(125));
+    }
+  }
+  if (w.runtime.export_prompt)
+    draw_export_prompt(app);
+  else if (w.tspak_preview)
+    draw_import_preview(app);
+  if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+}  // namespace library_window
+}  // namespace client::app

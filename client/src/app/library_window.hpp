@@ -1,0 +1,125 @@
+#pragma once
+// The score library in the application: the library of the signed-in user (or the local one),
+// polled every frame; the library card at the end of the start page (the scores with the search typed
+// into it, the categories, setlists and bookmarks, the import and export buttons) whose choices
+// go to the library commands; the forScore import dialog; the library archive's export and
+// import windows; and the menu choices handed on by name ("import_forscore", "export_library",
+// "import_library", "show_library").
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/app/frame_step.hpp"
+#include "client/src/archives/tspak.hpp"
+#include "client/src/document_actions/library_glue.hpp"
+#include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/ui_state.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::library {
+class LibraryManager;
+}
+namespace client::document_actions {
+class ManagerPort;
+}
+
+namespace client::app {
+
+// Where the windows drew their controls in the last frame, and every sentence they drew, so that
+// tests can point at them.
+struct LibraryWindowLayout {
+  theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
+      reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
+  std::vector<theme::Rect> categories;                           // in the order of the categories
+  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its Open button
+  std::vector<std::pair<std::string, theme::Rect>> remove;       // score id, its Remove button
+  std::vector<std::pair<std::string, theme::Rect>> to_setlist;   // score id, its "+ Setlist" button
+  std::vector<std::pair<std::string, theme::Rect>> setlists;     // setlist id, its row
+  std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
+  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Details button
+  std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
+  std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
+  std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
+  theme::Rect new_folder, create_folder;
+  theme::Rect confirm_delete, cancel_delete, confirm_reset, cancel_reset;
+  // The inspector: its window, title field, rating slider and buttons.
+  theme::Rect inspector, inspector_title, inspector_confirm, inspector_close, inspector_remove,
+      inspector_remove_confirm;
+  std::vector<std::string> listed;  // ids of the scores listed, in order
+  std::vector<std::string> texts;
+};
+
+struct ForscoreDialogLayout {
+  theme::Rect window, import, cancel, close, change, show_library, play_setlist, show_setlist, create_setlist;
+  std::vector<std::string> texts;
+};
+
+struct ArchiveDialogLayout {
+  theme::Rect window, confirm, cancel, include_annotations, keep_mine, take_archive;
+  std::vector<std::string> texts;
+};
+
+struct LibraryWindowState {
+  std::unique_ptr<library::LibraryManager> manager;
+  std::unique_ptr<document_actions::ManagerPort> port;
+  document_actions::LibraryRuntime runtime;
+  library::LibraryUiState ui;
+  std::optional<library::ForscoreImportState> forscore;
+  // The library archive being previewed for import, and its answer.
+  std::optional<archives::TspakPreview> tspak_preview;
+  archives::ConflictPolicy tspak_policy = archives::ConflictPolicy::KeepMine;
+  // The account the library belongs to (none: the local library) and whether the open failed.
+  std::optional<std::string> account;
+  std::optional<std::string> open_error;
+  // The signed-in account the last frame saw; unset before the first frame.
+  std::optional<std::optional<std::string>> followed;
+  // The document whose opening the library noted last.
+  std::optional<std::filesystem::path> noted;
+  // The start page scrolls to the library at the next frame.
+  bool scroll_to_card = false;
+  LibraryWindowLayout layout;
+  ForscoreDialogLayout forscore_layout;
+  ArchiveDialogLayout archive_layout;
+
+  LibraryWindowState();
+  ~LibraryWindowState();
+};
+
+namespace library_window {
+
+// The library of the settings' folder, opened at the first frame (or at once when asked).
+library::LibraryManager* manager(PdfViewerApp& app);
+
+// Brings the library into view on the start page (the entries that open the library).
+void show(PdfViewerApp& app);
+
+// The library of another user: the signed-in account's e-mail, or none for the local library.
+// What was tied to the last user (the dialogs, the playback, the screens' choices) is dropped.
+// The account flow calls it when the sign-in succeeds and after signing out; the frame step
+// also follows the account state, so a missed call costs one frame.
+void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
+// Signed in and the students' roster not asked for yet: asks for it once.
+void load_roster_once(PdfViewerApp& app);
+
+// The library window's content inside an open toolkit window: the header with the import and
+// export buttons, the confirmations, the search and category chips, and the face the state
+// chooses; at most one action.
+std::optional<document_actions::LibraryAction> render_library(const shared::library::UserLibraryManifest& manifest,
+                                                              library::LibraryUiState& ui, std::uint64_t indexing,
+                                                              LibraryWindowLayout& layout);
+
+// What a library screen asked for, carried out now; files the command opens are opened after it.
+void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
+// What the forScore dialog asked for.
+void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action);
+
+// Frame step: the account followed, the library polled and its answers shown, the handed-on
+// menu choices, the rescan on focus, and the windows.
+void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+}  // namespace library_window
+}  // namespace client::app

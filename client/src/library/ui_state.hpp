@@ -1,0 +1,93 @@
+#pragma once
+// What the library screens keep from one frame to the next: the filter being edited, the chosen
+// face, category, folder and setlist, the texts typed into their fields, and the confirmations on
+// show. The screens read the manifest and change only this record; whatever they want done to
+// the library they hand back as an action for the application to carry out.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/src/library/manifest.hpp"
+#include "shared/src/library/query.hpp"
+
+namespace client::library {
+
+namespace lib = shared::library;
+
+// In the order of the category chips.
+enum class LibraryCategory : std::uint8_t { AllScores, Folders, Composers, Genres, Tags, Setlists, Bookmarks };
+inline constexpr LibraryCategory kCategories[] = {
+    LibraryCategory::AllScores, LibraryCategory::Folders,  LibraryCategory::Composers, LibraryCategory::Genres,
+    LibraryCategory::Tags,      LibraryCategory::Setlists, LibraryCategory::Bookmarks};
+enum class HubView : std::uint8_t { Recent, Library, Rooms };
+enum class ScoreLayout : std::uint8_t { Cards, Table };
+
+// The score being edited in the inspector: the working copy every control edits, and the record
+// as it was when the inspector opened, so that only what the user changed is stored.
+struct InspectorState {
+  std::string score_id;
+  lib::ScoreRecord edited;
+  lib::ScoreRecord base;
+  bool confirm_delete = false;
+  static InspectorState new_(const lib::ScoreRecord& record) { return {record.id, record, record, false}; }
+};
+
+// "Bach, Telemann" as the list it names: cut at commas, pieces trimmed, empty ones dropped.
+std::vector<std::string> split_list(std::string_view text);
+std::string join_list(const std::vector<std::string>& items);
+
+struct LibraryUiState {
+  lib::LibraryFilter filter;
+  std::string new_library_name;
+  std::string new_setlist_name;
+  std::string new_folder_name;
+  std::optional<std::string> selected_folder;
+  std::optional<std::string> selected_setlist;
+  std::optional<std::string> pending_delete;
+  std::optional<InspectorState> inspector;
+  std::set<std::string> expanded_folders;
+  lib::LibrarySort sort;
+  ScoreLayout layout = ScoreLayout::Cards;
+  bool new_library_open = false;
+  bool can_copy_to_room = false;
+  bool confirm_reset = false;
+  HubView view = HubView::Library;
+  lib::SearchScope search_scope = lib::SearchScope::All;
+  LibraryCategory category = LibraryCategory::AllScores;
+
+  // Leaving Folders drops the folder scope; leaving a facet category clears that facet. The
+  // search text, library, key, rating, difficulty and sort stay.
+  void set_category(const lib::UserLibraryManifest& manifest, LibraryCategory next);
+  // Scopes the filter to the folder at `path` ("a/b/c") and opens it and every folder above it;
+  // no path, or one naming no folder, leaves no scope.
+  void select_folder(const lib::UserLibraryManifest& manifest, const std::optional<std::string>& path);
+};
+
+std::string_view category_name(LibraryCategory c);
+// "All Scores (12)": each chip's label with its count over the whole manifest.
+std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest,
+                                        const std::optional<std::string>& library_id);
+
+// The sort orders offered, in order, and the label of any of the twelve.
+std::vector<lib::LibrarySort> offered_sorts();
+std::string sort_label(const lib::LibrarySort& sort);
+
+// "3 scores · 1 setlist", and " · indexing 2" while the worker has jobs: present scores only.
+std::string library_summary(const lib::UserLibraryManifest& manifest, std::uint64_t indexing);
+
+// The scores a Library face lists now: the search's score hits when a search is typed, else the
+// category's scores under the filter and sort (the starter scores first on All Scores).
+std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifest& manifest, const LibraryUiState& ui);
+
+// The 24 keys the key filters offer: the major keys, then the minor keys, in circle order.
+const std::vector<std::string>& key_names();
+// The switcher's label: the chosen library's name, or "All Scores".
+std::string library_label(const lib::UserLibraryManifest& manifest, const std::optional<std::string>& library_id);
+
+// A search text of only white space is no search.
+bool has_search(const LibraryUiState& ui);
+
+}  // namespace client::library

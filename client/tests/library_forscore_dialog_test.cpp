@@ -1,0 +1,140 @@
+// The forScore import dialog's record and texts: the preview it opens on, the options its
+// choices make, the folder the PDFs go to, and its sentences.
+#include <gtest/gtest.h>
+
+#include "client/src/library/forscore_dialog.hpp"
+
+namespace client::library {
+namespace {
+
+namespace a = archives;
+
+a::ForscoreImportItem item(std::string title, std::optional<std::string> composer,
+                           std::vector<std::optional<std::string>> bookmark_composers = {}) {
+  a::ForscoreImportItem it;
+  it.metadata.title = std::move(title);
+  it.metadata.composer = std::move(composer);
+  for (auto& c : bookmark_composers) {
+    a::ForscoreBookmarkItem b;
+    b.title = "Movement";
+    b.composer = c;
+    it.bookmarks.push_back(b);
+  }
+  return it;
+}
+
+a::ForscoreCollectionManifest collection(std::size_t items) {
+  a::ForscoreCollectionManifest c;
+  c.title = "Spring Recital";
+  c.file_name = "spring.4ss";
+  for (std::size_t i = 0; i < items; ++i) c.items.push_back(item("Piece " + std::to_string(i), std::nullopt));
+  return c;
+}
+
+TEST(ForscoreDialog, TheInspectedCollectionOpensThePreview) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(n);
+    auto s = ForscoreImportState::begin("/in/spring.4ss", "/lib/imports");
+    EXPECT_EQ(s.phase, ForscorePhase(forscore_phase::Inspecting{}));
+    EXPECT_TRUE(s.create_setlist);
+    EXPECT_EQ(close_button_action(s.phase), ForscoreDialogAction(forscore_action::Cancel{}));
+    s.on_inspected(collection(n));
+    EXPECT_EQ(s.phase, ForscorePhase(forscore_phase::Preview{}));
+    EXPECT_EQ(s.name, "Spring Recital");
+    EXPECT_EQ(s.expanded, std::vector<bool>(n, n == 1)) << "one score opens with its bookmarks shown";
+    EXPECT_TRUE(s.can_import());
+    for (const char* blank : {"", "   "}) {
+      s.name = blank;
+      EXPECT_FALSE(s.can_import());
+    }
+  }
+  auto s = ForscoreImportState::begin("/in/x.4sc", "/lib/imports");
+  s.on_failed("That file is not a forScore package.");
+  EXPECT_EQ(s.phase, ForscorePhase(forscore_phase::Failed{"That file is not a forScore package."}));
+  EXPECT_EQ(close_button_action(s.phase), ForscoreDialogAction(forscore_action::Close{}));
+  s = ForscoreImportState::begin("/in/x.4sc", "/lib/imports");
+  s.on_inspected(collection(0));
+  EXPECT_FALSE(s.can_import()) << "nothing to import";
+}
+
+TEST(ForscoreDialog, TheChoicesMakeTheImportOptions) {
+  auto s = ForscoreImportState::begin("/in/spring.4ss", "/lib/imports");
+  s.on_inspected(collection(2));
+  s.name = " Recital: Part 1 ";
+  EXPECT_EQ(s.destination(), "/lib/imports/Recital_ Part 1") << "the folder follows the name";
+  s.name = "Etudes.pdf.pdf";
+  EXPECT_EQ(s.destination(), "/lib/imports/Etudes");
+  s.tags_text = "#jazz, real book;#live";
+  s.folder = "Concerts";
+  s.library_id = "lib_2";
+  auto o = s.options();
+  EXPECT_EQ(o.name, "Etudes.pdf.pdf");
+  EXPECT_EQ(o.setlist_name, o.name);
+  EXPECT_EQ(o.tags, (std::vector<std::string>{"jazz", "real", "book", "live"}));
+  EXPECT_EQ(o.virtual_folder, "Concerts");
+  EXPECT_EQ(o.library_id, "lib_2");
+  EXPECT_TRUE(o.create_setlist);
+  s.new_folder = true;
+  s.new_folder_name = "  ";
+  EXPECT_FALSE(s.options().virtual_folder) << "a blank new folder is no folder";
+  s.new_folder_name = " Jazz Repertoire ";
+  EXPECT_EQ(s.options().virtual_folder, "Jazz Repertoire");
+  s.chosen_destination = "/elsewhere";
+  EXPECT_EQ(s.options().destination, "/elsewhere");
+  EXPECT_EQ(parse_tags("#jazz, ##realbook ;  bebop"), (std::vector<std::string>{"jazz", "realbook", "bebop"}));
+}
+
+TEST(ForscoreDialog, Sentences) {
+  a::ForscoreImportResult r;
+  r.name = "Name";
+  EXPECT_EQ(done_message(r), "Imported \u201cName\u201d!");
+  r.name = "Spring Recital";
+  r.bookmarks_added = 3;
+  r.setlist_id = "set_1";
+  r.duplicates = 1;
+  EXPECT_EQ(done_message(r),
+            "Imported \u201cSpring Recital\u201d with 3 bookmarks & created a setlist! (1 score was already in your "
+            "library.)");
+  r = {};
+  r.name = "N";
+  r.bookmarks_added = 1;
+  r.duplicates = 2;
+  EXPECT_EQ(done_message(r), "Imported \u201cN\u201d with 1 bookmark! (2 scores were already in your library.)");
+
+  struct Size {
+    std::uint64_t bytes;
+    const char* shown;
+  };
+  for (const Size& c : {Size{1, "1 KB"}, Size{1'048'575, "1024 KB"}, Size{1'048'576, "1.0 MB"}, Size{0, "0 KB"}})
+    EXPECT_EQ(size_label(c.bytes), c.shown);
+  EXPECT_EQ(pages_label(3, 5, true), "Page 3\u20135");
+  EXPECT_EQ(pages_label(4, 4, false), "4");
+
+  auto c = collection(1);
+  c.total_pages = 1;
+  c.total_bookmarks = 2;
+  EXPECT_EQ(badges(c), (std::vector<std::string>{"1 Score", "1 Page", "2 Bookmarks"}));
+  c.items[0].metadata.key = "D minor";
+  EXPECT_EQ(badges(c).back(), "Key: D minor");
+  c.file_size = 2048;
+  c.container = a::ForscoreContainerType::Setlist4ss;
+  EXPECT_EQ(detected_line(c), "Detected: forScore Setlist (.4ss) \u00b7 2 KB \u00b7 Source: spring.4ss");
+  EXPECT_EQ(import_button_label(c), "1-Click Import (1 Score)");
+
+  EXPECT_EQ(composer_cell(item("A", "Bach")), "Bach");
+  EXPECT_EQ(composer_cell(item("A", std::nullopt, {std::nullopt, "Ortega"})), "Various");
+  EXPECT_EQ(composer_cell(item("A", std::nullopt, {std::nullopt})), "");
+
+  auto s = ForscoreImportState::begin("/in/s.4ss", "/imports");
+  auto two = collection(2);
+  two.setlist = {{0, std::nullopt}, {1, std::nullopt}};
+  s.on_inspected(two);
+  EXPECT_EQ(setlist_line(s), "\u201cSpring Recital\u201d with 2 pieces");
+  s.manifest->setlist.pop_back();
+  EXPECT_EQ(setlist_line(s), "\u201cSpring Recital\u201d with 1 piece");
+  s.create_setlist = false;
+  EXPECT_EQ(setlist_line(s), "Off: the scores go in the library only");
+}
+
+}  // namespace
+}  // namespace client::library

@@ -1,0 +1,151 @@
+// The library screens' state record: switching categories, selecting folders, the chip labels,
+// the sort labels and the list of scores a face shows.
+#include <gtest/gtest.h>
+
+#include "client/src/library/ui_state.hpp"
+#include "shared/src/library/folder_tree.hpp"
+
+namespace client::library {
+namespace {
+
+lib::ScoreRecord score(std::string id, std::string title, std::vector<std::string> composers = {},
+                       std::vector<std::string> tags = {}) {
+  auto r = lib::ScoreRecord::new_(id, "/scores/" + id + ".pdf", "");
+  r.title = std::move(title);
+  r.composers = std::move(composers);
+  r.tags = std::move(tags);
+  return r;
+}
+
+lib::UserLibraryManifest library() {
+  auto m = lib::UserLibraryManifest::new_("u");
+  auto a = score("a", "Nocturne", {"Chopin"}, {"piano"});
+  a.virtual_folder_path = "Jazz/Standards/Ballads";
+  auto b = score("b", "Autumn Leaves", {"Kosma"}, {"jazz"});
+  b.virtual_folder_path = "Jazz";
+  auto c = score("c", "Gymnopedie", {"Satie"});
+  c.is_sample = true;
+  auto d = score("d", "Gone", {"Chopin"});
+  d.missing = true;
+  d.bookmarks.push_back({"bm", "Coda", 3});
+  m.scores = {a, b, c, d};
+  for (const char* f : {"Jazz", "Jazz/Standards", "Jazz/Standards/Ballads"}) m.add_virtual_folder(f);
+  m.setlists.push_back(lib::SetlistRecord{"s1", "Gig", std::nullopt, {}, 0, 0});
+  return m;
+}
+
+TEST(LibraryUiState, LeavingACategoryClearsOnlyWhatBelongsToIt) {
+  const auto m = library();
+  LibraryUiState ui;
+  ui.filter.search_text = "x";
+  ui.filter.key = "C major";
+  ui.set_category(m, LibraryCategory::Tags);
+  ui.filter.tag = "jazz";
+  ui.set_category(m, LibraryCategory::Tags);
+  EXPECT_EQ(ui.filter.tag, "jazz") << "the category already shown keeps its facet";
+  ui.set_category(m, LibraryCategory::AllScores);
+  EXPECT_FALSE(ui.filter.tag);
+  EXPECT_EQ(ui.filter.search_text, "x");
+  EXPECT_EQ(ui.filter.key, "C major");
+
+  ui.set_category(m, LibraryCategory::Folders);
+  ui.select_folder(m, "Jazz/Standards");
+  ASSERT_TRUE(ui.filter.folder_path);
+  const auto expanded = ui.expanded_folders;
+  ui.set_category(m, LibraryCategory::Composers);
+  EXPECT_FALSE(ui.filter.folder_path);
+  EXPECT_FALSE(ui.filter.root_id);
+  EXPECT_FALSE(ui.selected_folder);
+  EXPECT_EQ(ui.expanded_folders, expanded) << "the open folders stay open";
+  ui.filter.composer = "Chopin";
+  ui.set_category(m, LibraryCategory::Genres);
+  EXPECT_FALSE(ui.filter.composer);
+}
+
+TEST(LibraryUiState, SelectingAFolderOpensItAndEveryFolderAboveIt) {
+  const auto m = library();
+  const auto tree = lib::FolderTreeEngine::build_tree_with_virtual(m);
+  struct Case {
+    const char* path;
+    std::vector<std::string> opened;  // paths of the nodes expected open
+    bool scoped;
+  };
+  const Case cases[] = {
+      {"Jazz/Standards/Ballads", {"Jazz", "Jazz/Standards", "Jazz/Standards/Ballads"}, true},
+      {"Jazz/Nowhere", {}, false},
+      {"", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    LibraryUiState ui;
+    ui.select_folder(m, std::string(c.path));
+    std::set<std::string> want;
+    for (const auto& p : c.opened) want.insert(lib::FolderTreeEngine::find_node(tree, p)->id);
+    EXPECT_EQ(ui.expanded_folders, want);
+    EXPECT_EQ(ui.filter.folder_path.has_value(), c.scoped);
+    EXPECT_EQ(ui.selected_folder, *c.path ? std::optional<std::string>(c.path) : std::nullopt);
+  }
+}
+
+TEST(LibraryUiState, ChipsSortsAndSummary) {
+  const auto m = library();
+  EXPECT_EQ(category_chips(m, std::nullopt),
+            (std::vector<std::string>{"All Scores (4)", "Folders (1)", "Composers (3)", "Genres (0)", "Tags (2)",
+                                      "Setlists (1)", "Bookmarks (1)"}));
+  EXPECT_EQ(library_summary(m, 0), "3 scores \u00b7 1 setlist") << "a missing file is not counted";
+  EXPECT_EQ(library_summary(lib::UserLibraryManifest::new_("u"), 3),
+            "0 scores \u00b7 0 setlists \u00b7 indexing 3\u2026");
+  std::vector<std::string> labels;
+  for (const auto& s : offered_sorts()) labels.push_back(sort_label(s));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Title A\u2013Z", "Title Z\u2013A", "Composer A\u2013Z", "Newest first",
+                                              "Recently opened", "Highest rated", "Easiest first", "Hardest first"}));
+  EXPECT_EQ(sort_label({lib::LibrarySortField::Rating, lib::SortDirection::Ascending}), "Lowest rated");
+
+  // Every key name is one the library's key reader gives back unchanged.
+  ASSERT_EQ(key_names().size(), 24u);
+  for (std::size_t i = 0; i < key_names().size(); ++i) {
+    SCOPED_TRACE(key_names()[i]);
+    EXPECT_EQ(lib::canonical_key(key_names()[i]), key_names()[i]);
+    EXPECT_EQ(key_names()[i].ends_with("major"), i < 12);
+  }
+  auto named = m;
+  named.libraries.push_back({"lib_jazz", "Jazz", false, 0});
+  EXPECT_EQ(library_label(named, std::string("lib_jazz")), "Jazz");
+  EXPECT_EQ(library_label(named, std::nullopt), "All Scores");
+
+  EXPECT_EQ(split_list(" Bach, ,Telemann ,"), (std::vector<std::string>{"Bach", "Telemann"}));
+  EXPECT_EQ(join_list({"Bach", "Telemann"}), "Bach, Telemann");
+  EXPECT_TRUE(split_list("  ").empty());
+}
+
+std::vector<std::string> ids(const std::vector<const lib::ScoreRecord*>& list) {
+  std::vector<std::string> out;
+  for (const auto* s : list) out.push_back(s->id);
+  return out;
+}
+
+TEST(LibraryUiState, TheListedScoresFollowTheSearchTheCategoryAndTheFolder) {
+  const auto m = library();
+  LibraryUiState ui;
+  EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"c", "b", "d", "a"}))
+      << "the starter score first, then by title";
+  ui.filter.search_text = "   ";
+  EXPECT_FALSE(has_search(ui)) << "spaces are no search";
+  ui.filter.search_text = "noct";
+  EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"a"}));
+  ui.set_category(m, LibraryCategory::Setlists);
+  EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"a"})) << "a search shows in every category";
+  ui.search_scope = lib::SearchScope::Setlists;
+  EXPECT_TRUE(listed_scores(m, ui).empty());
+  ui = {};
+  ui.set_category(m, LibraryCategory::Folders);
+  ui.select_folder(m, "Jazz");
+  ui.filter.include_subfolders = true;
+  EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"b", "a"}));
+  ui.set_category(m, LibraryCategory::Composers);
+  ui.filter.composer = "Chopin";
+  EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"d", "a"}));
+}
+
+}  // namespace
+}  // namespace client::library
