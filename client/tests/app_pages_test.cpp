@@ -3,6 +3,7 @@
 // with qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "client/src/app/menus.hpp"
@@ -47,6 +48,17 @@ bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& d
     std::this_thread::sleep_for(5ms);
   }
   return done();
+}
+
+sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+// A second score of four grey pages of the score's size, written beside it.
+fs::path grey_source(const fs::path& folder) {
+  pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};
+  const auto other = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+  const fs::path source = folder / "other.pdf";
+  history::testing::spit(source, std::string(other.begin(), other.end()));
+  return source;
 }
 
 std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
@@ -127,6 +139,128 @@ TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
     ASSERT_FALSE(app->board->toasts.empty());
     EXPECT_EQ(app->board->toasts.back(), "Open a score first to add pages to it.");
   }
+}
+
+
+TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::SidecarState marks;
+  marks.strokes["s"] = model::StrokeData{"s", "", 1, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
+  sidecar::sync_to_doc(marks, *app->annotations->doc);
+  const fs::path source = grey_source(docs.path());
+  auto& store = dynamic_cast<canvas::RecordingTextureStore&>(*app->board->textures);
+
+  // Escape closes the dialog, then Cancel does: nothing is added either way, and the page
+  // pictures it showed are given back.
+  for (const bool by_escape : {true, false}) {
+    app->documents->session.queued_import_path = source;
+    choose(*app, chrome::MenuAction::AddPages);
+    ASSERT_TRUE(run_until(h, *app, [&] {
+      return app->adding_pages->merge && app->adding_pages->merge->previews.has_value();
+    }));
+    ASSERT_EQ(app->adding_pages->merge->previews->size(), 4u);
+    const auto shown = *app->adding_pages->merge->previews;
+    if (by_escape) {
+      h.tap_key(sh::Key::Escape);
+    } else {
+      h.click(middle(app->adding_pages->merge_cancel_button));
+    }
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(app->adding_pages->merge.has_value()) << by_escape;
+    for (const auto t : shown)
+      EXPECT_NE(std::find(store.released.begin(), store.released.end(), t), store.released.end()) << by_escape;
+  }
+  EXPECT_EQ(npages(score()), "3\n");
+
+  // The tiles are pictures of the chosen file's pages, drawn off the frame: four of them, as
+  // tall as a tile and as wide as the pages' shape gives (300 x 400 points).
+  app->documents->session.queued_import_path = source;
+  choose(*app, chrome::MenuAction::AddPages);
+  ASSERT_TRUE(run_until(h, *app, [&] {
+    return app->adding_pages->merge && app->adding_pages->merge->previews.has_value();
+  }));
+  int pictures = 0;
+  for (const auto& u : store.uploads)
+    if (u.name.rfind("merge_preview_", 0) == 0 && u.handle >= app->adding_pages->merge->previews->front()) {
+      EXPECT_EQ(u.height, 286u);
+      EXPECT_EQ(u.width, 215u);
+      ++pictures;
+    }
+  EXPECT_EQ(pictures, 4);
+
+  // The Add Pages button, clicked, adds the pages typed in the field before the score's own.
+  app->adding_pages->merge->selection = "2,4";
+  h.run_frame(*app);
+  const theme::Rect add = app->adding_pages->merge_add_button;
+  ASSERT_LE(add.max.y, 600.0f) << "the button lies outside the window";
+  h.click(middle(add));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
+  EXPECT_EQ(npages(score()), "5\n");
+  EXPECT_EQ(stroke_page(*app), 3);
+  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(middle_grey(docs.path(), score(), 2), 128);
+  // The page in view moved down with its music.
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+}
+
+TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->adding_pages->blank.has_value());
+
+  // Two white pages before the first, chosen with the pointer.
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  const chrome::BlankLayout& at = app->adding_pages->blank_buttons;
+  for (const theme::Rect* r : {&at.plus, &at.prepend}) {
+    h.click(middle(*r));
+    h.run_frames_until_idle(*app, 3);
+  }
+  // The first of the six swatches is white.
+  ASSERT_EQ(at.swatches.size(), 6u);
+  h.click(middle(at.swatches.front()));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  EXPECT_EQ(app->adding_pages->blank->page_count, 2u);
+  ASSERT_LE(at.confirm.max.y, 600.0f) << "the button lies outside the window";
+  h.click(middle(at.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  EXPECT_EQ(npages(score()), "5\n");
+  EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
+  EXPECT_EQ(middle_grey(docs.path(), score(), 2), 255);
+  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(app->history->config.last_blank_page_color, (history::Rgb{255, 255, 255}));
+
+  // A new blank score from the start page: three Letter pages written where the save dialog
+  // says (".pdf" added), opened as the score.
+  pages::request_new_blank_score(*app);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  for (int i = 0; i < 2; ++i) {
+    h.click(middle(at.plus));
+    h.run_frames_until_idle(*app, 2);
+  }
+  app->documents->session.queued_save_path = docs / "Fresh";
+  h.click(middle(at.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  const fs::path fresh = docs / "Fresh.pdf";
+  EXPECT_EQ(npages(fresh), "3\n");
+  EXPECT_EQ(app->document_path(), fresh);
+  EXPECT_EQ(app->board->toasts.back(), "New blank score \u2014 3 pages");
+  const auto box = test_support::run_tool({"pdfinfo", fresh.string()});
+  EXPECT_NE(box.out.find("612 x 792 pts"), std::string::npos) << box.out;
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 // dialogs answer is written over the score's file (a backup made once), the marks move down with
 // their pages when the new ones go first, and the score reloads with a toast.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/pdf/blank_actions.hpp"
 #include "client/src/pdf/merge_dialog.hpp"
+#include "client/src/pdf/merge_previews.hpp"
 
 namespace client::app {
 
@@ -18,10 +21,16 @@ struct PagesState {
   // The Add Pages dialog while it is open, and the source's pages as a PDF.
   std::optional<pdf::MergeDialogState> merge;
   std::vector<std::uint8_t> merge_source;
+  // The source's page pictures being drawn off the frame, and their textures once made.
+  std::unique_ptr<pdf::MergePreviewJob> previews;
+  std::vector<std::uint64_t> preview_textures;
   // Where the dialog drew its Add Pages button last (for pointer scripts).
   theme::Rect merge_add_button;
   // The blank-page dialog while it is open.
   std::optional<chrome::BlankModalState> blank;
+  // Where the two dialogs drew their buttons last (for pointer scripts).
+  chrome::BlankLayout blank_buttons;
+  theme::Rect merge_cancel_button;
 };
 
 namespace pages {
@@ -31,7 +40,11 @@ namespace pages {
 void add_chosen_pages(PdfViewerApp& app);
 void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& insert);
 
-// Frame step: takes the two handed-on menu choices, draws the dialogs and carries out their
+// The start page's "New Blank Score": the blank-page dialog for a new score, opened in the next
+// frame (callers hand on "new_blank_score" in the board's deferred calls, or call this).
+void request_new_blank_score(PdfViewerApp& app);
+
+// Frame step: takes the handed-on menu choices, draws the dialogs and carries out their
 // answers.
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
