@@ -196,14 +196,18 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   h.run_frame(*app);
   const theme::Rect add = app->adding_pages->merge_add_button;
   ASSERT_LE(add.max.y, 600.0f) << "the button lies outside the window";
+  const std::size_t in_view = app->board->canvas.current_page;
   h.click(middle(add));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
+  for (int i = 0; i < 6 && app->adding_pages->merge; ++i) h.run_frame(*app);
+  ASSERT_FALSE(app->adding_pages->merge.has_value());
+  // The page in view moves down with its music: the reloaded board is asked to show it.
+  EXPECT_EQ(app->board->canvas.current_page, in_view + 2);
+  EXPECT_EQ(app->board->canvas.scroll_request, std::optional<std::size_t>(in_view + 2));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 2), 128);
-  // The page in view moved down with its music.
-  EXPECT_EQ(app->board->canvas.current_page, 2u);
 }
 
 TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore) {

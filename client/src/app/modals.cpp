@@ -12,7 +12,11 @@
 #include "client/src/modal_router/results.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/library/identity.hpp"
 
 namespace client::app::modals {
 
@@ -23,6 +27,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   const ModalsState& m = *app.modals;
   d.crop = m.crop.has_value();
   d.pdf_export = m.pdf_export.has_value();
+  d.musicxml_export = m.musicxml.has_value();
   d.pending_os_open = app.os_open->pending_os_open.has_value();
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
@@ -32,7 +37,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
 
 bool any_open(const PdfViewerApp& app) {
   const mr::OpenDialogs d = open_dialogs(app);
-  return d.crop || d.pdf_export || d.pending_os_open || d.update || d.about;
+  return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about;
 }
 
 void toggle_search(PdfViewerApp& app) {
@@ -60,6 +65,164 @@ void export_pdf(PdfViewerApp& app) {
 }
 
 namespace {
+
+namespace da = document_actions;
+namespace mx = document_actions::mx;
+
+// The dialog's own model and the score reader's request name the same choices apart.
+chrome::ExportFormat to_dialog(mx::ExportFormat f) {
+  switch (f) {
+    case mx::ExportFormat::MusicXml: return chrome::ExportFormat::MusicXml;
+    case mx::ExportFormat::Midi: return chrome::ExportFormat::Midi;
+    case mx::ExportFormat::Mxl: break;
+  }
+  return chrome::ExportFormat::Mxl;
+}
+mx::ExportFormat to_reader(chrome::ExportFormat f) {
+  switch (f) {
+    case chrome::ExportFormat::MusicXml: return mx::ExportFormat::MusicXml;
+    case chrome::ExportFormat::Midi: return mx::ExportFormat::Midi;
+    case chrome::ExportFormat::Mxl: break;
+  }
+  return mx::ExportFormat::Mxl;
+}
+
+chrome::ExportRequest to_dialog(const mx::DialogRequest& r) {
+  chrome::ExportRequest out;
+  out.format = to_dialog(r.format);
+  out.split_movements = r.split_movements;
+  out.source = r.source_layer == mx::ExportSourceLayer::RawEngine ? 1 : 0;
+  out.pages = r.pages_text;
+  out.precision_percent = r.precision_percent;
+  out.mode = static_cast<std::uint8_t>(r.mode);
+  if (r.movement) out.movement_index = static_cast<std::uint32_t>(*r.movement);
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
+  mx::DialogRequest out;
+  out.format = to_reader(r.format);
+  out.split_movements = r.split_movements;
+  out.source_layer = r.source == 1 ? mx::ExportSourceLayer::RawEngine : mx::ExportSourceLayer::WithManualEdits;
+  out.pages_text = r.pages;
+  out.precision_percent = r.precision_percent;
+  out.mode = r.mode == 2 ? mx::ExportMode::FeelLucky
+             : r.mode == 1 ? mx::ExportMode::FlagAndAnnotate
+                           : mx::ExportMode::StrictReject;
+  if (r.movement_index) out.movement = *r.movement_index;
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+std::vector<chrome::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
+  std::vector<chrome::LeftOutBar> out;
+  for (const auto& r : rows)
+    out.push_back({static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text});
+  return out;
+}
+
+chrome::ExportView to_dialog(const mx::DialogView& v) {
+  chrome::ExportView out;
+  out.scanned = v.scanned;
+  out.can_export = v.can_export;
+  out.offers_split = v.can_split_movements;
+  out.precision_applies = v.precision_applies;
+  out.movement_names = v.movements;
+  out.button_label = v.export_label.empty() ? std::string("Export") : v.export_label;
+  out.summary = v.summary;
+  out.page_error = v.pages_error;
+  out.warning = v.warning;
+  out.left_out = to_dialog(v.left_out);
+  out.flagged = to_dialog(v.flagged);
+  out.bars_written = static_cast<std::uint32_t>(v.qualifying);
+  out.bars_total = static_cast<std::uint32_t>(v.bars);
+  return out;
+}
+
+// Reads the score from its bytes; a file the reader cannot load gives a reading without pages.
+da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes) {
+  da::ScoreReading r;
+  auto fingerprint = std::make_shared<mx::ScoreFingerprint>();
+  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(bytes));
+  auto loaded = score_reader::pdf::ScorePdf::load(bytes);
+  r.pages = std::make_shared<const mx::Pages>(loaded ? score_reader::page_reading::read_score(*loaded) : mx::Pages{});
+  r.fingerprint = std::move(fingerprint);
+  return r;
+}
+
+void open_musicxml_dialog(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  std::optional<da::ScoreReading> reading;
+  if (m.reading.pages && m.reading.of == app.documents->generation) {
+    reading.emplace();
+    reading->pages = m.reading.pages;
+    reading->fingerprint = m.reading.fingerprint;
+    // The bars the user confirmed in the bar fixer go into the export as they are.
+    const auto& keys = app.history->config.audition_confirmed_bars;
+    reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
+                                                  std::vector<std::string>(keys.begin(), keys.end()));
+  }
+  const mx::ExportFormat stored = app.history->config.export_format;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::request_export_musicxml(s, m.musicxml, reading, stored);
+  });
+  if (!m.musicxml) return;
+  m.musicxml_view.request = to_dialog(m.musicxml->request);
+  m.musicxml_view.view = to_dialog(m.musicxml->session->view(m.musicxml->request));
+}
+
+// The reading's worker: started for the document in view, taken when done.
+void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
+  ScoreReadingCache& r = app.modals->reading;
+  if (!r.job.valid()) return;
+  if (r.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    f.request_repaint_after(std::chrono::milliseconds(100));
+    return;
+  }
+  da::ScoreReading done = r.job.get();
+  if (r.job_of != app.documents->generation) return;
+  r.pages = std::move(done.pages);
+  r.fingerprint = std::move(done.fingerprint);
+  r.of = r.job_of;
+  if (r.open_when_read) {
+    r.open_when_read = false;
+    open_musicxml_dialog(app);
+  }
+  f.request_repaint();
+}
+
+void draw_musicxml(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  auto session = m.musicxml->session;
+  const auto choice = chrome::render_musicxml_export_dialog(
+      m.musicxml_view,
+      [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
+      &m.musicxml_buttons);
+  m.musicxml->request = to_reader(m.musicxml_view.request);
+  if (!choice) return;
+  if (std::holds_alternative<chrome::MusicXmlCancel>(*choice)) {
+    m.musicxml.reset();
+    return;
+  }
+  if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
+    // The dialog stays as it is when the bar cannot be taken up.
+    if (auto taken = chrome::fix_left_out_bar(fix->row); !taken) show_toast(*app.board, taken.error());
+    return;
+  }
+  if (!m.musicxml_view.view.can_export) return;
+  mx::ExportFormat stored = app.history->config.export_format;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    (void)da::save_musicxml_export(s, world, m.musicxml, stored);
+  });
+  // A format used for the first time is remembered; the same one again writes no settings.
+  if (stored != app.history->config.export_format) {
+    app.history->config.export_format = stored;
+    app.history->save();
+  }
+}
 
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
@@ -131,6 +294,17 @@ void draw_router_windows(PdfViewerApp& app) {
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.modals || !f.imgui()) return;
   ModalsState& m = *app.modals;
+  auto& calls = app.board->deferred_calls;
+  for (auto it = calls.begin(); it != calls.end();) {
+    if (*it == "export_musicxml") {
+      it = calls.erase(it);
+      export_musicxml(app);
+      f.request_repaint();
+    } else {
+      ++it;
+    }
+  }
+  poll_reading(app, f);
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
   if (!std::holds_alternative<mode::Dashboard>(app.mode)) {
@@ -159,6 +333,9 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::PdfExport:
         if (m.pdf_export) draw_pdf_export(app);
         break;
+      case mr::Step::MusicXmlExport:
+        if (m.musicxml) draw_musicxml(app);
+        break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
       case mr::Step::AboutWindow:
@@ -172,6 +349,23 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
     }
   }
   if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+void export_musicxml(PdfViewerApp& app) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return;
+  ScoreReadingCache& r = app.modals->reading;
+  const std::uint64_t of = app.documents->generation;
+  if (r.pages && r.of == of) {
+    open_musicxml_dialog(app);
+    return;
+  }
+  if (!r.job.valid() || r.job_of != of) {
+    r.job = std::async(std::launch::async, [copy = *bytes] { return read_score_bytes(copy); });
+    r.job_of = of;
+  }
+  r.open_when_read = true;
+  show_toast(*app.board, "The score is still being read.");
 }
 
 }  // namespace client::app::modals

@@ -3,24 +3,44 @@
 // PDF export dialogs with their answers carried out by the document commands, the question asked
 // before a file opens over a room, the update and About windows; and the search bar.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
 
 namespace client::app {
 
+// The open score's reading as the score export takes it, made on a worker: reading a score takes
+// seconds.
+struct ScoreReadingCache {
+  std::shared_ptr<const document_actions::mx::Pages> pages;
+  std::shared_ptr<const document_actions::mx::ScoreFingerprint> fingerprint;
+  std::uint64_t of = 0;  // the document generation it was read from
+  std::future<document_actions::ScoreReading> job;
+  std::uint64_t job_of = 0;
+  // The export asked for before the reading was there: the dialog opens once it is.
+  bool open_when_read = false;
+};
+
 struct ModalsState {
   // The search bar, the pending open question and the update and About windows.
   modal_router::RouterWindows windows;
   std::optional<chrome::CropModalState> crop;
   std::optional<chrome::PdfExportDialogState> pdf_export;
+  // The score export dialog: its export session and request, and the dialog's own copy of them.
+  std::optional<document_actions::MusicXmlDialog> musicxml;
+  chrome::ExportDialogState musicxml_view;
+  chrome::MusicXmlLayout musicxml_buttons;
+  ScoreReadingCache reading;
   // The comments panel's switch (Ctrl+M); its window belongs to the rooms' comments.
   bool comments_panel = false;
   // The bytes the search workers share, and the document they were taken from.
@@ -46,6 +66,10 @@ void toggle_search(PdfViewerApp& app);
 void open_crop(PdfViewerApp& app);
 // Starts a PDF export; the dialog opens when the score has audio notes or masking tape.
 void export_pdf(PdfViewerApp& app);
+
+// File ▸ Export Score: the score export dialog over the open score's reading (read first when
+// it is not yet).
+void export_musicxml(PdfViewerApp& app);
 
 // Frame step: the search answers, the bar, then every open dialog in the router's order.
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -1,0 +1,86 @@
+// The score export dialog in the running application: File ▸ Export Score reads the score on a
+// worker, the dialog opens over it, its buttons are clicked, and the written file is held to the
+// MusicXML schema with xmllint.
+#include <gtest/gtest.h>
+
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/chrome/menus.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+const fs::path kKeys = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf";
+const fs::path kSchema = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/schemas/musicxml-4.0/musicxml.xsd";
+
+sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
+  for (int i = 0; i < 1500 && !done(); ++i) {
+    h.run_frame(app);
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileTheSchemaAccepts) {
+  ASSERT_TRUE(test_support::require_tool("xmllint"));
+  const fs::path score_file = docs / "keys.pdf";
+  fs::copy_file(kKeys, score_file);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score_file.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(app->history->config.export_format, score_reader::musicxml::ExportFormat::Mxl);
+
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::ExportScore;
+  row.enabled = true;
+  app->menus->picked = row;
+  h.run_frame(*app);
+  // The reading takes a while: the user is told, and the dialog opens by itself once it is there.
+  EXPECT_EQ(app->board->toasts.back(), "The score is still being read.");
+  ASSERT_TRUE(run_until(h, *app, [&] { return app->modals->musicxml.has_value(); }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::MusicXmlExport),
+            app->modals->drawn.end());
+  ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;
+  EXPECT_GT(app->modals->musicxml_view.view.bars_total, 0u);
+
+  // Plain MusicXML this time; cancelling the save keeps the dialog with its choices.
+  app->modals->musicxml_view.request.format = chrome::ExportFormat::MusicXml;
+  h.run_frame(*app);
+  const theme::Rect go = app->modals->musicxml_buttons.export_button;
+  ASSERT_LE(go.max.y, 600.0f) << "the button lies outside the window";
+  h.click(middle(go));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->modals->musicxml.has_value());
+  EXPECT_EQ(app->modals->musicxml_view.request.format, chrome::ExportFormat::MusicXml);
+
+  const fs::path out = docs / "keys.musicxml";
+  app->documents->session.queued_save_path = out;
+  h.click(middle(app->modals->musicxml_buttons.export_button));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->modals->musicxml.has_value());
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(app->board->toasts.back().rfind("Saved " + out.string() + " (", 0), 0u) << app->board->toasts.back();
+  // The format used is remembered for the next export.
+  EXPECT_EQ(app->history->config.export_format, score_reader::musicxml::ExportFormat::MusicXml);
+  test_support::ToolOptions offline;
+  offline.env = {"XML_CATALOG_FILES=" + (kSchema.parent_path() / "catalog.xml").string()};
+  const auto check =
+      test_support::run_tool({"xmllint", "--noout", "--nonet", "--schema", kSchema.string(), out.string()}, offline);
+  EXPECT_EQ(check.status, 0) << check.err;
+
+  // The second time the reading is there already: the dialog opens at once, and Escape closes it.
+  app->menus->picked = row;
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->modals->musicxml.has_value());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->modals->musicxml.has_value());
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
