@@ -84,3 +84,61 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
 
 }  // namespace
 }  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsCheckedAgainAfterFourHours) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ModalsState& m = *app->modals;
+  // The check this application makes: a newer release, counted.
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  auto answer = std::make_shared<std::atomic<bool>>(true);
+  m.version_check = [asked, answer]() -> base::Result<modal_router::UpdateManifest> {
+    ++*asked;
+    if (*answer) return modal_router::UpdateManifest{"0.2.0", "https://tessaline.app/download", "New pages"};
+    return modal_router::UpdateManifest{"0.1.87", "", ""};
+  };
+  // The first check started with the first frame; this one starts over with the check above.
+  m.updates.reset();
+  m.windows.show_update_window = false;
+  ASSERT_TRUE(run_until(h, *app, [&] { return m.windows.show_update_window; }));
+  const auto* available = std::get_if<modal_router::update::Available>(&m.windows.update_status);
+  ASSERT_NE(available, nullptr);
+  EXPECT_EQ(available->version, "0.2.0");
+  EXPECT_EQ(modal_router::update_title(m.windows.update_status), "Update Available: v0.2.0");
+  h.run_frame(*app);
+  EXPECT_NE(std::find(m.drawn.begin(), m.drawn.end(), modal_router::Step::UpdateWindow), m.drawn.end());
+  EXPECT_EQ(asked->load(), 1);
+
+  // "Later" closes it; while an update is available no new check starts, however long it waits
+  // (a check is started on the frame itself, which notes when).
+  m.windows.show_update_window = false;
+  const auto first = m.last_version_check;
+  ASSERT_TRUE(first.has_value());
+  h.advance(std::chrono::hours(5));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(m.last_version_check, first);
+
+  // Up to date is a resting state: four hours later the release is asked for again.
+  *answer = false;
+  m.windows.update_status = modal_router::update::UpToDate{"0.1.87"};
+  h.run_frame(*app);
+  ASSERT_NE(m.last_version_check, first) << "five hours had passed since the last check";
+  ASSERT_TRUE(run_until(h, *app, [&] {
+    return asked->load() == 2 && std::holds_alternative<modal_router::update::UpToDate>(m.windows.update_status);
+  }));
+  const auto second = m.last_version_check;
+  h.advance(std::chrono::hours(3));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(m.last_version_check, second);
+  h.advance(std::chrono::hours(1));
+  h.run_frame(*app);
+  EXPECT_NE(m.last_version_check, second);
+  ASSERT_TRUE(run_until(h, *app, [&] { return asked->load() == 3; }));
+  EXPECT_FALSE(m.windows.show_update_window);
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -224,6 +224,29 @@ void draw_musicxml(PdfViewerApp& app) {
   }
 }
 
+// The update states: the first check starts with the first frame, its answers are taken every
+// frame (an update found opens the update window), and a resting state is checked again after
+// four hours.
+void pump_updates(PdfViewerApp& app, platform::shell::Frame& f) {
+  ModalsState& m = *app.modals;
+  auto start_check = [&] {
+    mr::start_version_check_thread(*m.windows.update_sender, m.version_check);
+    m.last_version_check = f.now();
+  };
+  if (!m.updates) {
+    m.updates = std::make_shared<mr::UpdateChannel>();
+    const platform::shell::RepaintHandle wake = f.repaint_handle();
+    m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
+    start_check();
+  }
+  if (mr::drain_updates(*m.updates, m.windows.update_status)) {
+    m.windows.show_update_window = true;
+    f.request_repaint();
+  }
+  if (mr::version_check_due(m.windows.update_status, m.last_version_check, f.now())) start_check();
+  f.request_repaint_after(std::chrono::hours(1));
+}
+
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
 const mr::PdfBytes& search_bytes(PdfViewerApp& app) {
@@ -305,6 +328,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
     }
   }
   poll_reading(app, f);
+  pump_updates(app, f);
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
   if (!std::holds_alternative<mode::Dashboard>(app.mode)) {

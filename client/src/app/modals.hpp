@@ -2,6 +2,7 @@
 // The dialogs over the board, drawn every frame in the modal router's fixed order: the crop and
 // PDF export dialogs with their answers carried out by the document commands, the question asked
 // before a file opens over a room, the update and About windows; and the search bar.
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
+#include "client/src/modal_router/updater.hpp"
 
 namespace client::app {
 
@@ -49,6 +51,11 @@ struct ModalsState {
   // How a search runs and where its worker starts (tests run both at once).
   modal_router::SearchWork search_work = modal_router::search_document;
   modal_router::StartWorker start_worker = modal_router::start_detached;
+  // The update states' channel (made at the first frame, when the first version check starts),
+  // what asks for the latest release, and when it last asked.
+  std::shared_ptr<modal_router::UpdateChannel> updates;
+  modal_router::VersionCheck version_check = modal_router::unavailable_version_check();
+  std::optional<std::chrono::steady_clock::time_point> last_version_check;
   // The steps drawn in the last frame, in order.
   std::vector<modal_router::Step> drawn;
 };
