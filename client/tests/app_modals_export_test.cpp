@@ -5,7 +5,11 @@
 
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/rooms/student_controller.hpp"
+
+#include <imgui.h>
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -138,6 +142,53 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   EXPECT_NE(m.last_version_check, second);
   ASSERT_TRUE(run_until(h, *app, [&] { return asked->load() == 3; }));
   EXPECT_FALSE(m.windows.show_update_window);
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ::client::rooms::StudentController& c = *app->rooms->students;
+  ::client::rooms::recap::RecapRoom room;
+  room.in_room = true;
+  room.hosted = true;
+  room.room_code = "ROOM42";
+  room.room_score_title = "Etude";
+  modals::set_recap_room(*app, room);
+
+  // The question asked when a lesson ends: "Send Recap" opens the dialog over the handed room.
+  c.recap_prompt = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
+  ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::EndOfLessonQuestion),
+            app->modals->drawn.end());
+  h.click(middle(app->modals->recap_buttons.send_recap));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(c.recap_prompt);
+  ASSERT_TRUE(c.recap.has_value());
+  EXPECT_EQ(c.recap->room_code, "ROOM42");
+  EXPECT_TRUE(c.recap->leave_after_send);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::LessonRecap),
+            app->modals->drawn.end());
+
+  // Escape closes the dialog. (Its buttons lie below an 800 x 600 screen: the dialog's body does
+  // not scroll yet, so they are not clicked here.)
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(c.recap.has_value());
+
+  // "Just Leave" closes the question without a recap.
+  c.recap_prompt = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
+  h.click(middle(app->modals->recap_buttons.just_leave));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(c.recap_prompt);
+  EXPECT_FALSE(c.recap.has_value());
 }
 
 }  // namespace

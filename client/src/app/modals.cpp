@@ -5,6 +5,9 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/document_actions/crop.hpp"
@@ -32,12 +35,17 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
   d.comments_panel = m.comments_panel;
+  if (app.rooms && app.rooms->students) {
+    d.recap_close_prompt = app.rooms->students->recap_prompt;
+    d.lesson_recap = app.rooms->students->recap.has_value();
+  }
   return d;
 }
 
 bool any_open(const PdfViewerApp& app) {
   const mr::OpenDialogs d = open_dialogs(app);
-  return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about;
+  return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about ||
+         d.recap_close_prompt || d.lesson_recap;
 }
 
 void toggle_search(PdfViewerApp& app) {
@@ -247,6 +255,72 @@ void pump_updates(PdfViewerApp& app, platform::shell::Frame& f) {
   f.request_repaint_after(std::chrono::hours(1));
 }
 
+namespace rc = ::client::rooms::recap;
+namespace fs = std::filesystem;
+
+::client::rooms::Repaint repaint_of(const PdfViewerApp& app) {
+  const platform::shell::RepaintHandle wake = app.repaint;
+  return [wake] {
+    if (wake) wake.request_repaint();
+  };
+}
+
+// What the recap's answers do outside it: toasts, the clipboard, the save dialog (the queued
+// path in a run without one), leaving the room.
+rc::RecapEffects recap_effects(PdfViewerApp& app) {
+  rc::RecapEffects fx;
+  fx.toast = [&app](std::string text) { show_toast(*app.board, text); };
+  fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };
+  fx.save_path = [&app](std::string suggested) -> std::optional<fs::path> {
+    DocumentsState& d = *app.documents;
+    if (!d.dialogs) {
+      auto path = std::move(d.session.queued_save_path);
+      d.session.queued_save_path.reset();
+      return path;
+    }
+    return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
+  };
+  fx.leave_room = [&app] { app.leave_room(); };
+  return fx;
+}
+
+// The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
+rc::SnapshotWriter recap_snapshot(PdfViewerApp& app) {
+  return [&app](const fs::path& file) -> base::Result<void> {
+    if (!app.document->pdf_bytes) return base::err(std::string(rc::kNoScore));
+    base::Result<void> wrote = base::err(std::string(rc::kNoScore));
+    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+      if (!s.pdf_bytes) return;
+      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
+    });
+    return wrote;
+  };
+}
+
+void draw_recap_prompt(PdfViewerApp& app) {
+  ::client::rooms::StudentController& c = *app.rooms->students;
+  const auto answer = rc::render_close_prompt(&app.modals->recap_buttons);
+  if (!answer) return;
+  c.recap_prompt = false;
+  if (*answer == rc::PromptChoice::JustLeave) {
+    app.leave_room();
+  } else if (app.modals->recap_room) {
+    rc::open_lesson_recap(c, *app.modals->recap_room, true, repaint_of(app));
+  }
+}
+
+void draw_recap(PdfViewerApp& app) {
+  ::client::rooms::StudentController& c = *app.rooms->students;
+  const rc::RecapEffects fx = recap_effects(app);
+  if (!rc::before_dialog(c, fx) || !c.recap) return;
+  const rc::RecapRoom room = app.modals->recap_room.value_or(rc::RecapRoom{});
+  const std::vector<::client::rooms::RosterStudent> roster = c.roster.students.value_or(std::vector<::client::rooms::RosterStudent>{});
+  const std::string text = rc::recap_content(c, room).format_plain_text();
+  const rc::RecapAction action = rc::render(*c.recap, roster, text, &app.modals->recap_buttons);
+  if (action.kind == rc::RecapAction::Kind::None) return;
+  rc::apply_action(c, room, action, app.document->pdf_bytes.has_value(), recap_snapshot(app), fx, repaint_of(app));
+}
+
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
 const mr::PdfBytes& search_bytes(PdfViewerApp& app) {
@@ -360,6 +434,12 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::MusicXmlExport:
         if (m.musicxml) draw_musicxml(app);
         break;
+      case mr::Step::EndOfLessonQuestion:
+        if (app.rooms->students->recap_prompt) draw_recap_prompt(app);
+        break;
+      case mr::Step::LessonRecap:
+        if (app.rooms->students->recap) draw_recap(app);
+        break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
       case mr::Step::AboutWindow:
@@ -390,6 +470,13 @@ void export_musicxml(PdfViewerApp& app) {
   }
   r.open_when_read = true;
   show_toast(*app.board, "The score is still being read.");
+}
+
+void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) { app.modals->recap_room = std::move(room); }
+
+void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send) {
+  app.modals->recap_room = room;
+  ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
 }
 
 }  // namespace client::app::modals

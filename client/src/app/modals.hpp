@@ -18,6 +18,8 @@
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/updater.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 
 namespace client::app {
 
@@ -51,6 +53,10 @@ struct ModalsState {
   // How a search runs and where its worker starts (tests run both at once).
   modal_router::SearchWork search_work = modal_router::search_document;
   modal_router::StartWorker start_worker = modal_router::start_detached;
+  // The room the lesson recap speaks of, as the rooms' flow handed it over; where its two
+  // windows drew their buttons last (for pointer scripts).
+  std::optional<::client::rooms::recap::RecapRoom> recap_room;
+  ::client::rooms::recap::RecapLayout recap_buttons;
   // The update states' channel (made at the first frame, when the first version check starts),
   // what asks for the latest release, and when it last asked.
   std::shared_ptr<modal_router::UpdateChannel> updates;
@@ -77,6 +83,13 @@ void export_pdf(PdfViewerApp& app);
 // File ▸ Export Score: the score export dialog over the open score's reading (read first when
 // it is not yet).
 void export_musicxml(PdfViewerApp& app);
+
+// The lesson recap's windows. The rooms' flow decides when: it hands over the room (kept for the
+// question asked when a lesson ends, raised by the student controller's prompt flag, and for the
+// recap dialog) and opens the dialog; this module draws them in the router's order and carries
+// out their answers.
+void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
+void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
 
 // Frame step: the search answers, the bar, then every open dialog in the router's order.
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
