@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -15,7 +16,9 @@
 #include "client/src/modal_router/results.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/theme/style.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
@@ -35,6 +38,12 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
   d.comments_panel = m.comments_panel;
+  d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
+  d.bar_fixer_menu = m.bar_fixer.menu.has_value();
+  if (app.adding_pages) {
+    d.merge = app.adding_pages->merge.has_value();
+    d.blank = app.adding_pages->blank.has_value();
+  }
   if (app.rooms && app.rooms->students) {
     d.recap_close_prompt = app.rooms->students->recap_prompt;
     d.lesson_recap = app.rooms->students->recap.has_value();
@@ -159,6 +168,17 @@ da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes) {
   r.pages = std::make_shared<const mx::Pages>(loaded ? score_reader::page_reading::read_score(*loaded) : mx::Pages{});
   r.fingerprint = std::move(fingerprint);
   return r;
+}
+
+// Starts reading the score in view unless it is read or being read.
+void start_reading(PdfViewerApp& app) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return;
+  ScoreReadingCache& r = app.modals->reading;
+  const std::uint64_t of = app.documents->generation;
+  if ((r.pages && r.of == of) || (r.job.valid() && r.job_of == of)) return;
+  r.job = std::async(std::launch::async, [copy = *bytes] { return read_score_bytes(copy); });
+  r.job_of = of;
 }
 
 void open_musicxml_dialog(PdfViewerApp& app) {
@@ -321,6 +341,143 @@ void draw_recap(PdfViewerApp& app) {
   rc::apply_action(c, room, action, app.document->pdf_bytes.has_value(), recap_snapshot(app), fx, repaint_of(app));
 }
 
+// The bar fixer over the reading of the score in view, the stored fixes and the settings'
+// confirmations.
+corrections::FixerHost fixer_host(PdfViewerApp& app) {
+  corrections::FixerHost host;
+  const ScoreReadingCache& r = app.modals->reading;
+  if (r.pages && r.of == app.documents->generation) {
+    host.pages = r.pages.get();
+    host.fingerprint = r.fingerprint ? r.fingerprint->hash : std::string();
+  }
+  host.confirmed_bars = &app.history->config.audition_confirmed_bars;
+  if (app.annotations->doc)
+    for (const auto& [id, patch] : sidecar::from_doc(*app.annotations->doc).score_patches) host.patches.push_back(patch);
+  return host;
+}
+
+void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar) {
+  if (!bar) return;
+  app.modals->bar_fixer.placement.requested = true;
+  app.board->canvas.scroll_request = static_cast<std::size_t>(bar->page);
+}
+
+corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost& host) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  corrections::Session& s = bf.session;
+  corrections::CardView v;
+  v.scan_status = s.scan_status;
+  v.confirm_state = s.confirm_state(host);
+  v.original = s.original;
+  if (s.current && host.pages) {
+    v.bar_number = s.current->bar_number;
+    v.page = s.current->page + 1;
+    const auto& m = (*host.pages)[s.current->page].measures[s.current->measure];
+    if (v.confirm_state != corrections::kConfirmed) {
+      if (const auto* e = std::get_if<score_reader::notation::Err>(&m.music))
+        v.failure_name = std::string(mr::reading_failure_name(static_cast<int>(e->reason)));
+      if (m.partial) v.partly_read = "Partly read: padded with rests to fill the bar";
+    }
+    for (const auto& p : host.patches)
+      if (p.bar_number == s.current->bar_number && !p.is_companion()) v.fixes.push_back(p);
+  }
+  v.compare_label = s.compare_label(host);
+  if (!v.compare_label) s.original = false;
+  v.by_eye = s.is_by_eye(host);
+  if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = corrections::same_issue_label(same);
+  v.also_same_issue = s.current && s.also_same_issue_bar == s.current->bar_number;
+  if (auto at = mr::place_card(bf.placement, app.board->canvas.scroll_request.has_value(), bf.bar_rect))
+    v.rect = theme::Rect{{at->x0, at->y0}, {at->x1, at->y1}};
+  return v;
+}
+
+void draw_bar_fixer_card(PdfViewerApp& app) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  corrections::Session& s = bf.session;
+  corrections::FixerHost host = fixer_host(app);
+  if (!host.pages) start_reading(app);
+  s.scan_status = host.pages ? corrections::scan_status(*host.pages) : std::uint8_t{255};
+  // Chosen as a tool, the fixer takes up the first bar in doubt once the reading is there.
+  if (!bf.taken_up && host.pages) {
+    bf.taken_up = true;
+    if (!s.current) look_at(app, s.step_problem(host, true));
+  }
+  const corrections::CardRequests asked = corrections::render_card(card_view(app, host), &bf.card_buttons);
+  bool settings_changed = false;
+  if (asked.also_same_issue) s.set_also_same_issue(*asked.also_same_issue);
+  if (asked.set_original) s.set_original(*asked.set_original);
+  if (asked.confirm) settings_changed |= s.confirm(host);
+  if (asked.unconfirm) settings_changed |= s.unconfirm(host);
+  if (asked.next_problem || asked.previous_problem) look_at(app, s.step_problem(host, asked.next_problem));
+  if (settings_changed) app.history->save();
+  if (asked.finish) {
+    s.in_force.clear();
+    bf.taken_up = false;
+    app.chrome->current_tool = tools::ToolType::None;
+  }
+}
+
+// The bar of the reading under a page point: the measure of that page whose left and right edges
+// hold the point, on the staff nearest it.
+std::optional<corrections::BarRef> bar_at(const corrections::FixerHost& host, std::size_t page, float x, float y) {
+  if (!host.pages || page >= host.pages->size()) return std::nullopt;
+  const auto& notation = (*host.pages)[page];
+  const float px = x * notation.size_pts.first, py = y * notation.size_pts.second;
+  std::optional<corrections::BarRef> best;
+  float best_distance = 0;
+  for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
+    if (b.page != page) continue;
+    const auto& m = notation.measures[b.measure];
+    if (px < m.x0 || px > m.x1) continue;
+    float distance = 0;
+    if (m.staff < notation.staves.size()) {
+      const auto& staff = notation.staves[m.staff];
+      const float middle = (staff.top + staff.bottom) / 2;
+      distance = std::abs(py - middle);
+    }
+    if (!best || distance < best_distance) {
+      best = b;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+void draw_bar_fixer_menu(PdfViewerApp& app) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  const BarFixerState::Menu at = *bf.menu;
+  bf.menu_drawn = corrections::render_bar_fixer_menu(at.at);
+  const auto& item = bf.menu_drawn.item;
+  if (!item) {
+    // A click outside the menu (grown by 2 points) closes it.
+    const ImGuiIO& io = ImGui::GetIO();
+    for (int b = 0; b < 3; ++b) {
+      if (!ImGui::IsMouseClicked(b)) continue;
+      const ImVec2 p = io.MouseClickedPos[b];
+      const theme::Rect& r = bf.menu_drawn.rect;
+      if (p.x < r.min.x - 2 || p.x > r.max.x + 2 || p.y < r.min.y - 2 || p.y > r.max.y + 2) bf.menu.reset();
+    }
+    return;
+  }
+  bf.menu.reset();
+  const corrections::FixerHost host = fixer_host(app);
+  if (*item == corrections::BarMenuItem::PlayBar) {
+    show_toast(*app.board, "Playing a bar is not available yet.");
+    return;
+  }
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) {
+    app.chrome->current_tool = tools::ToolType::BarFixer;
+    bf.session = corrections::Session{};
+  }
+  bf.taken_up = true;
+  if (*item == corrections::BarMenuItem::Lines) return;
+  if (auto bar = bar_at(host, at.page, at.x, at.y)) {
+    bf.session.current = bar;
+    bf.session.in_force.clear();
+    bf.placement.requested = true;
+  }
+}
+
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
 const mr::PdfBytes& search_bytes(PdfViewerApp& app) {
@@ -403,6 +560,9 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
   }
   poll_reading(app, f);
   pump_updates(app, f);
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) m.bar_fixer.taken_up = false;
+  if (m.bar_fixer.menu || (app.chrome->current_tool == tools::ToolType::BarFixer && !m.reading.pages))
+    f.request_repaint_after(std::chrono::milliseconds(100));
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
   if (!std::holds_alternative<mode::Dashboard>(app.mode)) {
@@ -440,6 +600,10 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::LessonRecap:
         if (app.rooms->students->recap) draw_recap(app);
         break;
+      case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
+      case mr::Step::BarFixerMenu:
+        if (m.bar_fixer.menu) draw_bar_fixer_menu(app);
+        break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
       case mr::Step::AboutWindow:
@@ -464,10 +628,7 @@ void export_musicxml(PdfViewerApp& app) {
     open_musicxml_dialog(app);
     return;
   }
-  if (!r.job.valid() || r.job_of != of) {
-    r.job = std::async(std::launch::async, [copy = *bytes] { return read_score_bytes(copy); });
-    r.job_of = of;
-  }
+  start_reading(app);
   r.open_when_read = true;
   show_toast(*app.board, "The score is still being read.");
 }
@@ -478,5 +639,11 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
   app.modals->recap_room = room;
   ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
 }
+
+void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
+  app.modals->bar_fixer.menu = BarFixerState::Menu{screen, page, x, y};
+}
+
+corrections::FixerHost testing_fixer_host(PdfViewerApp& app) { return fixer_host(app); }
 
 }  // namespace client::app::modals

@@ -13,8 +13,11 @@
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/corrections/bar_fixer.hpp"
+#include "client/src/corrections/card.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modal_router/frame.hpp"
+#include "client/src/modal_router/results.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/updater.hpp"
@@ -35,6 +38,23 @@ struct ScoreReadingCache {
   bool open_when_read = false;
 };
 
+// The bar fixer: its session, where its card sits, the tool to return to when it finishes, and
+// its menu on the page while open.
+struct BarFixerState {
+  corrections::Session session;
+  modal_router::CardPlacement placement;
+  std::optional<modal_router::ScreenRect> bar_rect;  // the bar's rectangle, as the canvas drew it
+  corrections::CardLayout card_buttons;
+  bool taken_up = false;  // the first bar in doubt was looked for since the tool was chosen
+  struct Menu {
+    theme::Vec2 at;      // the menu's top-left corner on the screen
+    std::size_t page = 0;
+    float x = 0, y = 0;  // the clicked point, page-normalised
+  };
+  std::optional<Menu> menu;
+  corrections::BarMenuAnswer menu_drawn;
+};
+
 struct ModalsState {
   // The search bar, the pending open question and the update and About windows.
   modal_router::RouterWindows windows;
@@ -45,6 +65,7 @@ struct ModalsState {
   chrome::ExportDialogState musicxml_view;
   chrome::MusicXmlLayout musicxml_buttons;
   ScoreReadingCache reading;
+  BarFixerState bar_fixer;
   // The comments panel's switch (Ctrl+M); its window belongs to the rooms' comments.
   bool comments_panel = false;
   // The bytes the search workers share, and the document they were taken from.
@@ -90,6 +111,12 @@ void export_musicxml(PdfViewerApp& app);
 // out their answers.
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
+
+// The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
+void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);
+
+// The bar fixer's view of the score in view (for tests that check the session against it).
+corrections::FixerHost testing_fixer_host(PdfViewerApp& app);
 
 // Frame step: the search answers, the bar, then every open dialog in the router's order.
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
