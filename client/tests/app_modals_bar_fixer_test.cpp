@@ -117,5 +117,32 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   h.run_frames_until_idle(*app, 2);
 }
 
+TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  app->chrome->current_tool = tools::ToolType::None;
+  // The reading is there: the dialog opens at once. Its row of the refused bar names bar 2 on
+  // page 1.
+  modals::export_musicxml(*app);
+  ASSERT_TRUE(app->modals->musicxml.has_value());
+  const std::vector<chrome::LeftOutBar> left_out = {{2, 1, "does not fill"}};
+
+  EXPECT_FALSE(modals::fix_left_out_bar(*app, chrome::LeftOutBar{9, 1, ""}));
+  EXPECT_TRUE(app->modals->musicxml.has_value());
+  ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
+  EXPECT_FALSE(app->modals->musicxml.has_value());
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+  ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
+  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 2);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -1,5 +1,6 @@
 #include "client/src/app/modals.hpp"
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
@@ -159,6 +160,9 @@ chrome::ExportView to_dialog(const mx::DialogView& v) {
   return out;
 }
 
+corrections::FixerHost fixer_host(PdfViewerApp& app);
+void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar);
+
 // Reads the score from its bytes; a file the reader cannot load gives a reading without pages.
 da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes) {
   da::ScoreReading r;
@@ -222,6 +226,25 @@ void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
   f.request_repaint();
 }
 
+bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
+  const corrections::FixerHost host = fixer_host(app);
+  if (!host.pages) return false;
+  const std::uint64_t page = row.page > 0 ? row.page - 1 : 0;
+  for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
+    if (b.bar_number != row.bar || b.page != page) continue;
+    BarFixerState& bf = app.modals->bar_fixer;
+    app.chrome->current_tool = tools::ToolType::BarFixer;
+    bf.session = corrections::Session{};
+    bf.session.current = b;
+    bf.taken_up = true;
+    look_at(app, b);
+    app.board->canvas.current_page = static_cast<std::size_t>(page);
+    app.modals->musicxml.reset();
+    return true;
+  }
+  return false;
+}
+
 void draw_musicxml(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
   auto session = m.musicxml->session;
@@ -236,8 +259,9 @@ void draw_musicxml(PdfViewerApp& app) {
     return;
   }
   if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
-    // The dialog stays as it is when the bar cannot be taken up.
-    if (auto taken = chrome::fix_left_out_bar(fix->row); !taken) show_toast(*app.board, taken.error());
+    // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
+    // bar is not in the reading.
+    if (!take_up_left_out_bar(app, fix->row)) show_toast(*app.board, fmt::format("Bar {} is not in the reading.", fix->row.bar));
     return;
   }
   if (!m.musicxml_view.view.can_export) return;
@@ -645,5 +669,7 @@ void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page
 }
 
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app) { return fixer_host(app); }
+
+bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) { return take_up_left_out_bar(app, row); }
 
 }  // namespace client::app::modals

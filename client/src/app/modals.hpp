@@ -112,6 +112,11 @@ void export_musicxml(PdfViewerApp& app);
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
 
+// A bar the score export left out, taken up in the bar fixer: the fixer becomes the tool on that
+// bar, the board turns to its page and the export dialog closes. False when the bar is not in
+// the reading (the dialog then stays).
+bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
+
 // The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);
 
