@@ -10,6 +10,7 @@
 #include "client/src/rooms/student_controller.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -189,6 +190,56 @@ TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(c.recap_prompt);
   EXPECT_FALSE(c.recap.has_value());
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHidesInFullScreen) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::SidecarState marks;
+  marks.comments["c1"] = model::CommentData{"c1", "Ada", 1, {0.5f, 0.5f}, "Breathe here", {255, 0, 0, 255}, {}};
+  sidecar::sync_to_doc(marks, *app->annotations->doc);
+
+  app->modals->comments_panel = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
+            app->modals->drawn.end());
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  ImGuiWindow* w = ImGui::FindWindowByName("Comments Panel");
+  ASSERT_NE(w, nullptr);
+  const float right = w->Pos.x + w->Size.x, top = w->Pos.y;
+  ImGui::SetCurrentContext(previous);
+  EXPECT_FLOAT_EQ(right, 800 - 20);
+  EXPECT_FLOAT_EQ(top, 50);
+  // A body of the rooms' own takes its place, and closing from it clears the switch.
+  app->modals->comments_body = [&](float width, bool& open) {
+    EXPECT_GT(width, 0.0f);
+    open = false;
+  };
+  h.run_frame(*app);
+  EXPECT_FALSE(app->modals->comments_panel);
+
+  // Full screen hides the panel and keeps its switch.
+  app->modals->comments_body = nullptr;
+  app->modals->comments_panel = true;
+  h.tap_key(sh::Key::F11);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_EQ(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
+            app->modals->drawn.end());
+  EXPECT_TRUE(app->modals->comments_panel);
+  h.tap_key(sh::Key::F11);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
+            app->modals->drawn.end());
+  app->modals->comments_panel = false;
 }
 
 }  // namespace

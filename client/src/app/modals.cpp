@@ -15,6 +15,8 @@
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/modal_router/results.hpp"
+#include "client/src/modal_router/score_map_step.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -39,6 +41,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
   d.comments_panel = m.comments_panel;
+  d.fullscreen = m.fullscreen;
   d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
   d.bar_fixer_menu = m.bar_fixer.menu.has_value();
   if (app.adding_pages) {
@@ -502,6 +505,50 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
   }
 }
 
+// The score's comments, page by page, with their authors; a close button clears `open`.
+void default_comments_body(PdfViewerApp& app, float width, bool& open) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({"Comments", 15, tk.text});
+  ImGui::SameLine(std::max(width - 60, 0.0f));
+  if (theme::secondary_compact("Close").clicked) open = false;
+  std::vector<model::CommentData> comments;
+  if (app.annotations->doc)
+    for (const auto& [id, c] : sidecar::from_doc(*app.annotations->doc).comments) comments.push_back(c);
+  std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
+    return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
+  });
+  if (comments.empty()) theme::label({"No comments on this score yet.", 12, tk.text_muted}, width);
+  for (const auto& c : comments) {
+    theme::label({fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11,
+                  tk.text_muted});
+    theme::label({c.text, 13, tk.text}, width);
+    ImGui::Dummy({0, 6});
+  }
+}
+
+// A side window at the top right, without shield: the board stays usable beside it. Hidden in
+// full screen, with its switch kept.
+void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
+  ModalsState& m = *app.modals;
+  if (fullscreen) return;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float width =
+      mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
+  ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
+  ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
+  ImGui::Begin("Comments Panel", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  bool open = true;
+  if (m.comments_body)
+    m.comments_body(width, open);
+  else
+    default_comments_body(app, width, open);
+  ImGui::End();
+  m.comments_panel = open;
+}
+
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
 const mr::PdfBytes& search_bytes(PdfViewerApp& app) {
@@ -572,6 +619,7 @@ void draw_router_windows(PdfViewerApp& app) {
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.modals || !f.imgui()) return;
   ModalsState& m = *app.modals;
+  m.fullscreen = f.fullscreen();
   auto& calls = app.board->deferred_calls;
   for (auto it = calls.begin(); it != calls.end();) {
     if (*it == "export_musicxml") {
@@ -625,6 +673,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
         if (app.rooms->students->recap) draw_recap(app);
         break;
       case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
+      case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
       case mr::Step::BarFixerMenu:
         if (m.bar_fixer.menu) draw_bar_fixer_menu(app);
         break;

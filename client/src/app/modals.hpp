@@ -4,6 +4,7 @@
 // before a file opens over a room, the update and About windows; and the search bar.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -66,8 +67,12 @@ struct ModalsState {
   chrome::MusicXmlLayout musicxml_buttons;
   ScoreReadingCache reading;
   BarFixerState bar_fixer;
-  // The comments panel's switch (Ctrl+M); its window belongs to the rooms' comments.
+  // The comments panel's switch (Ctrl+M), and the body its window draws: by default the score's
+  // comments page by page (the rooms' comment thread may put its own in; it clears `open` to
+  // close the panel).
   bool comments_panel = false;
+  std::function<void(float width, bool& open)> comments_body;
+  bool fullscreen = false;  // as the window was at the start of this frame
   // The bytes the search workers share, and the document they were taken from.
   modal_router::PdfBytes search_pdf;
   std::uint64_t search_pdf_of = 0;
