@@ -97,6 +97,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(stroke_page(*app), 3);
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
+  using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
   EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
 
   // Two white blank pages before the first: the mark two further down.
@@ -109,6 +111,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
 
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
+  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
@@ -124,6 +127,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
   EXPECT_EQ(stroke_page(*app), 5);
+  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
+  EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
 }
 
@@ -265,6 +270,24 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_EQ(app->board->toasts.back(), "New blank score \u2014 3 pages");
   const auto box = test_support::run_tool({"pdfinfo", fresh.string()});
   EXPECT_NE(box.out.find("612 x 792 pts"), std::string::npos) << box.out;
+}
+
+TEST(PageShiftRecord, ReadsOnlySequenceAndCountAsUnsignedDecimals) {
+  using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  const std::pair<const char*, Shift> cases[] = {
+      {"1:2", Shift({1, 2})},
+      {"+3:+4", Shift({3, 4})},
+      {"18446744073709551615:1", Shift({18446744073709551615ull, 1})},
+      {"18446744073709551616:1", std::nullopt},
+      {"1:", std::nullopt},
+      {":2", std::nullopt},
+      {"+:2", std::nullopt},
+      {"-1:2", std::nullopt},
+      {"1:2:3", std::nullopt},
+      {" 1:2", std::nullopt},
+      {"12", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(pages::parse_page_shift(text), want) << text;
 }
 
 }  // namespace

@@ -70,6 +70,20 @@ void shift_marks(sidecar::SidecarState& s, std::uint64_t n) {
   shift_map(s.staff_bars, n);
 }
 
+// An unsigned decimal number within 64 bits, a leading "+" allowed.
+std::optional<std::uint64_t> unsigned_decimal(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (const char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
 bool has_score(const PdfViewerApp& app) {
   return app.document->pdf_bytes.has_value() && app.document->path.has_value() &&
          std::holds_alternative<mode::LocalDocument>(app.mode);
@@ -102,6 +116,7 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
       sidecar::SidecarState state = sidecar::from_doc(*s.doc);
       shift_marks(state, added);
       sidecar::sync_to_doc(state, *s.doc);
+      if (const auto seq = record_page_shift(*s.doc, added)) app.adding_pages->last_seen_shift = seq;
     }
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
@@ -291,6 +306,36 @@ void draw_blank(PdfViewerApp& app) {
 }
 
 }  // namespace
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto seq = unsigned_decimal(text.substr(0, colon));
+  const auto n = unsigned_decimal(text.substr(colon + 1));
+  if (!seq || !n) return std::nullopt;
+  return std::make_pair(*seq, *n);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift(const platform::crdt::Doc& doc) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  auto map = doc.get_map("room_metadata");
+  if (!map) return std::nullopt;
+  const platform::crdt::Value* v = map->get(*txn, "last_page_shift");
+  if (!v || !v->is_string()) return std::nullopt;
+  return parse_page_shift(v->as_string());
+}
+
+std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n) {
+  if (n == 0) return 0;
+  const auto last = read_page_shift(doc);
+  const std::uint64_t seq = last ? last->first + 1 : 1;
+  auto map = doc.get_or_insert_map("room_metadata");
+  auto txn = doc.transact_mut();
+  if (!txn) return 0;
+  map.insert(*txn, "last_page_shift", platform::crdt::Value(fmt::format("{}:{}", seq, n)));
+  return seq;
+}
 
 void add_chosen_pages(PdfViewerApp& app) {
   PagesState& p = *app.adding_pages;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
@@ -14,6 +16,7 @@
 #include "client/src/pdf/blank_actions.hpp"
 #include "client/src/pdf/merge_dialog.hpp"
 #include "client/src/pdf/merge_previews.hpp"
+#include "platform/src/crdt/doc.hpp"
 
 namespace client::app {
 
@@ -26,6 +29,8 @@ struct PagesState {
   std::vector<std::uint64_t> preview_textures;
   // Where the dialog drew its Add Pages button last (for pointer scripts).
   theme::Rect merge_add_button;
+  // The newest page shift this client wrote or applied (its sequence number).
+  std::uint64_t last_seen_shift = 0;
   // The blank-page dialog while it is open.
   std::optional<chrome::BlankModalState> blank;
   // Where the two dialogs drew their buttons last (for pointer scripts).
@@ -34,6 +39,16 @@ struct PagesState {
 };
 
 namespace pages {
+
+// The record of the last insertion of pages before the first, kept in the annotation document's
+// "room_metadata" under "last_page_shift" as "{seq}:{n}" so that the other copies of the document
+// can follow: the sequence number and the number of pages. Nothing when missing or not of that
+// form (both parts unsigned decimal numbers within 64 bits, a leading "+" allowed).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift(const platform::crdt::Doc& doc);
+std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text);
+// Writes the record of n pages inserted at the top (seq one past the last, 1 for the first);
+// returns the seq written, or 0 for n = 0 (nothing written).
+std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n);
 
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
 // blank pages inserted.
