@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "client/src/app/menus.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/chrome/menus.hpp"
@@ -213,6 +215,22 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   EXPECT_EQ(stroke_page(*app), 3);
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 2), 128);
+
+  // A yjs peer reading the document's state finds the shift record and the one mark.
+  const fs::path yjs = fs::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(fs::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  std::string hex;
+  for (const auto b : app->annotations->doc->encode_state_as_update_v1()) hex += fmt::format("{:02x}", b);
+  const fs::path update = docs / "update.hex";
+  history::testing::spit(update, hex);
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs'); const d = new Y.Doc();"
+      "Y.applyUpdate(d, Uint8Array.from(Buffer.from(fs.readFileSync(process.argv[2], 'utf8').trim(), 'hex')));"
+      "console.log(d.getMap('room_metadata').get('last_page_shift'), d.getMap('strokes_map').size);";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), update.string()});
+  ASSERT_EQ(node.status, 0) << node.err;
+  EXPECT_EQ(node.out, "1:2 1\n");
 }
 
 TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore) {
