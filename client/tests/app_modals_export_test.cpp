@@ -240,6 +240,9 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
             app->modals->drawn.end());
   app->modals->comments_panel = false;
+  // The board's scroll lives in the toolkit context the tests share: leave it at the first page.
+  app->board->canvas.scroll_request = 0;
+  h.run_frames_until_idle(*app, 6);
 }
 
 }  // namespace
