@@ -42,8 +42,10 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
                 a.board->toasts.back() == "Saved annotations (.zorv)";
        }},
       {"undo", row_of(MenuAction::Undo), [](const PdfViewerApp& a) { return strokes_in(a) == 0; }},
-      {"score export is handed on", row_of(MenuAction::ExportScore),
-       [](const PdfViewerApp& a) { return has_call(a, "export_musicxml"); }},
+      {"score export is taken up", row_of(MenuAction::ExportScore),
+       [](const PdfViewerApp& a) {
+         return !has_call(a, "export_musicxml") && (a.modals->reading.open_when_read || a.modals->musicxml.has_value());
+       }},
       {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
        [](const PdfViewerApp& a) { return !a.modals->windows.show_about_window; }},
       // Last: the board's scroll lives in the toolkit context the cases share, so a case after

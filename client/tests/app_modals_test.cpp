@@ -208,6 +208,9 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
+  // The board's scroll lives in the toolkit context the tests share: start from the first page.
+  app->board->canvas.scroll_request = 0;
+  h.run_frames_until_idle(*app, 6);
   h.run_frame(*app);
   ASSERT_EQ(app->board->canvas.current_page, 0u);
 

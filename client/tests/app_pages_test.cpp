@@ -3,7 +3,10 @@
 // with qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "client/src/app/menus.hpp"
 #include "client/src/app/pages.hpp"
@@ -49,6 +52,17 @@ bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& d
   return done();
 }
 
+sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+// A second score of four grey pages of the score's size, written beside it.
+fs::path grey_source(const fs::path& folder) {
+  pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};
+  const auto other = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+  const fs::path source = folder / "other.pdf";
+  history::testing::spit(source, std::string(other.begin(), other.end()));
+  return source;
+}
+
 std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
   const auto strokes = sidecar::from_doc(*app.annotations->doc).strokes;
   if (strokes.size() != 1) return std::nullopt;
@@ -85,6 +99,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(stroke_page(*app), 3);
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
+  using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
   EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
 
   // Two white blank pages before the first: the mark two further down.
@@ -97,6 +113,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
 
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
+  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
@@ -112,6 +129,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
   EXPECT_EQ(stroke_page(*app), 5);
+  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
+  EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
 }
 
@@ -127,6 +146,166 @@ TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
     ASSERT_FALSE(app->board->toasts.empty());
     EXPECT_EQ(app->board->toasts.back(), "Open a score first to add pages to it.");
   }
+}
+
+
+TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::SidecarState marks;
+  marks.strokes["s"] = model::StrokeData{"s", "", 1, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
+  sidecar::sync_to_doc(marks, *app->annotations->doc);
+  const fs::path source = grey_source(docs.path());
+  auto& store = dynamic_cast<canvas::RecordingTextureStore&>(*app->board->textures);
+
+  // Escape closes the dialog, then Cancel does: nothing is added either way, and the page
+  // pictures it showed are given back.
+  for (const bool by_escape : {true, false}) {
+    app->documents->session.queued_import_path = source;
+    choose(*app, chrome::MenuAction::AddPages);
+    ASSERT_TRUE(run_until(h, *app, [&] {
+      return app->adding_pages->merge && app->adding_pages->merge->previews.has_value();
+    }));
+    ASSERT_EQ(app->adding_pages->merge->previews->size(), 4u);
+    const auto shown = *app->adding_pages->merge->previews;
+    if (by_escape) {
+      h.tap_key(sh::Key::Escape);
+    } else {
+      h.click(middle(app->adding_pages->merge_cancel_button));
+    }
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(app->adding_pages->merge.has_value()) << by_escape;
+    for (const auto t : shown)
+      EXPECT_NE(std::find(store.released.begin(), store.released.end(), t), store.released.end()) << by_escape;
+  }
+  EXPECT_EQ(npages(score()), "3\n");
+
+  // The tiles are pictures of the chosen file's pages, drawn off the frame: four of them, as
+  // tall as a tile and as wide as the pages' shape gives (300 x 400 points).
+  app->documents->session.queued_import_path = source;
+  choose(*app, chrome::MenuAction::AddPages);
+  ASSERT_TRUE(run_until(h, *app, [&] {
+    return app->adding_pages->merge && app->adding_pages->merge->previews.has_value();
+  }));
+  int pictures = 0;
+  for (const auto& u : store.uploads)
+    if (u.name.rfind("merge_preview_", 0) == 0 && u.handle >= app->adding_pages->merge->previews->front()) {
+      EXPECT_EQ(u.height, 286u);
+      EXPECT_EQ(u.width, 215u);
+      ++pictures;
+    }
+  EXPECT_EQ(pictures, 4);
+
+  // The Add Pages button, clicked, adds the pages typed in the field before the score's own.
+  app->adding_pages->merge->selection = "2,4";
+  h.run_frame(*app);
+  const theme::Rect add = app->adding_pages->merge_add_button;
+  ASSERT_LE(add.max.y, 600.0f) << "the button lies outside the window";
+  const std::size_t in_view = app->board->canvas.current_page;
+  h.click(middle(add));
+  for (int i = 0; i < 6 && app->adding_pages->merge; ++i) h.run_frame(*app);
+  ASSERT_FALSE(app->adding_pages->merge.has_value());
+  // The page in view moves down with its music: the reloaded board is asked to show it.
+  EXPECT_EQ(app->board->canvas.current_page, in_view + 2);
+  EXPECT_EQ(app->board->canvas.scroll_request, std::optional<std::size_t>(in_view + 2));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  EXPECT_EQ(npages(score()), "5\n");
+  EXPECT_EQ(stroke_page(*app), 3);
+  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(middle_grey(docs.path(), score(), 2), 128);
+
+  // A yjs peer reading the document's state finds the shift record and the one mark.
+  const fs::path yjs = fs::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(fs::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  std::string hex;
+  for (const auto b : app->annotations->doc->encode_state_as_update_v1()) hex += fmt::format("{:02x}", b);
+  const fs::path update = docs / "update.hex";
+  history::testing::spit(update, hex);
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs'); const d = new Y.Doc();"
+      "Y.applyUpdate(d, Uint8Array.from(Buffer.from(fs.readFileSync(process.argv[2], 'utf8').trim(), 'hex')));"
+      "console.log(d.getMap('room_metadata').get('last_page_shift'), d.getMap('strokes_map').size);";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), update.string()});
+  ASSERT_EQ(node.status, 0) << node.err;
+  EXPECT_EQ(node.out, "1:2 1\n");
+}
+
+TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->adding_pages->blank.has_value());
+
+  // Two white pages before the first, chosen with the pointer.
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  const chrome::BlankLayout& at = app->adding_pages->blank_buttons;
+  for (const theme::Rect* r : {&at.plus, &at.prepend}) {
+    h.click(middle(*r));
+    h.run_frames_until_idle(*app, 3);
+  }
+  // The first of the six swatches is white.
+  ASSERT_EQ(at.swatches.size(), 6u);
+  h.click(middle(at.swatches.front()));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  EXPECT_EQ(app->adding_pages->blank->page_count, 2u);
+  ASSERT_LE(at.confirm.max.y, 600.0f) << "the button lies outside the window";
+  h.click(middle(at.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  EXPECT_EQ(npages(score()), "5\n");
+  EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
+  EXPECT_EQ(middle_grey(docs.path(), score(), 2), 255);
+  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(app->history->config.last_blank_page_color, (history::Rgb{255, 255, 255}));
+
+  // A new blank score from the start page: three Letter pages written where the save dialog
+  // says (".pdf" added), opened as the score.
+  pages::request_new_blank_score(*app);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  for (int i = 0; i < 2; ++i) {
+    h.click(middle(at.plus));
+    h.run_frames_until_idle(*app, 2);
+  }
+  app->documents->session.queued_save_path = docs / "Fresh";
+  h.click(middle(at.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  const fs::path fresh = docs / "Fresh.pdf";
+  EXPECT_EQ(npages(fresh), "3\n");
+  EXPECT_EQ(app->document_path(), fresh);
+  EXPECT_EQ(app->board->toasts.back(), "New blank score \u2014 3 pages");
+  const auto box = test_support::run_tool({"pdfinfo", fresh.string()});
+  EXPECT_NE(box.out.find("612 x 792 pts"), std::string::npos) << box.out;
+}
+
+TEST(PageShiftRecord, ReadsOnlySequenceAndCountAsUnsignedDecimals) {
+  using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  const std::pair<const char*, Shift> cases[] = {
+      {"1:2", Shift({1, 2})},
+      {"+3:+4", Shift({3, 4})},
+      {"18446744073709551615:1", Shift({18446744073709551615ull, 1})},
+      {"18446744073709551616:1", std::nullopt},
+      {"1:", std::nullopt},
+      {":2", std::nullopt},
+      {"+:2", std::nullopt},
+      {"-1:2", std::nullopt},
+      {"1:2:3", std::nullopt},
+      {" 1:2", std::nullopt},
+      {"12", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(pages::parse_page_shift(text), want) << text;
 }
 
 }  // namespace

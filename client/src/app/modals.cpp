@@ -1,18 +1,31 @@
 #include "client/src/app/modals.hpp"
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/modal_router/results.hpp"
+#include "client/src/modal_router/score_map_step.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/theme/style.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/library/identity.hpp"
 
 namespace client::app::modals {
 
@@ -23,16 +36,29 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   const ModalsState& m = *app.modals;
   d.crop = m.crop.has_value();
   d.pdf_export = m.pdf_export.has_value();
+  d.musicxml_export = m.musicxml.has_value();
   d.pending_os_open = app.os_open->pending_os_open.has_value();
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
   d.comments_panel = m.comments_panel;
+  d.fullscreen = m.fullscreen;
+  d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
+  d.bar_fixer_menu = m.bar_fixer.menu.has_value();
+  if (app.adding_pages) {
+    d.merge = app.adding_pages->merge.has_value();
+    d.blank = app.adding_pages->blank.has_value();
+  }
+  if (app.rooms && app.rooms->students) {
+    d.recap_close_prompt = app.rooms->students->recap_prompt;
+    d.lesson_recap = app.rooms->students->recap.has_value();
+  }
   return d;
 }
 
 bool any_open(const PdfViewerApp& app) {
   const mr::OpenDialogs d = open_dialogs(app);
-  return d.crop || d.pdf_export || d.pending_os_open || d.update || d.about;
+  return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about ||
+         d.recap_close_prompt || d.lesson_recap;
 }
 
 void toggle_search(PdfViewerApp& app) {
@@ -60,6 +86,468 @@ void export_pdf(PdfViewerApp& app) {
 }
 
 namespace {
+
+namespace da = document_actions;
+namespace mx = document_actions::mx;
+
+// The dialog's own model and the score reader's request name the same choices apart.
+chrome::ExportFormat to_dialog(mx::ExportFormat f) {
+  switch (f) {
+    case mx::ExportFormat::MusicXml: return chrome::ExportFormat::MusicXml;
+    case mx::ExportFormat::Midi: return chrome::ExportFormat::Midi;
+    case mx::ExportFormat::Mxl: break;
+  }
+  return chrome::ExportFormat::Mxl;
+}
+mx::ExportFormat to_reader(chrome::ExportFormat f) {
+  switch (f) {
+    case chrome::ExportFormat::MusicXml: return mx::ExportFormat::MusicXml;
+    case chrome::ExportFormat::Midi: return mx::ExportFormat::Midi;
+    case chrome::ExportFormat::Mxl: break;
+  }
+  return mx::ExportFormat::Mxl;
+}
+
+chrome::ExportRequest to_dialog(const mx::DialogRequest& r) {
+  chrome::ExportRequest out;
+  out.format = to_dialog(r.format);
+  out.split_movements = r.split_movements;
+  out.source = r.source_layer == mx::ExportSourceLayer::RawEngine ? 1 : 0;
+  out.pages = r.pages_text;
+  out.precision_percent = r.precision_percent;
+  out.mode = static_cast<std::uint8_t>(r.mode);
+  if (r.movement) out.movement_index = static_cast<std::uint32_t>(*r.movement);
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
+  mx::DialogRequest out;
+  out.format = to_reader(r.format);
+  out.split_movements = r.split_movements;
+  out.source_layer = r.source == 1 ? mx::ExportSourceLayer::RawEngine : mx::ExportSourceLayer::WithManualEdits;
+  out.pages_text = r.pages;
+  out.precision_percent = r.precision_percent;
+  out.mode = r.mode == 2 ? mx::ExportMode::FeelLucky
+             : r.mode == 1 ? mx::ExportMode::FlagAndAnnotate
+                           : mx::ExportMode::StrictReject;
+  if (r.movement_index) out.movement = *r.movement_index;
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+std::vector<chrome::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
+  std::vector<chrome::LeftOutBar> out;
+  for (const auto& r : rows)
+    out.push_back({static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text});
+  return out;
+}
+
+chrome::ExportView to_dialog(const mx::DialogView& v) {
+  chrome::ExportView out;
+  out.scanned = v.scanned;
+  out.can_export = v.can_export;
+  out.offers_split = v.can_split_movements;
+  out.precision_applies = v.precision_applies;
+  out.movement_names = v.movements;
+  out.button_label = v.export_label.empty() ? std::string("Export") : v.export_label;
+  out.summary = v.summary;
+  out.page_error = v.pages_error;
+  out.warning = v.warning;
+  out.left_out = to_dialog(v.left_out);
+  out.flagged = to_dialog(v.flagged);
+  out.bars_written = static_cast<std::uint32_t>(v.qualifying);
+  out.bars_total = static_cast<std::uint32_t>(v.bars);
+  return out;
+}
+
+corrections::FixerHost fixer_host(PdfViewerApp& app);
+void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar);
+
+// Reads the score from its bytes; a file the reader cannot load gives a reading without pages.
+da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes) {
+  da::ScoreReading r;
+  auto fingerprint = std::make_shared<mx::ScoreFingerprint>();
+  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(bytes));
+  auto loaded = score_reader::pdf::ScorePdf::load(bytes);
+  r.pages = std::make_shared<const mx::Pages>(loaded ? score_reader::page_reading::read_score(*loaded) : mx::Pages{});
+  r.fingerprint = std::move(fingerprint);
+  return r;
+}
+
+// Starts reading the score in view unless it is read or being read.
+void start_reading(PdfViewerApp& app) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return;
+  ScoreReadingCache& r = app.modals->reading;
+  const std::uint64_t of = app.documents->generation;
+  if ((r.pages && r.of == of) || (r.job.valid() && r.job_of == of)) return;
+  r.job = std::async(std::launch::async, [copy = *bytes] { return read_score_bytes(copy); });
+  r.job_of = of;
+}
+
+void open_musicxml_dialog(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  std::optional<da::ScoreReading> reading;
+  if (m.reading.pages && m.reading.of == app.documents->generation) {
+    reading.emplace();
+    reading->pages = m.reading.pages;
+    reading->fingerprint = m.reading.fingerprint;
+    // The bars the user confirmed in the bar fixer go into the export as they are.
+    const auto& keys = app.history->config.audition_confirmed_bars;
+    reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
+                                                  std::vector<std::string>(keys.begin(), keys.end()));
+  }
+  const mx::ExportFormat stored = app.history->config.export_format;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::request_export_musicxml(s, m.musicxml, reading, stored);
+  });
+  if (!m.musicxml) return;
+  m.musicxml_view.request = to_dialog(m.musicxml->request);
+  m.musicxml_view.view = to_dialog(m.musicxml->session->view(m.musicxml->request));
+}
+
+// The reading's worker: started for the document in view, taken when done.
+void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
+  ScoreReadingCache& r = app.modals->reading;
+  if (!r.job.valid()) return;
+  if (r.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    f.request_repaint_after(std::chrono::milliseconds(100));
+    return;
+  }
+  da::ScoreReading done = r.job.get();
+  if (r.job_of != app.documents->generation) return;
+  r.pages = std::move(done.pages);
+  r.fingerprint = std::move(done.fingerprint);
+  r.of = r.job_of;
+  if (r.open_when_read) {
+    r.open_when_read = false;
+    open_musicxml_dialog(app);
+  }
+  f.request_repaint();
+}
+
+bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
+  const corrections::FixerHost host = fixer_host(app);
+  if (!host.pages) return false;
+  const std::uint64_t page = row.page > 0 ? row.page - 1 : 0;
+  for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
+    if (b.bar_number != row.bar || b.page != page) continue;
+    BarFixerState& bf = app.modals->bar_fixer;
+    app.chrome->current_tool = tools::ToolType::BarFixer;
+    bf.session = corrections::Session{};
+    bf.session.current = b;
+    bf.taken_up = true;
+    look_at(app, b);
+    app.board->canvas.current_page = static_cast<std::size_t>(page);
+    app.modals->musicxml.reset();
+    return true;
+  }
+  return false;
+}
+
+void draw_musicxml(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  auto session = m.musicxml->session;
+  const auto choice = chrome::render_musicxml_export_dialog(
+      m.musicxml_view,
+      [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
+      &m.musicxml_buttons);
+  m.musicxml->request = to_reader(m.musicxml_view.request);
+  if (!choice) return;
+  if (std::holds_alternative<chrome::MusicXmlCancel>(*choice)) {
+    m.musicxml.reset();
+    return;
+  }
+  if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
+    // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
+    // bar is not in the reading.
+    if (!take_up_left_out_bar(app, fix->row)) show_toast(*app.board, fmt::format("Bar {} is not in the reading.", fix->row.bar));
+    return;
+  }
+  if (!m.musicxml_view.view.can_export) return;
+  mx::ExportFormat stored = app.history->config.export_format;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    (void)da::save_musicxml_export(s, world, m.musicxml, stored);
+  });
+  // A format used for the first time is remembered; the same one again writes no settings.
+  if (stored != app.history->config.export_format) {
+    app.history->config.export_format = stored;
+    app.history->save();
+  }
+}
+
+// The update states: the first check starts with the first frame, its answers are taken every
+// frame (an update found opens the update window), and a resting state is checked again after
+// four hours.
+void pump_updates(PdfViewerApp& app, platform::shell::Frame& f) {
+  ModalsState& m = *app.modals;
+  auto start_check = [&] {
+    mr::start_version_check_thread(*m.windows.update_sender, m.version_check);
+    m.last_version_check = f.now();
+  };
+  if (!m.updates) {
+    m.updates = std::make_shared<mr::UpdateChannel>();
+    const platform::shell::RepaintHandle wake = f.repaint_handle();
+    m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
+    start_check();
+  }
+  if (mr::drain_updates(*m.updates, m.windows.update_status)) {
+    m.windows.show_update_window = true;
+    f.request_repaint();
+  }
+  if (mr::version_check_due(m.windows.update_status, m.last_version_check, f.now())) start_check();
+  f.request_repaint_after(std::chrono::hours(1));
+}
+
+namespace rc = ::client::rooms::recap;
+namespace fs = std::filesystem;
+
+::client::rooms::Repaint repaint_of(const PdfViewerApp& app) {
+  const platform::shell::RepaintHandle wake = app.repaint;
+  return [wake] {
+    if (wake) wake.request_repaint();
+  };
+}
+
+// What the recap's answers do outside it: toasts, the clipboard, the save dialog (the queued
+// path in a run without one), leaving the room.
+rc::RecapEffects recap_effects(PdfViewerApp& app) {
+  rc::RecapEffects fx;
+  fx.toast = [&app](std::string text) { show_toast(*app.board, text); };
+  fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };
+  fx.save_path = [&app](std::string suggested) -> std::optional<fs::path> {
+    DocumentsState& d = *app.documents;
+    if (!d.dialogs) {
+      auto path = std::move(d.session.queued_save_path);
+      d.session.queued_save_path.reset();
+      return path;
+    }
+    return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
+  };
+  fx.leave_room = [&app] { app.leave_room(); };
+  return fx;
+}
+
+// The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
+rc::SnapshotWriter recap_snapshot(PdfViewerApp& app) {
+  return [&app](const fs::path& file) -> base::Result<void> {
+    if (!app.document->pdf_bytes) return base::err(std::string(rc::kNoScore));
+    base::Result<void> wrote = base::err(std::string(rc::kNoScore));
+    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+      if (!s.pdf_bytes) return;
+      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
+    });
+    return wrote;
+  };
+}
+
+void draw_recap_prompt(PdfViewerApp& app) {
+  ::client::rooms::StudentController& c = *app.rooms->students;
+  const auto answer = rc::render_close_prompt(&app.modals->recap_buttons);
+  if (!answer) return;
+  c.recap_prompt = false;
+  if (*answer == rc::PromptChoice::JustLeave) {
+    app.leave_room();
+  } else if (app.modals->recap_room) {
+    rc::open_lesson_recap(c, *app.modals->recap_room, true, repaint_of(app));
+  }
+}
+
+void draw_recap(PdfViewerApp& app) {
+  ::client::rooms::StudentController& c = *app.rooms->students;
+  const rc::RecapEffects fx = recap_effects(app);
+  if (!rc::before_dialog(c, fx) || !c.recap) return;
+  const rc::RecapRoom room = app.modals->recap_room.value_or(rc::RecapRoom{});
+  const std::vector<::client::rooms::RosterStudent> roster = c.roster.students.value_or(std::vector<::client::rooms::RosterStudent>{});
+  const std::string text = rc::recap_content(c, room).format_plain_text();
+  const rc::RecapAction action = rc::render(*c.recap, roster, text, &app.modals->recap_buttons);
+  if (action.kind == rc::RecapAction::Kind::None) return;
+  rc::apply_action(c, room, action, app.document->pdf_bytes.has_value(), recap_snapshot(app), fx, repaint_of(app));
+}
+
+// The bar fixer over the reading of the score in view, the stored fixes and the settings'
+// confirmations.
+corrections::FixerHost fixer_host(PdfViewerApp& app) {
+  corrections::FixerHost host;
+  const ScoreReadingCache& r = app.modals->reading;
+  if (r.pages && r.of == app.documents->generation) {
+    host.pages = r.pages.get();
+    host.fingerprint = r.fingerprint ? r.fingerprint->hash : std::string();
+  }
+  host.confirmed_bars = &app.history->config.audition_confirmed_bars;
+  if (app.annotations->doc)
+    for (const auto& [id, patch] : sidecar::from_doc(*app.annotations->doc).score_patches) host.patches.push_back(patch);
+  return host;
+}
+
+void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar) {
+  if (!bar) return;
+  app.modals->bar_fixer.placement.requested = true;
+  app.board->canvas.scroll_request = static_cast<std::size_t>(bar->page);
+}
+
+corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost& host) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  corrections::Session& s = bf.session;
+  corrections::CardView v;
+  v.scan_status = s.scan_status;
+  v.confirm_state = s.confirm_state(host);
+  v.original = s.original;
+  if (s.current && host.pages) {
+    v.bar_number = s.current->bar_number;
+    v.page = s.current->page + 1;
+    const auto& m = (*host.pages)[s.current->page].measures[s.current->measure];
+    if (v.confirm_state != corrections::kConfirmed) {
+      if (const auto* e = std::get_if<score_reader::notation::Err>(&m.music))
+        v.failure_name = std::string(mr::reading_failure_name(static_cast<int>(e->reason)));
+      if (m.partial) v.partly_read = "Partly read: padded with rests to fill the bar";
+    }
+    for (const auto& p : host.patches)
+      if (p.bar_number == s.current->bar_number && !p.is_companion()) v.fixes.push_back(p);
+  }
+  v.compare_label = s.compare_label(host);
+  if (!v.compare_label) s.original = false;
+  v.by_eye = s.is_by_eye(host);
+  if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = corrections::same_issue_label(same);
+  v.also_same_issue = s.current && s.also_same_issue_bar == s.current->bar_number;
+  if (auto at = mr::place_card(bf.placement, app.board->canvas.scroll_request.has_value(), bf.bar_rect))
+    v.rect = theme::Rect{{at->x0, at->y0}, {at->x1, at->y1}};
+  return v;
+}
+
+void draw_bar_fixer_card(PdfViewerApp& app) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  corrections::Session& s = bf.session;
+  corrections::FixerHost host = fixer_host(app);
+  if (!host.pages) start_reading(app);
+  s.scan_status = host.pages ? corrections::scan_status(*host.pages) : std::uint8_t{255};
+  // Chosen as a tool, the fixer takes up the first bar in doubt once the reading is there.
+  if (!bf.taken_up && host.pages) {
+    bf.taken_up = true;
+    if (!s.current) look_at(app, s.step_problem(host, true));
+  }
+  const corrections::CardRequests asked = corrections::render_card(card_view(app, host), &bf.card_buttons);
+  bool settings_changed = false;
+  if (asked.also_same_issue) s.set_also_same_issue(*asked.also_same_issue);
+  if (asked.set_original) s.set_original(*asked.set_original);
+  if (asked.confirm) settings_changed |= s.confirm(host);
+  if (asked.unconfirm) settings_changed |= s.unconfirm(host);
+  if (asked.next_problem || asked.previous_problem) look_at(app, s.step_problem(host, asked.next_problem));
+  if (settings_changed) app.history->save();
+  if (asked.finish) {
+    s.in_force.clear();
+    bf.taken_up = false;
+    app.chrome->current_tool = tools::ToolType::None;
+  }
+}
+
+// The bar of the reading under a page point: the measure of that page whose left and right edges
+// hold the point, on the staff nearest it.
+std::optional<corrections::BarRef> bar_at(const corrections::FixerHost& host, std::size_t page, float x, float y) {
+  if (!host.pages || page >= host.pages->size()) return std::nullopt;
+  const auto& notation = (*host.pages)[page];
+  const float px = x * notation.size_pts.first, py = y * notation.size_pts.second;
+  std::optional<corrections::BarRef> best;
+  float best_distance = 0;
+  for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
+    if (b.page != page) continue;
+    const auto& m = notation.measures[b.measure];
+    if (px < m.x0 || px > m.x1) continue;
+    float distance = 0;
+    if (m.staff < notation.staves.size()) {
+      const auto& staff = notation.staves[m.staff];
+      const float middle = (staff.top + staff.bottom) / 2;
+      distance = std::abs(py - middle);
+    }
+    if (!best || distance < best_distance) {
+      best = b;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+void draw_bar_fixer_menu(PdfViewerApp& app) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  const BarFixerState::Menu at = *bf.menu;
+  bf.menu_drawn = corrections::render_bar_fixer_menu(at.at);
+  const auto& item = bf.menu_drawn.item;
+  if (!item) {
+    // A click outside the menu (grown by 2 points) closes it.
+    const ImGuiIO& io = ImGui::GetIO();
+    for (int b = 0; b < 3; ++b) {
+      if (!ImGui::IsMouseClicked(b)) continue;
+      const ImVec2 p = io.MouseClickedPos[b];
+      const theme::Rect& r = bf.menu_drawn.rect;
+      if (p.x < r.min.x - 2 || p.x > r.max.x + 2 || p.y < r.min.y - 2 || p.y > r.max.y + 2) bf.menu.reset();
+    }
+    return;
+  }
+  bf.menu.reset();
+  const corrections::FixerHost host = fixer_host(app);
+  if (*item == corrections::BarMenuItem::PlayBar) {
+    show_toast(*app.board, "Playing a bar is not available yet.");
+    return;
+  }
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) {
+    app.chrome->current_tool = tools::ToolType::BarFixer;
+    bf.session = corrections::Session{};
+  }
+  bf.taken_up = true;
+  if (*item == corrections::BarMenuItem::Lines) return;
+  if (auto bar = bar_at(host, at.page, at.x, at.y)) {
+    bf.session.current = bar;
+    bf.session.in_force.clear();
+    bf.placement.requested = true;
+  }
+}
+
+// The score's comments, page by page, with their authors; a close button clears `open`.
+void default_comments_body(PdfViewerApp& app, float width, bool& open) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({"Comments", 15, tk.text});
+  ImGui::SameLine(std::max(width - 60, 0.0f));
+  if (theme::secondary_compact("Close").clicked) open = false;
+  std::vector<model::CommentData> comments;
+  if (app.annotations->doc)
+    for (const auto& [id, c] : sidecar::from_doc(*app.annotations->doc).comments) comments.push_back(c);
+  std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
+    return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
+  });
+  if (comments.empty()) theme::label({"No comments on this score yet.", 12, tk.text_muted}, width);
+  for (const auto& c : comments) {
+    theme::label({fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11,
+                  tk.text_muted});
+    theme::label({c.text, 13, tk.text}, width);
+    ImGui::Dummy({0, 6});
+  }
+}
+
+// A side window at the top right, without shield: the board stays usable beside it. Hidden in
+// full screen, with its switch kept.
+void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
+  ModalsState& m = *app.modals;
+  if (fullscreen) return;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float width =
+      mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
+  ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
+  ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
+  ImGui::Begin("Comments Panel", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  bool open = true;
+  if (m.comments_body)
+    m.comments_body(width, open);
+  else
+    default_comments_body(app, width, open);
+  ImGui::End();
+  m.comments_panel = open;
+}
 
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
@@ -131,6 +619,22 @@ void draw_router_windows(PdfViewerApp& app) {
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.modals || !f.imgui()) return;
   ModalsState& m = *app.modals;
+  m.fullscreen = f.fullscreen();
+  auto& calls = app.board->deferred_calls;
+  for (auto it = calls.begin(); it != calls.end();) {
+    if (*it == "export_musicxml") {
+      it = calls.erase(it);
+      export_musicxml(app);
+      f.request_repaint();
+    } else {
+      ++it;
+    }
+  }
+  poll_reading(app, f);
+  pump_updates(app, f);
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) m.bar_fixer.taken_up = false;
+  if (m.bar_fixer.menu || (app.chrome->current_tool == tools::ToolType::BarFixer && !m.reading.pages))
+    f.request_repaint_after(std::chrono::milliseconds(100));
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
   if (!std::holds_alternative<mode::Dashboard>(app.mode)) {
@@ -159,6 +663,20 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::PdfExport:
         if (m.pdf_export) draw_pdf_export(app);
         break;
+      case mr::Step::MusicXmlExport:
+        if (m.musicxml) draw_musicxml(app);
+        break;
+      case mr::Step::EndOfLessonQuestion:
+        if (app.rooms->students->recap_prompt) draw_recap_prompt(app);
+        break;
+      case mr::Step::LessonRecap:
+        if (app.rooms->students->recap) draw_recap(app);
+        break;
+      case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
+      case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
+      case mr::Step::BarFixerMenu:
+        if (m.bar_fixer.menu) draw_bar_fixer_menu(app);
+        break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
       case mr::Step::AboutWindow:
@@ -173,5 +691,34 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
   }
   if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));
 }
+
+void export_musicxml(PdfViewerApp& app) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return;
+  ScoreReadingCache& r = app.modals->reading;
+  const std::uint64_t of = app.documents->generation;
+  if (r.pages && r.of == of) {
+    open_musicxml_dialog(app);
+    return;
+  }
+  start_reading(app);
+  r.open_when_read = true;
+  show_toast(*app.board, "The score is still being read.");
+}
+
+void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) { app.modals->recap_room = std::move(room); }
+
+void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send) {
+  app.modals->recap_room = room;
+  ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
+}
+
+void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
+  app.modals->bar_fixer.menu = BarFixerState::Menu{screen, page, x, y};
+}
+
+corrections::FixerHost testing_fixer_host(PdfViewerApp& app) { return fixer_host(app); }
+
+bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) { return take_up_left_out_bar(app, row); }
 
 }  // namespace client::app::modals

@@ -70,6 +70,20 @@ void shift_marks(sidecar::SidecarState& s, std::uint64_t n) {
   shift_map(s.staff_bars, n);
 }
 
+// An unsigned decimal number within 64 bits, a leading "+" allowed.
+std::optional<std::uint64_t> unsigned_decimal(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (const char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
 bool has_score(const PdfViewerApp& app) {
   return app.document->pdf_bytes.has_value() && app.document->path.has_value() &&
          std::holds_alternative<mode::LocalDocument>(app.mode);
@@ -96,11 +110,13 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
     return;
   }
   const auto marker = app.documents->session.blank_color;
+  const std::size_t in_view = app.board->canvas.current_page;
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) {
       sidecar::SidecarState state = sidecar::from_doc(*s.doc);
       shift_marks(state, added);
       sidecar::sync_to_doc(state, *s.doc);
+      if (const auto seq = record_page_shift(*s.doc, added)) app.adding_pages->last_seen_shift = seq;
     }
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
@@ -108,12 +124,54 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
     s.blank_color = marker;
     da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
   });
+  // The reload starts the board afresh; new pages before the first move the page in view down
+  // with its music.
+  auto& canvas = app.board->canvas;
+  canvas.current_page = at_bottom ? in_view : in_view + static_cast<std::size_t>(added);
+  canvas.scroll_request = canvas.current_page;
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The page pictures are made for tiles of this height (the tallest the dialog draws).
+constexpr std::uint32_t kPreviewHeight = 286;
+
+void drop_previews(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  p.previews.reset();
+  for (const std::uint64_t t : p.preview_textures) app.board->textures->release(t);
+  p.preview_textures.clear();
+}
+
+void close_merge(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  drop_previews(app);
+  p.merge.reset();
+  p.merge_source.clear();
+}
+
+// The pictures arrive from their worker: each becomes a texture, and the dialog shows the tiles.
+// When they could not be made the dialog keeps its placeholder and says why.
+void take_previews(PdfViewerApp& app) {
+  PagesState& p = *app.adding_pages;
+  if (!p.previews || !p.merge) return;
+  auto done = p.previews->take();
+  if (!done) return;
+  p.previews.reset();
+  if (auto* why = std::get_if<std::string>(&*done)) {
+    p.merge->error = *why;
+    return;
+  }
+  std::vector<std::uint64_t> handles;
+  auto& images = std::get<std::vector<pdf::RgbaImage>>(*done);
+  for (std::size_t i = 0; i < images.size(); ++i)
+    handles.push_back(app.board->textures->upload(fmt::format("merge_preview_{}", i), images[i], true));
+  p.preview_textures = handles;
+  p.merge->previews = std::move(handles);
 }
 
 void open_add_pages(PdfViewerApp& app) {
@@ -154,8 +212,10 @@ void open_add_pages(PdfViewerApp& app) {
   state.source_path = chosen->string();
   state.has_source_bytes = true;
   state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>((*doc)->page_count(), UINT32_MAX));
+  drop_previews(app);
   app.adding_pages->merge = std::move(state);
   app.adding_pages->merge_source = std::move(*source);
+  app.adding_pages->previews = std::make_unique<pdf::MergePreviewJob>(app.adding_pages->merge_source, kPreviewHeight);
 }
 
 void open_blank(PdfViewerApp& app) {
@@ -168,27 +228,114 @@ void open_blank(PdfViewerApp& app) {
   app.adding_pages->blank = pdf::open_insert_blank_state(marker);
 }
 
+// A new score of blank Letter pages: written where the user says (through a temporary file
+// renamed into place, so a failed write leaves nothing half-written), then opened as the score.
+void make_new_blank_score(PdfViewerApp& app, const pdf::BlankNewScore& fresh) {
+  const auto pages = static_cast<std::uint32_t>(std::min<std::uint64_t>(fresh.count, UINT32_MAX));
+  auto made = pdf::generate_blank_pdf(pdf::BlankPdfSpec{pages, 612, 792, fresh.color});
+  if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {
+    show_toast(*app.board, failure->text());
+    return;
+  }
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(made);
+  DocumentsState& d = *app.documents;
+  std::optional<fs::path> chosen;
+  if (!d.dialogs) {
+    chosen = std::move(d.session.queued_save_path);
+    d.session.queued_save_path.reset();
+  } else {
+    chosen = d.dialogs->save_file("Save the new score", "PDF Document", {"pdf"}, "Blank Score.pdf");
+  }
+  if (!chosen) return;
+  const fs::path path = pdf::new_score_path(*chosen);
+  base::Result<void> wrote = base::Result<void>();
+  documents::with_session(app, [&](da::DocumentSession&, da::DocumentWorld& world) {
+    wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes));
+  });
+  if (!wrote) {
+    show_toast(*app.board, "Could not save the new score: " + wrote.error());
+    return;
+  }
+  if (auto opened = app.open_file_path(path); !opened) {
+    show_toast(*app.board, "Failed to open " + path.filename().string() + ": " + opened.error());
+    return;
+  }
+  app.history->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
+  app.documents->session.blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
+  show_toast(*app.board, pdf::new_blank_score_toast(pages));
+}
+
+void open_new_blank(PdfViewerApp& app) {
+  const auto& c = app.history->config.last_blank_page_color;
+  chrome::BlankModalState state = pdf::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
+  state.placement = chrome::BlankPlacement::NewScore;
+  app.adding_pages->blank = std::move(state);
+}
+
 void draw_merge(PdfViewerApp& app) {
   PagesState& p = *app.adding_pages;
   if (!p.merge) return;
+  take_previews(app);
   const pdf::MergeDialogAnswer answer = pdf::render_merge_modal(*p.merge);
   p.merge_add_button = answer.add_button;
+  p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {
-    p.merge.reset();
-    p.merge_source.clear();
+    close_merge(app);
     return;
   }
   if (answer.apply) add_chosen_pages(app);
 }
 
+// The colour of a confirmed dialog is the one it opens with next time.
+void remember_blank_color(PdfViewerApp& app, pdf::PageColor c) {
+  app.history->config.last_blank_page_color = {c.r, c.g, c.b};
+  app.history->save();
+}
+
 void draw_blank(PdfViewerApp& app) {
   PagesState& p = *app.adding_pages;
   if (!p.blank) return;
-  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, app.history->config.theme);
-  if (const auto* insert = std::get_if<pdf::BlankInsert>(&step)) insert_blank_pages(app, *insert);
+  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, app.history->config.theme, &p.blank_buttons);
+  if (const auto* insert = std::get_if<pdf::BlankInsert>(&step)) {
+    remember_blank_color(app, insert->color);
+    insert_blank_pages(app, *insert);
+  } else if (const auto* fresh = std::get_if<pdf::BlankNewScore>(&step)) {
+    remember_blank_color(app, fresh->color);
+    make_new_blank_score(app, *fresh);
+  }
 }
 
 }  // namespace
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto seq = unsigned_decimal(text.substr(0, colon));
+  const auto n = unsigned_decimal(text.substr(colon + 1));
+  if (!seq || !n) return std::nullopt;
+  return std::make_pair(*seq, *n);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift(const platform::crdt::Doc& doc) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  auto map = doc.get_map("room_metadata");
+  if (!map) return std::nullopt;
+  const platform::crdt::Value* v = map->get(*txn, "last_page_shift");
+  if (!v || !v->is_string()) return std::nullopt;
+  return parse_page_shift(v->as_string());
+}
+
+std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n) {
+  if (n == 0) return 0;
+  const auto last = read_page_shift(doc);
+  const std::uint64_t seq = last ? last->first + 1 : 1;
+  auto map = doc.get_or_insert_map("room_metadata");
+  auto txn = doc.transact_mut();
+  if (!txn) return 0;
+  map.insert(*txn, "last_page_shift", platform::crdt::Value(fmt::format("{}:{}", seq, n)));
+  return seq;
+}
 
 void add_chosen_pages(PdfViewerApp& app) {
   PagesState& p = *app.adding_pages;
@@ -199,14 +346,15 @@ void add_chosen_pages(PdfViewerApp& app) {
   std::vector<std::uint32_t> list;
   for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
   const bool at_bottom = p.merge->at_bottom;
+  // The picture worker holds the engine while it draws; the merge needs it now.
+  p.previews.reset();
   auto merged = pdf::merge_pdf(*app.document->pdf_bytes, p.merge_source, list, at_bottom);
   if (auto* error = std::get_if<pdf::MergeError>(&merged)) {
     // The dialog stays open with the sentence, so that another choice can be made.
     p.merge->error = error->text();
     return;
   }
-  p.merge.reset();
-  p.merge_source.clear();
+  close_merge(app);
   finish_splice(app, std::get<std::vector<std::uint8_t>>(std::move(merged)), list.size(), at_bottom,
                 pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
 }
@@ -225,12 +373,18 @@ void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& blank) {
   finish_splice(app, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
 
+void request_new_blank_score(PdfViewerApp& app) { app.board->deferred_calls.emplace_back("new_blank_score"); }
+
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   auto& calls = app.board->deferred_calls;
   for (auto it = calls.begin(); it != calls.end();) {
     if (*it == "add_pages") {
       it = calls.erase(it);
       open_add_pages(app);
+      f.request_repaint();
+    } else if (*it == "new_blank_score") {
+      it = calls.erase(it);
+      open_new_blank(app);
       f.request_repaint();
     } else if (*it == "insert_blank_page") {
       it = calls.erase(it);

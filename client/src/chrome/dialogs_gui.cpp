@@ -1,5 +1,7 @@
 #include "client/src/chrome/dialogs_gui.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <string>
@@ -28,9 +30,12 @@ bool title_row(std::string_view title) {
 void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
 theme::Color32 page_color(pdf::PageColor c) { return theme::rgb(c.r, c.g, c.b); }
+// The rule and the buttons under the blank-page dialog's body, with the window's bottom margin.
+constexpr float kBlankFooter = 16 + 1 + 16 + 44 + 24;
 }  // namespace
 
-std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) {
+std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, BlankLayout* layout) {
+  BlankLayout drawn;
   (void)th;
   theme::shield("blank_modal_shield");
   if (escape_pressed()) return BlankCancel{};
@@ -42,10 +47,19 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
   gap(16);
   theme::rule();
   gap(16);
+  // The body scrolls when the screen is too short for it, so that the buttons below stay inside
+  // the window: it is as tall as it was last drawn, at most what the screen leaves.
+  ImGuiStorage* remembered = ImGui::GetStateStorage();
+  const ImGuiID body_key = ImGui::GetID("blank_body_height");
+  const float natural = remembered->GetFloat(body_key, 440);
+  const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kBlankFooter - 40;
+  ImGui::BeginChild("blank_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
   theme::eyebrow("NUMBER OF PAGES");
   gap(8);
   ImGui::BeginDisabled(s.page_count <= 1);
-  if (theme::toggle_chip_sized("-", false, 44).clicked) s.page_count = clamp_count(s.page_count - 1);
+  const auto minus = theme::toggle_chip_sized("-", false, 44);
+  drawn.minus = minus.rect;
+  if (minus.clicked) s.page_count = clamp_count(s.page_count - 1);
   ImGui::EndDisabled();
   ImGui::SameLine();
   std::string count = std::to_string(s.page_count);
@@ -54,7 +68,9 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
     s.page_count = parse_page_count(count);
   ImGui::SameLine();
   ImGui::BeginDisabled(s.page_count >= pdf::kMaxBlankPages);
-  if (theme::toggle_chip_sized("+", false, 44).clicked) s.page_count = clamp_count(s.page_count + 1);
+  const auto plus = theme::toggle_chip_sized("+", false, 44);
+  drawn.plus = plus.rect;
+  if (plus.clicked) s.page_count = clamp_count(s.page_count + 1);
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
   theme::label({fmt::format("up to {}", pdf::kMaxBlankPages), 12, tk.text_muted});
@@ -66,6 +82,8 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton("swatch", ImVec2(68, 50));
+    drawn.swatches.push_back({{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                              {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}});
     const bool hovered = ImGui::IsItemHovered();
     const bool selected = s.swatch_selected(sw.color);
     theme::Shapes shapes;
@@ -102,11 +120,13 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
     gap(16);
     theme::eyebrow("WHERE");
     gap(8);
-    if (theme::toggle_chip("Append to end", at_start == BlankPlacement::After).clicked)
-      s.placement = BlankPlacement::After;
+    const auto append = theme::toggle_chip("Append to end", at_start == BlankPlacement::After);
+    drawn.append = append.rect;
+    if (append.clicked) s.placement = BlankPlacement::After;
     ImGui::SameLine();
-    if (theme::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before).clicked)
-      s.placement = BlankPlacement::Before;
+    const auto prepend = theme::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before);
+    drawn.prepend = prepend.rect;
+    if (prepend.clicked) s.placement = BlankPlacement::Before;
     if (at_start == BlankPlacement::Before) {
       gap(4);
       theme::label({"Existing markups move down with their pages.", 11.5f, tk.text_muted});
@@ -131,13 +151,20 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th) 
     theme::label({pdf::to_hex(s.color), 11.5f, tk.text_muted});
     ImGui::EndGroup();
   }
+  remembered->SetFloat(body_key, ImGui::GetCursorPosY());
+  ImGui::EndChild();
   gap(16);
   theme::rule();
   gap(16);
-  if (theme::toggle_chip("Cancel", false).clicked) choice = BlankCancel{};
+  const auto cancel = theme::toggle_chip("Cancel", false);
+  drawn.cancel = cancel.rect;
+  if (cancel.clicked) choice = BlankCancel{};
   ImGui::SameLine(0, 8);
-  if (theme::primary_large(confirm_caption(s)).clicked) choice = confirm(s);
+  const auto go = theme::primary_large(confirm_caption(s));
+  drawn.confirm = go.rect;
+  if (go.clicked) choice = confirm(s);
   theme::end_modal();
+  if (layout) *layout = std::move(drawn);
   return choice;
 }
 

@@ -2,6 +2,7 @@
 // The blank pages and crop dialogs in the toolkit: each draws its shield and window once a frame
 // and returns the user's choice, if any; the modal router carries it out.
 #include <optional>
+#include <vector>
 
 #include "client/src/chrome/page_dialogs.hpp"
 
@@ -10,7 +11,12 @@ namespace client::chrome {
 using theme::AppTheme;
 using theme::Vec2;
 
-std::optional<BlankChoice> render_blank_dialog(BlankModalState& state, AppTheme theme);
+// Where the blank-page dialog drew its buttons this frame (for pointer scripts).
+struct BlankLayout {
+  theme::Rect minus, plus, append, prepend, cancel, confirm;
+  std::vector<theme::Rect> swatches;
+};
+std::optional<BlankChoice> render_blank_dialog(BlankModalState& state, AppTheme theme, BlankLayout* layout = nullptr);
 
 struct CropPageInfo {
   std::optional<Vec2> page_size;  // in PDF points, while known

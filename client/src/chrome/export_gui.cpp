@@ -1,5 +1,7 @@
 #include "client/src/chrome/export_gui.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <span>
@@ -94,7 +96,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
 }
 
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
-    ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh) {
+    ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
   theme::shield("musicxml_export_dialog_shield");
   if (escape_pressed()) return MusicXmlCancel{};
   std::optional<MusicXmlExportChoice> choice;
@@ -105,6 +107,14 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   gap(16);
   theme::rule();
   gap(16);
+  // The body scrolls when the screen is too short for it, so that the buttons below stay inside
+  // the window: it is as tall as it was last drawn, at most what the screen leaves.
+  ImGuiStorage* remembered = ImGui::GetStateStorage();
+  const ImGuiID body_key = ImGui::GetID("musicxml_body_height");
+  const float natural = remembered->GetFloat(body_key, 480);
+  constexpr float kFooter = 24 + 44 + 24;
+  const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kFooter - 40;
+  ImGui::BeginChild("musicxml_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
   if (s.view.scanned) {
     theme::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
                   "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
@@ -183,13 +193,21 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
     bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);
   }
+  remembered->SetFloat(body_key, ImGui::GetCursorPosY());
+  ImGui::EndChild();
   gap(24);
-  if (theme::secondary_compact("Cancel").clicked) choice = MusicXmlCancel{};
+  MusicXmlLayout drawn;
+  const auto cancel = theme::secondary_compact("Cancel");
+  drawn.cancel = cancel.rect;
+  if (cancel.clicked) choice = MusicXmlCancel{};
   ImGui::SameLine(0, 8);
   ImGui::BeginDisabled(!s.view.can_export);
-  if (theme::primary_large(s.view.button_label).clicked && s.view.can_export) choice = MusicXmlExport{};
+  const auto go = theme::primary_large(s.view.button_label);
+  drawn.export_button = go.rect;
+  if (go.clicked && s.view.can_export) choice = MusicXmlExport{};
   ImGui::EndDisabled();
   theme::end_modal();
+  if (layout) *layout = drawn;
   if (changed) {
     s.view = refresh(s.request);
     theme::request_repaint();

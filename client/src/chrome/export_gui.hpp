@@ -6,6 +6,7 @@
 
 #include "client/src/chrome/export_dialog.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/theme/shapes.hpp"
 
 namespace client::chrome {
 
@@ -17,9 +18,14 @@ struct MusicXmlFixBar {
   LeftOutBar row;
 };
 using MusicXmlExportChoice = std::variant<MusicXmlCancel, MusicXmlExport, MusicXmlFixBar>;
+// Where the dialog drew its two buttons this frame (for pointer scripts).
+struct MusicXmlLayout {
+  theme::Rect cancel, export_button;
+};
 // `refresh` recomputes the view from the request (the caller asks its export session).
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
-    ExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh);
+    ExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh,
+    MusicXmlLayout* layout = nullptr);
 
 // Opening the Bar Fixer on a left-out bar belongs to the corrections subsystem; until it lands the
 // answer is "not available" and the dialog stays.

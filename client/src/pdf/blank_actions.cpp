@@ -28,9 +28,10 @@ BlankModalStep blank_step(const chrome::BlankChoice& choice) {
   return BlankInsert{c->color, c->page_count, c->placement == chrome::BlankPlacement::After};
 }
 
-BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme) {
+BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme,
+                                  chrome::BlankLayout* layout) {
   if (!state) return BlankStillOpen{};
-  auto choice = chrome::render_blank_dialog(*state, theme);
+  auto choice = chrome::render_blank_dialog(*state, theme, layout);
   if (!choice) return BlankStillOpen{};
   state.reset();
   return blank_step(*choice);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/app_theme.hpp"
@@ -36,7 +37,8 @@ struct BlankNewScore {
 using BlankModalStep = std::variant<BlankStillOpen, BlankCancelled, BlankInsert, BlankNewScore>;
 
 // Draws the dialog while the state exists; when it closes the state is dropped.
-BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme);
+BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme,
+                                  chrome::BlankLayout* layout = nullptr);
 // The step a dialog answer asks for.
 BlankModalStep blank_step(const chrome::BlankChoice& choice);
 

@@ -66,7 +66,8 @@ MergeSelection merge_selection(const MergeDialogState& state) {
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   MergeDialogAnswer answer;
-  if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+  // The toolkit's keys are read by their index in its key map, not by its own key names.
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     answer.cancel = true;
     return answer;
   }
@@ -81,6 +82,11 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
     if (theme::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
     ImGui::Dummy({0, 12});
+
+    // Everything between the title and the buttons scrolls, so that the buttons stay inside the
+    // window however small the screen.
+    constexpr float kFooter = 12 + 1 + 12 + 34;
+    ImGui::BeginChild("merge_body", {0, -kFooter}, false);
 
     // Source row.
     if (state.source_path) {
@@ -153,7 +159,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
 
     if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
     if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
-    ImGui::Dummy({0, 14});
+    ImGui::EndChild();
     theme::rule();
     ImGui::Dummy({0, 12});
 

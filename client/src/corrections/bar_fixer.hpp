@@ -1,0 +1,82 @@
+#pragma once
+// The bar fixer's session over the open score's reading: the bar being looked at, the user's fixes
+// of it, and the confirmations that a bar the reader refused is right as printed (kept in the
+// settings, and taken by the score export as bars to write). Only what the fixer's card and menu
+// need is here: stepping through the bars in doubt, confirming and unconfirming them, the labels
+// the card shows. Editing notes is not built yet.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "score_reader/src/notation/page.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
+
+namespace client::corrections {
+
+using Pages = std::vector<score_reader::notation::PageNotation>;
+
+// One staff bar of the reading: page, index in the page's measures, staff, the bar's number.
+struct BarRef {
+  std::uint64_t page = 0, measure = 0, staff = 0, bar_number = 0;
+  bool operator==(const BarRef&) const = default;
+};
+
+// What the session works over: the reading with its fingerprint, the stored fixes, and the set of
+// confirmed bars the settings keep (changed in place by confirming).
+struct FixerHost {
+  const Pages* pages = nullptr;
+  std::string fingerprint;  // the score's SHA-256, lower-case hex; empty when unknown
+  std::string owner;        // whose confirmations these are (empty when signed out)
+  std::vector<shared::score_patch::ScorePatch> patches;
+  std::set<std::string>* confirmed_bars = nullptr;
+};
+
+// Every staff bar of the reading that has a number, in page and measure order.
+std::vector<BarRef> numbered_bars(const Pages& pages);
+// The confirmation key of a staff bar: "owner|hash|page|staff|position|0.1.0", position counted
+// from 1 along its staff; none without a fingerprint. The score export reads the same keys.
+std::optional<std::string> confirmed_key(const Pages& pages, std::string_view owner, std::string_view hash,
+                                         std::size_t page, std::size_t measure);
+
+// 0 nothing to confirm, 1 can confirm, 2 judged by eye only, 3 confirmed.
+enum ConfirmState : std::uint8_t { kNothingToConfirm = 0, kCanConfirm = 1, kByEyeOnly = 2, kConfirmed = 3 };
+
+struct Session {
+  std::optional<BarRef> current;
+  std::vector<shared::score_patch::ScorePatch> in_force;  // the fixes tried and not yet kept
+  bool original = false;                                  // shows the bar as printed
+  std::optional<std::uint64_t> also_same_issue_bar;       // "also the bars with this issue", for this bar
+  std::uint8_t scan_status = 255;                         // 255: no PDF loaded
+  std::optional<std::string> message;
+
+  // The measures carrying the current bar's number (its staves).
+  std::vector<std::pair<std::size_t, std::size_t>> measures_of_current(const FixerHost& host) const;
+  std::uint8_t confirm_state(const FixerHost& host) const;
+  bool is_by_eye(const FixerHost& host) const;
+  // "Your changes" while fixes are tried or stored for the bar; "With doubts" while it can be
+  // confirmed or is judged by eye; else none.
+  std::optional<std::string> compare_label(const FixerHost& host) const;
+  // The other bars refused for the same reason as the current one, while it can be confirmed.
+  std::vector<BarRef> same_issue_others(const FixerHost& host) const;
+  std::size_t same_issue_count(const FixerHost& host) const;
+  void set_also_same_issue(bool on);
+  void set_original(bool on);
+  // Confirms the current bar (and the bars with the same issue when chosen for it); true when the
+  // confirmed set changed.
+  bool confirm(FixerHost& host);
+  bool unconfirm(FixerHost& host);
+  // The next (or previous) bar in doubt, around the score from the current bar; it becomes the
+  // current bar.
+  std::optional<BarRef> step_problem(const FixerHost& host, bool forward);
+};
+
+// "Also the 1 other bar with this issue", "Also the 3 other bars with this issue".
+std::string same_issue_label(std::size_t count);
+// 0 when a page of the reading holds bars, else 2 (nothing of the score could be read).
+std::uint8_t scan_status(const Pages& pages);
+
+}  // namespace client::corrections

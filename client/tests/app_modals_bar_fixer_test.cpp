@@ -1,0 +1,148 @@
+// The bar fixer's card and menu in the running application, over a reading put in place of the
+// open score's: the card takes up the first bar in doubt, its buttons confirm (into the settings)
+// and step, it gives way to the blank-page dialog and comes back unchanged, and the menu on the
+// page takes the fixer to the bar under the point.
+#include <gtest/gtest.h>
+
+#include "client/src/app/modals.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/chrome/menus.hpp"
+#include "client/tests/app_documents_support.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace nt = score_reader::notation;
+namespace mr = modal_router;
+
+sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+bool drawn(const PdfViewerApp& app, mr::Step step) {
+  const auto& d = app.modals->drawn;
+  return std::find(d.begin(), d.end(), step) != d.end();
+}
+
+nt::Measure measure(float x0, nt::Music music) {
+  nt::Measure m;
+  m.x0 = x0;
+  m.x1 = x0 + 100;
+  m.music = std::move(music);
+  return m;
+}
+
+// The score's first page as the reader would have read it: bars 1 and 3 read, 2 refused.
+void put_reading(PdfViewerApp& app) {
+  nt::PageNotation page;
+  page.size_pts = {300, 400};
+  page.staves.push_back(nt::Staff{100, 140, 0, 300, 0, std::nullopt});
+  page.measures = {measure(0, nt::Ok{}), measure(100, nt::Err{nt::Unplayable::DoesNotFill}), measure(200, nt::Ok{})};
+  page.measures[1].partial = nt::MeasureMusic{};
+  ScoreReadingCache& r = app.modals->reading;
+  r.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
+      document_actions::mx::ScoreFingerprint{"f00d", false});
+  r.of = app.documents->generation;
+}
+
+TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWayToTheBlankDialog) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  app->history->config.audition_confirmed_bars.clear();
+
+  app->chrome->current_tool = tools::ToolType::BarFixer;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  const auto& s = app->modals->bar_fixer.session;
+  ASSERT_TRUE(s.current.has_value());
+  EXPECT_EQ(s.current->bar_number, 2u);
+
+  // The blank-page dialog takes the card's place; closed, the card is back on the same bar.
+  app->board->deferred_calls.emplace_back("insert_blank_page");
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  h.click(middle(app->adding_pages->blank_buttons.cancel));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_FALSE(app->adding_pages->blank.has_value());
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  EXPECT_EQ(s.current->bar_number, 2u);
+
+  // "Confirm as printed": the bar's key goes into the settings, as the score export reads it.
+  h.click(middle(app->modals->bar_fixer.card_buttons.confirm));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->history->config.audition_confirmed_bars, (std::set<std::string>{"|f00d|0|0|2|0.1.0"}));
+  EXPECT_EQ(s.confirm_state(modals::testing_fixer_host(*app)), corrections::kConfirmed);
+
+  // "Done" puts the tool down; the card goes with it.
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  h.click(middle(app->modals->bar_fixer.card_buttons.finish));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  h.run_frame(*app);
+  EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
+}
+
+TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  app->chrome->current_tool = tools::ToolType::None;
+
+  // A click outside the menu closes it.
+  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerMenu));
+  h.click({700, 550});
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->modals->bar_fixer.menu.has_value());
+
+  // "Fix This Bar" at a point of the third bar (x 240 of 300 points, on the staff).
+  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  ASSERT_EQ(app->modals->bar_fixer.menu_drawn.items.size(), 4u);
+  h.click(middle(app->modals->bar_fixer.menu_drawn.items[0]));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->modals->bar_fixer.menu.has_value());
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+  ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
+  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 3u);
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 2);
+}
+
+TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  app->chrome->current_tool = tools::ToolType::None;
+  // The reading is there: the dialog opens at once. Its row of the refused bar names bar 2 on
+  // page 1.
+  modals::export_musicxml(*app);
+  ASSERT_TRUE(app->modals->musicxml.has_value());
+  const std::vector<chrome::LeftOutBar> left_out = {{2, 1, "does not fill"}};
+
+  EXPECT_FALSE(modals::fix_left_out_bar(*app, chrome::LeftOutBar{9, 1, ""}));
+  EXPECT_TRUE(app->modals->musicxml.has_value());
+  ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
+  EXPECT_FALSE(app->modals->musicxml.has_value());
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+  ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
+  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 2);
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
