@@ -219,6 +219,12 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   ImGui::SetCurrentContext(previous);
   EXPECT_FLOAT_EQ(right, 800 - 20);
   EXPECT_FLOAT_EQ(top, 50);
+  // Its Show takes the board to the comment's page.
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  ASSERT_TRUE(click_in(h, "Comments Panel", "Show##c1"));
+  h.run_frames_until_idle(*app, 12);
+  for (int i = 0; i < 6; ++i) h.run_frame(*app);
+  EXPECT_EQ(app->board->canvas.current_page, 1u);
   // A body of the rooms' own takes its place, and closing from it clears the switch.
   app->modals->comments_body = [&](float width, bool& open) {
     EXPECT_GT(width, 0.0f);

@@ -19,22 +19,6 @@ namespace {
 
 namespace mr = modal_router;
 
-// Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
-// draw their labels themselves, so the harness knows them by id only).
-bool click_in(sh::Harness& h, const char* window, const char* label) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  ImGuiWindow* w = ImGui::FindWindowByName(window);
-  const ImGuiID id = w ? w->GetID(label) : 0;
-  ImGui::SetCurrentContext(previous);
-  for (const sh::DrawnItem& item : h.last_items())
-    if (id != 0 && item.id == id) {
-      h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
-      return true;
-    }
-  return false;
-}
-
 const fs::path kEtude = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf";
 
 // How many times a word occurs in what poppler reads of the file, letter case ignored.

@@ -6,6 +6,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/document_actions/save.hpp"
@@ -129,7 +130,7 @@ mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
   out.source_layer = r.source == 1 ? mx::ExportSourceLayer::RawEngine : mx::ExportSourceLayer::WithManualEdits;
   out.pages_text = r.pages;
   out.precision_percent = r.precision_percent;
-  out.mode = r.mode == 2 ? mx::ExportMode::FeelLucky
+  out.mode = r.mode == 2   ? mx::ExportMode::FeelLucky
              : r.mode == 1 ? mx::ExportMode::FlagAndAnnotate
                            : mx::ExportMode::StrictReject;
   if (r.movement_index) out.movement = *r.movement_index;
@@ -252,8 +253,7 @@ void draw_musicxml(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
   auto session = m.musicxml->session;
   const auto choice = chrome::render_musicxml_export_dialog(
-      m.musicxml_view,
-      [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
+      m.musicxml_view, [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
       &m.musicxml_buttons);
   m.musicxml->request = to_reader(m.musicxml_view.request);
   if (!choice) return;
@@ -264,7 +264,8 @@ void draw_musicxml(PdfViewerApp& app) {
   if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
     // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
     // bar is not in the reading.
-    if (!take_up_left_out_bar(app, fix->row)) show_toast(*app.board, fmt::format("Bar {} is not in the reading.", fix->row.bar));
+    if (!take_up_left_out_bar(app, fix->row))
+      show_toast(*app.board, fmt::format("Bar {} is not in the reading.", fix->row.bar));
     return;
   }
   if (!m.musicxml_view.view.can_export) return;
@@ -361,7 +362,8 @@ void draw_recap(PdfViewerApp& app) {
   const rc::RecapEffects fx = recap_effects(app);
   if (!rc::before_dialog(c, fx) || !c.recap) return;
   const rc::RecapRoom room = app.modals->recap_room.value_or(rc::RecapRoom{});
-  const std::vector<::client::rooms::RosterStudent> roster = c.roster.students.value_or(std::vector<::client::rooms::RosterStudent>{});
+  const std::vector<::client::rooms::RosterStudent> roster =
+      c.roster.students.value_or(std::vector<::client::rooms::RosterStudent>{});
   const std::string text = rc::recap_content(c, room).format_plain_text();
   const rc::RecapAction action = rc::render(*c.recap, roster, text, &app.modals->recap_buttons);
   if (action.kind == rc::RecapAction::Kind::None) return;
@@ -379,7 +381,8 @@ corrections::FixerHost fixer_host(PdfViewerApp& app) {
   }
   host.confirmed_bars = &app.history->config.audition_confirmed_bars;
   if (app.annotations->doc)
-    for (const auto& [id, patch] : sidecar::from_doc(*app.annotations->doc).score_patches) host.patches.push_back(patch);
+    for (const auto& [id, patch] : sidecar::from_doc(*app.annotations->doc).score_patches)
+      host.patches.push_back(patch);
   return host;
 }
 
@@ -411,7 +414,8 @@ corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost&
   v.compare_label = s.compare_label(host);
   if (!v.compare_label) s.original = false;
   v.by_eye = s.is_by_eye(host);
-  if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = corrections::same_issue_label(same);
+  if (const std::size_t same = s.same_issue_count(host); same != 0)
+    v.same_issue_label = corrections::same_issue_label(same);
   v.also_same_issue = s.current && s.also_same_issue_bar == s.current->bar_number;
   if (auto at = mr::place_card(bf.placement, app.board->canvas.scroll_request.has_value(), bf.bar_rect))
     v.rect = theme::Rect{{at->x0, at->y0}, {at->x1, at->y1}};
@@ -519,9 +523,12 @@ void default_comments_body(PdfViewerApp& app, float width, bool& open) {
   });
   if (comments.empty()) theme::label({"No comments on this score yet.", 12, tk.text_muted}, width);
   for (const auto& c : comments) {
-    theme::label({fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11,
-                  tk.text_muted});
+    theme::label(
+        {fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11, tk.text_muted});
     theme::label({c.text, 13, tk.text}, width);
+    // "Show" takes the board to the comment, whose spot then pulses.
+    if (theme::secondary_compact(fmt::format("Show##{}", c.id)).clicked)
+      overlays::jump_to_comment(app, c.page_index, c.pos[0], c.pos[1]);
     ImGui::Dummy({0, 6});
   }
 }
@@ -533,8 +540,7 @@ void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
   if (fullscreen) return;
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const float width =
-      mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
+  const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
   ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
   ImGui::Begin("Comments Panel", nullptr,
@@ -706,7 +712,9 @@ void export_musicxml(PdfViewerApp& app) {
   show_toast(*app.board, "The score is still being read.");
 }
 
-void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) { app.modals->recap_room = std::move(room); }
+void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) {
+  app.modals->recap_room = std::move(room);
+}
 
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send) {
   app.modals->recap_room = room;
