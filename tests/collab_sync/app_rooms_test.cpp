@@ -322,8 +322,15 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
     return ann.app->presence->participant_last_seen.count("bo") && bo.app->presence->participant_last_seen.count("ann");
   }));
-  bo.app->board->deferred_calls.push_back("crown_presenter");
+  // The host crowns itself first; the guest's own try, refused, comes in the frame that also
+  // brings the host's change, which must still reach the guest's window as news.
   ann.app->board->deferred_calls.push_back("crown_presenter");
+  ASSERT_TRUE(frames_until({&ann}, [&] {
+    const auto doc = server.document("PRESENT001");
+    return doc && contains(*doc, "active_presenter_id") && contains(*doc, "ann");
+  }));
+  std::this_thread::sleep_for(300ms);  // the server's copy on its way to the guest
+  bo.app->board->deferred_calls.push_back("crown_presenter");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
   const auto bo_room = client::app::rooms::presenter_room(*bo.app);
   EXPECT_EQ(bo.app->rooms->presenter.active(bo_room), "ann") << "only the host crowns";

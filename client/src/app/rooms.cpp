@@ -228,16 +228,20 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   auto& calls = app.board->deferred_calls;
   bool acted = false;
   for (auto it = calls.begin(); it != calls.end();) {
-    bool taken = true;
-    if (*it == "crown_presenter")
-      p.crown(room, room.local_user, room.local_user);
-    else if (*it == "stand_down_as_presenter")
+    bool taken = true, changed = false;
+    if (*it == "crown_presenter") {
+      changed = p.crown(room, room.local_user, room.local_user);
+    } else if (*it == "stand_down_as_presenter") {
       p.stand_down(room);
-    else if (*it == "trigger_request_present")
-      p.trigger_request(room);
-    else
+      changed = true;
+    } else if (*it == "trigger_request_present") {
+      p.trigger_request(room);  // a request leaves the presenter as it is
+    } else {
       taken = false;
-    acted = acted || taken;
+    }
+    // A call refused (a guest's crowning) changes nothing here: what the room changed meanwhile
+    // is still news to this window.
+    acted = acted || changed;
     it = taken ? calls.erase(it) : std::next(it);
   }
   // This window's own change is not news to it.
