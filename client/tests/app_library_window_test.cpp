@@ -289,7 +289,8 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   app->board->deferred_calls.emplace_back("show_library");
   frames();
   EXPECT_TRUE(app->board->deferred_calls.empty());
-  EXPECT_FLOAT_EQ(w().layout.window.min.y, shown_at);
+  // Already in view, it stays where it was (within the whole pixel the toolkit rounds a scroll to).
+  EXPECT_NEAR(w().layout.window.min.y, shown_at, 1.0f);
 }
 
 TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsAndRemoves) {
