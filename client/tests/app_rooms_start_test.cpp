@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+
+#include <fmt/format.h>
+#include <unistd.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -12,12 +16,14 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app {
 namespace {
@@ -295,6 +301,60 @@ TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   ASSERT_TRUE(room);
   EXPECT_EQ(room->code, "LINKROOM01");
   EXPECT_FALSE(room->hosted);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Textures that keep their pixels, so a test can read what the window put on screen.
+struct KeptTextures : canvas::PageTextureStore {
+  std::map<canvas::TextureHandle, std::pair<std::string, pdf::RgbaImage>> live;
+  canvas::TextureHandle next = 1;
+  canvas::TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool) override {
+    live[next] = {name, image};
+    return next++;
+  }
+  void release(canvas::TextureHandle h) override { live.erase(h); }
+};
+
+// What zbarimg reads in an RGBA image.
+std::string zbar(const pdf::RgbaImage& img) {
+  std::string pgm = fmt::format("P5\n{} {}\n255\n", img.width, img.height);
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) pgm += static_cast<char>(img.pixels[i]);
+  const auto file = std::filesystem::temp_directory_path() / fmt::format("app-share-qr-{}.pgm", ::getpid());
+  std::ofstream(file, std::ios::binary) << pgm;
+  auto r = test_support::run_tool({"zbarimg", "--raw", "-q", file.string()});
+  std::filesystem::remove(file);
+  return r.status == 0 ? r.out : "zbarimg failed: " + r.err;
+}
+
+// The live panel of a hosted room shows the room code as a QR image that zbarimg reads; its texture
+// goes once the window no longer draws it.
+TEST(AppRoomsStart, TheShareWindowShowsTheRoomCodeAsAReadableQrCode) {
+  ASSERT_TRUE(test_support::require_tool("zbarimg"));
+  const BlankScore score("app_rooms_qr_");
+  Window w;
+  auto store = std::make_unique<KeptTextures>();
+  KeptTextures& kept = *store;
+  w.app->board->textures = std::move(store);
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  room_share::share_room_with_code(*w.app, "QR7ROOMK2X", "Scales");
+  w.frames(3);
+  const RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(share.open && share.live);
+  EXPECT_TRUE(share.layout.code_qr.has_value()) << "the code's QR image is drawn";
+  std::vector<std::string> codes;
+  for (const auto& [h, t] : kept.live)
+    if (t.first.find("QR7ROOMK2X") != std::string::npos) codes.push_back(zbar(t.second));
+  EXPECT_EQ(codes, std::vector<std::string>{"QR7ROOMK2X\n"}) << "one texture, made once over the frames";
+  w.app->rooms->share->open = false;
+  w.frames(2);
+  EXPECT_TRUE(std::none_of(kept.live.begin(), kept.live.end(),
+                           [](const auto& t) { return t.second.first.find("QR7ROOMK2X") != std::string::npos; }))
+      << "the closed window's code texture was released";
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <random>
 
 #include "client/src/api/conventions.hpp"
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
@@ -45,6 +48,25 @@ void copy_to_clipboard(const std::string& text) {
 }
 
 RoomShareWindow& window_of(PdfViewerApp& app) { return *app.rooms->share; }
+
+// The window's QR codes go into the board's texture store, one module a block of pixels, sharp.
+start_page::QrTextures& qr_textures(PdfViewerApp& app) {
+  RoomShareWindow& w = window_of(app);
+  if (!w.qr) {
+    std::weak_ptr<bool> alive = w.store_alive;
+    w.qr = std::make_unique<start_page::QrTextures>(
+        [&app](const std::string& name, const start_page::QrImage& image) -> std::uint64_t {
+          pdf::RgbaImage rgba;
+          rgba.width = rgba.height = static_cast<std::uint32_t>(image.size);
+          rgba.pixels = image.rgba;
+          return app.board->textures->upload(name, rgba, false);
+        },
+        [&app, alive](std::uint64_t texture) {
+          if (auto live = alive.lock(); live && *live) app.board->textures->release(texture);
+        });
+  }
+  return *w.qr;
+}
 
 void reset_form(PdfViewerApp& app) {
   RoomShareWindow& w = window_of(app);
@@ -98,7 +120,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   app.clear_annotation_undo();
   session.watch = sync::watch_local_changes(session.link, doc);
 
-  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, std::nullopt);
+  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
   platform::shell::RepaintHandle wake = app.repaint;
   sync::attach(session.link, sync::spawn_network_thread(server_address(app), std::move(init), [wake] {
                  if (wake) wake.request_repaint();
@@ -174,6 +196,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   RoomShareWindow& w = window_of(app);
   w.last_action.reset();
+  // The codes drawn by the last frame are done with: the textures it did not use go.
+  if (w.qr) w.qr->end_frame();
   if (!w.open || !f.imgui()) return;
   if (std::holds_alternative<mode::Dashboard>(app.mode)) {
     w.open = false;
@@ -204,7 +228,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (ImGui::Begin(room ? "Room##share" : "Share room##share", &keep_open,
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
     w.layout = {};
-    w.last_action = start_page::render_room_share(view, w.form, nullptr, &w.layout);
+    w.last_action = start_page::render_room_share(view, w.form, &qr_textures(app), &w.layout);
   }
   ImGui::End();
   if (!keep_open) w.open = false;

@@ -25,6 +25,12 @@ struct RoomShareWindow {
   // What the last frame's window chose and where it drew its controls (for tests).
   std::optional<start_page::ShareAction> last_action;
   start_page::RoomShareLayout layout;
+  // The QR codes' textures, in the board's texture store; each lives until the frame after the
+  // last one that drew it. The store goes before this window when the program ends, so the
+  // textures are then left to it.
+  std::unique_ptr<start_page::QrTextures> qr;
+  std::shared_ptr<bool> store_alive = std::make_shared<bool>(true);
+  ~RoomShareWindow() { *store_alive = false; }
 };
 
 namespace room_share {

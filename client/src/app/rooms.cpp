@@ -229,18 +229,20 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   bool acted = false;
   for (auto it = calls.begin(); it != calls.end();) {
     bool taken = true;
-    if (*it == "crown_presenter")
-      p.crown(room, room.local_user, room.local_user);
-    else if (*it == "stand_down_as_presenter")
+    if (*it == "crown_presenter") {
+      acted = p.crown(room, room.local_user, room.local_user) || acted;
+    } else if (*it == "stand_down_as_presenter") {
       p.stand_down(room);
-    else if (*it == "trigger_request_present")
+      acted = true;
+    } else if (*it == "trigger_request_present") {
       p.trigger_request(room);
-    else
+    } else {
       taken = false;
-    acted = acted || taken;
+    }
     it = taken ? calls.erase(it) : std::next(it);
   }
-  // This window's own change is not news to it.
+  // This window's own change is not news to it. A refused crowning changed nothing: a presenter
+  // that arrived from the room in this frame is still news.
   if (acted && room.in_room()) app.rooms->presenter_seen = p.active(room);
   if (!room.in_room()) {
     app.rooms->presenter_seen.reset();

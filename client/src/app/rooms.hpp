@@ -51,6 +51,11 @@ struct RoomsState {
   std::unique_ptr<::client::rooms::StudentController> students;
   // Where the claim window put its buttons in the last frame.
   ::client::rooms::ClaimLayout claim_layout;
+  // A joined room whose first state came without its score (the join reached the server before
+  // the host's state): a later document message shows the host's state is in, and the join is
+  // sent again. `score_asks` counts those joins since the user joined.
+  bool joined_without_score = false;
+  int score_asks = 0;
 
   RoomsState();
   ~RoomsState();
