@@ -143,7 +143,10 @@ void AuthController::apply(AuthEvent ev, DrainResult& out) {
                    notice_is_error = true;
                  },
                  [&](event::ProvidersLoaded& e) { providers = e.providers; },
-                 [&](event::InvitationsLoaded& e) { invitations = std::move(e.invitations); },
+                 [&](event::InvitationsLoaded& e) {
+                   invitations = std::move(e.invitations);
+                   ++invitation_loads;
+                 },
                  [&](event::InvitationWatchEnded&) {
                    invitation_stream_supported = false;
                    stop_watch();

@@ -198,6 +198,8 @@ class AuthController {
   std::optional<Instant> verification_sent_at;
   std::optional<Instant> reset_code_sent_at;
   std::vector<PendingInvitation> invitations;
+  // How many answers to the invitations request have been applied.
+  std::uint64_t invitation_loads = 0;
   std::optional<InvitationWatch> invitation_watch;
   bool invitation_stream_supported = true;
   std::optional<std::vector<api::RemoteRecentRoom>> recent_rooms;
