@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -31,6 +32,7 @@ namespace cm = ::client::rooms::comments;
 namespace {
 
 constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kUpdateRequired = "An update is required to share or join collaborative rooms.";
 constexpr std::string_view kInviteOnly = "Room created. Only people you invite can join.";
 
 std::string server_address(const PdfViewerApp& app) {
@@ -98,6 +100,10 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path) 
 void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
   const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
   if (!local) return;
+  if (app::rooms::update_blocks_rooms(app)) {
+    show_toast(*app.board, std::string(kUpdateRequired));
+    return;
+  }
   auto pdf = ::client::rooms::hosting::room_pdf_bytes(app.document->pdf_bytes, local->path);
   if (!pdf) {
     show_toast(*app.board, pdf.error());
@@ -130,6 +136,10 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   std::string name = api::trim_unicode(given_name);
   if (name.empty()) name = default_room_name(app.document->path);
   app.mode = mode::Room{code, name, true};
+  // The lesson starts now: the recap counts what is marked from here on.
+  app.rooms->students->room_joined(
+      true, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
   app.rooms->private_comments[code] = std::move(privates);
   app.rooms->private_restored_for = code;
   cm::mirror_private(app.rooms->private_comments[code], app.board->tools->written);

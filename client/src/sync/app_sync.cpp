@@ -11,6 +11,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
@@ -163,6 +164,12 @@ std::string PdfViewerApp::local_participant_name() const { return history->confi
 
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
+  // A newer version was found: rooms wait for it (the update window opens).
+  if (app::rooms::update_blocks_rooms(*this)) {
+    session.status_text = sync::StatusText{"An update is required to join collaborative rooms.",
+                                           platform::shell::Clock::now()};
+    return;
+  }
   // A local score being left keeps its marks in its own file; the room brings its own score, so
   // leaving the room never writes the room's marks over the score's.
   if (std::holds_alternative<mode::LocalDocument>(mode)) {
@@ -178,6 +185,7 @@ void PdfViewerApp::start_join(const std::string& code) {
   rooms->private_restored_for.reset();
   rooms->joined_without_score = false;
   rooms->score_asks = 0;
+  rooms->students->room_joined(false, 0);
   session.watch = sync::watch_local_changes(session.link, *annotations->doc);
   join_connection(code);
   mode = mode::Room{code, std::nullopt, false};
