@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <random>
+#include <cstdio>
+
+#include <openssl/rand.h>
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
@@ -82,10 +84,19 @@ void reset_form(PdfViewerApp& app) {
 }  // namespace
 
 std::string new_room_code() {
-  static thread_local std::mt19937_64 gen{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kCodeAlphabet.size() - 1);
-  std::string code(10, 'A');
-  for (char& c : code) c = kCodeAlphabet[pick(gen)];
+  // Bytes from the system's cryptographic generator; those at or above the largest multiple of
+  // the alphabet's size are drawn again, so every character is equally likely.
+  constexpr unsigned kLimit = 256 - 256 % kCodeAlphabet.size();
+  std::string code;
+  while (code.size() < 10) {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+      std::fputs("the system's random generator failed\n", stderr);
+      std::abort();
+    }
+    for (unsigned char b : bytes)
+      if (b < kLimit && code.size() < 10) code.push_back(kCodeAlphabet[b % kCodeAlphabet.size()]);
+  }
   return code;
 }
 
