@@ -476,3 +476,35 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The prompt's library pick, offered once the library says it holds a score: it shows the
+// library's scores and hosts the one opened from there.
+TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
+  const BlankScore score("app_rooms_library_");
+  Window w;
+  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.frames();
+  EXPECT_FALSE(w.app->start->prompt_layout.library_enabled) << "without a library only browsing is offered";
+  int shown = 0;
+  w.app->start->library_has_scores = [] { return true; };
+  w.app->start->show_library_scores = [&] { ++shown; };
+  w.frames();
+  ASSERT_TRUE(w.app->start->prompt_layout.library_enabled);
+  w.click(w.app->start->prompt_layout.library);
+  EXPECT_FALSE(w.app->start->create_prompt_open);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(w.app->start->hosting_armed, 1);
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  start::host_if_armed(*w.app, score.pdf);
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+}
+
+}  // namespace
+}  // namespace client::app
