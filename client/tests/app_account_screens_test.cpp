@@ -6,10 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
@@ -263,6 +267,44 @@ TEST(AppAccountScreens, SigningInOnTheStartPageLoadsTheRosterOnce) {
   const auto got = w.service.requests_to("GET", "/api/teacher/students");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].header("Authorization"), "Bearer sess-2");
+}
+
+// The live panel of a hosted room invites through the service with the session's token; the
+// names stay in the form until the answer, which is told, and the room's invitations are listed.
+TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitations) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/INVITE0001/invite", 200, R"({"invited":"leo"})");
+  w.service.answer_json("GET", "/api/rooms/INVITE0001/invitations", 200,
+                        R"({"invitations":[{"id":4,"username":"leo","status":"pending"}]})");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_invite_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Duet.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::share_room_with_code(*w.app, "INVITE0001", "Duet");
+  w.frames(2);
+  RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(share.open && share.live);
+  share.form.invite_text = "leo";
+  w.frames(2);
+  ASSERT_GT(share.layout.send_invites.width(), 0) << "the host, signed in, may invite";
+  click(w, share.layout.send_invites);
+  EXPECT_FALSE(share.form.invite_text.empty()) << "the name waits for the service's answer";
+  ASSERT_TRUE(w.frames_until([&] { return !share.sent_invites.empty(); }));
+  const auto sent = w.service.requests_to("POST", "/api/rooms/INVITE0001/invite");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json::parse(sent[0].body)["username"], "leo");
+  EXPECT_EQ(json::parse(sent[0].body)["read_only"], false);
+  EXPECT_TRUE(share.form.invite_text.empty()) << "answered: the picks are cleared";
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
+  EXPECT_FALSE(share.form.message_is_error);
+  EXPECT_EQ(share.sent_invites[0].username, "leo");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

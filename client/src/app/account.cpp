@@ -17,6 +17,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/room_share.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/start_step.hpp"
@@ -189,9 +190,22 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     restored = c.signed_in();
     if (restored) c.refresh_recent_rooms(app.repaint);
   }
-  const auth::DrainResult drained = c.drain();
+  auth::DrainResult drained = c.drain();
   c.tick();
   if (drained.changed) f.request_repaint();
+  // The share window's invitations: the service's answers go to its form and list.
+  for (auto& ev : drained.frame_events) {
+    RoomShareWindow& share = *app.rooms->share;
+    if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
+      share.form.answered(sent->result.sent, sent->result.failures, std::nullopt);
+      if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.refresh_room_invitations(r->code, app.repaint);
+    } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
+      share.sent_invites = std::move(listed->invites);
+    } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
+      share.form.answered(0, {}, failed->sentence);
+    }
+    f.request_repaint();
+  }
   const bool now_in = c.signed_in();
   if (now_in && !a.was_signed_in) on_signed_in(app, restored);
   if (!now_in && a.was_signed_in) a.settings->close();

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/pdf/engine.hpp"
@@ -182,10 +184,16 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   } else {
     show_toast(*app.board, std::string(kInviteOnly));
   }
-  // Invitations go through the account service, which this window does not sign in to yet: the
-  // lists are kept for it.
   w.live = true;
   w.open = true;
+  // The people picked in the set-up form are invited once the room exists.
+  if (account::signed_in(app) && (!w.invite_edit.empty() || !w.invite_view.empty())) {
+    app.account->auth->invite_many(code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}),
+                                   app.repaint);
+  } else {
+    // Without an account the form's picks are dropped with the room's first answer.
+    w.form.awaiting_answer = false;
+  }
 }
 
 void confirm_share_room(PdfViewerApp& app, const share::action::Confirm& choices) {
@@ -240,6 +248,9 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     for (const auto& [id, name] : app.room->link.presenter_requests) view.presenter_requests.emplace_back(id, name);
   }
   view.blocked = app.history->config.blocked_users;
+  const std::optional<std::string> token = account::session_token(app);
+  view.can_invite = token.has_value() && (!room || room->hosted);
+  if (room) view.sent_invites = w.sent_invites;
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f),
@@ -265,6 +276,22 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     ctx.room_code = room->code;
     ctx.room_name = room->name;
   }
+  ctx.token = token;
+  ctx.students = app.rooms->students.get();
+  ctx.recap_room = app::rooms::recap_room(app);
+  platform::shell::RepaintHandle wake = app.repaint;
+  ctx.repaint = [wake] {
+    if (wake) wake.request_repaint();
+  };
+  // Invitations go through the account service with the session's token; the picks stay in the
+  // form until its answer comes back (account::account_step hands it to the form).
+  ctx.invite_many = [&app](const std::string& code, const std::optional<std::string>& name,
+                           const share::action::InviteMore& x) {
+    app.account->auth->invite_many(code, name, x.invite_edit, x.invite_view, app.repaint);
+  };
+  ctx.revoke_invitation = [&app](const std::string& code, std::int64_t id) {
+    app.account->auth->revoke_invitation(code, id, app.repaint);
+  };
   ctx.copy_text = copy_to_clipboard;
   ctx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   ctx.confirm_share_room = [&app](const share::action::Confirm& c) { confirm_share_room(app, c); };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/api/room_records.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/rooms/share_actions.hpp"
 #include "client/src/start_page/room_share.hpp"
@@ -25,6 +26,8 @@ struct RoomShareWindow {
   // What the last frame's window chose and where it drew its controls (for tests).
   std::optional<start_page::ShareAction> last_action;
   start_page::RoomShareLayout layout;
+  // The open room's invitations as the service last listed them.
+  std::vector<api::SentInvite> sent_invites;
   // The QR codes' textures, in the board's texture store; each lives until the frame after the
   // last one that drew it. The store goes before this window when the program ends, so the
   // textures are then left to it.
