@@ -307,5 +307,32 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   std::filesystem::remove_all(dir);
 }
 
+// Opening the share window over a score asks for the workshops the user hosts; a refusal is told
+// in the form.
+TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/workshops/hosting-active", 401, R"({"error":"unauthorized"})");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_workshops_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Trio.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::trigger_share_room(*w.app);
+  RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(w.frames_until([&] { return share.form.workshops_error.has_value(); }));
+  EXPECT_EQ(share.form.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *share.form.workshops_error;
+  const auto asked = w.service.requests_to("GET", "/api/workshops/hosting-active");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
+  w.frames();
+  EXPECT_TRUE(std::any_of(share.layout.texts.begin(), share.layout.texts.end(),
+                          [](const std::string& t) { return t.rfind("hosting workshops: 401", 0) == 0; }));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace client::app

@@ -210,6 +210,8 @@ void trigger_share_room(PdfViewerApp& app) {
   if (std::holds_alternative<mode::LocalDocument>(app.mode)) {
     reset_form(app);
     w.live = false;
+    // The workshops the user hosts, whose participants can be invited as a group.
+    if (account::signed_in(app)) app.account->auth->refresh_hosting_workshops(app.repaint);
   } else {
     w.live = true;
   }
@@ -249,6 +251,13 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   view.blocked = app.history->config.blocked_users;
   const std::optional<std::string> token = account::session_token(app);
+  if (const auth::AuthController& c = *app.account->auth; c.workshops_answers != w.workshops_taken) {
+    w.workshops_taken = c.workshops_answers;
+    if (c.hosting_workshops_error)
+      start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
+    else
+      start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
+  }
   view.can_invite = token.has_value() && (!room || room->hosted);
   if (room) view.sent_invites = w.sent_invites;
 

@@ -28,6 +28,8 @@ struct RoomShareWindow {
   start_page::RoomShareLayout layout;
   // The open room's invitations as the service last listed them.
   std::vector<api::SentInvite> sent_invites;
+  // The account's workshop answers already taken into the set-up form.
+  std::uint64_t workshops_taken = 0;
   // The QR codes' textures, in the board's texture store; each lives until the frame after the
   // last one that drew it. The store goes before this window when the program ends, so the
   // textures are then left to it.
