@@ -17,6 +17,8 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/test_driver/test_session.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -332,6 +334,37 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal)
   EXPECT_TRUE(std::any_of(share.layout.texts.begin(), share.layout.texts.end(),
                           [](const std::string& t) { return t.rfind("hosting workshops: 401", 0) == 0; }));
   std::filesystem::remove_all(dir);
+}
+
+// The first run asks what the user plays: the picked instruments become the profile; skipping, or
+// continuing with nothing picked, leaves it empty; either way the question is not asked again.
+TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
+  namespace ip = shared::instrument_profile;
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> cards;
+    bool skip;
+    ip::InstrumentProfile want;
+  };
+  for (const Case& c : {Case{"picked", {1, 3}, false, {ip::Instrument::Guitar, ip::Instrument::Voice}},
+                        Case{"skipped", {0}, true, {}}, Case{"nothing picked", {}, false, {}}}) {
+    SCOPED_TRACE(c.name);
+    AccountWindow w;
+    w.app->history->config.instrument_onboarding_seen = false;
+    w.app->history->config.instrument_profile = {ip::Instrument::Piano};
+    w.frames();
+    AccountState& a = *w.app->account;
+    ASSERT_TRUE(contains(a.screens_layout.texts, "What do you play?"));
+    ASSERT_EQ(a.screens_layout.instrument_cards.size(), 4u);
+    for (std::size_t i : c.cards) click(w, a.screens_layout.instrument_cards[i]);
+    click(w, c.skip ? a.screens_layout.instruments_skip : a.screens_layout.instruments_continue);
+    EXPECT_TRUE(w.app->history->config.instrument_onboarding_seen);
+    EXPECT_EQ(w.app->history->config.instrument_profile, c.want);
+    EXPECT_FALSE(contains(a.screens_layout.texts, "What do you play?"));
+    auto saved = history::HistoryManager::at(w.app->test_session->dir() / "history.json");
+    EXPECT_TRUE(saved.config.instrument_onboarding_seen) << "kept in the settings file";
+    EXPECT_EQ(saved.config.instrument_profile, c.want);
+  }
 }
 
 }  // namespace

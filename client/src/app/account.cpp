@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_config.hpp"
 
 namespace client::app {
 
@@ -537,6 +540,47 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
     if (close) {
       a.deletion_summary.reset();
       a.sign_out_requested = true;
+    }
+    return;
+  }
+
+  // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
+  if (!app.history->config.instrument_onboarding_seen && !a.sign_in_open && !(in && c.identity()->needs_username)) {
+    namespace ip = shared::instrument_profile;
+    centred_window("##instrument_welcome", 604);
+    screen_text(layout, "What do you play?");
+    screen_text(layout, "Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can "
+                        "change this any time in Preferences.");
+    constexpr std::pair<ip::Instrument, const char*> kCards[] = {{ip::Instrument::Piano, "Piano"},
+                                                                 {ip::Instrument::Guitar, "Guitar"},
+                                                                 {ip::Instrument::Strings, "Violin & Strings"},
+                                                                 {ip::Instrument::Voice, "Voice"}};
+    for (std::size_t i = 0; i < std::size(kCards); ++i) {
+      const auto [instrument, label] = kCards[i];
+      if (i > 0) ImGui::SameLine(0, 12);
+      const bool on = a.instruments_picked.count(instrument) > 0;
+      if (ImGui::Selectable(label, on, 0, {142, 168})) {
+        if (on)
+          a.instruments_picked.erase(instrument);
+        else
+          a.instruments_picked.insert(instrument);
+      }
+      layout.instrument_cards.push_back(last_item());
+    }
+    theme::Rect skip_at, continue_at;
+    const bool skip = button("Skip for now", skip_at);
+    ImGui::SameLine();
+    const bool go = button("Continue", continue_at);
+    layout.instruments_skip = skip_at;
+    layout.instruments_continue = continue_at;
+    ImGui::End();
+    if (skip || go) {
+      // An empty pick counts as a skip: the profile becomes empty either way.
+      app.history->config.instrument_profile = go ? std::exchange(a.instruments_picked, {}) : ip::InstrumentProfile{};
+      a.instruments_picked.clear();
+      app.history->config.instrument_onboarding_seen = true;
+      app.history->save();
+      f.request_repaint();
     }
     return;
   }

@@ -18,6 +18,7 @@
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::auth {
@@ -55,6 +56,9 @@ struct AccountScreensLayout {
   theme::Rect banner_accept, banner_decline, banner_dismiss;
   theme::Rect username_save, username_sign_out;
   theme::Rect summary_close;
+  // The first-run instrument screen: one card per instrument (Piano, Guitar, Strings, Voice).
+  std::vector<theme::Rect> instrument_cards;
+  theme::Rect instruments_skip, instruments_continue;
   std::vector<std::string> texts;
 };
 
@@ -97,6 +101,8 @@ struct AccountState {
   // The summary of a deleted account: shown until closed, then the user is signed out.
   std::optional<std::vector<api::DeletionSummaryRow>> deletion_summary;
   AccountScreensLayout screens_layout;
+  // What the first-run instrument screen has ticked so far (it never starts from the saved profile).
+  shared::instrument_profile::InstrumentProfile instruments_picked;
   // The account's rooms as last put on the start page.
   std::optional<std::vector<history::RemoteRecentRoom>> rooms_shown;
 
@@ -142,8 +148,9 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& ser
 void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Frame step over the board or the start page: the invitation banner, then the user-name prompt
-// while the account has no user name, or the summary of a deleted account; and, once signed in on
-// the start page, the teacher's roster is loaded.
+// while the account has no user name, or the summary of a deleted account; the first-run
+// instrument screen until the user picks or skips; and, once signed in on the start page, the
+// teacher's roster is loaded.
 void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace account
 
