@@ -545,7 +545,8 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   }
 
   // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
-  if (!app.history->config.instrument_onboarding_seen && !a.sign_in_open && !(in && c.identity()->needs_username)) {
+  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.history->config.instrument_onboarding_seen &&
+      !a.sign_in_open && !(in && c.identity()->needs_username)) {
     namespace ip = shared::instrument_profile;
     centred_window("##instrument_welcome", 604);
     screen_text(layout, "What do you play?");
