@@ -5,19 +5,30 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+
+#include <fmt/format.h>
+#include <unistd.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/account.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app {
 namespace {
@@ -295,6 +306,204 @@ TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   ASSERT_TRUE(room);
   EXPECT_EQ(room->code, "LINKROOM01");
   EXPECT_FALSE(room->hosted);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Textures that keep their pixels, so a test can read what the window put on screen.
+struct KeptTextures : canvas::PageTextureStore {
+  std::map<canvas::TextureHandle, std::pair<std::string, pdf::RgbaImage>> live;
+  canvas::TextureHandle next = 1;
+  canvas::TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool) override {
+    live[next] = {name, image};
+    return next++;
+  }
+  void release(canvas::TextureHandle h) override { live.erase(h); }
+};
+
+// What zbarimg reads in an RGBA image.
+std::string zbar(const pdf::RgbaImage& img) {
+  std::string pgm = fmt::format("P5\n{} {}\n255\n", img.width, img.height);
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) pgm += static_cast<char>(img.pixels[i]);
+  const auto file = std::filesystem::temp_directory_path() / fmt::format("app-share-qr-{}.pgm", ::getpid());
+  std::ofstream(file, std::ios::binary) << pgm;
+  auto r = test_support::run_tool({"zbarimg", "--raw", "-q", file.string()});
+  std::filesystem::remove(file);
+  return r.status == 0 ? r.out : "zbarimg failed: " + r.err;
+}
+
+// The live panel of a hosted room shows the room code as a QR image that zbarimg reads; its texture
+// goes once the window no longer draws it.
+TEST(AppRoomsStart, TheShareWindowShowsTheRoomCodeAsAReadableQrCode) {
+  ASSERT_TRUE(test_support::require_tool("zbarimg"));
+  const BlankScore score("app_rooms_qr_");
+  Window w;
+  auto store = std::make_unique<KeptTextures>();
+  KeptTextures& kept = *store;
+  w.app->board->textures = std::move(store);
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  room_share::share_room_with_code(*w.app, "QR7ROOMK2X", "Scales");
+  w.frames(3);
+  const RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(share.open && share.live);
+  EXPECT_TRUE(share.layout.code_qr.has_value()) << "the code's QR image is drawn";
+  std::vector<std::string> codes;
+  for (const auto& [h, t] : kept.live)
+    if (t.first.find("QR7ROOMK2X") != std::string::npos) codes.push_back(zbar(t.second));
+  EXPECT_EQ(codes, std::vector<std::string>{"QR7ROOMK2X\n"}) << "one texture, made once over the frames";
+  w.app->rooms->share->open = false;
+  w.frames(2);
+  EXPECT_TRUE(std::none_of(kept.live.begin(), kept.live.end(),
+                           [](const auto& t) { return t.second.first.find("QR7ROOMK2X") != std::string::npos; }))
+      << "the closed window's code texture was released";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A newer version found and not yet installed keeps rooms from starting, hosted or joined: the
+// update window opens and the user is told; every other update state lets them go on.
+TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
+  namespace up = modal_router::update;
+  struct Case {
+    const char* name;
+    modal_router::UpdateStatus status;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"idle", up::Idle{}, false},
+      {"checking", up::Checking{}, false},
+      {"up to date", up::UpToDate{"0.2.0"}, false},
+      {"failed", up::Failed{"offline"}, false},
+      {"available", up::Available{"0.3.0", "https://tessaline.app/d", ""}, true},
+      {"downloading", up::Downloading{"", 40}, true},
+      {"ready", up::ReadyToInstall{}, true},
+      {"finishing", up::FinishInstall{"restart"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BlankScore score("app_rooms_update_");
+    Window w;
+    w.app->modals->windows.update_status = c.status;
+    ASSERT_TRUE(w.app->open_file_path(score.pdf));
+    room_share::share_room_with_code(*w.app, "UPDATE0001", "Gate");
+    EXPECT_EQ(std::holds_alternative<mode::Room>(w.app->mode), !c.blocks);
+    EXPECT_EQ(w.app->modals->windows.show_update_window, c.blocks);
+    const auto& items = w.app->history->config.items;
+    EXPECT_EQ(std::any_of(items.begin(), items.end(), [](const auto& i) { return i.id == "UPDATE0001"; }), !c.blocks)
+        << "a refused room is not remembered";
+    if (c.blocks) {
+      ASSERT_FALSE(w.app->board->toasts.empty());
+      EXPECT_EQ(w.app->board->toasts.back(), "An update is required to share or join collaborative rooms.");
+    }
+    Window joiner;
+    joiner.app->modals->windows.update_status = c.status;
+    joiner.app->start_join("UPDATE0002");
+    EXPECT_EQ(std::holds_alternative<mode::Room>(joiner.app->mode), !c.blocks);
+    EXPECT_EQ(joiner.app->modals->windows.show_update_window, c.blocks);
+    if (c.blocks) {
+      ASSERT_TRUE(joiner.app->room->status_text);
+      EXPECT_EQ(joiner.app->room->status_text->text, "An update is required to join collaborative rooms.");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Leaving a hosted lesson: with marks made during it and an account, the close button first asks
+// whether to send a recap (once); "Send Recap" opens the dialog over the room, which leaves once
+// it is closed after sending, and closing it keeps the room; without marks it leaves at once.
+TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "no marks");
+    const BlankScore score("app_rooms_recap_");
+    Window w;
+    api::Identity id;
+    id.token = "tok-recap";
+    id.email = "ann@example.com";
+    id.username = "ann";
+    id.display_name = "Ann Lee";
+    w.app->account->auth->state = auth::state::SignedIn{id};
+    ASSERT_TRUE(w.app->open_file_path(score.pdf));
+    room_share::share_room_with_code(*w.app, "RECAP00001", "Minuet lesson");
+    ASSERT_TRUE(w.app->rooms->students->lesson_started_ms.has_value()) << "hosting starts the lesson";
+    if (marked) {
+      model::CommentData c;
+      c.id = base::uuid_v7();
+      c.author = "ann";
+      c.text = "Bar 12: breathe";
+      c.timestamp = 1766000000000;
+      rooms::write_comment(*w.app, c, false);
+    }
+    rooms::close_room(*w.app);
+    ::client::rooms::StudentController& st = *w.app->rooms->students;
+    if (!marked) {
+      EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "nothing to recap: the room is left";
+      EXPECT_FALSE(st.recap_prompt);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<mode::Room>(w.app->mode)) << "the question comes first";
+    EXPECT_TRUE(st.recap_prompt);
+    rooms::answer_recap_prompt(*w.app, true);
+    EXPECT_FALSE(st.recap_prompt);
+    ASSERT_TRUE(st.recap.has_value()) << "the recap dialog opened";
+    EXPECT_TRUE(st.recap->leave_after_send);
+    EXPECT_EQ(st.recap->room_code, "RECAP00001");
+    EXPECT_EQ(st.recap->score_title, "Minuet lesson");
+    EXPECT_TRUE(rooms::recap_before_dialog(*w.app));
+    ::client::rooms::recap::RecapAction close;
+    close.kind = ::client::rooms::recap::RecapAction::Kind::Close;
+    rooms::recap_action(*w.app, close);
+    EXPECT_FALSE(st.recap.has_value());
+    EXPECT_TRUE(std::holds_alternative<mode::Room>(w.app->mode)) << "closing the dialog unsent stays in the room";
+    // The question is asked once per lesson: the next close leaves.
+    rooms::close_room(*w.app);
+    EXPECT_FALSE(st.recap_prompt);
+    EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode));
+  }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The prompt's library pick, offered once the library says it holds a score: it shows the
+// library's scores and hosts the one opened from there.
+TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
+  const BlankScore score("app_rooms_library_");
+  Window w;
+  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.frames();
+  EXPECT_FALSE(w.app->start->prompt_layout.library_enabled) << "without a library only browsing is offered";
+  int shown = 0;
+  w.app->start->library_has_scores = [] { return true; };
+  w.app->start->show_library_scores = [&] { ++shown; };
+  w.frames();
+  ASSERT_TRUE(w.app->start->prompt_layout.library_enabled);
+  w.click(w.app->start->prompt_layout.library);
+  EXPECT_FALSE(w.app->start->create_prompt_open);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(w.app->start->hosting_armed, 1);
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  start::host_if_armed(*w.app, score.pdf);
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
 }
 
 }  // namespace

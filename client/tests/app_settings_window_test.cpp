@@ -114,6 +114,13 @@ TEST(AppSettingsWindow, TheAccountIsDeletedWithTheCodeTheServiceSent) {
   ASSERT_GT(f.w().layout.delete_now.width(), 0) << "deleting asks once more";
   EXPECT_TRUE(f.service.requests_to("DELETE", "/api/account").empty());
   f.click(f.w().layout.delete_now);
+  // What the service deleted is shown first; closing it signs out.
+  ASSERT_TRUE(f.frames_until([&] { return f.app->account->deletion_summary.has_value(); }));
+  EXPECT_FALSE(f.w().open);
+  f.frames();
+  EXPECT_TRUE(std::find(f.app->account->screens_layout.texts.begin(), f.app->account->screens_layout.texts.end(),
+                        "Rooms") != f.app->account->screens_layout.texts.end());
+  f.click(f.app->account->screens_layout.summary_close);
   ASSERT_TRUE(f.frames_until([&] { return !account::signed_in(*f.app); }));
   const auto del = f.service.requests_to("DELETE", "/api/account");
   ASSERT_EQ(del.size(), 1u);

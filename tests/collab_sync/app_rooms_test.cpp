@@ -13,10 +13,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -85,6 +87,14 @@ struct Participant {
     std::map<std::string, bool> out;
     for (const auto& s : client::app::rooms::shown_comments(*app)) out[s.comment.id] = s.is_private;
     return out;
+  }
+  // Signed in as the account with this session token (the account service itself is not reached).
+  void signed_in_with(const std::string& token) {
+    client::api::Identity id;
+    id.token = token;
+    id.email = app->history->config.username + "@example.com";
+    id.username = app->history->config.username;
+    app->account->auth->state = client::auth::state::SignedIn{id};
   }
   bool holds(const std::string& id) { return cm::get_comment(*app->annotations->doc, id).has_value(); }
   std::uint64_t connects() const { return app->room->link.seen_connects; }
@@ -388,4 +398,75 @@ TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateCom
   EXPECT_EQ(ann.shown(),
             (std::map<std::string, bool>{
                 {"c-after", false}, {"c-before", false}, {"c-yan", false}, {"p-before", true}, {"p-during", true}}));
+}
+
+// The session token goes with the room's first message, hosting and joining alike, and is not
+// written to the program's output; without a session the first message carries none.
+TEST(AppRoomsHosting, TheFirstMessageCarriesTheSessionTokenAndNothingPrintsIt) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server), cy("cy", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ann.signed_in_with("tok-ann-7f3a91");
+  bo.signed_in_with("tok-bo-c20d55");
+  ASSERT_TRUE(client::app::account::session_token(*ann.app).has_value());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  client::app::room_share::share_room_with_code(*ann.app, "TOKENROOM1", "Trio");
+  const bool host_in = frames_until({&ann}, [&] { return server.document("TOKENROOM1").has_value(); });
+  bo.app->start_join("TOKENROOM1");
+  cy.app->start_join("TOKENROOM1");
+  const auto joins = [&] {
+    std::vector<rm::JoinRoom> out;
+    for (const auto& m : server.received())
+      if (auto* j = std::get_if<rm::JoinRoom>(&m)) out.push_back(*j);
+    return out;
+  };
+  const bool joined = frames_until({&ann, &bo, &cy}, [&] { return joins().size() >= 2; });
+  const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(host_in);
+  ASSERT_TRUE(joined);
+
+  std::optional<std::optional<std::string>> host_token;
+  for (const auto& m : server.received())
+    if (auto* init = std::get_if<rm::InitRoom>(&m)) host_token = init->auth_token;
+  ASSERT_TRUE(host_token.has_value()) << "the host's first message reached the server";
+  EXPECT_EQ(*host_token, std::optional<std::string>("tok-ann-7f3a91"));
+  std::map<std::optional<std::string>, int> tokens;
+  for (const auto& j : joins()) ++tokens[j.auth_token];
+  EXPECT_EQ(tokens[std::optional<std::string>("tok-bo-c20d55")], 1) << "the signed-in joiner sends its token";
+  EXPECT_EQ(tokens[std::nullopt], 1) << "a joiner without a session sends none";
+  for (const char* secret : {"tok-ann-7f3a91", "tok-bo-c20d55"})
+    EXPECT_EQ(out.find(secret), std::string::npos) << secret << " was printed";
+}
+
+// A join that reaches the server before the host's first state gets a room with no score; once the
+// host's state is in, the joiner asks again and shows the host's score.
+TEST(AppRoomsHosting, AJoinerThatArrivedBeforeTheHostGetsTheScoreOnceTheHostIsIn) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  const auto score = copy_score(scores);
+  ASSERT_TRUE(ann.app->open_file_path(score));
+  bo.app->start_join("EARLYROOM1");
+  // The joiner is in the room, which has no score yet.
+  ASSERT_TRUE(frames_until({&bo}, [&] { return bo.app->rooms->joined_without_score; }));
+  EXPECT_FALSE(bo.app->document->pdf_bytes.has_value());
+  for (const auto& m : server.received())
+    ASSERT_FALSE(std::holds_alternative<rm::InitRoom>(m)) << "the host's state is not on the server yet";
+
+  client::app::room_share::share_room_with_code(*ann.app, "EARLYROOM1", "Early");
+  ann.comment("c-ann", "ANN-ROOM-NOTE", false);
+  const std::vector<std::uint8_t> etude = [&] {
+    std::ifstream in(score, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  }();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->document->pdf_bytes == etude; }))
+      << "the joiner asked again once the host's state was in";
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-ann"); }));
+  EXPECT_LE(bo.app->rooms->score_asks, 3);
+  EXPECT_GE(bo.app->rooms->score_asks, 1);
+  // The joiner's marks still reach the host after the second join.
+  bo.comment("c-bo", "BO-ROOM-NOTE", false);
+  EXPECT_TRUE(frames_until({&ann, &bo}, [&] { return ann.holds("c-bo"); }));
 }

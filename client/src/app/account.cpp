@@ -4,7 +4,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -14,11 +18,15 @@
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_config.hpp"
 
 namespace client::app {
 
@@ -185,9 +193,22 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     restored = c.signed_in();
     if (restored) c.refresh_recent_rooms(app.repaint);
   }
-  const auth::DrainResult drained = c.drain();
+  auth::DrainResult drained = c.drain();
   c.tick();
   if (drained.changed) f.request_repaint();
+  // The share window's invitations: the service's answers go to its form and list.
+  for (auto& ev : drained.frame_events) {
+    RoomShareWindow& share = *app.rooms->share;
+    if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
+      share.form.answered(sent->result.sent, sent->result.failures, std::nullopt);
+      if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.refresh_room_invitations(r->code, app.repaint);
+    } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
+      share.sent_invites = std::move(listed->invites);
+    } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
+      share.form.answered(0, {}, failed->sentence);
+    }
+    f.request_repaint();
+  }
   const bool now_in = c.signed_in();
   if (now_in && !a.was_signed_in) on_signed_in(app, restored);
   if (!now_in && a.was_signed_in) a.settings->close();
@@ -203,48 +224,217 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }
 
+namespace {
+
+constexpr std::string_view kTooShort = "Password must be at least 8 characters.";
+constexpr std::string_view kMismatch = "Passwords do not match.";
+constexpr std::string_view kSpamHint = "Don't see it? Check your spam or junk folder.";
+
+// The code field: what is typed is kept as the service compares it, six characters at most.
+void code_field(std::string& code) {
+  input("##code", code);
+  code = normalize_verification_code(code);
+  if (code.size() > 6) code.resize(6);
+}
+
+void error_line(SignInLayout& layout, std::string line) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0xD6 / 255.0f, 0x6A / 255.0f, 0x54 / 255.0f, 1));
+  text(layout, std::move(line));
+  ImGui::PopStyleColor();
+}
+
+void close_sign_in(PdfViewerApp& app) {
+  AccountState& a = *app.account;
+  auth::AuthController& c = *a.auth;
+  a.sign_in_open = false;
+  app.pending_room_intent.reset();
+  if (std::holds_alternative<auth::state::SigningIn>(c.state)) c.state = auth::state::SignedOut{};
+  if (a.form.forgot || std::holds_alternative<auth::state::PasswordReset>(c.state)) {
+    a.form.forgot = false;
+    c.cancel_password_reset();
+  }
+  a.form.password.clear();
+  a.form.confirm.clear();
+}
+
+void back_to_log_in(AccountState& a) {
+  a.form.forgot = false;
+  a.form.code.clear();
+  a.form.password.clear();
+  a.form.confirm.clear();
+  a.auth->cancel_password_reset();
+}
+
+void resend_line(SignInLayout& layout, std::uint64_t wait, const char* waiting_template, const std::function<void()>& send) {
+  if (wait > 0) {
+    text(layout, fmt::format(fmt::runtime(waiting_template), wait));
+  } else if (button("Send it again", layout.resend)) {
+    send();
+  }
+}
+
+}  // namespace
+
+std::string normalize_username(std::string_view typed) {
+  std::string out = api::trim_unicode(std::string(typed));
+  out.erase(0, out.find_first_not_of('@') == std::string::npos ? out.size() : out.find_first_not_of('@'));
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+std::optional<std::string> username_problem(std::string_view typed) {
+  const std::string name = normalize_username(typed);
+  const bool fits = name.size() >= 3 && name.size() <= 32 && name.front() != '_' && name.back() != '_' &&
+                    std::all_of(name.begin(), name.end(), [](char ch) {
+                      return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+                    });
+  if (fits) return std::nullopt;
+  return std::string(kUsernameRule);
+}
+
+PasswordProblem signup_password_problem(std::string_view password, std::string_view confirmation) {
+  if (password.size() < 8) return PasswordProblem::TooShort;
+  if (password != confirmation) return PasswordProblem::Mismatch;
+  return PasswordProblem::None;
+}
+
+std::optional<std::string> password_problem_text(std::string_view password, std::string_view confirmation) {
+  if (password.empty() || confirmation.empty()) return std::nullopt;
+  switch (signup_password_problem(password, confirmation)) {
+    case PasswordProblem::TooShort:
+      return std::string(kTooShort);
+    case PasswordProblem::Mismatch:
+      return std::string(kMismatch);
+    case PasswordProblem::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool is_plausible_verification_code(std::string_view code) {
+  return code.size() == 6 && std::all_of(code.begin(), code.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+bool is_plausible_reset_code(std::string_view code) {
+  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front()))) code.remove_prefix(1);
+  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.remove_suffix(1);
+  return is_plausible_verification_code(code);
+}
+
 void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   AccountState& a = *app.account;
   if (!a.sign_in_open || !f.imgui()) return;
   auth::AuthController& c = *a.auth;
+  SignInForm& form = a.form;
   SignInLayout& layout = a.sign_in_layout;
   layout = {};
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
                           ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({420, 0});
-  ImGui::Begin("Sign in##account", nullptr,
-               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize);
-  text(layout, "Sign in to share scores in rooms.");
-  const bool waiting = std::holds_alternative<auth::state::SigningIn>(c.state);
-  if (const auto* failed = std::get_if<auth::state::Failed>(&c.state)) text(layout, failed->sentence);
+  ImGui::Begin("##sign_in", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoResize);
+  const auto* reset = std::get_if<auth::state::PasswordReset>(&c.state);
+  if (reset) form.forgot = false;
+  text(layout, reset           ? "Reset Your Password"
+               : form.sign_up  ? "Create an account"
+               : form.forgot   ? "Forgot your password?"
+                               : "Sign in to collaborate");
+  text(layout, "Local editing stays free forever. Sign in only to share a document or join someone else's room.");
   if (a.sign_in_message) text(layout, *a.sign_in_message);
-  if (waiting) {
-    text(layout, "Finish signing in in your browser.");
-    if (button("Reopen browser", layout.reopen_browser)) c.reopen_sign_in(app.repaint);
+  bool closing = false;
+  const auto* failed = std::get_if<auth::state::Failed>(&c.state);
+
+  if (std::holds_alternative<auth::state::SigningIn>(c.state)) {
+    text(layout, "Waiting for your browser…");
+    if (button("Open the link again", layout.reopen_browser)) c.reopen_sign_in(app.repaint);
+    closing = button("Cancel", layout.close);
+  } else if (const auto* awaiting = std::get_if<auth::state::AwaitingVerification>(&c.state)) {
+    const std::string email = awaiting->email;
+    const std::uint64_t wait = awaiting->resend_after_secs;
+    text(layout, "Check your email");
+    text(layout, fmt::format("We sent a six-digit code to {}. Enter it here, or open the link in the message.", email));
+    text(layout, std::string(kSpamHint));
+    code_field(form.code);
+    if (button("Verify", layout.verify) && is_plausible_verification_code(form.code))
+      c.begin_email_verification(email, form.code, app.repaint);
+    resend_line(layout, wait, "You can send it again in {}s",
+                [&] { c.begin_resend_verification(email, app.repaint); });
+    closing = button("Cancel", layout.close);
+  } else if (reset) {
+    const std::string email = reset->email;
+    const std::uint64_t wait = reset->resend_after_secs;
+    const bool busy = reset->submitting;
+    const std::optional<std::string> error = reset->error;
+    text(layout, fmt::format("Enter the 6-digit code sent to {} and your new password.", email));
+    text(layout, std::string(kSpamHint));
+    code_field(form.code);
+    input("New password", form.password, ImGuiInputTextFlags_Password);
+    input("Confirm new password", form.confirm, ImGuiInputTextFlags_Password);
+    if (auto problem = password_problem_text(form.password, form.confirm)) error_line(layout, *problem);
+    if (busy) {
+      text(layout, "…");
+    } else if (button("Reset Password", layout.reset_password) && is_plausible_reset_code(form.code) &&
+               signup_password_problem(form.password, form.confirm) == PasswordProblem::None) {
+      c.begin_reset_password(email, form.code, form.password, form.confirm, app.repaint);
+    }
+    if (error) error_line(layout, *error);
+    resend_line(layout, wait, "Resend code in {}s", [&] { c.begin_resend_password_reset(email, app.repaint); });
+    if (button("< Back to Log In", layout.back)) back_to_log_in(a);
+  } else if (form.forgot && !form.sign_up) {
+    text(layout, "Enter your email to receive recovery instructions.");
+    input("Email", form.email);
+    if (button("Send Recovery Code", layout.send_recovery)) {
+      const std::string trimmed = api::trim_unicode(form.email);
+      if (!trimmed.empty()) {
+        form.password.clear();
+        form.confirm.clear();
+        form.code.clear();
+        c.begin_forgot_password(trimmed, app.repaint);
+      }
+    }
+    if (failed) error_line(layout, failed->sentence);
+    if (button("< Back to Log In", layout.back)) back_to_log_in(a);
   } else {
+    input(form.sign_up ? "Email" : "Email or Username", form.email);
+    if (form.sign_up) input("Username", form.username);
+    input("Password", form.password, ImGuiInputTextFlags_Password);
+    if (!form.sign_up && button("Forgot password?", layout.forgot)) {
+      form.forgot = true;
+      form.password.clear();
+      c.cancel_password_reset();
+    }
+    if (form.sign_up) {
+      input("Confirm password", form.confirm, ImGuiInputTextFlags_Password);
+      if (auto problem = password_problem_text(form.password, form.confirm)) error_line(layout, *problem);
+    }
+    if (form.sign_up) {
+      if (button("Sign Up", layout.email_sign_in) && !c.busy &&
+          signup_password_problem(form.password, form.confirm) == PasswordProblem::None)
+        c.begin_email_sign_up(form.email, form.username, form.password, form.confirm, app.repaint);
+    } else if (button("Log In", layout.email_sign_in) && !c.busy) {
+      c.begin_email_sign_in(form.email, form.password, app.repaint);
+    }
+    if (button(form.sign_up ? "Already have an account? Log In" : "Don't have an account? Sign Up", layout.flip_mode))
+      form.sign_up = !form.sign_up;
+    ImGui::Separator();
     if (c.providers.google && button("Continue with Google", layout.google)) {
       c.last_provider = "google";
       c.begin_sign_in("google", app.repaint);
     }
-    if (c.providers.apple_web && button("Continue with Apple", layout.apple)) {
+    if (c.providers.apple_web && button("Sign in with Apple", layout.apple)) {
       c.last_provider = "apple";
       c.begin_sign_in("apple", app.repaint);
     }
-    if (c.providers.email) {
-      input("E-mail", a.form.email);
-      input("Password", a.form.password, ImGuiInputTextFlags_Password);
-      if (button("Sign in with e-mail", layout.email_sign_in) && !c.busy)
-        c.begin_email_sign_in(a.form.email, a.form.password, app.repaint);
-    }
-  }
-  if (button("Close", layout.close)) {
-    a.sign_in_open = false;
-    app.pending_room_intent.reset();
-    if (waiting) c.state = auth::state::SignedOut{};
-    a.form.password.clear();
+    if (failed) error_line(layout, failed->sentence);
+    ImGui::Separator();
+    closing = button("Cancel", layout.close);
   }
   ImGui::End();
+  if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) closing = true;
+  if (closing) close_sign_in(app);
 }
 
 void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
@@ -258,6 +448,196 @@ void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   a.was_signed_in = false;
   app.start->answering.clear();
   f.request_repaint();
+}
+
+
+namespace {
+
+void screen_text(AccountScreensLayout& layout, std::string line) {
+  ImGui::TextWrapped("%s", line.c_str());
+  layout.texts.push_back(std::move(line));
+}
+
+void centred_window(const char* id, float width) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({width, 0});
+  ImGui::Begin(id, nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoResize);
+}
+
+// New invitations since the last frame: the newest becomes the banner; those of the first list
+// that arrives after signing in are taken as seen (the user finds them on the start page).
+void watch_invitations(AccountState& a, bool signed_in) {
+  if (!signed_in) {
+    a.seen_invitations.clear();
+    a.banner.reset();
+    a.invitations_primed = false;
+    a.invitation_loads_at_sign_in.reset();
+    return;
+  }
+  if (!a.invitation_loads_at_sign_in) a.invitation_loads_at_sign_in = a.auth->invitation_loads;
+  if (!a.invitations_primed && a.auth->invitation_loads == *a.invitation_loads_at_sign_in) return;
+  const auto& pending = a.auth->invitations;
+  const auto fresh = newly_arrived(a.seen_invitations, pending, !a.invitations_primed);
+  a.invitations_primed = true;
+  if (!fresh.empty()) a.banner = fresh.back();
+  if (a.banner && std::none_of(pending.begin(), pending.end(), [&](const auto& i) { return i.id == a.banner->id; }))
+    a.banner.reset();
+}
+
+std::string banner_text(const api::PendingInvitation& inv) {
+  const std::string room = inv.room_name ? api::trim_unicode(*inv.room_name) : std::string();
+  if (room.empty()) return fmt::format("{} invited you to join a room", inv.from);
+  return fmt::format("{} invited you to join room {}", inv.from, room);
+}
+
+}  // namespace
+
+void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  AccountState& a = *app.account;
+  if (a.offline) return;
+  auth::AuthController& c = *a.auth;
+  AccountScreensLayout& layout = a.screens_layout;
+  layout = {};
+  const bool in = c.signed_in();
+  watch_invitations(a, in);
+  // The teacher's roster is asked for once per sign-in, on the start page.
+  ::client::rooms::StudentController& students = *app.rooms->students;
+  if (!in) students.roster.requested = false;
+  if (in && std::holds_alternative<mode::Dashboard>(app.mode) && !students.roster.requested) {
+    students.roster.requested = true;
+    platform::shell::RepaintHandle wake = app.repaint;
+    if (auto token = session_token(app)) students.load_roster(*token, [wake] {
+        if (wake) wake.request_repaint();
+      });
+  }
+  if (!f.imgui()) return;
+
+  if (a.deletion_summary) {
+    centred_window("##deletion_summary", 420);
+    screen_text(layout, "Your account has been deleted");
+    screen_text(layout, "Here is what happened to everything that belonged to it.");
+    ImGui::Separator();
+    if (ImGui::BeginTable("##deleted", 3)) {
+      for (const char* head : {"WHAT", "HOW MANY", "RESULT"}) {
+        ImGui::TableNextColumn();
+        screen_text(layout, head);
+      }
+      for (const auto& row : *a.deletion_summary) {
+        for (std::string cell : {row.label, std::to_string(row.count), row.outcome}) {
+          ImGui::TableNextColumn();
+          screen_text(layout, std::move(cell));
+        }
+      }
+      ImGui::EndTable();
+    }
+    ImGui::Separator();
+    const bool close = button("Close", layout.summary_close);
+    ImGui::End();
+    if (close) {
+      a.deletion_summary.reset();
+      a.sign_out_requested = true;
+    }
+    return;
+  }
+
+  // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
+  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.history->config.instrument_onboarding_seen &&
+      !a.sign_in_open && !(in && c.identity()->needs_username)) {
+    namespace ip = shared::instrument_profile;
+    centred_window("##instrument_welcome", 604);
+    screen_text(layout, "What do you play?");
+    screen_text(layout, "Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can "
+                        "change this any time in Preferences.");
+    constexpr std::pair<ip::Instrument, const char*> kCards[] = {{ip::Instrument::Piano, "Piano"},
+                                                                 {ip::Instrument::Guitar, "Guitar"},
+                                                                 {ip::Instrument::Strings, "Violin & Strings"},
+                                                                 {ip::Instrument::Voice, "Voice"}};
+    for (std::size_t i = 0; i < std::size(kCards); ++i) {
+      const auto [instrument, label] = kCards[i];
+      if (i > 0) ImGui::SameLine(0, 12);
+      const bool on = a.instruments_picked.count(instrument) > 0;
+      if (ImGui::Selectable(label, on, 0, {142, 168})) {
+        if (on)
+          a.instruments_picked.erase(instrument);
+        else
+          a.instruments_picked.insert(instrument);
+      }
+      layout.instrument_cards.push_back(last_item());
+    }
+    theme::Rect skip_at, continue_at;
+    const bool skip = button("Skip for now", skip_at);
+    ImGui::SameLine();
+    const bool go = button("Continue", continue_at);
+    layout.instruments_skip = skip_at;
+    layout.instruments_continue = continue_at;
+    ImGui::End();
+    if (skip || go) {
+      // An empty pick counts as a skip: the profile becomes empty either way.
+      app.history->config.instrument_profile = go ? std::exchange(a.instruments_picked, {}) : ip::InstrumentProfile{};
+      a.instruments_picked.clear();
+      app.history->config.instrument_onboarding_seen = true;
+      app.history->save();
+      f.request_repaint();
+    }
+    return;
+  }
+
+  if (in && c.identity()->needs_username) {
+    // Filled once per account from its user name, then left to the user.
+    if (a.username_seeded_for != c.identity()->email) {
+      a.username_seeded_for = c.identity()->email;
+      a.username_typed = c.identity()->username;
+    }
+    centred_window("##username_prompt", 380);
+    screen_text(layout, "Choose your name");
+    screen_text(layout,
+                "Teachers and other players use this name to find you and invite you to a room. It has to be yours alone.");
+    const std::string before = a.username_typed;
+    input("##username", a.username_typed);
+    const bool enter = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Enter, false);
+    if (a.username_typed != before) c.username_error.reset();
+    if (c.username_error)
+      screen_text(layout, *c.username_error);
+    else
+      screen_text(layout, std::string(kUsernameRule));
+    const bool allowed = !c.username_busy && !username_problem(a.username_typed);
+    ImGui::BeginDisabled(!allowed);
+    const bool save = button("Continue", layout.username_save) || (enter && allowed);
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    const bool leave = button("Sign out", layout.username_sign_out);
+    ImGui::End();
+    if (save && allowed) c.set_username(normalize_username(a.username_typed), app.repaint);
+    if (leave) a.sign_out_requested = true;
+    return;
+  }
+
+  if (a.banner) {
+    const api::PendingInvitation inv = *a.banner;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + 16}, ImGuiCond_Always, {0.5f, 0});
+    ImGui::SetNextWindowSize({460, 0});
+    ImGui::Begin("##invitation_banner", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoResize);
+    screen_text(layout, banner_text(inv));
+    const bool accept = button("Join", layout.banner_accept);
+    ImGui::SameLine();
+    const bool decline = button("Decline", layout.banner_decline);
+    ImGui::SameLine();
+    const bool dismiss = button("Later", layout.banner_dismiss);
+    ImGui::End();
+    if (accept || decline || dismiss) {
+      a.banner.reset();
+      f.request_repaint();
+    }
+    // Answered on a worker like every other account request.
+    if (accept || decline) answer_invitation(app, inv.id, accept);
+  }
 }
 
 }  // namespace account

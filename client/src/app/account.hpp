@@ -6,15 +6,19 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "base/src/channel.hpp"
 #include "base/src/result.hpp"
 #include "client/src/api/account.hpp"
+#include "client/src/api/deletion.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::auth {
@@ -29,14 +33,35 @@ namespace client::app {
 struct SettingsWindow;
 
 // The sign-in screen's form and where the last frame drew its controls.
+// `email` is the identifier typed: an e-mail or a user name when logging in, an e-mail when
+// signing up or recovering; `password` is also the new password of a reset.
 struct SignInForm {
   std::string email;
   std::string password;
+  std::string username;
+  std::string confirm;
+  std::string code;
+  bool sign_up = false;
+  bool forgot = false;
 };
 struct SignInLayout {
   theme::Rect google, apple, email_sign_in, reopen_browser, close;
+  theme::Rect forgot, flip_mode, verify, resend, send_recovery, reset_password, back;
   std::vector<std::string> texts;  // every sentence drawn, in order
 };
+
+// The screens over the window once signed in: the invitation banner, the user-name prompt and the
+// summary of a deleted account.
+struct AccountScreensLayout {
+  theme::Rect banner_accept, banner_decline, banner_dismiss;
+  theme::Rect username_save, username_sign_out;
+  theme::Rect summary_close;
+  // The first-run instrument screen: one card per instrument (Piano, Guitar, Strings, Voice).
+  std::vector<theme::Rect> instrument_cards;
+  theme::Rect instruments_skip, instruments_continue;
+  std::vector<std::string> texts;
+};
+
 
 // What a worker answered for an invitation: the room to join, or the sentence of its failure.
 struct InvitationAnswer {
@@ -64,6 +89,20 @@ struct AccountState {
   base::Sender<InvitationAnswer> answers_tx;
   base::Receiver<InvitationAnswer> answers_rx;
   std::unique_ptr<SettingsWindow> settings;
+  // The newest invitation that arrived while signed in, shown as a banner until answered, and the
+  // invitations already seen (those present at sign-in are seen without a banner).
+  std::optional<api::PendingInvitation> banner;
+  std::set<std::uint64_t> seen_invitations;
+  bool invitations_primed = false;
+  std::optional<std::uint64_t> invitation_loads_at_sign_in;
+  // The user-name prompt's text, seeded once from the account.
+  std::string username_typed;
+  std::optional<std::string> username_seeded_for;
+  // The summary of a deleted account: shown until closed, then the user is signed out.
+  std::optional<std::vector<api::DeletionSummaryRow>> deletion_summary;
+  AccountScreensLayout screens_layout;
+  // What the first-run instrument screen has ticked so far (it never starts from the saved profile).
+  shared::instrument_profile::InstrumentProfile instruments_picked;
   // The account's rooms as last put on the start page.
   std::optional<std::vector<history::RemoteRecentRoom>> rooms_shown;
 
@@ -72,6 +111,20 @@ struct AccountState {
 };
 
 namespace account {
+// What is wrong with a new password and its confirmation: too short (judged first), not matching.
+enum class PasswordProblem { None, TooShort, Mismatch };
+PasswordProblem signup_password_problem(std::string_view password, std::string_view confirmation);
+// Exactly six ASCII digits (the e-mail code); the reset code may carry white space around them.
+bool is_plausible_verification_code(std::string_view code);
+bool is_plausible_reset_code(std::string_view code);
+// The user-name rule: trimmed, leading "@" dropped, ASCII letters lower-cased; then 3 to 32 of
+// a-z, 0-9 and "_", not beginning or ending with "_".
+inline constexpr std::string_view kUsernameRule = "Use 3–32 lowercase letters, numbers or underscores.";
+std::string normalize_username(std::string_view typed);
+std::optional<std::string> username_problem(std::string_view typed);
+// The sentence shown under the password fields, or none.
+std::optional<std::string> password_problem_text(std::string_view password, std::string_view confirmation);
+
 bool signed_in(const PdfViewerApp& app);
 const api::Identity* identity(const PdfViewerApp& app);
 // The signed-in session's token, for the room and invitation requests that need it.
@@ -94,6 +147,11 @@ bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code);
 void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame step over the board or the start page: the invitation banner, then the user-name prompt
+// while the account has no user name, or the summary of a deleted account; the first-run
+// instrument screen until the user picks or skips; and, once signed in on the start page, the
+// teacher's roster is loaded.
+void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace account
 
 }  // namespace client::app

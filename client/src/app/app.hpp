@@ -168,6 +168,9 @@ class PdfViewerApp : public platform::shell::App {
   // nothing of a local document is uploaded), connecting to the test session's server when one was
   // set, else to crdt_server_url.
   void start_join(const std::string& code);
+  // Opens the room connection whose first message joins the room (with the session's token when
+  // signed in), replacing any earlier one; the document is kept.
+  void join_connection(const std::string& code);
   // Sends the edits made since the last send.
   void broadcast_crdt_update();
   // Leaves the room: a local PDF stays open alone, otherwise the dashboard.

@@ -3,15 +3,23 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
+#include <chrono>
 #include <cstdlib>
-#include <random>
+#include <cstdio>
+
+#include <openssl/rand.h>
 
 #include "client/src/api/conventions.hpp"
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
@@ -28,6 +36,7 @@ namespace cm = ::client::rooms::comments;
 namespace {
 
 constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kUpdateRequired = "An update is required to share or join collaborative rooms.";
 constexpr std::string_view kInviteOnly = "Room created. Only people you invite can join.";
 
 std::string server_address(const PdfViewerApp& app) {
@@ -46,6 +55,25 @@ void copy_to_clipboard(const std::string& text) {
 
 RoomShareWindow& window_of(PdfViewerApp& app) { return *app.rooms->share; }
 
+// The window's QR codes go into the board's texture store, one module a block of pixels, sharp.
+start_page::QrTextures& qr_textures(PdfViewerApp& app) {
+  RoomShareWindow& w = window_of(app);
+  if (!w.qr) {
+    std::weak_ptr<bool> alive = w.store_alive;
+    w.qr = std::make_unique<start_page::QrTextures>(
+        [&app](const std::string& name, const start_page::QrImage& image) -> std::uint64_t {
+          pdf::RgbaImage rgba;
+          rgba.width = rgba.height = static_cast<std::uint32_t>(image.size);
+          rgba.pixels = image.rgba;
+          return app.board->textures->upload(name, rgba, false);
+        },
+        [&app, alive](std::uint64_t texture) {
+          if (auto live = alive.lock(); live && *live) app.board->textures->release(texture);
+        });
+  }
+  return *w.qr;
+}
+
 void reset_form(PdfViewerApp& app) {
   RoomShareWindow& w = window_of(app);
   w.form.room_name = default_room_name(app.document->path);
@@ -58,10 +86,19 @@ void reset_form(PdfViewerApp& app) {
 }  // namespace
 
 std::string new_room_code() {
-  static thread_local std::mt19937_64 gen{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kCodeAlphabet.size() - 1);
-  std::string code(10, 'A');
-  for (char& c : code) c = kCodeAlphabet[pick(gen)];
+  // Bytes from the system's cryptographic generator; those at or above the largest multiple of
+  // the alphabet's size are drawn again, so every character is equally likely.
+  constexpr unsigned kLimit = 256 - 256 % kCodeAlphabet.size();
+  std::string code;
+  while (code.size() < 10) {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+      std::fputs("the system's random generator failed\n", stderr);
+      std::abort();
+    }
+    for (unsigned char b : bytes)
+      if (b < kLimit && code.size() < 10) code.push_back(kCodeAlphabet[b % kCodeAlphabet.size()]);
+  }
   return code;
 }
 
@@ -76,6 +113,10 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path) 
 void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
   const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
   if (!local) return;
+  if (app::rooms::update_blocks_rooms(app)) {
+    show_toast(*app.board, std::string(kUpdateRequired));
+    return;
+  }
   auto pdf = ::client::rooms::hosting::room_pdf_bytes(app.document->pdf_bytes, local->path);
   if (!pdf) {
     show_toast(*app.board, pdf.error());
@@ -98,7 +139,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   app.clear_annotation_undo();
   session.watch = sync::watch_local_changes(session.link, doc);
 
-  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, std::nullopt);
+  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
   platform::shell::RepaintHandle wake = app.repaint;
   sync::attach(session.link, sync::spawn_network_thread(server_address(app), std::move(init), [wake] {
                  if (wake) wake.request_repaint();
@@ -108,6 +149,10 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   std::string name = api::trim_unicode(given_name);
   if (name.empty()) name = default_room_name(app.document->path);
   app.mode = mode::Room{code, name, true};
+  // The lesson starts now: the recap counts what is marked from here on.
+  app.rooms->students->room_joined(
+      true, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
   app.rooms->private_comments[code] = std::move(privates);
   app.rooms->private_restored_for = code;
   cm::mirror_private(app.rooms->private_comments[code], app.board->tools->written);
@@ -139,10 +184,16 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   } else {
     show_toast(*app.board, std::string(kInviteOnly));
   }
-  // Invitations go through the account service, which this window does not sign in to yet: the
-  // lists are kept for it.
   w.live = true;
   w.open = true;
+  // The people picked in the set-up form are invited once the room exists.
+  if (account::signed_in(app) && (!w.invite_edit.empty() || !w.invite_view.empty())) {
+    app.account->auth->invite_many(code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}),
+                                   app.repaint);
+  } else {
+    // Without an account the form's picks are dropped with the room's first answer.
+    w.form.awaiting_answer = false;
+  }
 }
 
 void confirm_share_room(PdfViewerApp& app, const share::action::Confirm& choices) {
@@ -159,6 +210,8 @@ void trigger_share_room(PdfViewerApp& app) {
   if (std::holds_alternative<mode::LocalDocument>(app.mode)) {
     reset_form(app);
     w.live = false;
+    // The workshops the user hosts, whose participants can be invited as a group.
+    if (account::signed_in(app)) app.account->auth->refresh_hosting_workshops(app.repaint);
   } else {
     w.live = true;
   }
@@ -174,6 +227,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   RoomShareWindow& w = window_of(app);
   w.last_action.reset();
+  // The codes drawn by the last frame are done with: the textures it did not use go.
+  if (w.qr) w.qr->end_frame();
   if (!w.open || !f.imgui()) return;
   if (std::holds_alternative<mode::Dashboard>(app.mode)) {
     w.open = false;
@@ -195,6 +250,16 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     for (const auto& [id, name] : app.room->link.presenter_requests) view.presenter_requests.emplace_back(id, name);
   }
   view.blocked = app.history->config.blocked_users;
+  const std::optional<std::string> token = account::session_token(app);
+  if (const auth::AuthController& c = *app.account->auth; c.workshops_answers != w.workshops_taken) {
+    w.workshops_taken = c.workshops_answers;
+    if (c.hosting_workshops_error)
+      start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
+    else
+      start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
+  }
+  view.can_invite = token.has_value() && (!room || room->hosted);
+  if (room) view.sent_invites = w.sent_invites;
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f),
@@ -204,7 +269,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (ImGui::Begin(room ? "Room##share" : "Share room##share", &keep_open,
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
     w.layout = {};
-    w.last_action = start_page::render_room_share(view, w.form, nullptr, &w.layout);
+    w.last_action = start_page::render_room_share(view, w.form, &qr_textures(app), &w.layout);
   }
   ImGui::End();
   if (!keep_open) w.open = false;
@@ -220,6 +285,22 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     ctx.room_code = room->code;
     ctx.room_name = room->name;
   }
+  ctx.token = token;
+  ctx.students = app.rooms->students.get();
+  ctx.recap_room = app::rooms::recap_room(app);
+  platform::shell::RepaintHandle wake = app.repaint;
+  ctx.repaint = [wake] {
+    if (wake) wake.request_repaint();
+  };
+  // Invitations go through the account service with the session's token; the picks stay in the
+  // form until its answer comes back (account::account_step hands it to the form).
+  ctx.invite_many = [&app](const std::string& code, const std::optional<std::string>& name,
+                           const share::action::InviteMore& x) {
+    app.account->auth->invite_many(code, name, x.invite_edit, x.invite_view, app.repaint);
+  };
+  ctx.revoke_invitation = [&app](const std::string& code, std::int64_t id) {
+    app.account->auth->revoke_invitation(code, id, app.repaint);
+  };
   ctx.copy_text = copy_to_clipboard;
   ctx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   ctx.confirm_share_room = [&app](const share::action::Confirm& c) { confirm_share_room(app, c); };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/api/room_records.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/rooms/share_actions.hpp"
 #include "client/src/start_page/room_share.hpp"
@@ -25,6 +26,16 @@ struct RoomShareWindow {
   // What the last frame's window chose and where it drew its controls (for tests).
   std::optional<start_page::ShareAction> last_action;
   start_page::RoomShareLayout layout;
+  // The open room's invitations as the service last listed them.
+  std::vector<api::SentInvite> sent_invites;
+  // The account's workshop answers already taken into the set-up form.
+  std::uint64_t workshops_taken = 0;
+  // The QR codes' textures, in the board's texture store; each lives until the frame after the
+  // last one that drew it. The store goes before this window when the program ends, so the
+  // textures are then left to it.
+  std::unique_ptr<start_page::QrTextures> qr;
+  std::shared_ptr<bool> store_alive = std::make_shared<bool>(true);
+  ~RoomShareWindow() { *store_alive = false; }
 };
 
 namespace room_share {

@@ -1,9 +1,16 @@
 #include "client/src/app/rooms.hpp"
 
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -11,6 +18,8 @@
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/document_actions/timeline.hpp"
+#include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -222,29 +231,149 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   return room;
 }
 
+namespace {
+
+namespace recap = ::client::rooms::recap;
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+::client::rooms::Repaint repaint_of(PdfViewerApp& app) {
+  platform::shell::RepaintHandle wake = app.repaint;
+  return [wake] {
+    if (wake) wake.request_repaint();
+  };
+}
+
+// Marks of the room's document made since the lesson began (the dated marks of the rehearsal
+// timeline).
+std::uint64_t marks_this_lesson(PdfViewerApp& app) {
+  std::vector<std::uint64_t> times;
+  {
+    const platform::crdt::Doc& doc = *app.annotations->doc;
+    auto txn = doc.transact();
+    if (txn) {
+      for (const auto& e : document_actions::timeline_index(doc, *txn).entries) times.push_back(e.at_ms);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  return recap::lesson_activity(app.rooms->students->lesson_started_ms, times);
+}
+
+// The snapshot for the recap: the score with the room's marks, masking tape left out.
+recap::SnapshotWriter snapshot_writer(PdfViewerApp& app) {
+  return [&app](const std::filesystem::path& file) -> base::Result<void> {
+    if (!app.document->pdf_bytes) return base::err(std::string(recap::kNoScore));
+    sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
+    marks.masks.clear();
+    return pdf_export::export_pdf_with_audio_qr(*app.document->pdf_bytes, marks, file, {},
+                                                pdf_export::default_qr_options(), 1.0f);
+  };
+}
+
+recap::RecapEffects recap_effects(PdfViewerApp& app) {
+  recap::RecapEffects fx;
+  fx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  fx.copy_text = [](std::string text) {
+    if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
+  };
+  fx.save_path = [&app](std::string suggested) -> std::optional<std::filesystem::path> {
+    if (!app.documents->dialogs) return std::nullopt;  // no window to ask in
+    return app.documents->dialogs->save_file("Save the PDF snapshot", "PDF", {"pdf"}, suggested);
+  };
+  fx.leave_room = [&app] { app.leave_room(); };
+  return fx;
+}
+
+}  // namespace
+
+recap::RecapRoom recap_room(PdfViewerApp& app) {
+  recap::RecapRoom room;
+  if (const auto* r = in_room(app)) {
+    room.in_room = true;
+    room.hosted = r->hosted;
+    room.room_code = r->code;
+    room.room_score_title = r->name.value_or("");
+  }
+  if (app.document->path) room.document_path = *app.document->path;
+  room.signed_in = signed_in(app);
+  room.token = account::session_token(app);
+  if (const api::Identity* id = account::identity(app)) room.display_name = id->display_name;
+  for (const auto& [id, audio] : sidecar::from_doc(*app.annotations->doc).audios)
+    room.pins.push_back({id, std::nullopt, audio.page_index});
+  const auto& students = *app.rooms->students;
+  room.guest_lesson = students.guest && room.in_room && students.guest->room_code == room.room_code;
+  room.now_ms = wall_ms();
+  return room;
+}
+
+void close_room(PdfViewerApp& app) {
+  const recap::RecapRoom room = recap_room(app);
+  switch (recap::on_close_button(*app.rooms->students, room, room.in_room ? marks_this_lesson(app) : 0)) {
+    case recap::Leave::EndGuestLesson:
+      end_guest_lesson(app);
+      break;
+    case recap::Leave::LeaveNow:
+      app.leave_room();
+      break;
+    case recap::Leave::Prompt:
+      break;  // the end-of-lesson question is shown
+  }
+}
+
+void answer_recap_prompt(PdfViewerApp& app, bool send_recap) {
+  ::client::rooms::StudentController& c = *app.rooms->students;
+  c.recap_prompt = false;
+  if (send_recap)
+    recap::open_lesson_recap(c, recap_room(app), true, repaint_of(app));
+  else
+    app.leave_room();
+}
+
+void open_recap(PdfViewerApp& app) {
+  recap::open_lesson_recap(*app.rooms->students, recap_room(app), false, repaint_of(app));
+}
+
+bool recap_before_dialog(PdfViewerApp& app) { return recap::before_dialog(*app.rooms->students, recap_effects(app)); }
+
+void recap_action(PdfViewerApp& app, const recap::RecapAction& action) {
+  recap::apply_action(*app.rooms->students, recap_room(app), action, app.document->pdf_bytes.has_value(),
+                      snapshot_writer(app), recap_effects(app), repaint_of(app));
+}
+
+bool update_blocks_rooms(PdfViewerApp& app) {
+  namespace up = modal_router::update;
+  const auto& status = app.modals->windows.update_status;
+  const bool blocked = std::holds_alternative<up::Available>(status) || std::holds_alternative<up::Downloading>(status) ||
+                       std::holds_alternative<up::ReadyToInstall>(status) ||
+                       std::holds_alternative<up::FinishInstall>(status);
+  if (blocked) app.modals->windows.show_update_window = true;
+  return blocked;
+}
+
 void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ::client::rooms::PresenterRoom room = presenter_room(app);
   ::client::rooms::Presenter& p = app.rooms->presenter;
   auto& calls = app.board->deferred_calls;
   bool acted = false;
   for (auto it = calls.begin(); it != calls.end();) {
-    bool taken = true, changed = false;
+    bool taken = true;
     if (*it == "crown_presenter") {
-      changed = p.crown(room, room.local_user, room.local_user);
+      acted = p.crown(room, room.local_user, room.local_user) || acted;
     } else if (*it == "stand_down_as_presenter") {
       p.stand_down(room);
-      changed = true;
+      acted = true;
     } else if (*it == "trigger_request_present") {
-      p.trigger_request(room);  // a request leaves the presenter as it is
+      p.trigger_request(room);
     } else {
       taken = false;
     }
-    // A call refused (a guest's crowning) changes nothing here: what the room changed meanwhile
-    // is still news to this window.
-    acted = acted || changed;
     it = taken ? calls.erase(it) : std::next(it);
   }
-  // This window's own change is not news to it.
+  // This window's own change is not news to it. A refused crowning changed nothing: a presenter
+  // that arrived from the room in this frame is still news.
   if (acted && room.in_room()) app.rooms->presenter_seen = p.active(room);
   if (!room.in_room()) {
     app.rooms->presenter_seen.reset();

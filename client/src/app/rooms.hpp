@@ -13,6 +13,7 @@
 
 #include "base/src/channel.hpp"
 #include "client/src/app/frame_step.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -51,12 +52,36 @@ struct RoomsState {
   std::unique_ptr<::client::rooms::StudentController> students;
   // Where the claim window put its buttons in the last frame.
   ::client::rooms::ClaimLayout claim_layout;
+  // A joined room whose first state came without its score (the join reached the server before
+  // the host's state): a later document message shows the host's state is in, and the join is
+  // sent again. `score_asks` counts those joins since the user joined.
+  bool joined_without_score = false;
+  int score_asks = 0;
 
   RoomsState();
   ~RoomsState();
 };
 
 namespace rooms {
+// Whether a newer version was found and not yet installed: then rooms are neither hosted nor
+// joined, and the update window is asked to open.
+bool update_blocks_rooms(PdfViewerApp& app);
+
+// The lesson recap's flow around its dialog (whose body is drawn by the dialogs' module and hands
+// its answer to `recap_action`). `close_room` is the room's close button: a guest lesson ends, a
+// hosted lesson with marks made during it (and an account) asks first whether to send a recap,
+// anything else leaves. `answer_recap_prompt` carries out that question's answer ("Send Recap"
+// opens the dialog and leaves once it is sent; "Just Leave" leaves). `open_recap` opens the dialog
+// from the room menu or the share window. `recap_before_dialog` runs each frame before the dialog
+// is drawn (a confirmed send closes it with its toast, leaving when asked) and tells whether it
+// is open.
+::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app);
+void close_room(PdfViewerApp& app);
+void answer_recap_prompt(PdfViewerApp& app, bool send_recap);
+void open_recap(PdfViewerApp& app);
+bool recap_before_dialog(PdfViewerApp& app);
+void recap_action(PdfViewerApp& app, const ::client::rooms::recap::RecapAction& action);
+
 // At start: the comments kept in the settings; the first dashboard frame polls the room status at
 // once, the other polls wait their period.
 void seed(PdfViewerApp& app, AppServices& services);

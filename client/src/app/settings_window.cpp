@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cctype>
+#include <utility>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
@@ -228,7 +229,11 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (c.account_deleted) {
     c.account_deleted = false;
     w.close();
-    account::request_sign_out(app);
+    auto summary = std::exchange(c.deletion_summary, std::nullopt);
+    if (summary && !summary->empty())
+      acc.deletion_summary = std::move(summary);
+    else
+      account::request_sign_out(app);
     return;
   }
   if (!w.open) {

@@ -78,12 +78,17 @@ void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
     f.request_repaint();
   }
   if (s.create_prompt_open) {
-    // The library's pick waits for the library window on the start page; browsing works now.
-    const std::uint8_t answer = start_page::render_create_room_prompt(false, &s.prompt_layout);
+    const bool library = s.library_has_scores && s.library_has_scores();
+    const std::uint8_t answer = start_page::render_create_room_prompt(library, &s.prompt_layout);
     if (answer != start_page::kPromptOpen) {
       s.create_prompt_open = false;
       s.hosting_armed = 0;
       f.request_repaint();
+    }
+    // The score picked in the library is hosted once it is open.
+    if (answer == start_page::kPromptLibrary && library) {
+      s.hosting_armed = 1;
+      if (s.show_library_scores) s.show_library_scores();
     }
     if (answer == start_page::kPromptBrowse && !app.headless) {
       s.hosting_armed = 2;

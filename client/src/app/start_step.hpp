@@ -1,6 +1,10 @@
 #pragma once
 // The start page on the application: drawn over the whole window while no score and no room is
 // open, its choices carried out on the application.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,11 @@ struct StartPageState {
   start_page::PromptLayout prompt_layout;
   std::uint8_t hosting_armed = 0;
   std::optional<std::filesystem::path> pending_host_path;
+  // The library's side of the prompt, set by the library window: whether it holds a score that
+  // can be hosted, and showing all its scores for the pick (the score it then opens goes to
+  // `host_if_armed`). Unset, the prompt offers only browsing for a file.
+  std::function<bool()> library_has_scores;
+  std::function<void()> show_library_scores;
   // The activity page, drawn in place of the start page while it is open.
   ::client::rooms::activity_page::ActivityPageState activity;
   std::optional<ui::activity::ActivityAction> last_activity_action;

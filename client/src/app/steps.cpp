@@ -83,6 +83,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
     {"sign-in screen", account::sign_in_screen},
+    {"account screens", account::account_screens},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"menu choices", menus::menu_choices},

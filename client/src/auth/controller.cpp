@@ -143,7 +143,10 @@ void AuthController::apply(AuthEvent ev, DrainResult& out) {
                    notice_is_error = true;
                  },
                  [&](event::ProvidersLoaded& e) { providers = e.providers; },
-                 [&](event::InvitationsLoaded& e) { invitations = std::move(e.invitations); },
+                 [&](event::InvitationsLoaded& e) {
+                   invitations = std::move(e.invitations);
+                   ++invitation_loads;
+                 },
                  [&](event::InvitationWatchEnded&) {
                    invitation_stream_supported = false;
                    stop_watch();
@@ -151,7 +154,11 @@ void AuthController::apply(AuthEvent ev, DrainResult& out) {
                  [&](event::InvitesSent& e) { out.frame_events.emplace_back(std::move(e)); },
                  [&](event::RoomInvitationsLoaded& e) { out.frame_events.emplace_back(std::move(e)); },
                  [&](event::RoomAccessFailed& e) { out.frame_events.emplace_back(std::move(e)); },
-                 [&](event::WorkshopsLoaded& e) { hosting_workshops = std::move(e.workshops); },
+                 [&](event::WorkshopsLoaded& e) {
+                   if (!e.error) hosting_workshops = std::move(e.workshops);
+                   hosting_workshops_error = std::move(e.error);
+                   ++workshops_answers;
+                 },
                  [&](event::RecentRoomsLoaded& e) { recent_rooms = std::move(e.rooms); },
                  [&](event::RecentRoomsUnsupported&) { server_syncs_rooms = false; },
                  [&](event::DeletionCodeRequested& e) {

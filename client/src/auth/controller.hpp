@@ -114,6 +114,7 @@ struct RoomInvitationsLoaded {
 };
 struct WorkshopsLoaded {
   std::vector<api::HostingWorkshop> workshops;
+  std::optional<std::string> error;  // the request failed: the list last received stays
 };
 struct RecentRoomsLoaded {
   std::vector<api::RemoteRecentRoom> rooms;
@@ -198,12 +199,17 @@ class AuthController {
   std::optional<Instant> verification_sent_at;
   std::optional<Instant> reset_code_sent_at;
   std::vector<PendingInvitation> invitations;
+  // How many answers to the invitations request have been applied.
+  std::uint64_t invitation_loads = 0;
   std::optional<InvitationWatch> invitation_watch;
   bool invitation_stream_supported = true;
   std::optional<std::vector<api::RemoteRecentRoom>> recent_rooms;
   bool server_syncs_rooms = true;
   bool recent_rooms_synced = false;
   std::optional<std::vector<api::HostingWorkshop>> hosting_workshops;
+  // The last workshops request's failure, and how many answers (lists or failures) have come.
+  std::optional<std::string> hosting_workshops_error;
+  std::uint64_t workshops_answers = 0;
   api::RoomLibrary room_library;
   std::uint64_t room_library_seq = 0;
   std::optional<std::string> notice;

@@ -132,8 +132,8 @@ void AuthController::refresh_hosting_workshops(Repaint repaint) {
       repaint,
       [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
         auto list = api::fetch_hosting_workshops(c, token);
-        if (!list) return {};
-        return {event::WorkshopsLoaded{std::move(*list)}};
+        if (!list) return {event::WorkshopsLoaded{{}, list.error()}};
+        return {event::WorkshopsLoaded{std::move(*list), std::nullopt}};
       },
       false);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
 #include <fmt/format.h>
 
 #include "client/src/api/conventions.hpp"
@@ -58,6 +60,55 @@ std::vector<OwnedRoom> as_owned(const std::vector<const history::HistoryItem*>& 
   std::vector<OwnedRoom> out;
   for (const auto* r : rooms) out.push_back({r->id, r->name});
   return out;
+}
+
+void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vector<const history::HistoryItem*>& rooms,
+                        std::uint64_t now, OwnedRoomsPickerLayout* layout) {
+  auto rect = [] {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    return theme::Rect{{a.x, a.y}, {b.x, b.y}};
+  };
+  auto note = [&](std::string_view text) {
+    ImGui::TextDisabled("%.*s", static_cast<int>(text.size()), text.data());
+    if (layout) layout->texts.emplace_back(text);
+  };
+  if (rooms.empty()) {
+    note(kNoOwnedRooms);
+    return;
+  }
+  const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
+  char buf[256] = {};
+  query.copy(buf, sizeof buf - 1);
+  ImGui::SetNextItemWidth(width);
+  if (ImGui::InputTextWithHint("##owned_rooms_search", "Search your rooms by name, code, tag, or date…", buf, sizeof buf))
+    query = buf;
+  if (layout) layout->search = rect();
+  ImGui::Dummy({0, 4});
+  std::vector<const history::HistoryItem*> shown;
+  for (const auto* r : rooms)
+    if (matches_room_query(*r, query, now)) shown.push_back(r);
+  if (shown.empty()) {
+    note(kNoRoomsMatch);
+    return;
+  }
+  ImGui::BeginChild("##owned_rooms", {width, 160}, false);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 4});
+  for (const auto* r : shown) {
+    const bool selected = form.room_code == r->id;
+    std::string label = r->name.value_or(r->id) + "  " + r->id;
+    for (const auto& tag : r->tags) label += "  [" + tag + "]";
+    const std::string day = relative_day(r->last_accessed, now);
+    label += "  · " + day;
+    ImGui::PushID(r->id.c_str());
+    if (ImGui::Selectable(label.c_str(), selected, 0, {0, 30})) form.room_code = r->id;
+    ImGui::PopID();
+    if (layout) {
+      layout->rows.emplace_back(r->id, rect());
+      layout->texts.push_back(std::move(label));
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
 }
 
 }  // namespace client::rooms::roster_ui

@@ -1,12 +1,14 @@
 #include "client/src/rooms/roster_window.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
 #include "imgui.h"
 
 #include "client/src/api/conventions.hpp"
+#include "client/src/rooms/owned_rooms.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -155,7 +157,8 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
   ImGui::PopID();
 }
 
-void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* layout) {
+void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* layout,
+              const std::vector<const history::HistoryItem*>* owned) {
   const float w = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
   th::eyebrow("Student Name");
   th::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, th::style_fields, w, 44, 12);
@@ -165,6 +168,11 @@ void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* l
                   th::style_fields, w, 44, 12);
   ImGui::Dummy({0, 8});
   th::eyebrow("Assign Score / Room");
+  if (owned) {
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    owned_rooms_picker(st.form, st.room_query, *owned, static_cast<std::uint64_t>(std::max<std::int64_t>(secs.count(), 0)));
+    ImGui::Dummy({0, 4});
+  }
   th::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
                   th::style_fields, w, 44, 12);
   ImGui::Dummy({0, 8});
@@ -177,12 +185,13 @@ void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* l
   }
 }
 
-void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, std::optional<RosterAction>& act,
+void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::vector<const history::HistoryItem*>* owned,
+               std::optional<RosterAction>& act,
                RosterLayout* layout) {
   muted("Each student gets an instant join link: no account, no password.");
   ImGui::Dummy({0, 8});
   if (st.form.open) {
-    add_form(st, act, layout);
+    add_form(st, act, layout, owned);
   } else {
     th::ChipStyle skin{tok().surface_alt, tok().text, tok().border, 15};
     if (th::add(th::skinned("+ Add Student Profile", skin)).clicked) st.form.open = true;
@@ -221,7 +230,8 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, std::option
 
 }  // namespace
 
-std::optional<RosterAction> roster_window(RosterState& st, const std::vector<OwnedRoom>& rooms, RosterLayout* layout) {
+std::optional<RosterAction> roster_window(RosterState& st, const std::vector<OwnedRoom>& rooms, RosterLayout* layout,
+                                          const std::vector<const history::HistoryItem*>* owned) {
   if (!st.open) return std::nullopt;
   std::optional<RosterAction> act;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -243,7 +253,7 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
     if (st.folder)
       folder_view(st, act, layout);
     else
-      list_view(st, rooms, act, layout);
+      list_view(st, rooms, owned, act, layout);
     ImGui::EndChild();
   }
   ImGui::End();

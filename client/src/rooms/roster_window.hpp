@@ -13,6 +13,10 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/theme/shapes.hpp"
 
+namespace client::history {
+struct HistoryItem;
+}
+
 namespace client::rooms::roster_ui {
 
 struct CreateStudent {
@@ -61,8 +65,11 @@ struct RosterLayout {
   theme::Rect add;
 };
 
+// `owned`, when given, is the teacher's rooms in display order (`owned_rooms`): the new-student
+// form then offers them under its room field.
 std::optional<RosterAction> roster_window(RosterState& state, const std::vector<OwnedRoom>& rooms,
-                                          RosterLayout* layout = nullptr);
+                                          RosterLayout* layout = nullptr,
+                                          const std::vector<const history::HistoryItem*>* owned = nullptr);
 
 // What the application does with an action. `signed_in_token` absent: create and open are dropped.
 struct RosterEffects {

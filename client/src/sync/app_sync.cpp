@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
@@ -50,6 +53,8 @@ void adopt_room_name(app::PdfViewerApp& app) {
                                       app.history->config.username, room->name);
 }
 
+constexpr int kScoreAsks = 3;
+
 void set_status(app::PdfViewerApp& app, std::string text, platform::shell::Instant now) {
   app.room->status_text = StatusText{std::move(text), now};
 }
@@ -64,11 +69,22 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   platform::crdt::Doc& doc = *app.annotations->doc;
   poll_connection(session.link, doc, code, app.local_participant_name());
   bool document_changed = false;
+  bool ask_again_for_score = false;
   for (auto& message : take_batch(session.link)) {
-    if (auto* state = std::get_if<rm::RoomState>(&message)) app::rooms::adopt_room_score(app, state->pdf_bytes);
+    if (auto* state = std::get_if<rm::RoomState>(&message)) {
+      app::rooms::adopt_room_score(app, state->pdf_bytes);
+      app.rooms->joined_without_score = state->pdf_bytes.empty() && !room->hosted;
+    }
+    // An update that brings marks this client did not hold shows that someone's state reached
+    // the room after the first state came (the answer to this client's own resync adds nothing).
+    std::optional<platform::crdt::StateVector> held;
+    if (app.rooms->joined_without_score && !room->hosted && !app.document->pdf_bytes &&
+        std::holds_alternative<rm::SyncUpdate>(message))
+      held = doc.state_vector();
     if (auto* update = std::get_if<rm::SyncUpdate>(&message))
       std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
     if (absorb_document_message(session.link, doc, message)) {
+      if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
                                 std::get<rm::RoomState>(message).initial_crdt_state.empty());
@@ -125,6 +141,13 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       if (take(message)) break;
   }
   if (document_changed) app::rooms::cache_current_room_comments(app);
+  // The score travels only with a room's first state: a joiner that got the state before the host
+  // had sent its own asks for it again, a bounded number of times (a room may have no score).
+  if (ask_again_for_score && current_room(app) && app.rooms->score_asks < kScoreAsks) {
+    app.rooms->joined_without_score = false;
+    ++app.rooms->score_asks;
+    app.join_connection(code);
+  }
 }
 
 void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame&, app::AppServices&) {
@@ -145,6 +168,12 @@ std::string PdfViewerApp::local_participant_name() const { return history->confi
 
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
+  // A newer version was found: rooms wait for it (the update window opens).
+  if (app::rooms::update_blocks_rooms(*this)) {
+    session.status_text = sync::StatusText{"An update is required to join collaborative rooms.",
+                                           platform::shell::Clock::now()};
+    return;
+  }
   // A local score being left keeps its marks in its own file; the room brings its own score, so
   // leaving the room never writes the room's marks over the score's.
   if (std::holds_alternative<mode::LocalDocument>(mode)) {
@@ -158,7 +187,17 @@ void PdfViewerApp::start_join(const std::string& code) {
   // never reach the room.
   sync::seed_annotations(*this, services);
   rooms->private_restored_for.reset();
+  rooms->joined_without_score = false;
+  rooms->score_asks = 0;
+  rooms->students->room_joined(false, 0);
   session.watch = sync::watch_local_changes(session.link, *annotations->doc);
+  join_connection(code);
+  mode = mode::Room{code, std::nullopt, false};
+}
+
+void PdfViewerApp::join_connection(const std::string& code) {
+  sync::RoomSession& session = *room;
+  sync::detach(session.link);
   const std::string url = session.server_url
                               ? shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion)
                               : sync::crdt_server_url(
@@ -168,12 +207,14 @@ void PdfViewerApp::start_join(const std::string& code) {
                                     },
                                     test_session != nullptr);
   platform::shell::RepaintHandle wake = repaint;
+  // The session's token goes with the join when signed in; the network thread leaves it out over
+  // a connection others could read.
   sync::attach(session.link,
                sync::spawn_network_thread(
-                   url, rm::JoinRoom{code, std::nullopt, std::string(shared::platform::kClientVersion)}, [wake] {
+                   url, rm::JoinRoom{code, account::session_token(*this), std::string(shared::platform::kClientVersion)},
+                   [wake] {
                      if (wake) wake.request_repaint();
                    }));
-  mode = mode::Room{code, std::nullopt, false};
 }
 
 void PdfViewerApp::broadcast_crdt_update() {

@@ -1,0 +1,371 @@
+// The account's screens in the window, clicked as the user would against the scripted account
+// service: signing up and confirming the e-mail with its code, recovering a password, the user-name
+// prompt, the banner of a new invitation, the summary of a deleted account, the roster at sign-in.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/tests/app_account_support.hpp"
+#include "tests/support/fake_account_service.hpp"
+
+namespace client::app {
+namespace {
+
+using nlohmann::json;
+using testing_support::AccountWindow;
+using testing_support::contains;
+
+bool starts_with_any(const std::vector<std::string>& texts, std::string_view prefix) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+}
+
+// A click well after the last one: two clicks close together on one place are a double click,
+// which the toolkit's buttons do not take as a second press.
+void click(AccountWindow& w, const theme::Rect& r) {
+  w.h.advance(std::chrono::seconds(1));
+  w.click(r);
+}
+
+void open_screen(AccountWindow& w) {
+  w.service.answer_json("GET", "/api/auth/providers", 200, R"({"email":true,"google":true,"apple_web":false})");
+  w.frames();
+  click(w, w.app->start->layout.sign_in);
+  ASSERT_TRUE(w.app->account->sign_in_open);
+}
+
+TEST(AppAccountScreens, TheRulesOfTypedNamesPasswordsAndCodes) {
+  struct Name {
+    const char* typed;
+    const char* normalized;
+    bool fits;
+  };
+  for (const Name& n : {Name{"  @Ann_Lee ", "ann_lee", true}, Name{"ab", "ab", false}, Name{"_ann", "_ann", false},
+                        Name{"ann_", "ann_", false}, Name{"an-n", "an-n", false}, Name{"@@bo7", "bo7", true},
+                        Name{"abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345", true},
+                        Name{"abcdefghijklmnopqrstuvwxyz0123456", "abcdefghijklmnopqrstuvwxyz0123456", false}}) {
+    EXPECT_EQ(account::normalize_username(n.typed), n.normalized) << n.typed;
+    EXPECT_EQ(!account::username_problem(n.typed).has_value(), n.fits) << n.typed;
+  }
+  EXPECT_EQ(account::signup_password_problem("short", "other"), account::PasswordProblem::TooShort)
+      << "the length is judged first";
+  EXPECT_EQ(account::signup_password_problem("longenough", "longenougH"), account::PasswordProblem::Mismatch);
+  EXPECT_EQ(account::signup_password_problem("longenough", "longenough"), account::PasswordProblem::None);
+  EXPECT_FALSE(account::password_problem_text("short", "")) << "nothing is said until both are typed";
+  for (auto [code, verification, reset] : {std::tuple{"123456", true, true}, std::tuple{" 123456 ", false, true},
+                                           std::tuple{"12345a", false, false}, std::tuple{"1234567", false, false}}) {
+    EXPECT_EQ(account::is_plausible_verification_code(code), verification) << code;
+    EXPECT_EQ(account::is_plausible_reset_code(code), reset) << code;
+  }
+}
+
+TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
+  AccountWindow w;
+  w.service.answer_json("POST", "/api/auth/email/signup", 200,
+                        R"({"verification_required":true,"email":"ann@example.com"})");
+  w.service.answer_json("POST", "/api/auth/email/verify", 200, R"({"session_id":"sess-9"})");
+  w.service.answer_json("GET", "/api/user/me", 200, auth::testing::kAccountMe);
+  open_screen(w);
+  AccountState& a = *w.app->account;
+  click(w, a.sign_in_layout.flip_mode);
+  ASSERT_TRUE(a.form.sign_up);
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Create an account"));
+
+  // Passwords that do not pass are told and send nothing.
+  struct Case {
+    const char* password;
+    const char* confirm;
+    const char* sentence;
+  };
+  for (const Case& c : {Case{"short", "short", "Password must be at least 8 characters."},
+                        Case{"hunter2222", "hunter2223", "Passwords do not match."}}) {
+    a.form.email = "ann@example.com";
+    a.form.username = "ann";
+    a.form.password = c.password;
+    a.form.confirm = c.confirm;
+    w.frames();
+    EXPECT_TRUE(contains(a.sign_in_layout.texts, c.sentence)) << c.sentence;
+    click(w, a.sign_in_layout.email_sign_in);
+    EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/signup").empty()) << c.sentence;
+  }
+  a.form.password = a.form.confirm = "hunter2222";
+  w.frames();  // the sentence goes and the button moves up
+  click(w, a.sign_in_layout.email_sign_in);
+  ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::AwaitingVerification>(a.auth->state); }));
+  const auto signup = w.service.requests_to("POST", "/api/auth/email/signup");
+  ASSERT_EQ(signup.size(), 1u);
+  const json body = json::parse(signup[0].body);
+  EXPECT_EQ(body["email"], "ann@example.com");
+  EXPECT_EQ(body["username"], "ann");
+  EXPECT_EQ(body["password_confirmation"], "hunter2222");
+
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts,
+                       "We sent a six-digit code to ann@example.com. Enter it here, or open the link in the message."));
+  EXPECT_TRUE(starts_with_any(a.sign_in_layout.texts, "You can send it again in "))
+      << "a new code waits for the cool-down";
+  EXPECT_EQ(a.sign_in_layout.resend.width(), 0);
+  // A code that is not six digits is not sent; a typed one is kept as the service compares it.
+  a.form.code = "12345";
+  click(w, a.sign_in_layout.verify);
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/verify").empty());
+  a.form.code = "123 456";
+  w.frames();
+  EXPECT_EQ(a.form.code, "123456");
+  click(w, a.sign_in_layout.verify);
+  ASSERT_TRUE(w.frames_until([&] { return account::signed_in(*w.app); }));
+  const auto verify = w.service.requests_to("POST", "/api/auth/email/verify");
+  ASSERT_EQ(verify.size(), 1u);
+  EXPECT_EQ(json::parse(verify[0].body), (json{{"code", "123456"}, {"email", "ann@example.com"}}));
+  EXPECT_FALSE(a.sign_in_open) << "signing in closes the screen";
+}
+
+TEST(AppAccountScreens, ARecoveredPasswordAsksForTheCodeAndTellsTheServicesAnswer) {
+  AccountWindow w;
+  w.service.answer_json("POST", "/api/auth/email/forgot-password", 200, "{}");
+  w.service.answer("POST", "/api/auth/email/reset-password/code", tests::support::text_answer(400, "reset_expired"));
+  open_screen(w);
+  AccountState& a = *w.app->account;
+  click(w, a.sign_in_layout.forgot);
+  ASSERT_TRUE(a.form.forgot);
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Forgot your password?"));
+  a.form.email = "   ";
+  click(w, a.sign_in_layout.send_recovery);
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/forgot-password").empty()) << "a blank e-mail sends nothing";
+  a.form.email = "  ann@example.com ";
+  click(w, a.sign_in_layout.send_recovery);
+  ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::PasswordReset>(a.auth->state); }));
+  EXPECT_EQ(json::parse(w.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body)["email"],
+            "ann@example.com");
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Reset Your Password"));
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Enter the 6-digit code sent to ann@example.com and your new password."));
+  EXPECT_TRUE(starts_with_any(a.sign_in_layout.texts, "Resend code in "));
+
+  a.form.code = "654321";
+  a.form.password = a.form.confirm = "short";
+  click(w, a.sign_in_layout.reset_password);
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Password must be at least 8 characters."));
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/reset-password/code").empty());
+  a.form.password = a.form.confirm = "newpass12";
+  w.frames();
+  click(w, a.sign_in_layout.reset_password);
+  ASSERT_TRUE(w.frames_until([&] {
+    const auto* r = std::get_if<auth::state::PasswordReset>(&a.auth->state);
+    return r && r->error;
+  }));
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "That code has expired. Send yourself a new one."));
+  const json sent = json::parse(w.service.requests_to("POST", "/api/auth/email/reset-password/code")[0].body);
+  EXPECT_EQ(sent["code"], "654321");
+  EXPECT_EQ(sent["new_password"], "newpass12");
+  click(w, a.sign_in_layout.back);
+  EXPECT_TRUE(std::holds_alternative<auth::state::SignedOut>(a.auth->state));
+  EXPECT_TRUE(a.form.password.empty() && a.form.code.empty());
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Sign in to collaborate"));
+}
+
+TEST(AppAccountScreens, AnAccountWithoutAUserNameIsAskedForOneOrSignsOut) {
+  for (const bool sign_out : {false, true}) {
+    SCOPED_TRACE(sign_out ? "sign out" : "choose a name");
+    AccountWindow w;
+    w.script_signed_in_service();
+    w.service.replace("GET", "/api/user/me",
+                      tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
+                                                       R"("username":"","needs_username":true})"));
+    w.service.answer_json("POST", "/api/user/username", 200, R"({"username":"annie"})");
+    w.sign_in();
+    AccountState& a = *w.app->account;
+    ASSERT_TRUE(w.frames_until([&] { return contains(a.screens_layout.texts, "Choose your name"); }));
+    if (sign_out) {
+      click(w, a.screens_layout.username_sign_out);
+      EXPECT_FALSE(account::signed_in(*w.app));
+      continue;
+    }
+    a.username_typed = "_x";
+    w.frames();
+    click(w, a.screens_layout.username_save);
+    EXPECT_TRUE(w.service.requests_to("POST", "/api/user/username").empty()) << "a name against the rule is not sent";
+    a.username_typed = "  @Annie ";
+    click(w, a.screens_layout.username_save);
+    ASSERT_TRUE(w.frames_until([&] { return !a.auth->identity()->needs_username; }));
+    EXPECT_EQ(json::parse(w.service.requests_to("POST", "/api/user/username")[0].body)["username"], "annie");
+    w.frames();
+    EXPECT_FALSE(contains(a.screens_layout.texts, "Choose your name"));
+  }
+}
+
+TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/invitations/8/decline", 200, "{}");
+  w.sign_in();
+  AccountState& a = *w.app->account;
+  ASSERT_TRUE(w.frames_until([&] { return a.auth->invitations.size() == 1 && a.invitations_primed; }));
+  w.frames();
+  EXPECT_FALSE(a.banner) << "an invitation waiting at sign-in is on the start page, not in a banner";
+  // A second one arrives while the user works.
+  w.service.replace("GET", "/api/invitations",
+                    tests::support::json_answer(
+                        200, R"({"invitations":[{"id":7,"room_code":"ROOM07","room_name":"Duo","from":"bo"},)"
+                             R"({"id":8,"room_code":"ROOM08","room_name":"  ","from":"cy"}]})"));
+  a.auth->refresh_invitations(w.app->repaint);
+  ASSERT_TRUE(w.frames_until([&] { return a.banner.has_value(); }));
+  w.frames();
+  EXPECT_EQ(a.banner->id, 8);
+  EXPECT_TRUE(contains(a.screens_layout.texts, "cy invited you to join a room")) << "a blank room name is left out";
+  click(w, a.screens_layout.banner_decline);
+  EXPECT_FALSE(a.banner);
+  ASSERT_TRUE(w.frames_until([&] {
+    return !w.service.requests_to("POST", "/api/invitations/8/decline").empty() && w.app->start->answering.empty();
+  }));
+  EXPECT_EQ(w.service.requests_to("POST", "/api/invitations/8/decline")[0].header("Authorization"), "Bearer sess-2");
+  w.frames();
+  EXPECT_FALSE(a.banner) << "the answered invitation does not come back";
+}
+
+TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.sign_in();
+  auth::AuthController& c = *w.app->account->auth;
+  c.deletion_summary = std::vector<api::DeletionSummaryRow>{{"Rooms", "deleted", 3}, {"Invitations", "withdrawn", 0}};
+  c.account_deleted = true;
+  w.frames(3);
+  AccountState& a = *w.app->account;
+  EXPECT_TRUE(account::signed_in(*w.app)) << "the summary comes first";
+  const auto& t = a.screens_layout.texts;
+  const auto rooms = std::find(t.begin(), t.end(), "Rooms");
+  ASSERT_NE(rooms, t.end());
+  ASSERT_GE(t.end() - rooms, 6);
+  EXPECT_EQ(std::vector<std::string>(rooms, rooms + 6),
+            (std::vector<std::string>{"Rooms", "3", "deleted", "Invitations", "0", "withdrawn"}));
+  click(w, a.screens_layout.summary_close);
+  EXPECT_FALSE(account::signed_in(*w.app));
+  EXPECT_FALSE(a.deletion_summary);
+}
+
+TEST(AppAccountScreens, SigningInOnTheStartPageLoadsTheRosterOnce) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/teacher/students", 200, R"({"students":[]})");
+  w.sign_in();
+  ASSERT_TRUE(w.service.wait_for("GET", "/api/teacher/students", 1));
+  w.frames(5);
+  const auto got = w.service.requests_to("GET", "/api/teacher/students");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].header("Authorization"), "Bearer sess-2");
+}
+
+// The live panel of a hosted room invites through the service with the session's token; the
+// names stay in the form until the answer, which is told, and the room's invitations are listed.
+TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitations) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/INVITE0001/invite", 200, R"({"invited":"leo"})");
+  w.service.answer_json("GET", "/api/rooms/INVITE0001/invitations", 200,
+                        R"({"invitations":[{"id":4,"username":"leo","status":"pending"}]})");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_invite_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Duet.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::share_room_with_code(*w.app, "INVITE0001", "Duet");
+  w.frames(2);
+  RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(share.open && share.live);
+  share.form.invite_text = "leo";
+  w.frames(2);
+  ASSERT_GT(share.layout.send_invites.width(), 0) << "the host, signed in, may invite";
+  click(w, share.layout.send_invites);
+  EXPECT_FALSE(share.form.invite_text.empty()) << "the name waits for the service's answer";
+  ASSERT_TRUE(w.frames_until([&] { return !share.sent_invites.empty(); }));
+  const auto sent = w.service.requests_to("POST", "/api/rooms/INVITE0001/invite");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json::parse(sent[0].body)["username"], "leo");
+  EXPECT_EQ(json::parse(sent[0].body)["read_only"], false);
+  EXPECT_TRUE(share.form.invite_text.empty()) << "answered: the picks are cleared";
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
+  EXPECT_FALSE(share.form.message_is_error);
+  EXPECT_EQ(share.sent_invites[0].username, "leo");
+  std::filesystem::remove_all(dir);
+}
+
+// Opening the share window over a score asks for the workshops the user hosts; a refusal is told
+// in the form.
+TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/workshops/hosting-active", 401, R"({"error":"unauthorized"})");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_workshops_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Trio.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::trigger_share_room(*w.app);
+  RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(w.frames_until([&] { return share.form.workshops_error.has_value(); }));
+  EXPECT_EQ(share.form.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *share.form.workshops_error;
+  const auto asked = w.service.requests_to("GET", "/api/workshops/hosting-active");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
+  w.frames();
+  EXPECT_TRUE(std::any_of(share.layout.texts.begin(), share.layout.texts.end(),
+                          [](const std::string& t) { return t.rfind("hosting workshops: 401", 0) == 0; }));
+  std::filesystem::remove_all(dir);
+}
+
+// The first run asks what the user plays: the picked instruments become the profile; skipping, or
+// continuing with nothing picked, leaves it empty; either way the question is not asked again.
+TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
+  namespace ip = shared::instrument_profile;
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> cards;
+    bool skip;
+    ip::InstrumentProfile want;
+  };
+  for (const Case& c : {Case{"picked", {1, 3}, false, {ip::Instrument::Guitar, ip::Instrument::Voice}},
+                        Case{"skipped", {0}, true, {}}, Case{"nothing picked", {}, false, {}}}) {
+    SCOPED_TRACE(c.name);
+    AccountWindow w;
+    w.app->history->config.instrument_onboarding_seen = false;
+    w.app->history->config.instrument_profile = {ip::Instrument::Piano};
+    w.frames();
+    AccountState& a = *w.app->account;
+    ASSERT_TRUE(contains(a.screens_layout.texts, "What do you play?"));
+    ASSERT_EQ(a.screens_layout.instrument_cards.size(), 4u);
+    for (std::size_t i : c.cards) click(w, a.screens_layout.instrument_cards[i]);
+    click(w, c.skip ? a.screens_layout.instruments_skip : a.screens_layout.instruments_continue);
+    EXPECT_TRUE(w.app->history->config.instrument_onboarding_seen);
+    EXPECT_EQ(w.app->history->config.instrument_profile, c.want);
+    EXPECT_FALSE(contains(a.screens_layout.texts, "What do you play?"));
+    auto saved = history::HistoryManager::at(w.app->test_session->dir() / "history.json");
+    EXPECT_TRUE(saved.config.instrument_onboarding_seen) << "kept in the settings file";
+    EXPECT_EQ(saved.config.instrument_profile, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace client::app
