@@ -22,6 +22,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/tests/history_test_support.hpp"
@@ -57,38 +58,13 @@ std::optional<std::string> run_command(const std::string& command) {
   return out;
 }
 
-class AppAudioTakesTest : public ::testing::Test {
+class AppAudioTakesTest : public frame_testing::BlankScoreApp {
  protected:
-  void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
-    ::unsetenv("ZORV_PROFILE");
-    ::unsetenv("XDG_CONFIG_HOME");
-    pdf::BlankPdfSpec spec;
-    spec.page_count = 2;
-    spec.page_width = 300;
-    spec.page_height = 400;
-    auto bytes = pdf::generate_blank_pdf(spec);
-    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
-    spit(docs / "score.pdf", std::string(b.begin(), b.end()));
-    holder = h.create([&](sh::CreationContext& ctx) {
-      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
-    });
-    app = static_cast<PdfViewerApp*>(holder.get());
-    app->headless_audio = true;
-    ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
-    h.run_frame(*app);
-  }
+  AppAudioTakesTest() : BlankScoreApp(shared_harness(), 2) {}
   void TearDown() override {
     // The pages' loader and the players go before the next test's clock.
     holder.reset();
   }
-  void pick(ToolType tool) {
-    app->chrome->current_tool = tool;
-    h.run_frames_until_idle(*app, 4);
-  }
-  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
   AudioTakesState& takes() { return *app->audio_takes; }
   void click_page(float u, float v) {
     h.click(on_page(*app, 0, u, v));
@@ -123,11 +99,7 @@ class AppAudioTakesTest : public ::testing::Test {
   static constexpr std::string_view kSave = "\u23F9\uFE0F Stop & Save Pin";
 
   audio_test::ManualClock clock;
-  TempDir home, settings, docs, out;
-  AppServices services = AppServices::offline();
-  sh::Harness& h = shared_harness();
-  std::unique_ptr<sh::App> holder;
-  PdfViewerApp* app = nullptr;
+  TempDir out;
 };
 
 TEST_F(AppAudioTakesTest, ARecordedTakeStoresOnePinWhoseWaveFileOtherProgramsRead) {

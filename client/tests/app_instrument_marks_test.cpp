@@ -18,6 +18,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
@@ -41,40 +42,9 @@ sh::Harness& shared_harness() {
   return *h;
 }
 
-class AppInstrumentTest : public ::testing::Test {
+class AppInstrumentTest : public frame_testing::BlankScoreApp {
  protected:
-  void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
-    ::unsetenv("ZORV_PROFILE");
-    ::unsetenv("XDG_CONFIG_HOME");
-    pdf::BlankPdfSpec spec;
-    spec.page_count = 2;
-    spec.page_width = 300;
-    spec.page_height = 400;
-    auto bytes = pdf::generate_blank_pdf(spec);
-    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
-    spit(docs / "score.pdf", std::string(b.begin(), b.end()));
-    holder = h.create([&](sh::CreationContext& ctx) {
-      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
-    });
-    app = static_cast<PdfViewerApp*>(holder.get());
-    app->headless_audio = true;
-    ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
-    h.run_frame(*app);
-  }
-  void pick(ToolType tool) {
-    app->chrome->current_tool = tool;
-    h.run_frames_until_idle(*app, 4);
-  }
-  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
-
-  TempDir home, settings, docs;
-  AppServices services = AppServices::offline();
-  sh::Harness& h = shared_harness();
-  std::unique_ptr<sh::App> holder;
-  PdfViewerApp* app = nullptr;
+  AppInstrumentTest() : BlankScoreApp(shared_harness(), 2) {}
 };
 
 enum class Gesture { Click, DialRight, DialDown, Drag };
@@ -100,7 +70,8 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
   const std::vector<MarkCase> cases = {
       {"hairpin", ToolType::HairpinGuide, Gesture::Drag, [](const S& s) { return s.hairpin_guides.size(); }, nullptr},
       {"masking tape", ToolType::MaskingTape, Gesture::Drag, [](const S& s) { return s.masks.size(); }, nullptr},
-      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); }, nullptr},
+      {"metric ruler", ToolType::MetricRuler, Gesture::Drag, [](const S& s) { return s.metric_rulers.size(); },
+       nullptr},
       {"right-hand fingering", ToolType::ZorvStamp, Gesture::DialRight, [](const S& s) { return s.zorv_stamps.size(); },
        [](const S& s) { return first_pos(s.zorv_stamps); }},
       {"left-hand fingering", ToolType::LhStamp, Gesture::DialDown, [](const S& s) { return s.lh_stamps.size(); },
@@ -112,11 +83,14 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       {"bow stamp", ToolType::BowStamp, Gesture::Click, [](const S& s) { return s.violin_stamps.size(); }, nullptr},
       {"keyboard diagram", ToolType::PianoKeyboardDiagram, Gesture::Click,
        [](const S& s) { return s.piano_keyboards.size(); }, nullptr},
-      {"harmonic", ToolType::ViolinHarmonic, Gesture::Click, [](const S& s) { return s.violin_harmonics.size(); }, nullptr},
+      {"harmonic", ToolType::ViolinHarmonic, Gesture::Click, [](const S& s) { return s.violin_harmonics.size(); },
+       nullptr},
       {"chord symbol", ToolType::Chords, Gesture::Click, [](const S& s) { return s.chord_stamps.size(); }, nullptr},
       {"shift line", ToolType::ShiftGuide, Gesture::Drag, [](const S& s) { return s.violin_guides.size(); }, nullptr},
-      {"bow ruler", ToolType::BowDivisionRuler, Gesture::Click, [](const S& s) { return s.violin_guides.size(); }, nullptr},
-      {"pedal line", ToolType::PianoPedalLine, Gesture::Drag, [](const S& s) { return s.piano_guides.size(); }, nullptr},
+      {"bow ruler", ToolType::BowDivisionRuler, Gesture::Click, [](const S& s) { return s.violin_guides.size(); },
+       nullptr},
+      {"pedal line", ToolType::PianoPedalLine, Gesture::Drag, [](const S& s) { return s.piano_guides.size(); },
+       nullptr},
       {"finger substitution", ToolType::PianoSubstitutionGuide, Gesture::Drag,
        [](const S& s) { return s.piano_guides.size(); }, nullptr},
       {"hand distribution", ToolType::HandDistributionGuide, Gesture::Drag,

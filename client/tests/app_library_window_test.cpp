@@ -27,6 +27,7 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     AppDocumentsTest::SetUp();
     app = start(h);
     app->headless = true;
+    app->history->config.instrument_onboarding_seen = true;  // the first run's question, answered
     frames();
     ASSERT_NE(library_window::manager(*app), nullptr);
     library_window::show(*app);  // scrolled into view on the start page
@@ -120,6 +121,28 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
   EXPECT_GT(manifest().score(autumn)->last_opened, 0u) << "the library notes the opening";
   EXPECT_EQ(w().layout.window.width(), 0) << "the library belongs to the start page";
   (void)nocturne;
+}
+
+// The create-room prompt offers the library once it holds a score; the score opened from the
+// card after that choice is hosted.
+TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryChoiceIsHosted) {
+  start::apply_start_action(*app, start_page::act::CreateRoom{});
+  frames();
+  EXPECT_FALSE(app->start->prompt_layout.library_enabled) << "an empty library is not offered";
+  app->start->create_prompt_open = false;
+  frames();
+  add_score("Minuet");
+  const std::string id = manifest().scores.at(0).id;
+  start::apply_start_action(*app, start_page::act::CreateRoom{});
+  frames();
+  ASSERT_TRUE(app->start->create_prompt_open);
+  ASSERT_TRUE(app->start->prompt_layout.library_enabled);
+  click(app->start->prompt_layout.library);
+  EXPECT_EQ(app->start->hosting_armed, 1);
+  frames();
+  click(button_of(w().layout.open, id));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::Room>(app->mode); }));
+  EXPECT_TRUE(std::get<mode::Room>(app->mode).hosted);
 }
 
 TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirst) {

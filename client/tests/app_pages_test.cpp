@@ -10,6 +10,7 @@
 
 #include "client/src/app/menus.hpp"
 #include "client/src/app/pages.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -27,9 +28,8 @@ std::string npages(const fs::path& pdf) {
 // The grey of the middle of a page of the score as poppler draws it (72 dpi, 300 x 400 points).
 int middle_grey(const fs::path& folder, const fs::path& pdf, int page) {
   const std::string name = "p" + std::to_string(page);
-  const auto r = test_support::run_tool({"pdftoppm", "-r", "72", "-f", std::to_string(page), "-l",
-                                         std::to_string(page), "-gray", "-singlefile", pdf.string(),
-                                         (folder / name).string()});
+  const auto r = test_support::run_tool({"pdftoppm", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page),
+                                         "-gray", "-singlefile", pdf.string(), (folder / name).string()});
   if (r.status != 0) return -1;
   const std::string pgm = history::testing::slurp(folder / (name + ".pgm"));
   const std::string head = "P5\n300 400\n255\n";
@@ -148,7 +148,6 @@ TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
   }
 }
 
-
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -165,9 +164,8 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   for (const bool by_escape : {true, false}) {
     app->documents->session.queued_import_path = source;
     choose(*app, chrome::MenuAction::AddPages);
-    ASSERT_TRUE(run_until(h, *app, [&] {
-      return app->adding_pages->merge && app->adding_pages->merge->previews.has_value();
-    }));
+    ASSERT_TRUE(
+        run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->previews.has_value(); }));
     ASSERT_EQ(app->adding_pages->merge->previews->size(), 4u);
     const auto shown = *app->adding_pages->merge->previews;
     if (by_escape) {
@@ -186,9 +184,8 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   // tall as a tile and as wide as the pages' shape gives (300 x 400 points).
   app->documents->session.queued_import_path = source;
   choose(*app, chrome::MenuAction::AddPages);
-  ASSERT_TRUE(run_until(h, *app, [&] {
-    return app->adding_pages->merge && app->adding_pages->merge->previews.has_value();
-  }));
+  ASSERT_TRUE(
+      run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->previews.has_value(); }));
   int pictures = 0;
   for (const auto& u : store.uploads)
     if (u.name.rfind("merge_preview_", 0) == 0 && u.handle >= app->adding_pages->merge->previews->front()) {
@@ -270,9 +267,9 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
   EXPECT_EQ(app->history->config.last_blank_page_color, (history::Rgb{255, 255, 255}));
 
-  // A new blank score from the start page: three Letter pages written where the save dialog
-  // says (".pdf" added), opened as the score.
-  pages::request_new_blank_score(*app);
+  // A new blank score from the start page's New Blank: three Letter pages written where the save
+  // dialog says (".pdf" added), opened as the score.
+  start::apply_start_action(*app, start_page::act::NewBlank{});
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   for (int i = 0; i < 2; ++i) {

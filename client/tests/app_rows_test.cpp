@@ -16,6 +16,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -38,40 +39,9 @@ sh::Harness& rows_harness() {
   return *h;
 }
 
-class AppRowsTest : public ::testing::Test {
+class AppRowsTest : public frame_testing::BlankScoreApp {
  protected:
-  void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
-    ::unsetenv("ZORV_PROFILE");
-    ::unsetenv("XDG_CONFIG_HOME");
-    pdf::BlankPdfSpec spec;
-    spec.page_count = 1;
-    spec.page_width = 300;
-    spec.page_height = 400;
-    auto bytes = pdf::generate_blank_pdf(spec);
-    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
-    spit(docs / "score.pdf", std::string(b.begin(), b.end()));
-    holder = h.create([&](sh::CreationContext& ctx) {
-      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
-    });
-    app = static_cast<PdfViewerApp*>(holder.get());
-    app->headless_audio = true;
-    ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
-    h.run_frame(*app);
-  }
-  void pick(ToolType tool) {
-    app->chrome->current_tool = tool;
-    h.run_frames_until_idle(*app, 4);
-  }
-  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
-
-  TempDir home, settings, docs;
-  AppServices services = AppServices::offline();
-  sh::Harness& h = rows_harness();
-  std::unique_ptr<sh::App> holder;
-  PdfViewerApp* app = nullptr;
+  AppRowsTest() : BlankScoreApp(rows_harness(), 1) {}
 };
 
 // Clicks the options bar's control with this label as the last frame drew it.
@@ -133,8 +103,8 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
          EXPECT_EQ(a.board->tools->instruments.dials.violin.symbol[0], vs::ViolinSymbol::UpBow);
          EXPECT_EQ(only(s.violin_stamps).symbol, vs::ViolinSymbol::UpBow);
        }},
-      {"piano fingering", ToolType::PianoFingeringStamp, Lay::DialRight, [](const S& s) { return s.piano_stamps.size(); },
-       "( )",
+      {"piano fingering", ToolType::PianoFingeringStamp, Lay::DialRight,
+       [](const S& s) { return s.piano_stamps.size(); }, "( )",
        [](const PdfViewerApp& a, const S& s) {
          EXPECT_TRUE(a.board->tools->instruments.dials.piano.editorial);
          EXPECT_TRUE(only(s.piano_stamps).editorial);
@@ -219,7 +189,6 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
   EXPECT_NE(file.find("\"Portamento\""), std::string::npos);
 }
 
-
 TEST_F(AppRowsTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {
   pick(ToolType::Staff);
   h.click(on_page(*app, 0, 0.2f, 0.3f));
@@ -262,7 +231,6 @@ TEST_F(AppRowsTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePi
   EXPECT_EQ(bars_after.begin()->second.events[0].heads.front().step, steps[0]);
   EXPECT_FALSE(app->board->tools->instruments.staff.pick.has_value());
 }
-
 
 TEST_F(AppRowsTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
   pick(ToolType::MaskingTape);

@@ -13,6 +13,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
@@ -217,7 +218,10 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
   if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(app);
   for (const fs::path& p : opens) {
-    if (auto opened = documents::open(app, p); !opened) toast(app, opened.error());
+    if (auto opened = documents::open(app, p); !opened)
+      toast(app, opened.error());
+    else
+      start::host_if_armed(app, p);  // picked from the create-room prompt's library choice
   }
   // A page to show waits for the score's pages (step).
   if (opens.empty()) w.runtime.pending_page.reset();
@@ -1179,6 +1183,14 @@ void draw_import_preview(PdfViewerApp& app) {
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   LibraryWindowState& w = *app.library;
   follow_account(app);
+  // The create-room prompt offers the library's scores while it holds any.
+  if (!app.start->library_has_scores) {
+    app.start->library_has_scores = [&app] {
+      const library::LibraryManager* m = manager(app);
+      return m && !m->manifest().scores.empty();
+    };
+    app.start->show_library_scores = [&app] { show(app); };
+  }
   if (!manager(app)) return;
   take_answers(app, f);
   take_menu_choices(app, f);

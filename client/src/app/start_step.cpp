@@ -8,6 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/pages.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -52,9 +53,10 @@ void join(PdfViewerApp& app, const std::string& code) {
 
 void remove_rooms(PdfViewerApp& app, const std::string& code) {
   auto& items = app.history->config.items;
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [&](const auto& i) { return i.item_type == history::ItemType::RemoteRoom && i.id == code; }),
-              items.end());
+  items.erase(
+      std::remove_if(items.begin(), items.end(),
+                     [&](const auto& i) { return i.item_type == history::ItemType::RemoteRoom && i.id == code; }),
+      items.end());
   app.history->save();
 }
 
@@ -107,8 +109,12 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
   StartPageState& s = *app.start;
   const history::HistoryConfig& config = app.history->config;
   namespace ap = ::client::rooms::activity_page;
-  const ap::ActivityInputs in{config.items, config.username, config.connected_users, config.room_comments_cache,
-                              app.rooms->room_comments_cache, ap::disk_sidecars()};
+  const ap::ActivityInputs in{config.items,
+                              config.username,
+                              config.connected_users,
+                              config.room_comments_cache,
+                              app.rooms->room_comments_cache,
+                              ap::disk_sidecars()};
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
   ImGui::SetNextWindowSize(vp->WorkSize);
@@ -180,8 +186,10 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
           settings_window::open(app);
         } else if constexpr (std::is_same_v<A, act::AnswerInvitation>) {
           account::answer_invitation(app, a.id, a.accept);
+        } else if constexpr (std::is_same_v<A, act::NewBlank>) {
+          pages::request_new_blank_score(app);
         } else {
-          // Blank scores and accounts come with their own windows.
+          // What has no window of its own yet is handed on by name.
           app.board->deferred_calls.emplace_back("start page");
         }
       },
