@@ -126,6 +126,8 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
 // The create-room prompt offers the library once it holds a score; the score opened from the
 // card after that choice is hosted.
 TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryChoiceIsHosted) {
+  // The room's connection goes to a loopback port nobody listens on, never out of this machine.
+  ::setenv("CRDT_SERVER_URL", "ws://127.0.0.1:9/", 1);
   start::apply_start_action(*app, start_page::act::CreateRoom{});
   frames();
   EXPECT_FALSE(app->start->prompt_layout.library_enabled) << "an empty library is not offered";
@@ -143,6 +145,8 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
   click(button_of(w().layout.open, id));
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::Room>(app->mode); }));
   EXPECT_TRUE(std::get<mode::Room>(app->mode).hosted);
+  app->leave_room();
+  ::unsetenv("CRDT_SERVER_URL");
 }
 
 TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirst) {

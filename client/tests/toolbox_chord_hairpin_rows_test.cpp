@@ -99,7 +99,11 @@ struct ToolboxHairpinApply : ::testing::Test {
   std::function<void(const hg::HairpinGuideData&)> write = [this](const hg::HairpinGuideData& h) {
     written.push_back(h);
   };
-  ~ToolboxHairpinApply() override { fs::remove_all(dir); }
+  // What the settings writer still holds goes to disk before the folder is removed.
+  ~ToolboxHairpinApply() override {
+    (void)history.flush_saves();
+    fs::remove_all(dir);
+  }
 };
 
 TEST_F(ToolboxHairpinApply, AKindPickForgetsTheLastPlacedHairpin) {

@@ -82,7 +82,11 @@ struct ToolboxTapeRow : ::testing::Test {
   std::function<void(const mt::MaskingTapeData&)> write = [this](const mt::MaskingTapeData& t) {
     written.push_back(t);
   };
-  ~ToolboxTapeRow() override { fs::remove_all(dir); }
+  // What the settings writer still holds goes to disk before the folder is removed.
+  ~ToolboxTapeRow() override {
+    (void)history.flush_saves();
+    fs::remove_all(dir);
+  }
   static mt::MaskingTapeData tape(std::string author) {
     mt::MaskingTapeData t;
     t.id = "0190a0b0-0000-7000-8000-000000000001";
@@ -186,13 +190,13 @@ TEST_F(ToolboxTapeRow, RowKeysReadBackWithPythonJson) {
   r.audio_changed = true;
   apply_ruler_report(ruler, r, history, {});
   ASSERT_TRUE(history.flush_saves());
-  const auto out = test_support::run_tool(
-      {"python3", "-c",
-       "import json,sys\nd=json.load(open(sys.argv[1]))\n"
-       "for k in sys.argv[2:]: print(k, type(d[k]).__name__, json.dumps(d[k]))",
-       (dir / "history.json").string(), "last_mask_shape", "last_mask_style", "last_mask_flash_ms",
-       "last_hairpin_guide_kind", "last_hairpin_guide_style", "last_hairpin_guide_color", "last_hairpin_guide_width",
-       "last_hairpin_guide_aperture", "last_metric_ruler_bpm"});
+  const auto out = test_support::run_tool({"python3", "-c",
+                                           "import json,sys\nd=json.load(open(sys.argv[1]))\n"
+                                           "for k in sys.argv[2:]: print(k, type(d[k]).__name__, json.dumps(d[k]))",
+                                           (dir / "history.json").string(), "last_mask_shape", "last_mask_style",
+                                           "last_mask_flash_ms", "last_hairpin_guide_kind", "last_hairpin_guide_style",
+                                           "last_hairpin_guide_color", "last_hairpin_guide_width",
+                                           "last_hairpin_guide_aperture", "last_metric_ruler_bpm"});
   ASSERT_TRUE(out.ok()) << out.err;
   EXPECT_EQ(out.out_lines(), (std::vector<std::string>{
                                  "last_mask_shape str \"Box\"",
