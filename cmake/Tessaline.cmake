@@ -105,3 +105,19 @@ function(tessaline_library name)
     include(${m})
   endforeach()
 endfunction()
+
+# A window-picture program of the client: `source` (a .cc file in client/tests, which the test
+# glob leaves alone) draws in a real window under a virtual X screen, one picture a theme, and
+# compares them with the pictures kept in the folder `pictures`; it runs as the test `test_name`,
+# one window test at a time.
+function(tessaline_window_pictures target source test_name pictures)
+  if(NOT TARGET PkgConfig::TESSALINE_PICTURES_STB)
+    pkg_check_modules(TESSALINE_PICTURES_STB REQUIRED IMPORTED_TARGET GLOBAL stb)
+  endif()
+  add_executable(${target} ${TESSALINE_ROOT}/client/tests/${source})
+  target_link_libraries(${target} PRIVATE ${TESSALINE_LIB} PkgConfig::TESSALINE_PICTURES_STB)
+  target_compile_options(${target} PRIVATE ${TESSALINE_WARNINGS})
+  target_include_directories(${target} PRIVATE ${TESSALINE_ROOT})
+  add_test(NAME ${test_name} COMMAND ${target} ${pictures})
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
+endfunction()
