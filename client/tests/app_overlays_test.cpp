@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/markup_menu.hpp"
@@ -16,6 +17,7 @@
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/tests/audio_test_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -153,7 +155,6 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
   }
 }
 
-
 // The magic pen through the whole frame: a press held still opens its dial where it rests; the
 // tool picked there is lent for one use, and the pen comes back.
 class AppMagicPenTest : public AppOverlaysTest {
@@ -212,6 +213,31 @@ TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack)
   EXPECT_NEAR(all[0].pos[1], 0.45f, 0.01f);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen) << "the pen comes back after one text";
   EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).strokes.empty()) << "the hold drew no ink";
+}
+
+// An audio note picked on the dial records at the hold point; the take, saved at the time limit,
+// is one pin there, and the pen comes back.
+TEST_F(AppMagicPenTest, TheDialsAudioNoteRecordsAtTheHoldPointAndThePenComesBack) {
+  audio_test::ManualClock clock;
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
+  ASSERT_TRUE(app);
+  app->headless_audio = true;
+  ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.3f, 0.6f)));
+  h.move_pointer(slot_point(*app, 3, 5));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_NE(app->audio_takes->recorder, nullptr) << "the dial's audio note starts the recorder";
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Audio);
+  clock.advance(31);  // past the 30-second limit, at which the take is saved
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  EXPECT_EQ(app->audio_takes->recorder, nullptr);
+  const auto audios = sidecar::from_doc(*app->annotations->doc).audios;
+  ASSERT_EQ(audios.size(), 1u);
+  EXPECT_NEAR(audios.begin()->second.pos[0], 0.3f, 0.01f);
+  EXPECT_NEAR(audios.begin()->second.pos[1], 0.6f, 0.01f);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen) << "the pen comes back after one audio note";
 }
 
 TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {

@@ -1,5 +1,7 @@
 #include "client/src/app/audio_step.hpp"
 
+#include "client/src/app/overlays.hpp"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -32,15 +34,7 @@ namespace mr = modal_router;
 class AppAudio final : public tools::AudioDevices {
  public:
   explicit AppAudio(PdfViewerApp& app) : app_(app) {}
-  base::Result<void> start_recording() override {
-    AudioTakesState& s = *app_.audio_takes;
-    if (s.recorder) return base::ok();
-    auto started = audio::AudioRecorder::start_with(backend_of(app_));
-    if (!started) return base::err(started.error());
-    s.recorder = std::move(*started);
-    s.take_pin.reset();
-    return base::ok();
-  }
+  base::Result<void> start_recording() override { return audio_takes::start_recording(app_); }
   bool recording() const override { return app_.audio_takes->recorder != nullptr; }
   base::Result<void> play(const std::vector<uint8_t>& wav, const std::string& author) override {
     auto started = audio::AudioPlayer::start_with(backend_of(app_), wav, author);
@@ -62,9 +56,13 @@ AudioTakesState& state_of(PdfViewerApp& app) {
 
 tools::PinState& pins_of(PdfViewerApp& app) { return app.board->tools->page.pins; }
 
-// A recording that ends without a dial to return to hands the board to the Mover. The magic-pen
-// dial is not in the frame yet, so nothing hands a tool back.
-bool finish_magic_pen(PdfViewerApp&) { return false; }
+// A recording the magic pen lent the Audio tool for hands the pen back; any other hands the board
+// to the Mover.
+bool finish_magic_pen(PdfViewerApp& app) {
+  std::optional<tools::SelectedItem> placed;
+  if (const auto& id = app.audio_takes->last_saved_pin) placed = tools::SelectedItem{tools::SelKind::Audio, *id};
+  return overlays::hand_pen_back(app, tools::ToolType::Audio, placed);
+}
 
 void run_recording_window(PdfViewerApp& app, platform::shell::Frame& f, bool& document_changed) {
   AudioTakesState& s = *app.audio_takes;
@@ -125,6 +123,16 @@ void run_playback_window(PdfViewerApp& app, platform::shell::Frame& f) {
 
 audio::AudioBackend backend_of(const PdfViewerApp& app) {
   return app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+}
+
+base::Result<void> start_recording(PdfViewerApp& app) {
+  AudioTakesState& s = *app.audio_takes;
+  if (s.recorder) return base::ok();
+  auto started = audio::AudioRecorder::start_with(backend_of(app));
+  if (!started) return base::err(started.error());
+  s.recorder = std::move(*started);
+  s.take_pin.reset();
+  return base::ok();
 }
 
 void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarget& ink, tools::PinTarget& pins) {

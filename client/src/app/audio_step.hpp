@@ -44,6 +44,10 @@ audio::AudioBackend backend_of(const PdfViewerApp& app);
 // pin and places no new one.
 void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarget& ink, tools::PinTarget& pins);
 
+// Starts the recorder for a new audio note (nothing when it already records); the error says why
+// it could not start.
+base::Result<void> start_recording(PdfViewerApp& app);
+
 // Stops the recorder and stores what it recorded as an audio pin (the WAV bytes) at the
 // pending placement; true when the collaborative document changed. Nothing is stored when the
 // recorder or the placement is missing or the recording cannot be encoded (the user is told).

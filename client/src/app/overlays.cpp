@@ -7,6 +7,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/rooms.hpp"
@@ -223,7 +224,6 @@ std::int64_t unix_now_ms() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-
 // ---- the magic pen and the barre dial --------------------------------------------------------
 
 PointerFrame read_pointer(platform::shell::Frame& f) {
@@ -253,7 +253,9 @@ PointerFrame read_pointer(platform::shell::Frame& f) {
 }
 
 // The tools on the magic pen's dial, in the catalogue's order.
-mp::ToolList dial_tools(const PdfViewerApp& app) { return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids)); }
+mp::ToolList dial_tools(const PdfViewerApp& app) {
+  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
+}
 
 std::vector<std::string> tool_names(const mp::ToolList& list) {
   std::vector<std::string> out;
@@ -339,8 +341,27 @@ mp::PenHost pen_host(PdfViewerApp& app) {
   h.request_repaint = [&app] {
     if (app.repaint) app.repaint.request_repaint();
   };
+  // An audio note picked on the dial records at the hold point, as the Audio tool's click does.
+  h.recording = [&app] { return app.audio_takes->recorder != nullptr; };
+  h.start_recording = [&app]() -> std::optional<std::string> {
+    auto started = audio_takes::start_recording(app);
+    if (!started) return started.error();
+    return std::nullopt;
+  };
+  h.pend_audio_pin = [&t](std::uint16_t page, std::array<float, 2> at) {
+    t.page.pins.audio_pin = tools::PagePoint{page, {at[0], at[1]}};
+  };
   return h;
 }
+
+}  // namespace
+
+bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
+  mp::PenHost host = pen_host(app);
+  return mp::finish_magic_pen(state(app).pen, host, tool, std::move(placed));
+}
+
+namespace {
 
 // Once a frame before the board: the pointer, the press the hold watches, and the pen's stages.
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -375,7 +396,8 @@ void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
   const Rect full = m.placement.page_rect;
   const Rect visible = m.placement.visible;
   const PointerFrame& ptr = o.pointer;
-  if (ptr.primary_pressed && ptr.pos && visible.contains(*ptr.pos) && full.contains(*ptr.pos)) o.press_page = page_index;
+  if (ptr.primary_pressed && ptr.pos && visible.contains(*ptr.pos) && full.contains(*ptr.pos))
+    o.press_page = page_index;
 
   ov::MagicPenPageInput in;
   const mp::ToolList tools_on_dial = dial_tools(app);
@@ -421,7 +443,9 @@ void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
   const float page_w = m.placement.scale > 0 ? full.width() / m.placement.scale : full.width();
   const float page_h = m.placement.scale > 0 ? full.height() / m.placement.scale : full.height();
   ov::MagicPenOps ops;
-  ops.open_dial = [&](std::uint16_t page, Vec2 pos) { return mp::open_magic_pen_dial(o.pen, host, page, pos.x, pos.y); };
+  ops.open_dial = [&](std::uint16_t page, Vec2 pos) {
+    return mp::open_magic_pen_dial(o.pen, host, page, pos.x, pos.y);
+  };
   ops.pick_tool = [&](std::size_t slot) {
     if (slot < tools_on_dial.size()) mp::pick_magic_pen_tool(o.pen, host, tools_on_dial[slot]);
   };
@@ -431,7 +455,8 @@ void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
     o.pen.dial_press = true;
   };
   ops.finish_ring = [&] {
-    if (const auto* r = std::get_if<mp::StampDial>(&o.pen.phase)) mp::finish_magic_pen(o.pen, host, r->kind, std::nullopt);
+    if (const auto* r = std::get_if<mp::StampDial>(&o.pen.phase))
+      mp::finish_magic_pen(o.pen, host, r->kind, std::nullopt);
   };
   ops.preview = [&](const ov::dials::Preview& pv) {
     tools::DragSlots& slots = in.hand_over_barre ? b.tools->page.bands.barre : b.tools->page.bands.ligado;
@@ -485,8 +510,8 @@ void barre_dial_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m, con
   std::optional<model::BarreData> relabelled;
   if (dial.relabel_id && app.annotations->doc) {
     if (auto txn = app.annotations->doc->transact())
-      relabelled = tools::read_record<model::BarreData>(*app.annotations->doc, *txn, tools::kinds::barre.map,
-                                                        *dial.relabel_id);
+      relabelled =
+          tools::read_record<model::BarreData>(*app.annotations->doc, *txn, tools::kinds::barre.map, *dial.relabel_id);
     if (relabelled) anchor = {relabelled->start[0], relabelled->start[1]};
   }
   if (relabelled ? relabelled->page_index != page_index : dial.page != page_index) return;
@@ -510,9 +535,9 @@ void barre_dial_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m, con
   bf.fresh.color = styles.barre_color;
   if (styles.barre_thickness > 0) bf.fresh.thickness = styles.barre_thickness;
   const ov::editors::BarreDialResult r = ov::editors::barre_dial_frame(target, bf);
-  theme::paint(ImGui::GetForegroundDrawList(),
-               canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(app.history->config.theme), centre,
-                                                  bf.delta));
+  theme::paint(
+      ImGui::GetForegroundDrawList(),
+      canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(app.history->config.theme), centre, bf.delta));
   o.pen_repaint = true;
   if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
   o.barre_dial.reset();
@@ -657,17 +682,14 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     cx.target = target;
     cx.new_id = [] { return base::uuid_v7(); };
     const std::optional<std::string> editing = o.text.editing_id;
-    cx.commit_edit = [&app, editing](const std::string& text) {
-      return editing && rewrite_text(app, *editing, text);
-    };
+    cx.commit_edit = [&app, editing](const std::string& text) { return editing && rewrite_text(app, *editing, text); };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
     if (r.document_changed) mark_changed(app);
     // A text the magic pen lent its Text tool for hands the pen back once the input closes.
     if (r.outcome != ov::editors::Outcome::Stay) {
-      mp::PenHost host = pen_host(app);
       std::optional<tools::SelectedItem> placed;
       if (r.placed) placed = tools::SelectedItem{tools::SelKind::Text, r.placed->id};
-      mp::finish_magic_pen(o.pen, host, tools::ToolType::Text, placed);
+      hand_pen_back(app, tools::ToolType::Text, placed);
     }
   };
   ov::CommentContext ccx;
@@ -694,10 +716,9 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
     if (r.document_changed) mark_changed(app);
     if (r.outcome != ov::editors::Outcome::Stay) {
-      mp::PenHost host = pen_host(app);
       std::optional<tools::SelectedItem> placed;
       if (r.placed) placed = tools::SelectedItem{tools::SelKind::Comment, r.placed->id};
-      mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
+      hand_pen_back(app, tools::ToolType::Comment, placed);
     }
   };
   steps[5] = [&] { barre_dial_page(app, m, target); };
@@ -724,8 +745,7 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
     for (std::size_t p : b.drawn.visible_pages) {
       if (p >= b.drawn.page_rects.size()) continue;
       const Rect r = canvas::full_page_rect(b.drawn.page_rects[p], b.crop);
-      if (mp.x >= r.min.x && mp.x <= r.max.x && mp.y >= r.min.y && mp.y <= r.max.y && r.width() > 0 &&
-          r.height() > 0) {
+      if (mp.x >= r.min.x && mp.x <= r.max.x && mp.y >= r.min.y && mp.y <= r.max.y && r.width() > 0 && r.height() > 0) {
         pointer_page = p;
         pointer = Vec2{(mp.x - r.min.x) / r.width(), (mp.y - r.min.y) / r.height()};
         break;
@@ -740,8 +760,8 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
   o.viewfinder.reset();
   const theme::Vec2 board_pos = b.drawn.page_rects.front().min;
-  const bool moved = o.board_pos && (std::abs(board_pos.x - o.board_pos->x) > 0.5f ||
-                                     std::abs(board_pos.y - o.board_pos->y) > 0.5f);
+  const bool moved =
+      o.board_pos && (std::abs(board_pos.x - o.board_pos->x) > 0.5f || std::abs(board_pos.y - o.board_pos->y) > 0.5f);
   if (moved || !o.board_pos) o.board_moved_at = o.now_ms;
   o.board_pos = board_pos;
   if (p.presenting) {
@@ -789,15 +809,15 @@ void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
 }
 
-
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   OverlaysState& o = state(app);
   BoardTools& t = *app.board->tools;
   const tools::ToolType tool = app.chrome->current_tool;
   // A barre line drawn with the Barre tool opens the barre dial at its start.
   t.page.actions.barre_drag_done = [&o](const std::optional<std::pair<tools::PagePoint, model::Point>>& done) {
-    if (done) o.barre_dial = OpenBarreDial{done->first.first, {done->first.second[0], done->first.second[1]},
-                                           done->second[0], std::nullopt};
+    if (done)
+      o.barre_dial = OpenBarreDial{
+          done->first.first, {done->first.second[0], done->first.second[1]}, done->second[0], std::nullopt};
   };
   const auto* picked = std::get_if<mp::Picked>(&o.pen.phase);
   t.page.dial_idle = !(picked && (picked->tool == tools::ToolType::Ligado || picked->tool == tools::ToolType::Barre));

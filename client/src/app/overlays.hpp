@@ -127,6 +127,10 @@ bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_m
 // A jump to a comment (its page and point in the page's own frame): the board goes to the page,
 // and once there the comment's spot pulses twice.
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y);
+
+// The tool the magic pen lent for one use has been used (`placed` is what it made, if anything):
+// the pen comes back. False when the pen had not lent that tool.
+bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed);
 }  // namespace overlays
 
 }  // namespace client::app
