@@ -10,6 +10,8 @@ Then:
   - with --lilypond PATTERN, for the pieces whose name holds one of the comma-separated words
     (or every piece for "all"), musicxml2ly converts the MusicXML and lilypond engraves it without
     a bar-check warning or an error;
+  - with --musescore, MuseScore 3 reads the MusicXML and writes it back, with the same notes bar
+    by bar (pitch, onset and duration, ties joined);
   - mido (an independent MIDI reader) reads the MIDI file. For a piece with the engraver's truth
     (PIECE.truth: "part bar pitch onset duration", ties merged), the notes of our file, as
     (pitch, duration) in order of onset, are matched against the truth's in order of bar and
@@ -17,7 +19,7 @@ Then:
     PIECE-1.mid ... for later movements), the pitches of our file bar by bar must equal the
     engraver's, bar by bar.
 Prints one line per piece and the totals; with --check fails when a file is refused, a played
-order differs, or the notes right fall below the committed figures in export_figures.txt.
+order differs, MuseScore writes back other notes, or the notes right fall below the committed figures in export_figures.txt.
 Independent of the reader's code: it only runs the tool and outside programs on its files.
 """
 import argparse
@@ -191,6 +193,21 @@ def engraves(musicxml, out_dir):
     return r.returncode == 0 and not said, said[:2]
 
 
+def musescore_round_trip(musicxml, out_dir):
+    """Whether MuseScore 3 reads the file and writes back the same notes, bar by bar (pitch, onset
+    and duration, ties joined); with the reason when not."""
+    back = musicxml[:-len(".musicxml")] + ".musescore.musicxml"
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=out_dir)
+    r = subprocess.run(["mscore3", "-o", back, musicxml], capture_output=True, text=True, env=env, timeout=120)
+    if r.returncode != 0 or not os.path.exists(back):
+        return False, (r.stdout + r.stderr).strip()[-300:]
+    ours, theirs = musicxml_notes(musicxml), musicxml_notes(back)
+    if ours == theirs:
+        return True, ""
+    first = sorted(k for k in set(ours) | set(theirs) if ours.get(k) != theirs.get(k))[0]
+    return False, f"part {first[0]} bar {first[1]}: {ours.get(first)} against {theirs.get(first)}"
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tool", required=True)
@@ -199,6 +216,7 @@ def main():
     p.add_argument("--figures", default=None)
     p.add_argument("--check", action="store_true")
     p.add_argument("--lilypond", default="")
+    p.add_argument("--musescore", action="store_true")
     a = p.parse_args()
     catalog = os.path.join(a.schemas, "catalog.xml")
     xsd = os.path.join(a.schemas, "musicxml.xsd")
@@ -213,6 +231,10 @@ def main():
     engraver_here = bool(shutil.which("musicxml2ly") and shutil.which("lilypond"))
     if a.lilypond and not engraver_here:
         print("musicxml2ly or lilypond is not installed: the engraving is not checked")
+    musescore_here = bool(shutil.which("mscore3"))
+    if a.musescore and not musescore_here:
+        print("mscore3 is not installed: the MuseScore round trip is not checked")
+    mscore_equal = mscore_total = 0
     out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
     for piece in pieces:
         name = os.path.basename(piece)
@@ -239,6 +261,13 @@ def main():
             engraved += ok_ly
             line += ", lilypond engraves it" if ok_ly else f", lilypond REFUSES it: {why_ly}"
             if not ok_ly:
+                failures += 1
+        if ok_xml and a.musescore and musescore_here:
+            ok_ms, why_ms = musescore_round_trip(stem + ".musicxml", out_dir)
+            mscore_total += 1
+            mscore_equal += ok_ms
+            line += ", MuseScore 3 writes back the same notes" if ok_ms else f", MuseScore 3 DIFFERS: {why_ms}"
+            if not ok_ms:
                 failures += 1
         if os.path.exists(piece + ".truth"):
             want = truth_notes(piece + ".truth")
@@ -284,6 +313,8 @@ def main():
     print(f"notes of the truth in our MIDI: {right}/{total}")
     print(f"notes of the truth in our MusicXML, bar by bar: {round_right}/{total}")
     print(f"played orders equal to the engraver's unrolled MIDI: {played_equal}/{played_total}")
+    if mscore_total:
+        print(f"written back by MuseScore 3 with the same notes, bar by bar: {mscore_equal}/{mscore_total}")
     if engraved_total:
         print(f"engraved by musicxml2ly and lilypond without warnings: {engraved}/{engraved_total}")
     if a.check and a.figures:
