@@ -246,7 +246,8 @@ TEST(StaffLayoutTest, SixtyFourthWithStemUpHasItsFlagAtTheStemEnd) {
   EXPECT_NEAR(flag->x, l.marks[0].from[0] + 0.49f * s, 1e-4);
   EXPECT_NEAR(flag->height, 4.6f * s, 1e-4);
   auto down = bar_of({ev(NV::Eighth, {6})}, Clef::None);
-  const StaffGlyph* f2 = find(layout(down), GlyphRole::Flag);
+  const auto down_layout = layout(down);  // held: the glyph found points into it
+  const StaffGlyph* f2 = find(down_layout, GlyphRole::Flag);
   ASSERT_TRUE(f2);
   EXPECT_EQ(f2->text, u8(0xE241));
   EXPECT_FALSE(f2->top_anchored);
