@@ -18,6 +18,7 @@
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client::library;
@@ -561,15 +562,15 @@ TEST_F(LibraryManagerTest, LibraryArchiveCarriesScoresAndAnnotationsToAnotherUse
   EXPECT_EQ(imported.imported->added_ids.size(), 2u);
   EXPECT_EQ(imported.imported->annotations_written, 1u);
   const auto& added = *other.manifest().score(imported.imported->added_ids[0]);
-  EXPECT_EQ(fs::path(added.file_path).parent_path(), root / "libraries" / other.manifest().user_key / "imports" / "tspak");
+  EXPECT_EQ(fs::path(added.file_path).parent_path(),
+            root / "libraries" / other.manifest().user_key / "imports" / "tspak");
   EXPECT_EQ(lib::sha256_file(added.file_path).value(), lib::sha256_hex(std::span<const uint8_t>(sample_pdf)));
   EXPECT_TRUE(added.annotated);
   EXPECT_EQ(added.virtual_folder_path, "Piano/Satie");
-  auto sidecar = client::sidecar::decode_sidecar(
-      [&] {
-        std::ifstream in(fs::path(added.file_path).replace_extension("zorv"), std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      }());
+  auto sidecar = client::sidecar::decode_sidecar([&] {
+    std::ifstream in(fs::path(added.file_path).replace_extension("zorv"), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }());
   EXPECT_TRUE(sidecar) << (sidecar ? "" : sidecar.error());
   ASSERT_EQ(other.manifest().setlists.size(), 1u);
   EXPECT_EQ(other.manifest().setlists[0].items.size(), 2u);
@@ -673,4 +674,43 @@ TEST_F(LibraryManagerTest, SetlistEditsAppendAndRemove) {
   EXPECT_FALSE(m.edit_setlist("no such setlist", append_score_edit("a")));
   m.delete_setlist(id);
   EXPECT_TRUE(m.manifest().setlists.empty());
+}
+
+namespace {
+
+// The threads of this process that carry `name` (what the kernel shows in /proc/self/task).
+std::size_t threads_named(const std::string& name) {
+  std::size_t n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// The library's worker does not outlive its controller: once the controller goes, with a job
+// still queued, the thread has finished (a worker left running would still be inside a job while
+// the program tears itself down at exit).
+TEST(LibraryWorkerThread, EndsWithItsController) {
+  const std::size_t before = threads_named("library-worker");
+  {
+    auto c = client::library::SyncController::spawn({});
+    ASSERT_TRUE(c) << c.error();
+    ASSERT_TRUE(test_support::eventually([&] { return threads_named("library-worker") == before + 1; }))
+        << "the worker names itself when it starts";
+    const auto folder = std::filesystem::temp_directory_path() / ("library_worker_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    client::library::ResyncJob job;
+    job.root.id = "root";
+    job.root.root_path = folder.string();
+    c->submit(job);
+    // moved into another controller and back: the one thread stays until the last goes
+    auto moved = std::move(*c);
+    *c = std::move(moved);
+    std::filesystem::remove_all(folder);
+  }
+  EXPECT_EQ(threads_named("library-worker"), before);
 }

@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <system_error>
 #include <thread>
@@ -82,8 +84,7 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
     return ForscoreInspected{fi->source, archives::inspect_path(fi->source, fi->staging_dir)};
   if (auto* fs_ = std::get_if<StageForscoreJob>(&job)) {
     auto prepared = archives::stage_pdfs(fs_->collection, fs_->options.destination, fs_->known_hashes);
-    if (!prepared)
-      prepared = base::err(fmt::format("{}: {}", fs_->options.destination.string(), prepared.error()));
+    if (!prepared) prepared = base::err(fmt::format("{}: {}", fs_->options.destination.string(), prepared.error()));
     return ForscoreStaged{std::move(fs_->collection), std::move(fs_->options), std::move(prepared)};
   }
   auto& re = std::get<ResyncJob>(job);
@@ -94,23 +95,42 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
   return Resynced{re.root.id, std::make_pair(std::move(*changes), std::move(prepared))};
 }
 
+// The worker's thread. When the controller goes (its job channel closed first) the thread is
+// joined once its job is done, waiting at most kJoinWait; a job still running after that (a long
+// scan) is left to finish on its own.
+struct SyncController::Thread {
+  static constexpr std::chrono::seconds kJoinWait{5};
+  std::thread thread;
+  std::future<void> done;
+  ~Thread() {
+    if (!thread.joinable()) return;
+    if (done.valid() && done.wait_for(kJoinWait) == std::future_status::ready)
+      thread.join();
+    else
+      thread.detach();
+  }
+};
+
 base::Result<SyncController> SyncController::spawn(std::function<void()> wake, lib::FirstPageText first_page) {
   auto [job_tx, job_rx] = base::channel<Job>();
   auto [result_tx, result_rx] = base::channel<JobResult>();
+  auto worker = std::make_shared<Thread>();
+  std::promise<void> finished;
+  worker->done = finished.get_future();
   try {
-    std::thread t([jobs = std::move(job_rx), results = std::move(result_tx), wake = std::move(wake),
-                   first_page = std::move(first_page)]() mutable {
+    worker->thread = std::thread([jobs = std::move(job_rx), results = std::move(result_tx), wake = std::move(wake),
+                                  first_page = std::move(first_page), finished = std::move(finished)]() mutable {
       pthread_setname_np(pthread_self(), "library-worker");
       while (auto job = jobs.recv()) {
         if (!results.send(run_job(std::move(*job), first_page))) break;
         if (wake) wake();
       }
+      finished.set_value();
     });
-    t.detach();
   } catch (const std::system_error& e) {
     return base::err(fmt::format("The library worker could not be started: {}", e.what()));
   }
-  return SyncController(std::move(job_tx), std::move(result_rx));
+  return SyncController(std::move(worker), std::move(job_tx), std::move(result_rx));
 }
 
 void SyncController::submit(Job job) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <set>
@@ -119,14 +120,30 @@ class SyncController {
   // after each result (the window's repaint request).
   static base::Result<SyncController> spawn(std::function<void()> wake, lib::FirstPageText first_page = {});
 
+  SyncController(SyncController&&) noexcept = default;
+  // The old job channel closes before the old thread is waited for.
+  SyncController& operator=(SyncController&& o) noexcept {
+    if (this != &o) {
+      jobs_ = std::move(o.jobs_);
+      results_ = std::move(o.results_);
+      in_flight_ = o.in_flight_;
+      thread_ = std::move(o.thread_);
+    }
+    return *this;
+  }
+
   // Drops the job without a word when the thread is gone.
   void submit(Job job);
   std::optional<JobResult> try_take();
   uint64_t in_flight() const { return in_flight_; }
 
  private:
-  SyncController(base::Sender<Job> jobs, base::Receiver<JobResult> results)
-      : jobs_(std::move(jobs)), results_(std::move(results)) {}
+  struct Thread;
+  SyncController(std::shared_ptr<Thread> thread, base::Sender<Job> jobs, base::Receiver<JobResult> results)
+      : thread_(std::move(thread)), jobs_(std::move(jobs)), results_(std::move(results)) {}
+  // Declared first, so gone last: once the job channel has closed, the worker is waited for (a
+  // bounded time) and does not outlive the program's teardown in the middle of a job.
+  std::shared_ptr<Thread> thread_;
   base::Sender<Job> jobs_;
   base::Receiver<JobResult> results_;
   uint64_t in_flight_ = 0;
