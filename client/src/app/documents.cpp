@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
@@ -224,16 +225,16 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
   begin_pages(app);
 }
 
-bool open_with_dialog(PdfViewerApp& app) {
+std::optional<fs::path> pick_file_to_open(PdfViewerApp& app, const std::string& title, const std::string& filter,
+                                          const std::vector<std::string>& extensions) {
   DocumentsState& d = *app.documents;
-  std::optional<fs::path> chosen;
-  if (!d.dialogs) {
-    chosen = std::move(d.session.queued_import_path);
-    d.session.queued_import_path.reset();
-  } else {
-    chosen = d.dialogs->open_file("Open a score", "Scores, pictures and annotations",
-                                  {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
-  }
+  if (d.dialogs) return d.dialogs->open_file(title, filter, extensions);
+  return std::exchange(d.session.queued_import_path, std::nullopt);
+}
+
+bool open_with_dialog(PdfViewerApp& app) {
+  const std::optional<fs::path> chosen = pick_file_to_open(app, "Open a score", "Scores, pictures and annotations",
+                                                           {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
   if (!chosen) return false;
   // Over a room the user is asked first whether to leave it.
   if (std::holds_alternative<mode::Room>(app.mode)) {

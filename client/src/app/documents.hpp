@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/src/result.hpp"
 #include "client/src/app/frame_step.hpp"
@@ -54,6 +55,12 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file);
 // Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
 // when, in a room, the question whether to leave it waits for the answer.
 bool open_with_dialog(PdfViewerApp& app);
+
+// The file the user picks to open: the one a scripted run queued, else the file dialog's answer
+// (nothing when it was cancelled).
+std::optional<std::filesystem::path> pick_file_to_open(PdfViewerApp& app, const std::string& title,
+                                                       const std::string& filter,
+                                                       const std::vector<std::string>& extensions);
 // Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
 bool save(PdfViewerApp& app, bool ask);
 // Back to the dashboard: the marks are saved first; the PDF, its pages and its marks go.
@@ -73,8 +80,9 @@ bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop);
 
 // Runs a command of another module on the application's document, lent to the session for the
 // call as for the commands here (a load the command starts puts the new pages on the board).
-void with_session(PdfViewerApp& app,
-                  const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
+void with_session(
+    PdfViewerApp& app,
+    const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
 void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -195,12 +195,7 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   std::vector<fs::path> opens;
   da::LibraryHooks hooks;
   hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
-  hooks.pick_open_path = [&app]() -> std::optional<fs::path> {
-    da::DocumentSession& s = app.documents->session;
-    if (!app.documents->dialogs) return take(s.queued_import_path);
-    if (app.documents->dialogs) return app.documents->dialogs->open_file("", "PDF", {"pdf", "PDF"});
-    return std::nullopt;
-  };
+  hooks.pick_open_path = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
   hooks.pick_many = [&app](const std::string& filter, const std::vector<std::string>& extensions) {
     std::vector<fs::path> out;
     if (app.documents->dialogs)

@@ -179,14 +179,8 @@ void open_add_pages(PdfViewerApp& app) {
     show_toast(*app.board, *why);
     return;
   }
-  DocumentsState& d = *app.documents;
-  std::optional<fs::path> chosen;
-  if (!d.dialogs) {
-    chosen = std::move(d.session.queued_import_path);
-    d.session.queued_import_path.reset();
-  } else {
-    chosen = d.dialogs->open_file("Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
-  }
+  const std::optional<fs::path> chosen =
+      documents::pick_file_to_open(app, "Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
   if (!chosen) return;
   auto bytes = read_file(*chosen);
   if (!bytes) {
