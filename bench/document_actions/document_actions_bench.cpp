@@ -143,7 +143,28 @@ int main(int argc, char** argv) {
     });
   }
   {
-    // The fingerprint itself, as a frame pays it when a mark came or went.
+    // A mark added in one frame and removed in the next (a stroke drawn, then undone) while the
+    // timeline is open.
+    auto strokes = doc.get_or_insert_map("strokes_map");
+    std::uint64_t n = 0;
+    std::string id;
+    part("add or remove + refresh", [&] {
+      {
+        auto txn = doc.transact_mut();
+        if (id.empty()) {
+          id = base::uuid_v7_at(1700000000000ull + 5000 + (n++ % 1000));
+          client::model::StrokeData st{id, "Ana", 0, {{0.2f, 0.2f}}, {0, 0, 0, 255}, 2.0f};
+          strokes.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(st)));
+        } else {
+          strokes.remove(*txn, id);
+          id.clear();
+        }
+      }
+      refresh_timeline_index(timeline, doc);
+    });
+  }
+  {
+    // The fingerprint itself, as a frame pays it when the document changed without a watch.
     auto txn = doc.transact();
     part("timeline fingerprint", [&] { sink += fingerprint(doc, *txn).hash; });
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "base/src/codec_templates.hpp"
 #include "base/src/uuid.hpp"
@@ -224,6 +225,55 @@ TEST(TimelineFingerprint, CountsDatedMarksOnly) {
   auto f = fingerprint(doc, *txn);
   EXPECT_EQ(f.count, 1u);
   EXPECT_EQ(f.hash, 5u * 0x9E3779B97F4A7C15ull);
+}
+
+TEST(TimelineIndex, MarksComingAndGoingWhileOpenGiveTheIndexAFullRebuildGives) {
+  platform::crdt::Doc doc;
+  auto strokes = doc.get_or_insert_map("strokes_map");
+  auto texts = doc.get_or_insert_map("texts_map");
+  std::mt19937 rng(7);
+  std::vector<std::pair<std::string, std::string>> live;  // (map, id)
+  auto add = [&](std::uint64_t ms) {
+    const bool stroke = rng() % 2 == 0;
+    const std::string id = base::uuid_v7_at(ms);
+    auto txn = doc.transact_mut();
+    if (stroke) {
+      client::model::StrokeData st{id, "Ana", 0, {{0.1f * static_cast<float>(ms % 7), 0.5f}}, {0, 0, 0, 255}, 2.0f};
+      strokes.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(st)));
+      live.emplace_back("strokes_map", id);
+    } else {
+      texts.insert(*txn, id, platform::crdt::Value::bytes(Bytes{1}));
+      live.emplace_back("texts_map", id);
+    }
+  };
+  for (std::uint64_t ms = 1000; ms < 1020; ++ms) add(ms);
+  RehearsalTimeline t;
+  auto tool = ToolType::Pen;
+  bool editing = false, selection = false;
+  TimelineLockTarget target{tool, false, editing, selection};
+  toggle_rehearsal_timeline(t, doc, true, target);
+  ASSERT_TRUE(t.open);
+  for (int frame = 0; frame < 60; ++frame) {
+    // Each frame adds some marks (some at the same millisecond as others) and removes some.
+    for (int k = static_cast<int>(rng() % 3); k > 0; --k) add(1000 + rng() % 40);
+    for (int k = static_cast<int>(rng() % 3); k > 0 && !live.empty(); --k) {
+      const std::size_t i = rng() % live.size();
+      auto txn = doc.transact_mut();
+      (live[i].first == "strokes_map" ? strokes : texts).remove(*txn, live[i].second);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    refresh_timeline_index(t, doc);
+    auto txn = doc.transact();
+    const RehearsalTimelineIndex full = timeline_index(doc, *txn);
+    ASSERT_EQ(t.index.entries.size(), full.entries.size()) << "frame " << frame;
+    for (std::size_t i = 0; i < full.entries.size(); ++i) {
+      EXPECT_EQ(t.index.entries[i].id, full.entries[i].id) << "frame " << frame << " entry " << i;
+      EXPECT_EQ(t.index.entries[i].map, full.entries[i].map);
+      EXPECT_EQ(t.index.entries[i].anchor, full.entries[i].anchor);
+    }
+    EXPECT_EQ(t.index.stamps, full.stamps);
+    EXPECT_EQ(*t.built, fingerprint(doc, *txn)) << "frame " << frame;
+  }
 }
 
 }  // namespace

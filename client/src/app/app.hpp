@@ -62,6 +62,7 @@ struct PagesState;
 struct AudioTakesState;
 struct OverlaysState;
 struct LibraryWindowState;
+struct TicksState;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -117,6 +118,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<OverlaysState> overlays;
   // The score library, its window and its import and export dialogs (client/src/app/library_window.hpp).
   std::unique_ptr<LibraryWindowState> library;
+  // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
+  std::unique_ptr<TicksState> ticks;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

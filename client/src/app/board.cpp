@@ -12,6 +12,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/shortcuts.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
@@ -212,6 +213,8 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   gate.local_document = in_local_document(app);
   gate.in_room = std::holds_alternative<mode::Room>(app.mode);
   gate.modal_open = modals::any_open(app);
+  gate.timeline_locked = ticks::timeline_locked(app);
+  gate.notation_read = ticks::notation_read(app);
   const std::vector<shortcuts::Action> actions = shortcuts::read_shortcuts(b.keys, gate);
   const std::size_t pages = b.pages.page_count();
   for (const shortcuts::Action a : actions) {
@@ -253,8 +256,14 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         documents::save(app, false);
         break;
       case shortcuts::Action::SaveAs: documents::save(app, true); break;
-      case shortcuts::Action::ToggleTimeline: b.deferred_calls.emplace_back("toggle_rehearsal_timeline"); break;
-      case shortcuts::Action::Transposition: b.deferred_calls.emplace_back("refresh_transposition"); break;
+      case shortcuts::Action::ToggleTimeline:
+        ticks::toggle_rehearsal_timeline(app);
+        f.request_repaint();
+        break;
+      case shortcuts::Action::Transposition:
+        ticks::toggle_transposition(app);
+        f.request_repaint();
+        break;
       case shortcuts::Action::ShareRoom: b.deferred_calls.emplace_back("trigger_share_room"); break;
       case shortcuts::Action::RequestPresent: b.deferred_calls.emplace_back("trigger_request_present"); break;
       case shortcuts::Action::CrownPresenter: b.deferred_calls.emplace_back("crown_presenter"); break;

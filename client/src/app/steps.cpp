@@ -20,6 +20,7 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/settings_window.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -70,12 +71,14 @@ constexpr NamedStep kFrameSteps[] = {
     {"crop and rotation", board::crop_and_turn},
     {"pedal", board::pedal},
     {"frame prologue", board::prologue},
+    {"ticks", ticks::board_ticks},
     {"shortcuts", board::shortcuts},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"page overlays", overlays::prepare},
     {"canvas", board::draw_canvas},
     {"instrument tools", instrument_frame},
+    {"transposition", ticks::transposition_window},
     {"viewport report", overlays::report_viewport},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
@@ -133,7 +136,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       adding_pages(std::make_unique<PagesState>()),
       audio_takes(std::make_unique<AudioTakesState>()),
       overlays(std::make_unique<OverlaysState>()),
-      library(std::make_unique<LibraryWindowState>()) {}
+      library(std::make_unique<LibraryWindowState>()),
+      ticks(std::make_unique<TicksState>()) {}
 
 PdfViewerApp::~PdfViewerApp() = default;
 

@@ -101,7 +101,19 @@ std::optional<MarkAnchor> whole_midpoint(std::span<const std::uint8_t> bytes) {
   return finite(r->page_index, (r->start[0] + r->end[0]) / 2, (r->start[1] + r->end[1]) / 2);
 }
 
-std::uint64_t rotl7(std::uint64_t v) { return std::rotl(v, 7); }
+// A sum over the marks, so that one mark coming or going changes it by its own term alone.
+std::uint64_t mark_hash(std::uint64_t created_ms) { return created_ms * 0x9E3779B97F4A7C15ull; }
+
+bool entry_before(const TimelineEntry& a, std::uint64_t at_ms, std::string_view id) {
+  if (a.at_ms != at_ms) return a.at_ms < at_ms;
+  return a.id < id;
+}
+
+void rebuild_stamps(RehearsalTimelineIndex& index) {
+  index.stamps.clear();
+  for (const auto& e : index.entries)
+    if (index.stamps.empty() || index.stamps.back() != e.at_ms) index.stamps.push_back(e.at_ms);
+}
 
 }  // namespace
 
@@ -304,7 +316,7 @@ TimelineFingerprint fingerprint(const platform::crdt::Doc& doc, const platform::
     map->for_each(txn, [&](std::string_view key, const platform::crdt::Value&) {
       const std::uint64_t t = tools::markup_access::created_at_ms_from_id(key);
       if (t == 0) return;
-      f.hash = (t * 0x9E3779B97F4A7C15ull) ^ rotl7(f.hash);
+      f.hash += mark_hash(t);
       ++f.count;
     });
   }
@@ -354,18 +366,45 @@ void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc
   auto txn = doc.transact();
   if (!txn) return;
   if (t.watch && t.built && !t.touched->everything) {
-    bool came_or_went = false;
+    // Only the touched keys can have come or gone: each is put into or taken out of the sorted
+    // entries where it belongs, so a frame that adds or removes a mark costs that mark alone.
+    bool changed = false;
     for (const auto& [map_name, key] : t.touched->keys) {
-      if (tools::markup_access::created_at_ms_from_id(key) == 0) continue;
+      const std::uint64_t at = tools::markup_access::created_at_ms_from_id(key);
+      if (at == 0) continue;
       auto map = doc.get_map(map_name);
-      const bool live = map && map->contains_key(*txn, key);
-      if (live != (t.indexed.count({map_name, key}) > 0)) {
-        came_or_went = true;
-        break;
+      const platform::crdt::Value* value = map ? map->get(*txn, key) : nullptr;
+      const bool indexed = t.indexed.count({map_name, key}) > 0;
+      if ((value != nullptr) == indexed) continue;
+      auto& entries = t.index.entries;
+      auto at_place = std::lower_bound(entries.begin(), entries.end(), std::make_pair(at, std::string_view(key)),
+                                       [](const TimelineEntry& e, const std::pair<std::uint64_t, std::string_view>& k) {
+                                         return entry_before(e, k.first, k.second);
+                                       });
+      if (value) {
+        std::optional<MarkAnchor> anchor;
+        if (value->is_bytes()) anchor = mark_anchor(map_name, value->as_bytes());
+        entries.insert(at_place, TimelineEntry::for_located_mark(map_name, key, anchor));
+        t.indexed.emplace(map_name, key);
+        t.built->count += 1;
+        t.built->hash += mark_hash(at);
+      } else {
+        // The same id may sit in two maps: the one of this map goes.
+        while (at_place != entries.end() && at_place->at_ms == at && at_place->id == key && at_place->map != map_name)
+          ++at_place;
+        if (at_place != entries.end() && at_place->at_ms == at && at_place->id == key) entries.erase(at_place);
+        t.indexed.erase({map_name, key});
+        t.built->count -= 1;
+        t.built->hash -= mark_hash(at);
       }
+      changed = true;
     }
     t.touched->keys.clear();
-    if (!came_or_went) return;
+    if (changed) {
+      rebuild_stamps(t.index);
+      t.scrubber.settle(t.index);
+    }
+    return;
   }
   t.touched->keys.clear();
   t.touched->everything = false;

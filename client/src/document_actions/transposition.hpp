@@ -80,6 +80,15 @@ class TransposeEngine {
                                                                       TranspositionInterval interval,
                                                                       const PageChoice& pages, bool compressed,
                                                                       const std::string& stem) = 0;
+  // The key printed at the first bar read that carries one, in fifths (negative: flats); none
+  // when no bar read carries a key.
+  virtual std::optional<std::int8_t> printed_key(const Reading&) { return std::nullopt; }
+  // The bars of the chosen pages the reader was not sure of, and how many bars those pages hold.
+  struct Doubts {
+    std::vector<std::uint32_t> bars;
+    std::size_t total = 0;
+  };
+  virtual Doubts doubts(const Reading&, const PageChoice&) { return {}; }
 };
 
 struct Transposition {

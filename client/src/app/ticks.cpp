@@ -1,0 +1,225 @@
+#include "client/src/app/ticks.hpp"
+
+#include <chrono>
+#include <variant>
+#include <vector>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/transposition_window.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sync/annotation_document.hpp"
+
+namespace client::app {
+namespace ticks {
+
+namespace {
+
+namespace da = document_actions;
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+
+bool command(const KeyEvent& k) { return k.modifiers.command || k.modifiers.ctrl || k.modifiers.mac_cmd; }
+
+// Takes the first press of `key` with Command (and Shift when asked) out of this frame's keys.
+bool take_chord(std::vector<KeyEvent>& keys, Key key, bool shift) {
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (it->pressed && it->key == key && command(*it) && it->modifiers.shift == shift) {
+      keys.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+double seconds_of(platform::shell::Instant t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+// The lock acts on the tool in hand, the text input and the Mover's selection.
+struct LockTarget {
+  explicit LockTarget(PdfViewerApp& app)
+      : app_(app),
+        text_(app.overlays->text.open),
+        selection_(app.board->tools->selection.has_value()),
+        target_{app.chrome->current_tool, app.documents->session.read_only, text_, selection_} {}
+  ~LockTarget() {
+    // What the lock closed is closed without being stored.
+    if (!text_) app_.overlays->text = {};
+    if (!selection_) app_.board->tools->selection.reset();
+  }
+  LockTarget(const LockTarget&) = delete;
+  LockTarget& operator=(const LockTarget&) = delete;
+  da::TimelineLockTarget& get() { return target_; }
+
+ private:
+  PdfViewerApp& app_;
+  bool text_;
+  bool selection_;
+  da::TimelineLockTarget target_;
+};
+
+bool has_pages(const PdfViewerApp& app) {
+  return app.document->pdf_bytes.has_value() && app.board->pages.page_count() > 0;
+}
+
+// A lesson recap's replay: once the room and its pages are there, the timeline opens at the
+// moment the recap points at, or after 10 s of finding nothing the user is told.
+void recap_replay(PdfViewerApp& app, platform::shell::Frame& f) {
+  if (!app.rooms->students) return;
+  const bool room_ready = std::holds_alternative<mode::Room>(app.mode) && app.board->pages.sizes_known;
+  da::RehearsalTimelineIndex index;
+  if (room_ready) {
+    const platform::crdt::Doc& doc = *app.annotations->doc;
+    if (auto txn = doc.transact()) index = da::timeline_index(doc, *txn);
+  }
+  const ::client::rooms::ReplayStep step = app.rooms->students->replay_step(room_ready, seconds_of(f.now()), index.stamps);
+  switch (step.kind) {
+    case ::client::rooms::ReplayStep::Kind::Idle: break;
+    case ::client::rooms::ReplayStep::Kind::Found: {
+      TicksState& t = *app.ticks;
+      if (!t.timeline.open) toggle_rehearsal_timeline(app);
+      if (t.timeline.open) {
+        t.timeline.scrubber.scrub_to(t.timeline.index, step.position);
+        LockTarget lock(app);
+        da::apply_timeline_lock(t.timeline, lock.get());
+      }
+      f.request_repaint();
+      break;
+    }
+    case ::client::rooms::ReplayStep::Kind::GiveUp: show_toast(*app.board, std::string(::client::rooms::kNothingToReplay)); break;
+    case ::client::rooms::ReplayStep::Kind::Wait: f.request_repaint_after(std::chrono::milliseconds(250)); break;
+  }
+}
+
+}  // namespace
+
+void toggle_rehearsal_timeline(PdfViewerApp& app) {
+  LockTarget lock(app);
+  da::toggle_rehearsal_timeline(app.ticks->timeline, *app.annotations->doc, has_pages(app), lock.get());
+}
+
+namespace {
+da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
+  da::TranspositionInputs in;
+  in.pdf = &app.document->pdf_bytes;
+  in.reading = app.ticks->reading;
+  return in;
+}
+}  // namespace
+
+bool notation_read(const PdfViewerApp& app) { return app.ticks->reading && app.ticks->reading->any_bar_read; }
+
+void toggle_transposition(PdfViewerApp& app) {
+  TicksState& t = *app.ticks;
+  if (!t.transpose_engine || !notation_read(app)) return;
+  if (t.transposition.open) {
+    t.transposition.open = false;
+    return;
+  }
+  da::refresh_transposition(t.transposition, *t.transpose_engine, transposition_inputs(app));
+  t.transposition.open = true;
+  t.transposition.pages_text.clear();
+  t.transposition.pages = {};
+  t.transposition.pages_error.reset();
+}
+
+void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  TicksState& t = *app.ticks;
+  if (!app.board->frame || !t.transpose_engine) return;
+  const da::TranspositionInputs in = transposition_inputs(app);
+  da::refresh_transposition(t.transposition, *t.transpose_engine, in);
+  if (!t.transposition.open || !app.document->pdf_bytes || !f.imgui()) return;
+  const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
+  const da::TranspositionChoices choices = da::draw_transposition_window(view);
+  da::TranspositionWindowActions actions;
+  actions.export_pdf = [&] {
+    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, in, s, world);
+    });
+  };
+  actions.export_musicxml = [&](bool compressed) {
+    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, in, s, world, compressed);
+    });
+  };
+  // The fixes open the bar fixer on a bar; they come with the bar fixer's session.
+  if (t.hooks.fix_first_doubtful_bar) actions.fix_first_doubtful_bar = [&] { t.hooks.fix_first_doubtful_bar(app); };
+  if (t.hooks.fix_first_bar_left_as_printed)
+    actions.fix_first_bar_left_as_printed = [&] { t.hooks.fix_first_bar_left_as_printed(app); };
+  const auto interval = t.transposition.interval;
+  const auto pages_text = t.transposition.pages_text;
+  da::apply_transposition_choices(t.transposition, view, choices, actions);
+  if (t.transposition.interval != interval || !t.transposition.open || t.transposition.pages_text != pages_text)
+    f.request_repaint();
+}
+
+bool timeline_locked(const PdfViewerApp& app) { return app.ticks->timeline.scrubber.cutoff.has_value(); }
+
+void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardState& b = *app.board;
+  if (!b.frame) return;
+  TicksState& t = *app.ticks;
+  const TickHooks& hooks = t.hooks;
+  const bool modal_open = modals::any_open(app);
+  const double now_s = seconds_of(f.now());
+
+  if (hooks.hands_free_frame) hooks.hands_free_frame(app, true);
+  // The keys are taken even under a dialog, so that the dialog never sees them either.
+  if (take_chord(b.keys, Key::A, true) && !modal_open) {
+    if (hooks.toggle_hands_free_pause) hooks.toggle_hands_free_pause(app, now_s);
+    f.request_repaint();
+  }
+  if (take_chord(b.keys, Key::Comma, false) && !modal_open) {
+    if (!t.preferences_open && hooks.reset_preferences) hooks.reset_preferences(app);
+    t.preferences_open = true;
+  }
+
+  // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
+  if (t.score_map_engine) {
+    bool again = false;
+    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+      again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
+    });
+    if (again) f.request_repaint_after(std::chrono::milliseconds(100));
+  }
+
+  if (hooks.tick_hidden_bars) hooks.tick_hidden_bars(app);
+  if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(app, true);
+  if (hooks.tick_audition_verdicts && hooks.tick_audition_verdicts(app))
+    f.request_repaint_after(std::chrono::milliseconds(100));
+
+  const tools::ToolType tool = app.chrome->current_tool;
+  if (tool == tools::ToolType::PassageAudition) {
+    if (hooks.passage_audition_frame && hooks.passage_audition_frame(app)) f.request_repaint();
+  } else if (hooks.clear_audition) {
+    hooks.clear_audition(app);
+  }
+  if (hooks.score_playback_frame && hooks.score_playback_frame(app))
+    f.request_repaint_after(std::chrono::milliseconds(50));
+
+  const bool fixer_now = tool == tools::ToolType::BarFixer;
+  const bool fixer_before = t.last_tool == tools::ToolType::BarFixer;
+  if (fixer_now != fixer_before && hooks.forget_bar_fixer_session) hooks.forget_bar_fixer_session(app);
+  t.last_tool = tool;
+  if (fixer_now && hooks.bar_fixer_frame && hooks.bar_fixer_frame(app)) f.request_repaint();
+
+  recap_replay(app, f);
+
+  // The rehearsal timeline follows the open document, and while it plays moves on with the clock.
+  if (t.timeline.open) {
+    LockTarget lock(app);
+    if (da::timeline_frame(t.timeline, *app.annotations->doc, has_pages(app), now_s, lock.get()))
+      f.request_repaint_after(std::chrono::milliseconds(16));
+    da::apply_timeline_lock(t.timeline, lock.get());
+  }
+}
+
+}  // namespace ticks
+}  // namespace client::app

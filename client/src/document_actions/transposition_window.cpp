@@ -1,0 +1,261 @@
+#include "client/src/document_actions/transposition_window.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
+#include "score_reader/src/staff_marks/transposition.hpp"
+
+namespace client::document_actions {
+
+namespace {
+
+namespace st = score_reader::transposition;
+
+constexpr float kWidth = 300;
+constexpr float kChipHeight = 34;
+
+st::KeySignature key_of(std::int8_t fifths) { return st::KeySignature{fifths}; }
+
+int clamp_semitones(int s) { return std::clamp(s, -12, 12); }
+
+// A chip that can be shown disabled; true when clicked while enabled.
+bool chip_button(const char* label, float width, bool enabled, bool on = false) {
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = theme::toggle_chip_sized(label, on, width).clicked;
+  ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
+void space(float points) { ImGui::Dummy(ImVec2(1, points)); }
+
+// The pages box: the label, the field with its ring while focused, the "All pages" chip and the
+// error or label under them. True when the text was edited or emptied.
+bool pages_box(std::string& text, const std::optional<std::string>& error, const std::string& label) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({"Pages", 15, tk.text_strong, theme::serif_font(15)});
+  space(4);
+  const theme::Response field = theme::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
+                                                   theme::Family::Proportional, theme::style_fields, 208, 32, 12);
+  if (ImGui::IsItemActive()) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
+                                        IM_COL32(tk.accent.r, tk.accent.g, tk.accent.b, tk.accent.a), 14, 0, 2);
+  }
+  ImGui::SameLine(0, 8);
+  std::string trimmed = text;
+  trimmed.erase(0, trimmed.find_first_not_of(" \t"));
+  trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
+  bool changed = field.changed;
+  if (theme::toggle_chip_sized("All pages", trimmed.empty(), 84).fancy_tooltip("Transpose every page of the score").clicked &&
+      !text.empty()) {
+    text.clear();
+    changed = true;
+  }
+  space(4);
+  if (error)
+    theme::label({*error, 12, tk.danger});
+  else
+    theme::label({label, 12, tk.text_muted});
+  return changed;
+}
+
+}  // namespace
+
+std::string doubtful_bars_notice(std::size_t doubtful, std::size_t total) {
+  if (doubtful == 1)
+    return fmt::format(
+        "1 of {} bars is doubtful: the reader was not sure of it, so it would stay as printed, tinted, in the new key "
+        "and in the exported PDF. Fix it by hand in the Bar Fixer and it moves with the rest.",
+        total);
+  return fmt::format(
+      "{} of {} bars are doubtful: the reader was not sure of them, so they would stay as printed, tinted, in the new "
+      "key and in the exported PDF. Fix them by hand in the Bar Fixer, starting from the first, and they move with "
+      "the rest.",
+      doubtful, total);
+}
+
+std::string left_as_printed_notice(std::size_t count) {
+  if (count == 1) return "1 bar could not be read, so it is shown as printed, tinted in the exported PDF too.";
+  return fmt::format("{} bars could not be read, so they are shown as printed, tinted in the exported PDF too.", count);
+}
+
+TranspositionInterval interval_between(std::int8_t from_fifths, std::int8_t to_fifths) {
+  const st::TranspositionInterval i = key_of(from_fifths).interval_to(key_of(to_fifths));
+  return TranspositionInterval{i.prefer_flats, i.semitones};
+}
+
+std::int8_t key_moved_by(std::int8_t fifths, TranspositionInterval interval) {
+  if (interval.semitones == 0) return fifths;
+  return key_of(fifths).transposed_by(st::TranspositionInterval{interval.semitones, interval.flats}).fifths;
+}
+
+std::string key_name(std::int8_t fifths) { return key_of(fifths).name(); }
+
+TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
+  TranspositionView v;
+  v.interval = t.interval;
+  v.has_reading = in.reading != nullptr;
+  v.reading_has_pages = in.reading && in.reading->page_count > 0;
+  if (v.reading_has_pages) {
+    v.printed_key = engine.printed_key(*in.reading);
+    if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
+    v.doubts = engine.doubts(*in.reading, t.pages);
+    if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
+      for (std::size_t page = 0; page < t.reading->page_count; ++page) {
+        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->left_as_printed.size();
+      }
+    }
+  }
+  v.pages_text = t.pages_text;
+  v.pages_error = t.pages_error;
+  v.pages_label = page_choice_label(t.pages);
+  v.can_export_pdf = !t.pages_error && (t.interval.semitones != 0 || t.pages.pages.has_value());
+  v.status = t.status;
+  return v;
+}
+
+TranspositionChoices draw_transposition_window(const TranspositionView& v) {
+  TranspositionChoices c;
+  c.flats = v.interval.flats;
+  c.pages_text = v.pages_text;
+  const theme::Tokens tk = theme::tokens();
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x - 16, vp->WorkPos.y + 72), ImGuiCond_Always,
+                          ImVec2(1, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 16));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(frame.fill.r, frame.fill.g, frame.fill.b, frame.fill.a));
+  ImGui::Begin("Transpose", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+
+  // Header: the title and the close button at the right end.
+  theme::label({"Transpose", 22, tk.text_strong, theme::serif_font(22)});
+  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - 34 - ImGui::GetItemRectSize().x - ImGui::GetStyle().ItemSpacing.x);
+  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
+  space(8);
+  theme::rule();
+  space(12);
+
+  if (!v.has_reading) {
+    theme::label({"Reading the score\u2026", 13.5f, tk.text});
+  } else if (!v.reading_has_pages) {
+    theme::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, tk.text}, kWidth);
+  } else {
+    if (v.printed_key && v.shown_key) {
+      theme::eyebrow("Key");
+      space(4);
+      std::vector<theme::DropdownItem<std::int8_t>> keys;
+      for (int f = -6; f <= 6; ++f) {
+        std::string name = key_name(static_cast<std::int8_t>(f));
+        if (f == *v.printed_key) name += " \u00B7 as printed";
+        keys.push_back(theme::DropdownItem<std::int8_t>::Choice(std::move(name), static_cast<std::int8_t>(f)));
+      }
+      std::int8_t shown = *v.shown_key;
+      if (theme::dropdown(theme::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth)) c.picked_key = shown;
+      space(16);
+    }
+    theme::eyebrow("Interval");
+    space(4);
+    if (chip_button("\u22121", 44, v.interval.semitones > -12)) c.step = -1;
+    ImGui::SameLine();
+    const float middle = 212 - 2 * ImGui::GetStyle().ItemSpacing.x;
+    const std::string label = semitones_label(v.interval.semitones);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(middle, kChipHeight));
+    const theme::Vec2 text = theme::measure_text(label, 22, theme::serif_font(22));
+    ImGui::SetCursorScreenPos(ImVec2(at.x + (middle - text.x) / 2, at.y + (kChipHeight - text.y) / 2));
+    theme::label({label, 22, tk.text_strong, theme::serif_font(22)});
+    ImGui::SetCursorScreenPos(ImVec2(at.x + middle + ImGui::GetStyle().ItemSpacing.x, at.y));
+    if (chip_button("+1", 44, v.interval.semitones < 12)) c.step = +1;
+    const std::string name = interval_name(v.interval.semitones);
+    const theme::Vec2 name_size = theme::measure_text(name, 12.5f);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (kWidth - name_size.x) / 2));
+    theme::label({name, 12.5f, tk.text_muted});
+
+    space(16);
+    theme::eyebrow("Instrument");
+    space(4);
+    for (std::size_t i = 0; i < std::size(kInstrumentChips); ++i) {
+      const InstrumentChip& chip = kInstrumentChips[i];
+      if (i % 2 == 1) ImGui::SameLine(0, 8);
+      if (i == 2) space(4);
+      if (theme::toggle_chip_sized(chip.label, v.interval.semitones == chip.semitones, 146).clicked)
+        c.instrument = chip.semitones;
+    }
+    space(4);
+    space(16);
+    theme::fancy_checkbox(c.flats, {"Prefer flats", 13, tk.text});
+    space(16);
+    if (pages_box(c.pages_text, v.pages_error, v.pages_label)) c.pages_changed = true;
+    if (!v.doubts.bars.empty()) {
+      space(12);
+      theme::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, tk.text}, kWidth);
+      space(4);
+      if (chip_button("Fix the first doubtful bar", kWidth, true)) c.fix_first_doubtful = true;
+    } else if (v.left_as_printed > 0) {
+      space(8);
+      theme::label({left_as_printed_notice(v.left_as_printed), 12, tk.text}, kWidth);
+      space(4);
+      if (chip_button("Fix the first bar left as printed", kWidth, true)) c.fix_first_left_as_printed = true;
+    }
+    space(16);
+    {
+      theme::ButtonSpec b;
+      b.label = {"Export transposed PDF\u2026", 13, theme::Color32{255, 255, 255, 255}};
+      b.fill = theme::Color32{0x1C, 0x69, 0xC4, 255};
+      b.outline = theme::Color32{0x2D, 0x82, 0xE6, 255};
+      b.rounding = 17;
+      b.min_size = {kWidth, kChipHeight};
+      ImGui::BeginDisabled(!v.can_export_pdf);
+      if (theme::add(b).clicked && v.can_export_pdf) c.export_pdf = true;
+      ImGui::EndDisabled();
+    }
+    space(4);
+    if (chip_button("Export MusicXML\u2026", kWidth, !v.pages_error)) c.export_format = 0;
+    space(4);
+    if (chip_button("Export compressed MusicXML (.mxl)\u2026", kWidth, !v.pages_error)) c.export_format = 2;
+    if (v.status) {
+      space(4);
+      theme::label({*v.status, 12, tk.text}, kWidth);
+    }
+  }
+  space(16);
+  theme::rule();
+  space(12);
+  if (chip_button("Back to original", 0, v.interval.semitones != 0 || v.interval.flats)) c.back_to_original = true;
+  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - 60);
+  if (chip_button("Close", 0, true)) c.close = true;
+  ImGui::End();
+  return c;
+}
+
+void apply_transposition_choices(Transposition& t, const TranspositionView& view, const TranspositionChoices& c,
+                                 const TranspositionWindowActions& actions) {
+  const bool flats_at_start = t.interval.flats;
+  if (c.picked_key && view.printed_key) t.interval = interval_between(*view.printed_key, *c.picked_key);
+  if (c.pages_changed) set_transposition_pages(t, c.pages_text);
+  if (c.back_to_original) t.interval = {};
+  if (c.step != 0) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(t.interval.semitones + c.step));
+  if (c.instrument) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(*c.instrument));
+  if (c.flats != flats_at_start) t.interval.flats = c.flats;
+  if (c.export_pdf && actions.export_pdf) actions.export_pdf();
+  if (c.export_format && actions.export_musicxml) actions.export_musicxml(*c.export_format == 2);
+  if (c.close) t.open = false;
+  if (c.fix_first_doubtful && actions.fix_first_doubtful_bar) actions.fix_first_doubtful_bar();
+  if (c.fix_first_left_as_printed && actions.fix_first_bar_left_as_printed) actions.fix_first_bar_left_as_printed();
+}
+
+}  // namespace client::document_actions

@@ -1,0 +1,86 @@
+#pragma once
+// The window where the user picks the new key or instrument and the pages, is told of the bars
+// that cannot move cleanly, and exports. It never changes the transposition while it is drawn:
+// the view is worked out first, the window fills a set of choices, and the choices are applied
+// after it in a fixed order.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/document_actions/transposition.hpp"
+
+namespace client::document_actions {
+
+// The instrument chips: label and semitones.
+struct InstrumentChip {
+  const char* label;
+  int semitones;
+};
+inline constexpr InstrumentChip kInstrumentChips[] = {
+    {"Concert", 0}, {"Bb Instrument", 2}, {"Eb Instrument", 9}, {"F Instrument", 7}};
+
+// What the window shows this frame; nothing of it outlives the frame.
+struct TranspositionView {
+  bool has_reading = false;
+  bool reading_has_pages = false;
+  std::optional<std::int8_t> printed_key;  // fifths
+  std::optional<std::int8_t> shown_key;
+  std::size_t left_as_printed = 0;
+  TransposeEngine::Doubts doubts;
+  std::string pages_text;
+  std::optional<std::string> pages_error;
+  std::string pages_label;
+  bool can_export_pdf = false;
+  std::optional<std::string> status;
+  TranspositionInterval interval;
+};
+
+// What the user chose in the window this frame.
+struct TranspositionChoices {
+  bool close = false;
+  std::optional<std::int8_t> picked_key;  // fifths
+  int step = 0;                           // -1 or +1
+  std::optional<int> instrument;          // semitones
+  bool flats = false;                     // starts as the interval's flag
+  bool pages_changed = false;
+  std::string pages_text;
+  bool back_to_original = false;
+  bool export_pdf = false;
+  std::optional<int> export_format;  // 0 MusicXML, 2 compressed MusicXML
+  bool fix_first_doubtful = false;
+  bool fix_first_left_as_printed = false;
+};
+
+// "1 of 12 bars is doubtful: …" / "3 of 12 bars are doubtful: …".
+std::string doubtful_bars_notice(std::size_t doubtful, std::size_t total);
+// "1 bar could not be read, …" / "4 bars could not be read, …".
+std::string left_as_printed_notice(std::size_t count);
+
+// The interval from one key to another: the semitones from the first tonic up to the second,
+// brought into -5..+6, flats set exactly when the target has six flats.
+TranspositionInterval interval_between(std::int8_t from_fifths, std::int8_t to_fifths);
+// The key a printed key becomes under an interval, in fifths.
+std::int8_t key_moved_by(std::int8_t fifths, TranspositionInterval interval);
+// "Eb major / C minor".
+std::string key_name(std::int8_t fifths);
+
+TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in);
+
+// Draws the window (top right of the screen) and returns the choices; none of the state changes.
+TranspositionChoices draw_transposition_window(const TranspositionView& view);
+
+struct TranspositionWindowActions {
+  std::function<void()> export_pdf;
+  std::function<void(bool compressed)> export_musicxml;
+  std::function<void()> fix_first_doubtful_bar;
+  std::function<void()> fix_first_bar_left_as_printed;
+};
+
+// The choices applied in their order: picked key, pages, back to original, step, instrument,
+// flats, the exports, close, the fixes.
+void apply_transposition_choices(Transposition& t, const TranspositionView& view, const TranspositionChoices& c,
+                                 const TranspositionWindowActions& actions);
+
+}  // namespace client::document_actions

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/src/canvas/paint/transposed_glyphs.hpp"
+#include "client/src/document_actions/transposition_window.hpp"
+
+namespace client::document_actions {
+namespace {
+
+struct Choice {
+  const char* what;
+  TranspositionInterval start;
+  std::optional<std::int8_t> printed;
+  TranspositionChoices choices;
+  TranspositionInterval want;
+  bool tick_flats = false;  // the checkbox ticked this frame; else it shows the interval's flag
+};
+
+TranspositionChoices picked(std::int8_t fifths) {
+  TranspositionChoices c;
+  c.picked_key = fifths;
+  return c;
+}
+TranspositionChoices stepped(int step) {
+  TranspositionChoices c;
+  c.step = step;
+  return c;
+}
+TranspositionChoices instrument(int semitones) {
+  TranspositionChoices c;
+  c.instrument = semitones;
+  return c;
+}
+TranspositionChoices back() {
+  TranspositionChoices c;
+  c.back_to_original = true;
+  return c;
+}
+
+TEST(TranspositionWindow, ChoicesMoveTheIntervalAsTheKeysAndChipsSay) {
+  const std::vector<Choice> cases = {
+      {"the printed key picked is concert pitch", {false, 3}, 0, picked(0), {false, 0}},
+      {"G flat major from C major is +6 with flats", {}, 0, picked(-6), {true, 6}},
+      {"F sharp major from C major is +6 without", {}, 0, picked(6), {false, 6}},
+      {"D major from B flat major is up a major third", {}, -2, picked(2), {false, 4}},
+      {"without a printed key a picked key changes nothing", {false, 2}, std::nullopt, picked(2), {false, 2}},
+      {"+1 at +12 stays at +12", {false, 12}, 0, stepped(1), {false, 12}},
+      {"-1 from 0", {}, 0, stepped(-1), {false, -1}},
+      {"Eb instrument is +9, not -3", {}, 0, instrument(9), {false, 9}},
+      {"back to original clears both", {true, 5}, 0, back(), {false, 0}},
+      {"prefer flats ticked", {false, 2}, 0, stepped(0), {true, 2}, true},
+  };
+  for (const Choice& c : cases) {
+    Transposition t;
+    t.interval = c.start;
+    TranspositionView view;
+    view.interval = c.start;
+    view.printed_key = c.printed;
+    TranspositionChoices choices = c.choices;
+    choices.flats = c.tick_flats || c.start.flats;
+    apply_transposition_choices(t, view, choices, {});
+    EXPECT_EQ(t.interval, c.want) << c.what;
+  }
+}
+
+TEST(TranspositionWindow, PagesExportsCloseAndFixesRunInTheirOrder) {
+  Transposition t;
+  t.open = true;
+  t.reading = std::make_shared<Reading>(Reading{4, true});
+  std::vector<std::string> ran;
+  TranspositionWindowActions actions;
+  actions.export_pdf = [&] { ran.push_back(t.open ? "pdf" : "pdf after close"); };
+  actions.export_musicxml = [&](bool compressed) { ran.push_back(compressed ? "mxl" : "musicxml"); };
+  actions.fix_first_doubtful_bar = [&] { ran.push_back("fix doubtful"); };
+  actions.fix_first_bar_left_as_printed = [&] { ran.push_back("fix printed"); };
+  TranspositionChoices c;
+  c.pages_changed = true;
+  c.pages_text = "2-3";
+  c.export_pdf = true;
+  c.export_format = 2;
+  c.close = true;
+  c.fix_first_doubtful = true;
+  apply_transposition_choices(t, TranspositionView{}, c, actions);
+  EXPECT_EQ(ran, (std::vector<std::string>{"pdf", "mxl", "fix doubtful"}));
+  EXPECT_FALSE(t.open);
+  EXPECT_EQ(t.pages_text, "2-3");
+  ASSERT_TRUE(t.pages.pages.has_value());
+  EXPECT_EQ(*t.pages.pages, (std::set<std::size_t>{1, 2}));
+
+  // A page number out of range keeps the old choice and says why.
+  c = {};
+  c.pages_changed = true;
+  c.pages_text = "0";
+  apply_transposition_choices(t, TranspositionView{}, c, actions);
+  EXPECT_EQ(t.pages_error, "Pages are numbered from 1.");
+  EXPECT_EQ(*t.pages.pages, (std::set<std::size_t>{1, 2}));
+}
+
+TEST(TranspositionWindow, NoticesCountTheirBars) {
+  EXPECT_EQ(doubtful_bars_notice(1, 12).rfind("1 of 12 bars is doubtful: the reader was not sure of it,", 0), 0u);
+  EXPECT_NE(doubtful_bars_notice(1, 12).find("Fix it by hand in the Bar Fixer and it moves with the rest."),
+            std::string::npos);
+  EXPECT_EQ(doubtful_bars_notice(3, 40).rfind("3 of 40 bars are doubtful: the reader was not sure of them,", 0), 0u);
+  EXPECT_EQ(left_as_printed_notice(1), "1 bar could not be read, so it is shown as printed, tinted in the exported PDF too.");
+  EXPECT_EQ(left_as_printed_notice(4),
+            "4 bars could not be read, so they are shown as printed, tinted in the exported PDF too.");
+  EXPECT_EQ(key_name(0), "C major / A minor");
+  EXPECT_EQ(key_moved_by(0, {false, 2}), 2) << "C up a major second is D";
+  EXPECT_EQ(key_moved_by(-3, {}), -3);
+}
+
+struct FakeEngine : TransposeEngine {
+  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const std::vector<std::string>&) override {
+    return std::make_shared<FixedScore>();
+  }
+  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval i) override {
+    TransposedPage p{page, i, {}};
+    if (page == 1) p.left_as_printed = {{0, 0, 1, 1}, {0, 1, 1, 2}};
+    return p;
+  }
+  base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
+                                     const PageChoice&) override {
+    return Bytes{};
+  }
+  std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return {}; }
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, TranspositionInterval, const PageChoice&,
+                                                              bool, const std::string&) override {
+    return std::string("no");
+  }
+  std::optional<std::int8_t> printed_key(const Reading&) override { return key; }
+  Doubts doubts(const Reading&, const PageChoice&) override { return doubt; }
+  std::optional<std::int8_t> key;
+  Doubts doubt;
+};
+
+TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExported) {
+  FakeEngine engine;
+  engine.key = -1;  // F major
+  Transposition t;
+  const std::optional<Bytes> pdf = Bytes{'%', 'P', 'D', 'F', '-'};
+  TranspositionInputs in;
+  in.pdf = &pdf;
+  in.reading = std::make_shared<Reading>(Reading{3, true});
+
+  TranspositionView v = transposition_view(t, engine, in);
+  EXPECT_TRUE(v.reading_has_pages);
+  EXPECT_EQ(v.printed_key, -1);
+  EXPECT_EQ(v.shown_key, -1) << "at concert pitch the key shown is the printed one";
+  EXPECT_EQ(v.left_as_printed, 0u);
+  EXPECT_FALSE(v.can_export_pdf) << "nothing to export at concert pitch over all pages";
+
+  t.interval = {false, 2};
+  v = transposition_view(t, engine, in);
+  EXPECT_EQ(v.shown_key, 1) << "F up a major second is G";
+  EXPECT_EQ(v.left_as_printed, 2u);
+  EXPECT_TRUE(v.can_export_pdf);
+
+  engine.key.reset();
+  in.reading = std::make_shared<Reading>(Reading{0, false});
+  v = transposition_view(t, engine, in);
+  EXPECT_TRUE(v.has_reading);
+  EXPECT_FALSE(v.reading_has_pages);
+  EXPECT_FALSE(v.printed_key.has_value());
+}
+
+}  // namespace
+}  // namespace client::document_actions
+
+namespace client::canvas::paint {
+namespace {
+
+TEST(TransposedGlyphs, AChordNamesSignsAreMusicGlyphsBetweenTextRuns) {
+  theme::Shapes out;
+  GlyphPainter p;
+  p.out = &out;
+  p.music_font = true;
+  p.measure = [](std::string_view text, float size, theme::Family) {
+    return theme::Vec2{static_cast<float>(text.size()) * size * 0.5f, size};
+  };
+  paint_chord_name(p, "B\u266D7", theme::Color32{0, 0, 0, 255}, 100, 50, 20);
+  ASSERT_EQ(out.size(), 3u);
+  const auto& b = std::get<theme::TextShape>(out[0]);
+  const auto& flat = std::get<theme::TextShape>(out[1]);
+  const auto& seven = std::get<theme::TextShape>(out[2]);
+  EXPECT_EQ(b.text, "B");
+  EXPECT_FLOAT_EQ(b.pos.x, 100);
+  EXPECT_FLOAT_EQ(b.pos.y, 50 - 0.78f * 20);
+  EXPECT_EQ(flat.family, theme::Family::Smufl);
+  EXPECT_EQ(flat.text, "\uE260");
+  EXPECT_FLOAT_EQ(flat.size, 4 * 0.32f * 20) << "a flat at 0.32 of the text size, four staff spaces to the em";
+  EXPECT_FLOAT_EQ(flat.pos.x, 110);
+  EXPECT_EQ(seven.text, "7");
+  // After the B (10 wide) the flat takes one glyph width at 0.32 of 20 plus a gap of 0.05 of 20.
+  EXPECT_FLOAT_EQ(seven.pos.x, 110 + 0.32f * 20 + 0.05f * 20);
+}
+
+TEST(TransposedGlyphs, AGlyphNeedsASizeAndTheMusicFontAndSitsByItsBox) {
+  theme::Shapes out;
+  GlyphPainter p;
+  p.out = &out;
+  paint_glyph(p, 0xE262, {}, 10, 10, 5);
+  EXPECT_TRUE(out.empty()) << "without the music font";
+  p.music_font = true;
+  paint_glyph(p, 0xE262, {}, 10, 10, 0);
+  EXPECT_TRUE(out.empty()) << "at size 0";
+  p.bounds = [](char32_t) { return std::optional<GlyphBox>(GlyphBox{{0.1f, -1.4f}, {0.9f, 1.4f}}); };
+  paint_glyph(p, 0xE262, {}, 10, 10, 5);
+  ASSERT_EQ(out.size(), 1u);
+  const auto& g = std::get<theme::TextShape>(out[0]);
+  EXPECT_FLOAT_EQ(g.pos.x, 10 + 5 * 0.1f);
+  EXPECT_FLOAT_EQ(g.pos.y, 10 - 5 * 1.4f);
+  EXPECT_FLOAT_EQ(g.size, 20);
+}
+
+}  // namespace
+}  // namespace client::canvas::paint
