@@ -336,8 +336,9 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal)
   std::filesystem::remove_all(dir);
 }
 
-// The first run asks what the user plays: the picked instruments become the profile; skipping, or
-// continuing with nothing picked, leaves it empty; either way the question is not asked again.
+// The first run asks what the user plays: the picked instruments become the profile and the first
+// of them brings its rail forward (favourites closed); skipping, or continuing with nothing picked,
+// leaves the profile empty and the rails as they were; either way the question is not asked again.
 TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
   namespace ip = shared::instrument_profile;
   struct Case {
@@ -345,13 +346,17 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     std::vector<std::size_t> cards;
     bool skip;
     ip::InstrumentProfile want;
+    bool guitar_rail;
   };
-  for (const Case& c : {Case{"picked", {1, 3}, false, {ip::Instrument::Guitar, ip::Instrument::Voice}},
-                        Case{"skipped", {0}, true, {}}, Case{"nothing picked", {}, false, {}}}) {
+  for (const Case& c : {Case{"picked", {1, 3}, false, {ip::Instrument::Guitar, ip::Instrument::Voice}, true},
+                        Case{"skipped", {0}, true, {}, false}, Case{"nothing picked", {}, false, {}, false}}) {
     SCOPED_TRACE(c.name);
     AccountWindow w;
     w.app->history->config.instrument_onboarding_seen = false;
     w.app->history->config.instrument_profile = {ip::Instrument::Piano};
+    w.app->history->config.show_favorites_toolbar = true;
+    w.app->history->config.show_guitar_toolbar = false;
+    w.app->restore_toolbars_from_config();
     w.frames();
     AccountState& a = *w.app->account;
     ASSERT_TRUE(contains(a.screens_layout.texts, "What do you play?"));
@@ -364,6 +369,8 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     auto saved = history::HistoryManager::at(w.app->test_session->dir() / "history.json");
     EXPECT_TRUE(saved.config.instrument_onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.config.instrument_profile, c.want);
+    EXPECT_EQ(saved.config.show_guitar_toolbar, c.guitar_rail);
+    EXPECT_EQ(saved.config.show_favorites_toolbar, !c.guitar_rail) << "the favourites give way to the instrument";
   }
 }
 

@@ -27,6 +27,9 @@
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
+#include "client/src/ui/rails.hpp"
 
 namespace client::app {
 
@@ -496,6 +499,20 @@ std::string banner_text(const api::PendingInvitation& inv) {
 
 }  // namespace
 
+void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile) {
+  history::HistoryConfig& c = app.history->config;
+  ui::RailState& rails = *app.rails;
+  document_actions::RailSwitches sw{rails.shown[0], rails.shown[1], rails.shown[2], rails.shown[3], rails.shown[4]};
+  const document_actions::RailSwitches before = sw;
+  document_actions::set_instrument_profile(sw, app.chrome->current_tool, profile);
+  if (sw != before) {
+    rails.shown = {sw.guitar, sw.music, sw.violin, sw.piano, sw.favorites};
+    ui::write_secondary_rails(rails, c);
+  }
+  c.instrument_profile = profile;
+  app.history->save();
+}
+
 void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   AccountState& a = *app.account;
   if (a.offline) return;
@@ -576,9 +593,11 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
     layout.instruments_continue = continue_at;
     ImGui::End();
     if (skip || go) {
-      // An empty pick counts as a skip: the profile becomes empty either way.
-      app.history->config.instrument_profile = go ? std::exchange(a.instruments_picked, {}) : ip::InstrumentProfile{};
+      // An empty pick counts as a skip: the profile becomes empty either way. The instrument's
+      // own tools come forward on the rail, and the seen flag and the profile are saved together.
+      const ip::InstrumentProfile profile = go ? std::exchange(a.instruments_picked, {}) : ip::InstrumentProfile{};
       a.instruments_picked.clear();
+      set_instrument_profile(app, profile);
       app.history->config.instrument_onboarding_seen = true;
       app.history->save();
       f.request_repaint();

@@ -152,6 +152,9 @@ void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
 // instrument screen until the user picks or skips; and, once signed in on the start page, the
 // teacher's roster is loaded.
 void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// The profile stored and saved, its instrument's rail brought forward (the others and the
+// favourites closed; a tool of a family that rail does not show put down).
+void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);
 }  // namespace account
 
 }  // namespace client::app

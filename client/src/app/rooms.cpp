@@ -262,12 +262,13 @@ std::uint64_t marks_this_lesson(PdfViewerApp& app) {
   return recap::lesson_activity(app.rooms->students->lesson_started_ms, times);
 }
 
-// The snapshot for the recap: the score with the room's marks, masking tape left out.
+// The snapshot for the recap: the score with the room's marks; masking tape only while the last
+// PDF export asked for it (each export request starts without it).
 recap::SnapshotWriter snapshot_writer(PdfViewerApp& app) {
   return [&app](const std::filesystem::path& file) -> base::Result<void> {
     if (!app.document->pdf_bytes) return base::err(std::string(recap::kNoScore));
     sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
-    marks.masks.clear();
+    if (!app.documents->export_state.include_masking_tape) marks.masks.clear();
     return pdf_export::export_pdf_with_audio_qr(*app.document->pdf_bytes, marks, file, {},
                                                 pdf_export::default_qr_options(), 1.0f);
   };

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/src/utf8.hpp"
+
 namespace client::canvas::paint {
 
 namespace {
@@ -9,32 +11,12 @@ namespace {
 constexpr char32_t kFlat = 0xE260;
 constexpr char32_t kSharp = 0xE262;
 
-std::string utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 }  // namespace
 
 void paint_glyph(GlyphPainter& p, char32_t codepoint, theme::Color32 color, float x, float y, float size) {
   if (!(size > 0) || !p.music_font || !p.out) return;
   theme::TextShape t;
-  t.text = utf8(codepoint);
+  t.text = base::utf8_of(codepoint);
   t.size = 4 * size;  // four staff spaces to the em
   t.family = theme::Family::Smufl;
   t.color = color;
