@@ -5,14 +5,24 @@ For each engraver (the part of a file name before the first "-") it prints
     ENGRAVER: R/N notes right (P %), E/B bars exact (Q %)
 where a note is right when its part, bar, pitch, onset and duration all match a note of the
 truth, and a bar is exact when it was read (not refused) with exactly the truth's notes.
+For the pieces with MuseScore 3's own MusicXML beside them (PIECE.musicxml, written by MuseScore
+from the score it engraved) it also compares what the tool reads over the notes with --marks
+against that file, and prints
+    lyrics: R/N syllables right (P %)      a syllable is right when its part, bar, onset, verse,
+                                           text, syllabic and extender all match the file's
+    chords: R/N chord symbols right (P %)  a chord is right when its part, bar, onset (its beat),
+                                           root, bass and sounding tones match the file's harmony
+                                           (its kind with its degrees: "m7b5" read as a minor
+                                           seventh with a flat fifth is the half-diminished chord)
 With --check it fails when a figure falls below the one committed in figures.txt.
-Independent of the reader's code: it only parses the two text forms.
+Independent of the reader's code: it only parses the text forms and MusicXML.
 """
 import argparse
 import collections
 import os
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
 from fractions import Fraction
 
 
@@ -31,6 +41,137 @@ def bars_of(lines):
             notes.append((int(f[2]), Fraction(f[3]), Fraction(f[4])))
         bars[key] = (notes, refused)
     return {k: (sorted(v[0]), v[1]) for k, v in bars.items()}
+
+
+# The MusicXML chord kinds as the semitones of their degrees above the root.
+KINDS = {
+    "major": {1: 0, 3: 4, 5: 7}, "minor": {1: 0, 3: 3, 5: 7}, "augmented": {1: 0, 3: 4, 5: 8},
+    "diminished": {1: 0, 3: 3, 5: 6}, "dominant": {1: 0, 3: 4, 5: 7, 7: 10},
+    "major-seventh": {1: 0, 3: 4, 5: 7, 7: 11}, "minor-seventh": {1: 0, 3: 3, 5: 7, 7: 10},
+    "diminished-seventh": {1: 0, 3: 3, 5: 6, 7: 9}, "augmented-seventh": {1: 0, 3: 4, 5: 8, 7: 10},
+    "half-diminished": {1: 0, 3: 3, 5: 6, 7: 10}, "major-minor": {1: 0, 3: 3, 5: 7, 7: 11},
+    "major-sixth": {1: 0, 3: 4, 5: 7, 6: 9}, "minor-sixth": {1: 0, 3: 3, 5: 7, 6: 9},
+    "dominant-ninth": {1: 0, 3: 4, 5: 7, 7: 10, 9: 2}, "major-ninth": {1: 0, 3: 4, 5: 7, 7: 11, 9: 2},
+    "minor-ninth": {1: 0, 3: 3, 5: 7, 7: 10, 9: 2},
+    "dominant-11th": {1: 0, 3: 4, 5: 7, 7: 10, 9: 2, 11: 5},
+    "major-11th": {1: 0, 3: 4, 5: 7, 7: 11, 9: 2, 11: 5}, "minor-11th": {1: 0, 3: 3, 5: 7, 7: 10, 9: 2, 11: 5},
+    "dominant-13th": {1: 0, 3: 4, 5: 7, 7: 10, 9: 2, 11: 5, 13: 9},
+    "major-13th": {1: 0, 3: 4, 5: 7, 7: 11, 9: 2, 11: 5, 13: 9},
+    "minor-13th": {1: 0, 3: 3, 5: 7, 7: 10, 9: 2, 11: 5, 13: 9},
+    "suspended-second": {1: 0, 2: 2, 5: 7}, "suspended-fourth": {1: 0, 4: 5, 5: 7},
+    "augmented-ninth": {1: 0, 3: 4, 5: 8, 7: 10, 9: 2}, "power": {1: 0, 5: 7},
+}
+# An added degree the kind does not hold: a major scale's, with the seventh a minor one.
+ADDED = {1: 0, 2: 2, 3: 4, 4: 5, 5: 7, 6: 9, 7: 10, 9: 2, 11: 5, 13: 9}
+
+
+def tones(kind, degrees):
+    """The pitch classes above the root that a kind with its degrees (type, value, alter) sounds,
+    or the kind's name when it is none of the vocabulary."""
+    if kind not in KINDS:
+        return kind
+    held = dict(KINDS[kind])
+    for kind_of, value, alter in degrees:
+        if kind_of == "subtract":
+            held.pop(value, None)
+        elif kind_of == "alter" and value in held:
+            held[value] += alter
+        else:
+            held[value] = ADDED.get(value, 0) + alter
+    return frozenset(t % 12 for t in held.values())
+
+
+def musicxml_marks(path):
+    """The lyrics and chord symbols of a MusicXML partwise file, as the tool's --marks lines read:
+    (part, bar, "lyric", onset, verse, syllabic, extend, text) and (part, bar, "chord", onset,
+    root, tones, bass). A part's staves are numbered on from the part's first; onsets are whole
+    notes from the bar's start; bars count from 0."""
+    root = ET.parse(path).getroot()
+    out = []
+    first_staff = 0
+    for part in root.findall("part"):
+        staves = 1
+        divisions = 1
+        for bar, measure in enumerate(part.findall("measure")):
+            at = Fraction(0)
+            last_onset = Fraction(0)
+            for el in measure:
+                if el.tag == "attributes":
+                    if el.find("divisions") is not None:
+                        divisions = int(el.find("divisions").text)
+                    if el.find("staves") is not None:
+                        staves = int(el.find("staves").text)
+                elif el.tag == "backup":
+                    at -= Fraction(int(el.find("duration").text), 4 * divisions)
+                elif el.tag == "forward":
+                    at += Fraction(int(el.find("duration").text), 4 * divisions)
+                elif el.tag == "harmony":
+                    offset = el.find("offset")
+                    onset = at + (Fraction(int(offset.text), 4 * divisions) if offset is not None else 0)
+                    staff = int(el.findtext("staff", "1")) - 1
+                    r = el.find("root")
+                    if r is None:
+                        continue
+                    name = r.findtext("root-step") + alteration(r.findtext("root-alter"))
+                    b = el.find("bass")
+                    bass = b.findtext("bass-step") + alteration(b.findtext("bass-alter")) if b is not None else "-"
+                    degrees = [(d.findtext("degree-type", "add").strip(), int(d.findtext("degree-value", "0")),
+                                int(float(d.findtext("degree-alter", "0")))) for d in el.findall("degree")]
+                    out.append((first_staff + staff, bar, "chord", onset, name,
+                                tones(el.findtext("kind").strip(), degrees), bass))
+                elif el.tag == "note":
+                    if el.find("grace") is not None:
+                        continue
+                    dur = Fraction(int(el.findtext("duration", "0")), 4 * divisions)
+                    onset = last_onset if el.find("chord") is not None else at
+                    staff = int(el.findtext("staff", "1")) - 1
+                    for lyric in el.findall("lyric"):
+                        texts = [t.text or "" for t in lyric.findall("text")]
+                        if not texts:
+                            continue
+                        out.append((first_staff + staff, bar, "lyric", onset, int(lyric.get("number", "1")),
+                                    lyric.findtext("syllabic", "single"), int(lyric.find("extend") is not None),
+                                    " ".join(texts)))
+                    if el.find("chord") is None:
+                        last_onset = at
+                        at += dur
+        first_staff += staves
+    return out
+
+
+def alteration(text):
+    n = int(float(text)) if text else 0
+    return "#" * n if n > 0 else "b" * -n
+
+
+def marks_of(lines):
+    """The tool's --marks lines as the tuples musicxml_marks gives."""
+    out = []
+    for line in lines:
+        f = line.split()
+        if len(f) < 4:
+            continue
+        if f[2] == "lyric":
+            f = line.split(maxsplit=7)
+        if f[2] == "lyric" and len(f) == 8:
+            out.append((int(f[0]), int(f[1]), "lyric", Fraction(f[3]), int(f[4]), f[5], int(f[6]), f[7]))
+        elif f[2] == "chord" and len(f) == 8:
+            degrees = [] if f[7] == "-" else [(d.split(":")[0], int(d.split(":")[1]), int(d.split(":")[2]))
+                                               for d in f[7].split(",")]
+            out.append((int(f[0]), int(f[1]), "chord", Fraction(f[3]), f[4], tones(f[5], degrees), f[6]))
+    return out
+
+
+def compare_marks(truth, got):
+    """(lyrics right, lyrics, chords right, chords): each of the truth's marks found once in got."""
+    pool = collections.Counter(got)
+    sums = {"lyric": [0, 0], "chord": [0, 0]}
+    for mark in truth:
+        sums[mark[2]][1] += 1
+        if pool[mark] > 0:
+            pool[mark] -= 1
+            sums[mark[2]][0] += 1
+    return sums["lyric"] + sums["chord"]
 
 
 def compare(truth, got):
@@ -56,6 +197,7 @@ def main():
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
     sums = collections.defaultdict(lambda: [0, 0, 0, 0])
+    marks = [0, 0, 0, 0]
     for name in sorted(os.listdir(args.corpus)):
         if not name.endswith(".truth"):
             continue
@@ -73,6 +215,23 @@ def main():
         s = sums[stem.split("-")[0]]
         for i in range(4):
             s[i] += figures[i]
+        xml = os.path.join(args.corpus, stem + ".musicxml")
+        if os.path.exists(xml):
+            run = subprocess.run([args.tool, "--marks", pdf], capture_output=True, text=True)
+            if run.returncode != 0:
+                print(f"{stem}: the tool failed on its marks: {run.stderr.strip()}")
+                return 1
+            truth_marks = musicxml_marks(xml)
+            got = marks_of(run.stdout.splitlines())
+            found = compare_marks(truth_marks, got)
+            if args.verbose:
+                print(f"  {stem}: {found[0]}/{found[1]} syllables, {found[2]}/{found[3]} chord symbols")
+                for mark in sorted(set(truth_marks) - set(got), key=str):
+                    print(f"    missed {mark}")
+                for mark in sorted(set(got) - set(truth_marks), key=str):
+                    print(f"    read   {mark}")
+            for i in range(4):
+                marks[i] += found[i]
     committed = {}
     path = os.path.join(args.corpus, "figures.txt")
     if os.path.exists(path):
@@ -80,7 +239,20 @@ def main():
             f = line.split()
             if len(f) == 3 and not line.startswith("#"):
                 committed[f[0]] = (Fraction(f[1]), Fraction(f[2]))
+            elif len(f) == 2 and not line.startswith("#"):
+                committed[f[0]] = Fraction(f[1])
     failed = False
+    for what, right, total, unit in (("lyrics", marks[0], marks[1], "syllables"),
+                                     ("chords", marks[2], marks[3], "chord symbols")):
+        share = Fraction(right, total) if total else Fraction(1)
+        print(f"{what}: {right}/{total} {unit} right ({float(share) * 100:.1f} %)")
+        if args.check:
+            if what not in committed or not total:
+                print(f"{what}: no figure is committed in figures.txt, or no piece has them")
+                failed = True
+            elif share < committed[what]:
+                print(f"{what}: below the committed {committed[what]}")
+                failed = True
     for engraver, (right, total, exact, bars) in sorted(sums.items()):
         notes = Fraction(right, total) if total else Fraction(1)
         whole = Fraction(exact, bars) if bars else Fraction(1)
