@@ -54,12 +54,11 @@ TEST(KeptOverrides, WrittenTextReadsBackTheSameRecord) {
   k.systems["ff"] = {{1, prim::SplitSystem{0, 2}}};
   k.systems["00"] = {{0, prim::MergeSystem{3}}};
   const std::string text = k.to_json();
-  EXPECT_EQ(text,
-            R"({"glyphs":[{"font":"Emmentaler-20","print":18446744073709551615,"target":"clef-g"},)"
-            R"({"font":"Emmentaler-20","print":7,"target":"rest-eighth","score":"ab12"}],)"
-            R"("fonts":[{"font":"Century","kind":"text"},{"font":"Bravura","kind":"music"}],)"
-            R"("systems":{"00":[{"page":0,"edit":{"merge":{"system":3}}}],)"
-            R"("ff":[{"page":1,"edit":{"split":{"system":0,"after":2}}}]}})");
+  EXPECT_EQ(text, R"({"glyphs":[{"font":"Emmentaler-20","print":18446744073709551615,"target":"clef-g"},)"
+                  R"({"font":"Emmentaler-20","print":7,"target":"rest-eighth","score":"ab12"}],)"
+                  R"("fonts":[{"font":"Century","kind":"text"},{"font":"Bravura","kind":"music"}],)"
+                  R"("systems":{"00":[{"page":0,"edit":{"merge":{"system":3}}}],)"
+                  R"("ff":[{"page":1,"edit":{"split":{"system":0,"after":2}}}]}})");
   EXPECT_EQ(KeptOverrides::from_json(text), k);
 }
 
