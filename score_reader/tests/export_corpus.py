@@ -11,7 +11,10 @@ Then:
     (or every piece for "all"), musicxml2ly converts the MusicXML and lilypond engraves it without
     a bar-check warning or an error;
   - with --musescore, MuseScore 3 reads the MusicXML and writes it back, with the same notes bar
-    by bar (pitch, onset and duration, ties joined);
+    by bar (pitch, onset and duration, ties joined) and the same bar numbers;
+  - for a piece with the engraver's own MusicXML beside it (PIECE.musicxml, MuseScore's), the
+    bar numbers of our MusicXML are the engraver's, and its lyrics (syllable per note) and chord
+    symbols (per beat) are counted against the engraver's;
   - mido (an independent MIDI reader) reads the MIDI file. For a piece with the engraver's truth
     (PIECE.truth: "part bar pitch onset duration", ties merged), the notes of our file, as
     (pitch, duration) in order of onset, are matched against the truth's in order of bar and
@@ -19,7 +22,7 @@ Then:
     PIECE-1.mid ... for later movements), the pitches of our file bar by bar must equal the
     engraver's, bar by bar.
 Prints one line per piece and the totals; with --check fails when a file is refused, a played
-order differs, MuseScore writes back other notes, or the notes right fall below the committed figures in export_figures.txt.
+order differs, MuseScore writes back other notes or bar numbers, bar numbers differ, or the notes right fall below the committed figures in export_figures.txt.
 Independent of the reader's code: it only runs the tool and outside programs on its files.
 """
 import argparse
@@ -35,6 +38,9 @@ import zipfile
 from fractions import Fraction
 
 import mido
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus"))
+from musicxml_marks import musicxml_marks  # noqa: E402
 
 
 def midi_notes(path):
@@ -150,6 +156,13 @@ def musicxml_notes(path):
     return {key: sorted(v) for key, v in bars.items()}
 
 
+def measure_numbers(path):
+    """Per part, the (number, implicit) of each measure of a partwise MusicXML file."""
+    root = ET.parse(path).getroot()
+    return [[(m.get("number"), m.get("implicit") == "yes") for m in part.findall("measure")]
+            for part in root.findall("part")]
+
+
 def truth_bars(path):
     bars = collections.defaultdict(list)
     for line in open(path):
@@ -202,10 +215,26 @@ def musescore_round_trip(musicxml, out_dir):
     if r.returncode != 0 or not os.path.exists(back):
         return False, (r.stdout + r.stderr).strip()[-300:]
     ours, theirs = musicxml_notes(musicxml), musicxml_notes(back)
-    if ours == theirs:
-        return True, ""
-    first = sorted(k for k in set(ours) | set(theirs) if ours.get(k) != theirs.get(k))[0]
-    return False, f"part {first[0]} bar {first[1]}: {ours.get(first)} against {theirs.get(first)}"
+    if ours != theirs:
+        first = sorted(k for k in set(ours) | set(theirs) if ours.get(k) != theirs.get(k))[0]
+        return False, f"part {first[0]} bar {first[1]}: {ours.get(first)} against {theirs.get(first)}"
+    # MuseScore numbers the bars itself, leaving out a short bar marked implicit: its numbers
+    # must be ours.
+    ours, theirs = measure_numbers(musicxml), measure_numbers(back)
+    if ours != theirs:
+        return False, f"bar numbers {numbers_differ(ours, theirs)}"
+    return True, ""
+
+
+def numbers_differ(ours, theirs):
+    """Where two lists of measure numbers per part first differ, as a sentence."""
+    for k, (a, b) in enumerate(zip(ours, theirs)):
+        for i in range(max(len(a), len(b))):
+            x = a[i] if i < len(a) else None
+            y = b[i] if i < len(b) else None
+            if x != y:
+                return f"part {k} measure {i}: {x} against {y}"
+    return f"{len(ours)} parts against {len(theirs)}"
 
 
 def main():
@@ -235,6 +264,8 @@ def main():
     if a.musescore and not musescore_here:
         print("mscore3 is not installed: the MuseScore round trip is not checked")
     mscore_equal = mscore_total = 0
+    numbers_equal = numbers_total = 0
+    marks_right = marks_total = 0
     out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
     for piece in pieces:
         name = os.path.basename(piece)
@@ -269,6 +300,26 @@ def main():
             line += ", MuseScore 3 writes back the same notes" if ok_ms else f", MuseScore 3 DIFFERS: {why_ms}"
             if not ok_ms:
                 failures += 1
+        if ok_xml and os.path.exists(piece + ".musicxml"):
+            # The engraver's own MusicXML of the score: its bar numbers are the printed ones.
+            numbers_total += 1
+            ours, theirs = measure_numbers(stem + ".musicxml"), measure_numbers(piece + ".musicxml")
+            if ours == theirs:
+                numbers_equal += 1
+                line += ", bar numbers equal to the engraver's"
+            else:
+                failures += 1
+                line += f", bar numbers DIFFERENT from the engraver's: {numbers_differ(ours, theirs)}"
+            want_marks = musicxml_marks(piece + ".musicxml")
+            pool = collections.Counter(musicxml_marks(stem + ".musicxml"))
+            found_marks = 0
+            for mark in want_marks:
+                if pool[mark] > 0:
+                    pool[mark] -= 1
+                    found_marks += 1
+            marks_right += found_marks
+            marks_total += len(want_marks)
+            line += f", lyrics and chords {found_marks}/{len(want_marks)} of the engraver's"
         if os.path.exists(piece + ".truth"):
             want = truth_notes(piece + ".truth")
             have = [(p, d) for _, p, d in notes]
@@ -315,14 +366,18 @@ def main():
     print(f"played orders equal to the engraver's unrolled MIDI: {played_equal}/{played_total}")
     if mscore_total:
         print(f"written back by MuseScore 3 with the same notes, bar by bar: {mscore_equal}/{mscore_total}")
+    if numbers_total:
+        print(f"bar numbers equal to the engraver's own MusicXML: {numbers_equal}/{numbers_total}")
+        print(f"lyrics and chord symbols of the engraver's own MusicXML in ours: {marks_right}/{marks_total}")
     if engraved_total:
         print(f"engraved by musicxml2ly and lilypond without warnings: {engraved}/{engraved_total}")
     if a.check and a.figures:
         for fl in open(a.figures):
             f = fl.split()
-            if len(f) == 2 and f[0] in ("notes", "musicxml"):
+            if len(f) == 2 and f[0] in ("notes", "musicxml", "musescore", "marks"):
                 need = int(f[1].split("/")[0])
-                have = right if f[0] == "notes" else round_right
+                have = {"notes": right, "musicxml": round_right, "musescore": mscore_equal,
+                        "marks": marks_right}[f[0]]
                 if have < need:
                     print(f"{f[0]}: {have} right, under the committed {need}")
                     failures += 1

@@ -416,7 +416,8 @@ TEST(ExportNotes, RichScoreIsValidMusicXml) {
     Sounding a = pitch(33, 69);
     a.ornament = OrnamentMark{false, Ornament::Turn, 71, 68};
     a.graces = {{34, 71, false}, {32, 67, true}};
-    a.chord = Chord{'A', 0, "minor", "m<", std::pair<char, int8_t>{'C', 0}};
+    a.chord = Chord{'A', 0, "minor", "m<", std::pair<char, int8_t>{'C', 0},
+                    {{5, -1, DegreeType::Alter}, {9, 0, DegreeType::Add}, {0, 0, DegreeType::Subtract}}};
     a.wedges = {{"crescendo", false}, {"bogus", true}};
     Sounding tie_out = pitch(28, 60);
     tie_out.tie_start = true;
@@ -458,6 +459,19 @@ TEST(ExportNotes, RichScoreIsValidMusicXml) {
   std::string t = doc(m, o, {2});
   EXPECT_TRUE(has(t, "<accidental-mark placement=\"below\">sharp</accidental-mark>"));
   EXPECT_TRUE(has(t, "<kind text=\"m&lt;\">minor</kind>"));
+  // The degrees follow the bass: a flat fifth and an added ninth; a degree 0 is no degree.
+  EXPECT_TRUE(has(t, "        </bass>\n"
+                     "        <degree>\n"
+                     "          <degree-value>5</degree-value>\n"
+                     "          <degree-alter>-1</degree-alter>\n"
+                     "          <degree-type>alter</degree-type>\n"
+                     "        </degree>\n"
+                     "        <degree>\n"
+                     "          <degree-value>9</degree-value>\n"
+                     "          <degree-alter>0</degree-alter>\n"
+                     "          <degree-type>add</degree-type>\n"
+                     "        </degree>\n"));
+  EXPECT_EQ(count_of(t, "<degree>"), 6u);
   EXPECT_TRUE(has(t, "<notehead>x</notehead>"));
   EXPECT_TRUE(has(t, "<clef-octave-change>-1</clef-octave-change>"));
   EXPECT_FALSE(has(t, "bogus"));

@@ -44,6 +44,18 @@ TEST(Lyrics, HyphenatedWordWithAVerseLabel) {
   EXPECT_TRUE(lyrics::page_lyrics(p, pg).empty());
 }
 
+TEST(Lyrics, WordsSetWithLigaturesAreWrittenWithTheirLetters) {
+  auto pg = page({staff(0.2f)}, {bar(0, 0.1f, 0.9f,
+                                     {{0.25f, 0.22f, Frac::make(0, 1)},
+                                      {0.37f, 0.22f, Frac::make(1, 4)},
+                                      {0.49f, 0.22f, Frac::make(1, 2)}})});
+  auto p = prims();
+  p.texts = {text("o\uFB00 \uFB01elds \uFB02y", 0.2f, 0.52f, 0.26f)};
+  p.word_spans = {{{0.2f, 0.27f}, {0.32f, 0.42f}, {0.46f, 0.52f}}};
+  auto ys = lyrics::page_lyrics(p, pg);
+  EXPECT_EQ(words(ys), (std::vector<std::string>{"off", "fields", "fly"}));
+}
+
 TEST(Lyrics, LinesThatAreNotLyrics) {
   auto pg = page({staff(0.2f)});
   auto read = [&](const std::string& s) {

@@ -24,9 +24,9 @@
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/corrections/score_pages.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
-#include "shared/src/library/identity.hpp"
 
 namespace client::app::modals {
 
@@ -167,14 +167,16 @@ chrome::ExportView to_dialog(const mx::DialogView& v) {
 corrections::FixerHost fixer_host(PdfViewerApp& app);
 void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar);
 
-// Reads the score from its bytes; a file the reader cannot load gives a reading without pages.
-da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes) {
+// Reads the score from its bytes with the overrides the settings keep for it; a file the reader
+// cannot load gives a reading without pages.
+da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes,
+                                  const std::map<std::string, std::string>& kept_by_score) {
+  auto kept = kept_by_score.find(corrections::score_key(bytes));
+  auto read = corrections::read_score(bytes, kept == kept_by_score.end() ? corrections::KeptOverrides{}
+                                                                         : corrections::KeptOverrides::from_json(kept->second));
   da::ScoreReading r;
-  auto fingerprint = std::make_shared<mx::ScoreFingerprint>();
-  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(bytes));
-  auto loaded = score_reader::pdf::ScorePdf::load(bytes);
-  r.pages = std::make_shared<const mx::Pages>(loaded ? score_reader::page_reading::read_score(*loaded) : mx::Pages{});
-  r.fingerprint = std::move(fingerprint);
+  r.pages = std::move(read.pages);
+  r.fingerprint = std::move(read.fingerprint);
   return r;
 }
 
@@ -185,7 +187,9 @@ void start_reading(PdfViewerApp& app) {
   ScoreReadingCache& r = app.modals->reading;
   const std::uint64_t of = app.documents->generation;
   if ((r.pages && r.of == of) || (r.job.valid() && r.job_of == of)) return;
-  r.job = std::async(std::launch::async, [copy = *bytes] { return read_score_bytes(copy); });
+  r.job = std::async(std::launch::async, [copy = *bytes, kept = app.history->config.score_overrides] {
+    return read_score_bytes(copy, kept);
+  });
   r.job_of = of;
 }
 

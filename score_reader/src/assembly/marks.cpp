@@ -43,6 +43,11 @@ musicxml::Chord chord_of(const notation::Chord& c) {
   out.kind = std::string(c.kind.view());
   out.kind_text = c.text;
   if (c.bass) out.bass = std::pair{c.bass->step.empty() ? 'C' : c.bass->step[0], c.bass->alter};
+  for (const auto& d : c.degrees)
+    out.degrees.push_back({d.value, d.alter,
+                           d.kind == notation::DegreeType::Add     ? musicxml::DegreeType::Add
+                           : d.kind == notation::DegreeType::Alter ? musicxml::DegreeType::Alter
+                                                                   : musicxml::DegreeType::Subtract});
   return out;
 }
 

@@ -63,12 +63,23 @@ struct LyricMark {
 
 // A chord symbol read above the staff: root letter and alteration, kind (a MusicXML kind value
 // and the text printed for it), optional bass.
+enum class DegreeType : uint8_t { Add, Alter, Subtract };
+
+// A degree the printed chord adds to, alters in or removes from its kind.
+struct ChordDegree {
+  uint8_t value = 0;  // 9 for a ninth
+  int8_t alter = 0;   // semitones
+  DegreeType type = DegreeType::Add;
+  friend bool operator==(const ChordDegree&, const ChordDegree&) = default;
+};
+
 struct Chord {
   char root_step = 'C';
   int8_t root_alter = 0;
   std::string kind = "major";
   std::string kind_text;
   std::optional<std::pair<char, int8_t>> bass;
+  std::vector<ChordDegree> degrees;
   friend bool operator==(const Chord&, const Chord&) = default;
 };
 

@@ -14,11 +14,14 @@
 
 namespace score_reader::musicxml {
 
-// The identity of a read score as the export uses it: the lower-case SHA-256 of the PDF and
-// whether it is a scan.
+// The identity of a read score: the lower-case SHA-256 of the PDF and whether it is a scan (all
+// the export uses), with the PDF's producer words, its fonts' names and its page count.
 struct ScoreFingerprint {
   std::string hash;
   bool scanned = false;
+  std::string producer;
+  std::vector<std::string> font_names;  // cleaned, sorted, distinct, at most 64
+  std::uint32_t page_count = 0;
 };
 
 struct DialogRequest {

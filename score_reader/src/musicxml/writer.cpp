@@ -158,7 +158,8 @@ void write_wedge(std::string& out, const WedgeMark& w, bool several, std::size_t
   put(out, "      </direction>");
 }
 
-// One harmony element: root, kind with its printed text, optional bass; amber while unchecked.
+// One harmony element: root, kind with its printed text, optional bass, the degrees; amber while
+// unchecked.
 void write_harmony(std::string& out, const Chord& c, bool several, std::size_t staff, bool unchecked) {
   char root = c.root_step;
   if (root < 'A' || root > 'G') return;
@@ -174,6 +175,15 @@ void write_harmony(std::string& out, const Chord& c, bool several, std::size_t s
     putf(out, "          <bass-step>{}</bass-step>", c.bass->first);
     if (c.bass->second != 0) putf(out, "          <bass-alter>{}</bass-alter>", int(c.bass->second));
     put(out, "        </bass>");
+  }
+  for (const auto& d : c.degrees) {
+    if (d.value == 0) continue;  // degrees count from 1, the root
+    put(out, "        <degree>");
+    putf(out, "          <degree-value>{}</degree-value>", unsigned(d.value));
+    putf(out, "          <degree-alter>{}</degree-alter>", int(d.alter));
+    putf(out, "          <degree-type>{}</degree-type>",
+         d.type == DegreeType::Add ? "add" : d.type == DegreeType::Alter ? "alter" : "subtract");
+    put(out, "        </degree>");
   }
   out += staff_line(several, staff, "        ");
   put(out, "      </harmony>");

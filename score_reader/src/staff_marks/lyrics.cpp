@@ -7,6 +7,7 @@
 #include <map>
 
 #include "score_reader/src/staff_marks/common.hpp"
+#include "score_reader/src/staff_marks/tempo.hpp"
 #include "score_reader/src/staff_marks/text.hpp"
 
 namespace score_reader::lyrics {
@@ -413,7 +414,7 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
         if (p > 0 && !before && !out.empty() && out.back().staff == s && out.back().verse == verse && note &&
             out.back().note && *out.back().note == *note) {
           auto& last = out.back();
-          last.text += " " + T.text;
+          last.text += " " + tempo::expand_ligatures(T.text);
           bool had_before = last.syllabic == Syllabic::Middle || last.syllabic == Syllabic::End;
           last.syllabic =
               had_before ? (after ? Syllabic::Middle : Syllabic::End) : (after ? Syllabic::Begin : Syllabic::Single);
@@ -425,7 +426,8 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
         Syllable y;
         y.staff = s;
         y.verse = verse;
-        y.text = T.text;
+        // A word set with a ligature ("ﬁelds") is sung and written with its letters.
+        y.text = tempo::expand_ligatures(T.text);
         y.syllabic = syl;
         y.extend = extend;
         y.left = T.left;

@@ -6,6 +6,13 @@
 // page to page; bars count from 0 along each part, a multi-bar rest counting as the bars it
 // stands for. Notes tied over a bar line are printed once, from their first bar, with their
 // whole length.
+// With --marks it prints instead what is sung and played over the notes:
+//   part bar lyric onset verse syllabic extend text     for a syllable on the note at onset
+//   part bar chord onset root kind bass degrees         for a chord symbol on the note at onset
+// where syllabic is single, begin, middle or end, extend is 1 when an extender line follows, root
+// and bass are a step with "#" or "b" per alteration (bass "-" when there is none), kind is the
+// MusicXML kind name and degrees its added, altered and removed degrees as TYPE:VALUE:ALTER
+// joined by "," (type add, alter or subtract; "-" when there are none).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -27,17 +34,55 @@ struct Out {
   const notation::Measure* m = nullptr;
 };
 
+const char* syllabic_name(notation::Syllabic s) {
+  switch (s) {
+    case notation::Syllabic::Single: return "single";
+    case notation::Syllabic::Begin: return "begin";
+    case notation::Syllabic::Middle: return "middle";
+    case notation::Syllabic::End: return "end";
+  }
+  return "?";
+}
+
+std::string pitch_name(const notation::Pitch& p) {
+  std::string out = p.step;
+  for (int k = 0; k < p.alter; ++k) out += '#';
+  for (int k = 0; k > p.alter; --k) out += 'b';
+  return out;
+}
+
+// The bar a note reference points into and the note's onset there, when the reference holds.
+const notation::NoteEvent* note_at(const std::vector<notation::PageNotation>& pages, std::size_t page,
+                                   const std::optional<notation::NoteRef>& ref) {
+  if (!ref || ref->measure >= pages[page].measures.size()) return nullptr;
+  const auto* r = notation::reading_of(pages[page].measures[ref->measure].music);
+  if (!r || ref->note >= r->notes.size()) return nullptr;
+  return &r->notes[ref->note];
+}
+
+std::string degrees_text(const notation::Chord& c) {
+  std::string out;
+  for (const auto& d : c.degrees) {
+    if (!out.empty()) out += ',';
+    out += d.kind == notation::DegreeType::Add ? "add" : d.kind == notation::DegreeType::Alter ? "alter" : "subtract";
+    out += ':' + std::to_string(unsigned(d.value)) + ':' + std::to_string(int(d.alter));
+  }
+  return out.empty() ? "-" : out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tessaline_score_notes FILE.pdf\n");
+  bool marks = argc == 3 && std::string(argv[1]) == "--marks";
+  if (argc != 2 && !marks) {
+    std::fprintf(stderr, "usage: tessaline_score_notes [--marks] FILE.pdf\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  const char* path = argv[argc - 1];
+  std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    std::fprintf(stderr, "could not read %s\n", argv[1]);
+    std::fprintf(stderr, "could not read %s\n", path);
     return 1;
   }
   auto pdf = pdf::ScorePdf::load(bytes);
@@ -48,12 +93,14 @@ int main(int argc, char** argv) {
   auto pages = page_reading::read_score(*pdf);
   std::map<std::size_t, std::size_t> next_bar;  // part -> its next bar number
   std::vector<Out> bars;
+  std::map<const notation::Measure*, std::size_t> bar_of;  // a page's measure -> its place in bars
   for (const auto& page : pages) {
     std::map<uint64_t, std::size_t> first_of_system;
     for (std::size_t k = 0; k < page.staves.size(); ++k) first_of_system.emplace(page.staves[k].system, k);
     for (const auto& m : page.measures) {
       if (page.not_a_bar(std::size_t(&m - page.measures.data()))) continue;
       std::size_t part = m.staff - first_of_system[page.staves[m.staff].system];
+      bar_of.emplace(&m, bars.size());
       bars.push_back(Out{part, next_bar[part], &m});
       std::size_t span = 1;
       if (const auto* r = notation::reading_of(m.music);
@@ -63,6 +110,25 @@ int main(int argc, char** argv) {
       }
       next_bar[part] += span;
     }
+  }
+  if (marks) {
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      auto where = [&](const std::optional<notation::NoteRef>& ref) -> const Out* {
+        if (!note_at(pages, p, ref)) return nullptr;
+        auto found = bar_of.find(&pages[p].measures[ref->measure]);
+        return found == bar_of.end() ? nullptr : &bars[found->second];
+      };
+      for (const auto& y : pages[p].lyrics)
+        if (const Out* o = where(y.note))
+          std::printf("%zu %zu lyric %s %u %s %d %s\n", o->part, o->bar, note_at(pages, p, y.note)->onset.text().c_str(),
+                      unsigned(y.verse), syllabic_name(y.syllabic), y.extend ? 1 : 0, y.text.c_str());
+      for (const auto& c : pages[p].chords)
+        if (const Out* o = where(c.note))
+          std::printf("%zu %zu chord %s %s %s %s %s\n", o->part, o->bar, note_at(pages, p, c.note)->onset.text().c_str(),
+                      pitch_name(c.chord.root).c_str(), std::string(c.chord.kind.view()).c_str(),
+                      c.chord.bass ? pitch_name(*c.chord.bass).c_str() : "-", degrees_text(c.chord).c_str());
+    }
+    return 0;
   }
   // Ties: each part's notes on one time line, bar after bar; a note tied in joins the note tied
   // out of the same pitch that ends where it starts, and is not printed again.

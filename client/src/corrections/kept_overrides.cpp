@@ -1,0 +1,174 @@
+#include "client/src/corrections/kept_overrides.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <span>
+
+#include "shared/src/library/identity.hpp"
+
+namespace client::corrections {
+
+namespace pdf = score_reader::pdf;
+namespace prim = score_reader::primitives;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+// A field given by name in an object, or by place in an array of the record's fields.
+const json* field(const json& v, std::string_view name, std::size_t place) {
+  if (v.is_object()) {
+    auto it = v.find(std::string(name));
+    return it == v.end() ? nullptr : &*it;
+  }
+  if (v.is_array() && place < v.size()) return &v[place];
+  return nullptr;
+}
+
+std::optional<std::uint64_t> whole(const json* v) {
+  if (!v || !v->is_number_unsigned()) return std::nullopt;
+  return v->get<std::uint64_t>();
+}
+
+std::optional<std::string> text(const json* v) {
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<KeptGlyph> read_glyph(const json& v) {
+  if (v.is_array() && v.size() != 3 && v.size() != 4) return std::nullopt;
+  if (!v.is_object() && !v.is_array()) return std::nullopt;
+  auto font = text(field(v, "font", 0));
+  auto print = whole(field(v, "print", 1));
+  auto tag = text(field(v, "target", 2));
+  if (!font || !print || !tag) return std::nullopt;
+  auto target = pdf::target_of(*tag);
+  if (!target) return std::nullopt;
+  KeptGlyph g{std::string(pdf::without_leading_tag(*font)), *print, *target, std::nullopt};
+  if (const json* s = field(v, "score", 3); s && !s->is_null()) {
+    if (!s->is_string()) return std::nullopt;
+    g.score = s->get<std::string>();
+  }
+  return g;
+}
+
+std::optional<KeptFont> read_font(const json& v) {
+  if (v.is_array() && v.size() != 2) return std::nullopt;
+  if (!v.is_object() && !v.is_array()) return std::nullopt;
+  auto font = text(field(v, "font", 0));
+  auto kind = text(field(v, "kind", 1));
+  if (!font || !kind || (*kind != "music" && *kind != "text")) return std::nullopt;
+  return KeptFont{std::string(pdf::without_leading_tag(*font)), *kind == "music" ? FontKind::Music : FontKind::Text};
+}
+
+std::optional<prim::SystemEdit> read_edit(const json* v) {
+  if (!v || !v->is_object() || v->size() != 1) return std::nullopt;
+  const auto& [name, body] = *v->items().begin();
+  if (!body.is_object() && !body.is_array()) return std::nullopt;
+  auto system = whole(field(body, "system", 0));
+  if (!system) return std::nullopt;
+  if (name == "merge") {
+    if (body.is_array() && body.size() != 1) return std::nullopt;
+    return prim::MergeSystem{*system};
+  }
+  if (name == "split") {
+    if (body.is_array() && body.size() != 2) return std::nullopt;
+    auto after = whole(field(body, "after", 1));
+    if (!after) return std::nullopt;
+    return prim::SplitSystem{*system, *after};
+  }
+  return std::nullopt;
+}
+
+std::optional<KeptSystem> read_system(const json& v) {
+  if (v.is_array() && v.size() != 2) return std::nullopt;
+  if (!v.is_object() && !v.is_array()) return std::nullopt;
+  auto page = whole(field(v, "page", 0));
+  auto edit = read_edit(field(v, "edit", 1));
+  if (!page || !edit) return std::nullopt;
+  return KeptSystem{*page, *edit};
+}
+
+template <class T, class Read>
+std::vector<T> read_list(const json& top, const char* key, Read read) {
+  std::vector<T> out;
+  auto it = top.find(key);
+  if (it == top.end() || !it->is_array()) return out;
+  for (const auto& e : *it)
+    if (auto r = read(e)) out.push_back(std::move(*r));
+  return out;
+}
+
+}  // namespace
+
+std::string KeptOverrides::to_json() const {
+  ordered_json out = ordered_json::object();
+  ordered_json g = ordered_json::array();
+  for (const auto& e : glyphs) {
+    ordered_json o = {{"font", e.font}, {"print", e.print}, {"target", std::string(pdf::tag(e.target))}};
+    if (e.score) o["score"] = *e.score;
+    g.push_back(std::move(o));
+  }
+  out["glyphs"] = std::move(g);
+  ordered_json f = ordered_json::array();
+  for (const auto& e : fonts) f.push_back({{"font", e.font}, {"kind", e.kind == FontKind::Music ? "music" : "text"}});
+  out["fonts"] = std::move(f);
+  if (!systems.empty()) {
+    ordered_json s = ordered_json::object();
+    for (const auto& [key, list] : systems) {  // std::map: ascending byte order of the keys
+      ordered_json edits = ordered_json::array();
+      for (const auto& e : list) {
+        ordered_json edit = ordered_json::object();
+        if (const auto* m = std::get_if<prim::MergeSystem>(&e.edit))
+          edit["merge"] = {{"system", m->system}};
+        else if (const auto* sp = std::get_if<prim::SplitSystem>(&e.edit))
+          edit["split"] = {{"system", sp->system}, {"after", sp->after}};
+        edits.push_back({{"page", e.page}, {"edit", std::move(edit)}});
+      }
+      s[key] = std::move(edits);
+    }
+    out["systems"] = std::move(s);
+  }
+  return out.dump();
+}
+
+KeptOverrides KeptOverrides::from_json(std::string_view text_in) {
+  KeptOverrides out;
+  json top = json::parse(text_in.begin(), text_in.end(), nullptr, false);
+  if (top.is_discarded() || !top.is_object()) return out;
+  out.glyphs = read_list<KeptGlyph>(top, "glyphs", read_glyph);
+  out.fonts = read_list<KeptFont>(top, "fonts", read_font);
+  if (auto it = top.find("systems"); it != top.end() && it->is_object()) {
+    for (const auto& [key, value] : it->items()) {
+      auto& list = out.systems[key];
+      if (!value.is_array()) continue;
+      for (const auto& e : value)
+        if (auto r = read_system(e)) list.push_back(std::move(*r));
+    }
+  }
+  return out;
+}
+
+std::string score_key(const std::vector<std::uint8_t>& pdf_bytes) {
+  return shared::library::sha256_hex(std::span<const std::uint8_t>(pdf_bytes));
+}
+
+pdf::GlyphOverrides glyph_overrides_for(const KeptOverrides& kept, std::string_view key) {
+  pdf::GlyphOverrides out;
+  for (const auto& g : kept.glyphs)
+    if (!g.score || *g.score == key)
+      out.glyphs.push_back(pdf::GlyphOverride{std::string(pdf::without_leading_tag(g.font)), g.print, g.target});
+  for (const auto& f : kept.fonts)
+    out.fonts.push_back(pdf::FontOverride{std::string(pdf::without_leading_tag(f.font)), f.kind == FontKind::Text});
+  return out;
+}
+
+std::vector<pdf::SystemOverride> system_overrides_for(const KeptOverrides& kept, std::string_view key) {
+  std::vector<pdf::SystemOverride> out;
+  auto it = kept.systems.find(std::string(key));
+  if (it == kept.systems.end()) return out;
+  for (const auto& s : it->second) out.push_back(pdf::SystemOverride{s.edit, s.page});
+  return out;
+}
+
+}  // namespace client::corrections

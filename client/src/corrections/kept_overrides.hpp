@@ -1,0 +1,58 @@
+#pragma once
+// Every score override the user has made, in the one record the settings keep and the account
+// carries: what a glyph is read as (in one score, or everywhere in its font), whether a font is
+// music or text, and the system edits of each score's pages. Its JSON text is compact, with the
+// keys "glyphs", "fonts" and (when there are any) "systems"; reading it is lenient: an element
+// that cannot be read is dropped alone, and a text that is not JSON gives no overrides.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score_reader/src/pdf/overrides.hpp"
+
+namespace client::corrections {
+
+enum class FontKind : std::uint8_t { Music, Text };
+
+struct KeptGlyph {
+  std::string font;  // without its subset tag
+  std::uint64_t print = 0;
+  score_reader::pdf::Target target = score_reader::pdf::Target::Ignore;
+  std::optional<std::string> score;  // the score key when the naming holds in that score only
+  bool operator==(const KeptGlyph&) const = default;
+};
+
+struct KeptFont {
+  std::string font;  // without its subset tag
+  FontKind kind = FontKind::Music;
+  bool operator==(const KeptFont&) const = default;
+};
+
+struct KeptSystem {
+  std::uint64_t page = 0;
+  score_reader::primitives::SystemEdit edit;
+  bool operator==(const KeptSystem&) const = default;
+};
+
+struct KeptOverrides {
+  std::vector<KeptGlyph> glyphs;  // in order of creation; a later one wins for the same font and print
+  std::vector<KeptFont> fonts;    // at most one per font
+  std::map<std::string, std::vector<KeptSystem>> systems;  // score key -> its system edits in order
+
+  std::string to_json() const;
+  static KeptOverrides from_json(std::string_view text);
+  bool operator==(const KeptOverrides&) const = default;
+};
+
+// The key of a score: the lower-case hexadecimal SHA-256 of its PDF file's bytes.
+std::string score_key(const std::vector<std::uint8_t>& pdf_bytes);
+
+// The overrides the reader takes for one score: the glyph namings that hold everywhere or in this
+// score, every font marking, and this score's system edits.
+score_reader::pdf::GlyphOverrides glyph_overrides_for(const KeptOverrides& kept, std::string_view key);
+std::vector<score_reader::pdf::SystemOverride> system_overrides_for(const KeptOverrides& kept, std::string_view key);
+
+}  // namespace client::corrections
