@@ -15,6 +15,7 @@
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/chrome/export_gui.hpp"
+#include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -45,6 +46,8 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.fullscreen = m.fullscreen;
   d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
   d.bar_fixer_menu = m.bar_fixer.menu.has_value();
+  if (app.board && app.board->tools)
+    d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
   if (app.adding_pages) {
     d.merge = app.adding_pages->merge.has_value();
     d.blank = app.adding_pages->blank.has_value();
@@ -59,7 +62,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
 bool any_open(const PdfViewerApp& app) {
   const mr::OpenDialogs d = open_dialogs(app);
   return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about ||
-         d.recap_close_prompt || d.lesson_recap;
+         d.recap_close_prompt || d.lesson_recap || (app.board && app.board->tools && app.board->tools->owner_erase.open);
 }
 
 void toggle_search(PdfViewerApp& app) {
@@ -598,6 +601,48 @@ void draw_pdf_export(PdfViewerApp& app) {
   }
 }
 
+// The question before erasing other people's marks: raised once the eraser's press is over (no
+// pointer button down), Escape or "Cancel" forgets the marks, "Erase" removes those still there
+// in one transaction. The room hears of it through the frame's own sending of the document's
+// changes since it last sent, so only what changed goes out, and nothing when nothing was removed.
+void draw_owner_erase(PdfViewerApp& app) {
+  tools::OwnerErase& q = app.board->tools->owner_erase;
+  if (!q.open) {
+    if (q.pending.empty() || ImGui::IsAnyMouseDown()) return;
+    q.open = true;
+    q.ticked = false;
+  }
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  const mr::OwnerEraseAnswer answer = mr::render_owner_erase(q.title(), q.ticked, &app.modals->erase_buttons);
+  if (answer == mr::OwnerEraseAnswer::None) return;
+  if (answer == mr::OwnerEraseAnswer::Cancel) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  (void)mr::mute_erase_question(app.history->config.erase_warning_muted_rooms,
+                                room ? mr::ModeKind::Room : mr::ModeKind::LocalDocument, room ? room->code : "",
+                                q.ticked);
+  app.history->save();
+  q.ticked = false;  // the muting is done above, with the settings
+  if (!app.annotations->doc) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  BoardTools& t = *app.board->tools;
+  tools::EraseTarget target{*app.annotations->doc, t.written};
+  target.cache = t.hits.get();
+  target.forget_erased = [&t](const tools::SelectedItem& gone) {
+    if (t.selection && t.selection->id == gone.id) t.selection.reset();
+  };
+  target.comments_changed = [&app] { rooms::cache_current_room_comments(app); };
+  const std::size_t removed = tools::confirm_owner_erase(q, target, {});
+  if (removed > 0 && app.board->frame) app.board->frame->document_changed = true;
+}
+
 // The question asked before a file opens over a room, and the update and About windows.
 void draw_router_windows(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
@@ -680,6 +725,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
         break;
       case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
       case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
+      case mr::Step::OwnerErase: draw_owner_erase(app); break;
       case mr::Step::BarFixerMenu:
         if (m.bar_fixer.menu) draw_bar_fixer_menu(app);
         break;

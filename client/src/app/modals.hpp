@@ -18,6 +18,7 @@
 #include "client/src/corrections/card.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modal_router/frame.hpp"
+#include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
@@ -83,6 +84,8 @@ struct ModalsState {
   // windows drew their buttons last (for pointer scripts).
   std::optional<::client::rooms::recap::RecapRoom> recap_room;
   ::client::rooms::recap::RecapLayout recap_buttons;
+  // Where the erase question drew its controls last (for pointer scripts).
+  modal_router::OwnerEraseLayout erase_buttons;
   // The update states' channel (made at the first frame, when the first version check starts),
   // what asks for the latest release, and when it last asked.
   std::shared_ptr<modal_router::UpdateChannel> updates;
