@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
@@ -55,6 +56,21 @@ struct BarFixerState {
   };
   std::optional<Menu> menu;
   corrections::BarMenuAnswer menu_drawn;
+  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines; the compare switch, the second card's
+  // switch, the first-use hint and the card's text field.
+  std::uint8_t mode = 0;
+  bool compare = false, second_card = false, hint = true;
+  std::string text;
+  // The fixer entered from the passage audition goes back to it when it finishes.
+  bool return_to_audition = false;
+  // The bar's audition: the player, the bar it plays, how long its passage is in whole notes and
+  // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
+  // stopped (both 0 when a bar is taken up).
+  std::unique_ptr<audio::ScorePlayer> player;
+  std::optional<std::uint64_t> playing_bar;
+  double passage_whole = 0;
+  float started_bpm = 0;
+  float position_secs = 0, length_secs = 0;
 };
 
 struct ModalsState {
@@ -127,6 +143,17 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
 
 // The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);
+
+// The bar fixer's audition of the current bar: starts it, or stops it while it plays.
+void bar_fixer_toggle_audition(PdfViewerApp& app);
+// Plays one bar of the reading (the menu's "Play Bar"); false, with a toast, when nothing of it
+// can be heard.
+bool play_bar(PdfViewerApp& app, std::uint64_t bar_number);
+// Deletes a stored fix and its companions; false while the score may not be edited or when no
+// fix has that id.
+bool bar_fixer_remove(PdfViewerApp& app, std::string_view id);
+// Whether the bar fixer's audition is playing.
+bool bar_fixer_is_playing(const PdfViewerApp& app);
 
 // The bar fixer's view of the score in view (for tests that check the session against it).
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app);
