@@ -179,6 +179,10 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading_with_notes(*app);
   app->chrome->current_tool = tools::ToolType::None;
+  // The synthetic output, at a slow tempo: the bar lasts 6 seconds.
+  app->headless_audio = true;
+  app->history->config.audition_bpm = 20;
+  app->history->config.audition_speed = 1.0f;
 
   // The first bar was read without notes: nothing to hear, and the user is told so.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.1f, 0.3f);
@@ -199,9 +203,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
   EXPECT_EQ(app->modals->bar_fixer.playing_bar, std::optional<std::uint64_t>(3));
   // Two quarters at the audition tempo.
-  const auto& c = app->history->config;
-  EXPECT_FLOAT_EQ(app->modals->bar_fixer.started_bpm,
-                  std::max(1.0f, std::round(c.audition_bpm * std::clamp(c.audition_speed, 0.25f, 3.0f))));
+  EXPECT_FLOAT_EQ(app->modals->bar_fixer.started_bpm, 20.0f);
   EXPECT_DOUBLE_EQ(app->modals->bar_fixer.passage_whole, 0.5);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
   modals::bar_fixer_toggle_audition(*app);
@@ -219,6 +221,8 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   put_fix(*app, "fx1+dot", 2);
   put_fix(*app, "fx9", 3);
   auto& config = app->history->config;
+  app->headless_audio = true;
+  config.audition_bpm = 20;
   config.audition_speed = 1.0f;
   config.audition_note_format = shared::note_name::NoteNameFormat::Scientific;
   config.audition_confirmed_bars.clear();
