@@ -267,6 +267,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   h.click(middle(buttons().removes[0]));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(fixes_in(*app), 1u);
+  h.run_frame(*app);
   EXPECT_TRUE(buttons().removes.empty());
 
   // The Lines mode offers undoing a change of the page's systems; there is none to undo.
