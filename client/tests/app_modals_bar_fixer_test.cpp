@@ -114,6 +114,31 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
   ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
   EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 3u);
+  EXPECT_EQ(app->modals->bar_fixer.mode, 0);
+
+  // "What is this?" takes the fixer to the bar in its second mode; "Lines" to its fourth without
+  // taking up a bar; entered from the passage audition, finishing goes back to it.
+  struct Case {
+    std::size_t item;
+    float x;
+    std::uint8_t mode;
+    std::optional<std::uint64_t> bar;
+  };
+  for (const Case& c : {Case{2, 0.5f, 1, 2}, Case{3, 0.1f, 3, std::nullopt}}) {
+    app->chrome->current_tool = tools::ToolType::PassageAudition;
+    modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    h.click(middle(app->modals->bar_fixer.menu_drawn.items[c.item]));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+    EXPECT_EQ(app->modals->bar_fixer.mode, c.mode);
+    const auto& current = app->modals->bar_fixer.session.current;
+    EXPECT_EQ(current ? std::optional<std::uint64_t>(current->bar_number) : std::nullopt, c.bar);
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    h.click(middle(app->modals->bar_fixer.card_buttons.finish));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::PassageAudition);
+  }
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 2);
 }
@@ -280,6 +305,15 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   h.run_frames_until_idle(*app, 2);
   ASSERT_FALSE(app->board->toasts.empty());
   EXPECT_EQ(app->board->toasts.back(), "No system change on this page to undo.");
+  // Comparing switched off again puts the fixer back to fixing the bar.
+  h.click(middle(buttons().compare));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_TRUE(bf.compare);
+  h.run_frame(*app);
+  h.click(middle(buttons().compare));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_FALSE(bf.compare);
+  EXPECT_EQ(bf.mode, 0);
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 2);
 }
