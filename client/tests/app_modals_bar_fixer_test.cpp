@@ -193,9 +193,7 @@ void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
   map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(p)));
 }
 
-std::size_t fixes_in(const PdfViewerApp& app) {
-  return sidecar::from_doc(*app.annotations->doc).score_patches.size();
-}
+std::size_t fixes_in(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).score_patches.size(); }
 
 TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   sh::Harness& h = shared_harness();

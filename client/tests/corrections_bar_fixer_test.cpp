@@ -86,9 +86,9 @@ TEST(CorrectionsBarFixer, ConfirmingWritesTheKeysTheScoreExportReads) {
   EXPECT_EQ(s.confirm_state(host), kConfirmed);
   EXPECT_FALSE(s.also_same_issue_bar.has_value());
   // The export takes exactly those two bars as confirmed, at their left edges.
-  const auto bars = score_reader::musicxml::confirmed_bars(
-      f.pages, score_reader::musicxml::ScoreFingerprint{"abc123", false}, "",
-      std::vector<std::string>(f.confirmed.begin(), f.confirmed.end()));
+  const auto bars =
+      score_reader::musicxml::confirmed_bars(f.pages, score_reader::musicxml::ScoreFingerprint{"abc123", false}, "",
+                                             std::vector<std::string>(f.confirmed.begin(), f.confirmed.end()));
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_EQ(bars[0].x, 100.0f);
   EXPECT_EQ(bars[1].x, 200.0f);
@@ -135,10 +135,10 @@ TEST(CorrectionsBarFixer, NamesOfLengths) {
     std::uint32_t n, d;
     const char* name;
   };
-  const Case cases[] = {{1, 1, "1"},           {3, 2, "1 dotted"},           {1, 4, "1/4"},
-                        {2, 8, "1/4"},         {3, 8, "1/4 dotted"},         {7, 16, "1/4 double dotted"},
-                        {1, 6, "1/4 triplet"}, {1, 12, "1/8 triplet"},       {1, 128, "1/128"},
-                        {5, 8, "5/8"},         {1, 256, "1/256"},            {2, 3, "1 triplet"}};
+  const Case cases[] = {{1, 1, "1"},           {3, 2, "1 dotted"},     {1, 4, "1/4"},
+                        {2, 8, "1/4"},         {3, 8, "1/4 dotted"},   {7, 16, "1/4 double dotted"},
+                        {1, 6, "1/4 triplet"}, {1, 12, "1/8 triplet"}, {1, 128, "1/128"},
+                        {5, 8, "5/8"},         {1, 256, "1/256"},      {2, 3, "1 triplet"}};
   for (const Case& c : cases) EXPECT_EQ(length_name(c.n, c.d), c.name) << c.n << "/" << c.d;
   EXPECT_EQ(length_label(3, 16), "Length 1/8 dotted");
 }
@@ -185,8 +185,7 @@ TEST(CorrectionsBarFixer, RemovingAFixTakesItsCompanions) {
   auto map = doc.get_or_insert_map("score_patches_map");
   {
     auto txn = doc.transact_mut();
-    for (const char* id : {"p1", "p1+dot", "p1+sharp", "p10", "p2"})
-      map.insert(*txn, id, platform::crdt::Value(id));
+    for (const char* id : {"p1", "p1+dot", "p1+sharp", "p10", "p2"}) map.insert(*txn, id, platform::crdt::Value(id));
   }
   EXPECT_FALSE(remove_fix(doc, "p3"));
   EXPECT_FALSE(remove_fix(doc, ""));

@@ -194,7 +194,8 @@ std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    return static_cast<std::uint64_t>(a.onset_num) * b.onset_den < static_cast<std::uint64_t>(b.onset_num) * a.onset_den;
+    return static_cast<std::uint64_t>(a.onset_num) * b.onset_den <
+           static_cast<std::uint64_t>(b.onset_num) * a.onset_den;
   });
   return out;
 }

@@ -14,7 +14,8 @@ namespace client::corrections {
 namespace {
 
 theme::Rect last_rect() {
-  return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+  return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+          {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
 }
 
 std::string_view confirm_text(std::uint8_t state) {
@@ -52,9 +53,9 @@ CardRequests render_card(const CardView& v, CardLayout* layout) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const theme::Tokens tk = theme::tokens();
   if (v.bar_number) {
-    theme::label({v.page ? fmt::format("Bar {} \u00B7 page {}", *v.bar_number, *v.page)
-                         : fmt::format("Bar {}", *v.bar_number),
-                  15, tk.text});
+    theme::label(
+        {v.page ? fmt::format("Bar {} \u00B7 page {}", *v.bar_number, *v.page) : fmt::format("Bar {}", *v.bar_number),
+         15, tk.text});
   } else {
     theme::label({v.scan_status == 2 ? "Nothing of this score could be read." : "No bar in doubt.", 15, tk.text});
   }
@@ -95,8 +96,7 @@ CardRequests render_card(const CardView& v, CardLayout* layout) {
     drawn.play = play.rect;
     if (play.clicked) out.toggle_audition = true;
     ImGui::SameLine();
-    theme::label({fmt::format("{} / {}", clock_text(v.position_secs), clock_text(v.length_secs)), 12,
-                  tk.text_muted});
+    theme::label({fmt::format("{} / {}", clock_text(v.position_secs), clock_text(v.length_secs)), 12, tk.text_muted});
   }
   const auto slower = theme::secondary_compact("Slower");
   drawn.slower = slower.rect;
@@ -160,9 +160,9 @@ BarMenuAnswer render_bar_fixer_menu(theme::Vec2 at) {
                    ImGuiWindowFlags_AlwaysAutoResize);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   static constexpr std::pair<const char*, BarMenuItem> kItems[] = {{"Fix This Bar", BarMenuItem::FixThisBar},
-                                                                    {"Play Bar", BarMenuItem::PlayBar},
-                                                                    {"What is this?", BarMenuItem::WhatIsThis},
-                                                                    {"Lines", BarMenuItem::Lines}};
+                                                                   {"Play Bar", BarMenuItem::PlayBar},
+                                                                   {"What is this?", BarMenuItem::WhatIsThis},
+                                                                   {"Lines", BarMenuItem::Lines}};
   for (const auto& [label, item] : kItems) {
     if (ImGui::Selectable(label)) out.item = item;
     out.items.push_back(last_rect());
