@@ -86,6 +86,8 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
     EXPECT_EQ(strokes_in(*app), 1u);  // the user's own mark stays
     EXPECT_EQ(app->history->config.erase_warning_muted_rooms, c.muted_after);
     EXPECT_EQ(history::HistoryManager::at(app->history->path).config.erase_warning_muted_rooms, c.muted_after);
+    // Muted, the host's eraser no longer asks in this room.
+    EXPECT_EQ(access_of(*app).muted, c.in_room);
     app->mode = was;
     h.run_frame(*app);
   }
