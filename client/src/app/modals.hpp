@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs over the board, drawn every frame in the modal router's fixed order: the crop and
 // PDF export dialogs with their answers carried out by the document commands, the question asked
-// before a file opens over a room, the update and About windows; and the search bar.
+// before a file opens over a room, the bar fixer's card and menu with the bar's audition, the
+// question before erasing other people's marks, the update and About windows; and the search bar.
 #include <chrono>
 #include <cstdint>
 #include <functional>
