@@ -4,6 +4,7 @@
 // page takes the fixer to the bar under the point.
 #include <gtest/gtest.h>
 
+#include "base/src/codec_templates.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/chrome/menus.hpp"
@@ -113,6 +114,31 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
   ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
   EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 3u);
+  EXPECT_EQ(app->modals->bar_fixer.mode, 0);
+
+  // "What is this?" takes the fixer to the bar in its second mode; "Lines" to its fourth without
+  // taking up a bar; entered from the passage audition, finishing goes back to it.
+  struct Case {
+    std::size_t item;
+    float x;
+    std::uint8_t mode;
+    std::optional<std::uint64_t> bar;
+  };
+  for (const Case& c : {Case{2, 0.5f, 1, 2}, Case{3, 0.1f, 3, std::nullopt}}) {
+    app->chrome->current_tool = tools::ToolType::PassageAudition;
+    modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    h.click(middle(app->modals->bar_fixer.menu_drawn.items[c.item]));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+    EXPECT_EQ(app->modals->bar_fixer.mode, c.mode);
+    const auto& current = app->modals->bar_fixer.session.current;
+    EXPECT_EQ(current ? std::optional<std::uint64_t>(current->bar_number) : std::nullopt, c.bar);
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    h.click(middle(app->modals->bar_fixer.card_buttons.finish));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::PassageAudition);
+  }
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 2);
 }
@@ -140,6 +166,152 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
   EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  app->chrome->current_tool = tools::ToolType::None;
+  h.run_frames_until_idle(*app, 2);
+}
+
+// The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
+void put_reading_with_notes(PdfViewerApp& app) {
+  put_reading(app);
+  auto pages = *app.modals->reading.pages;
+  nt::MeasureMusic part, third;
+  part.notes = {{60, {0, 1}, {1, 4}, 0}};
+  third.notes = {{67, {0, 1}, {1, 4}, 0}, {69, {1, 4}, {1, 4}, 0}};
+  pages[0].measures[1].partial = part;
+  pages[0].measures[2].music = nt::Ok{third};
+  app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
+}
+
+void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
+  shared::score_patch::ScorePatch p;
+  p.patch_id = id;
+  p.bar_number = bar;
+  p.operation = shared::score_patch::WhiteoutErase{};
+  auto& doc = *app.annotations->doc;
+  auto map = doc.get_or_insert_map("score_patches_map");
+  auto txn = doc.transact_mut();
+  map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(p)));
+}
+
+std::size_t fixes_in(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).score_patches.size(); }
+
+TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  app->chrome->current_tool = tools::ToolType::None;
+  // The synthetic output, at a slow tempo: the bar lasts 6 seconds.
+  app->headless_audio = true;
+  app->history->config.audition_bpm = 20;
+  app->history->config.audition_speed = 1.0f;
+
+  // The first bar was read without notes: nothing to hear, and the user is told so.
+  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.1f, 0.3f);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  ASSERT_EQ(app->modals->bar_fixer.menu_drawn.items.size(), 4u);
+  h.click(middle(app->modals->bar_fixer.menu_drawn.items[1]));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), corrections::kNothingToHear);
+
+  // The third bar plays, without the fixer becoming the tool.
+  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  h.click(middle(app->modals->bar_fixer.menu_drawn.items[1]));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
+  EXPECT_EQ(app->modals->bar_fixer.playing_bar, std::optional<std::uint64_t>(3));
+  // Two quarters at the audition tempo.
+  EXPECT_FLOAT_EQ(app->modals->bar_fixer.started_bpm, 20.0f);
+  EXPECT_DOUBLE_EQ(app->modals->bar_fixer.passage_whole, 0.5);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  modals::bar_fixer_toggle_audition(*app);
+  EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
+  h.run_frames_until_idle(*app, 2);
+}
+
+TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRemovesAFix) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  put_fix(*app, "fx1", 2);
+  put_fix(*app, "fx1+dot", 2);
+  put_fix(*app, "fx9", 3);
+  auto& config = app->history->config;
+  app->headless_audio = true;
+  config.audition_bpm = 20;
+  config.audition_speed = 1.0f;
+  config.audition_note_format = shared::note_name::NoteNameFormat::Scientific;
+  config.audition_confirmed_bars.clear();
+
+  app->chrome->current_tool = tools::ToolType::BarFixer;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  const BarFixerState& bf = app->modals->bar_fixer;
+  ASSERT_TRUE(bf.session.current.has_value());
+  ASSERT_EQ(bf.session.current->bar_number, 2u);
+  auto buttons = [&] { return app->modals->bar_fixer.card_buttons; };
+
+  // Play, then stop: where the audition was stays for the card.
+  h.click(middle(buttons().play));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
+  EXPECT_EQ(bf.playing_bar, std::optional<std::uint64_t>(2));
+  h.click(middle(buttons().play));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
+  EXPECT_GT(bf.length_secs, 0.0f);
+  EXPECT_LE(bf.position_secs, bf.length_secs);
+
+  // Faster: the speed goes up a step and is saved; the note names switch to solfège.
+  h.click(middle(buttons().faster));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_FLOAT_EQ(config.audition_speed, 1.25f);
+  h.click(middle(buttons().note_names));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_EQ(config.audition_note_format, shared::note_name::NoteNameFormat::Solfege);
+  {
+    const auto stored = history::HistoryManager::at(app->history->path).config;
+    EXPECT_FLOAT_EQ(stored.audition_speed, 1.25f);
+    EXPECT_EQ(stored.audition_note_format, shared::note_name::NoteNameFormat::Solfege);
+  }
+
+  // The bar's one fix (its dot rides with it) is listed; removing it takes both, not bar 3's.
+  h.run_frame(*app);
+  ASSERT_EQ(buttons().removes.size(), 1u);
+  h.click(middle(buttons().removes[0]));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(fixes_in(*app), 1u);
+  h.run_frame(*app);
+  EXPECT_TRUE(buttons().removes.empty());
+
+  // The Lines mode offers undoing a change of the page's systems; there is none to undo.
+  ASSERT_EQ(buttons().modes.size(), 4u);
+  h.click(middle(buttons().modes[3]));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_EQ(bf.mode, 3);
+  h.run_frame(*app);
+  h.click(middle(buttons().undo_system));
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), "No system change on this page to undo.");
+  // Comparing switched off again puts the fixer back to fixing the bar.
+  h.click(middle(buttons().compare));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_TRUE(bf.compare);
+  h.run_frame(*app);
+  h.click(middle(buttons().compare));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_FALSE(bf.compare);
+  EXPECT_EQ(bf.mode, 0);
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 2);
 }

@@ -4,6 +4,7 @@
 // and the card's labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "client/src/corrections/bar_fixer.hpp"
@@ -85,9 +86,9 @@ TEST(CorrectionsBarFixer, ConfirmingWritesTheKeysTheScoreExportReads) {
   EXPECT_EQ(s.confirm_state(host), kConfirmed);
   EXPECT_FALSE(s.also_same_issue_bar.has_value());
   // The export takes exactly those two bars as confirmed, at their left edges.
-  const auto bars = score_reader::musicxml::confirmed_bars(
-      f.pages, score_reader::musicxml::ScoreFingerprint{"abc123", false}, "",
-      std::vector<std::string>(f.confirmed.begin(), f.confirmed.end()));
+  const auto bars =
+      score_reader::musicxml::confirmed_bars(f.pages, score_reader::musicxml::ScoreFingerprint{"abc123", false}, "",
+                                             std::vector<std::string>(f.confirmed.begin(), f.confirmed.end()));
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_EQ(bars[0].x, 100.0f);
   EXPECT_EQ(bars[1].x, 200.0f);
@@ -127,6 +128,75 @@ TEST(CorrectionsBarFixer, TheCardsLabelsFollowTheBarAndItsFixes) {
   EXPECT_TRUE(f.confirmed.empty());
   EXPECT_EQ(scan_status(f.pages), 0);
   EXPECT_EQ(scan_status(Pages{nt::PageNotation{}}), 2);
+}
+
+TEST(CorrectionsBarFixer, NamesOfLengths) {
+  struct Case {
+    std::uint32_t n, d;
+    const char* name;
+  };
+  const Case cases[] = {{1, 1, "1"},           {3, 2, "1 dotted"},     {1, 4, "1/4"},
+                        {2, 8, "1/4"},         {3, 8, "1/4 dotted"},   {7, 16, "1/4 double dotted"},
+                        {1, 6, "1/4 triplet"}, {1, 12, "1/8 triplet"}, {1, 128, "1/128"},
+                        {5, 8, "5/8"},         {1, 256, "1/256"},      {2, 3, "1 triplet"}};
+  for (const Case& c : cases) EXPECT_EQ(length_name(c.n, c.d), c.name) << c.n << "/" << c.d;
+  EXPECT_EQ(length_label(3, 16), "Length 1/8 dotted");
+}
+
+// A bar sounds with the notes of every staff carrying its number, in time order; a bar read in
+// part with what was read; a refused bar with nothing read is silent.
+TEST(CorrectionsBarFixer, TheSoundOfABarComesFromItsReading) {
+  nt::MeasureMusic upper, lower, part;
+  upper.notes = {{67, {1, 4}, {1, 4}, 0}, {64, {0, 1}, {1, 4}, 0}};
+  lower.notes = {{48, {0, 1}, {1, 2}, 0}};
+  part.notes = {{72, {0, 1}, {3, 8}, 0}};
+  nt::PageNotation page;
+  page.size_pts = {600, 800};
+  page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
+  page.staves.push_back(nt::Staff{200, 240, 0, 500, 0, std::nullopt});
+  page.measures.push_back(measure(0, nt::Ok{upper}));
+  page.measures.push_back(measure(100, nt::Err{nt::Unplayable::DoesNotFill}));
+  page.measures.back().partial = part;
+  page.measures.push_back(measure(200, nt::Err{nt::Unplayable::UnreadNote}));
+  for (float x : {0.0f, 100.0f, 200.0f}) {
+    page.measures.push_back(measure(x, x == 0 ? nt::Music{nt::Ok{lower}} : nt::Music{nt::Ok{}}));
+    page.measures.back().staff = 1;
+  }
+  page.groups.push_back(nt::IndexRange{0, 2});
+  const Pages pages{page};
+
+  const auto first = bar_notes(pages, 1);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ((std::vector<int>{first[0].midi, first[1].midi, first[2].midi}), (std::vector<int>{64, 48, 67}));
+  EXPECT_DOUBLE_EQ(whole_notes_of(first), 0.5);
+  const auto second = bar_notes(pages, 2);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].midi, 72);
+  EXPECT_EQ(second[0].dur_num, 3u);
+  EXPECT_EQ(second[0].dur_den, 8u);
+  EXPECT_TRUE(bar_notes(pages, 3).empty());
+  EXPECT_TRUE(bar_notes(pages, 9).empty());
+}
+
+// Removing a fix takes its companions ("id+...") with it and leaves fixes whose ids only begin
+// the same way.
+TEST(CorrectionsBarFixer, RemovingAFixTakesItsCompanions) {
+  platform::crdt::Doc doc;
+  auto map = doc.get_or_insert_map("score_patches_map");
+  {
+    auto txn = doc.transact_mut();
+    for (const char* id : {"p1", "p1+dot", "p1+sharp", "p10", "p2"}) map.insert(*txn, id, platform::crdt::Value(id));
+  }
+  EXPECT_FALSE(remove_fix(doc, "p3"));
+  EXPECT_FALSE(remove_fix(doc, ""));
+  EXPECT_TRUE(remove_fix(doc, "p1"));
+  std::vector<std::string> left;
+  {
+    auto txn = doc.transact();
+    map.for_each(*txn, [&](std::string_view key, const platform::crdt::Value&) { left.emplace_back(key); });
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"p10", "p2"}));
 }
 
 }  // namespace

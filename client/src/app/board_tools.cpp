@@ -10,6 +10,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
+#include "client/src/modal_router/results.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
@@ -22,6 +23,10 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
   const auto* room = std::get_if<mode::Room>(&app.mode);
   access.role = tools::role_for(room != nullptr, room && room->hosted);
   if (app.history) access.blocked_users = app.history->config.blocked_users;
+  // A host who ticked "Don't show this again in this room" erases others' marks there unasked.
+  if (app.history && room)
+    access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,
+                                                      modal_router::ModeKind::Room, room->code);
   access.now_s = tools::unix_now_s();
   return access;
 }

@@ -1,5 +1,8 @@
 #include "client/src/app/modals.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 #include <imgui.h>
 
@@ -15,16 +18,19 @@
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/chrome/export_gui.hpp"
+#include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/corrections/score_pages.hpp"
+#include "client/src/toolbox/toolbox.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
@@ -45,6 +51,8 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.fullscreen = m.fullscreen;
   d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
   d.bar_fixer_menu = m.bar_fixer.menu.has_value();
+  if (app.board && app.board->tools)
+    d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
   if (app.adding_pages) {
     d.merge = app.adding_pages->merge.has_value();
     d.blank = app.adding_pages->blank.has_value();
@@ -59,7 +67,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
 bool any_open(const PdfViewerApp& app) {
   const mr::OpenDialogs d = open_dialogs(app);
   return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about ||
-         d.recap_close_prompt || d.lesson_recap;
+         d.recap_close_prompt || d.lesson_recap || (app.board && app.board->tools && app.board->tools->owner_erase.open);
 }
 
 void toggle_search(PdfViewerApp& app) {
@@ -396,6 +404,88 @@ void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar) {
   app.board->canvas.scroll_request = static_cast<std::size_t>(bar->page);
 }
 
+// The audition's tempo: the audition tempo at the audition speed, at least 1 beat a minute.
+std::uint16_t audition_tempo(const PdfViewerApp& app) {
+  const auto& c = app.history->config;
+  const float bpm = static_cast<float>(c.audition_bpm) * toolbox::clamp_speed(c.audition_speed);
+  return static_cast<std::uint16_t>(std::clamp(std::lround(bpm), 1L, 65535L));
+}
+
+float passage_secs(const BarFixerState& bf) {
+  return static_cast<float>(bf.passage_whole * 240.0 / std::max(1.0f, bf.started_bpm));
+}
+
+// Stops the audition; where it was and how long it lasts stay for the card.
+void stop_audition(BarFixerState& bf) {
+  if (bf.player) {
+    bf.length_secs = passage_secs(bf);
+    bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, bf.length_secs);
+  }
+  bf.player.reset();
+  bf.playing_bar.reset();
+}
+
+bool is_playing(const BarFixerState& bf) { return bf.player && bf.playing_bar && !bf.player->is_finished(); }
+
+bool start_audition(PdfViewerApp& app, std::uint64_t bar_number) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  const corrections::FixerHost host = fixer_host(app);
+  if (!host.pages) {
+    start_reading(app);
+    show_toast(*app.board, "The score is still being read.");
+    return false;
+  }
+  auto notes = corrections::bar_notes(*host.pages, bar_number);
+  if (notes.empty()) {
+    bf.session.message = corrections::kNothingToHear;
+    show_toast(*app.board, corrections::kNothingToHear);
+    return false;
+  }
+  stop_audition(bf);
+  const std::uint16_t bpm = audition_tempo(app);
+  const double whole = corrections::whole_notes_of(notes);
+  const float secs = static_cast<float>(whole * 240.0 / bpm);
+  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, std::move(notes), bpm, 0, secs, 0.0f);
+  if (!started) {
+    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
+    return false;
+  }
+  bf.player = std::move(*started);
+  bf.playing_bar = bar_number;
+  bf.passage_whole = whole;
+  bf.started_bpm = bpm;
+  if (bf.session.message == corrections::kNothingToHear) bf.session.message.reset();
+  return true;
+}
+
+void toggle_audition(PdfViewerApp& app) {
+  BarFixerState& bf = app.modals->bar_fixer;
+  if (is_playing(bf)) {
+    stop_audition(bf);
+    return;
+  }
+  if (bf.session.current) (void)start_audition(app, bf.session.current->bar_number);
+}
+
+// The score may be changed: not while the room lets this user only view it.
+bool may_edit(const PdfViewerApp& app) {
+  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link.read_only);
+}
+
+bool remove_fix(PdfViewerApp& app, std::string_view id) {
+  if (!may_edit(app) || !app.annotations->doc) return false;
+  if (!corrections::remove_fix(*app.annotations->doc, id)) return false;
+  if (app.board->frame) app.board->frame->document_changed = true;
+  return true;
+}
+
+// A bar taken up: its audition starts from nothing.
+void take_up(BarFixerState& bf) {
+  stop_audition(bf);
+  bf.position_secs = 0;
+  bf.length_secs = 0;
+}
+
 corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost& host) {
   BarFixerState& bf = app.modals->bar_fixer;
   corrections::Session& s = bf.session;
@@ -423,6 +513,30 @@ corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost&
   v.also_same_issue = s.current && s.also_same_issue_bar == s.current->bar_number;
   if (auto at = mr::place_card(bf.placement, app.board->canvas.scroll_request.has_value(), bf.bar_rect))
     v.rect = theme::Rect{{at->x0, at->y0}, {at->x1, at->y1}};
+  // Silent: nothing read in the bar, nothing added to it, nothing being tried.
+  if (s.current && host.pages) {
+    const auto& m = (*host.pages)[s.current->page].measures[s.current->measure];
+    const bool added = std::any_of(v.fixes.begin(), v.fixes.end(), [](const auto& p) {
+      return std::holds_alternative<shared::score_patch::InsertNote>(p.operation);
+    });
+    v.silent = !score_reader::notation::reading_of(m.music) && (!m.partial || m.partial->notes.empty()) &&
+               m.by_eye.empty() && !added && s.in_force.empty();
+  }
+  v.playing = is_playing(bf);
+  const float length = passage_secs(bf);
+  if (v.playing && length > 0) {
+    v.length_secs = length;
+    v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, length);
+  } else {
+    v.length_secs = bf.length_secs;
+    v.position_secs = bf.position_secs;
+  }
+  v.speed = toolbox::clamp_speed(app.history->config.audition_speed);
+  v.solfege = app.history->config.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
+  v.mode = bf.mode;
+  v.compare = bf.compare;
+  v.hint = bf.hint;
+  v.message = s.message;
   return v;
 }
 
@@ -439,16 +553,51 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   }
   const corrections::CardRequests asked = corrections::render_card(card_view(app, host), &bf.card_buttons);
   bool settings_changed = false;
-  if (asked.also_same_issue) s.set_also_same_issue(*asked.also_same_issue);
+  auto& config = app.history->config;
+  if (asked.speed) {
+    const float speed = toolbox::clamp_speed(*asked.speed);
+    if (speed != config.audition_speed) {
+      config.audition_speed = speed;
+      settings_changed = true;
+    }
+    // The audition restarts at the new speed when it was playing.
+    const bool was_playing = is_playing(bf);
+    stop_audition(bf);
+    if (was_playing) toggle_audition(app);
+  }
+  if (asked.toggle_note_names) {
+    using shared::note_name::NoteNameFormat;
+    config.audition_note_format = config.audition_note_format == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
+                                                                                          : NoteNameFormat::Solfege;
+    settings_changed = true;
+  }
+  if (asked.toggle_audition) toggle_audition(app);
+  if (asked.remove) (void)remove_fix(app, *asked.remove);
   if (asked.set_original) s.set_original(*asked.set_original);
+  if (asked.also_same_issue) s.set_also_same_issue(*asked.also_same_issue);
   if (asked.confirm) settings_changed |= s.confirm(host);
   if (asked.unconfirm) settings_changed |= s.unconfirm(host);
-  if (asked.next_problem || asked.previous_problem) look_at(app, s.step_problem(host, asked.next_problem));
+  if (asked.next_problem || asked.previous_problem) {
+    const auto was = s.current;
+    look_at(app, s.step_problem(host, asked.next_problem));
+    if (s.current != was) take_up(bf);
+  }
+  if (asked.mode) bf.mode = *asked.mode;
+  if (asked.compare) {
+    bf.compare = *asked.compare;
+    if (!bf.compare && bf.mode != 0) bf.mode = 0;
+  }
+  if (asked.dismiss_hint) bf.hint = false;
+  // No change of the score's systems is kept per page, so there is never one to undo.
+  if (asked.undo_system) show_toast(*app.board, "No system change on this page to undo.");
   if (settings_changed) app.history->save();
   if (asked.finish) {
+    // Nothing tried is kept: a fix in force is applied only through the card's editing.
     s.in_force.clear();
+    stop_audition(bf);
     bf.taken_up = false;
-    app.chrome->current_tool = tools::ToolType::None;
+    app.chrome->current_tool = bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None;
+    bf.return_to_audition = false;
   }
 }
 
@@ -497,16 +646,27 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
   bf.menu.reset();
   const corrections::FixerHost host = fixer_host(app);
   if (*item == corrections::BarMenuItem::PlayBar) {
-    show_toast(*app.board, "Playing a bar is not available yet.");
+    if (auto bar = bar_at(host, at.page, at.x, at.y)) (void)start_audition(app, bar->bar_number);
     return;
   }
   if (app.chrome->current_tool != tools::ToolType::BarFixer) {
+    bf.return_to_audition = app.chrome->current_tool == tools::ToolType::PassageAudition;
     app.chrome->current_tool = tools::ToolType::BarFixer;
     bf.session = corrections::Session{};
+    bf.hint = true;
+    bf.compare = false;
+    bf.second_card = false;
+    stop_audition(bf);
   }
+  bf.mode = *item == corrections::BarMenuItem::FixThisBar   ? 0
+            : *item == corrections::BarMenuItem::WhatIsThis ? 1
+                                                            : 3;
+  bf.text.clear();
+  bf.session.message.reset();
   bf.taken_up = true;
   if (*item == corrections::BarMenuItem::Lines) return;
   if (auto bar = bar_at(host, at.page, at.x, at.y)) {
+    if (bf.session.current != bar) take_up(bf);
     bf.session.current = bar;
     bf.session.in_force.clear();
     bf.placement.requested = true;
@@ -602,6 +762,48 @@ void draw_pdf_export(PdfViewerApp& app) {
   }
 }
 
+// The question before erasing other people's marks: raised once the eraser's press is over (no
+// pointer button down), Escape or "Cancel" forgets the marks, "Erase" removes those still there
+// in one transaction. The room hears of it through the frame's own sending of the document's
+// changes since it last sent, so only what changed goes out, and nothing when nothing was removed.
+void draw_owner_erase(PdfViewerApp& app) {
+  tools::OwnerErase& q = app.board->tools->owner_erase;
+  if (!q.open) {
+    if (q.pending.empty() || ImGui::IsAnyMouseDown()) return;
+    q.open = true;
+    q.ticked = false;
+  }
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  const mr::OwnerEraseAnswer answer = mr::render_owner_erase(q.title(), q.ticked, &app.modals->erase_buttons);
+  if (answer == mr::OwnerEraseAnswer::None) return;
+  if (answer == mr::OwnerEraseAnswer::Cancel) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  (void)mr::mute_erase_question(app.history->config.erase_warning_muted_rooms,
+                                room ? mr::ModeKind::Room : mr::ModeKind::LocalDocument, room ? room->code : "",
+                                q.ticked);
+  app.history->save();
+  q.ticked = false;  // the muting is done above, with the settings
+  if (!app.annotations->doc) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  BoardTools& t = *app.board->tools;
+  tools::EraseTarget target{*app.annotations->doc, t.written};
+  target.cache = t.hits.get();
+  target.forget_erased = [&t](const tools::SelectedItem& gone) {
+    if (t.selection && t.selection->id == gone.id) t.selection.reset();
+  };
+  target.comments_changed = [&app] { rooms::cache_current_room_comments(app); };
+  const std::size_t removed = tools::confirm_owner_erase(q, target, {});
+  if (removed > 0 && app.board->frame) app.board->frame->document_changed = true;
+}
+
 // The question asked before a file opens over a room, and the update and About windows.
 void draw_router_windows(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
@@ -643,6 +845,14 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
   poll_reading(app, f);
   pump_updates(app, f);
   if (app.chrome->current_tool != tools::ToolType::BarFixer) m.bar_fixer.taken_up = false;
+  // The bar's audition: a finished one lets go of its player, keeping where it ended.
+  if (BarFixerState& bf = m.bar_fixer; bf.player) {
+    bf.player->advance_synthetic();
+    if (bf.player->is_finished())
+      stop_audition(bf);
+    else
+      f.request_repaint_after(std::chrono::milliseconds(50));
+  }
   if (m.bar_fixer.menu || (app.chrome->current_tool == tools::ToolType::BarFixer && !m.reading.pages))
     f.request_repaint_after(std::chrono::milliseconds(100));
   mr::SearchBar& bar = m.windows.search;
@@ -684,6 +894,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
         break;
       case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
       case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
+      case mr::Step::OwnerErase: draw_owner_erase(app); break;
       case mr::Step::BarFixerMenu:
         if (m.bar_fixer.menu) draw_bar_fixer_menu(app);
         break;
@@ -730,6 +941,14 @@ void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page
 }
 
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app) { return fixer_host(app); }
+
+void bar_fixer_toggle_audition(PdfViewerApp& app) { toggle_audition(app); }
+
+bool play_bar(PdfViewerApp& app, std::uint64_t bar_number) { return start_audition(app, bar_number); }
+
+bool bar_fixer_remove(PdfViewerApp& app, std::string_view id) { return remove_fix(app, id); }
+
+bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(app.modals->bar_fixer); }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) { return take_up_left_out_bar(app, row); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs over the board, drawn every frame in the modal router's fixed order: the crop and
 // PDF export dialogs with their answers carried out by the document commands, the question asked
-// before a file opens over a room, the update and About windows; and the search bar.
+// before a file opens over a room, the bar fixer's card and menu with the bar's audition, the
+// question before erasing other people's marks, the update and About windows; and the search bar.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
@@ -18,6 +20,7 @@
 #include "client/src/corrections/card.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modal_router/frame.hpp"
+#include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
@@ -54,6 +57,21 @@ struct BarFixerState {
   };
   std::optional<Menu> menu;
   corrections::BarMenuAnswer menu_drawn;
+  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines; the compare switch, the second card's
+  // switch, the first-use hint and the card's text field.
+  std::uint8_t mode = 0;
+  bool compare = false, second_card = false, hint = true;
+  std::string text;
+  // The fixer entered from the passage audition goes back to it when it finishes.
+  bool return_to_audition = false;
+  // The bar's audition: the player, the bar it plays, how long its passage is in whole notes and
+  // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
+  // stopped (both 0 when a bar is taken up).
+  std::unique_ptr<audio::ScorePlayer> player;
+  std::optional<std::uint64_t> playing_bar;
+  double passage_whole = 0;
+  float started_bpm = 0;
+  float position_secs = 0, length_secs = 0;
 };
 
 struct ModalsState {
@@ -83,6 +101,8 @@ struct ModalsState {
   // windows drew their buttons last (for pointer scripts).
   std::optional<::client::rooms::recap::RecapRoom> recap_room;
   ::client::rooms::recap::RecapLayout recap_buttons;
+  // Where the erase question drew its controls last (for pointer scripts).
+  modal_router::OwnerEraseLayout erase_buttons;
   // The update states' channel (made at the first frame, when the first version check starts),
   // what asks for the latest release, and when it last asked.
   std::shared_ptr<modal_router::UpdateChannel> updates;
@@ -124,6 +144,17 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
 
 // The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);
+
+// The bar fixer's audition of the current bar: starts it, or stops it while it plays.
+void bar_fixer_toggle_audition(PdfViewerApp& app);
+// Plays one bar of the reading (the menu's "Play Bar"); false, with a toast, when nothing of it
+// can be heard.
+bool play_bar(PdfViewerApp& app, std::uint64_t bar_number);
+// Deletes a stored fix and its companions; false while the score may not be edited or when no
+// fix has that id.
+bool bar_fixer_remove(PdfViewerApp& app, std::string_view id);
+// Whether the bar fixer's audition is playing.
+bool bar_fixer_is_playing(const PdfViewerApp& app);
 
 // The bar fixer's view of the score in view (for tests that check the session against it).
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -171,6 +172,81 @@ std::uint8_t scan_status(const Pages& pages) {
   for (const auto& p : pages)
     if (!p.measures.empty()) return 0;
   return 2;
+}
+
+std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::uint64_t bar_number) {
+  std::vector<shared::audio_engine::ScoreNote> out;
+  for (const BarRef& b : numbered_bars(pages)) {
+    if (b.bar_number != bar_number) continue;
+    const nt::Measure& m = pages[b.page].measures[b.measure];
+    const nt::MeasureMusic* music = nt::reading_of(m.music);
+    if (!music && m.partial) music = &*m.partial;
+    if (!music) continue;
+    for (const nt::NoteEvent& n : music->notes) {
+      if (n.dur.num == 0) continue;
+      shared::audio_engine::ScoreNote note;
+      note.onset_num = n.onset.num;
+      note.onset_den = n.onset.den == 0 ? 1 : n.onset.den;
+      note.dur_num = n.dur.num;
+      note.dur_den = n.dur.den == 0 ? 1 : n.dur.den;
+      note.midi = n.midi;
+      out.push_back(note);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return static_cast<std::uint64_t>(a.onset_num) * b.onset_den <
+           static_cast<std::uint64_t>(b.onset_num) * a.onset_den;
+  });
+  return out;
+}
+
+double whole_notes_of(const std::vector<shared::audio_engine::ScoreNote>& notes) {
+  double end = 0;
+  for (const auto& n : notes)
+    end = std::max(end, double(n.onset_num) / std::max<std::uint32_t>(n.onset_den, 1) +
+                            double(n.dur_num) / std::max<std::uint32_t>(n.dur_den, 1));
+  return end;
+}
+
+std::string length_name(std::uint32_t n, std::uint32_t d) {
+  if (d == 0) return fmt::format("{}/{}", n, d);
+  // n/d against k/m of the value 1/c: n * c * m == k * d.
+  const auto is = [&](std::uint64_t c, std::uint64_t k, std::uint64_t m) {
+    return std::uint64_t(n) * c * m == k * std::uint64_t(d);
+  };
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    const std::uint64_t c = std::uint64_t{1} << i;
+    const std::string base = i == 0 ? std::string("1") : fmt::format("1/{}", c);
+    if (is(c, 1, 1)) return base;
+    if (is(c, 3, 2)) return base + " dotted";
+    if (is(c, 7, 4)) return base + " double dotted";
+    if (is(c, 2, 3)) return base + " triplet";
+  }
+  return fmt::format("{}/{}", n, d);
+}
+
+std::string length_label(std::uint32_t n, std::uint32_t d) { return "Length " + length_name(n, d); }
+
+bool remove_fix(platform::crdt::Doc& doc, std::string_view id) {
+  if (id.empty()) return false;
+  auto map = doc.get_map("score_patches_map");
+  if (!map) return false;
+  std::vector<std::string> gone;
+  bool found = false;
+  {
+    auto txn = doc.transact();
+    if (!txn) return false;
+    map->for_each(*txn, [&](std::string_view key, const platform::crdt::Value&) {
+      if (key == id) found = true;
+      if (key == id || (key.size() > id.size() && key.substr(0, id.size()) == id && key[id.size()] == '+'))
+        gone.emplace_back(key);
+    });
+  }
+  if (!found) return false;
+  auto write = doc.transact_mut();
+  if (!write) return false;
+  for (const auto& key : gone) map->remove(*write, key);
+  return true;
 }
 
 }  // namespace client::corrections

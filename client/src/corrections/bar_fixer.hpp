@@ -3,7 +3,7 @@
 // of it, and the confirmations that a bar the reader refused is right as printed (kept in the
 // settings, and taken by the score export as bars to write). Only what the fixer's card and menu
 // need is here: stepping through the bars in doubt, confirming and unconfirming them, the labels
-// the card shows. Editing notes is not built yet.
+// the card shows, the sound of a bar, the names of lengths and removing a stored fix.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/crdt/doc.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
 namespace client::corrections {
@@ -78,5 +80,24 @@ struct Session {
 std::string same_issue_label(std::size_t count);
 // 0 when a page of the reading holds bars, else 2 (nothing of the score could be read).
 std::uint8_t scan_status(const Pages& pages);
+
+// The sound of a bar: the notes of every staff carrying its number, timed from the bar's start,
+// as the reader read them (a bar read in part sounds with what was read of it). Empty when
+// nothing of the bar can be heard.
+std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::uint64_t bar_number);
+// How long notes last in whole notes: the latest end among them.
+double whole_notes_of(const std::vector<shared::audio_engine::ScoreNote>& notes);
+inline constexpr const char* kNothingToHear =
+    "Nothing in this bar can be heard yet. Add a note, or turn on the bar before or after to hear it in context.";
+
+// The name of a note length of n/d whole notes: "1", "1/4", "1/8 dotted", "1/4 double dotted",
+// "1/4 triplet" for the values from a whole to a 1/128; any other length as its own fraction.
+std::string length_name(std::uint32_t n, std::uint32_t d);
+// "Length " and the length's name.
+std::string length_label(std::uint32_t n, std::uint32_t d);
+
+// Deletes the stored fix `id` with the marks riding with it (ids "id+..."), in one transaction of
+// the annotation document; false when no stored fix has that id.
+bool remove_fix(platform::crdt::Doc& doc, std::string_view id);
 
 }  // namespace client::corrections

@@ -1,5 +1,7 @@
 #include "client/src/corrections/card.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "client/src/theme/style.hpp"
@@ -12,7 +14,8 @@ namespace client::corrections {
 namespace {
 
 theme::Rect last_rect() {
-  return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+  return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+          {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
 }
 
 std::string_view confirm_text(std::uint8_t state) {
@@ -24,7 +27,14 @@ std::string_view confirm_text(std::uint8_t state) {
   }
 }
 
+constexpr const char* kModeNames[] = {"Fix", "What is this?", "Fonts", "Lines"};
+
 }  // namespace
+
+std::string clock_text(float secs) {
+  const int whole = std::isfinite(secs) && secs > 0 ? static_cast<int>(secs) : 0;
+  return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
 
 CardRequests render_card(const CardView& v, CardLayout* layout) {
   CardRequests out;
@@ -43,9 +53,9 @@ CardRequests render_card(const CardView& v, CardLayout* layout) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const theme::Tokens tk = theme::tokens();
   if (v.bar_number) {
-    theme::label({v.page ? fmt::format("Bar {} \u00B7 page {}", *v.bar_number, *v.page)
-                         : fmt::format("Bar {}", *v.bar_number),
-                  15, tk.text});
+    theme::label(
+        {v.page ? fmt::format("Bar {} \u00B7 page {}", *v.bar_number, *v.page) : fmt::format("Bar {}", *v.bar_number),
+         15, tk.text});
   } else {
     theme::label({v.scan_status == 2 ? "Nothing of this score could be read." : "No bar in doubt.", 15, tk.text});
   }
@@ -53,7 +63,59 @@ CardRequests render_card(const CardView& v, CardLayout* layout) {
   if (v.partly_read) theme::label({*v.partly_read, 12, tk.text_muted});
   if (v.compare_label) theme::label({*v.compare_label, 12, tk.accent});
   theme::label({std::string(confirm_text(v.confirm_state)), 12, tk.text}, 296);
-  for (const auto& fix : v.fixes) theme::label({fmt::format("Fix {}", fix.patch_id), 12, tk.text_muted});
+  // The modes: fixing the bar, asking what a mark is, the score's fonts, its lines.
+  for (std::uint8_t i = 0; i < 4; ++i) {
+    if (i > 0) ImGui::SameLine();
+    ImGui::PushID(i);
+    const auto r = theme::toggle_chip(kModeNames[i], v.mode == i);
+    ImGui::PopID();
+    drawn.modes.push_back(r.rect);
+    if (r.clicked && v.mode != i) out.mode = i;
+  }
+  if (v.hint) {
+    theme::label({"Click a note of the bar to pick it, or play the bar to hear how it was read.", 12, tk.text_muted},
+                 296);
+    const auto r = theme::secondary_compact("Got it");
+    drawn.hint = r.rect;
+    if (r.clicked) out.dismiss_hint = true;
+  }
+  if (v.message) theme::label({*v.message, 12, tk.text}, 296);
+  for (const auto& fix : v.fixes) {
+    theme::label({fmt::format("Fix {}", fix.patch_id), 12, tk.text_muted});
+    ImGui::SameLine();
+    const auto r = theme::secondary_compact(fmt::format("Remove##{}", fix.patch_id));
+    drawn.removes.push_back(r.rect);
+    if (r.clicked) out.remove = fix.patch_id;
+  }
+  // The bar's sound: play or stop, where it is, the speed, the note names.
+  ImGui::Dummy({0, 4});
+  if (v.silent) {
+    theme::label({"Nothing in this bar can be heard yet.", 12, tk.text_muted}, 296);
+  } else {
+    const auto play = theme::secondary_compact(v.playing ? "Stop" : "Play Bar");
+    drawn.play = play.rect;
+    if (play.clicked) out.toggle_audition = true;
+    ImGui::SameLine();
+    theme::label({fmt::format("{} / {}", clock_text(v.position_secs), clock_text(v.length_secs)), 12, tk.text_muted});
+  }
+  const auto slower = theme::secondary_compact("Slower");
+  drawn.slower = slower.rect;
+  if (slower.clicked) out.speed = v.speed - 0.25f;
+  ImGui::SameLine();
+  theme::label({fmt::format("{:.2f}\u00D7", v.speed), 12, tk.text});
+  ImGui::SameLine();
+  const auto faster = theme::secondary_compact("Faster");
+  drawn.faster = faster.rect;
+  if (faster.clicked) out.speed = v.speed + 0.25f;
+  ImGui::SameLine();
+  const auto names = theme::toggle_chip("Do Re Mi", v.solfege);
+  drawn.note_names = names.rect;
+  if (names.clicked) out.toggle_note_names = true;
+  if (v.mode == 3) {
+    const auto undo = theme::secondary_compact("Undo system change");
+    drawn.undo_system = undo.rect;
+    if (undo.clicked) out.undo_system = true;
+  }
   ImGui::Dummy({0, 6});
   if (v.same_issue_label) {
     const auto r = theme::toggle_chip(*v.same_issue_label, v.also_same_issue);
@@ -76,6 +138,10 @@ CardRequests render_card(const CardView& v, CardLayout* layout) {
   drawn.original = original.rect;
   if (original.clicked) out.set_original = !v.original;
   ImGui::SameLine();
+  const auto compare = theme::toggle_chip("Compare", v.compare);
+  drawn.compare = compare.rect;
+  if (compare.clicked) out.compare = !v.compare;
+  ImGui::SameLine();
   const auto done = theme::secondary_compact("Done");
   drawn.finish = done.rect;
   if (done.clicked) out.finish = true;
@@ -94,9 +160,9 @@ BarMenuAnswer render_bar_fixer_menu(theme::Vec2 at) {
                    ImGuiWindowFlags_AlwaysAutoResize);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   static constexpr std::pair<const char*, BarMenuItem> kItems[] = {{"Fix This Bar", BarMenuItem::FixThisBar},
-                                                                    {"Play Bar", BarMenuItem::PlayBar},
-                                                                    {"What is this?", BarMenuItem::WhatIsThis},
-                                                                    {"Lines", BarMenuItem::Lines}};
+                                                                   {"Play Bar", BarMenuItem::PlayBar},
+                                                                   {"What is this?", BarMenuItem::WhatIsThis},
+                                                                   {"Lines", BarMenuItem::Lines}};
   for (const auto& [label, item] : kItems) {
     if (ImGui::Selectable(label)) out.item = item;
     out.items.push_back(last_rect());

@@ -27,17 +27,39 @@ struct CardView {
   bool original = false;
   std::optional<theme::Rect> rect;  // the bar's screen rectangle to sit beside
   std::uint8_t scan_status = 255;
+  // The bar's sound: nothing to hear in it, whether it plays, where the audition is and how long
+  // it lasts (seconds), its speed, and whether notes are named in solfège.
+  bool silent = false;
+  bool playing = false;
+  float position_secs = 0, length_secs = 0;
+  float speed = 1;
+  bool solfege = false;
+  std::uint8_t mode = 0;  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines
+  bool compare = false;
+  bool hint = false;  // the first-use hint is up
+  std::optional<std::string> message;
 };
 
 struct CardRequests {
   bool confirm = false, unconfirm = false, next_problem = false, previous_problem = false, finish = false;
   std::optional<bool> set_original, also_same_issue;
+  std::optional<float> speed;
+  bool toggle_note_names = false, toggle_audition = false, dismiss_hint = false, undo_system = false;
+  std::optional<std::string> remove;  // a stored fix's id
+  std::optional<std::uint8_t> mode;
+  std::optional<bool> compare;
 };
 
 // Where the card drew its buttons this frame (for pointer scripts).
 struct CardLayout {
   theme::Rect window, previous, next, confirm, same_issue, original, finish;
+  theme::Rect play, slower, faster, note_names, hint, undo_system, compare;
+  std::vector<theme::Rect> modes;    // fix, what is this, fonts, lines
+  std::vector<theme::Rect> removes;  // one per fix shown, in order
 };
+
+// "0:07" for 7.4 seconds: minutes and whole seconds.
+std::string clock_text(float secs);
 
 CardRequests render_card(const CardView& view, CardLayout* layout = nullptr);
 

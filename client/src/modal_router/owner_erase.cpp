@@ -1,0 +1,48 @@
+#include "client/src/modal_router/owner_erase.hpp"
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/modal_router/modal_header.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::modal_router {
+
+OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, OwnerEraseLayout* layout) {
+  constexpr float kWidth = 380;
+  OwnerEraseAnswer answer = OwnerEraseAnswer::None;
+  OwnerEraseLayout drawn;
+  // The window shows its title; the toolkit knows it by the part after "###", so its shield is
+  // "owner_erase_shield".
+  const bool open = theme::begin_modal(kOwnerEraseWindowId, {kWidth, 0});
+  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  if (!open) {
+    theme::end_modal();
+    return answer;
+  }
+  const theme::Tokens tk = theme::tokens();
+  const float inner = kWidth - f.margin_left - f.margin_right;
+  if (modal_header(title)) answer = OwnerEraseAnswer::Cancel;
+  ImGui::Dummy({0, 8});
+  theme::label({"These marks were made by other people in the room. Erasing them removes them for everyone.", 13,
+                palette_entry(tk, 9)},
+               inner);
+  ImGui::Dummy({0, 8});
+  drawn.remember = theme::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, 9)}).rect;
+  ImGui::Dummy({0, 10});
+  const auto cancel = theme::secondary_compact("Cancel");
+  drawn.cancel = cancel.rect;
+  if (cancel.clicked) answer = OwnerEraseAnswer::Cancel;
+  ImGui::SameLine();
+  const auto erase = theme::primary_small("Erase");
+  drawn.erase = erase.rect;
+  if (erase.clicked) answer = OwnerEraseAnswer::Erase;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  drawn.window = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  theme::end_modal();
+  if (layout) *layout = drawn;
+  return answer;
+}
+
+}  // namespace client::modal_router

@@ -1,0 +1,25 @@
+#pragma once
+// The question asked before the eraser removes marks that other people made: the title names how
+// many marks and whose, a tick box keeps the question away in this room, and the answer is
+// cancel or erase. The router applies the answer.
+#include <string_view>
+
+#include "client/src/theme/shapes.hpp"
+
+namespace client::modal_router {
+
+inline constexpr const char* kOwnerEraseWindow = "Erase someone else's marks?";
+inline constexpr const char* kOwnerEraseWindowId = "Erase someone else's marks?###owner_erase";
+inline constexpr const char* kOwnerEraseRemember = "Don't show this again in this room";
+
+enum class OwnerEraseAnswer { None, Cancel, Erase };
+
+// Where the window drew its controls this frame (for pointer scripts).
+struct OwnerEraseLayout {
+  theme::Rect window, remember, cancel, erase;
+};
+
+// Draws the shield and the window; `remember` is the tick box's state, changed in place.
+OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, OwnerEraseLayout* layout = nullptr);
+
+}  // namespace client::modal_router
