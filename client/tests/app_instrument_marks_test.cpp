@@ -117,6 +117,7 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       {"harmonic", ToolType::ViolinHarmonic, Gesture::Click, [](const S& s) { return s.violin_harmonics.size(); },
        nullptr},
       {"chord symbol", ToolType::Chords, Gesture::Click, [](const S& s) { return s.chord_stamps.size(); }, nullptr},
+      {"staff bar", ToolType::Staff, Gesture::Click, [](const S& s) { return s.staff_bars.size(); }, nullptr},
       {"shift line", ToolType::ShiftGuide, Gesture::Drag, [](const S& s) { return s.violin_guides.size(); }, nullptr},
       {"bow ruler", ToolType::BowDivisionRuler, Gesture::Click, [](const S& s) { return s.violin_guides.size(); },
        nullptr},
@@ -126,9 +127,9 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
        [](const S& s) { return s.piano_guides.size(); }, nullptr},
       {"hand distribution", ToolType::HandDistributionGuide, Gesture::DragThenDial,
        [](const S& s) { return s.piano_guides.size(); }, nullptr},
-      {"staff bar", ToolType::Staff, Gesture::Click, [](const S& s) { return s.staff_bars.size(); }, nullptr},
   };
-  // Twelve rows down the page, the rest in a column further left between them.
+  // Twelve rows down the page, the rest in a column further left between them. The shift line
+  // comes straight after the staff bar: its first drag once took the staff tool's click.
   std::size_t row = 0;
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,6 +260,28 @@ TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
   EXPECT_FALSE(playback.running());
 }
 
+// Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
+// the cell is in view.
+bool click_palette_cell(sh::Harness& h, PdfViewerApp& app, std::string_view name) {
+  const std::string id = std::string(name) + "##cell0";
+  for (int i = 0; i < 60; ++i) {
+    const auto& items = h.last_items();
+    const auto item = std::find_if(items.begin(), items.end(), [&](const sh::DrawnItem& d) { return d.full_label == id; });
+    if (item == items.end()) return false;
+    const theme::Rect view = app.board->tools->instruments.palette_view;
+    const sh::Vec2 centre{(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2};
+    if (centre.y > view.min.y + 12 && centre.y < view.max.y - 12) {
+      press_and_release(h, app, centre);
+      return true;
+    }
+    h.move_pointer({view.center().x, view.center().y});
+    h.scroll({0, centre.y > view.max.y ? -1.0f : 1.0f});
+    h.run_frame(app);
+    h.run_frame(app);
+  }
+  return false;
+}
+
 TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);
@@ -266,9 +289,7 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(app->board->tools->instruments.palette.open());
   EXPECT_TRUE(stored().notation_stamps.empty()) << "nothing is stamped before a symbol is chosen";
-  const std::string accent(ns::name(ns::NotationSymbol::Accent));
-  ASSERT_TRUE(h.click_item(accent));
-  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
   const auto stamps = stored().notation_stamps;
   ASSERT_EQ(stamps.size(), 1u);
   const auto& stamp = stamps.begin()->second;
@@ -308,8 +329,7 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
   auto& palette = app->board->tools->instruments.palette;
   ASSERT_TRUE(palette.open());
   EXPECT_EQ(palette.stamp, stamp.id);
-  ASSERT_TRUE(h.click_item(std::string(ns::name(ns::NotationSymbol::Fermata))));
-  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
   EXPECT_FALSE(palette.open());
   const auto changed = stored().notation_stamps;
   ASSERT_EQ(changed.size(), 1u);
@@ -626,6 +646,29 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   ASSERT_TRUE(play_chord_stamp(*app, id));
   EXPECT_FALSE(it.chord_player->snapshot().muted) << "the room and this device";
   EXPECT_FALSE(play_chord_stamp(*app, "chord-gone"));
+}
+
+TEST_F(AppInstrumentTest, AShiftLineDrawnStraightAfterAStaffBarIsStored) {
+  for (const Gesture first : {Gesture::Click, Gesture::Drag}) {
+    SCOPED_TRACE(first == Gesture::Click ? "after a staff bar placed by a click" : "after one drawn by a drag");
+    pick(ToolType::Staff);
+    const std::size_t bars = stored().staff_bars.size();
+    const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.2f + 0.3f * static_cast<float>(bars));
+    if (first == Gesture::Click) {
+      h.click(at);
+      h.run_frames_until_idle(*app, 6);
+    } else {
+      drag_in_frames(h, *app, at, {at.x + 120, at.y}, 8);
+    }
+    ASSERT_EQ(stored().staff_bars.size(), bars + 1);
+    app->board->tools->selection.reset();
+    pick(ToolType::ShiftGuide);
+    const std::size_t guides = stored().violin_guides.size();
+    drag_in_frames(h, *app, on_page(*app, 0, 0.15f, 0.9f), on_page(*app, 0, 0.6f, 0.85f), 10);
+    EXPECT_EQ(stored().violin_guides.size(), guides + 1) << "the first drag stores its line";
+    drag_in_frames(h, *app, on_page(*app, 0, 0.15f, 0.95f), on_page(*app, 0, 0.6f, 0.92f), 10);
+    EXPECT_EQ(stored().violin_guides.size(), guides + 2) << "and so does the next";
+  }
 }
 
 }  // namespace

@@ -105,19 +105,31 @@ bool guide_tool(ToolType tool) {
          tool == ToolType::PianoSubstitutionGuide || tool == ToolType::HandDistributionGuide;
 }
 
+// The guide follows the primary button itself, from the press on the page to its release: the
+// page widget's own click and drag reports are not waited for, since a widget that loses its
+// active state in between (another tool's widget had it) reports a click and then a drag that
+// never ends. A release that moved past the drag threshold ends a drag, any other is a click; the
+// second press of a double click lays nothing.
 bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
                 instrument_tools::StampTarget& target) {
   InstrumentTools& it = app.board->tools->instruments;
   const auto& r = in.response;
-  const bool click = r.any_click() && !r.double_clicked;
-  if ((r.drag_started || click) && !app.board->tools->selection) {
-    if (const auto p = in.press_point(); p && in.visible_rect.contains(*p)) it.drag_from = std::pair{in.page, in.normalise(*p)};
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const tools::Vec2 at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    if (r.hovered && in.visible_rect.contains(at)) {
+      it.drag_from.reset();
+      if (!app.board->tools->selection && !io.MouseDoubleClicked[0]) it.drag_from = std::pair{in.page, in.normalise(at)};
+    } else if (it.drag_from && it.drag_from->first == in.page) {
+      it.drag_from.reset();
+    }
   }
-  if (!(r.drag_stopped || click) || !it.drag_from || it.drag_from->first != in.page) return false;
+  if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !it.drag_from || it.drag_from->first != in.page) return false;
   const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();
+  const float threshold = io.MouseDragThreshold;
   std::optional<tools::Vec2> end;
-  if (r.drag_stopped && r.interact_pos) end = in.normalise(*r.interact_pos);
+  if (io.MouseDragMaxDistanceSqr[0] >= threshold * threshold) end = in.normalise({io.MousePos.x, io.MousePos.y});
   if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
   const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f), h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
   const ToolStyles& s = *app.tool_styles;
@@ -874,6 +886,7 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   const notation_tools::PaletteResponse shown =
       notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
   it.palette.has_cells = true;
+  it.palette_view = shown.content;
   f.request_repaint();
   std::optional<dl::Vec2> click;
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))

@@ -83,6 +83,8 @@ struct InstrumentTools {
   std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
   // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
   std::uint8_t notation_armed = 255;
+  // The part of the palette's body in view in the last frame it was shown (screen points).
+  theme::Rect palette_view;
   // The press that closed the palette: its release opens no new one.
   bool palette_press = false;
   // The guides dragged out: shift lines and bow rulers, pedal lines, substitutions and hands,

@@ -139,7 +139,7 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
     // The body scrolls inside the rest of the panel.
     const Vec2 body_at{origin.x, layout.content_origin[1]};
     const Vec2 body_size{size.x, std::max(layout.view_size[1], 1.0f)};
-    out.content = Rect::from_size({layout.content_origin[0], layout.content_origin[1]}, body_size - Vec2{2 * kMargin, 0});
+    out.content = Rect::from_size(body_at, body_size);
     ImGui::SetCursorScreenPos(iv(body_at));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
     if (ImGui::BeginChild("scroll", iv(body_size), false, ImGuiWindowFlags_NoBackground)) {

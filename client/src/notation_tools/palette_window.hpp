@@ -42,7 +42,7 @@ struct PaletteResponse {
   std::vector<np::PaletteCell> cells;  // as drawn, on screen
   std::optional<shared::notation_stamp::NotationSymbol> chosen;
   bool closed = false;
-  theme::Rect window, content;
+  theme::Rect window, content;  // the panel, and the part of its body in view
 };
 
 // Draws the palette where the layout puts it; the selected symbol's cells are framed.
