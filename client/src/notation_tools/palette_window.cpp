@@ -115,9 +115,9 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
   ImGui::SetNextWindowSize(iv(size));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // It takes the focus as it appears, which puts it in front of the board it was opened from.
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoFocusOnAppearing;
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
   if (ImGui::Begin("##notation palette", nullptr, flags)) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     theme::paint(dl, theme::RectShape{out.window, 8, colors.fill, {colors.border_width, colors.border}});
