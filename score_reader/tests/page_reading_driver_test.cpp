@@ -261,20 +261,25 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   for (const auto& n : first->notes) pitches.push_back(n.midi);
   std::sort(pitches.begin(), pitches.end());
   EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
-  // Shapes it does not tell apart (a quarter rest, an eighth rest) refuse their bars; a half
-  // rest drawn as a box sitting on the middle line lets its bar read: "G/A/B/c/ d2 z4" in 4/4.
+  // Rests drawn as shapes let their bars read: a quarter rest between chords, "[ce]2 z2 [FA]2" in
+  // 3/4 under G major, and a half rest drawn as a box sitting on the middle line, "G/A/B/c/ d2 z4"
+  // in 4/4.
   auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
   ASSERT_FALSE(bars.empty());
   std::size_t refused = 0;
   std::vector<std::vector<std::pair<uint8_t, Frac>>> read_bars;
   for (const auto& m : bars[0].measures) {
     refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
-    if (const auto* r = notation::reading_of(m.music); r && r->length == Frac::make(1, 1)) {
+    const auto* r = notation::reading_of(m.music);
+    if (r && (r->length == Frac::make(1, 1) || r->length == Frac::make(3, 4))) {
       read_bars.emplace_back();
       for (const auto& n : r->notes) read_bars.back().emplace_back(n.midi, n.dur);
     }
   }
-  EXPECT_GE(refused, 2u);
+  EXPECT_EQ(refused, 0u);
+  const std::vector<std::pair<uint8_t, Frac>> chords = {
+      {72, Frac::make(1, 4)}, {76, Frac::make(1, 4)}, {66, Frac::make(1, 4)}, {69, Frac::make(1, 4)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), chords), read_bars.end());
   const std::vector<std::pair<uint8_t, Frac>> run = {{67, Frac::make(1, 16)},
                                                       {69, Frac::make(1, 16)},
                                                       {71, Frac::make(1, 16)},
