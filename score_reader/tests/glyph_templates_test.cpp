@@ -489,8 +489,7 @@ TEST(OutlineTemplates, Abcm2psShapesReadThroughItsTables) {
         if (m->symbol.is(SymbolKind::Head)) heads.push_back({b, s.space});
       }
     }
-    for (const Symbol& s : c.want)
-      EXPECT_NE(std::find(seen.begin(), seen.end(), s), seen.end()) << s.text();
+    for (const Symbol& s : c.want) EXPECT_NE(std::find(seen.begin(), seen.end(), s), seen.end()) << s.text();
     EXPECT_EQ(page_font_in(heads, prims.producer, false, w, h).value_or("none"), "abcm2ps");
   }
   // The generated rows keep to the symbols each abcm2ps table may hold.
@@ -498,12 +497,11 @@ TEST(OutlineTemplates, Abcm2psShapesReadThroughItsTables) {
     if (t.name != "ABCM2PS" && t.name != "ABCM2PS_OLD") continue;
     for (const auto& r : t.rows) {
       const Symbol s = r.symbol;
-      const bool kept =
-          t.name == "ABCM2PS"
-              ? s.is(SymbolKind::Accidental) || s == Symbol::clef(Clef::G) || s.is(SymbolKind::Flag) ||
-                    s.is(SymbolKind::Head) || s == Symbol::rest(Value::Eighth) || s == Symbol::rest(Value::Quarter)
-              : s.is(SymbolKind::Accidental) || s.is(SymbolKind::Clef) || s.is(SymbolKind::CommonTime) ||
-                    s == Symbol::head(Head::Whole);
+      const bool kept = t.name == "ABCM2PS" ? s.is(SymbolKind::Accidental) || s == Symbol::clef(Clef::G) ||
+                                                  s.is(SymbolKind::Flag) || s.is(SymbolKind::Head) ||
+                                                  s == Symbol::rest(Value::Eighth) || s == Symbol::rest(Value::Quarter)
+                                            : s.is(SymbolKind::Accidental) || s.is(SymbolKind::Clef) ||
+                                                  s.is(SymbolKind::CommonTime) || s == Symbol::head(Head::Whole);
       EXPECT_TRUE(kept) << t.name << " " << s.text();
       EXPECT_EQ(r.font, "abcm2ps");
     }
