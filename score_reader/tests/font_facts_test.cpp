@@ -154,7 +154,8 @@ TEST(FontFacts, MusixtexCodesGoBackToTheirCorkPositions) {
   const Case cases[] = {
       // WinAnsi 0x8C is Œ (215), 0xDF ß (255), 0x60 the grave accent (0); the Differences give
       // Abreve 128 and germandbls 255 (at 0xFF its own code: dropped).
-      {"TeXMUSIX20-Regular", "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /Abreve /germandbls 255 /germandbls] >>",
+      {"TeXMUSIX20-Regular",
+       "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /Abreve /germandbls 255 /germandbls] >>",
        {{0x41, 128}, {0x42, 255}, {0x60, 0}, {0x8C, 215}, {0xDF, 255}}},
       // Mac Roman 0xA7 is ß; without a base encoding only the Differences count.
       {"ABCDEF+tex-musix20", "/MacRomanEncoding", {{0xA7, 255}, {0x60, 0}, {0xCE, 215}, {0xD8, 184}}},

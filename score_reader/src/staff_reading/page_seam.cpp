@@ -185,37 +185,6 @@ std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
   return symbols::outline::page_font_in(candidates, producer, scene.prims->read_unknown_shapes, w, h);
 }
 
-// abcm2ps stacks the hooks of an eighth rest for its shorter rests: two, three or four hooks one
-// above another make one sixteenth, thirty-second or sixty-fourth rest at the lowest hook.
-void stacked_rest_hooks(float sp, std::vector<G>& out) {
-  auto hook = [](const G& g) { return g.symbol == symbols::Symbol::rest(symbols::Value::Eighth); };
-  std::vector<bool> gone(out.size(), false);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (gone[i] || !hook(out[i])) continue;
-    std::vector<std::size_t> stack{i};
-    for (bool grew = true; grew && stack.size() < 5;) {
-      grew = false;
-      const G& last = out[stack.back()];
-      for (std::size_t j = 0; j < out.size(); ++j) {
-        if (gone[j] || !hook(out[j]) || std::find(stack.begin(), stack.end(), j) != stack.end()) continue;
-        const float up = last.y - out[j].y, right = out[j].x - last.x;
-        if (up >= 0.7f * sp && up < 1.3f * sp && right > -0.1f * sp && right <= 0.6f * sp) {
-          stack.push_back(j);
-          grew = true;
-          break;
-        }
-      }
-    }
-    if (stack.size() < 2 || stack.size() > 4) continue;
-    static constexpr symbols::Value kValues[] = {symbols::Value::Sixteenth, symbols::Value::ThirtySecond,
-                                                 symbols::Value::SixtyFourth};
-    out[i].symbol = symbols::Symbol::rest(kValues[stack.size() - 2]);
-    for (std::size_t n = 1; n < stack.size(); ++n) gone[stack[n]] = true;
-  }
-  std::size_t n = 0;
-  std::erase_if(out, [&](const G&) { return gone[n++]; });
-}
-
 // A staff drawn in a music font's outlines rather than its characters: each shape named by the
 // font's templates, at its left edge and its reference height; the shapes no template names are
 // told by their size and outline.
@@ -323,6 +292,45 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
 }
 
 }  // namespace
+
+void stacked_rest_hooks(float sp, std::vector<G>& out) {
+  auto hook = [](const G& g) { return g.symbol == symbols::Symbol::rest(symbols::Value::Eighth); };
+  // Whether hook b stands next above hook a.
+  auto above = [&](const G& a, const G& b) {
+    const float up = a.y - b.y, right = b.x - a.x;
+    return up >= 0.7f * sp && up < 1.3f * sp && right > -0.1f * sp && right <= 0.6f * sp;
+  };
+  std::vector<bool> gone(out.size(), false);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (gone[i] || !hook(out[i])) continue;
+    // A stack starts at its lowest hook.
+    bool on_another = false;
+    for (std::size_t j = 0; j < out.size(); ++j) on_another |= j != i && hook(out[j]) && above(out[j], out[i]);
+    if (on_another) continue;
+    std::vector<std::size_t> stack{i};
+    for (bool grew = true; grew && stack.size() < 5;) {
+      grew = false;
+      const G& last = out[stack.back()];
+      for (std::size_t j = 0; j < out.size(); ++j) {
+        if (gone[j] || !hook(out[j]) || std::find(stack.begin(), stack.end(), j) != stack.end()) continue;
+        if (above(last, out[j])) {
+          stack.push_back(j);
+          grew = true;
+          break;
+        }
+      }
+    }
+    if (stack.size() < 2 || stack.size() > 4) continue;
+    static constexpr symbols::Value kValues[] = {symbols::Value::Sixteenth, symbols::Value::ThirtySecond,
+                                                 symbols::Value::SixtyFourth};
+    out[i].symbol = symbols::Symbol::rest(kValues[stack.size() - 2]);
+    for (std::size_t n = 1; n < stack.size(); ++n) gone[stack[n]] = true;
+  }
+  std::vector<G> kept;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!gone[i]) kept.push_back(out[i]);
+  out = std::move(kept);
+}
 
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
   const std::optional<std::string> drawn_font = drawn_page_font(scene);

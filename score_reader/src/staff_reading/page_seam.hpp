@@ -12,6 +12,11 @@ namespace score_reader::staff_reading {
 // The reading inputs of every staff of the scene, in staff order, without carried state.
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene);
 
+// abcm2ps stacks the hooks of an eighth rest for its shorter rests: two, three or four eighth
+// rests each 0.7 to 1.3 spaces above the last and at most 0.6 right of it (0.1 left) become one
+// sixteenth, thirty-second or sixty-fourth rest at the lowest hook; taller stacks stay as they are.
+void stacked_rest_hooks(float space, std::vector<G>& symbols);
+
 // One reading per staff, in staff order.
 std::vector<StaffRead> read_page(const page::PageScene& scene);
 
