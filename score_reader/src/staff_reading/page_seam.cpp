@@ -332,6 +332,8 @@ void stacked_rest_hooks(float sp, std::vector<G>& out) {
   out = std::move(kept);
 }
 
+std::optional<std::string> page_outline_font(const page::PageScene& scene) { return drawn_page_font(scene); }
+
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
   const std::optional<std::string> drawn_font = drawn_page_font(scene);
   std::vector<StaffInput> out;
