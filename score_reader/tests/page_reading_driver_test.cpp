@@ -262,9 +262,9 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   for (const auto& n : first->notes) pitches.push_back(n.midi);
   std::sort(pitches.begin(), pitches.end());
   EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
-  // Rests drawn as shapes let their bars read: a quarter rest between chords, "[ce]2 z2 [FA]2" in
-  // 3/4 under G major, and a half rest drawn as a box sitting on the middle line, "G/A/B/c/ d2 z4"
-  // in 4/4.
+  // Rests drawn as shapes let their bars read whole: a quarter rest between chords, "[ce]2 z2
+  // [FA]2" in 3/4 under G major, an eighth rest after a long note, "A7 z" in 4/4, and a half rest
+  // drawn as a box sitting on the middle line, "G/A/B/c/ d2 z4".
   auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
   ASSERT_FALSE(bars.empty());
   std::size_t refused = 0;
@@ -281,6 +281,8 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   const std::vector<std::pair<uint8_t, Frac>> chords = {
       {72, Frac::make(1, 4)}, {76, Frac::make(1, 4)}, {66, Frac::make(1, 4)}, {69, Frac::make(1, 4)}};
   EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), chords), read_bars.end());
+  const std::vector<std::pair<uint8_t, Frac>> held = {{69, Frac::make(7, 8)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), held), read_bars.end());
   const std::vector<std::pair<uint8_t, Frac>> run = {{67, Frac::make(1, 16)},
                                                       {69, Frac::make(1, 16)},
                                                       {71, Frac::make(1, 16)},

@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
         // abcm2ps paints its music as filled shapes. Each is told as our size rules tell them,
         // against the staff it stands by: the clefs by their height at the staff's start, heads
         // by their size, sharps, naturals and flats by their height and subpaths, flags by their
-        // size beside a head's stem, the quarter rest by its size in the staff's middle, other
-        // rests by their ink. The bass clef goes to the older table.
+        // size beside a head's stem, the quarter rest and the eighth rest's hook by their size in
+        // the staff, other rests by their ink. The bass clef goes to the older table.
         for (std::size_t i = 0; i < score->page_count(); ++i) {
           auto prims = score->page(i);
           auto scene = page::PageScene::build(prims);
@@ -171,6 +171,11 @@ int main(int argc, char** argv) {
               // A quarter rest: a single curved stroke as tall as three spaces, standing in the
               // staff's middle (flags are wider and hang outside it).
               code = "Symbol::rest(Value::Quarter)";
+            } else if (b.curved && b.subpaths == 1 && w >= 0.9f && w <= 1.25f && h >= 0.75f && h <= 1.1f &&
+                       cy > st.top && cy < st.bottom) {
+              // An eighth rest's hook, a round blot about a space across inside the staff (its
+              // stem is a stroke of its own); stacked, the hooks make the shorter rests.
+              code = "Symbol::rest(Value::Eighth)";
             } else if (w <= 2.5f && !(w <= 0.6f && h <= 0.6f)) {
               // Flags by their size hanging from the stem of a head beside them, else by their ink;
               // rests by their ink. A flag's anchor is the stem's end it hangs from.
