@@ -462,11 +462,12 @@ TEST(OutlineTemplates, Abcm2psShapesReadThroughItsTables) {
       {"abcm2ps-bass.pdf", {Symbol::clef(Clef::F), Symbol::head(Head::Black)}},
       {"abcm2ps-keys.pdf",
        {Symbol::clef(Clef::G), Symbol::accidental(Accidental::Sharp), Symbol::accidental(Accidental::Flat),
-        Symbol::head(Head::Half)}},
+        Symbol::accidental(Accidental::Natural), Symbol::head(Head::Half)}},
       {"abcm2ps-tune.pdf", {Symbol::clef(Clef::G), Symbol::head(Head::Black)}},
       {"abcm2ps-ties.pdf", {Symbol::head(Head::Whole)}},
       {"abcm2ps-meters.pdf", {Symbol::flag(true, 1), Symbol::flag(false, 1)}},
       {"abcm2ps-upbeat.pdf", {Symbol::flag(true, 1)}},
+      {"../fixtures/abcm2ps-staff-bars.pdf", {Symbol::rest(Value::Quarter), Symbol::rest(Value::Eighth)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf);
