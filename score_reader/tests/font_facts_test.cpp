@@ -141,3 +141,41 @@ TEST(FontFacts, Type0GlyphNamesGiveCharactersTheToUnicodeMapLacks) {
 }
 
 }  // namespace
+
+// MusiXTeX's fonts are laid out in the Cork encoding: Differences names of that encoding and the
+// characters a WinAnsi or Mac Roman decoding gives go back to their Cork positions, which its
+// tables read; codes already at their position, and other fonts, are left alone.
+TEST(FontFacts, MusixtexCodesGoBackToTheirCorkPositions) {
+  struct Case {
+    const char* font;
+    const char* encoding;
+    std::map<uint8_t, uint32_t> want;
+  };
+  const Case cases[] = {
+      // WinAnsi 0x8C is Œ (215), 0xDF ß (255), 0x60 the grave accent (0); the Differences give
+      // Abreve 128 and germandbls 255 (at 0xFF its own code: dropped).
+      {"TeXMUSIX20-Regular",
+       "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /Abreve /germandbls 255 /germandbls] >>",
+       {{0x41, 128}, {0x42, 255}, {0x60, 0}, {0x8C, 215}, {0xDF, 255}}},
+      // Mac Roman 0xA7 is ß; without a base encoding only the Differences count.
+      {"ABCDEF+tex-musix20", "/MacRomanEncoding", {{0xA7, 255}, {0x60, 0}, {0xCE, 215}, {0xD8, 184}}},
+      {"TeXMUSIX16-Regular", "<< /Type /Encoding /Differences [65 /Abreve /A] >>", {{0x41, 128}}},
+      {"Emmentaler-20", "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /Abreve] >>", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    QPDF doc;
+    doc.emptyPDF();
+    QPDFObjectHandle font = QPDFObjectHandle::parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                                                    c.font + " /Encoding " + c.encoding + " >>");
+    const FontInfo f = font_info(font);
+    std::map<uint8_t, uint32_t> got;
+    for (const auto& [code, position] : f.glyph_codes)
+      if (c.want.count(code)) got[code] = position;
+    EXPECT_EQ(got, c.want);
+    if (c.want.empty()) {
+      EXPECT_TRUE(f.glyph_codes.empty());
+    }
+    for (const auto& [code, position] : f.glyph_codes) EXPECT_NE(uint32_t(code), position);
+  }
+}

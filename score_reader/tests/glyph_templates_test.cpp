@@ -449,3 +449,62 @@ TEST(OutlineTemplates, UnlabelledAbcPagesAreReadAsAbcm2ps) {
     EXPECT_EQ(pdf->page(0).producer, c.want);
   }
 }
+
+// abcm2ps paints its clefs, heads, accidentals, flags and rests as filled shapes; the rows our
+// generator drew from its own pages name them through the "abcm2ps" template font, and the vote
+// over a page's head-like shapes names that font.
+TEST(OutlineTemplates, Abcm2psShapesReadThroughItsTables) {
+  struct Case {
+    const char* pdf;
+    std::vector<Symbol> want;
+  };
+  const Case cases[] = {
+      {"abcm2ps-bass.pdf", {Symbol::clef(Clef::F), Symbol::head(Head::Black)}},
+      {"abcm2ps-keys.pdf",
+       {Symbol::clef(Clef::G), Symbol::accidental(Accidental::Sharp), Symbol::accidental(Accidental::Flat),
+        Symbol::accidental(Accidental::Natural), Symbol::head(Head::Half)}},
+      {"abcm2ps-tune.pdf", {Symbol::clef(Clef::G), Symbol::head(Head::Black)}},
+      {"abcm2ps-ties.pdf", {Symbol::head(Head::Whole)}},
+      {"abcm2ps-meters.pdf", {Symbol::flag(true, 1), Symbol::flag(false, 1)}},
+      {"abcm2ps-upbeat.pdf", {Symbol::flag(true, 1)}},
+      {"../fixtures/abcm2ps-staff-bars.pdf", {Symbol::rest(Value::Quarter), Symbol::rest(Value::Eighth)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf);
+    auto pdf = score_reader::pdf::ScorePdf::load(
+        test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/corpus/" + c.pdf));
+    ASSERT_TRUE(pdf.has_value());
+    auto prims = pdf->page(0);
+    auto scene = score_reader::page::PageScene::build(prims);
+    ASSERT_FALSE(scene.staves.empty());
+    const float w = prims.page_size.first, h = prims.page_size.second;
+    std::vector<Symbol> seen;
+    std::vector<PageCandidate> heads;
+    for (const Blob& b : prims.blobs) {
+      auto k = scene.staff_near(b.left * w, (b.top + b.bottom) / 2 * h, 6, 3, 2);
+      if (!k) continue;
+      const auto& s = scene.staves[*k];
+      if (auto m = classify(b, "abcm2ps", w, h, s.space, s.top)) {
+        EXPECT_EQ(m->font, "abcm2ps");
+        seen.push_back(m->symbol);
+        if (m->symbol.is(SymbolKind::Head)) heads.push_back({b, s.space});
+      }
+    }
+    for (const Symbol& s : c.want) EXPECT_NE(std::find(seen.begin(), seen.end(), s), seen.end()) << s.text();
+    EXPECT_EQ(page_font_in(heads, prims.producer, false, w, h).value_or("none"), "abcm2ps");
+  }
+  // The generated rows keep to the symbols each abcm2ps table may hold.
+  for (const auto& t : library()) {
+    if (t.name != "ABCM2PS" && t.name != "ABCM2PS_OLD") continue;
+    for (const auto& r : t.rows) {
+      const Symbol s = r.symbol;
+      const bool kept = t.name == "ABCM2PS" ? s.is(SymbolKind::Accidental) || s == Symbol::clef(Clef::G) ||
+                                                  s.is(SymbolKind::Flag) || s.is(SymbolKind::Head) ||
+                                                  s == Symbol::rest(Value::Eighth) || s == Symbol::rest(Value::Quarter)
+                                            : s.is(SymbolKind::Accidental) || s.is(SymbolKind::Clef) ||
+                                                  s.is(SymbolKind::CommonTime) || s == Symbol::head(Head::Whole);
+      EXPECT_TRUE(kept) << t.name << " " << s.text();
+      EXPECT_EQ(r.font, "abcm2ps");
+    }
+  }
+}

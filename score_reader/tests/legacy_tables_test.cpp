@@ -237,3 +237,20 @@ TEST(LegacyTables, NoteWorthyRecognisedByItsGlyphMeasures) {
 }
 
 }  // namespace
+
+TEST(LegacyTables, CorkPositionsOfNamesAndCharacters) {
+  using score_reader::symbols::legacy::cork_position;
+  using score_reader::symbols::legacy::musixtex_char_code;
+  const std::pair<const char*, std::optional<uint8_t>> names[] = {
+      {"grave", 0}, {"ffl", 31}, {"sfthyphen", 127}, {"Abreve", 128}, {"SS", 223}, {"germandbls", 255},
+      {"A", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [name, want] : names) EXPECT_EQ(cork_position(name), want) << name;
+  const std::pair<char32_t, std::optional<uint8_t>> chars[] = {
+      {U'\u00DF', 255}, {U'\u0152', 215}, {U'\u00FF', 184}, {U'`', 0},        {U'\u00C0', 192},
+      {U'\uFB02', 29},  {U'\u2030', 24},  {U'\u00D7', std::nullopt}, {U'A', std::nullopt}, {U'\u00F7', std::nullopt}};
+  for (const auto& [c, want] : chars) EXPECT_EQ(musixtex_char_code(c), want) << uint32_t(c);
+  // The table knows exactly its hundred and two characters.
+  std::size_t known = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) known += musixtex_char_code(c).has_value();
+  EXPECT_EQ(known, 102u);
+}

@@ -14,6 +14,7 @@
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 namespace {
@@ -261,20 +262,27 @@ TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   for (const auto& n : first->notes) pitches.push_back(n.midi);
   std::sort(pitches.begin(), pitches.end());
   EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
-  // Shapes it does not tell apart (a quarter rest, an eighth rest) refuse their bars; a half
-  // rest drawn as a box sitting on the middle line lets its bar read: "G/A/B/c/ d2 z4" in 4/4.
+  // Rests drawn as shapes let their bars read whole: a quarter rest between chords, "[ce]2 z2
+  // [FA]2" in 3/4 under G major, an eighth rest after a long note, "A7 z" in 4/4, and a half rest
+  // drawn as a box sitting on the middle line, "G/A/B/c/ d2 z4".
   auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
   ASSERT_FALSE(bars.empty());
   std::size_t refused = 0;
   std::vector<std::vector<std::pair<uint8_t, Frac>>> read_bars;
   for (const auto& m : bars[0].measures) {
     refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
-    if (const auto* r = notation::reading_of(m.music); r && r->length == Frac::make(1, 1)) {
+    const auto* r = notation::reading_of(m.music);
+    if (r && (r->length == Frac::make(1, 1) || r->length == Frac::make(3, 4))) {
       read_bars.emplace_back();
       for (const auto& n : r->notes) read_bars.back().emplace_back(n.midi, n.dur);
     }
   }
-  EXPECT_GE(refused, 2u);
+  EXPECT_EQ(refused, 0u);
+  const std::vector<std::pair<uint8_t, Frac>> chords = {
+      {72, Frac::make(1, 4)}, {76, Frac::make(1, 4)}, {66, Frac::make(1, 4)}, {69, Frac::make(1, 4)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), chords), read_bars.end());
+  const std::vector<std::pair<uint8_t, Frac>> held = {{69, Frac::make(7, 8)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), held), read_bars.end());
   const std::vector<std::pair<uint8_t, Frac>> run = {{67, Frac::make(1, 16)},
                                                       {69, Frac::make(1, 16)},
                                                       {71, Frac::make(1, 16)},
@@ -360,6 +368,78 @@ TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
     ASSERT_GE(expected.size(), 3u) << glyph_page;
     EXPECT_EQ(notes(outlined[0]), expected) << outline_page;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, StackedRestHooksOfAbcm2psMakeOneShorterRest) {
+  using symbols::Symbol;
+  using symbols::Value;
+  const float sp = 5;
+  using notation::G;
+  auto hook = [&](float x, float y) { return G{x, 4, y, 4 * sp, 0, Symbol::rest(Value::Eighth)}; };
+  struct Case {
+    const char* what;
+    std::vector<G> in;
+    std::vector<Symbol> want;
+  };
+  const Symbol eighth = Symbol::rest(Value::Eighth);
+  const std::vector<Case> cases = {
+      {"one hook stays", {hook(10, 50)}, {eighth}},
+      {"two hooks", {hook(10, 50), hook(11, 45)}, {Symbol::rest(Value::Sixteenth)}},
+      {"three hooks, the top one first",
+       {hook(12, 40), hook(10, 50), hook(11, 45)},
+       {Symbol::rest(Value::ThirtySecond)}},
+      {"four hooks", {hook(10, 50), hook(11, 45), hook(12, 40), hook(13, 35)}, {Symbol::rest(Value::SixtyFourth)}},
+      {"five hooks stay", {hook(10, 50), hook(11, 45), hook(12, 40), hook(13, 35), hook(14, 30)},
+       {eighth, eighth, eighth, eighth, eighth}},
+      {"too far up", {hook(10, 50), hook(11, 43.5f)}, {eighth, eighth}},
+      {"too far right", {hook(10, 50), hook(13.5f, 45)}, {eighth, eighth}},
+      {"just far enough right", {hook(10, 50), hook(13, 45)}, {Symbol::rest(Value::Sixteenth)}},
+      {"left of the one below", {hook(10, 50), hook(9, 45)}, {eighth, eighth}},
+  };
+  for (const Case& c : cases) {
+    std::vector<G> out = c.in;
+    staff_reading::stacked_rest_hooks(sp, out);
+    std::vector<Symbol> got;
+    for (const G& g : out) got.push_back(g.symbol);
+    EXPECT_EQ(got, c.want) << c.what;
+    // The merged rest stands at the lowest hook.
+    if (c.want.size() == 1 && c.in.size() > 1) {
+      float lowest = 0;
+      for (const G& g : c.in) lowest = std::max(lowest, g.y);
+      EXPECT_EQ(out[0].y, lowest) << c.what;
+    }
+  }
+}
+
+// A page of abcm2ps whose producer words were taken out reads as the labelled page does: its heads
+// then take their width from their own ink.
+TEST(PageReadingDriver, AnUnlabelledAbcm2psPageReadsLikeTheLabelledOne) {
+  auto bytes = test_pdf::read_file(test_pdf::fixture("abcm2ps-staff-bars.pdf"));
+  QPDF q;
+  q.processMemoryFile("abcm2ps-staff-bars.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto info = q.getTrailer().getKey("/Info");
+  if (info.isDictionary()) info.removeKey("/Producer"), info.removeKey("/Creator");
+  q.getRoot().removeKey("/Metadata");
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.write();
+  auto buffer = w.getBufferSharedPointer();
+  std::vector<uint8_t> unlabelled(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+  auto notes_of = [](const std::vector<PageNotation>& pages) {
+    std::vector<std::tuple<std::size_t, uint8_t, Frac, Frac>> out;
+    for (const auto& p : pages)
+      for (std::size_t m = 0; m < p.measures.size(); ++m)
+        if (const auto* r = notation::reading_of(p.measures[m].music))
+          for (const auto& n : r->notes) out.emplace_back(m, n.midi, n.onset, n.dur);
+    return out;
+  };
+  const auto labelled = notes_of(page_reading::read_score(load(bytes)));
+  ASSERT_EQ(labelled.size(), 34u);
+  EXPECT_EQ(notes_of(page_reading::read_score(load(unlabelled))), labelled);
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
     std::vector<const char*> fixtures;
     bool every_bar;
   };
-  // abcm2ps draws its note heads as paths, which the page scene does not yet name as heads: its
-  // bars are refused, and only the bars it does read are held to the truth.
+  // abcm2ps draws its music as filled shapes, read through its outline templates: every bar is
+  // read as well.
   const Case cases[] = {
       {"LilyPond", {"lilypond-staff-bars", "lilypond-staff-forms"}, true},
-      {"abcm2ps", {"abcm2ps-staff-bars"}, false},
+      {"abcm2ps", {"abcm2ps-staff-bars"}, true},
   };
   for (const Case& c : cases) {
     Score total;

@@ -132,30 +132,81 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (score->producer().starts_with("abcm2ps")) {
-        // abcm2ps paints its music as filled shapes: the heads are told by their size, the clefs
-        // by their height at the staff's start, against the staff each stands by.
+        // abcm2ps paints its music as filled shapes. Each is told as our size rules tell them,
+        // against the staff it stands by: the clefs by their height at the staff's start, heads
+        // by their size, sharps, naturals and flats by their height and subpaths, flags by their
+        // size beside a head's stem, the quarter rest and the eighth rest's hook by their size in
+        // the staff, other rests by their ink. The bass clef goes to the older table.
         for (std::size_t i = 0; i < score->page_count(); ++i) {
           auto prims = score->page(i);
           auto scene = page::PageScene::build(prims);
           const float pw = prims.page_size.first, ph = prims.page_size.second;
-          for (const auto& b : prims.blobs) {
-            const float cx = pw * (b.left + b.right) / 2, cy = ph * (b.top + b.bottom) / 2;
+          for (const auto& b : symbols::drawn::distinct(prims.blobs)) {
+            const float x0 = pw * b.left, x1 = pw * b.right, y0 = ph * b.top, y1 = ph * b.bottom;
+            const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
             auto k = scene.staff_near(cx, cy, 6, 3, 2);
             if (!k) continue;
             const auto& st = scene.staves[*k];
-            const float sp = st.space, w = pw * (b.right - b.left) / sp, h = ph * (b.bottom - b.top) / sp;
-            std::string code;
+            const float sp = st.space, w = (x1 - x0) / sp, h = (y1 - y0) / sp;
+            std::string code, into = table;
             float anchor = cy;
-            if (pw * b.left < st.left + 5 * sp && h > 5.5f)
+            if (x0 < st.left + 5 * sp && h > 5.5f) {
               code = "Symbol::clef(Clef::G)", anchor = st.bottom - sp;
-            else if (pw * b.left < st.left + 5 * sp && h > 3 && h <= 5.5f)
-              code = "Symbol::clef(Clef::F)", anchor = st.top + sp;
-            else if (w >= 1.4f && w <= 2.2f && h >= 1.2f && h <= 2.1f)
-              code = symbol_code(symbols::drawn::classify_blob(b, pw, ph, sp, 1.4f, 1.2f));
-            if (code.empty() || (!code.starts_with("Symbol::head") && !code.starts_with("Symbol::clef"))) continue;
+            } else if (x0 < st.left + 5 * sp && h > 3 && h <= 5.5f) {
+              code = "Symbol::clef(Clef::F)", anchor = st.top + sp, into = "ABCM2PS_OLD";
+            } else if (w >= 1.4f && w <= 2.2f && h >= 1.2f && h <= 2.1f) {
+              if (cy < st.top - 3 * sp || cy > st.bottom + 3 * sp) continue;
+              // Its black heads stand taller than other fonts' heads: told by their subpaths here.
+              const symbols::Head kind =
+                  b.subpaths >= 2 ? (h < 1.5f ? symbols::Head::Whole : symbols::Head::Half) : symbols::Head::Black;
+              code = symbol_code(Symbol::head(kind));
+            } else if (!b.curved && b.subpaths >= 4 && h >= 2.3f && h <= 3.3f && w <= 1.4f) {
+              code = "Symbol::accidental(Accidental::Sharp)";
+            } else if (!b.curved && b.subpaths == 2 && h >= 2.3f && h <= 3.3f && w <= 0.95f) {
+              code = "Symbol::accidental(Accidental::Natural)";
+            } else if (b.curved && b.subpaths == 3 && h >= 1.8f && h <= 2.6f && w <= 1.4f) {
+              code = "Symbol::accidental(Accidental::Flat)", anchor = y1 - 0.5f * sp;  // the note in its bowl
+            } else if (b.curved && b.subpaths == 1 && w >= 1.0f && w <= 1.4f && h >= 2.6f && h <= 3.2f &&
+                       cy > st.top + sp && cy < st.bottom - sp) {
+              // A quarter rest: a single curved stroke as tall as three spaces, standing in the
+              // staff's middle (flags are wider and hang outside it).
+              code = "Symbol::rest(Value::Quarter)";
+            } else if (b.curved && b.subpaths == 1 && w >= 0.9f && w <= 1.25f && h >= 0.75f && h <= 1.1f &&
+                       cy > st.top && cy < st.bottom) {
+              // An eighth rest's hook, a round blot about a space across inside the staff (its
+              // stem is a stroke of its own); stacked, the hooks make the shorter rests.
+              code = "Symbol::rest(Value::Eighth)";
+            } else if (w <= 2.5f && !(w <= 0.6f && h <= 0.6f)) {
+              // Flags by their size hanging from the stem of a head beside them, else by their ink;
+              // rests by their ink. A flag's anchor is the stem's end it hangs from.
+              std::optional<bool> up;
+              if (b.curved && b.subpaths == 1 && w >= 1.3f && w <= 1.9f && h >= 2.6f && h <= 3.5f) {
+                for (const auto& o : prims.blobs) {
+                  const float ox0 = o.left * pw, ox1 = o.right * pw, ow = (ox1 - ox0) / sp,
+                              oh = (o.bottom - o.top) * ph / sp;
+                  const bool head = ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f;
+                  if (head && std::fabs(ox1 - x0) < 0.6f * sp && std::fabs(ox0 - x0) > 0.6f * sp)
+                    up = (o.top + o.bottom) / 2 * ph > cy;
+                  else if (head && std::fabs(ox0 - x0) < 0.6f * sp && !up)
+                    up = (o.top + o.bottom) / 2 * ph > cy;
+                }
+                if (up) code = fmt::format("Symbol::flag({}, 1)", *up);
+              }
+              if (code.empty()) {
+                const symbols::drawn::StaffFrame frame{st.top, st.bottom, st.left, sp};
+                const Symbol o = symbols::drawn::classify_outlined(b, frame, score->producer(), pw, ph);
+                if (o.is(SymbolKind::Rest) || o.is(SymbolKind::Flag)) code = symbol_code(o);
+                if (o.is(SymbolKind::Flag)) up = o.flag_up();
+              }
+              if (code.empty()) continue;
+              if (up) anchor = *up ? y0 : y1;
+            } else {
+              continue;
+            }
+            if (std::find(order.begin(), order.end(), into) == order.end()) order.push_back(into);
             float offset = (anchor - cy) / sp;
             if (std::fabs(offset) < 0.0005f) offset = 0;
-            add_row(table, "abcm2ps", code, w, h, b, offset, "drawn");
+            add_row(into, "abcm2ps", code, w, h, b, offset, "drawn");
           }
         }
         continue;

@@ -18,6 +18,9 @@
 #include "score_reader/src/symbols/prints.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/symbols/drawn.hpp"
+#include "score_reader/src/symbols/templates.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
 using score_reader::primitives::PagePrimitives;
@@ -112,6 +115,37 @@ void entries(const PagePrimitives& p) {
   for (const auto& q : p.wedges) fmt::print("  wedge_pair {}\n", quad(q));
 }
 
+// On a page that draws its music as shapes: the font its shapes' vote names, and each shape by its
+// staff with the symbol and the rule that named it (a template of a font, the size rules of the
+// templates, the size of heads and dots, or the outline of rests, flags and parentheses).
+void drawn_shapes(const PagePrimitives& p, const score_reader::page::PageScene& sc) {
+  using namespace score_reader;
+  if (!p.glyphs.empty() || p.blobs.empty()) return;
+  const std::optional<std::string> font = staff_reading::page_outline_font(sc);
+  fmt::print("  outline_font {}\n", font ? *font : "none");
+  const float w = sc.page_size.first, h = sc.page_size.second;
+  for (const auto& b : symbols::drawn::distinct(p.blobs)) {
+    const float x0 = b.left * w, cy = (b.top + b.bottom) / 2 * h;
+    auto k = sc.staff_near(x0, cy, 6, 3, 2);
+    if (!k) continue;
+    const auto& s = sc.staves[*k];
+    std::string by;
+    symbols::Symbol sym;
+    if (auto m = font ? symbols::outline::classify(b, *font, w, h, s.space, s.top) : std::nullopt) {
+      sym = m->symbol;
+      by = m->font.empty() ? "template size rule" : "template " + m->font;
+    } else if (sym = symbols::drawn::classify_blob(b, w, h, s.space, 1.2f, 0.95f);
+               sym.is_note_head() || sym.is(symbols::SymbolKind::Dot)) {
+      by = "size";
+    } else {
+      const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, s.space};
+      sym = symbols::drawn::classify_outlined(b, frame, p.producer, w, h);
+      by = sym.is(symbols::SymbolKind::Unknown) ? "nothing" : "outline";
+    }
+    fmt::print("  drawn staff {} x {:.2f} y {:.2f} {} by {}\n", *k, x0, cy, sym.text(), by);
+  }
+}
+
 void scene(const PagePrimitives& p) {
   using namespace score_reader;
   auto sc = page::PageScene::build(p);
@@ -160,6 +194,7 @@ void scene(const PagePrimitives& p) {
   for (const auto& t : sc.tokens)
     fmt::print("  token \"{}\" {:.2f} {:.2f} {:.2f} {:.2f} size {:.2f}{}\n", t.text, t.x0, t.top, t.x1, t.bottom,
                t.size, t.glyph ? " glyph" : "");
+  drawn_shapes(p, sc);
 }
 
 }  // namespace

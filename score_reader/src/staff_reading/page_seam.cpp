@@ -28,6 +28,43 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
   return true;
 }
 
+// Whole and half rests drawn as plain boxes, hanging from a line or sitting on one; the style
+// bounds their size.
+void box_rests(const page::PageScene& scene, std::size_t k, uint8_t style, std::vector<G>& out) {
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
+  std::vector<primitives::VLine> stems;
+  for (const auto& v : scene.prims->vlines) stems.push_back({v.x * w, v.y0 * h, v.y1 * h});
+  const symbols::drawn::BoxRests boxes{style};
+  for (const auto& q : scene.prims->beams) {
+    float l = q[0].first, r = l, t = q[0].second, bt = t;
+    for (const auto& [qx, qy] : q) l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), bt = std::max(bt, qy);
+    l *= w, r *= w, t *= h, bt *= h;
+    const bool square = std::all_of(q.begin(), q.end(), [&](const auto& c) {
+      const float cx = c.first * w, cy = c.second * h;
+      return (std::fabs(cx - l) < 0.1f || std::fabs(cx - r) < 0.1f) &&
+             (std::fabs(cy - t) < 0.1f || std::fabs(cy - bt) < 0.1f);
+    });
+    if (!square || scene.staff_near((l + r) / 2, (t + bt) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    if (auto v = boxes.rest({l, t, r, bt}, frame, stems))
+      out.push_back(G{l, r - l, (t + bt) / 2, 4 * sp, 0,
+                      symbols::Symbol::rest(*v == 0 ? symbols::Value::Whole : symbols::Value::Half)});
+  }
+}
+
+// abcm2ps sets its time signatures as text: each lone figure inside the staff is a digit.
+void text_digits(const page::PageScene& scene, std::size_t k, float height, std::vector<G>& out) {
+  const page::StaffPt& s = scene.staves[k];
+  const float sp = s.space;
+  for (const page::Token& t : scene.tokens) {
+    const float cy = (t.top + t.bottom) / 2;
+    if (t.text.size() != 1 || t.text[0] < '1' || t.text[0] > '9') continue;
+    if (cy < s.top - 0.5f * sp || cy > s.bottom + 0.5f * sp || t.x1 < s.left || t.x0 > s.right) continue;
+    out.push_back(G{t.x0, t.x1 - t.x0, cy, height, 0, symbols::Symbol::digit(uint8_t(t.text[0] - '0'))});
+  }
+}
+
 // abcm2ps draws its music as filled shapes rather than font characters. The plainest of them are
 // told by their size in staff spaces and their number of subpaths: a treble or bass clef at the
 // staff's start, black note heads and the rings of half and whole notes, dots, sharps, naturals,
@@ -102,24 +139,7 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
     }
     out.push_back(g);
   }
-  // Whole and half rests drawn as plain boxes, hanging from a line or sitting on one.
-  {
-    std::vector<primitives::VLine> stems;
-    for (const auto& v : scene.prims->vlines) stems.push_back({v.x * w, v.y0 * h, v.y1 * h});
-    const symbols::drawn::BoxRests boxes{2};
-    for (const auto& q : scene.prims->beams) {
-      float l = q[0].first, r = l, t = q[0].second, bt = t;
-      for (const auto& [qx, qy] : q) l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), bt = std::max(bt, qy);
-      l *= w, r *= w, t *= h, bt *= h;
-      const bool square = std::all_of(q.begin(), q.end(), [&](const auto& c) {
-        const float cx = c.first * w, cy = c.second * h;
-        return (std::fabs(cx - l) < 0.1f || std::fabs(cx - r) < 0.1f) && (std::fabs(cy - t) < 0.1f || std::fabs(cy - bt) < 0.1f);
-      });
-      if (!square || scene.staff_near((l + r) / 2, (t + bt) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
-      if (auto v = boxes.rest({l, t, r, bt}, frame, stems))
-        out.push_back(G{l, r - l, (t + bt) / 2, 4 * sp, 0, symbols::Symbol::rest(*v == 0 ? symbols::Value::Whole : symbols::Value::Half)});
-    }
-  }
+  box_rests(scene, k, 2, out);
   // Unknown shapes between the clef and the first note are a key signature this cannot read:
   // without its clef the staff's bars are refused rather than read in the wrong key.
   float clef_end = -1, first_head = std::numeric_limits<float>::max();
@@ -132,35 +152,52 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
            g.y > s.top - sp && g.y < s.bottom + sp;
   });
   if (unread_key) std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
-  for (const page::Token& t : scene.tokens) {
-    const float cy = (t.top + t.bottom) / 2;
-    if (t.text.size() != 1 || t.text[0] < '1' || t.text[0] > '9') continue;
-    if (cy < s.top - 0.5f * sp || cy > s.bottom + 0.5f * sp || t.x1 < s.left || t.x0 > s.right) continue;
-    out.push_back(G{t.x0, t.x1 - t.x0, cy, sp, 0, symbols::Symbol::digit(uint8_t(t.text[0] - '0'))});
-  }
+  text_digits(scene, k, sp, out);
 }
 
-// The template font a page's drawn music was drawn with, by a vote over the shapes near its
-// staves, when some staff has no music glyph of its own.
+// The smallest width and height, in staff spaces, of a shape taken for a note head, by producer.
+std::pair<float, float> head_minimum(std::string_view producer) {
+  if (producer.starts_with("iText")) return {1.15f, 0.85f};
+  if (producer.starts_with("cairo") || producer.find("Skia/PDF") != std::string_view::npos) return {1.15f, 0.95f};
+  return {1.2f, 0.95f};
+}
+
+// The template font a page's drawn music was drawn with, by a vote over the head-like shapes near
+// its staves, when no staff has a music glyph of its own.
 std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
   if (!scene.prims || scene.prims->blobs.empty() || !scene.prims->glyphs.empty()) return std::nullopt;
   const float w = scene.page_size.first, h = scene.page_size.second;
+  const std::string& producer = scene.prims->producer;
+  const auto [min_w, min_h] = head_minimum(producer);
   std::vector<symbols::outline::PageCandidate> candidates;
-  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs))
-    if (auto k = scene.staff_near((b.left + b.right) / 2 * w, (b.top + b.bottom) / 2 * h, 4, 3, 2))
-      candidates.push_back({b, scene.staves[*k].space});
-  return symbols::outline::page_font_in(candidates, scene.prims->producer, scene.prims->read_unknown_shapes, w, h);
+  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
+    auto k = scene.staff_near(b.left * w, (b.top + b.bottom) / 2 * h, 6, 3, 2);
+    if (!k) continue;
+    const float sp = scene.staves[*k].space, bw = (b.right - b.left) * w / sp, bh = (b.bottom - b.top) * h / sp;
+    const bool head_like = b.curved && bw >= min_w && bw <= 2.2f && bh >= min_h && bh <= 1.6f &&
+                           (b.subpaths >= 2 || (b.subpaths == 1 && bw <= 1.8f));
+    if (!head_like) {
+      auto m = symbols::outline::makers_head(b, producer, w, h, sp);
+      if (!m || !m->symbol.is(SymbolKind::Head)) continue;
+    }
+    candidates.push_back({b, sp});
+  }
+  return symbols::outline::page_font_in(candidates, producer, scene.prims->read_unknown_shapes, w, h);
 }
 
 // A staff drawn in a music font's outlines rather than its characters: each shape named by the
-// font's templates, at its left edge and its reference height.
+// font's templates, at its left edge and its reference height; the shapes no template names are
+// told by their size and outline.
 void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, std::vector<G>& out) {
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   bool clef = false;
   const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
   const std::string& producer = scene.prims->producer;
+  const bool abc_page = producer.starts_with("abcm2ps"), abc_font = font == "abcm2ps";
+  const auto [min_w, min_h] = head_minimum(producer);
   const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
+  const std::size_t first = out.size();
   for (const auto& b : shapes) {
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h, cy = (y0 + y1) / 2;
     if (scene.staff_near(x0, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
@@ -174,14 +211,15 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
         return std::fabs(cy - row) <= 0.3f * sp || (y0 <= row && y1 >= row && std::fabs(cy - row) <= sp);
       };
       const bool spans_one = (y0 <= row1 && y1 >= row1) != (y0 <= row2 && y1 >= row2);
-      if (m->ratio < 0.85f || !(std::fabs(cy - row1) <= 0.3f * sp || std::fabs(cy - row2) <= 0.3f * sp ||
-                                (spans_one && (on(row1) || on(row2)))) ||
+      if (m->ratio < 0.85f ||
+          !(std::fabs(cy - row1) <= 0.3f * sp || std::fabs(cy - row2) <= 0.3f * sp ||
+            (spans_one && (on(row1) || on(row2)))) ||
           !symbols::outline::whole_number(b, shapes, font, w, h, sp, s.top))
         m.reset();
     }
     if (m && m->symbol.is(SymbolKind::Accidental)) {
       // Small signs high above the staff, and signs after a chord symbol's root, are no notes'.
-      if (m->ratio < 0.65f && cy < s.top - 2 * sp) continue;
+      if (m->ratio < (abc_font ? 0.8f : 0.65f) && cy < s.top - (abc_font ? 1.5f : 2.0f) * sp) continue;
       if ((producer.find("MuseScore") != std::string::npos || producer.find("LilyPond") != std::string::npos) &&
           cy < s.top - sp && symbols::outline::after_a_root(b, shapes, font, w, h, sp, s.top))
         continue;
@@ -193,21 +231,108 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
     }
     if (m) {
       clef |= m->symbol.is(SymbolKind::Clef);
-      out.push_back(G{x0, x1 - x0, cy + m->offset, m->ratio * 4 * sp, 0, m->symbol});
+      G g{x0, x1 - x0, cy + m->offset, m->ratio * 4 * sp, 0, m->symbol};
+      if (abc_font && producer.starts_with("abcm2ps (unlabelled)") && m->symbol.is(SymbolKind::Head)) {
+        // The head's own columns of ink, in eighths of its box, give its width.
+        int lo = 8, hi = -1;
+        for (int c = 0; c < 8; ++c)
+          for (int r = 0; r < 16; ++r)
+            if (b.ink.bit(r, c)) lo = std::min(lo, c), hi = std::max(hi, c);
+        if (hi >= lo) g.x = x0 + (x1 - x0) * float(lo) / 8, g.width = (x1 - x0) * float(hi - lo + 1) / 8;
+      }
+      out.push_back(g);
       continue;
     }
-    // Shapes no template names: rests, flags and parentheses by their outline; the rest are
-    // left to the readers of slurs, beams and text.
-    const symbols::Symbol sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
-    if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Flag) || sym.is(SymbolKind::Paren))
+    // Shapes no template names. Elsewhere than on abcm2ps pages, rests, flags and parentheses by
+    // their outline; the rest are left to the readers of slurs, beams and text.
+    if (!abc_page) {
+      const symbols::Symbol sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
+      if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Flag) || sym.is(SymbolKind::Paren))
+        out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, sym});
+      continue;
+    }
+    // On abcm2ps pages heads and dots by their size, arcs' shapes left to the arcs, then rests,
+    // flags and parentheses by their outline; the other small shapes stay unknown and refuse
+    // their bar rather than being read without it.
+    symbols::Symbol sym = symbols::drawn::classify_blob(b, w, h, sp, min_w, min_h);
+    if (sym.is_note_head()) {
       out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, sym});
+      continue;
+    }
+    if (sym.is(SymbolKind::Dot)) {
+      out.push_back(G{x0, x1 - x0, cy, y1 - y0, 0, sym});
+      continue;
+    }
+    if (!sym.is(SymbolKind::Unknown)) continue;
+    const bool arc = std::any_of(scene.prims->arcs.begin(), scene.prims->arcs.end(), [&](const primitives::Arc& a) {
+      return std::fabs(a.left - b.left) < 1e-4f && std::fabs(a.top - b.top) < 1e-4f &&
+             std::fabs(a.right - b.right) < 1e-4f && std::fabs(a.bottom - b.bottom) < 1e-4f;
+    });
+    if (arc) continue;
+    sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
+    if (sym.is(SymbolKind::Flag))
+      out.push_back(G{x0, x1 - x0, sym.flag_up() ? y0 : y1, y1 - y0, 0, sym});
+    else if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Paren))
+      out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, sym});
+    else if (sym.is(SymbolKind::Unknown) && (x1 - x0) / sp <= 2.5f)
+      out.push_back(G{x0, x1 - x0, cy, sp, 0, sym});
   }
+  if (abc_font) {
+    std::vector<G> mine(out.begin() + std::ptrdiff_t(first), out.end());
+    stacked_rest_hooks(sp, mine);
+    out.resize(first);
+    out.insert(out.end(), mine.begin(), mine.end());
+  }
+  const bool boxes = producer.find("MuseScore") != std::string::npos || abc_page || font == "OpusStd";
+  if (boxes) box_rests(scene, k, producer.find("MuseScore") != std::string::npos ? 0 : abc_page ? 2 : 1, out);
+  if (abc_page) text_digits(scene, k, 4 * sp, out);
   // A staff whose clef was not recognised reads in the treble clef.
-  if (!clef && !out.empty())
+  if (!clef && out.size() > first)
     out.push_back(G{s.left, 0, s.bottom - sp, 4 * sp, 0, symbols::Symbol::clef(symbols::Clef::G)});
 }
 
 }  // namespace
+
+void stacked_rest_hooks(float sp, std::vector<G>& out) {
+  auto hook = [](const G& g) { return g.symbol == symbols::Symbol::rest(symbols::Value::Eighth); };
+  // Whether hook b stands next above hook a.
+  auto above = [&](const G& a, const G& b) {
+    const float up = a.y - b.y, right = b.x - a.x;
+    return up >= 0.7f * sp && up < 1.3f * sp && right > -0.1f * sp && right <= 0.6f * sp;
+  };
+  std::vector<bool> gone(out.size(), false);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (gone[i] || !hook(out[i])) continue;
+    // A stack starts at its lowest hook.
+    bool on_another = false;
+    for (std::size_t j = 0; j < out.size(); ++j) on_another |= j != i && hook(out[j]) && above(out[j], out[i]);
+    if (on_another) continue;
+    std::vector<std::size_t> stack{i};
+    for (bool grew = true; grew && stack.size() < 5;) {
+      grew = false;
+      const G& last = out[stack.back()];
+      for (std::size_t j = 0; j < out.size(); ++j) {
+        if (gone[j] || !hook(out[j]) || std::find(stack.begin(), stack.end(), j) != stack.end()) continue;
+        if (above(last, out[j])) {
+          stack.push_back(j);
+          grew = true;
+          break;
+        }
+      }
+    }
+    if (stack.size() < 2 || stack.size() > 4) continue;
+    static constexpr symbols::Value kValues[] = {symbols::Value::Sixteenth, symbols::Value::ThirtySecond,
+                                                 symbols::Value::SixtyFourth};
+    out[i].symbol = symbols::Symbol::rest(kValues[stack.size() - 2]);
+    for (std::size_t n = 1; n < stack.size(); ++n) gone[stack[n]] = true;
+  }
+  std::vector<G> kept;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!gone[i]) kept.push_back(out[i]);
+  out = std::move(kept);
+}
+
+std::optional<std::string> page_outline_font(const page::PageScene& scene) { return drawn_page_font(scene); }
 
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
   const std::optional<std::string> drawn_font = drawn_page_font(scene);
@@ -257,10 +382,10 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
           g.height = sp * font_sizes[i] / usual;
       }
     }
-    if (in.glyphs.empty() && scene.prims && scene.prims->producer.rfind("abcm2ps", 0) == 0)
-      drawn_symbols(scene, k, in.glyphs);
-    else if (in.glyphs.empty() && drawn_font)
+    if (in.glyphs.empty() && drawn_font)
       outlined_symbols(scene, k, *drawn_font, in.glyphs);
+    else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
+      drawn_symbols(scene, k, in.glyphs);
     // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
     // with the clef's glyphs; then each clef takes the kind its octave marks give it.
     for (const page::Token& t : scene.tokens) {

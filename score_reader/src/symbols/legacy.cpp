@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "score_reader/src/symbols/classify.hpp"
@@ -458,6 +460,87 @@ Symbol musixtex(uint32_t code) {
     case 83: return unit(K::CommonTime);
     default: return {};
   }
+}
+
+std::optional<uint8_t> cork_position(std::string_view glyph_name) {
+  static constexpr std::string_view kLow[] = {"grave",
+                                              "acute",
+                                              "circumflex",
+                                              "tilde",
+                                              "dieresis",
+                                              "hungarumlaut",
+                                              "ring",
+                                              "caron",
+                                              "breve",
+                                              "macron",
+                                              "dotaccent",
+                                              "cedilla",
+                                              "ogonek",
+                                              "quotesinglbase",
+                                              "guilsinglleft",
+                                              "guilsinglright",
+                                              "quotedblleft",
+                                              "quotedblright",
+                                              "quotedblbase",
+                                              "guillemotleft",
+                                              "guillemotright",
+                                              "endash",
+                                              "emdash",
+                                              "cwm",
+                                              "perthousand",
+                                              "dotlessi",
+                                              "dotlessj",
+                                              "ff",
+                                              "fi",
+                                              "fl",
+                                              "ffi",
+                                              "ffl"};
+  static constexpr std::string_view kHigh[] = {
+      "sfthyphen", "Abreve",    "Aogonek", "Cacute",      "Ccaron",      "Dcaron",      "Ecaron",     "Eogonek",
+      "Gbreve",    "Lacute",    "Lcaron",  "Lslash",      "Nacute",      "Ncaron",      "Eng",        "Ohungarumlaut",
+      "Racute",    "Rcaron",    "Sacute",  "Scaron",      "Scedilla",    "Tcaron",      "Tcedilla",   "Uhungarumlaut",
+      "Uring",     "Ydieresis", "Zacute",  "Zcaron",      "Zdotaccent",  "IJ",          "Idotaccent", "dcroat",
+      "section",   "abreve",    "aogonek", "cacute",      "ccaron",      "dcaron",      "ecaron",     "eogonek",
+      "gbreve",    "lacute",    "lcaron",  "lslash",      "nacute",      "ncaron",      "eng",        "ohungarumlaut",
+      "racute",    "rcaron",    "sacute",  "scaron",      "scedilla",    "tcaron",      "tcedilla",   "uhungarumlaut",
+      "uring",     "ydieresis", "zacute",  "zcaron",      "zdotaccent",  "ij",          "exclamdown", "questiondown",
+      "sterling",  "Agrave",    "Aacute",  "Acircumflex", "Atilde",      "Adieresis",   "Aring",      "AE",
+      "Ccedilla",  "Egrave",    "Eacute",  "Ecircumflex", "Edieresis",   "Igrave",      "Iacute",     "Icircumflex",
+      "Idieresis", "Eth",       "Ntilde",  "Ograve",      "Oacute",      "Ocircumflex", "Otilde",     "Odieresis",
+      "OE",        "Oslash",    "Ugrave",  "Uacute",      "Ucircumflex", "Udieresis",   "Yacute",     "Thorn",
+      "SS",        "agrave",    "aacute",  "acircumflex", "atilde",      "adieresis",   "aring",      "ae",
+      "ccedilla",  "egrave",    "eacute",  "ecircumflex", "edieresis",   "igrave",      "iacute",     "icircumflex",
+      "idieresis", "eth",       "ntilde",  "ograve",      "oacute",      "ocircumflex", "otilde",     "odieresis",
+      "oe",        "oslash",    "ugrave",  "uacute",      "ucircumflex", "udieresis",   "yacute",     "thorn",
+      "germandbls"};
+  for (std::size_t i = 0; i < std::size(kLow); ++i)
+    if (kLow[i] == glyph_name) return uint8_t(i);
+  for (std::size_t i = 0; i < std::size(kHigh); ++i)
+    if (kHigh[i] == glyph_name) return uint8_t(127 + i);
+  return std::nullopt;
+}
+
+std::optional<uint8_t> musixtex_char_code(char32_t c) {
+  // Each character with the position of its glyph in the Cork encoding.
+  static constexpr std::pair<char32_t, uint8_t> kChars[] = {
+      {0x0060, 0},   {0x00A1, 189}, {0x00A3, 191}, {0x00A7, 159}, {0x00A8, 4},   {0x00AB, 19},  {0x00AF, 9},
+      {0x00B4, 1},   {0x00B8, 11},  {0x00BB, 20},  {0x00BF, 190}, {0x00C0, 192}, {0x00C1, 193}, {0x00C2, 194},
+      {0x00C3, 195}, {0x00C4, 196}, {0x00C5, 197}, {0x00C6, 198}, {0x00C7, 199}, {0x00C8, 200}, {0x00C9, 201},
+      {0x00CA, 202}, {0x00CB, 203}, {0x00CC, 204}, {0x00CD, 205}, {0x00CE, 206}, {0x00CF, 207}, {0x00D0, 208},
+      {0x00D1, 209}, {0x00D2, 210}, {0x00D3, 211}, {0x00D4, 212}, {0x00D5, 213}, {0x00D6, 214}, {0x00D8, 216},
+      {0x00D9, 217}, {0x00DA, 218}, {0x00DB, 219}, {0x00DC, 220}, {0x00DD, 221}, {0x00DE, 222}, {0x00DF, 255},
+      {0x00E0, 224}, {0x00E1, 225}, {0x00E2, 226}, {0x00E3, 227}, {0x00E4, 228}, {0x00E5, 229}, {0x00E6, 230},
+      {0x00E7, 231}, {0x00E8, 232}, {0x00E9, 233}, {0x00EA, 234}, {0x00EB, 235}, {0x00EC, 236}, {0x00ED, 237},
+      {0x00EE, 238}, {0x00EF, 239}, {0x00F0, 240}, {0x00F1, 241}, {0x00F2, 242}, {0x00F3, 243}, {0x00F4, 244},
+      {0x00F5, 245}, {0x00F6, 246}, {0x00F8, 248}, {0x00F9, 249}, {0x00FA, 250}, {0x00FB, 251}, {0x00FC, 252},
+      {0x00FD, 253}, {0x00FE, 254}, {0x00FF, 184}, {0x0131, 25},  {0x0141, 138}, {0x0142, 170}, {0x0152, 215},
+      {0x0153, 247}, {0x0160, 146}, {0x0161, 178}, {0x0178, 152}, {0x017D, 154}, {0x017E, 186}, {0x02C6, 2},
+      {0x02C7, 7},   {0x02D8, 8},   {0x02D9, 10},  {0x02DA, 6},   {0x02DB, 12},  {0x02DC, 3},   {0x02DD, 5},
+      {0x2013, 21},  {0x2014, 22},  {0x201A, 13},  {0x201C, 16},  {0x201D, 17},  {0x201E, 18},  {0x2030, 24},
+      {0x2039, 14},  {0x203A, 15},  {0xFB01, 28},  {0xFB02, 29}};
+  for (const auto& [ch, position] : kChars)
+    if (ch == c) return position;
+  return std::nullopt;
 }
 
 std::optional<float> musixtex_nominal_width(uint32_t code) {

@@ -40,6 +40,11 @@ Symbol family_table(std::string_view family_name, uint32_t code, uint32_t unicod
 Symbol musixtex(uint32_t code);
 // The nominal width in ems of a MusiXTeX glyph whose width the font-name tests rely on.
 std::optional<float> musixtex_nominal_width(uint32_t code);
+// MusiXTeX fonts are laid out in TeX's Cork (T1) encoding: the position of one of its glyph names
+// (of positions 0 to 31 and 127 to 255), and the position of a character that a WinAnsi or Mac
+// Roman decoding of such a font gives.
+std::optional<uint8_t> cork_position(std::string_view glyph_name);
+std::optional<uint8_t> musixtex_char_code(char32_t c);
 
 // The Mup Type 3 font: glyph name, code, width range in thousandths of an em, symbol.
 struct MupRow {

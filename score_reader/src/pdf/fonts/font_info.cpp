@@ -2,11 +2,14 @@
 
 #include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/code_maps.hpp"
+#include "score_reader/src/pdf/fonts/encodings.hpp"
 #include "score_reader/src/pdf/fonts/font_names.hpp"
 #include "score_reader/src/pdf/fonts/program_files.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
+#include "score_reader/src/symbols/legacy.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace score_reader::pdf::fonts {
@@ -100,6 +103,24 @@ void read_w(Handle w, std::map<uint32_t, float>& out) {
       }
     }
   } catch (...) {}
+}
+
+// MusiXTeX's fonts are laid out in TeX's Cork encoding, which its tables read: a Differences name
+// of that encoding, or a character a WinAnsi or Mac Roman decoding gave, is taken back to the
+// Cork position of its glyph.
+void musixtex_glyph_codes(FontInfo& f) {
+  std::string lower = f.name;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (!lower.starts_with("texmusix") && !lower.starts_with("tex-musix")) return;
+  for (const auto& [code, name] : f.differences)
+    if (auto p = symbols::legacy::cork_position(name)) f.glyph_codes[code] = *p;
+  if (f.encoding && (f.encoding->base == "WinAnsiEncoding" || f.encoding->base == "MacRomanEncoding"))
+    for (uint32_t code = 0x60; code <= 0xFF; ++code) {
+      if (f.differences.count(uint8_t(code))) continue;
+      if (auto c = decode_code(*f.encoding, uint8_t(code)))
+        if (auto p = symbols::legacy::musixtex_char_code(*c)) f.glyph_codes[uint8_t(code)] = *p;
+    }
+  std::erase_if(f.glyph_codes, [](const auto& e) { return e.first == e.second; });
 }
 
 }  // namespace
@@ -199,6 +220,7 @@ FontInfo font_info(Handle font) {
     if (!f.music) f.music = music_font(subtype, f.name);
     recognise_noteworthy_outlines(f, subtype);
     fill_code_maps(f, subtype);
+    musixtex_glyph_codes(f);
     Handle raw_enc = entry(font, "/Encoding");
     if (f.two_byte && raw_enc.isName()) {
       std::string n = raw_enc.getName();
