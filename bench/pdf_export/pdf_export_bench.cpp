@@ -12,6 +12,7 @@
 // Printed: medians with [lowest-highest] over the runs and the ratio ours / reference per run.
 //
 // Usage: tessaline_bench_pdf_export [runs]
+//        tessaline_bench_pdf_export --ours N   (only our export, N times: for a profiler)
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -134,11 +135,20 @@ std::size_t qpdf_pages(const std::vector<uint8_t>& first, const std::vector<uint
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  const bool only_ours = argc > 2 && std::string(argv[1]) == "--ours";
+  const char* n = only_ours ? argv[2] : argc > 1 ? argv[1] : nullptr;
+  const int runs = n ? std::max(1, std::atoi(n)) : 11;
   const auto dir = std::filesystem::temp_directory_path() / fmt::format("tessaline-export-bench-{}", ::getpid());
   std::filesystem::create_directories(dir);
   const auto score = pages(20, {255, 255, 255});
   const auto state = marks(20, 500);
+  if (only_ours) {
+    for (int r = 0; r < runs; ++r)
+      if (!pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1))
+        return 1;
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
 
   bench::Paired exp, same_content;
   std::vector<uint8_t> exported;

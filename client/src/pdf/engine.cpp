@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "client/src/pdf/drawn_area.hpp"
+#include "client/src/pdf/mupdf_steps.hpp"
 
 namespace client::pdf {
 namespace {
@@ -68,6 +69,30 @@ int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, fz_document
   fz_catch(ctx) { failed = 1; }
   *out = doc;
   return failed;
+}
+
+// Keeps a map from page number to page object for the document's life, so that looking up page i
+// is one step instead of a walk through the page tree past every page before it: reading every
+// page's size would otherwise cost time growing with the square of the page count. The document
+// is only read, never edited, so the map stays true. 1 when the map was made.
+int cache_page_tree(fz_context* ctx, fz_document* doc) {
+  volatile int made = 0;
+  fz_try(ctx) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    if (pdf) {
+      pdf_load_page_tree(ctx, pdf);
+      made = 1;
+    }
+  }
+  fz_catch(ctx) { made = 0; }
+  return made;
+}
+
+void drop_page_tree(fz_context* ctx, fz_document* doc) {
+  fz_try(ctx) {
+    if (pdf_document* pdf = pdf_document_from_fz_document(ctx, doc)) pdf_drop_page_tree(ctx, pdf);
+  }
+  fz_catch(ctx) {}
 }
 
 int count_pages(fz_context* ctx, fz_document* doc, int* out) {
@@ -288,12 +313,16 @@ class MuDocument final : public PdfDocument {
  public:
   MuDocument(std::shared_ptr<Context> c, fz_document* doc, std::vector<uint8_t> bytes, int pages)
       : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {}
-  ~MuDocument() override { fz_drop_document(c_->ctx, doc_); }
+  ~MuDocument() override {
+    if (page_tree_ == 1) drop_page_tree(c_->ctx, doc_);
+    fz_drop_document(c_->ctx, doc_);
+  }
 
   std::size_t page_count() const override { return static_cast<std::size_t>(pages_); }
 
   base::Result<PageSize> page_size(std::size_t page) override {
     TESSALINE_TRY_VOID(check(page));
+    page_tree();
     fz_rect b;
     if (bound_page(c_->ctx, doc_, static_cast<int>(page), &b)) return base::err(caught(c_->ctx));
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
@@ -385,8 +414,15 @@ class MuDocument final : public PdfDocument {
     return base::ok();
   }
 
+  // The page map, made when the first page size is asked for (those who ask read them all; a
+  // document opened to draw or read one page does not pay for a walk of the whole tree).
+  void page_tree() {
+    if (page_tree_ < 0) page_tree_ = cache_page_tree(c_->ctx, doc_);
+  }
+
   std::shared_ptr<Context> c_;
   fz_document* doc_;
+  int page_tree_ = -1;  // -1 not tried, 1 made, 0 could not be made
   std::vector<uint8_t> bytes_;  // MuPDF reads from this memory for the document's life
   int pages_;
 };
@@ -394,6 +430,7 @@ class MuDocument final : public PdfDocument {
 class MuEngine final : public PdfEngine {
  public:
   explicit MuEngine(std::shared_ptr<Context> c) : c_(std::move(c)) {}
+  fz_context* context() const { return c_->ctx; }
 
   base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) override {
     if (bytes.empty()) return base::err("The file is empty.");
@@ -426,6 +463,11 @@ class MuEngine final : public PdfEngine {
 };
 
 }  // namespace
+
+fz_context* engine_context(PdfEngine& engine) {
+  auto* mu = dynamic_cast<MuEngine*>(&engine);
+  return mu ? mu->context() : nullptr;
+}
 
 bool skip_pdfium_value(const char* value) {
   if (value == nullptr) return false;

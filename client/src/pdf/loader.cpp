@@ -57,7 +57,8 @@ class BufferStore {
     };
     auto best = fit();
     if (best == kept_.end() && out_ > 0) {
-      returned_.wait_for(lock, kBufferWait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
+      const auto wait = bytes >= kLargeImageBytes ? kLargeBufferWait : kBufferWait;
+      returned_.wait_for(lock, wait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
     }
     if (best == kept_.end()) return {};
     std::vector<uint8_t> out = std::move(*best);

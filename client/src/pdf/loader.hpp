@@ -154,10 +154,14 @@ inline constexpr float kMaxRenderSide = 4096;
 // waits for the drain (unless the receiver is gone, or another job waits for the engine).
 inline constexpr std::size_t kImagesInFlight = 3;
 // Pixel buffers of dropped page images kept for later pages, at most (count and bytes), and how
-// long a page waits for the pixels of an image still out before it takes fresh memory.
+// long a page waits for the pixels of an image still out before it takes fresh memory: a large
+// image (one of kLargeImageBytes or more) waits for longer than a frame, since a second one alive
+// costs tens of megabytes while drawing it takes about as long as the wait.
 inline constexpr std::size_t kKeptBuffers = 1;
 inline constexpr std::size_t kKeptBufferBytes = std::size_t{80} << 20;
 inline constexpr std::chrono::milliseconds kBufferWait{5};
+inline constexpr std::size_t kLargeImageBytes = std::size_t{16} << 20;
+inline constexpr std::chrono::milliseconds kLargeBufferWait{40};
 
 // The pixel size of a page rendered at `scale` pixels per point, or nothing when the page has no
 // area. Width: scale × width, shrunk so that the longer side is at most 4096, truncated, 1..65535;

@@ -11,6 +11,13 @@ extern "C" {
 
 namespace client::pdf {
 
+class PdfEngine;
+
+// The MuPDF context of a bound engine instance (see engine.hpp), owned by the instance: a writer
+// that binds an instance for the engine lock works on this context rather than starting a second
+// one. Documents opened on it must be dropped before the instance.
+fz_context* engine_context(PdfEngine& engine);
+
 // Opens a PDF document held in memory (the bytes must outlive the document). Returns 0 on
 // success, 1 when MuPDF refused the bytes (its message is then `caught_message(ctx)`).
 int open_pdf_document(fz_context* ctx, const unsigned char* data, std::size_t len, pdf_document** out);

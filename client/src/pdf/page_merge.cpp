@@ -74,7 +74,7 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
   if (pages.empty()) return MergeError{MergeNoPages{}};
   auto engine = bind_pdfium();
   if (!engine) return MergeError{MergeEngineFailed{engine.error()}};
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_context* ctx = engine_context(**engine);
   if (!ctx) return MergeError{MergeEngineFailed{"the engine could not start"}};
   pdf_document* dst = nullptr;
   pdf_document* src = nullptr;
@@ -96,7 +96,6 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
   fz_drop_buffer(ctx, out);
   if (src) pdf_drop_document(ctx, src);
   if (dst) pdf_drop_document(ctx, dst);
-  fz_drop_context(ctx);
   if (!failure.empty()) return MergeError{MergeEngineFailed{failure}};
   return bytes;
 }

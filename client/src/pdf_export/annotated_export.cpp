@@ -37,13 +37,16 @@ extern "C" {
 namespace client::pdf_export {
 namespace {
 
+// The document being written, on the bound engine's context (which the engine owns).
 struct Context {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
+  explicit Context(fz_context* c) : ctx(c) {}
   ~Context() {
     if (ctx && doc) pdf_drop_document(ctx, doc);
-    if (ctx) fz_drop_context(ctx);
   }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
 };
 
 using client::pdf::open_pdf_document;
@@ -84,10 +87,10 @@ pdf_obj* ensure_dict(fz_context* ctx, pdf_obj* parent, pdf_obj* key) {
 // Appends operators to the page's content, the page's own content kept inside q … Q so that its
 // graphics state cannot leak into what is added; lists the resources the operators name; puts
 // the link annotations; grows the boxes when asked.
-int add_to_page(fz_context* ctx, pdf_document* doc, int number, const char* ops, size_t len, const uint8_t* alphas,
-                int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box, const float* link_rects,
-                const char* const* link_urls, int link_count) {
-  fz_buffer* volatile head = nullptr;
+// `head` is the stream "q" that every page's list of contents begins with (one object for all).
+int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, const char* ops, size_t len,
+                const uint8_t* alphas, int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box,
+                const float* link_rects, const char* const* link_urls, int link_count) {
   fz_buffer* volatile body = nullptr;
   int failed = 0;
   fz_try(ctx) {
@@ -116,8 +119,7 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, const char* ops,
       pdf_obj* old = pdf_dict_get(ctx, page, PDF_NAME(Contents));
       pdf_obj* list = pdf_new_array(ctx, doc, 4);
       pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), list);
-      head = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("q\n"), 2);
-      pdf_array_push_drop(ctx, list, pdf_add_stream(ctx, doc, head, nullptr, 0));
+      pdf_array_push(ctx, list, head);
       if (pdf_is_array(ctx, old)) {
         for (int i = 0, n = pdf_array_len(ctx, old); i < n; ++i) pdf_array_push(ctx, list, pdf_array_get(ctx, old, i));
       } else if (old) {
@@ -156,10 +158,19 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, const char* ops,
       }
     }
   }
-  fz_always(ctx) {
-    fz_drop_buffer(ctx, head);
-    fz_drop_buffer(ctx, body);
+  fz_always(ctx) { fz_drop_buffer(ctx, body); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int plain_stream(fz_context* ctx, pdf_document* doc, const char* text, pdf_obj** out) {
+  fz_buffer* volatile data = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    data = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text), strlen(text));
+    *out = pdf_add_stream(ctx, doc, data, nullptr, 0);
   }
+  fz_always(ctx) { fz_drop_buffer(ctx, data); }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -282,7 +293,10 @@ class EmbeddedFallback final : public TextFallback {
   EmbeddedFallback(const EmbeddedFallback&) = delete;
   EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
 
+  // The pages are written on several threads; the faces, the document and the caches are
+  // reached by one of them at a time.
   std::optional<FallbackText> shape(std::string_view utf8) override {
+    std::lock_guard<std::mutex> hold(lock_);
     auto key = std::string(utf8);
     if (auto it = fallback_shaped_.find(key); it != fallback_shaped_.end()) return it->second;
     auto shaped = fallback_uncached(utf8);
@@ -311,10 +325,7 @@ class EmbeddedFallback final : public TextFallback {
         hex += fmt::format("{:04X}", gid);
       }
       if (!all) continue;
-      if (!f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) {
-        f.failed = true;
-        continue;
-      }
+      f.used = true;
       return FallbackText{fmt::format("TslF{}", k), std::move(hex)};
     }
     return std::nullopt;
@@ -322,6 +333,7 @@ class EmbeddedFallback final : public TextFallback {
 
   // A page of marks repeats the same few labels: each is shaped once per export.
   std::optional<FaceText> shape_in(pdf_export::Face which, std::string_view utf8) override {
+    std::lock_guard<std::mutex> hold(lock_);
     auto key = std::pair<int, std::string>(static_cast<int>(which), std::string(utf8));
     if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
     auto shaped = shape_uncached(which, utf8);
@@ -348,10 +360,7 @@ class EmbeddedFallback final : public TextFallback {
       ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
       advance += advance_of(f.font, gid);
     }
-    if (!f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) {
-      f.failed = true;
-      return std::nullopt;
-    }
+    f.used = true;
     const bool inked = !fz_is_empty_rect(ink);
     return FaceText{FallbackText{fmt::format("TslF{}", k), std::move(hex)},
                     advance,
@@ -361,6 +370,7 @@ class EmbeddedFallback final : public TextFallback {
   }
 
   std::optional<float> times_italic_advance(std::string_view utf8) override {
+    std::lock_guard<std::mutex> hold(lock_);
     auto key = std::string(utf8);
     if (auto it = italic_.find(key); it != italic_.end()) return it->second;
     auto advance = italic_uncached(utf8);
@@ -381,6 +391,14 @@ class EmbeddedFallback final : public TextFallback {
     return advance;
   }
 
+  // Embeds the faces the pages use, in the order they are listed, so that the file is the same
+  // however the pages were shared among the threads. 0 on success.
+  int embed_used() {
+    for (auto& f : faces_)
+      if (f.used && !f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) return 1;
+    return 0;
+  }
+
   pdf_obj* object_of(const std::string& resource) const {
     const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
     return k < faces_.size() ? faces_[k].object : nullptr;
@@ -393,6 +411,7 @@ class EmbeddedFallback final : public TextFallback {
     fz_font* font = nullptr;
     pdf_obj* object = nullptr;
     bool failed = false;
+    bool used = false;  // some page shows text in it: it is embedded after the pages are written
   };
   static char32_t next_char(const std::string& s, std::size_t& i) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -416,6 +435,7 @@ class EmbeddedFallback final : public TextFallback {
     fz_catch(ctx_) { a = 0; }
     return a;
   }
+  std::mutex lock_;
   fz_context* ctx_;
   pdf_document* doc_;
   std::vector<Face> faces_;
@@ -508,24 +528,26 @@ bool deflate_marks(const std::string& ops, Packed& out) {
   return ok;
 }
 
-// Every page's marks deflated, the pages shared among a few threads: deflating is most of the
-// export's work and the pages do not depend on each other.
-bool deflate_pages(const std::vector<std::string>& ops, std::vector<Packed>& out) {
-  out.clear();
-  out.resize(ops.size());
+// Runs `page(i)` for every page, the pages shared among a few threads: writing and deflating the
+// marks is most of the export's work and the pages do not depend on each other. False when a
+// page failed or memory ran out.
+template <class PageWork>
+bool on_threads(std::size_t pages, PageWork page) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> ok{true};
   auto work = [&] {
-    for (std::size_t i = next++; i < ops.size(); i = next++) {
+    for (std::size_t i = next++; i < pages; i = next++) {
       try {
-        if (!ops[i].empty() && !deflate_marks(ops[i], out[i])) ok = false;
+        if (!page(i)) ok = false;
       } catch (const std::bad_alloc&) {
+        ok = false;
+      } catch (const std::length_error&) {
         ok = false;
       }
     }
   };
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = std::min<std::size_t>({hardware, ops.size(), 8}) - (ops.empty() ? 0 : 1);
+  const std::size_t helpers = std::min<std::size_t>({hardware, pages, 8}) - (pages == 0 ? 0 : 1);
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < helpers; ++k) {
     try {
@@ -562,7 +584,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   auto flat = flatten_patches(pdf_bytes, patches);
   if (!flat) return base::err(flat.error());
 
-  Context c;
+  Context c(pdf::engine_context(**engine));
   if (!c.ctx) return base::err("The PDF engine could not start.");
   if (open_pdf_document(c.ctx, flat->data(), flat->size(), &c.doc)) return base::err(caught(c.ctx));
   int count = 0;
@@ -588,7 +610,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   if (standard_font(c.ctx, c.doc, "Times-Italic", &italic)) return base::err(caught(c.ctx));
   EmbeddedFallback fallback(c.ctx, c.doc);
   const std::vector<sidecar::SidecarState> marks = marks_by_page(sidecar, count);
-  // The operators of every page first, then all deflated, then each put on its page.
+  // Every page's operators first, written and deflated on the threads, then each put on its page.
   struct Written {
     std::vector<uint8_t> alphas;
     bool uses_font = false, uses_italic = false;
@@ -597,9 +619,13 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     fz_rect grown{};
   };
   std::vector<Written> written(static_cast<std::size_t>(count));
-  std::vector<std::string> plain(static_cast<std::size_t>(count));
-  for (int p = 0; p < count; ++p) {
-    const auto i = static_cast<std::size_t>(p);
+  // Each page's operators are written and deflated at the fastest level on the threads (the save
+  // would otherwise deflate them at the default level, slowly); QR codes are drawn one page at a
+  // time.
+  std::vector<Packed> deflated(static_cast<std::size_t>(count));
+  std::mutex qr_lock;
+  const bool pages_ok = on_threads(static_cast<std::size_t>(count), [&](std::size_t i) {
+    const auto p = static_cast<int>(i);
     PageContent content;
     content.reserve(marks_on(marks[i]) * 320);
     content.set_fallback(&fallback);
@@ -614,17 +640,19 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       const float left = std::min(media[i].x0, media[i].x1), top = std::max(media[i].y0, media[i].y1);
       const float g = plan->content_offset.first;
       w.grown = fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top);
+      std::lock_guard<std::mutex> hold(qr_lock);
       w.links = draw_qr_plan(content, *plan, left - g, top);
     }
     w.alphas.assign(content.alphas().begin(), content.alphas().end());
     w.uses_font = content.uses_font();
     w.uses_italic = content.uses_italic_font();
     w.faces.assign(content.fallback_fonts().begin(), content.fallback_fonts().end());
-    plain[i] = content.take_operators();
-  }
-  // The save would otherwise deflate the marks at the default level, slowly.
-  std::vector<Packed> deflated;
-  if (!deflate_pages(plain, deflated)) return base::err("The marks could not be compressed.");
+    return content.empty() || deflate_marks(content.operators(), deflated[i]);
+  });
+  if (!pages_ok) return base::err("The marks could not be compressed.");
+  if (fallback.embed_used()) return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
+  pdf_obj* head = nullptr;
+  if (plain_stream(c.ctx, c.doc, "q\n", &head)) return base::err(caught(c.ctx));
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
     const Written& w = written[i];
@@ -636,7 +664,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       urls.push_back(l.url.c_str());
     }
     const Packed& ops = deflated[i];
-    if (add_to_page(c.ctx, c.doc, p, reinterpret_cast<const char*>(ops.data.get()), ops.size, w.alphas.data(),
+    if (add_to_page(c.ctx, c.doc, p, head, reinterpret_cast<const char*>(ops.data.get()), ops.size, w.alphas.data(),
                     static_cast<int>(w.alphas.size()), w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr,
                     rects.data(), urls.data(), static_cast<int>(w.links.size())))
       return base::err(caught(c.ctx));
@@ -653,6 +681,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     if (!names.empty() && add_fonts(c.ctx, c.doc, p, names.data(), objects.data(), static_cast<int>(names.size())))
       return base::err(caught(c.ctx));
   }
+  pdf_drop_obj(c.ctx, head);
   pdf_drop_obj(c.ctx, font);
   pdf_drop_obj(c.ctx, italic);
 
