@@ -38,6 +38,7 @@
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
@@ -716,6 +717,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   pen_frame(app, f);
   o.badge_drawn = false;
+  o.staff_cursor_drawn = false;
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
   if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram) commit_chord_editor(app);
@@ -1020,6 +1022,36 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
   const tools::ToolType tool = app.chrome->current_tool;
   const ToolStyles& styles = *app.tool_styles;
+  // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
+  // pointer, as large as the bar's staff, in place of the badge.
+  if (tool == tools::ToolType::Staff && app.board->tools && app.annotations->doc && !o.staff_cursor_drawn) {
+    const notation_tools::StaffState& staff = app.board->tools->instruments.staff;
+    const Rect full = placement.page_rect;
+    if (!staff.drag && !staff.preview && full.width() > 0 && full.height() > 0) {
+      const platform::crdt::Doc& doc = *app.annotations->doc;
+      const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
+      std::optional<shared::staff_bar::StaffBarData> bar;
+      if (auto txn = doc.transact()) {
+        const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
+                                                  full.height(), placement.scale);
+        using K = shared::staff_bar::StaffPartKind;
+        if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest))
+          bar = tools::read_record<shared::staff_bar::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
+      }
+      const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value());
+      if (bar && glyph) {
+        auto c = bar->color;
+        c[3] = 210;
+        theme::TextShape t{p, {0.5f, 0.5f}, std::string(*glyph), 4 * bar->space * placement.scale,
+                           theme::Family::Smufl, canvas::paint::record_color(c)};
+        t.ink_aligned = true;
+        theme::paint(ImGui::GetForegroundDrawList(), theme::Shape{std::move(t)});
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        o.staff_cursor_drawn = true;
+        return;
+      }
+    }
+  }
   std::optional<float> ring;
   const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
   const bool ink = tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
@@ -1039,7 +1071,7 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   }
   // The tool's badge beside the pointer, once a frame however many pages are shown.
-  if (!app.history->config.tool_cursor || o.badge_drawn) return;
+  if (!app.history->config.tool_cursor || o.badge_drawn || o.staff_cursor_drawn) return;
   const tools::CursorFace face = tools::cursor_face(tool);
   if (face.kind == tools::FaceKind::None) return;
   const Rect box = ov::dials::tool_badge_box(p, {face.hot_x, face.hot_y}, face.kind == tools::FaceKind::Badge, ring);

@@ -103,6 +103,7 @@ struct OverlaysState {
   std::optional<std::string> last_chord_diagram;
   bool chord_close_press = false;  // the press under way closed the editor
   bool badge_drawn = false;  // the tool's badge beside the pointer, drawn this frame
+  bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
 };
 
 namespace overlays {
