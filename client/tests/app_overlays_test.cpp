@@ -4,6 +4,8 @@
 // clicked is stored there.
 #include "client/tests/app_documents_support.hpp"
 
+#include <imgui.h>
+
 #include <cmath>
 #include <functional>
 
@@ -496,6 +498,37 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   ASSERT_TRUE(overlays::state(*app).chord_editor);
   EXPECT_EQ(overlays::state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
       << "a click on the user's own diagram re-opens it";
+}
+
+// The pointer's look over a page: the ink tools hide it under their ring, the other tools with a
+// face show their badge beside it while the Tool Cursor setting is on, and without either the
+// system pointer stays.
+TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    tools::ToolType tool;
+    bool setting;
+    ImGuiMouseCursor cursor;
+    bool badge;
+  };
+  for (const Case& c : {Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true},
+                        Case{tools::ToolType::Pen, false, ImGuiMouseCursor_None, false},
+                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_None, false},
+                        Case{tools::ToolType::Text, true, ImGuiMouseCursor_None, true},
+                        Case{tools::ToolType::Text, false, ImGuiMouseCursor_Arrow, false},
+                        Case{tools::ToolType::None, true, ImGuiMouseCursor_Arrow, false}}) {
+    SCOPED_TRACE(testing::Message() << tools::tool_name(c.tool) << " " << c.setting);
+    app->chrome->current_tool = c.tool;
+    app->history->config.tool_cursor = c.setting;
+    h.move_pointer(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
+    EXPECT_EQ(overlays::state(*app).badge_drawn, c.badge);
+  }
 }
 
 }  // namespace
