@@ -486,8 +486,23 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   ASSERT_TRUE(overlays::state(*app).chord_editor);
   EXPECT_FALSE(overlays::state(*app).chord_editor->editing_id);
   overlays::state(*app).chord_editor->diagram.open_mute[5] = 2;
+  // A point of the page in view far from the editor (which stands right of and below its corner).
+  const theme::Rect shown = app->board->drawn.page_rects.at(0);
+  const theme::Rect board = *app->board->canvas.viewport;
+  const sh::Vec2 far{std::min(shown.max.x, board.max.x) - 10, std::min(shown.max.y, board.max.y) - 10};
+  {
+    namespace ed = canvas::overlays::editors;
+    const model::FretboardDiagramData& d = overlays::state(*app).chord_editor->diagram;
+    const float s = ed::chord_editor_scale(d.size);
+    const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
+    const theme::Vec2 size = ed::chord_editor_size({box[0], box[1]}, s);
+    const sh::Vec2 anchor = on_page(*app, 0, d.pos[0], d.pos[1]);
+    const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, board);
+    const theme::Rect editor{{corner.x - 3, corner.y - 3}, {corner.x + size.x + 3, corner.y + size.y + 3}};
+    ASSERT_FALSE(editor.contains({far.x, far.y})) << "the page in view is too small for the case";
+  }
   h.advance(std::chrono::seconds(1));
-  click_at(h, *app, on_page(*app, 0, 0.8f, 0.8f));
+  click_at(h, *app, far);
   EXPECT_FALSE(overlays::state(*app).chord_editor) << "the click outside closes the editor and opens none";
   const auto diagrams = sidecar::from_doc(*app->annotations->doc).fretboard_diagrams;
   ASSERT_EQ(diagrams.size(), 1u);
