@@ -323,5 +323,63 @@ TEST(CanvasOverlaysEditors, SavingACommentEditInARoom) {
   EXPECT_FALSE(save_comment_edit(room, "missing", "x", true, std::nullopt));
 }
 
+// A new chord diagram starts from the tool's settings (fret count and starting fret clamped); it
+// is stored in the page's own frame once it holds something, an empty new one writes nothing,
+// and one emptied in the editor leaves the document.
+TEST(CanvasOverlaysEditors, ChordDiagramCommits) {
+  crdt::Doc doc;
+  sidecar::SidecarState state;
+  const Target alone{&doc, &state, false, nullptr};
+  view_frame::TurnScope turn(Rotation{1});
+  ChordTool tool;
+  tool.frets = 7;
+  tool.starting_fret = 0;
+  tool.size = 48;
+  tool.color = {10, 20, 30, 255};
+  std::optional<std::string> last;
+  model::FretboardEditor e = new_chord_editor("d1", "ana", 2, {0.2f, 0.3f}, tool);
+  EXPECT_EQ(e.page, 2u);
+  EXPECT_EQ(e.diagram.num_frets, 5u);
+  EXPECT_EQ(e.diagram.starting_fret, 1u);
+  EXPECT_EQ(e.diagram.size, 48.0f);
+  EXPECT_FALSE(e.editing_id);
+  EXPECT_FALSE(commit_chord_diagram(alone, e, last)) << "an empty new diagram writes nothing";
+  EXPECT_FALSE(stored<model::FretboardDiagramData>(doc, "fretboard_diagrams_map", "d1"));
+
+  ASSERT_TRUE(chord_click(e.diagram, Cell{Cell::Kind::Fret, 3, 1}));
+  ASSERT_TRUE(commit_chord_diagram(alone, e, last));
+  EXPECT_EQ(last, std::optional<std::string>("d1"));
+  const auto canonical = stored<model::FretboardDiagramData>(doc, "fretboard_diagrams_map", "d1");
+  ASSERT_TRUE(canonical);
+  EXPECT_EQ(canonical->dots, (std::vector<model::Triple>{{3, 1, 0}}));
+  const NormPoint back = Rotation{1}.to_view_point(canonical->pos[0], canonical->pos[1]);
+  EXPECT_NEAR(back.x, 0.2f, 1e-6);
+  EXPECT_NEAR(back.y, 0.3f, 1e-6);
+  EXPECT_EQ(state.fretboard_diagrams.at("d1").pos, canonical->pos);
+
+  // Re-opened, it is found in the document in the view frame; emptied, it is removed.
+  std::optional<model::FretboardEditor> again = reopen_chord_editor(doc, "d1");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->editing_id, std::optional<std::string>("d1"));
+  EXPECT_NEAR(again->diagram.pos[0], 0.2f, 1e-6);
+  ASSERT_TRUE(chord_click(again->diagram, Cell{Cell::Kind::Fret, 3, 1}));
+  for (int i = 0; i < 5; ++i) chord_click(again->diagram, Cell{Cell::Kind::Fret, 3, 1});
+  ASSERT_TRUE(chord_diagram_empty(again->diagram)) << "seven clicks in all leave the cell empty";
+  EXPECT_TRUE(commit_chord_diagram(alone, *again, last));
+  EXPECT_FALSE(stored<model::FretboardDiagramData>(doc, "fretboard_diagrams_map", "d1"));
+  EXPECT_FALSE(state.fretboard_diagrams.contains("d1"));
+  EXPECT_FALSE(last);
+  EXPECT_FALSE(reopen_chord_editor(doc, "d1"));
+
+  // In a room the diagram goes to the shared document only.
+  sidecar::SidecarState room_state;
+  const Target room{&doc, &room_state, true, nullptr};
+  model::FretboardEditor r = new_chord_editor("d2", "ana", 0, {0.5f, 0.5f}, tool);
+  r.diagram.open_mute[0] = 1;
+  EXPECT_TRUE(commit_chord_diagram(room, r, last));
+  EXPECT_TRUE(stored<model::FretboardDiagramData>(doc, "fretboard_diagrams_map", "d2"));
+  EXPECT_TRUE(room_state.fretboard_diagrams.empty());
+}
+
 }  // namespace
 }  // namespace client::canvas::overlays::editors

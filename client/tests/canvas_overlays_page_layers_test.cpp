@@ -164,3 +164,74 @@ TEST(CanvasOverlaysPageLayers, AFlashedTapeVanishesOnThePeerForItsLength) {
 
 }  // namespace
 }  // namespace client::canvas::overlays
+
+namespace client::canvas::overlays {
+namespace {
+
+std::vector<theme::RectShape> outlines_of(const theme::Shapes& shapes, Color32 color) {
+  std::vector<theme::RectShape> out;
+  for (const auto& s : shapes)
+    if (const auto* r = std::get_if<theme::RectShape>(&s); r && r->stroke.color == color && r->fill.a == 0)
+      out.push_back(*r);
+  return out;
+}
+
+// The bar fixer's bar is outlined in the accent colour and its place reported, on an upright and
+// a turned page; bars in doubt on the page are washed and tagged, and the outline then waits for
+// the session to show its bar as printed.
+TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
+  const crdt::Doc doc;
+  const Color32 accent = theme::rgb(0x94, 0x55, 0x17);
+  BarFixerPage fixer;
+  fixer.session_bands = {{0.1f, 0.2f, 0.3f, 0.25f}};
+  fixer.accent = accent;
+  PageLayers layers;
+  std::vector<Rect> drawn;
+  layers.bar_fixer = [&](std::uint16_t page) -> std::optional<BarFixerPage> {
+    if (page != 0) return std::nullopt;
+    return fixer;
+  };
+  layers.bar_band_drawn = [&](const Rect& r) { drawn.push_back(r); };
+  struct Case {
+    Rotation turn;
+    Rect band;  // on the 400 × 600 page as shown
+  };
+  for (const Case& c : {Case{Rotation{0}, {{40, 120}, {120, 150}}}, Case{Rotation{1}, {{300, 60}, {320, 180}}}}) {
+    SCOPED_TRACE(c.turn.quarter_turns);
+    drawn.clear();
+    paint::MarkupInput in = page_input(doc, 0, c.turn);
+    install_page_layers(in, layers);
+    const paint::PagePaint p = paint::paint_page_markups(in);
+    const auto outlines = outlines_of(p.shapes, accent);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_NEAR(outlines[0].rect.min.x, c.band.min.x, 1e-3);
+    EXPECT_NEAR(outlines[0].rect.min.y, c.band.min.y, 1e-3);
+    EXPECT_NEAR(outlines[0].rect.max.x, c.band.max.x, 1e-3);
+    EXPECT_NEAR(outlines[0].rect.max.y, c.band.max.y, 1e-3);
+    EXPECT_FLOAT_EQ(outlines[0].stroke.width, 1.5f);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], outlines[0].rect);
+  }
+
+  fixer.doubts = {FixerDoubt{{0.5f, 0.2f, 0.7f, 0.25f}, 7, "does_not_fill", false}};
+  drawn.clear();
+  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  install_page_layers(in, layers);
+  const paint::PagePaint doubtful = paint::paint_page_markups(in);
+  EXPECT_TRUE(outlines_of(doubtful.shapes, accent).empty()) << "the page holds a bar in doubt";
+  EXPECT_EQ(drawn.size(), 1u) << "the session's bar is still placed for the card";
+  bool tagged = false;
+  for (const auto& s : doubtful.shapes)
+    if (const auto* t = std::get_if<theme::TextShape>(&s); t && t->text.starts_with("Bar 7")) tagged = true;
+  EXPECT_TRUE(tagged);
+  fixer.original = true;
+  paint::MarkupInput printed = page_input(doc, 0, Rotation{0});
+  install_page_layers(printed, layers);
+  EXPECT_EQ(outlines_of(paint::paint_page_markups(printed).shapes, accent).size(), 1u);
+  paint::MarkupInput other = page_input(doc, 1, Rotation{0});
+  install_page_layers(other, layers);
+  EXPECT_TRUE(outlines_of(paint::paint_page_markups(other).shapes, accent).empty());
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays

@@ -416,3 +416,113 @@ TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
 
 }  // namespace
 }  // namespace client::canvas::masking_tape_painter
+
+namespace client::canvas::paint {
+namespace {
+
+model::FretboardDiagramData chord(std::uint8_t starting_fret, std::uint8_t frets) {
+  model::FretboardDiagramData d;
+  d.id = "d";
+  d.pos = {0.25f, 0.5f};
+  d.starting_fret = starting_fret;
+  d.num_frets = frets;
+  return d;
+}
+
+std::vector<theme::LineShape> lines_of(const theme::Shapes& shapes) {
+  std::vector<theme::LineShape> out;
+  for (const auto& s : shapes)
+    if (const auto* l = std::get_if<theme::LineShape>(&s)) out.push_back(*l);
+  return out;
+}
+
+std::vector<std::string> texts_of(const theme::Shapes& shapes) {
+  std::vector<std::string> out;
+  for (const auto& s : shapes)
+    if (const auto* t = std::get_if<theme::TextShape>(&s)) out.push_back(t->text);
+  return out;
+}
+
+// Six strings, then frets + 1 fret lines across the grid; the nut at fret 1 only, and a Roman
+// numeral to the left from fret 2 on.
+TEST(CanvasFretboardPainter, GridNutAndPositionNumeral) {
+  struct Case {
+    std::uint8_t start, frets;
+    std::size_t fret_lines;
+    float first_width;
+    std::vector<std::string> texts;
+  };
+  const float s = 100;  // line width 2, nut 7
+  for (const Case& c : {Case{1, 4, 5, 7.0f, {}}, Case{3, 4, 5, 2.0f, {"III"}}, Case{1, 7, 6, 7.0f, {}},
+                        Case{1, 3, 5, 7.0f, {}}}) {
+    SCOPED_TRACE(testing::Message() << int(c.start) << " " << int(c.frets));
+    theme::Shapes out;
+    paint_fretboard_diagram(out, chord(c.start, c.frets), {10, 20}, s);
+    const auto lines = lines_of(out);
+    ASSERT_EQ(lines.size(), 6 + c.fret_lines);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(lines[i].stroke.width, 2.0f) << "string " << i + 1;
+    EXPECT_FLOAT_EQ(lines[6].stroke.width, c.first_width);
+    for (std::size_t i = 7; i < lines.size(); ++i) EXPECT_FLOAT_EQ(lines[i].stroke.width, 2.0f);
+    // The strings run down the shown frets, 0.28 of the size apart.
+    EXPECT_NEAR(lines[0].b.y - lines[0].a.y, 28.0f * static_cast<float>(c.fret_lines - 1), 1e-3);
+    EXPECT_EQ(texts_of(out), c.texts);
+  }
+}
+
+TEST(CanvasFretboardPainter, DotsFingersMarksAndABarreWithinTheShownFrets) {
+  model::FretboardDiagramData d = chord(1, 4);
+  d.dots = {{2, 0, 1}, {3, 1, 5}, {4, 3, 0}, {5, 4, 2}};  // the last below the shown frets
+  d.open_mute = {1, 0, 0, 0, 0, 2};
+  d.barre = model::Triple{0, 1, 6};
+  theme::Shapes out;
+  paint_fretboard_diagram(out, d, {0, 0}, 100);
+  std::size_t discs = 0;
+  for (const auto& sh : out)
+    if (std::holds_alternative<theme::CircleShape>(sh)) ++discs;
+  EXPECT_EQ(discs, 3u) << "a dot beyond the shown frets is not drawn";
+  const auto lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 6u + 5u + 1u);
+  EXPECT_NEAR(lines.back().stroke.width, 13.6f, 1e-4) << "the barre";
+  EXPECT_LT(lines.back().a.x, lines.back().b.x) << "from string 6 on the left to string 1 on the right";
+  EXPECT_EQ(texts_of(out), (std::vector<std::string>{"1", "T", "O", "X"}));
+
+  d.barre = model::Triple{4, 1, 6};  // its fret space is past the four shown
+  theme::Shapes without;
+  paint_fretboard_diagram(without, d, {0, 0}, 100);
+  EXPECT_EQ(lines_of(without).size(), 6u + 5u);
+}
+
+// Layers 27 and 28 read their maps; the diagram open in its editor is left to the editor.
+TEST(CanvasPageMarkups, PianoMarksAndChordDiagramsFromTheDocument) {
+  platform::crdt::Doc doc;
+  auto put = [&](std::string_view map, std::string id, const auto& rec) {
+    auto m = doc.get_or_insert_map(map);
+    auto txn = doc.transact_mut();
+    m.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(rec)));
+  };
+  model::FretboardDiagramData d = chord(1, 4);
+  d.dots = {{2, 0, 1}};
+  put("fretboard_diagrams_map", "d", d);
+  shared::piano_keyboard::PianoMarkData mark;
+  mark.id = "m";
+  mark.pos = {0.5f, 0.5f};
+  put("piano_marks_map", "m", mark);
+  MarkupInput in;
+  in.placement = placement();
+  in.doc = &doc;
+  const PagePaint both = paint_page_markups(in);
+  theme::Shapes alone;
+  paint_fretboard_diagram(alone, d, PageFrame(in.placement).norm({0.25f, 0.5f}), d.size * 0.5f);
+  theme::Shapes mark_alone;
+  paint_piano_mark(mark_alone, mark.mark, mark.color, PageFrame(in.placement).norm({0.5f, 0.5f}), 10);
+  ASSERT_FALSE(mark_alone.empty());
+  EXPECT_EQ(both.shapes.size(), alone.size() + mark_alone.size());
+  EXPECT_EQ(both.unreadable, 0u);
+
+  in.drawing.editing_diagram_id = "d";
+  const PagePaint editing = paint_page_markups(in);
+  EXPECT_EQ(editing.shapes.size(), mark_alone.size()) << "the diagram in the editor is not painted twice";
+}
+
+}  // namespace
+}  // namespace client::canvas::paint

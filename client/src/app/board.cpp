@@ -362,6 +362,9 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     overlays::page(app, markup);
     install_instrument_layers(app, markup);
   };
+  in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
+    overlays::page_cursors(app, placement, shown, dl);
+  };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);

@@ -9,19 +9,26 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/overlays/comment_window.hpp"
+#include "client/src/canvas/overlays/diagram_editor.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modal_router/results.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -31,7 +38,10 @@
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
 namespace client::app::overlays {
 
@@ -198,6 +208,49 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
   }
 }
 
+// The bar fixer's overlay of a page while its session is open over the reading of the score in
+// view: the session's bar (each of its staves on the page) and the page's bars in doubt.
+std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
+  namespace sr = score_reader::notation;
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) return std::nullopt;
+  const ScoreReadingCache& reading = app.modals->reading;
+  if (!reading.pages || reading.of != app.documents->generation) return std::nullopt;
+  const corrections::Pages& pages = *reading.pages;
+  const corrections::Session& session = app.modals->bar_fixer.session;
+  if (!session.current || page >= pages.size()) return std::nullopt;
+  const sr::PageNotation& notation = pages[page];
+  const float w = notation.size_pts.first > 0 ? notation.size_pts.first : 1;
+  const float h = notation.size_pts.second > 0 ? notation.size_pts.second : 1;
+  const auto band_of = [&](const sr::Measure& m) -> std::optional<std::array<float, 4>> {
+    if (m.staff >= notation.staves.size()) return std::nullopt;
+    const sr::Staff& staff = notation.staves[m.staff];
+    return std::array<float, 4>{m.x0 / w, staff.top / h, m.x1 / w, staff.bottom / h};
+  };
+  corrections::FixerHost host;
+  host.pages = &pages;
+  ov::BarFixerPage out;
+  out.original = session.original;
+  out.accent = theme::tokens_for(app.history->config.theme).accent;
+  for (const auto& [p, i] : session.measures_of_current(host))
+    if (p == page)
+      if (auto b = band_of(notation.measures[i])) out.session_bands.push_back(*b);
+  const std::string hash = reading.fingerprint ? reading.fingerprint->hash : std::string();
+  const std::set<std::string>& confirmed = app.history->config.audition_confirmed_bars;
+  for (const corrections::BarRef& bar : corrections::numbered_bars(pages)) {
+    if (bar.page != page) continue;
+    const sr::Measure& m = notation.measures[bar.measure];
+    const auto* err = std::get_if<sr::Err>(&m.music);
+    if (err == nullptr) continue;
+    if (auto key = corrections::confirmed_key(pages, "", hash, bar.page, bar.measure); key && confirmed.contains(*key))
+      continue;
+    if (auto b = band_of(m))
+      out.doubts.push_back(ov::FixerDoubt{
+          *b, bar.bar_number, std::string(modal_router::reading_failure_name(static_cast<int>(err->reason))),
+          m.partial.has_value()});
+  }
+  return out;
+}
+
 bool dark_rosewood(const PdfViewerApp& app) { return app.history->config.theme == theme::AppTheme::DarkRosewood; }
 
 // The arrivals' clock: the room session's milliseconds, on which its arrivals were stamped.
@@ -336,6 +389,7 @@ mp::PenHost pen_host(PdfViewerApp& app) {
     instrument_tools::StampTarget target = fingering_target(app);
     return instrument_tools::place_fingering_stamp(target, kind, page, at, value);
   };
+  h.open_fretboard_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_chord_editor(app, page, at); };
   h.pend_barre_dial = [&o](std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) {
     o.barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
   };
@@ -356,6 +410,35 @@ mp::PenHost pen_host(PdfViewerApp& app) {
 }
 
 }  // namespace
+
+void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at) {
+  OverlaysState& o = state(app);
+  commit_chord_editor(app);
+  const ToolStyles& s = *app.tool_styles;
+  ov::editors::ChordTool tool;
+  tool.color = s.fretboard_color;
+  tool.size = s.fretboard_size;
+  tool.frets = s.fretboard_frets;
+  tool.tuning = s.fretboard_tuning;
+  o.chord_editor = ov::editors::new_chord_editor(base::uuid_v7(), app.local_participant_name(), page, {at[0], at[1]},
+                                                 tool);
+}
+
+bool commit_chord_editor(PdfViewerApp& app) {
+  OverlaysState& o = state(app);
+  if (!o.chord_editor) return false;
+  model::FretboardEditor e = std::move(*o.chord_editor);
+  o.chord_editor.reset();
+  if (!app.annotations->doc || !app.board->tools) return false;
+  BoardTools& t = *app.board->tools;
+  const std::optional<std::string> replaced = e.editing_id;
+  const ov::editors::Target target{app.annotations->doc.get(), &t.written, room_of(app) != nullptr, nullptr};
+  if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
+  // An emptied diagram went from the document: nothing may stay selected of it.
+  if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id == *replaced) t.selection.reset();
+  mark_changed(app);
+  return true;
+}
 
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
   mp::PenHost host = pen_host(app);
@@ -552,6 +635,46 @@ void barre_dial_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m, con
   mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
 }
 
+// The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
+// muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
+void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& full, const Rect& visible) {
+  namespace fb = shared::guitar_fretboard;
+  OverlaysState& o = state(app);
+  if (!o.chord_editor || o.chord_editor->page != page_index) return;
+  model::FretboardEditor& e = *o.chord_editor;
+  const float scale = ov::editors::chord_editor_scale(e.diagram.size);
+  const auto box = fb::diagram_box(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, scale);
+  ov::DiagramArea area;
+  area.anchor = {full.min.x + e.diagram.pos[0] * full.width(), full.min.y + e.diagram.pos[1] * full.height()};
+  area.size = ov::editors::chord_editor_size({box[0], box[1]}, scale);
+  area.visible = visible;
+  ov::ChordGrid grid;
+  grid.box = {box[0], box[1]};
+  grid.nearest_cell = [&e](Vec2 p, Vec2 origin, float s) {
+    using Cell = ov::editors::Cell;
+    const auto c = fb::nearest_cell(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, p.x, p.y,
+                                    origin.x, origin.y, s);
+    if (!c) return Cell{};
+    if (c->second == model::kOpenMuteRow) return Cell{Cell::Kind::OpenMute, c->first, 0};
+    return Cell{Cell::Kind::Fret, c->first, c->second};
+  };
+  grid.paint = [](const model::FretboardDiagramData& d, Vec2 origin, float s) {
+    theme::Shapes shapes;
+    canvas::paint::paint_fretboard_diagram(shapes, d, origin, s);
+    theme::paint(ImGui::GetWindowDrawList(), shapes);
+  };
+  const bool closes =
+      ov::show_diagram_editor(area, e.shown, [&](const Rect& r) { return ov::chord_editor_body(e, r, scale, grid); });
+  o.pen_repaint = true;
+  if (!closes) return;
+  // The press that closed the editor opens no other one when it is released over the page.
+  o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
+  commit_chord_editor(app);
+  std::optional<tools::SelectedItem> placed;
+  if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};
+  hand_pen_back(app, tools::ToolType::FretboardDiagram, placed);
+}
+
 }  // namespace
 
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
@@ -594,6 +717,11 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     }
   }
   pen_frame(app, f);
+  o.badge_drawn = false;
+  o.staff_cursor_drawn = false;
+  if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
+  // Another tool taken up stores the chord diagram being edited.
+  if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram) commit_chord_editor(app);
   // A comment jumped to pulses once the board has reached its page.
   if (o.comment_flash && b.pages.page_count() > 0 && !b.canvas.scroll_request) {
     const PendingCommentFlash jump = *o.comment_flash;
@@ -626,6 +754,17 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
+  // The fixer's card stands beside the session's bar where this frame draws it.
+  app.modals->bar_fixer.bar_rect.reset();
+  l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
+  l.bar_band_drawn = [&app](const Rect& r) {
+    auto& at = app.modals->bar_fixer.bar_rect;
+    if (at)
+      at = modal_router::ScreenRect{std::min(at->x0, r.min.x), std::min(at->y0, r.min.y), std::max(at->x1, r.max.x),
+                                    std::max(at->y1, r.max.y)};
+    else
+      at = modal_router::ScreenRect{r.min.x, r.min.y, r.max.x, r.max.y};
+  };
   o.arrival_now = arrival_clock(app, f.now());
   auto& arrival = app.room->arrival_flash;
   arrival.prune(o.arrival_now);
@@ -674,6 +813,8 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   ov::editors::Target target{&doc, &b.tools->written, in_room, nullptr};
 
   ov::editors::OverlaySteps steps{};
+  if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
+  steps[0] = [&] { chord_editor_page(app, page_index, full, visible); };
   steps[3] = [&] {
     ov::TextInputContext cx;
     cx.tool = tools::tool_name(app.chrome->current_tool);
@@ -839,10 +980,107 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
     }
   }
 
+  // The chord-diagram tool's click opens its editor there, or on the user's own diagram under it.
+  // While an editor is open a click outside it only stores and closes it (the editor sees it).
+  if (tool == tools::ToolType::FretboardDiagram && app.annotations->doc && press && in.response.any_click() &&
+      !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
+    const platform::crdt::Doc& doc = *app.annotations->doc;
+    const tools::Vec2 uv = in.normalise(*press);
+    std::optional<std::string> own;
+    if (auto txn = doc.transact()) {
+      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+                                             tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+      if (hit && hit->kind == tools::SelKind::FretboardDiagram) {
+        const auto author = tools::markup_author(doc, *txn, *hit);
+        if (author && tools::markup_access::is_own(*author, app.local_participant_name())) own = hit->id;
+      }
+    }
+    if (own) {
+      if (auto e = ov::editors::reopen_chord_editor(doc, *own)) o.chord_editor = std::move(*e);
+    } else {
+      open_chord_editor(app, in.page, {std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)});
+    }
+  }
+
   const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
                          std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
   if (dial_open || o.pen.dial_press || o.pen_page.consumed.set) return tools::ToolType::None;
   return tool;
+}
+
+void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                  ImDrawList* dl) {
+  OverlaysState& o = state(app);
+  if (dl == nullptr || !o.pointer.pos) return;
+  const Vec2 p = *o.pointer.pos;
+  const Rect visible = placement.visible;
+  const Rect page{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
+                  {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
+  if (!page.contains(p)) return;
+  // A window of the chrome over the pointer keeps the system's pointer; so does a cursor shape
+  // another part of the frame already chose.
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
+  if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
+  const tools::ToolType tool = app.chrome->current_tool;
+  const ToolStyles& styles = *app.tool_styles;
+  // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
+  // pointer, as large as the bar's staff, in place of the badge.
+  if (tool == tools::ToolType::Staff && app.board->tools && app.annotations->doc && !o.staff_cursor_drawn) {
+    const notation_tools::StaffState& staff = app.board->tools->instruments.staff;
+    const Rect full = placement.page_rect;
+    if (!staff.drag && !staff.preview && full.width() > 0 && full.height() > 0) {
+      const platform::crdt::Doc& doc = *app.annotations->doc;
+      const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
+      std::optional<shared::staff_bar::StaffBarData> bar;
+      if (auto txn = doc.transact()) {
+        const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
+                                                  full.height(), placement.scale);
+        using K = shared::staff_bar::StaffPartKind;
+        if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest))
+          bar = tools::read_record<shared::staff_bar::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
+      }
+      const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value());
+      if (bar && glyph) {
+        auto c = bar->color;
+        c[3] = 210;
+        theme::TextShape t{p, {0.5f, 0.5f}, std::string(*glyph), 4 * bar->space * placement.scale,
+                           theme::Family::Smufl, canvas::paint::record_color(c)};
+        t.ink_aligned = true;
+        theme::paint(ImGui::GetForegroundDrawList(), theme::Shape{std::move(t)});
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        o.staff_cursor_drawn = true;
+        return;
+      }
+    }
+  }
+  std::optional<float> ring;
+  const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
+  const bool ink = tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                   (tool == tools::ToolType::MagicPen && pen_idle);
+  if (ink) {
+    const bool highlighter = tool == tools::ToolType::Highlighter;
+    const ov::dials::InkTool kind = highlighter                       ? ov::dials::InkTool::Highlighter
+                                    : tool == tools::ToolType::Pen ? ov::dials::InkTool::Pen
+                                                                   : ov::dials::InkTool::MagicPen;
+    const float width = highlighter ? styles.highlighter_thickness : styles.pen_thickness;
+    const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;
+    const float r = ov::dials::ink_cursor_radius(kind, width, placement.scale);
+    ring = r;
+    dl->PushClipRect(ImVec2(page.min.x, page.min.y), ImVec2(page.max.x, page.max.y), true);
+    theme::paint(dl, ov::dials::ink_cursor_shapes(p, r, theme::Color32{c[0], c[1], c[2], c[3]}));
+    dl->PopClipRect();
+    ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  }
+  // The tool's badge beside the pointer, once a frame however many pages are shown.
+  if (!app.history->config.tool_cursor || o.badge_drawn || o.staff_cursor_drawn) return;
+  const tools::CursorFace face = tools::cursor_face(tool);
+  if (face.kind == tools::FaceKind::None) return;
+  const Rect box = ov::dials::tool_badge_box(p, {face.hot_x, face.hot_y}, face.kind == tools::FaceKind::Badge, ring);
+  theme::Shapes shapes;
+  tools::paint_face(shapes, face, box, p);
+  theme::paint(ImGui::GetForegroundDrawList(), shapes);
+  ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  o.badge_drawn = true;
 }
 
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {

@@ -12,6 +12,7 @@
 
 #include "client/src/app/frame_step.hpp"
 #include "client/src/canvas/overlays/comment_input.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/magic_pen.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/overlays/text_input.hpp"
@@ -22,6 +23,8 @@
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
+
+struct ImDrawList;
 
 namespace client::app {
 
@@ -95,6 +98,12 @@ struct OverlaysState {
   std::optional<OpenBarreDial> barre_dial;
   bool pen_repaint = false;  // a page's pen or dial step asks for the next frame
   std::optional<PendingCommentFlash> comment_flash;
+  // The chord-diagram editor over its page, and the diagram its last commit stored.
+  std::optional<model::FretboardEditor> chord_editor;
+  std::optional<std::string> last_chord_diagram;
+  bool chord_close_press = false;  // the press under way closed the editor
+  bool badge_drawn = false;  // the tool's badge beside the pointer, drawn this frame
+  bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
 };
 
 namespace overlays {
@@ -115,6 +124,12 @@ void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& service
 // their slots, the inputs in place shown, the presenter's framing taken.
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
 
+// After one page's marks are painted: the ring of the ink tools under the hidden pointer (on the
+// board, clipped to the page) and the tool's badge beside it (above the board), while the pointer
+// is over the page and under no window of the chrome.
+void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                  ImDrawList* dl);
+
 // Just before one page's tools run: marks the pointer as over the user's own text when the Text
 // tool presses on one (the click re-opens it instead of starting a new text), and gives the tool
 // the page tools run: none while a dial of the magic pen or the barre dial owns the press.
@@ -123,6 +138,12 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in);
 // Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
 // tracker, the one the tapes are painted by; true when the document changed.
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms);
+
+// The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1);
+// an editor already open is stored first.
+void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at);
+// Stores the open chord-diagram editor and closes it; true when the document changed.
+bool commit_chord_editor(PdfViewerApp& app);
 
 // A jump to a comment (its page and point in the page's own frame): the board goes to the page,
 // and once there the comment's spot pulses twice.

@@ -102,6 +102,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       paint::paint_page_markups(markup, page_paint);
       drawn.marks_shapes += page_paint.shapes.size();
       paint::draw_page_paint(dl, page_paint);
+      if (in.page_cursors) in.page_cursors(markup.placement, r, dl);
     }
     // The content's size gives the window its scroll range.
     ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));

@@ -13,6 +13,7 @@
 #include "platform/src/crdt/doc.hpp"
 
 struct ImGuiContext;
+struct ImDrawList;
 
 namespace client::canvas {
 
@@ -49,6 +50,9 @@ struct BoardDrawInput {
   // The overlay layers of a page (comments, pins, tapes, pointers, flashes, part lines, beacons),
   // put into its painting's layer slots just before its marks are painted.
   std::function<void(paint::MarkupInput& markup)> page_layers;
+  // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
+  // board's own draw list; `shown` is the part of the page on screen.
+  std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
 };
 
 // What one frame drew, for the rest of the frame and for tests.

@@ -1,11 +1,13 @@
 #include "client/src/canvas/overlays/editors.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::overlays::editors {
 
@@ -73,6 +75,64 @@ bool chord_click(model::FretboardDiagramData& d, const Cell& cell) {
 bool chord_drag_end(model::FretboardEditor& e, const Cell& start, const Cell& end) {
   if (start.kind != Cell::Kind::Fret || end.kind != Cell::Kind::Fret || start.fret != end.fret) return false;
   return e.drag_barre(start.fret, static_cast<std::uint8_t>(start.string), static_cast<std::uint8_t>(end.string));
+}
+
+model::FretboardEditor new_chord_editor(std::string id, std::string author, std::uint16_t page, Vec2 at,
+                                        const ChordTool& tool) {
+  namespace fb = shared::guitar_fretboard;
+  model::FretboardEditor e;
+  model::FretboardDiagramData& d = e.diagram;
+  d.id = std::move(id);
+  d.author = std::move(author);
+  d.page_index = page;
+  d.pos = {std::clamp(at.x, 0.0f, 1.0f), std::clamp(at.y, 0.0f, 1.0f)};
+  d.starting_fret = fb::clamp_starting_fret(tool.starting_fret);
+  d.num_frets = fb::clamp_frets(tool.frets);
+  d.tuning = tool.tuning;
+  if (std::isfinite(tool.size) && tool.size > 0) d.size = tool.size;
+  d.color = tool.color;
+  e.page = page;
+  return e;
+}
+
+std::optional<model::FretboardEditor> reopen_chord_editor(const platform::crdt::Doc& doc, std::string_view id) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const auto m = doc.get_map("fretboard_diagrams_map");
+  if (!m) return std::nullopt;
+  const platform::crdt::Value* v = m->get(*txn, id);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  auto d = view_frame::decode<model::FretboardDiagramData>(v->as_bytes());
+  if (!d) return std::nullopt;
+  model::FretboardEditor e;
+  e.page = d->page_index;
+  e.editing_id = d->id;
+  e.diagram = std::move(*d);
+  return e;
+}
+
+bool chord_diagram_empty(const model::FretboardDiagramData& d) {
+  return d.dots.empty() && !d.barre && std::all_of(d.open_mute.begin(), d.open_mute.end(), [](auto m) { return m == 0; });
+}
+
+bool commit_chord_diagram(const Target& t, model::FretboardEditor e, std::optional<std::string>& last_stored) {
+  if (t.doc == nullptr) return false;
+  model::FretboardDiagramData& d = e.diagram;
+  if (chord_diagram_empty(d)) {
+    if (!e.editing_id) return false;
+    if (last_stored == *e.editing_id) last_stored.reset();
+    if (t.state != nullptr) t.state->fretboard_diagrams.erase(*e.editing_id);
+    auto map = t.doc->get_or_insert_map("fretboard_diagrams_map");
+    if (auto txn = t.doc->transact_mut()) map.remove(*txn, *e.editing_id);
+    return true;
+  }
+  if (!t.in_room && t.state != nullptr) t.state->fretboard_diagrams[d.id] = view_frame::store(d);
+  auto map = t.doc->get_or_insert_map("fretboard_diagrams_map");
+  auto txn = t.doc->transact_mut();
+  if (!txn) return false;
+  map.insert(*txn, d.id, platform::crdt::Value::bytes(view_frame::encode(d)));
+  last_stored = d.id;
+  return true;
 }
 
 Outcome text_outcome(const TextFrame& f) {

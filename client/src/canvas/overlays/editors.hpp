@@ -88,6 +88,28 @@ bool chord_click(model::FretboardDiagramData& d, const Cell& cell);
 // same barre away). True when the diagram changed.
 bool chord_drag_end(model::FretboardEditor& e, const Cell& start, const Cell& end);
 
+struct Target;
+
+// The chord-diagram tool's settings a new diagram starts from.
+struct ChordTool {
+  std::array<std::uint8_t, 4> color = {0, 0, 0, 255};
+  float size = 60.0f;
+  std::uint8_t frets = 4;
+  std::uint8_t starting_fret = 1;
+  std::vector<std::string> tuning;
+};
+// An editor on a new, empty diagram with its box's corner at `at` (view frame).
+model::FretboardEditor new_chord_editor(std::string id, std::string author, std::uint16_t page, Vec2 at,
+                                        const ChordTool& tool);
+// An editor on a diagram already stored (view frame); none when the document does not hold it.
+std::optional<model::FretboardEditor> reopen_chord_editor(const platform::crdt::Doc& doc, std::string_view id);
+bool chord_diagram_empty(const model::FretboardDiagramData& d);
+// Stores the editor's diagram under its id in "fretboard_diagrams_map" (and the sidecar state
+// outside a room) and remembers it as the last stored one. An emptied diagram that had been
+// stored is removed instead (and forgotten); an empty new one writes nothing. True when the
+// document changed.
+bool commit_chord_diagram(const Target& t, model::FretboardEditor e, std::optional<std::string>& last_stored);
+
 // ---- text and comment inputs ----------------------------------------------------------------------
 
 enum class Outcome { Stay, Commit, Cancel };

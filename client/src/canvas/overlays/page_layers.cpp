@@ -1,5 +1,8 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 
+#include <algorithm>
+
+#include "client/src/notation_tools/audition_painters.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::canvas::overlays {
@@ -50,7 +53,46 @@ void paint_pins(paint::LayerContext& ctx, const PageLayers& l) {
   }
 }
 
+// A page-normalised rectangle of the page's own frame in the view frame.
+std::array<float, 4> view_rect(const std::array<float, 4>& r, Rotation turn) {
+  const NormPoint a = turn.to_view_point(r[0], r[1]), b = turn.to_view_point(r[2], r[3]);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
 }  // namespace
+
+void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
+                     const std::function<void(const Rect&)>& band_drawn) {
+  namespace au = notation_tools::audition;
+  const Rect page = ctx.frame.placement.page_rect;
+  if (!fixer.doubts.empty()) {
+    std::vector<au::UnreadableBar> bars;
+    for (const FixerDoubt& d : fixer.doubts) {
+      const auto v = view_rect(d.band, ctx.turn);
+      au::UnreadableBar b;
+      b.reason = d.reason;
+      b.page = ctx.frame.placement.page_index;
+      b.bar = static_cast<std::uint32_t>(d.bar);
+      b.x0 = v[0], b.top = v[1], b.x1 = v[2], b.bottom = v[3];
+      b.partly_read = d.partly_read;
+      bars.push_back(std::move(b));
+    }
+    // Tags are measured as the proportional font's average advance.
+    const au::Measure measure = [](const std::string& text, float size) {
+      return au::Vec2{0.55f * size * static_cast<float>(text.size()), size};
+    };
+    au::Shapes shapes;
+    au::paint_unverified_marks(shapes, measure, bars, {page.min.x, page.min.y, page.max.x, page.max.y});
+    for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
+  }
+  for (const auto& band : fixer.session_bands) {
+    const auto v = view_rect(band, ctx.turn);
+    const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
+    if (fixer.doubts.empty() || fixer.original)
+      ctx.out.shapes.push_back(theme::RectShape{r, 2, {}, {1.5f, fixer.accent}});
+    if (band_drawn) band_drawn(r);
+  }
+}
 
 std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint16_t page,
                                       shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
@@ -95,6 +137,10 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.tapes)
     in.hooks[kTapeLayer] = [&l](paint::LayerContext& ctx) {
       paint_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));
+    };
+  if (l.bar_fixer)
+    in.hooks[kBarFixerLayer] = [&l](paint::LayerContext& ctx) {
+      if (auto f = l.bar_fixer(ctx.frame.placement.page_index)) paint_bar_fixer(ctx, *f, l.bar_band_drawn);
     };
   if (!l.cursors.empty())
     in.hooks[kPointerLayer] = [&l](paint::LayerContext& ctx) { paint_pointers(ctx.out.shapes, ctx.frame, l.cursors); };

@@ -6,6 +6,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
@@ -262,7 +263,34 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     stamp_layer<shared::piano_stamp::PianoStampData>(*in.doc, *txn, 26, frame, in.turn, in.seams, result.unreadable,
                                                      result.shapes);
   }
-  for (int layer = 27; layer <= 30; ++layer) run_hook(layer);
+  run_hook(27);
+  if (txn) {
+    for_each_record<shared::piano_keyboard::PianoMarkData>(
+        *in.doc, *txn, layer_map(27), frame, in.turn, in.seams, result.unreadable,
+        [&](const shared::piano_keyboard::PianoMarkData& m, bool selected) {
+          // The guide-layout painter converts the stored bytes itself.
+          const Rect r = paint_piano_mark(result.shapes, m.mark, m.color, frame.norm(m.pos), m.size * frame.scale());
+          if (selected) result.shapes.push_back(selection_box(r, 0));
+        });
+  }
+  run_hook(28);
+  if (txn) {
+    for_each_record<model::FretboardDiagramData>(
+        *in.doc, *txn, layer_map(28), frame, in.turn, in.seams, result.unreadable,
+        [&](const model::FretboardDiagramData& d, bool selected) {
+          // The editor over the page paints the diagram it holds.
+          if (in.drawing.editing_diagram_id && *in.drawing.editing_diagram_id == d.id) return;
+          const Vec2 c = frame.norm(d.pos);
+          const float px = d.size * frame.scale();
+          if (selected) {
+            const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, px);
+            result.shapes.push_back(theme::RectShape{
+                {c - Vec2{2, 2}, c + Vec2{box[0], box[1]} + Vec2{2, 2}}, 2, {}, {1.5f, kSelectionBlue}});
+          }
+          paint_fretboard_diagram(result.shapes, d, c, px);
+        });
+  }
+  for (int layer = 29; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
   result.highlighter = highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,

@@ -53,6 +53,7 @@ struct MarksInProgress {
   LineToolStyle ligado_style;
   VoiceToolStyle voice_style;
   std::optional<std::string> editing_text_id;  // the text open in the in-place editor
+  std::optional<std::string> editing_diagram_id;  // the chord diagram open in its editor over the page
   // The ruler the click track plays, with its phase (0 at the left end, 1 at the right).
   std::optional<std::string> playing_ruler;
   float ruler_phase = 0;

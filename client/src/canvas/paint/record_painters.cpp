@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/metric_ruler/beams.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
 
 namespace client::canvas::paint {
 
@@ -213,6 +215,61 @@ void paint_stamp(const PageFrame& f, const model::StringStampData& s, bool selec
 void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool selected, Shapes& out) {
   paint_text_stamp(out, f.norm(s.pos), stamp_text(s.accidental), s.size * f.scale(), record_color(s.color),
                    std::nullopt, selected);
+}
+
+void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, Vec2 at, float s) {
+  namespace fb = shared::guitar_fretboard;
+  const Color32 c = record_color(d.color);
+  const int frets = fb::clamp_frets(d.num_frets);
+  const auto o = fb::grid_origin(d.starting_fret, d.tuning, s);
+  const float gx = at.x + o[0], gy = at.y + o[1];
+  const float f = 0.28f * s;
+  const float w = std::max(0.02f * s, 0.5f);
+  const auto sx = [&](int string) { return gx + fb::string_x(static_cast<std::uint8_t>(string), s); };
+  const float bottom = gy + static_cast<float>(frets) * f;
+  for (int string = 1; string <= 6; ++string)
+    out.push_back(theme::LineShape{{sx(string), gy}, {sx(string), bottom}, {w, c}});
+  for (int k = 0; k <= frets; ++k) {
+    const float y = gy + static_cast<float>(k) * f;
+    const float width = k == 0 && d.starting_fret < 2 ? std::max(0.07f * s, 1.5f) : w;
+    out.push_back(theme::LineShape{{gx, y}, {gx + s, y}, {width, c}});
+  }
+  if (d.barre && (*d.barre)[0] < frets) {
+    const model::Triple& b = *d.barre;
+    const float y = gy + (static_cast<float>(b[0]) + 0.5f) * f;
+    const int high = std::max(b[1], b[2]), low = std::min(b[1], b[2]);
+    out.push_back(theme::LineShape{{sx(high), y}, {sx(low), y}, {0.136f * s, c}});
+  }
+  static constexpr const char* kFingers[] = {"", "1", "2", "3", "4", "T"};
+  for (const model::Triple& dot : d.dots) {
+    if (dot[1] >= frets) continue;
+    const Vec2 p{sx(dot[0]), gy + (static_cast<float>(dot[1]) + 0.5f) * f};
+    out.push_back(theme::CircleShape{p, 0.068f * s, c, {}});
+    if (dot[2] >= 1 && dot[2] <= 5)
+      out.push_back(theme::TextShape{p, {0.5f, 0.5f}, kFingers[dot[2]], 0.105f * s, theme::Family::Proportional,
+                                     theme::rgb(0xFF, 0xFF, 0xFF)});
+  }
+  for (int string = 1; string <= 6; ++string) {
+    const std::uint8_t mark = d.open_mute[static_cast<std::size_t>(string - 1)];
+    if (mark != 1 && mark != 2) continue;
+    out.push_back(theme::TextShape{{sx(string), gy - 0.095f * s}, {0.5f, 0.5f}, mark == 1 ? "O" : "X", 0.13f * s,
+                                   theme::Family::Proportional, c});
+  }
+  if (auto numeral = fb::position_label(d.starting_fret))
+    out.push_back(
+        theme::TextShape{{gx - 0.06f * s, gy + f / 2}, {1.0f, 0.5f}, *numeral, 0.15f * s, theme::Family::Proportional, c});
+  if (auto badge = fb::tuning_badge(d.tuning)) {
+    theme::TextShape t{{gx, at.y + 0.085f * s}, {0.0f, 0.5f}, *badge, 0.105f * s, theme::Family::Proportional, c};
+    t.ink_aligned = true;
+    out.push_back(std::move(t));
+  }
+}
+
+Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark, RecordColor color, Vec2 c, float px) {
+  const shared::violin_guide::GuideLayout layout = shared::piano_keyboard::layout(mark, {0, 0}, px);
+  paint_guide_layout(out, layout, color, c, 1);
+  const auto b = layout.bounds();
+  return Rect{{c.x + b[0], c.y + b[1]}, {c.x + b[2], c.y + b[3]}};
 }
 
 }  // namespace client::canvas::paint

@@ -7,7 +7,9 @@
 
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 #include "shared/src/violin_guide/guide_layout.hpp"
@@ -68,6 +70,13 @@ void paint_stamp(const PageFrame& f, const model::ZorvStampData& s, bool selecte
 void paint_stamp(const PageFrame& f, const model::LhStampData& s, bool selected, Shapes& out);
 void paint_stamp(const PageFrame& f, const model::StringStampData& s, bool selected, Shapes& out);
 void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool selected, Shapes& out);
+
+// A guitar chord diagram with its box's top-left corner at `at` and size `s` (screen points): the
+// string grid under its open and muted marks, the nut or the position numeral, the barre, the
+// dots with their finger numbers and the badge of an unusual tuning, in the record's colour.
+void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, Vec2 at, float s);
+// A piano touch or harmony mark laid out around `c` at size `px`; returns the rectangle it covers.
+Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark, RecordColor color, Vec2 c, float px);
 
 // The blue frame around a chosen markup, `margin` outside its rectangle.
 theme::RectShape selection_box(const Rect& r, float margin);
