@@ -11,6 +11,8 @@ class ZenityDialogs final : public Dialogs {
   explicit ZenityDialogs(chrome::Launcher& launcher) : l_(launcher) {}
   std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
                                     const std::vector<std::string>& extensions) override;
+  std::vector<fs::path> open_files(const std::string& title, const std::string& filter_name,
+                                   const std::vector<std::string>& extensions) override;
   std::optional<fs::path> save_file(const std::string& title, const std::string& filter_name,
                                     const std::vector<std::string>& extensions,
                                     const std::string& proposed_name) override;
@@ -19,6 +21,10 @@ class ZenityDialogs final : public Dialogs {
  private:
   chrome::Launcher& l_;
 };
+
+// The paths of a multiple choice, one a line (the separator the dialog is given); empty lines and
+// a missing answer give none.
+std::vector<fs::path> chosen_paths(const std::optional<std::string>& output);
 
 // "--file-filter=Name | *.a *.b"
 std::string zenity_filter(const std::string& filter_name, const std::vector<std::string>& extensions);
