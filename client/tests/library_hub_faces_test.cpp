@@ -50,7 +50,7 @@ struct Hub {
   std::vector<document_actions::LibraryAction> got;
   std::function<void()> body() {
     return [this] {
-      RoomsOnline online{&rooms, signed_in, nullptr};
+      library_window::RoomsOnline online{&rooms, signed_in, nullptr};
       if (auto a = library_window::render_library(manifest, ui, 0, layout, online)) got.push_back(*a);
     };
   }
@@ -136,8 +136,8 @@ TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   hub.ui.batch_tag->second = "#duo, #etudes,, # baroque";
   h.frame(body);
   h.click(centre(hub.layout.apply_batch_tag), body);
-  EXPECT_EQ(hub.got.back(),
-            document_actions::LibraryAction{act::TagFolder{"Jazz", {"#duo", "#etudes", "baroque"}}});
+  const document_actions::LibraryAction tagged = act::TagFolder{"Jazz", {"#duo", "#etudes", "baroque"}};
+  EXPECT_EQ(hub.got.back(), tagged);
   EXPECT_FALSE(hub.ui.batch_tag) << "Apply closes the bar";
 }
 
@@ -184,7 +184,8 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   ASSERT_EQ(hub.got.size(), before + 1);
   api::RoomInfo saved = own.info;
   saved.title = "Partita No. 2";
-  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::SaveRoomInfo{"KHDZRN5FXA", saved}});
+  const document_actions::LibraryAction save = act::SaveRoomInfo{"KHDZRN5FXA", saved};
+  EXPECT_EQ(hub.got.back(), save);
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowPerson{"lou"}});
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";

@@ -1553,7 +1553,10 @@ std::optional<library::ForscoreDialogAction> draw_forscore(PdfViewerApp& app) {
     std::string chips;
     for (const auto& b : library::badges(c)) chips += (chips.empty() ? "" : "   ") + b;
     text(chips);
-    text("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    // The preview table sits in the theme's grained well.
+    theme::well_row_grained("forscore_preview_table", true, [&] {
     if (ImGui::BeginTable("forscore_preview_table", 4, ImGuiTableFlags_ScrollY, {0, 176})) {
       ImGui::TableSetupColumn("Title / Movement", ImGuiTableColumnFlags_WidthFixed, 270);
       ImGui::TableSetupColumn("Page(s)", ImGuiTableColumnFlags_WidthFixed, 80);
@@ -1597,8 +1600,10 @@ std::optional<library::ForscoreDialogAction> draw_forscore(PdfViewerApp& app) {
       }
       ImGui::EndTable();
     }
+    });
     for (const auto& warning : c.warnings) text(warning);
-    text("DESTINATION & SETLIST OPTIONS");
+    theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
+    l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
     const auto& m = w.manager->manifest();
     if (m.libraries.size() >= 2) {
       std::string shown = "All Scores";

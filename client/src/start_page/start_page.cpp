@@ -160,6 +160,39 @@ void invitations_card(Frame& f) {
   ImGui::Dummy({0, 16});
 }
 
+// The "Create a Room" pill: an accent outline, a plus on an accent disc, the label in accent; its
+// fill warms towards the raised surface under the pointer.
+bool create_room_button(theme::Rect& where) {
+  const theme::Tokens t = theme::tokens();
+  const float width = theme::measure_text("Create a Room", 14).x + 36 + 16;
+  const bool clicked = ImGui::InvisibleButton("##create_room", {width, 44});
+  where = last_rect();
+  const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID hover_id = ImGui::GetID("create_room_hover");
+  float h = memory->GetFloat(hover_id, 0.0f);
+  const float step = ImGui::GetIO().DeltaTime / 0.12f;
+  const float next = std::clamp(h + (hovered ? step : -step), 0.0f, 1.0f);
+  if (next != h) {
+    memory->SetFloat(hover_id, next);
+    h = next;
+  }
+  const theme::Color32 raised = t.surface_alt;
+  const theme::Color32 fill = held ? raised : theme::lerp_opaque(t.surface, raised, std::clamp(h / 2, 0.0f, 1.0f));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  theme::paint(dl, theme::RectShape{where, 22, fill, {1.5f, t.accent}});
+  const theme::Vec2 disc{where.min.x + 17, where.center().y};
+  theme::paint(dl, theme::CircleShape{disc, 11, t.accent, {}});
+  theme::paint(dl, theme::PathShape{{{disc.x - 5, disc.y}, {disc.x + 5, disc.y}}, false, {}, {2, t.surface}});
+  theme::paint(dl, theme::PathShape{{{disc.x, disc.y - 5}, {disc.x, disc.y + 5}}, false, {}, {2, t.surface}});
+  theme::draw_text_anchored(dl, {disc.x + 11 + 8, disc.y}, {0, 0.5f}, "Create a Room", 14, t.accent);
+  if (hovered) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip("Open a score and invite people to play it with you");
+  }
+  return clicked;
+}
+
 void join_card(Frame& f) {
   f.text("Rooms");
   if (!f.view.rooms_available || !f.view.identity) {
@@ -184,8 +217,7 @@ void join_card(Frame& f) {
     if (!code.empty()) f.action = act::OpenRoom{code};
   }
   ImGui::SameLine(0, 8);
-  if (f.button("+ Create a Room", f.layout.create_room)) f.action = act::CreateRoom{};
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Open a score and invite people to play it with you");
+  if (create_room_button(f.layout.create_room)) f.action = act::CreateRoom{};
   ImGui::Dummy({0, 16});
 }
 
