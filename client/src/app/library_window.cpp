@@ -472,6 +472,8 @@ void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
 
 // ---- the library window ---------------------------------------------------------------------
 
+constexpr float kCardHeight = 200, kRoomCardHeight = 140;
+
 struct Hub {
   const lib::UserLibraryManifest& m;
   library::LibraryUiState& ui;
@@ -780,7 +782,8 @@ struct Hub {
   // first four tags, and the buttons.
   void card(const lib::ScoreRecord& s, float width) {
     const theme::Tokens t = theme::tokens();
-    ImGui::BeginChild("card", {width, 0}, true, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysAutoResize);
+    // Every card of a row is as tall: the picture row, the facts, the tags and two rows of buttons.
+    ImGui::BeginChild("card", {width, kCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
     ImGui::Dummy({48, 64});
     const theme::Rect page = last_item();
     theme::paint_here({theme::RectShape{{{page.min.x - 1, page.min.y + 1}, {page.max.x + 1, page.max.y + 3}},
@@ -965,7 +968,7 @@ struct Hub {
       const api::RoomCard& c = *shown[i];
       if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine(0, 12);
       ImGui::PushID(c.room_code.c_str());
-      ImGui::BeginChild("room", {width, 0}, true, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysAutoResize);
+      ImGui::BeginChild("room", {width, kRoomCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
       const std::string name = !trimmed(c.info.title).empty()                    ? trimmed(c.info.title)
                                : c.room_name && !trimmed(*c.room_name).empty() ? trimmed(*c.room_name)
                                                                                 : c.room_code;
@@ -1314,7 +1317,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
 // members lead to the activity with them.
 std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& ui, LibraryWindowLayout& l) {
   library::RoomInspectorState& in = *ui.room_inspector;
-  const bool owner = in.whose.rfind("Your room", 0) == 0;
+  const bool owner = in.hosted;
   std::optional<da::LibraryAction> action;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},

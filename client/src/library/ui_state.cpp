@@ -189,7 +189,7 @@ std::string ascii_lower(std::string_view s) {
 }  // namespace
 
 RoomInspectorState RoomInspectorState::new_(const api::RoomCard& card) {
-  return {card.room_code, card.info, card.info, room_whose(card), card.members};
+  return {card.room_code, card.info, card.info, room_whose(card), card.members, card.hosted};
 }
 
 bool LibraryUiState::offers_split(const lib::ScoreRecord& record) {

@@ -50,6 +50,7 @@ struct RoomInspectorState {
   api::RoomInfo base;
   std::string whose;
   std::vector<std::string> members;
+  bool hosted = false;  // the user's own room: its info can be edited
   static RoomInspectorState new_(const api::RoomCard& card);
 };
 
