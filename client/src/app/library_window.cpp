@@ -16,6 +16,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
@@ -250,7 +251,7 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   hooks.pick_open_path = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
   hooks.pick_many = [&app](const std::string& filter, const std::vector<std::string>& extensions) {
     std::vector<fs::path> out;
-    if (app.documents->dialogs) out = app.documents->dialogs->open_files("", filter, extensions);
+    if (app.documents->dialogs) out = da::open_files(*app.documents->dialogs, "", filter, extensions);
     return out;
   };
   hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
@@ -1742,6 +1743,14 @@ void draw_import_preview(PdfViewerApp& app) {
 
 }  // namespace
 
+void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
+  if (!app.library) return;
+  bool focused = input.focused;
+  for (const auto& e : input.events)
+    if (const auto* change = std::get_if<platform::shell::FocusChanged>(&e)) focused = change->focused;
+  app.library->window_focused = focused;
+}
+
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   LibraryWindowState& w = *app.library;
   follow_account(app);
@@ -1773,7 +1782,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (app.start->hosting_armed == 1 && on_dashboard && !w.ui.picking_room_score) app.start->hosting_armed = 0;
   w.ui.can_copy_to_room = account::signed_in(app);
   take_split_answers(app, f);
-  if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, f.focused(), f.now())) f.request_repaint();
+  if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
   if (on_dashboard)
     draw_hub(app, f);

@@ -21,6 +21,7 @@
 #include "client/src/library/ui_state.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/ui/widgets/controls.hpp"
+#include "platform/src/shell/input.hpp"
 
 namespace client::library {
 class LibraryManager;
@@ -95,6 +96,8 @@ struct LibraryWindowState {
   std::optional<std::filesystem::path> noted;
   // The start page scrolls to the library at the next frame.
   bool scroll_to_card = false;
+  // Whether the window holds the keyboard focus, as this frame's input left it.
+  bool window_focused = true;
   LibraryWindowLayout layout;
   ForscoreDialogLayout forscore_layout;
   ArchiveDialogLayout archive_layout;
@@ -142,6 +145,10 @@ std::optional<document_actions::LibraryAction> render_library(const shared::libr
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
 // What the forScore dialog asked for.
 void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action);
+
+// Notes whether the window has the focus once this frame's events are taken (from the input
+// before the frame); the tracked folders are looked at again when it comes back.
+void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
 
 // Frame step: the account followed, the library polled and its answers shown, the handed-on
 // menu choices, the rescan on focus, and the windows.

@@ -25,6 +25,14 @@ std::vector<fs::path> ZenityDialogs::open_files(const std::string& title, const 
   return chosen_paths(l_.run(argv));
 }
 
+std::vector<fs::path> open_files(Dialogs& dialogs, const std::string& title, const std::string& filter_name,
+                                 const std::vector<std::string>& extensions) {
+  if (auto* zenity = dynamic_cast<ZenityDialogs*>(&dialogs)) return zenity->open_files(title, filter_name, extensions);
+  std::vector<fs::path> out;
+  if (auto p = dialogs.open_file(title, filter_name, extensions)) out.push_back(std::move(*p));
+  return out;
+}
+
 std::vector<fs::path> chosen_paths(const std::optional<std::string>& output) {
   std::vector<fs::path> out;
   if (!output) return out;

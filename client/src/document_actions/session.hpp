@@ -79,14 +79,6 @@ class Dialogs {
   // The chosen file, or none when cancelled.
   virtual std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
                                             const std::vector<std::string>& extensions) = 0;
-  // Several files chosen at once (none when cancelled); a dialog that picks one file at a time
-  // gives that one.
-  virtual std::vector<fs::path> open_files(const std::string& title, const std::string& filter_name,
-                                           const std::vector<std::string>& extensions) {
-    std::vector<fs::path> out;
-    if (auto p = open_file(title, filter_name, extensions)) out.push_back(std::move(*p));
-    return out;
-  }
   virtual std::optional<fs::path> save_file(const std::string& title, const std::string& filter_name,
                                             const std::vector<std::string>& extensions,
                                             const std::string& proposed_name) = 0;

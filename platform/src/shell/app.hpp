@@ -84,7 +84,6 @@ struct FrameRequests {
   bool focus = false;                // bring the window to the front and give it the focus
   std::optional<bool> fullscreen;    // enter (true) or leave (false) full screen
   bool is_fullscreen = false;        // given to the frame: the window's state as it starts
-  bool focused = true;               // given to the frame: whether the window has the keyboard focus
 };
 
 // The frame context handed to App::update.
@@ -105,8 +104,6 @@ class Frame {
   // Enters or leaves full screen after this frame.
   void set_fullscreen(bool on) { requests_.fullscreen = on; }
   bool fullscreen() const { return requests_.fullscreen.value_or(requests_.is_fullscreen); }
-  // Whether the window holds the keyboard focus in this frame (after the frame's focus events).
-  bool focused() const { return requests_.focused; }
   void request_repaint() const { signal_->request_repaint(); }
   void request_repaint_after(std::chrono::milliseconds ms) const { signal_->request_repaint_after(ms); }
   RepaintHandle repaint_handle() const { return RepaintHandle(signal_); }

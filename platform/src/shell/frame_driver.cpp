@@ -50,7 +50,6 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
 
   FrameRequests requests;
   requests.is_fullscreen = fullscreen_;
-  requests.focused = input_.focused;
   begin_paint_frame(imgui_);
   ImGui::NewFrame();
   {
