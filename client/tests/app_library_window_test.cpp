@@ -408,3 +408,38 @@ TEST_F(AppLibraryWindowTest, AChangeMadeJustBeforeTheProgramEndsIsWritten) {
 
 }  // namespace
 }  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+TEST_F(AppLibraryWindowTest, ATrackedFolderIsLookedAtAgainWhenTheWindowGetsTheFocusBack) {
+  const fs::path folder = docs.path() / "tracked";
+  auto has_file = [&](const char* name) {
+    return std::any_of(manifest().scores.begin(), manifest().scores.end(), [&](const lib::ScoreRecord& s) {
+      return fs::path(s.file_path).filename() == name;
+    });
+  };
+  fs::create_directories(folder);
+  fs::copy_file(score(), folder / "First.pdf");
+  library_window::manager(*app)->link_folder(folder.string());
+  ASSERT_TRUE(frames_until([&] { return has_file("First.pdf") && library_window::manager(*app)->in_flight() == 0; }));
+  h.advance(std::chrono::seconds(10));
+  frames();
+  // A score put into the folder while the window is in the background is found on coming back.
+  h.focus(false);
+  frames();
+  {
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 1;
+    auto bytes = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+    history::testing::spit(folder / "Second.pdf", std::string(bytes.begin(), bytes.end()));
+  }
+  h.advance(std::chrono::seconds(6));
+  frames();
+  EXPECT_FALSE(has_file("Second.pdf")) << "nothing looks at the folder while the window is in the background";
+  h.focus(true);
+  EXPECT_TRUE(frames_until([&] { return has_file("Second.pdf"); }));
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -93,6 +93,15 @@ TEST(ZenityDialogs, ArgumentsAndAnswers) {
                                                     "--file-filter=Brimwold Annotations | *.zorv"}));
   l.answer = "/music/\n";
   EXPECT_EQ(d.pick_folder("Link a folder"), std::optional<fs::path>("/music/"));
+  // Several files at once, one a line, so that a "|" in a name stays in it.
+  l.answer = "/music/a b.pdf\n/music/c|d.zip\n";
+  EXPECT_EQ(d.open_files("", "Scores", {"pdf", "zip"}),
+            (std::vector<fs::path>{"/music/a b.pdf", "/music/c|d.zip"}));
+  EXPECT_EQ(l.ran.back(), (std::vector<std::string>{"zenity", "--file-selection", "--multiple", "--separator=\n",
+                                                    "--file-filter=Scores | *.pdf *.zip"}));
+  l.answer.reset();
+  EXPECT_TRUE(d.open_files("", "Scores", {"pdf"}).empty()) << "cancelled";
+  EXPECT_TRUE(chosen_paths(std::string("\r\n\n")).empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the sort labels and the list of scores a face shows.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "client/src/library/ui_state.hpp"
 #include "shared/src/library/folder_tree.hpp"
 
@@ -145,6 +147,125 @@ TEST(LibraryUiState, TheListedScoresFollowTheSearchTheCategoryAndTheFolder) {
   ui.set_category(m, LibraryCategory::Composers);
   ui.filter.composer = "Chopin";
   EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"d", "a"}));
+}
+
+}  // namespace
+}  // namespace client::library
+
+namespace client::library {
+namespace {
+
+TEST(LibraryUiState, TheSplitProbeQueuesAScoreOnceAndNeverAMissingOne) {
+  LibraryUiState ui;
+  auto present = score("p", "Quartet");
+  auto gone = score("g", "Gone");
+  gone.missing = true;
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(ui.offers_split(present));
+    EXPECT_FALSE(ui.offers_split(gone));
+  }
+  ASSERT_EQ(ui.split_probe_queue.size(), 1u);
+  EXPECT_EQ(ui.split_probe_queue[0].first, "p");
+  EXPECT_EQ(ui.split_probe_queue[0].second, std::filesystem::path("/scores/p.pdf"));
+  ui.split_offers["p"] = true;
+  EXPECT_TRUE(ui.offers_split(present));
+  gone.missing = false;
+  ui.split_offers["g"] = true;
+  gone.missing = true;
+  EXPECT_FALSE(ui.offers_split(gone)) << "a missing file never offers a split";
+}
+
+TEST(LibraryUiState, RoomCardsSayWhoseRoomItIsAndMatchEveryWordOfTheSearch) {
+  api::RoomCard own;
+  own.room_code = "KHDZRN5FXA";
+  own.hosted = true;
+  own.archived = true;
+  api::RoomCard theirs;
+  theirs.room_code = "TRIO22";
+  theirs.owner_name = "  Ms Ruiz ";
+  theirs.info.title = "Trio in G";
+  theirs.info.composers = {"Haydn"};
+  api::RoomCard blank = theirs;
+  blank.owner_name = "   ";
+  EXPECT_EQ(room_whose(own), "Your room \u00b7 Archived");
+  EXPECT_EQ(room_whose(theirs), "Owned by Ms Ruiz");
+  EXPECT_EQ(room_whose(blank), "Shared with you");
+  struct Case {
+    const char* query;
+    bool own, theirs;
+  };
+  for (const Case& c : {Case{"", true, true}, Case{"   ", true, true}, Case{"haydn trio", false, true},
+                        Case{"khdz", true, false}, Case{"haydn mozart", false, false}, Case{"RUIZ", false, true}}) {
+    EXPECT_EQ(room_matches(own, c.query), c.own) << c.query;
+    EXPECT_EQ(room_matches(theirs, c.query), c.theirs) << c.query;
+  }
+}
+
+TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterScores) {
+  auto m = library();  // "c" is a sample; nothing opened yet
+  auto gone_sample = score("e", "Gone Sample");
+  gone_sample.is_sample = true;
+  gone_sample.missing = true;
+  m.scores.push_back(gone_sample);
+  auto starters = recently_opened(m, 8);
+  ASSERT_EQ(starters.size(), 1u);
+  EXPECT_EQ(starters[0]->id, "c");
+  m.scores[0].last_opened = 10;
+  m.scores[1].last_opened = 30;
+  for (int i = 0; i < 9; ++i) {
+    auto s = score(fmt::format("x{}", i), "More");
+    s.last_opened = 1 + static_cast<std::uint64_t>(i);
+    m.scores.push_back(s);
+  }
+  const auto recent = recently_opened(m, 8);
+  ASSERT_EQ(recent.size(), 8u);
+  EXPECT_EQ(recent[0]->id, "b");
+  EXPECT_EQ(recent[1]->id, "a");
+  EXPECT_EQ(recent[2]->id, "x8");
+}
+
+TEST(LibraryUiState, ScoreFactsColumnsAndBatchTags) {
+  auto s = score("a", "Nocturne");
+  EXPECT_EQ(score_facts(s), "");
+  s.key_signature = "Eb major";
+  s.duration_seconds = 3725;
+  s.missing = true;
+  EXPECT_EQ(score_facts(s), "Key: Eb major \u00b7 1:02:05 \u00b7 File missing");
+  auto sidecar = score("z", "Marked");
+  sidecar.file_path = "/scores/z.ZORV";
+  sidecar.duration_seconds = 245;
+  EXPECT_EQ(score_facts(sidecar), "4:05 \u00b7 Annotated");
+
+  struct Width {
+    float width;
+    int cards, rooms;
+  };
+  for (const Width& w : {Width{100, 1, 1}, Width{452, 2, 2}, Width{451, 1, 2}, Width{2000, 4, 5}, Width{190, 1, 1}})
+    EXPECT_EQ(std::make_pair(card_columns(w.width), room_columns(w.width)), std::make_pair(w.cards, w.rooms))
+        << w.width;
+
+  EXPECT_EQ(batch_tag_pieces("#duo, #etudes,, # baroque"), (std::vector<std::string>{"#duo", "#etudes", "baroque"}));
+  EXPECT_TRUE(batch_tag_pieces(" , ## ").empty());
+}
+
+TEST(LibraryUiState, TheInspectorAddsABookmarkSortedByPage) {
+  auto s = score("a", "Nocturne");
+  s.bookmarks.push_back({"b0", "Coda", 4});
+  s.duration_seconds = 65;
+  const auto in = InspectorState::new_(s);
+  EXPECT_EQ(in.duration_text, "1:05");
+  EXPECT_FALSE(add_bookmark(s, "   ", "2", 100)) << "a blank title adds nothing";
+  EXPECT_TRUE(add_bookmark(s, " Intro ", "+2", 100));
+  EXPECT_TRUE(add_bookmark(s, "Start", "0", 101));
+  EXPECT_TRUE(add_bookmark(s, "Bridge", "x", 102));
+  ASSERT_EQ(s.bookmarks.size(), 4u);
+  EXPECT_EQ(s.bookmarks[0].title, "Start");
+  EXPECT_EQ(s.bookmarks[0].start_page, 0u);
+  EXPECT_EQ(s.bookmarks[1].title, "Bridge") << "an unreadable page reads as page 1, after the one added before it";
+  EXPECT_EQ(s.bookmarks[2].title, "Intro");
+  EXPECT_EQ(s.bookmarks[2].start_page, 1u);
+  EXPECT_EQ(s.bookmarks[2].id, "bm_100_1");
+  EXPECT_EQ(s.bookmarks[3].title, "Coda");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "imgui.h"
 
 #include "client/src/start_page/dialogs.hpp"
+#include "client/src/theme/color.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::start_page {
@@ -90,6 +91,26 @@ TEST(StartPageDialogs, BandSettlesInTwoFrames) {
   Band equal;
   EXPECT_TRUE(equal.measured(50, 50));
   EXPECT_EQ(equal.pads(), std::make_pair(0.0f, 0.0f));
+}
+
+TEST(StartPageDialogs, TheDeleteConfirmationWearsEachThemesFrame) {
+  const theme::WindowFrame dark = delete_confirm_frame(theme::AppTheme::DarkRosewood);
+  EXPECT_EQ(dark.fill, theme::from_unmultiplied(25, 23, 21, 245));
+  EXPECT_EQ(dark.outline.color, theme::from_unmultiplied(110, 89, 24, 60));
+  EXPECT_EQ(dark.shadow_blur, 24);
+  EXPECT_EQ(dark.shadow_color, theme::from_unmultiplied(0, 0, 0, 150));
+  const theme::WindowFrame night = delete_confirm_frame(theme::AppTheme::Nocturn);
+  EXPECT_EQ(night.fill, theme::from_unmultiplied(246, 249, 253, 250));
+  EXPECT_EQ(night.outline.color, theme::from_unmultiplied(9, 51, 101, 60));
+  EXPECT_EQ(night.shadow_blur, 20);
+  EXPECT_EQ(night.shadow_color, theme::from_unmultiplied(0, 0, 0, 50));
+  for (const auto t : {theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold, theme::AppTheme::Spruce}) {
+    const theme::WindowFrame f = delete_confirm_frame(t);
+    EXPECT_EQ(std::make_pair(f.margin_left, f.margin_top), std::make_pair(24.0f, 20.0f));
+    EXPECT_EQ(f.rounding, 12);
+    EXPECT_EQ(f.outline.width, 1);
+    EXPECT_EQ(f.shadow_offset, (theme::Vec2{0, 8}));
+  }
 }
 
 }  // namespace

@@ -255,5 +255,53 @@ TEST(StartPage, PeopleStripCollapsesAfterElevenAndMarksOnline) {
   EXPECT_EQ(std::get<act::ShowActivity>(*p.got).person, std::nullopt);
 }
 
+TEST(StartPage, ThemedChipsAvatarsAndTheRosette) {
+  struct Row {
+    theme::AppTheme theme;
+    theme::Color32 fill, text, outline;
+  };
+  using theme::rgb;
+  for (const Row& r : {Row{theme::AppTheme::DarkRosewood, rgb(20, 17, 16), rgb(242, 221, 184), rgb(90, 74, 56)},
+                       Row{theme::AppTheme::IvoryWhite, rgb(255, 255, 255), rgb(18, 18, 20), rgb(210, 210, 215)},
+                       Row{theme::AppTheme::SonataGold, rgb(250, 245, 237), rgb(28, 21, 13), rgb(216, 200, 176)},
+                       Row{theme::AppTheme::Spruce, rgb(234, 219, 192), rgb(28, 21, 13), rgb(200, 182, 154)},
+                       Row{theme::AppTheme::Nocturn, rgb(248, 251, 255), rgb(14, 26, 42), rgb(204, 218, 234)}}) {
+    const theme::ChipStyle c = dashboard_chip_style(r.theme);
+    EXPECT_EQ(c.fill, r.fill);
+    EXPECT_EQ(c.text_color, r.text);
+    EXPECT_EQ(c.outline, r.outline);
+    EXPECT_EQ(c.size, 13);
+  }
+  const theme::Tokens t = theme::tokens_for(theme::AppTheme::SonataGold);
+  EXPECT_EQ(avatar_colour("", t), t.success) << "the empty name hashes to the offset basis";
+  EXPECT_EQ(avatar_colour("kim", t), avatar_colour("kim", t));
+  // The decoration's size follows the panel's width between 180 and 460.
+  EXPECT_EQ(page_rosette({1000, 0}, 300).radius, 180);
+  EXPECT_FLOAT_EQ(page_rosette({1000, 0}, 1000).radius, 340);
+  EXPECT_EQ(page_rosette({1000, 0}, 2000).radius, 460);
+  const Decoration d = page_rosette({1000, 50}, 1000);
+  EXPECT_FLOAT_EQ(d.centre.x, 1000 - 0.12f * 340);
+  EXPECT_FLOAT_EQ(d.centre.y, 50 - 0.05f * 340);
+
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  p.people = {{"kim", {"R"}}, {"a-very-long-name-for-a-tile", {}}};
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_EQ(p.layout.people.size(), 2u);
+  for (const auto& person : p.layout.people) {
+    EXPECT_EQ(person.tile.height(), 68);
+    EXPECT_GE(person.tile.width(), 66);
+    EXPECT_LE(person.tile.width(), 112);
+  }
+  EXPECT_EQ(p.layout.people[0].tile.width(), 66) << "a short name takes the narrowest tile";
+  EXPECT_EQ(p.layout.people[1].tile.width(), 112) << "a long one the widest, its caption shortened";
+  EXPECT_EQ(p.layout.me.height(), 68);
+  EXPECT_GE(p.layout.open_file.height(), 34);
+  EXPECT_GE(p.layout.settings.width(), 84);
+}
+
 }  // namespace
 }  // namespace client::start_page

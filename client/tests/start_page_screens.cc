@@ -20,6 +20,7 @@
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
@@ -69,6 +70,8 @@ struct ScreensApp : theme_pictures::ThemesApp {
   explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
   void draw(AppTheme) override {
+    // A second passes every frame, so the page's entrance motion has ended when the picture is read.
+    ImGui::GetCurrentContext()->Time += 1.0;
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({static_cast<float>(kWidth), static_cast<float>(kHeight)});

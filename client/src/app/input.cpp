@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/ime.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 
@@ -40,6 +41,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
                          .repeat = k->repeat});
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
+  library_window::follow_focus(*this, input);
 
   // The zoom reads this frame's keys and wheel; a wheel turned with Command held zooms and does
   // not also scroll the board.

@@ -15,12 +15,20 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/library/stars.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 #include "shared/src/library/folder_tree.hpp"
 
 namespace client::app {
@@ -61,6 +69,47 @@ std::string trimmed(std::string_view s) {
   if (first == std::string_view::npos) return {};
   return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
 }
+
+// Draws `content` over a rounded frame whose size is that of what it drew plus the margins.
+void framed(theme::Color32 fill, theme::Color32 outline, float radius, theme::Vec2 margin,
+            const std::function<void()>& content) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos({start.x + margin.x, start.y + margin.y});
+  ImGui::BeginGroup();
+  content();
+  ImGui::EndGroup();
+  const ImVec2 end = ImGui::GetItemRectMax();
+  const float right = std::max(end.x + margin.x, ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x);
+  dl->ChannelsSetCurrent(0);
+  theme::paint(dl, theme::RectShape{{{start.x, start.y}, {right, end.y + margin.y}}, radius, fill, {1, outline}});
+  dl->ChannelsMerge();
+  ImGui::SetCursorScreenPos({start.x, end.y + margin.y});
+  ImGui::Dummy({0, 0});
+}
+
+theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha) {
+  // The palette stores premultiplied colours; opaque ones are their own unmultiplied form.
+  return theme::from_unmultiplied(c.r, c.g, c.b, alpha);
+}
+
+}  // namespace
+
+theme::ChipStyle danger_chip_style(theme::AppTheme t) {
+  using theme::rgb;
+  switch (t) {
+    case theme::AppTheme::DarkRosewood: return {rgb(0x14, 0x11, 0x10), rgb(0xd6, 0x6a, 0x54), rgb(0x2e, 0x27, 0x21), 14};
+    case theme::AppTheme::IvoryWhite: return {rgb(0xff, 0xff, 0xff), rgb(0xc0, 0x32, 0x22), rgb(0xd2, 0xd2, 0xd7), 14};
+    case theme::AppTheme::Nocturn: return {rgb(0xf8, 0xfb, 0xff), rgb(0xcc, 0x34, 0x34), rgb(0xcc, 0xda, 0xea), 14};
+    case theme::AppTheme::SonataGold:
+    case theme::AppTheme::Spruce: break;
+  }
+  return {rgb(0xfa, 0xf5, 0xed), rgb(0xb8, 0x2e, 0x1e), rgb(0xd8, 0xc8, 0xb0), 14};
+}
+
+namespace {
 
 std::optional<fs::path> take(std::optional<fs::path>& queued) {
   auto p = std::move(queued);
@@ -192,18 +241,30 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     w.manager->replace_score(edit->record, &w.ui.inspector->base);
     return;
   }
+  if (std::holds_alternative<act::CancelHostPick>(action) && app.start->hosting_armed == 1) {
+    app.start->hosting_armed = 0;
+    w.ui.picking_room_score = false;
+  }
   std::vector<fs::path> opens;
   da::LibraryHooks hooks;
   hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
   hooks.pick_open_path = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
   hooks.pick_many = [&app](const std::string& filter, const std::vector<std::string>& extensions) {
     std::vector<fs::path> out;
-    if (app.documents->dialogs)
-      if (auto p = app.documents->dialogs->open_file("", filter, extensions)) out.push_back(*p);
+    if (app.documents->dialogs) out = da::open_files(*app.documents->dialogs, "", filter, extensions);
     return out;
   };
   hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
   hooks.join_room = [&app](const std::string& code) { app.start_join(code); };
+  hooks.search_rooms = [&app](const std::string& query) {
+    if (app.account && app.account->auth) app.account->auth->search_rooms(query, app.repaint);
+  };
+  hooks.save_room_info = [&app](const std::string& code, const api::RoomInfo& info) {
+    if (app.account && app.account->auth) app.account->auth->save_room_info(code, info, app.repaint);
+  };
+  hooks.show_person = [&app](const std::string& user) {
+    start::apply_start_action(app, start_page::act::ShowActivity{user});
+  };
   hooks.unix_now_s = unix_now;
   hooks.launcher = &chrome::system_launcher();
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
@@ -345,6 +406,16 @@ void take_answers(PdfViewerApp& app, platform::shell::Frame& f) {
                                       : fmt::format("{} scores are already in your library.", report.duplicates));
 }
 
+// The split-by-instrument probe of the cards. The application holds no score-map engine to read
+// the queued files with, so each queued score is answered "no split" at once, and no card offers
+// one.
+void take_split_answers(PdfViewerApp& app, platform::shell::Frame& f) {
+  library::LibraryUiState& ui = app.library->ui;
+  if (ui.split_probe_queue.empty()) return;
+  for (auto& [id, path] : std::exchange(ui.split_probe_queue, {})) ui.split_offers[id] = false;
+  f.request_repaint();
+}
+
 void follow_account(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
   if (!app.account) return;
@@ -402,6 +473,8 @@ void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
 
 // ---- the library window ---------------------------------------------------------------------
 
+constexpr float kCardHeight = 200, kRoomCardHeight = 140;
+
 struct Hub {
   const lib::UserLibraryManifest& m;
   library::LibraryUiState& ui;
@@ -435,10 +508,30 @@ struct Hub {
     l.texts.push_back(std::move(line));
   }
 
+  // The hub's three faces; a click on the Rooms face asks the server for the rooms again.
+  void faces() {
+    using library::HubView;
+    flow("Recent  Library  Rooms");
+    if (chip("Recent##face", ui.view == HubView::Recent, &l.face_recent)) ui.view = HubView::Recent;
+    ImGui::SameLine();
+    if (chip("Library##face", ui.view == HubView::Library, &l.face_library)) ui.view = HubView::Library;
+    ImGui::SameLine();
+    if (chip("Rooms##face", ui.view == HubView::Rooms, &l.face_rooms) && ui.view != HubView::Rooms) {
+      ui.view = HubView::Rooms;
+      action = act::SearchRooms{ui.room_query};
+    }
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip(
+          "Your rooms, searched online. A score search never looks here, and a room search never looks at your "
+          "scores.");
+  }
+
   void header(std::uint64_t indexing) {
     text("Score library");
     ImGui::SameLine();
     text(library::library_summary(m, indexing));
+    faces();
+    if (ui.view != library::HubView::Library) return;
     if (button("+ Add Score", &l.add_scores)) action = act::AddFiles{};
     flow("forScore Import");
     if (button("forScore Import", &l.forscore_import)) action = act::ImportForscore{};
@@ -456,6 +549,33 @@ struct Hub {
     flow("Reset Sample Scores\u2026");
     if (button("Reset Sample Scores\u2026", &l.reset_samples)) ui.confirm_reset = true;
     switcher();
+    if (ui.picking_room_score) room_banner();
+  }
+
+  // While a score is being chosen for a new room.
+  void room_banner() {
+    const theme::Tokens t = theme::tokens();
+    ImGui::Dummy({0, 8});
+    framed(t.accent_wash, t.accent, 10, {16, 8}, [&] {
+      ImGui::Dummy({20, 20});
+      theme::paint_icon(theme::icon_music_room, last_item(), t.accent);
+      ImGui::SameLine();
+      text("Pick a score to host a room");
+      ImGui::SameLine();
+      if (button("Cancel##room_pick", &l.cancel_room_pick)) action = act::CancelHostPick{};
+    });
+  }
+
+  // A chip of the two confirmation strips, in the danger colours of the theme.
+  bool danger_chip(const std::string& label, theme::Rect* where) {
+    const theme::Response r = theme::add(theme::chip(label, danger_chip_style(theme::active_theme())));
+    if (where) *where = r.rect;
+    return r.clicked;
+  }
+  void strip(const std::function<void()>& content) {
+    const theme::Tokens t = theme::tokens();
+    ImGui::Dummy({0, 8});
+    framed(with_alpha(t.danger, 24), with_alpha(t.danger, 160), 6, {12, 8}, content);
   }
 
   // The libraries to show: every score, or one named library; and the form that makes one.
@@ -494,31 +614,32 @@ struct Hub {
   }
 
   void strips() {
+    if (ui.pending_delete && !m.score(*ui.pending_delete)) ui.pending_delete.reset();
     if (ui.pending_delete) {
       const lib::ScoreRecord* s = m.score(*ui.pending_delete);
-      if (!s) {
-        ui.pending_delete.reset();
-      } else {
+      strip([&] {
         text(fmt::format("Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.",
                          s->title));
-        if (button("Confirm Delete", &l.confirm_delete)) {
+        if (danger_chip("Confirm Delete", &l.confirm_delete)) {
           action = act::RemoveScore{*ui.pending_delete};
           ui.pending_delete.reset();
         }
         ImGui::SameLine();
         if (button("Cancel##delete", &l.cancel_delete)) ui.pending_delete.reset();
-      }
+      });
     }
     if (ui.confirm_reset) {
-      text(
-          "Reset the three sample scores? Their markings go back to how they shipped; your own scores are not "
-          "touched.");
-      if (button("Reset Sample Scores", &l.confirm_reset)) {
-        action = act::ResetSamples{};
-        ui.confirm_reset = false;
-      }
-      ImGui::SameLine();
-      if (button("Cancel##reset", &l.cancel_reset)) ui.confirm_reset = false;
+      strip([&] {
+        text(
+            "Reset the three sample scores? Their markings go back to how they shipped; your own scores are not "
+            "touched.");
+        if (danger_chip("Reset Sample Scores", &l.confirm_reset)) {
+          action = act::ResetSamples{};
+          ui.confirm_reset = false;
+        }
+        ImGui::SameLine();
+        if (button("Cancel##reset", &l.cancel_reset)) ui.confirm_reset = false;
+      });
     }
   }
 
@@ -558,6 +679,12 @@ struct Hub {
         if (ImGui::Selectable(library::sort_label(s).c_str(), s == ui.sort)) ui.sort = s;
       ImGui::EndCombo();
     }
+    flow("Cards  Table");
+    if (chip("Cards##layout", ui.layout == library::ScoreLayout::Cards, &l.layout_cards))
+      ui.layout = library::ScoreLayout::Cards;
+    ImGui::SameLine();
+    if (chip("Table##layout", ui.layout == library::ScoreLayout::Table, &l.layout_table))
+      ui.layout = library::ScoreLayout::Table;
   }
 
   void filter_row() {
@@ -616,34 +743,261 @@ struct Hub {
     }
   }
 
-  void score_rows(const std::vector<const lib::ScoreRecord*>& scores) {
-    l.listed.clear();
-    if (scores.empty()) text("No scores match.");
-    for (const lib::ScoreRecord* s : scores) {
+  // The controls every score offers, in the card and in the table row.
+  void score_buttons(const lib::ScoreRecord& s) {
+    theme::Rect where;
+    if (button("Open", &where)) action = act::OpenScore{s.id};
+    l.open.emplace_back(s.id, where);
+    ImGui::SameLine();
+    if (button("Info", &where)) ui.inspector = library::InspectorState::new_(s);
+    l.details.emplace_back(s.id, where);
+    if (ui.can_copy_to_room && !s.missing) {
+      flow("Copy to Room");
+      if (button("Copy to Room", &where)) action = act::CopyToRoom{s.id};
+      l.copy_to_room.emplace_back(s.id, where);
+    }
+    if (ui.offers_split(s)) {
+      flow("Split by Instrument");
+      if (button("Split by Instrument", &where)) action = act::OpenAndSplit{s.id};
+      l.split.emplace_back(s.id, where);
+    }
+    flow("+ Setlist");
+    if (button("+ Setlist", &where, ui.selected_setlist.has_value()))
+      action = act::AddToSetlist{*ui.selected_setlist, s.id};
+    l.to_setlist.emplace_back(s.id, where);
+    flow("forScore CSV");
+    if (button("forScore CSV")) action = act::ExportScoreCsv{s.id};
+    flow("Remove");
+    if (button("Remove", &where)) ui.pending_delete = s.id;
+    l.remove.emplace_back(s.id, where);
+  }
+
+  // The read-only rating: five stars of the given size in an area of their own.
+  void stars(std::uint8_t rating, float size) {
+    ImGui::Dummy({library::stars_width(size), size});
+    const theme::Rect r = last_item();
+    theme::paint_here(library::stars_shapes(r.min, rating, size, theme::tokens()));
+  }
+
+  // One score as a card: the page picture, the title and composers, the stars and facts, the
+  // first four tags, and the buttons.
+  void card(const lib::ScoreRecord& s, float width) {
+    const theme::Tokens t = theme::tokens();
+    // Every card of a row is as tall: the picture row, the facts, the tags and two rows of buttons.
+    ImGui::BeginChild("card", {width, kCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
+    ImGui::Dummy({48, 64});
+    const theme::Rect page = last_item();
+    theme::paint_here({theme::RectShape{{{page.min.x - 1, page.min.y + 1}, {page.max.x + 1, page.max.y + 3}},
+                                        3,
+                                        theme::rgba(0, 0, 0, 40),
+                                        {}}});
+    theme::paint_here({theme::RectShape{page, 2, t.surface_alt, {}}});
+    theme::paint_here(theme::paint_score_sheet(page, t));
+    ImGui::SameLine(0, 8);
+    ImGui::BeginGroup();
+    const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
+    auto measure = [](float size) {
+      return [size](std::string_view x) { return theme::measure_text(x, size).x; };
+    };
+    const std::string title = start_page::elide_to_width(s.title, avail, measure(14));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(s.missing ? t.text_muted : t.text)));
+    ImGui::TextUnformatted(title.c_str());
+    ImGui::PopStyleColor();
+    l.texts.push_back(title);
+    std::string composers;
+    for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+    if (composers.empty()) composers = "Unknown composer";
+    const std::string by = start_page::elide_to_width(composers, avail, measure(12));
+    ImGui::TextDisabled("%s", by.c_str());
+    l.texts.push_back(by);
+    ImGui::EndGroup();
+    stars(s.rating, 11);
+    if (const std::string facts = library::score_facts(s); !facts.empty()) {
+      ImGui::SameLine(0, 8);
+      ImGui::TextDisabled("%s", facts.c_str());
+      l.texts.push_back(facts);
+    }
+    if (!s.tags.empty()) {
+      std::string tags;
+      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
+      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(t.accent)));
+      ImGui::TextUnformatted(tags.c_str());
+      ImGui::PopStyleColor();
+      l.texts.push_back(tags);
+    }
+    score_buttons(s);
+    ImGui::EndChild();
+  }
+
+  // The scores as a striped table: title, composer, key, rating, difficulty, time, actions.
+  void table(const std::vector<const lib::ScoreRecord*>& list) {
+    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoSavedSettings;
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {8, 4});
+    if (!ImGui::BeginTable("library_score_table", 7, flags)) {
+      ImGui::PopStyleVar();
+      return;
+    }
+    for (const char* h : {"Title", "Composer", "Key", "Rating", "Diff.", "Time", ""}) {
+      ImGui::TableNextColumn();
+      ImGui::TextDisabled("%s", h);
+      l.texts.emplace_back(h);
+    }
+    auto measure = [](std::string_view x) { return theme::measure_text(x, 13).x; };
+    for (const lib::ScoreRecord* s : list) {
       ImGui::PushID(s->id.c_str());
       l.listed.push_back(s->id);
-      std::string line = s->title;
-      if (!s->composers.empty()) line += " \u2014 " + s->composers.front();
-      if (s->page_count) line += fmt::format(" \u00b7 {} p.", s->page_count);
-      if (s->missing) line += " \u00b7 file missing";
-      text(line);
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      const std::string title = start_page::elide_to_width(s->title, 260, measure);
       theme::Rect where;
-      if (button("Open", &where)) action = act::OpenScore{s->id};
-      l.open.emplace_back(s->id, where);
-      ImGui::SameLine();
-      if (button("+ Setlist", &where, ui.selected_setlist.has_value()))
-        action = act::AddToSetlist{*ui.selected_setlist, s->id};
-      l.to_setlist.emplace_back(s->id, where);
-      ImGui::SameLine();
-      if (button("Details", &where)) ui.inspector = library::InspectorState::new_(*s);
+      if (ImGui::Selectable(title.c_str(), false, ImGuiSelectableFlags_None, {0, 0})) action = act::OpenScore{s->id};
+      l.table_titles.emplace_back(s->id, last_item());
+      l.texts.push_back(title);
+      ImGui::TableNextColumn();
+      std::string composers;
+      for (const auto& c : s->composers) composers += (composers.empty() ? "" : ", ") + c;
+      ImGui::TextUnformatted(composers.c_str());
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(s->key_signature.value_or("").c_str());
+      ImGui::TableNextColumn();
+      stars(s->rating, 10);
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(s->difficulty ? fmt::format("{}", s->difficulty).c_str() : "");
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(s->duration_seconds ? archives::format_duration(*s->duration_seconds).c_str() : "");
+      ImGui::TableNextColumn();
+      if (button("Info", &where)) ui.inspector = library::InspectorState::new_(*s);
       l.details.emplace_back(s->id, where);
-      ImGui::SameLine();
-      if (button("forScore CSV")) action = act::ExportScoreCsv{s->id};
-      ImGui::SameLine();
-      if (button("Remove", &where)) ui.pending_delete = s->id;
-      l.remove.emplace_back(s->id, where);
+      if (ui.can_copy_to_room && !s->missing) {
+        ImGui::SameLine();
+        if (button("Copy to Room", &where)) action = act::CopyToRoom{s->id};
+        l.copy_to_room.emplace_back(s->id, where);
+      }
+      if (ui.offers_split(*s)) {
+        ImGui::SameLine();
+        if (button("Split by Instrument", &where)) action = act::OpenAndSplit{s->id};
+        l.split.emplace_back(s->id, where);
+      }
       ImGui::PopID();
     }
+    ImGui::EndTable();
+    ImGui::PopStyleVar();
+  }
+
+  // The score list: cards in one to four columns, or the table; the first `shown_limit` (at
+  // least 48) and a button for more.
+  void score_rows(const std::vector<const lib::ScoreRecord*>& scores) {
+    l.listed.clear();
+    if (scores.empty()) {
+      text(m.scores.empty() ? "Your library is empty. Add scores, link a folder, or open a PDF: every score you open "
+                              "is kept here."
+                            : "No scores match. Clear the search or a filter to see more.");
+      return;
+    }
+    const std::size_t limit = std::max<std::size_t>(ui.shown_limit, 48);
+    const std::size_t shown = std::min(limit, scores.size());
+    const std::vector<const lib::ScoreRecord*> list(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (ui.layout == library::ScoreLayout::Table) {
+      table(list);
+    } else {
+      const float avail = ImGui::GetContentRegionAvail().x;
+      const int columns = library::card_columns(avail);
+      const float width = (avail - static_cast<float>(columns - 1) * 12) / static_cast<float>(columns);
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine(0, 12);
+        ImGui::PushID(list[i]->id.c_str());
+        l.listed.push_back(list[i]->id);
+        card(*list[i], width);
+        ImGui::PopID();
+      }
+    }
+    if (shown < scores.size()) {
+      ImGui::Dummy({0, 12});
+      if (button(fmt::format("Show more ({} of {})", shown, scores.size()), &l.show_more)) ui.shown_limit = shown + 48;
+    }
+  }
+
+  // The Recent face: the scores opened last, or the starter scores before any was opened.
+  void recent() {
+    const auto opened = library::recently_opened(m, 8);
+    const bool any_opened = std::any_of(m.scores.begin(), m.scores.end(), [](const lib::ScoreRecord& s) {
+      return s.last_opened > 0 && !s.missing;
+    });
+    if (opened.empty()) {
+      text("Scores you open from the library appear here. Choose Library to browse everything.");
+      return;
+    }
+    text(any_opened ? "Recently opened" : "Starter scores");
+    ImGui::Dummy({0, 8});
+    score_rows(opened);
+  }
+
+  // The Rooms face: the search field, then the rooms found online as cards.
+  void rooms(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live) {
+    text_field("##room_search", "Search your rooms online\u2026", ui.room_query, 280);
+    l.room_search = last_item();
+    if (ImGui::IsItemEdited()) action = act::SearchRooms{ui.room_query};
+    ImGui::SameLine(0, 12);
+    ImGui::Dummy({8, 8});
+    theme::paint_here({theme::CircleShape{last_item().center(), 3, theme::tokens().success, {}}});
+    ImGui::SameLine();
+    ImGui::TextDisabled("Online");
+    ImGui::Dummy({0, 12});
+    if (!found || !signed_in) {
+      text("Sign in to see your rooms. They live on your account, so every device you sign in on shows the same ones.");
+      return;
+    }
+    if (found->error) text(fmt::format("Could not reach your rooms: {}", *found->error));
+    std::vector<const api::RoomCard*> shown;
+    for (const auto& c : found->cards)
+      if (library::room_matches(c, ui.room_query)) shown.push_back(&c);
+    if (shown.empty()) {
+      if (found->loading)
+        text("Searching your rooms\u2026");
+      else if (!trimmed(ui.room_query).empty())
+        text("No rooms match. Rooms are searched by title, code, composer, genre, tag, key and owner.");
+      else
+        text("No rooms yet. Share a score, or join a room with a code, and it appears here.");
+      return;
+    }
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const int columns = library::room_columns(avail);
+    const float width = (avail - static_cast<float>(columns - 1) * 12) / static_cast<float>(columns);
+    const theme::Tokens t = theme::tokens();
+    for (std::size_t i = 0; i < shown.size() && i < 10; ++i) {
+      const api::RoomCard& c = *shown[i];
+      if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine(0, 12);
+      ImGui::PushID(c.room_code.c_str());
+      ImGui::BeginChild("room", {width, kRoomCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
+      const std::string name = !trimmed(c.info.title).empty()                    ? trimmed(c.info.title)
+                               : c.room_name && !trimmed(*c.room_name).empty() ? trimmed(*c.room_name)
+                                                                                : c.room_code;
+      ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 64});
+      const theme::Rect picture = last_item();
+      theme::paint_here({theme::RectShape{picture, 6, t.surface_alt, {1, t.border}}});
+      theme::draw_text(ImGui::GetWindowDrawList(), {picture.min.x + 10, picture.min.y + 10}, name, 15, t.text);
+      if (live.count(c.room_code))
+        theme::paint_here({theme::CircleShape{{picture.max.x - 10, picture.min.y + 10}, 4, t.success, {}}});
+      theme::draw_text(ImGui::GetWindowDrawList(), {picture.min.x + 10, picture.max.y - 22}, c.room_code, 11,
+                       t.text_muted);
+      l.texts.push_back(name);
+      const std::string whose = library::room_whose(c);
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(c.hosted ? t.accent : t.text_muted)));
+      ImGui::TextUnformatted(whose.c_str());
+      ImGui::PopStyleColor();
+      l.texts.push_back(whose);
+      theme::Rect where;
+      if (button("Walk in", &where)) action = act::WalkIntoRoom{c.room_code};
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", c.hosted ? "Your room. Click to walk in." : "Click to walk in.");
+      l.room_open.emplace_back(c.room_code, where);
+      ImGui::SameLine();
+      if (button("Info", &where)) ui.room_inspector = library::RoomInspectorState::new_(c);
+      l.room_info.emplace_back(c.room_code, where);
+      ImGui::EndChild();
+      ImGui::PopID();
+    }
+    if (shown.size() > 10) text(fmt::format("Showing {} of {} rooms. Search to find the rest.", 10, shown.size()));
   }
 
   void other_hits() {
@@ -710,16 +1064,40 @@ struct Hub {
             ImGui::SameLine();
             if (button("Play", &where)) action = act::PlayFolder{n.path, ui.filter.include_subfolders};
             l.play_folder.emplace_back(n.path, where);
+            ImGui::SameLine();
+            if (button("Tag\u2026", &where)) ui.batch_tag = std::make_pair(n.path, std::string());
+            l.tag_folder.emplace_back(n.path, where);
             ImGui::Unindent(static_cast<float>(depth) * 16.0f + 1.0f);
             ImGui::PopID();
             if (ui.expanded_folders.count(n.id)) walk(n.children, depth + 1);
           }
         };
     walk(tree, 0);
+    if (ui.batch_tag) batch_tag_bar();
     if (ui.selected_folder) {
       ImGui::Checkbox("Include subfolders", &ui.filter.include_subfolders);
       score_rows(library::listed_scores(m, ui));
     }
+  }
+
+  // Tags every score of one folder.
+  void batch_tag_bar() {
+    auto& [path, tags] = *ui.batch_tag;
+    ImGui::Dummy({0, 8});
+    const std::size_t slash = path.rfind('/');
+    text(fmt::format("Tag everything in {}:", slash == std::string::npos ? path : path.substr(slash + 1)));
+    ImGui::SameLine();
+    text_field("##batch_tags", "#bach #etudes", tags, 200);
+    l.batch_tags = last_item();
+    ImGui::SameLine();
+    bool close = false;
+    if (button("Apply##batch_tag", &l.apply_batch_tag)) {
+      action = act::TagFolder{path, library::batch_tag_pieces(tags)};
+      close = true;
+    }
+    ImGui::SameLine();
+    if (button("Cancel##batch_tag", &l.cancel_batch_tag)) close = true;
+    if (close) ui.batch_tag.reset();
   }
 
   void setlists() {
@@ -778,7 +1156,17 @@ struct Hub {
     if (!any) text("No bookmarks yet.");
   }
 
-  void body() {
+  void body(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live) {
+    if (ui.view == library::HubView::Recent) {
+      recent();
+      return;
+    }
+    if (ui.view == library::HubView::Rooms) {
+      rooms(found, signed_in, live);
+      return;
+    }
+    search_and_categories();
+    ImGui::Separator();
     if (library::has_search(ui)) {
       score_rows(library::listed_scores(m, ui));
       other_hits();
@@ -840,6 +1228,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     return false;
   };
   changed |= list("Composers", e.composers);
+  changed |= list("Arrangers", e.arrangers);
   changed |= list("Genres", e.genres);
   changed |= list("Tags", e.tags);
   int rating = e.rating, difficulty = e.difficulty;
@@ -854,6 +1243,54 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     for (const auto& k : library::key_names())
       if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k, changed = true;
     ImGui::EndCombo();
+  }
+  if (field("Duration", in.duration_text)) {
+    e.duration_seconds = archives::parse_duration(in.duration_text);
+    changed = true;
+  }
+  l.inspector_duration = last_item();
+  // Bookmarks: removed or added in the edited copy.
+  ImGui::TextDisabled("Bookmarks");
+  std::optional<std::size_t> drop;
+  for (std::size_t i = 0; i < e.bookmarks.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string line = fmt::format("{} (p. {})", e.bookmarks[i].title, e.bookmarks[i].start_page + 1);
+    ImGui::TextUnformatted(line.c_str());
+    l.texts.push_back(line);
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Remove")) drop = i;
+    ImGui::PopID();
+  }
+  if (drop) {
+    e.bookmarks.erase(e.bookmarks.begin() + static_cast<std::ptrdiff_t>(*drop));
+    changed = true;
+  }
+  text_field("##bookmark_title", "Bookmark title", in.bookmark_title_input, 160);
+  l.inspector_bookmark_title = last_item();
+  ImGui::SameLine();
+  text_field("##bookmark_page", "Page", in.bookmark_page_input, 56);
+  l.inspector_bookmark_page = last_item();
+  ImGui::SameLine();
+  if (ImGui::Button("+ Add Bookmark") &&
+      library::add_bookmark(e, in.bookmark_title_input, in.bookmark_page_input, unix_now())) {
+    in.bookmark_title_input.clear();
+    in.bookmark_page_input.clear();
+    changed = true;
+  }
+  l.inspector_add_bookmark = last_item();
+  // Setlist membership is kept by the setlists: ticking adds the score, unticking removes it.
+  if (!m.setlists.empty()) {
+    ImGui::TextDisabled("Setlists");
+    for (const auto& list : m.setlists) {
+      bool member = std::any_of(list.items.begin(), list.items.end(),
+                                [&](const lib::SetlistItem& it) { return it.score_id == in.score_id; });
+      ImGui::PushID(list.id.c_str());
+      if (ImGui::Checkbox(list.name.c_str(), &member))
+        action = member ? da::LibraryAction{act::AddToSetlist{list.id, in.score_id}}
+                        : da::LibraryAction{act::RemoveScoreFromSetlist{list.id, in.score_id}};
+      l.inspector_setlists.emplace_back(list.id, last_item());
+      ImGui::PopID();
+    }
   }
   changed |= field("Notes", e.notes);
   if (ImGui::Button("Open")) action = act::OpenScore{in.score_id};
@@ -877,22 +1314,139 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   return action;
 }
 
+// The room inspector: the room's info, editable by its owner and saved to the server; the
+// members lead to the activity with them.
+std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& ui, LibraryWindowLayout& l) {
+  library::RoomInspectorState& in = *ui.room_inspector;
+  const bool owner = in.hosted;
+  std::optional<da::LibraryAction> action;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Appearing, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({560, std::clamp(vp->WorkSize.y - 80, 320.0f, 860.0f)}, ImGuiCond_Always);
+  bool open = true;
+  ImGui::Begin("Room Info", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  l.room_inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  api::RoomInfo& e = in.edited;
+  auto say = [&](std::string line) {
+    ImGui::TextWrapped("%s", line.c_str());
+    l.texts.push_back(std::move(line));
+  };
+  say(trimmed(e.title).empty() ? in.code : trimmed(e.title));
+  say(in.whose);
+  if (owner) {
+    ImGui::TextDisabled("Room code");
+    say(in.code);
+  } else {
+    say("Only the owner can change this room's info.");
+  }
+  auto field = [&](const char* label, std::string& value) {
+    if (!owner) {
+      say(fmt::format("{}: {}", label, value));
+      return;
+    }
+    char buf[512] = {};
+    value.copy(buf, sizeof buf - 1);
+    ImGui::SetNextItemWidth(320);
+    if (ImGui::InputText(label, buf, sizeof buf)) value = buf;
+  };
+  auto list = [&](const char* label, std::vector<std::string>& items) {
+    std::string joined = library::join_list(items);
+    const std::string before = joined;
+    field(label, joined);
+    if (joined != before) items = library::split_list(joined);
+  };
+  field("Title", e.title);
+  l.room_inspector_title = last_item();
+  if (owner) {
+    ImGui::TextDisabled("Difficulty");
+    for (std::uint8_t d = 1; d <= 5; ++d) {
+      ImGui::SameLine();
+      const bool on = e.difficulty == d;
+      if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+      if (ImGui::Button(fmt::format("{}##room_difficulty", d).c_str())) e.difficulty = on ? 0 : d;
+      if (on) ImGui::PopStyleColor();
+    }
+    ImGui::SetNextItemWidth(150);
+    if (ImGui::BeginCombo("Key##room_inspector_key", e.key_signature.value_or("No key").c_str())) {
+      if (ImGui::Selectable("No key", !e.key_signature)) e.key_signature.reset();
+      if (e.key_signature && std::find(library::key_names().begin(), library::key_names().end(), *e.key_signature) ==
+                                 library::key_names().end())
+        ImGui::Selectable(e.key_signature->c_str(), true);
+      for (const auto& k : library::key_names())
+        if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k;
+      ImGui::EndCombo();
+    }
+  } else {
+    say(e.difficulty ? fmt::format("Difficulty: {} of 5", e.difficulty) : std::string("Difficulty:"));
+    say(fmt::format("Key: {}", e.key_signature.value_or("")));
+  }
+  list("Composers", e.composers);
+  list("Arrangers", e.arrangers);
+  list("Genres", e.genres);
+  list("Tags", e.tags);
+  field("Notes", e.notes);
+  std::optional<std::string> person;
+  if (!in.members.empty()) {
+    ImGui::TextDisabled("Participants");
+    const theme::Tokens t = theme::tokens();
+    for (std::size_t i = 0; i < in.members.size(); ++i) {
+      const std::string& name = in.members[i];
+      ImGui::PushID(static_cast<int>(i));
+      if (i > 0) ImGui::SameLine();
+      if (ImGui::InvisibleButton("##member", {44, 44})) person = name;
+      const theme::Rect r = last_item();
+      theme::paint_here(theme::paint_monogram(r.center(), 18, theme::monogram_initials(name),
+                                              start_page::avatar_colour(name, t), false, t));
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.c_str());
+      l.room_members.emplace_back(name, r);
+      ImGui::PopID();
+    }
+  }
+  ImGui::Separator();
+  if (owner) {
+    ImGui::BeginDisabled(e == in.base);
+    if (ImGui::Button("Save##room_info")) {
+      in.base = e;
+      action = act::SaveRoomInfo{in.code, e};
+    }
+    l.room_inspector_save = last_item();
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+  }
+  const bool done = ImGui::Button("Done##room_info");
+  l.room_inspector_done = last_item();
+  ImGui::End();
+  if (person) {
+    ui.room_inspector.reset();
+    return act::ShowPerson{*person};
+  }
+  if (done || !open) ui.room_inspector.reset();
+  return action;
+}
+
 }  // namespace
 
 std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& manifest, library::LibraryUiState& ui,
-                                                std::uint64_t indexing, LibraryWindowLayout& layout) {
+                                                std::uint64_t indexing, LibraryWindowLayout& layout,
+                                                const RoomsOnline& rooms) {
   layout = {};
   Hub hub{manifest, ui, layout, std::nullopt};
   hub.header(indexing);
   hub.strips();
   ImGui::Separator();
-  hub.search_and_categories();
-  ImGui::Separator();
-  hub.body();
+  static const std::set<std::string> kNoneLive;
+  hub.body(rooms.library, rooms.signed_in, rooms.live ? *rooms.live : kNoneLive);
   if (ui.inspector) {
     if (auto edit = render_inspector(manifest, ui, layout)) hub.action = std::move(edit);
   } else {
     layout.inspector = {};
+  }
+  if (ui.room_inspector) {
+    if (auto edit = render_room_inspector(ui, layout)) hub.action = std::move(edit);
+  } else {
+    layout.room_inspector = {};
   }
   return hub.action;
 }
@@ -920,8 +1474,17 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   ImGui::BeginChild("score_library_hub", {col.column, std::max(240.0f, visible - 16.0f)}, true);
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  RoomsOnline online;
+  std::set<std::string> live;
+  if (app.account && app.account->auth) {
+    online.library = &app.account->auth->room_library;
+    online.signed_in = account::signed_in(app);
+  }
+  for (const auto& [code, names] : app.start->presence)
+    if (!names.empty()) live.insert(code);
+  online.live = &live;
   const std::optional<da::LibraryAction> action =
-      render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout);
+      render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
   w.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   ImGui::EndChild();
   ImGui::Dummy({0, 48});
@@ -994,7 +1557,10 @@ std::optional<library::ForscoreDialogAction> draw_forscore(PdfViewerApp& app) {
     std::string chips;
     for (const auto& b : library::badges(c)) chips += (chips.empty() ? "" : "   ") + b;
     text(chips);
-    text("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    // The preview table sits in the theme's grained well.
+    theme::well_row_grained("forscore_preview_table", true, [&] {
     if (ImGui::BeginTable("forscore_preview_table", 4, ImGuiTableFlags_ScrollY, {0, 176})) {
       ImGui::TableSetupColumn("Title / Movement", ImGuiTableColumnFlags_WidthFixed, 270);
       ImGui::TableSetupColumn("Page(s)", ImGuiTableColumnFlags_WidthFixed, 80);
@@ -1038,8 +1604,10 @@ std::optional<library::ForscoreDialogAction> draw_forscore(PdfViewerApp& app) {
       }
       ImGui::EndTable();
     }
+    });
     for (const auto& warning : c.warnings) text(warning);
-    text("DESTINATION & SETLIST OPTIONS");
+    theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
+    l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
     const auto& m = w.manager->manifest();
     if (m.libraries.size() >= 2) {
       std::string shown = "All Scores";
@@ -1175,6 +1743,14 @@ void draw_import_preview(PdfViewerApp& app) {
 
 }  // namespace
 
+void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
+  if (!app.library) return;
+  bool focused = input.focused;
+  for (const auto& e : input.events)
+    if (const auto* change = std::get_if<platform::shell::FocusChanged>(&e)) focused = change->focused;
+  app.library->window_focused = focused;
+}
+
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   LibraryWindowState& w = *app.library;
   follow_account(app);
@@ -1200,7 +1776,13 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     w.runtime.pending_page.reset();  // the score did not open
   }
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-  if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, true, std::chrono::steady_clock::now())) f.request_repaint();
+  // A score is picked from the library for a new room only while the library is shown on the
+  // start page; leaving it ends the pick.
+  w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
+  if (app.start->hosting_armed == 1 && on_dashboard && !w.ui.picking_room_score) app.start->hosting_armed = 0;
+  w.ui.can_copy_to_room = account::signed_in(app);
+  take_split_answers(app, f);
+  if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
   if (on_dashboard)
     draw_hub(app, f);

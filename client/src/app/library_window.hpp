@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "platform/src/shell/input.hpp"
 
 namespace client::library {
 class LibraryManager;
@@ -44,6 +47,18 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
   std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
   std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
+  std::vector<std::pair<std::string, theme::Rect>> copy_to_room;  // score id, its Copy to Room button
+  std::vector<std::pair<std::string, theme::Rect>> split;         // score id, its Split by Instrument button
+  std::vector<std::pair<std::string, theme::Rect>> table_titles;  // score id, its title in the table
+  std::vector<std::pair<std::string, theme::Rect>> tag_folder;    // folder path, its Tag… button
+  std::vector<std::pair<std::string, theme::Rect>> room_open;     // room code, its Walk in button
+  std::vector<std::pair<std::string, theme::Rect>> room_info;     // room code, its Info button
+  std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
+  std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
+  theme::Rect face_recent, face_library, face_rooms, cancel_room_pick, layout_cards, layout_table, show_more,
+      room_search, batch_tags, apply_batch_tag, cancel_batch_tag;
+  theme::Rect room_inspector, room_inspector_title, room_inspector_save, room_inspector_done;
+  theme::Rect inspector_duration, inspector_bookmark_title, inspector_bookmark_page, inspector_add_bookmark;
   theme::Rect new_folder, create_folder;
   theme::Rect confirm_delete, cancel_delete, confirm_reset, cancel_reset;
   // The inspector: its window, title field, rating slider and buttons.
@@ -81,6 +96,8 @@ struct LibraryWindowState {
   std::optional<std::filesystem::path> noted;
   // The start page scrolls to the library at the next frame.
   bool scroll_to_card = false;
+  // Whether the window holds the keyboard focus, as this frame's input left it.
+  bool window_focused = true;
   LibraryWindowLayout layout;
   ForscoreDialogLayout forscore_layout;
   ArchiveDialogLayout archive_layout;
@@ -105,17 +122,33 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
 // Signed in and the students' roster not asked for yet: asks for it once.
 void load_roster_once(PdfViewerApp& app);
 
+// The strips' Confirm Delete and Reset Sample Scores chips: fixed colours per theme.
+theme::ChipStyle danger_chip_style(theme::AppTheme theme);
+
+// What the Rooms face shows: the rooms the last search found, whether an account is signed in,
+// and the codes of the rooms with people in them now.
+struct RoomsOnline {
+  const api::RoomLibrary* library = nullptr;
+  bool signed_in = false;
+  const std::set<std::string>* live = nullptr;
+};
+
 // The library window's content inside an open toolkit window: the header with the import and
 // export buttons, the confirmations, the search and category chips, and the face the state
 // chooses; at most one action.
 std::optional<document_actions::LibraryAction> render_library(const shared::library::UserLibraryManifest& manifest,
                                                               library::LibraryUiState& ui, std::uint64_t indexing,
-                                                              LibraryWindowLayout& layout);
+                                                              LibraryWindowLayout& layout,
+                                                              const RoomsOnline& rooms = {});
 
 // What a library screen asked for, carried out now; files the command opens are opened after it.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
 // What the forScore dialog asked for.
 void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action);
+
+// Notes whether the window has the focus once this frame's events are taken (from the input
+// before the frame); the tracked folders are looked at again when it comes back.
+void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
 
 // Frame step: the account followed, the library polled and its answers shown, the handed-on
 // menu choices, the rescan on focus, and the windows.

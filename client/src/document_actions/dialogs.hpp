@@ -11,6 +11,9 @@ class ZenityDialogs final : public Dialogs {
   explicit ZenityDialogs(chrome::Launcher& launcher) : l_(launcher) {}
   std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
                                     const std::vector<std::string>& extensions) override;
+  // Several files chosen at once (none when cancelled).
+  std::vector<fs::path> open_files(const std::string& title, const std::string& filter_name,
+                                   const std::vector<std::string>& extensions);
   std::optional<fs::path> save_file(const std::string& title, const std::string& filter_name,
                                     const std::vector<std::string>& extensions,
                                     const std::string& proposed_name) override;
@@ -19,6 +22,15 @@ class ZenityDialogs final : public Dialogs {
  private:
   chrome::Launcher& l_;
 };
+
+// Several files from any dialogs: all that were chosen when they can pick several at once (the
+// program's), else the one file they give.
+std::vector<fs::path> open_files(Dialogs& dialogs, const std::string& title, const std::string& filter_name,
+                                 const std::vector<std::string>& extensions);
+
+// The paths of a multiple choice, one a line (the separator the dialog is given); empty lines and
+// a missing answer give none.
+std::vector<fs::path> chosen_paths(const std::optional<std::string>& output);
 
 // "--file-filter=Name | *.a *.b"
 std::string zenity_filter(const std::string& filter_name, const std::vector<std::string>& extensions);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "client/src/archives/forscore_text.hpp"
 #include "shared/src/library/folder_tree.hpp"
 
 namespace client::library {
@@ -168,6 +171,131 @@ std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifes
   if (ui.category == LibraryCategory::AllScores)
     std::stable_partition(out.begin(), out.end(), [](const lib::ScoreRecord* s) { return s->is_sample; });
   return out;
+}
+
+}  // namespace client::library
+
+namespace client::library {
+
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+RoomInspectorState RoomInspectorState::new_(const api::RoomCard& card) {
+  return {card.room_code, card.info, card.info, room_whose(card), card.members, card.hosted};
+}
+
+bool LibraryUiState::offers_split(const lib::ScoreRecord& record) {
+  if (record.missing) return false;
+  if (auto it = split_offers.find(record.id); it != split_offers.end()) return it->second;
+  for (const auto& [id, path] : split_probe_queue)
+    if (id == record.id) return false;
+  split_probe_queue.emplace_back(record.id, std::filesystem::path(record.file_path));
+  return false;
+}
+
+std::string room_whose(const api::RoomCard& card) {
+  std::string whose;
+  if (card.hosted)
+    whose = "Your room";
+  else if (card.owner_name && !trimmed(*card.owner_name).empty())
+    whose = fmt::format("Owned by {}", trimmed(*card.owner_name));
+  else
+    whose = "Shared with you";
+  if (card.archived) whose += " \u00b7 Archived";
+  return whose;
+}
+
+bool room_matches(const api::RoomCard& card, std::string_view query) {
+  std::string haystack = card.room_code + "\n" + card.room_name.value_or("") + "\n" + card.owner_name.value_or("") +
+                         "\n" + card.info.title;
+  for (const auto& c : card.info.composers) haystack += "\n" + c;
+  for (const auto& t : card.info.tags) haystack += "\n" + t;
+  haystack = ascii_lower(haystack);
+  const std::string q = ascii_lower(query);
+  for (std::size_t at = 0; at < q.size();) {
+    const std::size_t start = q.find_first_not_of(" \t\r\n", at);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(q.find_first_of(" \t\r\n", start), q.size());
+    if (haystack.find(q.substr(start, end - start)) == std::string::npos) return false;
+    at = end;
+  }
+  return true;
+}
+
+std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest, std::size_t limit) {
+  std::vector<const lib::ScoreRecord*> out;
+  for (const auto& s : manifest.scores)
+    if (s.last_opened > 0) out.push_back(&s);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const lib::ScoreRecord* a, const lib::ScoreRecord* b) { return a->last_opened > b->last_opened; });
+  if (out.empty())
+    for (const auto& s : manifest.scores)
+      if (s.is_sample && !s.missing) out.push_back(&s);
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+int card_columns(float width) { return std::clamp(static_cast<int>(std::floor((width + 12) / 232)), 1, 4); }
+int room_columns(float width) { return std::clamp(static_cast<int>(std::floor((width + 12) / 202)), 1, 5); }
+
+std::vector<std::string> batch_tag_pieces(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
+    const std::string_view piece = text.substr(at, end - at);
+    if (piece.find_first_not_of('#') != std::string_view::npos) out.emplace_back(piece);
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string score_facts(const lib::ScoreRecord& record) {
+  std::vector<std::string> facts;
+  if (record.key_signature) facts.push_back(fmt::format("Key: {}", *record.key_signature));
+  if (record.duration_seconds) facts.push_back(archives::format_duration(*record.duration_seconds));
+  if (record.missing) facts.emplace_back("File missing");
+  std::string ext = std::filesystem::path(record.file_path).extension().string();
+  if (record.annotated || ascii_lower(ext) == ".zorv") facts.emplace_back("Annotated");
+  std::string out;
+  for (const auto& f : facts) out += (out.empty() ? "" : " \u00b7 ") + f;
+  return out;
+}
+
+}  // namespace client::library
+
+namespace client::library {
+
+InspectorState InspectorState::new_(const lib::ScoreRecord& record) {
+  InspectorState s{record.id, record, record, false, {}, {}, {}};
+  if (record.duration_seconds) s.duration_text = archives::format_duration(*record.duration_seconds);
+  return s;
+}
+
+bool add_bookmark(lib::ScoreRecord& record, std::string_view title, std::string_view page, std::uint64_t now) {
+  const std::string name(trimmed(title));
+  if (name.empty()) return false;
+  std::string_view digits = trimmed(page);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  std::uint64_t number = 1;
+  if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string_view::npos)
+    number = std::stoull(std::string(digits));
+  lib::ScoreBookmark b;
+  b.id = fmt::format("bm_{}_{}", now, record.bookmarks.size());
+  b.title = name;
+  b.start_page = number == 0 ? 0 : number - 1;
+  b.created_at = now;
+  record.bookmarks.push_back(std::move(b));
+  std::stable_sort(record.bookmarks.begin(), record.bookmarks.end(),
+                   [](const lib::ScoreBookmark& a, const lib::ScoreBookmark& c) { return a.start_page < c.start_page; });
+  return true;
 }
 
 }  // namespace client::library

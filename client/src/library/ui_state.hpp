@@ -4,12 +4,15 @@
 // show. The screens read the manifest and change only this record; whatever they want done to
 // the library they hand back as an action for the application to carry out.
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/src/api/room_records.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/query.hpp"
 
@@ -32,7 +35,23 @@ struct InspectorState {
   lib::ScoreRecord edited;
   lib::ScoreRecord base;
   bool confirm_delete = false;
-  static InspectorState new_(const lib::ScoreRecord& record) { return {record.id, record, record, false}; }
+  std::string duration_text, bookmark_title_input, bookmark_page_input;
+  static InspectorState new_(const lib::ScoreRecord& record);
+};
+// The inspector's new bookmark: none for a blank title; the page as typed (1 when unreadable),
+// sorted in by page; the id made of the time and the count before it.
+bool add_bookmark(lib::ScoreRecord& record, std::string_view title, std::string_view page, std::uint64_t now);
+
+// The room being edited in the room inspector: its code, the working copy of its info, the info
+// as it was when the inspector opened, and the card's other facts it shows.
+struct RoomInspectorState {
+  std::string code;
+  api::RoomInfo edited;
+  api::RoomInfo base;
+  std::string whose;
+  std::vector<std::string> members;
+  bool hosted = false;  // the user's own room: its info can be edited
+  static RoomInspectorState new_(const api::RoomCard& card);
 };
 
 // "Bach, Telemann" as the list it names: cut at commas, pieces trimmed, empty ones dropped.
@@ -44,16 +63,27 @@ struct LibraryUiState {
   std::string new_library_name;
   std::string new_setlist_name;
   std::string new_folder_name;
+  std::string room_query;
+  // Scores waiting for the split-by-instrument probe, and its answers per score id.
+  std::vector<std::pair<std::string, std::filesystem::path>> split_probe_queue;
+  std::map<std::string, bool> split_offers;
   std::optional<std::string> selected_folder;
   std::optional<std::string> selected_setlist;
   std::optional<std::string> pending_delete;
   std::optional<InspectorState> inspector;
+  // The folder view's batch-tag bar, open while set: the folder's path and the tags typed.
+  std::optional<std::pair<std::string, std::string>> batch_tag;
+  std::optional<RoomInspectorState> room_inspector;
   std::set<std::string> expanded_folders;
+  // How many scores a list shows before its "Show more" button (read as at least 48).
+  std::size_t shown_limit = 0;
   lib::LibrarySort sort;
   ScoreLayout layout = ScoreLayout::Cards;
   bool new_library_open = false;
   bool can_copy_to_room = false;
   bool confirm_reset = false;
+  // A score is being chosen from the library to host a new room.
+  bool picking_room_score = false;
   HubView view = HubView::Library;
   lib::SearchScope search_scope = lib::SearchScope::All;
   LibraryCategory category = LibraryCategory::AllScores;
@@ -64,7 +94,29 @@ struct LibraryUiState {
   // Scopes the filter to the folder at `path` ("a/b/c") and opens it and every folder above it;
   // no path, or one naming no folder, leaves no scope.
   void select_folder(const lib::UserLibraryManifest& manifest, const std::optional<std::string>& path);
+  // Whether the score's card offers the split by instrument: the probe's answer once it came;
+  // until then false, the score queued for the probe once.
+  bool offers_split(const lib::ScoreRecord& record);
 };
+
+// What a room card says of whose room it is: "Your room", "Owned by {}" or "Shared with you",
+// with " · Archived" for an archived room.
+std::string room_whose(const api::RoomCard& card);
+// The room search: every word of the query (ASCII case aside) in the code, name, owner, title,
+// composers or tags; a blank query matches every room.
+bool room_matches(const api::RoomCard& card, std::string_view query);
+// The scores the Recent face shows: the scores opened, most recent first (at most `limit`); when
+// none was ever opened, the starter scores that are present.
+std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest, std::size_t limit);
+// The fact line of a score card: "Key: {}", the duration, "File missing", "Annotated", joined.
+std::string score_facts(const lib::ScoreRecord& record);
+// Columns of the score cards (232 points a card with its gap, one to four) and of the room cards
+// (202, one to five) in this width.
+int card_columns(float width);
+int room_columns(float width);
+// The batch-tag bar's text cut at spaces and commas; pieces that are only "#" are dropped, the
+// others kept as typed.
+std::vector<std::string> batch_tag_pieces(std::string_view text);
 
 std::string_view category_name(LibraryCategory c);
 // "All Scores (12)": each chip's label with its count over the whole manifest.

@@ -5,8 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace client::start_page {
 namespace {
@@ -16,17 +21,65 @@ theme::Rect last_rect() {
   return {{a.x, a.y}, {b.x, b.y}};
 }
 
-void centred_modal(const char* id, float width) {
+
+// A window centred on the screen over the shield `shield_id`, in the given frame: its margins, its
+// shadow, fill and outline painted under the content. The height follows the content.
+void framed_modal(const char* id, const char* shield_id, float width, const theme::WindowFrame& f) {
+  theme::shield(shield_id);
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({width, 0});
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {f.margin_left, f.margin_top});
   ImGui::Begin(id, nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetWindowFocus();
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const theme::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRectFullScreen();
+  theme::paint(dl, theme::ShadowShape{r, f.rounding, f.shadow_offset, f.shadow_blur, f.shadow_spread, f.shadow_color});
+  theme::paint(dl, theme::RectShape{r, f.rounding, f.fill, f.outline});
+  dl->PopClipRect();
 }
 
 }  // namespace
+
+theme::WindowFrame delete_confirm_frame(theme::AppTheme t) {
+  using theme::from_unmultiplied;
+  theme::WindowFrame f{};
+  f.margin_left = f.margin_right = 24;
+  f.margin_top = f.margin_bottom = 20;
+  f.rounding = 12;
+  f.shadow_offset = {0, 8};
+  f.shadow_spread = 0;
+  const bool dark = t == theme::AppTheme::DarkRosewood;
+  f.shadow_blur = dark ? 24 : 20;
+  f.shadow_color = from_unmultiplied(0, 0, 0, dark ? 150 : 50);
+  switch (t) {
+    case theme::AppTheme::DarkRosewood:
+      f.fill = from_unmultiplied(25, 23, 21, 245), f.outline = {1, from_unmultiplied(110, 89, 24, 60)};
+      break;
+    case theme::AppTheme::IvoryWhite:
+      f.fill = from_unmultiplied(253, 253, 253, 250), f.outline = {1, from_unmultiplied(41, 41, 43, 60)};
+      break;
+    case theme::AppTheme::SonataGold:
+      f.fill = from_unmultiplied(248, 243, 235, 250), f.outline = {1, from_unmultiplied(75, 40, 7, 60)};
+      break;
+    case theme::AppTheme::Spruce:
+      f.fill = from_unmultiplied(248, 243, 234, 250), f.outline = {1, from_unmultiplied(75, 40, 7, 60)};
+      break;
+    case theme::AppTheme::Nocturn:
+      f.fill = from_unmultiplied(246, 249, 253, 250), f.outline = {1, from_unmultiplied(9, 51, 101, 60)};
+      break;
+  }
+  return f;
+}
 
 std::string delete_room_body(bool for_everyone) {
   return for_everyone ? "This permanently deletes the room, its score and everyone's annotations, for every member. "
@@ -39,7 +92,7 @@ DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool fo
   DeleteLayout& out = layout ? *layout : scratch;
   out = DeleteLayout{};
   DeleteRoomAnswer answer = DeleteRoomAnswer::None;
-  centred_modal("delete_room_confirm", 380);
+  framed_modal("delete_room_confirm", "delete_room_shield", 380, delete_confirm_frame(theme::active_theme()));
   out.title = for_everyone ? fmt::format("Delete \"{}\"?", room_label) : fmt::format("Forget \"{}\"?", room_label);
   out.body = delete_room_body(for_everyone);
   ImGui::TextUnformatted(out.title.c_str());
@@ -60,7 +113,7 @@ std::uint8_t render_create_room_prompt(bool library_has_scores, PromptLayout* la
   PromptLayout& out = layout ? *layout : scratch;
   out = PromptLayout{};
   std::uint8_t result = kPromptOpen;
-  centred_modal("create_room_prompt", 460);
+  framed_modal("create_room_prompt", "create_room_shield", 460, theme::modal_frame_for(theme::active_theme()));
   ImGui::TextUnformatted("Host");
   ImGui::TextUnformatted("Create a room");
   ImGui::PushTextWrapPos(0);

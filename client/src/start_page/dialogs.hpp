@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::start_page {
 
@@ -17,6 +19,8 @@ struct DeleteLayout {
   theme::Rect remove, never_mind;
   std::string title, body;
 };
+// The delete confirmation's frame in each theme: margins, corner, shadow, fill and outline.
+theme::WindowFrame delete_confirm_frame(theme::AppTheme theme);
 // `for_everyone`: the user hosts the room and is signed in, so it is deleted on the server.
 DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool for_everyone,
                                             DeleteLayout* layout = nullptr);

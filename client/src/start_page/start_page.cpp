@@ -7,8 +7,11 @@
 
 #include "imgui.h"
 #include "client/src/start_page/dialogs.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/base_controls.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
 namespace client::start_page {
@@ -45,6 +48,15 @@ struct Frame {
   bool button(const std::string& label, theme::Rect& where, bool enabled = true) {
     return button(label.c_str(), where, enabled);
   }
+  // One of the page's chips in the theme's dashboard chip look, at least `min` in size.
+  bool chip(std::string_view label, theme::Rect& where, theme::Vec2 min = {0, 34}, std::string_view tip = {}) {
+    theme::ButtonSpec b = theme::chip(label, dashboard_chip_style(theme::active_theme()));
+    b.min_size = {std::max(b.min_size.x, min.x), std::max(b.min_size.y, min.y)};
+    theme::Response r = theme::add(b);
+    if (!tip.empty()) r.fancy_tooltip(tip);
+    where = r.rect;
+    return r.clicked;
+  }
   bool button(const char* label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
     bool clicked = ::client::theme::button(label);
@@ -57,10 +69,15 @@ struct Frame {
 void account_controls(Frame& f) {
   const api::Identity* id = f.view.identity;
   if (id) {
+    const theme::Tokens t = theme::tokens();
+    ImGui::Dummy({8, 8});
+    const theme::Rect dot = last_rect();
+    theme::paint_here({theme::CircleShape{dot.center(), 4, t.success, {}}});
+    ImGui::SameLine(0, 4);
     f.text(fmt::format("Signed in as {}", account_label(*id)));
-    ImGui::SameLine();
-    if (f.button("Settings", f.layout.settings)) f.action = act::OpenAccountSettings{};
-    ImGui::SameLine();
+    ImGui::SameLine(0, 8);
+    if (f.chip("Settings", f.layout.settings, {84, 34}, "Account settings")) f.action = act::OpenAccountSettings{};
+    ImGui::SameLine(0, 8);
     if (f.button("Sign out", f.layout.sign_out)) f.action = act::SignOut{};
     return;
   }
@@ -68,8 +85,18 @@ void account_controls(Frame& f) {
   const char* current_name = "Sonata Gold";
   for (auto& [t, n] : kThemes)
     if (t == current) current_name = n;
-  if (f.button(fmt::format("{}  v##theme_chip", current_name).c_str(), f.layout.theme_chip))
-    ImGui::OpenPopup("guest_theme_menu");
+  ImGui::PushID("theme_chip");
+  const bool theme_clicked = f.chip(current_name, f.layout.theme_chip, {145, 34});
+  ImGui::PopID();
+  {
+    const theme::Rect& r = f.layout.theme_chip;
+    const float cy = r.center().y, right = r.max.x;
+    theme::paint_here({theme::PathShape{{{right - 18, cy - 2}, {right - 14, cy + 2}, {right - 10, cy - 2}},
+                                        false,
+                                        {},
+                                        {1.5f, theme::tokens().text_muted}}});
+  }
+  if (theme_clicked) ImGui::OpenPopup("guest_theme_menu");
   if (ImGui::BeginPopup("guest_theme_menu")) {
     for (auto& [t, n] : kThemes) {
       bool sel = t == current;
@@ -80,21 +107,26 @@ void account_controls(Frame& f) {
   }
   if (f.view.rooms_available) {
     ImGui::SameLine(0, 12);
-    if (f.button("Sign in", f.layout.sign_in)) f.action = act::SignIn{};
+    if (f.chip("Sign in", f.layout.sign_in, {92, 34})) f.action = act::SignIn{};
   }
 }
 
-void hero(Frame& f) {
+void hero(Frame& f, bool narrow) {
+  // The logo square: the theme's rosette at full strength, as no logo picture is shipped.
+  const float side = narrow ? 56.0f : 68.0f;
+  ImGui::Dummy({side, side});
+  const theme::Rect logo = last_rect();
+  theme::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
+  ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
-  ImGui::SetWindowFontScale(1.8f);
+  ImGui::SetWindowFontScale(narrow ? 1.6f : 1.8f);
   f.text("Tessaline");
   ImGui::SetWindowFontScale(1.0f);
   f.text("Live collaborative score studio");
-  if (f.button("Open File…", f.layout.open_file)) f.action = act::OpenFile{};
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Open a PDF from this computer");
+  ImGui::Dummy({0, 8});
+  if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer")) f.action = act::OpenFile{};
   ImGui::SameLine(0, 8);
-  if (f.button("New Blank", f.layout.new_blank)) f.action = act::NewBlank{};
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("New blank score");
+  if (f.chip("New Blank", f.layout.new_blank, {0, 34}, "New blank score")) f.action = act::NewBlank{};
   ImGui::EndGroup();
   float remaining = ImGui::GetContentRegionAvail().x - ImGui::GetItemRectSize().x;
   if (remaining > account_width(f.view.identity)) {
@@ -128,6 +160,39 @@ void invitations_card(Frame& f) {
   ImGui::Dummy({0, 16});
 }
 
+// The "Create a Room" pill: an accent outline, a plus on an accent disc, the label in accent; its
+// fill warms towards the raised surface under the pointer.
+bool create_room_button(theme::Rect& where) {
+  const theme::Tokens t = theme::tokens();
+  const float width = theme::measure_text("Create a Room", 14).x + 36 + 16;
+  const bool clicked = ImGui::InvisibleButton("##create_room", {width, 44});
+  where = last_rect();
+  const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID hover_id = ImGui::GetID("create_room_hover");
+  float h = memory->GetFloat(hover_id, 0.0f);
+  const float step = ImGui::GetIO().DeltaTime / 0.12f;
+  const float next = std::clamp(h + (hovered ? step : -step), 0.0f, 1.0f);
+  if (next != h) {
+    memory->SetFloat(hover_id, next);
+    h = next;
+  }
+  const theme::Color32 raised = t.surface_alt;
+  const theme::Color32 fill = held ? raised : theme::lerp_opaque(t.surface, raised, std::clamp(h / 2, 0.0f, 1.0f));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  theme::paint(dl, theme::RectShape{where, 22, fill, {1.5f, t.accent}});
+  const theme::Vec2 disc{where.min.x + 17, where.center().y};
+  theme::paint(dl, theme::CircleShape{disc, 11, t.accent, {}});
+  theme::paint(dl, theme::PathShape{{{disc.x - 5, disc.y}, {disc.x + 5, disc.y}}, false, {}, {2, t.surface}});
+  theme::paint(dl, theme::PathShape{{{disc.x, disc.y - 5}, {disc.x, disc.y + 5}}, false, {}, {2, t.surface}});
+  theme::draw_text_anchored(dl, {disc.x + 11 + 8, disc.y}, {0, 0.5f}, "Create a Room", 14, t.accent);
+  if (hovered) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip("Open a score and invite people to play it with you");
+  }
+  return clicked;
+}
+
 void join_card(Frame& f) {
   f.text("Rooms");
   if (!f.view.rooms_available || !f.view.identity) {
@@ -152,43 +217,82 @@ void join_card(Frame& f) {
     if (!code.empty()) f.action = act::OpenRoom{code};
   }
   ImGui::SameLine(0, 8);
-  if (f.button("+ Create a Room", f.layout.create_room)) f.action = act::CreateRoom{};
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Open a score and invite people to play it with you");
+  if (create_room_button(f.layout.create_room)) f.action = act::CreateRoom{};
   ImGui::Dummy({0, 16});
+}
+
+// One avatar of the people strip: a monogram disc over the caption, the tile lit under the pointer.
+theme::Response person_avatar(const std::string& key, std::string_view initials, theme::Color32 colour,
+                              const std::string& caption, bool online) {
+  const theme::Tokens t = theme::tokens();
+  const float width = std::clamp(theme::measure_text(caption, 11).x + 8, 66.0f, 112.0f);
+  ImGui::PushID(key.c_str());
+  const bool clicked = ImGui::InvisibleButton("##avatar", {width, 68});
+  ImGui::PopID();
+  theme::Response r;
+  r.rect = last_rect();
+  r.hovered = ImGui::IsItemHovered();
+  r.clicked = clicked;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (r.hovered) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    theme::paint(dl, theme::RectShape{r.rect, 12, theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 22), {}});
+  }
+  theme::paint(dl, theme::paint_monogram({r.rect.center().x, r.rect.min.y + 25}, 19, initials, colour, online, t));
+  const std::string shown =
+      elide_to_width(caption, width - 6, [](std::string_view s) { return theme::measure_text(s, 11).x; });
+  theme::draw_text_anchored(dl, {r.rect.center().x, r.rect.max.y - 4}, {0.5f, 1.0f}, shown, 11,
+                            online ? t.success : t.text);
+  return r;
 }
 
 void recent_people(Frame& f) {
   if (!f.view.identity) return;
   f.text("Recent people");
-  if (f.button("Me##me", f.layout.me)) f.action = act::ShowActivity{};
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("My Activity & Scores — all local & shared comments");
-  if (!f.view.recent_people) return;
-  const auto& people = *f.view.recent_people;
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID expanded_id = ImGui::GetID("people_strip_expanded");
-  bool expanded = memory->GetBool(expanded_id, false);
-  std::size_t shown = people.size() - people_hidden(people.size(), expanded);
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto& p = people[i];
-    bool online = false;
-    if (f.view.presence)
-      for (const auto& [code, names] : *f.view.presence)
-        online = online || std::find(names.begin(), names.end(), p.username) != names.end();
-    std::string sub = online ? "Online now"
-                             : (p.shared_rooms.size() == 1 ? std::string("1 shared room")
-                                                           : fmt::format("{} shared rooms", p.shared_rooms.size()));
-    ImGui::SameLine(0, 4);
-    StartLayout::Person where{p.username, sub, {}};
-    if (f.button(fmt::format("{}##person_{}", p.username, i).c_str(), where.tile))
-      f.action = act::ShowActivity{p.username};
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", fmt::format("{} · {}", p.username, sub).c_str());
-    f.layout.people.push_back(std::move(where));
+  ImGui::Dummy({0, 8});
+  const theme::Tokens t = theme::tokens();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 8});
+  theme::Response me = person_avatar("me", "Me", t.accent, "My activity", false);
+  me.fancy_tooltip("My Activity & Scores — all local & shared comments");
+  f.layout.me = me.rect;
+  if (me.clicked) f.action = act::ShowActivity{};
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  // Keeps the next avatar on this line when a tile of its caption's width still fits.
+  auto next_place = [&](const std::string& caption) {
+    const float width = std::clamp(theme::measure_text(caption, 11).x + 8, 66.0f, 112.0f);
+    if (ImGui::GetItemRectMax().x + 4 + width <= right) ImGui::SameLine(0, 4);
+  };
+  if (f.view.recent_people) {
+    const auto& people = *f.view.recent_people;
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID expanded_id = ImGui::GetID("people_strip_expanded");
+    const bool expanded = memory->GetBool(expanded_id, false);
+    const std::size_t shown = people.size() - people_hidden(people.size(), expanded);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const auto& p = people[i];
+      bool online = false;
+      if (f.view.presence)
+        for (const auto& [code, names] : *f.view.presence)
+          online = online || std::find(names.begin(), names.end(), p.username) != names.end();
+      std::string sub = online ? "Online now"
+                               : (p.shared_rooms.size() == 1 ? std::string("1 shared room")
+                                                             : fmt::format("{} shared rooms", p.shared_rooms.size()));
+      next_place(p.username);
+      theme::Response r = person_avatar(fmt::format("person_{}", i), theme::monogram_initials(p.username),
+                                        avatar_colour(p.username, t), p.username, online);
+      r.fancy_tooltip(fmt::format("{} · {}", p.username, sub));
+      if (r.clicked) f.action = act::ShowActivity{p.username};
+      f.layout.people.push_back({p.username, std::move(sub), r.rect});
+    }
+    if (auto toggle = strip_toggle_label(people.size(), expanded)) {
+      const std::string caption = expanded ? "Fewer" : "More";
+      next_place(caption);
+      theme::Response r = person_avatar("people_toggle", *toggle, t.text_muted, caption, false);
+      f.layout.people_toggle = r.rect;
+      if (r.clicked) memory->SetBool(expanded_id, !expanded);
+    }
   }
-  if (auto toggle = strip_toggle_label(people.size(), expanded)) {
-    ImGui::SameLine(0, 4);
-    std::string label = fmt::format("{} {}##people_toggle", *toggle, expanded ? "Fewer" : "More");
-    if (f.button(label, f.layout.people_toggle)) memory->SetBool(expanded_id, !expanded);
-  }
+  ImGui::PopStyleVar();
   ImGui::Dummy({0, 16});
 }
 
@@ -279,28 +383,58 @@ void undo_strip(Frame& f) {
 
 }  // namespace
 
+theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
+  using theme::rgb;
+  switch (th) {
+    case theme::AppTheme::DarkRosewood: return {rgb(20, 17, 16), rgb(242, 221, 184), rgb(90, 74, 56), 13};
+    case theme::AppTheme::IvoryWhite: return {rgb(255, 255, 255), rgb(18, 18, 20), rgb(210, 210, 215), 13};
+    case theme::AppTheme::SonataGold: return {rgb(250, 245, 237), rgb(28, 21, 13), rgb(216, 200, 176), 13};
+    case theme::AppTheme::Spruce: return {rgb(234, 219, 192), rgb(28, 21, 13), rgb(200, 182, 154), 13};
+    case theme::AppTheme::Nocturn: return {rgb(248, 251, 255), rgb(14, 26, 42), rgb(204, 218, 234), 13};
+  }
+  return {rgb(250, 245, 237), rgb(28, 21, 13), rgb(216, 200, 176), 13};
+}
+
+theme::Color32 avatar_colour(std::string_view username, const theme::Tokens& p) {
+  const theme::Color32 colours[] = {p.accent, p.success, p.danger, p.text_strong, p.accent_bright};
+  return colours[avatar_colour_index(username)];
+}
+
+Decoration page_rosette(theme::Vec2 top_right, float width) {
+  const float s = std::clamp(0.34f * width, 180.0f, 460.0f);
+  return {{top_right.x - 0.12f * s, top_right.y - 0.05f * s}, s};
+}
+
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout) {
   StartLayout scratch;
   StartLayout& out = layout ? *layout : scratch;
   out = StartLayout{};
   Frame f{view, out, std::nullopt};
+  {
+    // Behind everything: the theme's rosette, faint, off the panel's top-right corner.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float w = ImGui::GetContentRegionAvail().x;
+    const Decoration d = page_rosette({at.x + w, at.y}, w);
+    theme::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
+  }
   ColumnLayout col = column_layout(ImGui::GetContentRegionAvail().x);
+  const bool narrow = col.cls == WidthClass::Narrow;
   ImGui::BeginChild("start_page", {0, 0}, false);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
   ImGui::BeginGroup();
   ImGui::PushItemWidth(col.column);
   ImGui::Dummy({col.column, 24});
-  hero(f);
+  theme::entrance(0, [&] { hero(f, narrow); });
   ImGui::Dummy({0, 24});
   if (view.identity) {
-    invitations_card(f);
-    join_card(f);
-    recent_people(f);
-    rooms_list(f);
-    recent_files(f);
+    theme::entrance(1, [&] { invitations_card(f); });
+    theme::entrance(2, [&] { join_card(f); });
+    theme::entrance(4, [&] { recent_people(f); });
+    theme::entrance(5, [&] { rooms_list(f); });
+    theme::entrance(6, [&] { recent_files(f); });
   } else {
-    recent_files(f);
-    join_card(f);
+    theme::entrance(1, [&] { recent_files(f); });
+    theme::entrance(2, [&] { join_card(f); });
   }
   undo_strip(f);
   ImGui::Dummy({0, 48});

@@ -13,6 +13,8 @@
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::start_page {
 
@@ -103,6 +105,18 @@ struct StartLayout {
   std::vector<Invite> invitations;
   std::vector<std::string> texts;  // every sentence drawn, in order
 };
+
+// The look every chip of the page shares (Open File…, New Blank, Settings, the theme chip, Sign in).
+theme::ChipStyle dashboard_chip_style(theme::AppTheme theme);
+// A person's avatar colour: accent, success, danger, strong text or bright accent by the name's hash.
+theme::Color32 avatar_colour(std::string_view username, const theme::Tokens& palette);
+// The page's decoration: the rosette's centre and radius for a panel with this top-right corner
+// and width.
+struct Decoration {
+  theme::Vec2 centre;
+  float radius;
+};
+Decoration page_rosette(theme::Vec2 top_right, float width);
 
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
 

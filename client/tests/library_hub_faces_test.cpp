@@ -1,0 +1,224 @@
+// The library hub's faces in the headless harness: the Recent, Library and Rooms chips, the
+// score table with its stars, the danger strips, the batch-tag bar, the room-pick banner, the
+// room cards found online and the room inspector; and the star painter's geometry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "imgui.h"
+
+#include "client/src/app/library_window.hpp"
+#include "client/src/library/stars.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace lib = shared::library;
+namespace act = document_actions::action;
+
+ImVec2 centre(const theme::Rect& r) { return {r.center().x, r.center().y}; }
+
+theme::Rect rect_of(const std::vector<std::pair<std::string, theme::Rect>>& rows, const std::string& key) {
+  for (const auto& [k, r] : rows)
+    if (k == key) return r;
+  return {};
+}
+
+lib::UserLibraryManifest library() {
+  auto m = lib::UserLibraryManifest::new_("u");
+  for (const char* id : {"a", "b"}) {
+    auto s = lib::ScoreRecord::new_(id, std::string("/scores/") + id + ".pdf", "");
+    s.title = id == std::string("a") ? "Autumn Leaves" : "Gymnopedie";
+    s.composers = {id == std::string("a") ? "Kosma" : "Satie"};
+    s.is_sample = id == std::string("b");
+    s.rating = 3;
+    s.virtual_folder_path = "Jazz";
+    m.scores.push_back(s);
+  }
+  m.add_virtual_folder("Jazz");
+  return m;
+}
+
+struct Hub {
+  lib::UserLibraryManifest manifest = library();
+  library::LibraryUiState ui;
+  LibraryWindowLayout layout;
+  api::RoomLibrary rooms;
+  bool signed_in = true;
+  std::vector<document_actions::LibraryAction> got;
+  std::function<void()> body() {
+    return [this] {
+      library_window::RoomsOnline online{&rooms, signed_in, nullptr};
+      if (auto a = library_window::render_library(manifest, ui, 0, layout, online)) got.push_back(*a);
+    };
+  }
+  bool says(std::string_view s) const {
+    return std::find(layout.texts.begin(), layout.texts.end(), s) != layout.texts.end();
+  }
+};
+
+TEST(LibraryHubFaces, TheRoomsChipSearchesOnceAndTheOtherFacesShowOnlyTheChips) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  h.frame(body);
+  h.frame(body);
+  EXPECT_GT(hub.layout.add_scores.width(), 0) << "the Library face has the library's buttons";
+  hub.ui.room_query = "trio";
+  h.click(centre(hub.layout.face_rooms), body);
+  ASSERT_EQ(hub.got.size(), 1u);
+  EXPECT_EQ(hub.got[0], document_actions::LibraryAction{act::SearchRooms{"trio"}});
+  EXPECT_EQ(hub.ui.view, library::HubView::Rooms);
+  EXPECT_EQ(hub.layout.add_scores.width(), 0) << "the Rooms face's header holds only the chips";
+  h.click(centre(hub.layout.face_rooms), body);
+  EXPECT_EQ(hub.got.size(), 1u) << "a click on the face shown asks nothing";
+  h.click(centre(hub.layout.face_library), body);
+  h.click(centre(hub.layout.face_rooms), body);
+  EXPECT_EQ(hub.got.size(), 2u);
+  h.click(centre(hub.layout.face_recent), body);
+  EXPECT_EQ(hub.ui.view, library::HubView::Recent);
+  EXPECT_TRUE(hub.says("Starter scores")) << "nothing opened yet: the sample is offered";
+  EXPECT_EQ(hub.layout.listed, std::vector<std::string>{"b"});
+}
+
+TEST(LibraryHubFaces, TheTableListsTheScoresAndATitleOpensOne) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  h.frame(body);
+  h.frame(body);
+  EXPECT_TRUE(hub.says("Unknown composer") || hub.says("Kosma")) << "cards show the composers";
+  h.click(centre(hub.layout.layout_table), body);
+  EXPECT_EQ(hub.ui.layout, library::ScoreLayout::Table);
+  h.frame(body);
+  for (const char* head : {"Title", "Composer", "Key", "Rating", "Diff.", "Time"}) EXPECT_TRUE(hub.says(head)) << head;
+  const theme::Rect title = rect_of(hub.layout.table_titles, "a");
+  ASSERT_GT(title.width(), 0);
+  h.click(centre(title), body);
+  ASSERT_FALSE(hub.got.empty());
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::OpenScore{"a"}});
+  EXPECT_TRUE(hub.layout.copy_to_room.empty()) << "Copy to Room waits for an account";
+  hub.ui.can_copy_to_room = true;
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.copy_to_room, "b")), body);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CopyToRoom{"b"}});
+}
+
+TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.pending_delete = "a";
+  hub.ui.confirm_reset = true;
+  hub.ui.picking_room_score = true;
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(hub.layout.confirm_delete.width(), 0);
+  ASSERT_GT(hub.layout.confirm_reset.width(), 0);
+  EXPECT_LT(hub.layout.confirm_delete.max.y, hub.layout.confirm_reset.min.y) << "the delete strip comes first";
+  EXPECT_GE(hub.layout.confirm_delete.height(), 34);
+  h.click(centre(hub.layout.confirm_delete), body);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::RemoveScore{"a"}});
+  EXPECT_FALSE(hub.ui.pending_delete);
+  h.click(centre(hub.layout.confirm_reset), body);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ResetSamples{}});
+  EXPECT_TRUE(hub.says("Pick a score to host a room"));
+  h.click(centre(hub.layout.cancel_room_pick), body);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CancelHostPick{}});
+
+  hub.ui.set_category(hub.manifest, library::LibraryCategory::Folders);
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.tag_folder, "Jazz")), body);
+  ASSERT_TRUE(hub.ui.batch_tag);
+  EXPECT_TRUE(hub.says("Tag everything in Jazz:"));
+  hub.ui.batch_tag->second = "#duo, #etudes,, # baroque";
+  h.frame(body);
+  h.click(centre(hub.layout.apply_batch_tag), body);
+  const document_actions::LibraryAction tagged = act::TagFolder{"Jazz", {"#duo", "#etudes", "baroque"}};
+  EXPECT_EQ(hub.got.back(), tagged);
+  EXPECT_FALSE(hub.ui.batch_tag) << "Apply closes the bar";
+}
+
+TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.view = library::HubView::Rooms;
+  hub.signed_in = false;
+  h.frame(body);
+  EXPECT_TRUE(hub.says("Sign in to see your rooms. They live on your account, so every device you sign in on shows "
+                       "the same ones."));
+  hub.signed_in = true;
+  api::RoomCard own;
+  own.room_code = "KHDZRN5FXA";
+  own.hosted = true;
+  own.info.title = "Bach partita";
+  own.members = {"kim", "lou"};
+  api::RoomCard theirs;
+  theirs.room_code = "TRIO22";
+  theirs.owner_name = "Ruiz";
+  hub.rooms.cards = {own, theirs};
+  h.frame(body);
+  h.frame(body);
+  EXPECT_TRUE(hub.says("Your room"));
+  EXPECT_TRUE(hub.says("Owned by Ruiz"));
+  h.click(centre(rect_of(hub.layout.room_open, "TRIO22")), body);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::WalkIntoRoom{"TRIO22"}});
+
+  hub.ui.room_query = "nothing like it";
+  h.frame(body);
+  EXPECT_TRUE(hub.says("No rooms match. Rooms are searched by title, code, composer, genre, tag, key and owner."));
+  hub.ui.room_query.clear();
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.room_info, "KHDZRN5FXA")), body);
+  ASSERT_TRUE(hub.ui.room_inspector);
+  h.frame(body);
+  const std::size_t before = hub.got.size();
+  h.click(centre(hub.layout.room_inspector_save), body);
+  EXPECT_EQ(hub.got.size(), before) << "nothing edited: Save is off";
+  hub.ui.room_inspector->edited.title = "Partita No. 2";
+  h.frame(body);
+  h.click(centre(hub.layout.room_inspector_save), body);
+  ASSERT_EQ(hub.got.size(), before + 1);
+  api::RoomInfo saved = own.info;
+  saved.title = "Partita No. 2";
+  const document_actions::LibraryAction save = act::SaveRoomInfo{"KHDZRN5FXA", saved};
+  EXPECT_EQ(hub.got.back(), save);
+  h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowPerson{"lou"}});
+  EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";
+}
+
+TEST(LibraryStars, TheRowAndItsStars) {
+  EXPECT_EQ(library::stars_width(11), 63);
+  const auto filled = library::paint_star(true, theme::rgb(1, 2, 3), 10, 10, 5);
+  const auto outlined = library::paint_star(false, theme::rgb(1, 2, 3), 10, 10, 5);
+  ASSERT_EQ(filled.size(), 6u) << "the pentagon and five tips";
+  ASSERT_EQ(outlined.size(), 1u);
+  const auto& path = std::get<theme::PathShape>(outlined[0]);
+  ASSERT_EQ(path.points.size(), 11u);
+  EXPECT_EQ(path.points.front(), path.points.back()) << "the outline closes on the top tip";
+  EXPECT_NEAR(path.points[0].x, 10, 1e-4);
+  EXPECT_NEAR(path.points[0].y, 5, 1e-4);
+  for (std::size_t tip = 0; tip < 5; ++tip) {
+    const auto& t = std::get<theme::PathShape>(filled[tip + 1]).points[1];
+    EXPECT_NEAR(t.x, path.points[tip * 2].x, 1e-4);
+    EXPECT_NEAR(t.y, path.points[tip * 2].y, 1e-4);
+  }
+  const theme::Tokens p = theme::tokens_for(theme::AppTheme::SonataGold);
+  auto count_filled = [&](std::uint8_t rating) {
+    const auto shapes = library::stars_shapes({0, 0}, rating, 11, p);
+    return std::count_if(shapes.begin(), shapes.end(), [&](const theme::Shape& s) {
+      const auto* path = std::get_if<theme::PathShape>(&s);
+      return path && path->closed && path->fill == p.accent && path->points.size() == 5;
+    });
+  };
+  EXPECT_EQ(count_filled(0), 0);
+  EXPECT_EQ(count_filled(3), 3);
+  EXPECT_EQ(count_filled(9), 5);
+}
+
+}  // namespace
+}  // namespace client::app
