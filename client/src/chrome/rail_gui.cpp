@@ -1,5 +1,6 @@
 #include "client/src/chrome/rail_gui.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "client/src/chrome/gui.hpp"
@@ -91,6 +92,49 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   resp.hovered = hovered;
   resp.fancy_hover_card(title, "", text);
   return out;
+}
+
+FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme th) {
+  FavoritesAddKey out;
+  const std::string id = "favorites:add";
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  out.clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(size, size));
+  const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+  const Rect r{vv(p), {p.x + size, p.y + size}};
+  note_rect(reg, id, r);
+  const float hover = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || picker_open, 0.15f);
+  out.pulsing = !picker_open && empty;
+  const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
+  const float scale = held ? 0.92f : 1.0f;
+  const Vec2 c = r.center();
+  const float half = size / 2 * scale;
+  const Rect body = Rect{{c.x - half, c.y - half}, {c.x + half, c.y + half}}.shrink(1);
+  theme::paint(ImGui::GetWindowDrawList(), add_key_shapes(body, hover, w, hovered, kFavoritesAddGlow, th));
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  theme::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = r;
+  resp.hovered = hovered;
+  resp.fancy_hover_card("Add a tool", "", "Pin any tool to your Favorites bar.");
+  return out;
+}
+
+void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
+  const FlyoutColors c = flyout_colors(th);
+  show_island(reg, "favorites_hint", Pivot::LeftTop, corner, 1, th, [&] {
+    ImGui::Dummy(ImVec2(1, 2));
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::SameLine(0, 0);
+    ImGui::BeginGroup();
+    theme::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
+    title.strong = true;
+    theme::label(title);
+    theme::label({std::string(kFavoritesHintText), 11, c.letter});
+    ImGui::EndGroup();
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::Dummy(ImVec2(1, 2));
+  });
 }
 
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
@@ -195,17 +239,9 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                                {1.6f, theme::kWhite}}});
       if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
     }
-    out.favorites.toggle_picker = show_key(reg,
-                                           Key{{"", theme::icon_plus},
-                                               "favorites:add",
-                                               "Add a tool",
-                                               "",
-                                               "Pin any tool to your Favorites bar.",
-                                               s,
-                                               in.favorites_state.picker_open,
-                                               true},
-                                           th)
-                                      .clicked;
+    const FavoritesAddKey add = show_favorites_add_key(reg, s, in.favorites_state.picker_open, visible.empty(), th);
+    out.favorites.toggle_picker = add.clicked;
+    out.favorites.pulsing = add.pulsing;
     const bool arrange_on = arrange_enabled(visible.size(), arranging);
     out.favorites.toggle_arranging =
         show_key(reg,
