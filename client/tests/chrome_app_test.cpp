@@ -309,3 +309,185 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/chrome/rail.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+
+namespace client::chrome {
+namespace {
+
+struct OpenScore {
+  BlankScore score;
+  sh::Harness h;
+  std::unique_ptr<sh::App> holder;
+  app::PdfViewerApp* app = nullptr;
+  explicit OpenScore(const std::string& name) : score(name) {
+    holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+    app = static_cast<app::PdfViewerApp*>(holder.get());
+    EXPECT_TRUE(app->open_file_path(score.pdf));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  }
+  std::optional<Rect> rect(std::string_view name) const { return rect_of(app->chrome->registry, name); }
+  void click(std::string_view name) {
+    const auto r = rect(name);
+    ASSERT_TRUE(r) << name;
+    h.click({r->center().x, r->center().y});
+    frames(4);
+  }
+};
+
+// The metronome key takes the rail's key size, under the rail.
+TEST(ChromeInApp, MetronomeKeyTakesTheRailsKeySize) {
+  OpenScore o("chrome_metronome_size_");
+  o.app->headless_audio = true;
+  o.frames(4);
+  const auto pen = o.rect("tool:Pen"), key = o.rect("metronome"), rail = o.rect("tool_rail");
+  ASSERT_TRUE(pen && key && rail);
+  EXPECT_FLOAT_EQ(key->width(), pen->width());
+  EXPECT_NEAR(o.rect("metronome_key")->min.x, rail->min.x, 0.5f);
+}
+
+// In full-screen reading the rail, its flyout and the notation toolbar are gone; while a past
+// moment is shown the rail gives way to the lone audition and metronome keys at the left edge.
+TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
+  OpenScore o("chrome_reduced_");
+  o.app->headless_audio = true;
+  o.app->rails->shown = {false, true, false, false, false};  // the music rail
+  o.app->history->config.enable_experimental_audition = true;
+  o.frames(4);
+  ASSERT_TRUE(o.rect("tool_rail"));
+  ASSERT_TRUE(o.rect("notation_toolbar"));
+  EXPECT_FALSE(o.rect("viewer_audition")) << "only while annotating is locked";
+
+  o.app->chrome->timeline_past = true;
+  o.frames(3);
+  EXPECT_FALSE(o.rect("tool_rail"));
+  EXPECT_FALSE(o.rect("notation_toolbar"));
+  const auto audition = o.rect("viewer_audition"), metronome = o.rect("metronome_key");
+  ASSERT_TRUE(audition && metronome);
+  const Rect fa = rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar,
+                                 false);
+  EXPECT_NEAR(audition->min.x, fa.min.x + 12, 0.5f);
+  EXPECT_NEAR(audition->center().y, fa.center().y - 50, 0.5f);
+  EXPECT_NEAR(metronome->center().y, fa.center().y, 0.5f);
+  EXPECT_FLOAT_EQ(o.rect("tool:PassageAudition")->width(), 36.0f);
+  o.click("tool:PassageAudition");
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::PassageAudition);
+
+  o.app->chrome->timeline_past = false;
+  o.h.tap_key(sh::Key::F11);
+  o.frames(3);
+  EXPECT_FALSE(o.rect("tool_rail"));
+  EXPECT_FALSE(o.rect("viewer_audition")) << "not in full-screen reading";
+  EXPECT_FALSE(o.rect("metronome_key")) << "not in full-screen reading";
+  EXPECT_FALSE(o.rect("notation_toolbar"));
+}
+
+// A hub remembers the tool in hand however it was taken up, and its key gives it back.
+TEST(ChromeInApp, HubsRememberTheToolInHand) {
+  OpenScore o("chrome_hub_memory_");
+  o.app->rails->shown = {true, false, false, false, false};  // the guitar rail
+  o.frames(3);
+  const auto hubs = rail_hubs(uint8_t{0}, false, false, o.app->history->config.instrument_profile);
+  std::size_t rhythm = hubs.size();
+  for (std::size_t i = 0; i < hubs.size(); ++i)
+    if (hubs[i].caption == "Rhythm & Diagrams") rhythm = i;
+  ASSERT_LT(rhythm, hubs.size());
+  o.app->chrome->current_tool = tools::ToolType::Chords;  // as a letter key or the menus would
+  o.frames(2);
+  ASSERT_GT(o.app->chrome->remembered.size(), rhythm);
+  EXPECT_EQ(o.app->chrome->remembered[rhythm], tools::ToolType::Chords);
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->erase_fix_remembered, tools::ToolType::BarFixer);
+  o.app->chrome->current_tool = tools::ToolType::None;
+  o.frames(2);
+  o.click("hub:" + std::to_string(rhythm));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Chords);
+}
+
+// An empty favourites rail shows its hint beside the add key until the picker opens; Escape
+// closes the picker.
+TEST(ChromeInApp, EmptyFavouritesShowTheirHint) {
+  OpenScore o("chrome_fav_hint_");
+  o.app->rails->shown = {false, false, false, false, true};
+  o.app->history->config.favorite_tools = {"from_another_client"};
+  o.frames(4);
+  const auto hint = o.rect("favorites_hint"), add = o.rect("favorites:add"), rail = o.rect("tool_rail");
+  ASSERT_TRUE(hint && add && rail);
+  EXPECT_NEAR(hint->min.x, rail->max.x + 6, 0.5f);
+  EXPECT_NEAR(hint->min.y, add->min.y - 4, 0.5f);
+  o.click("favorites:add");
+  EXPECT_TRUE(o.app->chrome->favorites.picker_open);
+  EXPECT_FALSE(o.rect("favorites_hint"));
+  ASSERT_TRUE(o.rect("favorites_picker"));
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->favorites.picker_open);
+  o.frames(1);
+  EXPECT_TRUE(o.rect("favorites_hint"));
+  o.app->history->config.favorite_tools = {"pen"};
+  o.frames(2);
+  EXPECT_FALSE(o.rect("favorites_hint")) << "only while no favourite is shown";
+}
+
+// The notation toolbar's marks reorder by dragging; the picker adds and takes off marks; both
+// are saved in the settings.
+TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
+  OpenScore o("chrome_nt_drag_");
+  o.frames(4);
+  auto& config = o.app->history->config;
+  EXPECT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).encode(), "Staccato,Natural,Sharp,Flat");
+  const Rect first = *o.rect("notation_toolbar:item:Staccato");
+  const Rect last = *o.rect("notation_toolbar:item:Flat");
+  o.h.move_pointer({first.center().x, first.center().y});
+  o.frames(1);
+  o.h.press();
+  o.frames(1);
+  for (float y = first.center().y; y < last.max.y + 10; y += 12) {
+    o.h.move_pointer({first.center().x, y});
+    o.frames(1);
+  }
+  EXPECT_TRUE(o.app->chrome->notation_row.dragged) << "the drag is under way";
+  o.h.release();
+  o.frames(2);
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Sharp,Flat,Staccato");
+  EXPECT_NE(o.app->chrome->current_tool, tools::ToolType::NotationStamp) << "a drag arms nothing";
+
+  o.click("notation_toolbar:add");
+  ASSERT_TRUE(o.app->chrome->notation.picker_open);
+  ASSERT_TRUE(o.rect("notation_toolbar_picker"));
+  o.click("notation_toolbar:pick:Sharp");
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Flat,Staccato") << "on the bar: taken off";
+  o.click("notation_toolbar:pick:Accent");
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Flat,Staccato,Accent");
+  EXPECT_TRUE(o.app->chrome->notation.picker_open) << "the picker stays open";
+  // A press outside the picker and the add key closes it.
+  o.h.click({700, 500});
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->notation.picker_open);
+}
+
+// The acoustic page turn's pill shows while it is switched on; a click pauses the listener.
+TEST(ChromeInApp, AcousticPillPausesTheListener) {
+  OpenScore o("chrome_acoustic_");
+  o.frames(3);
+  EXPECT_FALSE(o.rect("acoustic_turn_pill"));
+  o.app->history->config.acoustic_turn.config.enabled = true;
+  o.frames(3);
+  const auto pill = o.rect("acoustic_turn_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->max.x, 800 - 12, 0.5f);
+  EXPECT_NEAR(pill->min.y, options_bar::kStripHeight + 12, 0.5f);
+  EXPECT_FALSE(o.app->chrome->page_turn->is_paused());
+  o.click("acoustic_turn_pill");
+  EXPECT_TRUE(o.app->chrome->page_turn->is_paused());
+  o.app->history->config.acoustic_turn.show_status = false;
+  o.frames(2);
+  EXPECT_FALSE(o.rect("acoustic_turn_pill"));
+}
+
+}  // namespace
+}  // namespace client::chrome

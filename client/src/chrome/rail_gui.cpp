@@ -213,19 +213,34 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                                    Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
                                        "Drag to move it; the corner removes it.", s, false, true},
                                    th);
-      if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
+      bool dragged = false;
+      if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
         const uint32_t payload = static_cast<uint32_t>(i);
         ImGui::SetDragDropPayload("favorites", &payload, sizeof payload);
-        ImGui::TextUnformatted(std::string(f.label).c_str());
         ImGui::EndDragDropSource();
+        dragged = true;
+        // The key follows the pointer, its centre under it, above everything.
+        const ImVec2 m = ImGui::GetIO().MousePos;
+        const Rect at{{m.x - s / 2, m.y - s / 2}, {m.x + s / 2, m.y + s / 2}};
+        theme::paint(ImGui::GetForegroundDrawList(),
+                     key_shapes(Key{f.face, "", "", "", "", s, false, true}, at, false, 1, th));
       }
+      if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && !dragged)
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       if (ImGui::BeginDragDropTarget()) {
-        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload("favorites")) {
+        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(
+                "favorites", ImGuiDragDropFlags_AcceptBeforeDelivery | ImGuiDragDropFlags_AcceptNoDrawDefaultRect)) {
           const uint32_t from = *static_cast<const uint32_t*>(p->Data);
-          out.favorites.move = std::pair<std::size_t, std::size_t>{from, i};
+          if (from != i) {
+            const Segment line = insertion_line(k.rect, from, i);
+            theme::paint(ImGui::GetWindowDrawList(),
+                         theme::LineShape{line.from, line.to, {2.5f, key_colors(th).accent}});
+          }
+          if (p->IsDelivery()) out.favorites.move = std::pair<std::size_t, std::size_t>{from, i};
         }
         ImGui::EndDragDropTarget();
       }
+      if (dragged) continue;
       const Rect badge = remove_badge_rect(k.rect);
       note_rect(reg, "favorites:remove:" + tname, badge);
       const ImVec2 m = ImGui::GetIO().MousePos;
