@@ -310,6 +310,7 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 }  // namespace
 }  // namespace client::chrome
 
+#include "client/src/app/bars.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 
@@ -481,9 +482,9 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
   ASSERT_TRUE(pill);
   EXPECT_NEAR(pill->max.x, 800 - 12, 0.5f);
   EXPECT_NEAR(pill->min.y, options_bar::kStripHeight + 12, 0.5f);
-  EXPECT_FALSE(o.app->chrome->page_turn->is_paused());
+  EXPECT_FALSE(o.app->bars->toolbox.hub.paused());
   o.click("acoustic_turn_pill");
-  EXPECT_TRUE(o.app->chrome->page_turn->is_paused());
+  EXPECT_TRUE(o.app->bars->toolbox.hub.paused()) << "the listener the strip reads";
   o.app->history->config.acoustic_turn.show_status = false;
   o.frames(2);
   EXPECT_FALSE(o.rect("acoustic_turn_pill"));

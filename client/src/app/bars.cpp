@@ -89,7 +89,14 @@ InkSlots ink_slots(ToolStyles& s, tools::ToolType tool) {
 // their tools are joined to the frame.
 class AppBarServices : public options_bar::BarServices {
  public:
-  explicit AppBarServices(PdfViewerApp& app) : app_(app) {}
+  explicit AppBarServices(PdfViewerApp& app, double now = 0) : app_(app), now_(now) {}
+
+  // The hands-free pill reads the camera page turner the strip holds.
+  bool hands_free_on() const override { return app_.bars->toolbox.strip.hands_free_enabled; }
+  bool hands_free_paused() const override { return app_.bars->toolbox.hands_free.paused(); }
+  void toggle_hands_free_pause() override {
+    app_.bars->toolbox.hands_free.toggle_pause(app_.bars->toolbox.strip.hands_free_enabled, now_);
+  }
 
   bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
 
@@ -728,6 +735,7 @@ class AppBarServices : public options_bar::BarServices {
 
 
   PdfViewerApp& app_;
+  double now_ = 0;
   options_bar::PeekHold& peek_hold_ = app_.bars->peek_hold;
 };
 
@@ -764,7 +772,7 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!on_board(app) || !f.imgui() || !app.annotations->doc) return;
   options_bar::BarContext ctx = context_of(app, f);
-  AppBarServices services(app);
+  AppBarServices services(app, f.time());
   options_bar::render_options_bar(ctx, app.bars->bar, services);
   if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
   if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;

@@ -1,6 +1,7 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
 #include "client/src/app/app.hpp"
+#include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
@@ -332,32 +333,35 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
 }
 
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
-// toggle; the acoustic page turn's status pill; the count-in's badge while it runs.
+// toggle; the acoustic page turn's status pill; the count-in's badge while it runs. The camera's
+// and the listener's states are the ones the toolbox strip reads.
 void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!app.bars) return;
+  toolbox::ToolboxState& turners = app.bars->toolbox;
   const acoustic_turn::AcousticTurnPrefs& prefs = app.history->config.acoustic_turn;
   const AppTheme th = theme::active_theme();
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   const Rect screen{{0, 0}, {d.x, d.y}};
   const Rect free = board_area(f);
   const double now = f.time();
-  if (s.hands_free_flash) {
-    const double age = now - s.hands_free_flash->set_at;
-    if (flash_opacity(age))
-      show_flash(s.hands_free_flash->text, s.hands_free_flash->positive, age, {d.x, d.y}, th);
-    else
-      s.hands_free_flash.reset();
+  const bool hands_free_on = turners.strip.hands_free_enabled;
+  if (const auto& notice = turners.hands_free.notice()) {
+    const double age = now - notice->at;
+    if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {d.x, d.y}, th);
   }
-  if (f.fullscreen() && s.hands_free_on && show_hands_free_toggle(s.registry, s.hands_free_paused, {d.x, d.y})) {
-    s.hands_free_flash = toggle_hands_free_pause(s.hands_free_on, s.hands_free_paused, now);
+  if (f.fullscreen() && hands_free_on && show_hands_free_toggle(s.registry, turners.hands_free.paused(), {d.x, d.y})) {
+    turners.hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();
   }
   if (prefs.config.enabled && prefs.show_status && app.annotations && app.annotations->doc) {
     PillInputs in;
-    in.paused = s.page_turn->is_paused();
+    const toolbox::ListenerHub::Snapshot hub = turners.hub.snapshot();
+    in.paused = hub.paused;
+    if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
     in.min_confidence = prefs.config.min_confidence;
-    const Vec2 corner = pill_corner(free, screen, f.fullscreen(), s.hands_free_on);
+    const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
     if (show_acoustic_pill(s.registry, pill_state(in), corner, th)) {
-      s.page_turn->set_paused(!s.page_turn->is_paused());
+      turners.hub.set_paused(!hub.paused);
       f.request_repaint();
     }
   }

@@ -1,7 +1,6 @@
 #pragma once
 // The chrome's share of the application object: the registries and motion of the current frame,
 // the pending generic toast, and the chord actions the window's input of this frame produced.
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,12 +40,7 @@ struct ChromeState {
   NotationRowMemory notation_row;
   bool notation_seeded = false;
   std::optional<float> notation_width;  // the toolbar island's width in the previous frame
-  // The page turners' overlays: what they need of the listener (a stand-in until it lands), the
-  // hands-free switch and pause (the camera page turner has no switch in this build yet), its
-  // flash message, and the running count-in's start and beat length in seconds.
-  std::unique_ptr<PageTurnServices> page_turn = std::make_unique<UnavailablePageTurn>();
-  bool hands_free_on = false, hands_free_paused = false;
-  std::optional<HandsFreeFlash> hands_free_flash;
+  // The running count-in of the acoustic page turn: its start and beat length in seconds.
   struct CountIn {
     double start = 0, beat = 0;
   };
