@@ -23,6 +23,7 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
   access.role = tools::role_for(room != nullptr, room && room->hosted);
   if (app.history) access.blocked_users = app.history->config.blocked_users;
   access.now_s = tools::unix_now_s();
+  if (app.chrome) access.filter = app.chrome->score_filter;  // the View menu's filters, the timeline's cut-off
   return access;
 }
 

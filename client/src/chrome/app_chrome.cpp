@@ -3,6 +3,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/room_share.hpp"
@@ -14,6 +15,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/key.hpp"
+#include "client/src/document_actions/timeline.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
@@ -377,6 +379,90 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
 
 }  // namespace
 
+// The rehearsal timeline the bar steps through, opened and closed by its chord and the View menu.
+struct AppTimeline {
+  document_actions::RehearsalTimeline t;
+  TimelineIndexView view;
+  std::optional<document_actions::TimelineFingerprint> view_of;
+};
+
+namespace {
+
+// Opens or closes the timeline when asked, keeps its index fresh, plays it, draws its bar and,
+// while a past moment is shown, its banner; the tool is put away and editing is locked meanwhile.
+void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!s.timeline) s.timeline = std::make_shared<AppTimeline>();
+  document_actions::RehearsalTimeline& t = s.timeline->t;
+  platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
+  bool text_editing = false;
+  bool selection = app.board->tools && app.board->tools->selection.has_value();
+  auto& calls = app.board->deferred_calls;
+  if (const auto at = std::find(calls.begin(), calls.end(), "toggle_rehearsal_timeline"); at != calls.end()) {
+    calls.erase(at);
+    if (doc)
+      document_actions::toggle_rehearsal_timeline(t, *doc, app.board->pages.page_count() > 0,
+                                                  {s.current_tool, false, text_editing, selection});
+  }
+  s.timeline_open = t.open && doc;
+  if (!s.timeline_open) {
+    s.timeline_past = false;
+    s.score_filter.cutoff_ms.reset();
+    return;
+  }
+  document_actions::refresh_timeline_index(t, *doc);
+  const double now = f.time();
+  if (t.scrubber.playing) {
+    const double last = t.last_tick_s.value_or(now);
+    t.scrubber.tick(t.index, static_cast<uint64_t>(std::max(0.0, now - last) * 1000));
+    t.last_tick_s = now;
+    f.request_repaint_after(std::chrono::milliseconds(t.scrubber.step_ms()));
+  } else {
+    t.last_tick_s.reset();
+  }
+  if (!s.timeline->view_of || s.timeline->view_of != t.built) {
+    std::vector<TimelineEntry> entries;
+    entries.reserve(t.index.entries.size());
+    for (const auto& e : t.index.entries) entries.push_back({e.kind, static_cast<int64_t>(e.at_ms)});
+    s.timeline->view = TimelineIndexView::of(std::move(entries));
+    s.timeline->view_of = t.built;
+  }
+  const AppTheme th = theme::active_theme();
+  const Rect free = rail_free_area(board_area(f), app.history->config.show_bottom_bar, f.fullscreen());
+  std::optional<int64_t> position;
+  if (t.scrubber.cutoff) position = static_cast<int64_t>(*t.scrubber.cutoff);
+  const TimelineBarAction a =
+      show_timeline_bar(s.registry, {free, &s.timeline->view, position, t.scrubber.playing, t.scrubber.speed}, th);
+  using K = TimelineBarAction::Kind;
+  switch (a.kind) {
+    case K::None: break;
+    case K::Start: t.scrubber.to_start(t.index); break;
+    case K::Back: t.scrubber.step_backward(t.index); break;
+    case K::Play: t.scrubber.toggle_play(t.index); break;
+    case K::Forward: t.scrubber.step_forward(t.index); break;
+    case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
+    case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
+    case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
+    case K::Close:
+      document_actions::toggle_rehearsal_timeline(t, *doc, true, {s.current_tool, false, text_editing, selection});
+      break;
+  }
+  if (a.kind != K::None) f.request_repaint();
+  if (t.open && t.scrubber.cutoff) {
+    position = static_cast<int64_t>(*t.scrubber.cutoff);
+    if (show_timeline_banner(s.registry, s.timeline->view, position, free, th)) {
+      t.scrubber.scrub_to(t.index, t.index.stamps.size());
+      f.request_repaint();
+    }
+  }
+  document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
+  if (!selection && app.board->tools) app.board->tools->selection.reset();
+  s.timeline_open = t.open;
+  s.timeline_past = t.open && t.scrubber.cutoff.has_value();
+  s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;
+}
+
+}  // namespace
+
 void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
   if (!app.chrome) return;
   ChromeState& s = *app.chrome;
@@ -401,6 +487,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
+    run_timeline(app, s, f);
     draw_rail(app, s, f);
     draw_page_turn_overlays(app, s, f);
   }

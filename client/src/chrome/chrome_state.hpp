@@ -1,6 +1,7 @@
 #pragma once
 // The chrome's share of the application object: the registries and motion of the current frame,
 // the pending generic toast, and the chord actions the window's input of this frame produced.
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/chrome/overlays.hpp"
 #include "client/src/chrome/toast.hpp"
+#include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
 
@@ -29,8 +31,12 @@ struct ChromeState {
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;
   std::optional<std::size_t> open_flyout;
-  // While the rehearsal timeline shows a past moment: the rail gives way to its lone keys.
-  bool timeline_past = false;
+  // The rehearsal timeline: open, and showing a past moment (the rail then gives way to its lone
+  // keys); its state lives with the frame step.
+  bool timeline_open = false, timeline_past = false;
+  std::shared_ptr<struct AppTimeline> timeline;
+  // What the board shows of the marks: the View menu's score filters and the timeline's cut-off.
+  tools::markup_access::ScoreFilter score_filter;
   std::optional<Rect> room_key_rect;  // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
