@@ -492,3 +492,121 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/access.hpp"
+
+namespace client::chrome {
+namespace {
+
+// The timeline opens with its chord, steps back through the marks (hiding the later ones, putting
+// the pen away, refusing undo and reducing the rail) and returns to the present.
+TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
+  OpenScore o("chrome_timeline_");
+  for (int i = 0; i < 300 && o.app->board->drawn.page_rects.empty(); ++i) {
+    o.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(o.app->board->drawn.page_rects.empty());
+  auto on_page = [&](float x, float y) {
+    const Rect p = o.app->board->drawn.page_rects[0];
+    return sh::Vec2{p.min.x + x * p.width(), p.min.y + y * p.height()};
+  };
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  auto stroke = [&](float y) {
+    o.h.move_pointer(on_page(0.2f, y));
+    o.h.press();
+    o.frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      o.h.move_pointer(on_page(0.2f + 0.1f * i, y));
+      o.frames(1);
+    }
+    o.h.release();
+    o.frames(6);
+  };
+  stroke(0.3f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the second mark at a later moment
+  stroke(0.6f);
+  auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes; };
+  ASSERT_EQ(strokes().size(), 2u);
+  auto shown = [&] {
+    std::size_t n = 0;
+    const tools::AccessContext access = app::access_of(*o.app);
+    for (const auto& [id, s] : strokes()) n += tools::shows_markup(access, id, s.author);
+    return n;
+  };
+  EXPECT_EQ(shown(), 2u);
+
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  ASSERT_TRUE(o.app->chrome->timeline_open);
+  ASSERT_TRUE(o.rect("timeline_bar"));
+  EXPECT_FALSE(o.app->chrome->timeline_past) << "it opens at the present";
+
+  o.click("timeline_back");
+  EXPECT_TRUE(o.app->chrome->timeline_past);
+  EXPECT_EQ(shown(), 1u) << "the later mark is hidden";
+  EXPECT_TRUE(o.rect("timeline_banner"));
+  EXPECT_FALSE(o.rect("tool_rail")) << "the rail gives way while the past is shown";
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None) << "the pen is put away";
+  o.h.tap_key(sh::Key::Z, ctrl());
+  o.frames(3);
+  EXPECT_EQ(strokes().size(), 2u) << "no undo while the past is shown";
+
+  o.click("timeline_back");
+  EXPECT_EQ(shown(), 0u) << "before the first mark";
+  o.click("timeline_present");
+  EXPECT_FALSE(o.app->chrome->timeline_past);
+  EXPECT_EQ(shown(), 2u);
+  EXPECT_FALSE(o.rect("timeline_banner"));
+  EXPECT_TRUE(o.rect("tool_rail"));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back";
+
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  EXPECT_FALSE(o.app->chrome->timeline_open);
+  EXPECT_FALSE(o.rect("timeline_bar"));
+}
+
+// The View menu's rows act on the application.
+TEST(ChromeInApp, ViewMenuRowsAct) {
+  OpenScore o("chrome_view_menu_");
+  o.frames(3);
+  auto row = [&](ViewAction a, uint8_t index = 0) {
+    ViewRow r;
+    r.action = a;
+    r.index = index;
+    o.app->menus->picked_view = r;
+    o.frames(2);
+  };
+  row(ViewAction::SecondaryToolbar, 3);
+  EXPECT_TRUE(o.app->rails->shown[3]);
+  EXPECT_TRUE(o.app->history->config.show_piano_toolbar);
+  row(ViewAction::SecondaryToolbar, 3);
+  EXPECT_FALSE(o.app->rails->shown[3]);
+  row(ViewAction::ZoomIn);
+  EXPECT_FLOAT_EQ(o.app->document->zoom_factor, 1.2f);
+  row(ViewAction::ResetZoom);
+  EXPECT_FLOAT_EQ(o.app->document->zoom_factor, 1.0f);
+  const bool metronome = o.app->history->config.show_metronome;
+  row(ViewAction::Metronome);
+  EXPECT_NE(o.app->history->config.show_metronome, metronome);
+  row(ViewAction::NotationToolbar);
+  EXPECT_FALSE(o.app->history->config.show_notation_toolbar);
+  o.frames(1);
+  EXPECT_FALSE(o.rect("notation_toolbar"));
+  row(ViewAction::NotationToolbar);
+  o.frames(1);
+  EXPECT_TRUE(o.rect("notation_toolbar"));
+  o.app->history->config.rail_positions["main"] = {300, 200};
+  row(ViewAction::ResetToolbarPositions);
+  EXPECT_TRUE(o.app->history->config.rail_positions.empty());
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -742,6 +742,7 @@ class AppBarServices : public options_bar::BarServices {
 options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f) {
   options_bar::BarContext ctx;
   ctx.tool = app.chrome->current_tool;
+  ctx.timeline_locked = app.chrome->timeline_past;
   ctx.mover_selection = app.board->tools->selection;
   ctx.full_screen = f.fullscreen();
   ctx.show_tool_settings = app.history->config.show_tool_settings;

@@ -38,6 +38,7 @@ chrome::ChordContext chord_context(const PdfViewerApp& app) {
   ctx.in_room = std::holds_alternative<mode::Room>(app.mode);
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) ctx.host = room->hosted;
   ctx.may_share = std::holds_alternative<mode::LocalDocument>(app.mode) || (ctx.in_room && ctx.host);
+  ctx.timeline_past = app.chrome && app.chrome->timeline_past;
   return ctx;
 }
 
@@ -143,6 +144,7 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
 }
 
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen) {
+  if (app.chrome) bar.menu.timeline_past = bar.menu.timeline_past || app.chrome->timeline_past;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
