@@ -573,6 +573,16 @@ TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
   EXPECT_FALSE(o.rect("timeline_bar"));
 }
 
+// Outside a room a participant toast is dropped at once.
+TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
+  OpenScore o("chrome_participant_");
+  o.frames(2);
+  o.app->chrome->participant = ParticipantToast{"Ana joined the stand", std::nullopt, 0};
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->participant);
+  EXPECT_FALSE(o.rect("participant_toast"));
+}
+
 // The View menu's rows act on the application.
 TEST(ChromeInApp, ViewMenuRowsAct) {
   OpenScore o("chrome_view_menu_");

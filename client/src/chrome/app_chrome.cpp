@@ -379,6 +379,21 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
 
 }  // namespace
 
+namespace {
+// The participant toast beside the room pill (the bottom right of the board before it is drawn).
+void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
+  const ParticipantFrame pf =
+      participant_toast_frame(s.participant, std::holds_alternative<app::mode::Room>(app.mode), pressed, f.time(),
+                              rect_of(s.registry, "room_pill"), free);
+  if (!s.participant) return;
+  show_participant_toast(s.registry, *s.participant, pf, theme::active_theme());
+  if (pf.repaint_after)
+    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
+}
+}  // namespace
+
 // The rehearsal timeline the bar steps through, opened and closed by its chord and the View menu.
 struct AppTimeline {
   document_actions::RehearsalTimeline t;
@@ -488,6 +503,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
     run_timeline(app, s, f);
+    draw_participant_toast(app, s, f);
     draw_rail(app, s, f);
     draw_page_turn_overlays(app, s, f);
   }

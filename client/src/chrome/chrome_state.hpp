@@ -46,6 +46,8 @@ struct ChromeState {
   NotationRowMemory notation_row;
   bool notation_seeded = false;
   std::optional<float> notation_width;  // the toolbar island's width in the previous frame
+  // Who joined or left the room, set by the room connection when its participants change.
+  std::optional<ParticipantToast> participant;
   // The running count-in of the acoustic page turn: its start and beat length in seconds.
   struct CountIn {
     double start = 0, beat = 0;
