@@ -7,7 +7,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -199,7 +199,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
       break;
     case ViewAction::Metronome:
       config.show_metronome = !config.show_metronome;
-      if (!config.show_metronome) audio::metronome(app).bar_open = false;
+      if (!config.show_metronome && app.audio && app.audio->metronome) app.audio->metronome->bar_open = false;
       h.save();
       break;
     case ViewAction::PageControls:

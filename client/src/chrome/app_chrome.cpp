@@ -203,8 +203,9 @@ void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at,
 
 // While open, the metronome's bar at the top of the board, under the settings and tip pills.
 void draw_metronome_bar(app::PdfViewerApp& app, ChromeState& s, Rect free, AppTheme th) {
-  audio::MetronomeDriver& driver = audio::metronome(app);
-  if (!driver.bar_open) return;
+  if (!app.audio || !app.audio->metronome || !app.audio->metronome->bar_open) return;
+  if (!app.history->config.show_metronome) return;
+  audio::MetronomeDriver& driver = *app.audio->metronome;
   float top = free.min.y + 12;
   for (const char* pill : {"settings_pill", "tip_pill"})
     if (const auto r = rect_of(s.registry, pill)) top = std::max(top, r->max.y + 6);
@@ -282,7 +283,7 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
     s.favorites.picker_open = false;
     s.notation.picker_open = false;
     draw_reduced_companions(app, s, in.rail, in.in_room, in.free_area, f.fullscreen(), th);
-    draw_metronome_bar(app, s, in.free_area, th);
+    if (!f.fullscreen()) draw_metronome_bar(app, s, in.free_area, th);
     return;
   }
 

@@ -255,7 +255,14 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
     ImGui::Dummy(ImVec2(1, 2));
     // 8 cells of 34 with 2 between, and the row's 4 points in front.
     const float width = 4 + 8 * 34 + 7 * 2 + 4;
-    ImGui::BeginChild("notation_toolbar_picker_groups", ImVec2(width, height_limit));
+    // As high as the groups, up to the limit.
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float content = 4;
+    for (const ns::NotationGroup group : picker_groups()) {
+      const std::size_t rows = (ns::members(group).size() + 7) / 8;
+      content += 4 + spacing + measure_text("Ag", 11).y + spacing + static_cast<float>(rows) * (34 + spacing);
+    }
+    ImGui::BeginChild("notation_toolbar_picker_groups", ImVec2(width, std::min(height_limit, content)));
     for (const ns::NotationGroup group : picker_groups()) {
       ImGui::Dummy(ImVec2(1, 4));
       ImGui::Dummy(ImVec2(8, 1));
