@@ -16,6 +16,7 @@
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 
 namespace client::app::menus {
@@ -98,7 +99,11 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::RequestPresent: hand_on(app, "trigger_request_present"); break;
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
     case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
-    case MenuAction::OpenStory: hand_on(app, "open_story"); break;
+    case MenuAction::OpenStory:
+      // The browser is started without a shell, and only for a web address.
+      if (!chrome::open_url(chrome::system_launcher(), chrome::kDefaultStoryUrl))
+        show_toast(*app.board, "The web page could not be opened.");
+      break;
   }
 }
 
