@@ -331,6 +331,30 @@ struct OpenScore {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
   std::optional<Rect> rect(std::string_view name) const { return rect_of(app->chrome->registry, name); }
+  // The pages come from the loader's worker.
+  bool wait_for_pages() {
+    for (int i = 0; i < 300 && app->board->drawn.page_rects.empty(); ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !app->board->drawn.page_rects.empty();
+  }
+  sh::Vec2 on_page(float x, float y) const {
+    const Rect p = app->board->drawn.page_rects[0];
+    return {p.min.x + x * p.width(), p.min.y + y * p.height()};
+  }
+  // A pen line across the first page at height y, drawn frame by frame.
+  void stroke(float y) {
+    h.move_pointer(on_page(0.2f, y));
+    h.press();
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer(on_page(0.2f + 0.1f * i, y));
+      frames(1);
+    }
+    h.release();
+    frames(6);
+  }
   void click(std::string_view name) {
     const auto r = rect(name);
     ASSERT_TRUE(r) << name;
@@ -362,8 +386,16 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   ASSERT_TRUE(o.rect("notation_toolbar"));
   EXPECT_FALSE(o.rect("viewer_audition")) << "only while annotating is locked";
 
-  o.app->chrome->timeline_past = true;
+  // A mark, then the timeline one step back: a past moment is shown.
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  o.stroke(0.3f);
+  o.h.tap_key(sh::Key::Escape);
+  o.h.tap_key(sh::Key::T, ctrl(true));
   o.frames(3);
+  o.click("timeline_back");
+  ASSERT_TRUE(o.app->chrome->timeline_past);
   EXPECT_FALSE(o.rect("tool_rail"));
   EXPECT_FALSE(o.rect("notation_toolbar"));
   const auto audition = o.rect("viewer_audition"), metronome = o.rect("metronome_key");
@@ -377,7 +409,8 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   o.click("tool:PassageAudition");
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::PassageAudition);
 
-  o.app->chrome->timeline_past = false;
+  o.click("timeline_present");
+  ASSERT_FALSE(o.app->chrome->timeline_past);
   o.h.tap_key(sh::Key::F11);
   o.frames(3);
   EXPECT_FALSE(o.rect("tool_rail"));
@@ -506,32 +539,13 @@ namespace {
 // the pen away, refusing undo and reducing the rail) and returns to the present.
 TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
   OpenScore o("chrome_timeline_");
-  for (int i = 0; i < 300 && o.app->board->drawn.page_rects.empty(); ++i) {
-    o.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(o.app->board->drawn.page_rects.empty());
-  auto on_page = [&](float x, float y) {
-    const Rect p = o.app->board->drawn.page_rects[0];
-    return sh::Vec2{p.min.x + x * p.width(), p.min.y + y * p.height()};
-  };
+  ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
   o.frames(4);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
-  auto stroke = [&](float y) {
-    o.h.move_pointer(on_page(0.2f, y));
-    o.h.press();
-    o.frames(1);
-    for (int i = 1; i <= 4; ++i) {
-      o.h.move_pointer(on_page(0.2f + 0.1f * i, y));
-      o.frames(1);
-    }
-    o.h.release();
-    o.frames(6);
-  };
-  stroke(0.3f);
+  o.stroke(0.3f);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the second mark at a later moment
-  stroke(0.6f);
+  o.stroke(0.6f);
   auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes; };
   ASSERT_EQ(strokes().size(), 2u);
   auto shown = [&] {
