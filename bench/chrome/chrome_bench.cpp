@@ -50,6 +50,7 @@ struct ChromeFrame {
   PendingToast toast{"Saved", 99.5};
   RailPositions positions;
   NotationToolbarState notation;
+  NotationRowMemory notation_memory;
   std::optional<ParticipantToast> participant = ParticipantToast{"Ana joined the stand", std::nullopt, 99.0};
 
   void run() {
@@ -74,7 +75,7 @@ struct ChromeFrame {
     rail_in.current = client::tools::ToolType::Pen;
     rail_in.positions = &positions;
     const RailOutput rail = show_tool_rail(reg, rail_in, th);
-    show_notation_toolbar(reg, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, th);
+    show_notation_toolbar(reg, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, notation_memory, th);
     if (auto m = generic_toast_frame(toast, now)) show_generic_toast(*m, {1280, 800}, th);
   }
 };

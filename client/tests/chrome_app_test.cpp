@@ -309,3 +309,328 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 
 }  // namespace
 }  // namespace client::chrome
+
+#include "client/src/app/bars.hpp"
+#include "client/src/chrome/rail.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+
+namespace client::chrome {
+namespace {
+
+struct OpenScore {
+  BlankScore score;
+  sh::Harness h;
+  std::unique_ptr<sh::App> holder;
+  app::PdfViewerApp* app = nullptr;
+  explicit OpenScore(const std::string& name) : score(name) {
+    holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+    app = static_cast<app::PdfViewerApp*>(holder.get());
+    EXPECT_TRUE(app->open_file_path(score.pdf));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  }
+  std::optional<Rect> rect(std::string_view name) const { return rect_of(app->chrome->registry, name); }
+  // The pages come from the loader's worker.
+  bool wait_for_pages() {
+    for (int i = 0; i < 300 && app->board->drawn.page_rects.empty(); ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !app->board->drawn.page_rects.empty();
+  }
+  sh::Vec2 on_page(float x, float y) const {
+    const Rect p = app->board->drawn.page_rects[0];
+    return {p.min.x + x * p.width(), p.min.y + y * p.height()};
+  }
+  // A pen line across the first page at height y, drawn frame by frame.
+  void stroke(float y) {
+    h.move_pointer(on_page(0.2f, y));
+    h.press();
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer(on_page(0.2f + 0.1f * i, y));
+      frames(1);
+    }
+    h.release();
+    frames(6);
+  }
+  void click(std::string_view name) {
+    const auto r = rect(name);
+    ASSERT_TRUE(r) << name;
+    h.click({r->center().x, r->center().y});
+    frames(4);
+  }
+};
+
+// The metronome key takes the rail's key size, under the rail.
+TEST(ChromeInApp, MetronomeKeyTakesTheRailsKeySize) {
+  OpenScore o("chrome_metronome_size_");
+  o.app->headless_audio = true;
+  o.frames(4);
+  const auto pen = o.rect("tool:Pen"), key = o.rect("metronome"), rail = o.rect("tool_rail");
+  ASSERT_TRUE(pen && key && rail);
+  EXPECT_FLOAT_EQ(key->width(), pen->width());
+  EXPECT_NEAR(o.rect("metronome_key")->min.x, rail->min.x, 0.5f);
+}
+
+// In full-screen reading the rail, its flyout and the notation toolbar are gone; while a past
+// moment is shown the rail gives way to the lone audition and metronome keys at the left edge.
+TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
+  OpenScore o("chrome_reduced_");
+  o.app->headless_audio = true;
+  o.app->rails->shown = {false, true, false, false, false};  // the music rail
+  o.app->history->config.enable_experimental_audition = true;
+  o.frames(4);
+  ASSERT_TRUE(o.rect("tool_rail"));
+  ASSERT_TRUE(o.rect("notation_toolbar"));
+  EXPECT_FALSE(o.rect("viewer_audition")) << "only while annotating is locked";
+
+  // A mark, then the timeline one step back: a past moment is shown.
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  o.stroke(0.3f);
+  o.h.tap_key(sh::Key::Escape);
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  o.click("timeline_back");
+  ASSERT_TRUE(o.app->chrome->timeline_past);
+  EXPECT_FALSE(o.rect("tool_rail"));
+  EXPECT_FALSE(o.rect("notation_toolbar"));
+  const auto audition = o.rect("viewer_audition"), metronome = o.rect("metronome_key");
+  ASSERT_TRUE(audition && metronome);
+  const Rect fa = rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar,
+                                 false);
+  EXPECT_NEAR(audition->min.x, fa.min.x + 12, 0.5f);
+  EXPECT_NEAR(audition->center().y, fa.center().y - 50, 0.5f);
+  EXPECT_NEAR(metronome->center().y, fa.center().y, 0.5f);
+  EXPECT_FLOAT_EQ(o.rect("tool:PassageAudition")->width(), 36.0f);
+  o.click("tool:PassageAudition");
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::PassageAudition);
+
+  o.click("timeline_present");
+  ASSERT_FALSE(o.app->chrome->timeline_past);
+  o.h.tap_key(sh::Key::F11);
+  o.frames(3);
+  EXPECT_FALSE(o.rect("tool_rail"));
+  EXPECT_FALSE(o.rect("viewer_audition")) << "not in full-screen reading";
+  EXPECT_FALSE(o.rect("metronome_key")) << "not in full-screen reading";
+  EXPECT_FALSE(o.rect("notation_toolbar"));
+}
+
+// A hub remembers the tool in hand however it was taken up, and its key gives it back.
+TEST(ChromeInApp, HubsRememberTheToolInHand) {
+  OpenScore o("chrome_hub_memory_");
+  o.app->rails->shown = {true, false, false, false, false};  // the guitar rail
+  o.frames(3);
+  const auto hubs = rail_hubs(uint8_t{0}, false, false, o.app->history->config.instrument_profile);
+  std::size_t rhythm = hubs.size();
+  for (std::size_t i = 0; i < hubs.size(); ++i)
+    if (hubs[i].caption == "Rhythm & Diagrams") rhythm = i;
+  ASSERT_LT(rhythm, hubs.size());
+  o.app->chrome->current_tool = tools::ToolType::Chords;  // as a letter key or the menus would
+  o.frames(2);
+  ASSERT_GT(o.app->chrome->remembered.size(), rhythm);
+  EXPECT_EQ(o.app->chrome->remembered[rhythm], tools::ToolType::Chords);
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->erase_fix_remembered, tools::ToolType::BarFixer);
+  o.app->chrome->current_tool = tools::ToolType::None;
+  o.frames(2);
+  o.click("hub:" + std::to_string(rhythm));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Chords);
+}
+
+// An empty favourites rail shows its hint beside the add key until the picker opens; Escape
+// closes the picker.
+TEST(ChromeInApp, EmptyFavouritesShowTheirHint) {
+  OpenScore o("chrome_fav_hint_");
+  o.app->rails->shown = {false, false, false, false, true};
+  o.app->history->config.favorite_tools = {"from_another_client"};
+  o.frames(4);
+  const auto hint = o.rect("favorites_hint"), add = o.rect("favorites:add"), rail = o.rect("tool_rail");
+  ASSERT_TRUE(hint && add && rail);
+  EXPECT_NEAR(hint->min.x, rail->max.x + 6, 0.5f);
+  EXPECT_NEAR(hint->min.y, add->min.y - 4, 0.5f);
+  o.click("favorites:add");
+  EXPECT_TRUE(o.app->chrome->favorites.picker_open);
+  EXPECT_FALSE(o.rect("favorites_hint"));
+  ASSERT_TRUE(o.rect("favorites_picker"));
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->favorites.picker_open);
+  o.frames(1);
+  EXPECT_TRUE(o.rect("favorites_hint"));
+  o.app->history->config.favorite_tools = {"pen"};
+  o.frames(2);
+  EXPECT_FALSE(o.rect("favorites_hint")) << "only while no favourite is shown";
+}
+
+// The notation toolbar's marks reorder by dragging; the picker adds and takes off marks; both
+// are saved in the settings.
+TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
+  OpenScore o("chrome_nt_drag_");
+  o.frames(4);
+  auto& config = o.app->history->config;
+  EXPECT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).encode(), "Staccato,Natural,Sharp,Flat");
+  const Rect first = *o.rect("notation_toolbar:item:Staccato");
+  const Rect last = *o.rect("notation_toolbar:item:Flat");
+  o.h.move_pointer({first.center().x, first.center().y});
+  o.frames(1);
+  o.h.press();
+  o.frames(1);
+  for (float y = first.center().y; y < last.max.y + 10; y += 12) {
+    o.h.move_pointer({first.center().x, y});
+    o.frames(1);
+  }
+  EXPECT_TRUE(o.app->chrome->notation_row.dragged) << "the drag is under way";
+  o.h.release();
+  o.frames(2);
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Sharp,Flat,Staccato");
+  EXPECT_NE(o.app->chrome->current_tool, tools::ToolType::NotationStamp) << "a drag arms nothing";
+
+  o.click("notation_toolbar:add");
+  ASSERT_TRUE(o.app->chrome->notation.picker_open);
+  ASSERT_TRUE(o.rect("notation_toolbar_picker"));
+  o.click("notation_toolbar:pick:Sharp");
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Flat,Staccato") << "on the bar: taken off";
+  o.click("notation_toolbar:pick:Accent");
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Flat,Staccato,Accent");
+  EXPECT_TRUE(o.app->chrome->notation.picker_open) << "the picker stays open";
+  // A press outside the picker and the add key closes it.
+  o.h.click({700, 500});
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->notation.picker_open);
+}
+
+// The acoustic page turn's pill shows while it is switched on; a click pauses the listener.
+TEST(ChromeInApp, AcousticPillPausesTheListener) {
+  OpenScore o("chrome_acoustic_");
+  o.frames(3);
+  EXPECT_FALSE(o.rect("acoustic_turn_pill"));
+  o.app->history->config.acoustic_turn.config.enabled = true;
+  o.frames(3);
+  const auto pill = o.rect("acoustic_turn_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->max.x, 800 - 12, 0.5f);
+  EXPECT_NEAR(pill->min.y, options_bar::kStripHeight + 12, 0.5f);
+  EXPECT_FALSE(o.app->bars->toolbox.hub.paused());
+  o.click("acoustic_turn_pill");
+  EXPECT_TRUE(o.app->bars->toolbox.hub.paused()) << "the listener the strip reads";
+  o.app->history->config.acoustic_turn.show_status = false;
+  o.frames(2);
+  EXPECT_FALSE(o.rect("acoustic_turn_pill"));
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/access.hpp"
+
+namespace client::chrome {
+namespace {
+
+// The timeline opens with its chord, steps back through the marks (hiding the later ones, putting
+// the pen away, refusing undo and reducing the rail) and returns to the present.
+TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
+  OpenScore o("chrome_timeline_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  o.stroke(0.3f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the second mark at a later moment
+  o.stroke(0.6f);
+  auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes; };
+  ASSERT_EQ(strokes().size(), 2u);
+  auto shown = [&] {
+    std::size_t n = 0;
+    const tools::AccessContext access = app::access_of(*o.app);
+    for (const auto& [id, s] : strokes()) n += tools::shows_markup(access, id, s.author);
+    return n;
+  };
+  EXPECT_EQ(shown(), 2u);
+
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  ASSERT_TRUE(o.app->chrome->timeline_open);
+  ASSERT_TRUE(o.rect("timeline_bar"));
+  EXPECT_FALSE(o.app->chrome->timeline_past) << "it opens at the present";
+
+  o.click("timeline_back");
+  EXPECT_TRUE(o.app->chrome->timeline_past);
+  EXPECT_EQ(shown(), 1u) << "the later mark is hidden";
+  EXPECT_TRUE(o.rect("timeline_banner"));
+  EXPECT_FALSE(o.rect("tool_rail")) << "the rail gives way while the past is shown";
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None) << "the pen is put away";
+  o.h.tap_key(sh::Key::Z, ctrl());
+  o.frames(3);
+  EXPECT_EQ(strokes().size(), 2u) << "no undo while the past is shown";
+
+  o.click("timeline_back");
+  EXPECT_EQ(shown(), 0u) << "before the first mark";
+  o.click("timeline_present");
+  EXPECT_FALSE(o.app->chrome->timeline_past);
+  EXPECT_EQ(shown(), 2u);
+  EXPECT_FALSE(o.rect("timeline_banner"));
+  EXPECT_TRUE(o.rect("tool_rail"));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back";
+
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  EXPECT_FALSE(o.app->chrome->timeline_open);
+  EXPECT_FALSE(o.rect("timeline_bar"));
+}
+
+// Outside a room a participant toast is dropped at once.
+TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
+  OpenScore o("chrome_participant_");
+  o.frames(2);
+  o.app->chrome->participant = ParticipantToast{"Ana joined the stand", std::nullopt, 0};
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->participant);
+  EXPECT_FALSE(o.rect("participant_toast"));
+}
+
+// The View menu's rows act on the application.
+TEST(ChromeInApp, ViewMenuRowsAct) {
+  OpenScore o("chrome_view_menu_");
+  o.frames(3);
+  auto row = [&](ViewAction a, uint8_t index = 0) {
+    ViewRow r;
+    r.action = a;
+    r.index = index;
+    o.app->menus->picked_view = r;
+    o.frames(2);
+  };
+  row(ViewAction::SecondaryToolbar, 3);
+  EXPECT_TRUE(o.app->rails->shown[3]);
+  EXPECT_TRUE(o.app->history->config.show_piano_toolbar);
+  row(ViewAction::SecondaryToolbar, 3);
+  EXPECT_FALSE(o.app->rails->shown[3]);
+  row(ViewAction::ZoomIn);
+  EXPECT_FLOAT_EQ(o.app->document->zoom_factor, 1.2f);
+  row(ViewAction::ResetZoom);
+  EXPECT_FLOAT_EQ(o.app->document->zoom_factor, 1.0f);
+  const bool metronome = o.app->history->config.show_metronome;
+  row(ViewAction::Metronome);
+  EXPECT_NE(o.app->history->config.show_metronome, metronome);
+  row(ViewAction::NotationToolbar);
+  EXPECT_FALSE(o.app->history->config.show_notation_toolbar);
+  o.frames(1);
+  EXPECT_FALSE(o.rect("notation_toolbar"));
+  row(ViewAction::NotationToolbar);
+  o.frames(1);
+  EXPECT_TRUE(o.rect("notation_toolbar"));
+  o.app->history->config.rail_positions["main"] = {300, 200};
+  row(ViewAction::ResetToolbarPositions);
+  EXPECT_TRUE(o.app->history->config.rail_positions.empty());
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/chrome/favorites.hpp"
+#include "client/src/chrome/paint.hpp"
 #include "client/src/chrome/grip.hpp"
 
 namespace client::chrome {
@@ -73,6 +74,18 @@ TEST(Favorites, ShapesAndFlags) {
   EXPECT_FLOAT_EQ(add_key_pulse(0, false, true), 0.3f);
   EXPECT_FLOAT_EQ(add_key_pulse(0, true, true), 0);
   EXPECT_FLOAT_EQ(add_key_pulse(0, false, false), 0);
+  // The add keys' glow: the favourites' at (0.45·w + 0.55), the notation toolbar's at
+  // (0.5·w + 0.5), of 70 in DarkRosewood and 50 elsewhere.
+  EXPECT_FLOAT_EQ(add_key_glow_alpha(theme::AppTheme::SonataGold, 0, kFavoritesAddGlow), 27.5f);
+  EXPECT_FLOAT_EQ(add_key_glow_alpha(theme::AppTheme::DarkRosewood, 1, kFavoritesAddGlow), 70);
+  EXPECT_FLOAT_EQ(add_key_glow_alpha(theme::AppTheme::Nocturn, 0, kNotationAddGlow), 25);
+  const theme::Shapes sh = add_key_shapes(Rect{{0, 0}, {34, 34}}, 0, 1, false, kFavoritesAddGlow,
+                                          theme::AppTheme::SonataGold);
+  ASSERT_FALSE(sh.empty());
+  const auto* glow = std::get_if<theme::ShadowShape>(&sh.front());
+  ASSERT_TRUE(glow);
+  EXPECT_FLOAT_EQ(glow->blur, 18);
+  EXPECT_FLOAT_EQ(glow->rounding, 17) << "a round body";
 }
 
 TEST(Grip, DotsGrowAndTakeTheActiveColour) {

@@ -346,9 +346,11 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   NotationToolbarState state;
   CurrentTool tool = std::string("Pen");
   std::optional<std::array<float, 2>> stored;
+  NotationRowMemory memory;
   auto body = [&] {
     begin_frame(reg);
-    const NotationRowReport r = show_notation_toolbar(reg, items, state, {100, 60}, AppTheme::SonataGold);
+    const NotationRowReport r =
+        show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
     apply_report(state, items, tool, r, {100, 60}, false, stored);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);

@@ -135,6 +135,32 @@ TEST(ToolRail, CompanionsAndCorner) {
   EXPECT_EQ(hub_corner_triangle(key)[1], (Vec2{26.5f, 32}));
 }
 
+TEST(ToolRail, ReducedModeKeys) {
+  EXPECT_FALSE(rail_reduced(false, false));
+  EXPECT_TRUE(rail_reduced(true, false));
+  EXPECT_TRUE(rail_reduced(false, true));
+  const Rect fa{{0, 20}, {1200, 780}};
+  const ReducedPlaces at = reduced_places(fa);
+  EXPECT_EQ(at.audition, (Vec2{12, 350}));
+  EXPECT_EQ(at.room, (Vec2{12, 400}));
+  EXPECT_EQ(at.metronome, (Vec2{12, 400}));
+  // Below the room key while the free area reaches 50 points under it, else beside it.
+  EXPECT_EQ(reduced_metronome_beside_room(Rect{{12, 382}, {56, 430}}, fa), (Vec2{12, 436}));
+  EXPECT_EQ(reduced_metronome_beside_room(Rect{{12, 682}, {56, 730}}, fa), (Vec2{12, 736}));
+  EXPECT_EQ(reduced_metronome_beside_room(Rect{{12, 682}, {56, 731}}, fa), (Vec2{62, 682}));
+  struct Case {
+    bool fullscreen;
+    SecondaryRail rail;
+    bool locked, experimental, shown;
+  };
+  for (const Case& c : {Case{false, uint8_t{0}, true, true, true}, Case{false, uint8_t{3}, true, true, true},
+                        Case{false, uint8_t{4}, true, true, false}, Case{false, std::nullopt, true, true, false},
+                        Case{true, uint8_t{1}, true, true, false}, Case{false, uint8_t{1}, false, true, false},
+                        Case{false, uint8_t{1}, true, false, false}})
+    EXPECT_EQ(viewer_audition_shown(c.fullscreen, c.rail, c.locked, c.experimental), c.shown)
+        << c.fullscreen << " " << int(c.rail.value_or(9)) << " " << c.locked << c.experimental;
+}
+
 }  // namespace
 }  // namespace client::chrome
 

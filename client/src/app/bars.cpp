@@ -89,7 +89,14 @@ InkSlots ink_slots(ToolStyles& s, tools::ToolType tool) {
 // their tools are joined to the frame.
 class AppBarServices : public options_bar::BarServices {
  public:
-  explicit AppBarServices(PdfViewerApp& app) : app_(app) {}
+  explicit AppBarServices(PdfViewerApp& app, double now = 0) : app_(app), now_(now) {}
+
+  // The hands-free pill reads the camera page turner the strip holds.
+  bool hands_free_on() const override { return app_.bars->toolbox.strip.hands_free_enabled; }
+  bool hands_free_paused() const override { return app_.bars->toolbox.hands_free.paused(); }
+  void toggle_hands_free_pause() override {
+    app_.bars->toolbox.hands_free.toggle_pause(app_.bars->toolbox.strip.hands_free_enabled, now_);
+  }
 
   bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
 
@@ -734,12 +741,14 @@ class AppBarServices : public options_bar::BarServices {
 
 
   PdfViewerApp& app_;
+  double now_ = 0;
   options_bar::PeekHold& peek_hold_ = app_.bars->peek_hold;
 };
 
 options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f) {
   options_bar::BarContext ctx;
   ctx.tool = app.chrome->current_tool;
+  ctx.timeline_locked = app.chrome->timeline_past;
   ctx.mover_selection = app.board->tools->selection;
   ctx.full_screen = f.fullscreen();
   ctx.show_tool_settings = app.history->config.show_tool_settings;
@@ -770,7 +779,7 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!on_board(app) || !f.imgui() || !app.annotations->doc) return;
   options_bar::BarContext ctx = context_of(app, f);
-  AppBarServices services(app);
+  AppBarServices services(app, f.time());
   options_bar::render_options_bar(ctx, app.bars->bar, services);
   if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
   if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;

@@ -275,6 +275,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   tool_keys::Gate tools_gate;
   tools_gate.text_entry_active = gate.text_entry_active;
   tools_gate.has_pages = pages > 0;
+  tools_gate.timeline_shown = app.chrome->timeline_open;
   tools_gate.metronome_bar_open =
       app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !f.fullscreen();
   const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);

@@ -28,6 +28,7 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
     access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,
                                                       modal_router::ModeKind::Room, room->code);
   access.now_s = tools::unix_now_s();
+  if (app.chrome) access.filter = app.chrome->score_filter;  // the View menu's filters, the timeline's cut-off
   return access;
 }
 

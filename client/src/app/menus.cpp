@@ -6,9 +6,17 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 
 namespace client::app::menus {
@@ -18,6 +26,11 @@ using chrome::MenuAction;
 
 void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
   if (app.menus && pick.row) app.menus->picked = pick.row;
+  if (!app.menus) return;
+  if (pick.view) app.menus->picked_view = pick.view;
+  if (pick.score_view) app.menus->score_view = pick.score_view;
+  if (pick.recency) app.menus->recency = pick.recency;
+  if (pick.fingering) app.menus->fingering = pick.fingering;
 }
 
 chrome::ChordContext chord_context(const PdfViewerApp& app) {
@@ -26,6 +39,7 @@ chrome::ChordContext chord_context(const PdfViewerApp& app) {
   ctx.in_room = std::holds_alternative<mode::Room>(app.mode);
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) ctx.host = room->hosted;
   ctx.may_share = std::holds_alternative<mode::LocalDocument>(app.mode) || (ctx.in_room && ctx.host);
+  ctx.timeline_past = app.chrome && app.chrome->timeline_past;
   return ctx;
 }
 
@@ -85,7 +99,11 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::RequestPresent: hand_on(app, "trigger_request_present"); break;
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
     case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
-    case MenuAction::OpenStory: hand_on(app, "open_story"); break;
+    case MenuAction::OpenStory:
+      // The browser is started without a shell, and only for a web address.
+      if (!chrome::open_url(chrome::system_launcher(), chrome::kDefaultStoryUrl))
+        show_toast(*app.board, "The web page could not be opened.");
+      break;
   }
 }
 
@@ -106,8 +124,142 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction a
   return true;
 }
 
+chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
+  chrome::ViewContext v;
+  if (!app.history || !app.board || !app.chrome) return v;
+  const history::HistoryConfig& config = app.history->config;
+  const BoardState& b = *app.board;
+  v.has_pages = b.pages.page_count() > 0;
+  v.mode_shown = b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
+                                                               : chrome::PageViewMode::Single;
+  v.following = b.page_view.following_presenter;
+  v.cover_page = b.view.cover;
+  if (app.rails)
+    for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
+      if (app.rails->shown[i]) v.secondary_toolbar = i;
+  v.notation_toolbar = app.chrome->notation.shown;
+  v.tool_settings = config.show_tool_settings;
+  v.tip_bar = config.show_tip_bar;
+  v.metronome = config.show_metronome;
+  v.page_controls = config.show_bottom_bar;
+  v.comments_panel = app.modals && app.modals->comments_panel;
+  v.fullscreen = fullscreen;
+  v.timeline_open = app.chrome->timeline_open;
+  return v;
+}
+
+void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen) {
+  if (app.chrome) bar.menu.timeline_past = bar.menu.timeline_past || app.chrome->timeline_past;
+  bar.view = view_context(app, fullscreen);
+  bar.view.menu = bar.menu;
+  if (app.chrome) {
+    const auto& f = app.chrome->score_filter;
+    bar.filters.view = static_cast<uint8_t>(f.view);
+    bar.filters.recency = static_cast<uint8_t>(f.recency);
+    if (f.cutoff_ms) bar.filters.timeline_cutoff_ms = static_cast<int64_t>(*f.cutoff_ms);
+  }
+  if (app.history) bar.fingering = chrome::FingeringFilter::from_stored(app.history->config.guitar_fingering_filter);
+}
+
+void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row) {
+  using chrome::ViewAction;
+  if (!row.row.enabled) return;
+  f.request_repaint();
+  history::HistoryManager& h = *app.history;
+  history::HistoryConfig& config = h.config;
+  auto zoom_to = [&](float z) {
+    z = canvas::clamp_zoom(z);
+    if (z == app.document->zoom_factor) return;
+    app.document->zoom_factor = z;
+    app.board->pages.zoom_timers.zoom_changed(f.now());
+  };
+  switch (row.action) {
+    case ViewAction::None: break;
+    case ViewAction::ZoomIn: zoom_to(app.document->zoom_factor * canvas::kZoomInFactor); break;
+    case ViewAction::ZoomOut: zoom_to(app.document->zoom_factor * canvas::kZoomOutFactor); break;
+    case ViewAction::ResetZoom: zoom_to(1.0f); break;
+    case ViewAction::CropAndRotate: modals::open_crop(app); break;
+    case ViewAction::SecondaryToolbar:
+      if (auto saved = app.set_secondary_toolbar(row.index, !(app.rails && app.rails->shown.at(row.index))); !saved)
+        show_toast(*app.board, saved.error());
+      break;
+    case ViewAction::NotationToolbar: {
+      chrome::NotationToolbarState& n = app.chrome->notation;
+      n.shown = !n.shown;
+      if (!n.shown) {
+        chrome::CurrentTool tool;
+        if (app.chrome->current_tool != tools::ToolType::None)
+          tool = std::string(tools::tool_name(app.chrome->current_tool));
+        chrome::disarm(n, tool);
+        app.chrome->current_tool = tool ? chrome::tool_of_name(*tool) : tools::ToolType::None;
+        n.picker_open = false;
+      }
+      config.show_notation_toolbar = n.shown;
+      h.save();
+      break;
+    }
+    case ViewAction::ToolSettings:
+      config.show_tool_settings = !config.show_tool_settings;
+      h.save();
+      break;
+    case ViewAction::Metronome:
+      config.show_metronome = !config.show_metronome;
+      if (!config.show_metronome && app.audio && app.audio->metronome) app.audio->metronome->bar_open = false;
+      h.save();
+      break;
+    case ViewAction::PageControls:
+      config.show_bottom_bar = !config.show_bottom_bar;
+      h.save();
+      break;
+    case ViewAction::ResetToolbarPositions:
+      if (chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos,
+                                          app.chrome->notation.position))
+        h.save();
+      break;
+    case ViewAction::CommentsPanel: app.modals->comments_panel = !app.modals->comments_panel; break;
+    case ViewAction::Fullscreen: f.set_fullscreen(!f.fullscreen()); break;
+    case ViewAction::ConnectedUsers: room_share::trigger_share_room(app); break;
+    case ViewAction::TimelineScrubber: hand_on(app, "toggle_rehearsal_timeline"); break;
+    case ViewAction::SinglePage:
+    case ViewAction::TwoPages:
+      // The board's page view step flips between the two modes.
+      hand_on(app, "toggle_page_view_mode");
+      break;
+    case ViewAction::CoverPageAlone: hand_on(app, "toggle_cover_page"); break;
+    case ViewAction::TipBar: hand_on(app, "toggle_tip_bar_here"); break;
+    case ViewAction::HighlightBar: hand_on(app, "toggle_highlight_bar"); break;
+    case ViewAction::Transpose: hand_on(app, "open_transposition"); break;
+    case ViewAction::PeekAll: hand_on(app, "peek_all_masks"); break;
+    case ViewAction::MaskAll: hand_on(app, "mask_all_masks"); break;
+  }
+}
+
 void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.menus || !app.menus->picked) return;
+  if (!app.menus) return;
+  // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
+  MenusState& m = *app.menus;
+  if (m.score_view && app.chrome && *m.score_view < 4)
+    app.chrome->score_filter.view = static_cast<tools::markup_access::MarkupView>(*m.score_view);
+  if (m.recency && app.chrome && *m.recency < 4)
+    app.chrome->score_filter.recency = static_cast<tools::markup_access::MarkupRecency>(*m.recency);
+  if (m.fingering && app.history) {
+    const int64_t stored = app.history->config.guitar_fingering_filter;
+    const chrome::FingeringFilter now = chrome::clicked(chrome::FingeringFilter::from_stored(stored), *m.fingering);
+    if (const auto byte = chrome::fingering_to_store(now, stored)) {
+      app.history->config.guitar_fingering_filter = *byte;
+      app.history->save();
+    }
+  }
+  if (m.score_view || m.recency || m.fingering) f.request_repaint();
+  m.score_view.reset();
+  m.recency.reset();
+  m.fingering.reset();
+  if (app.menus->picked_view) {
+    const chrome::ViewRow row = std::move(*app.menus->picked_view);
+    app.menus->picked_view.reset();
+    carry_out_view(app, f, row);
+  }
+  if (!app.menus->picked) return;
   const chrome::MenuRow row = std::move(*app.menus->picked);
   app.menus->picked.reset();
   carry_out(app, f, row);

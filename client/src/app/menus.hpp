@@ -10,6 +10,7 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/chrome/view_menu.hpp"
 
 namespace platform::shell {
 class Frame;
@@ -17,6 +18,7 @@ class Frame;
 
 namespace client::chrome {
 struct MenuPick;
+struct MenuBarInput;
 }
 
 namespace client::app {
@@ -24,6 +26,10 @@ namespace client::app {
 struct MenusState {
   // The row the user clicked in this frame's menus, carried out by the next step.
   std::optional<chrome::MenuRow> picked;
+  // The View menu's row clicked this frame, and its filter submenus' choices.
+  std::optional<chrome::ViewRow> picked_view;
+  std::optional<uint8_t> score_view, recency;
+  std::optional<chrome::FingeringClick> fingering;
 };
 
 namespace menus {
@@ -34,6 +40,13 @@ void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick);
 chrome::ChordContext chord_context(const PdfViewerApp& app);
 // Carries out one menu row.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row);
+// What the View menu shows of the application: its ticks and gates.
+chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen);
+// The View menu and its filter submenus of the menu bar, from the application and `bar.menu`.
+void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen);
+// Carries out one row of the View menu: zoom, the rails and toolbars shown, the stored toolbar
+// places, crop, the comments panel, full screen; the rest is handed on by name.
+void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row);
 // Carries out one chord the board's own shortcut table does not take (those are the page keys,
 // saving, undo and redo, rooms and presenting, full screen and Escape); false when it is not one
 // of these.

@@ -1,17 +1,26 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
 #include "client/src/app/app.hpp"
+#include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/key.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/document_actions/timeline.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 
 #include <chrono>
@@ -37,6 +46,8 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
 }
 
 namespace {
+
+bool documents_undo(app::PdfViewerApp& app, bool undo) { return app::documents::undo_step(app, undo); }
 
 std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
   if (!app.rails) return std::nullopt;
@@ -72,9 +83,12 @@ void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list
     s.favorites.picker_open = false;
     return;
   }
-  if (!s.favorites.picker_open) return;
   const auto rail = rect_of(s.registry, "tool_rail");
   const Vec2 anchor{rail ? rail->max.x + 6 : add->max.x + 6, rail ? rail->min.y : add->min.y};
+  if (!s.favorites.picker_open) {
+    if (list.visible(known).empty()) show_favorites_hint(s.registry, {anchor.x, add->min.y - 4}, th);
+    return;
+  }
   const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
   if (auto t = show_favorites_picker(s.registry, anchor, limit,
                                      favorites_offered(list, app.history->config.enable_experimental_audition), th))
@@ -83,10 +97,14 @@ void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
-  s.favorites.picker_open = picker_stays_open(true, outside, false);
+  const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  s.favorites.picker_open = picker_stays_open(true, outside, escape);
 }
 
-void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, AppTheme th) {
+// Annotating is locked while the rehearsal timeline shows a past moment.
+bool annotating_locked(const ChromeState& s) { return s.timeline_past; }
+
+void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f, AppTheme th) {
   history::HistoryConfig& config = app.history->config;
   NotationToolbarState& n = s.notation;
   if (!s.notation_seeded) {
@@ -104,16 +122,41 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, AppTheme th) 
   const Vec2 docked = docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width,
                                       rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"));
   const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
-  const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, th);
-  if (const auto drawn = rect_of(s.registry, "notation_toolbar")) s.notation_width = drawn->width();
+  const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, ImGui::GetTime(), s.notation_row, th);
+  if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
+  const auto drawn = rect_of(s.registry, "notation_toolbar");
+  if (drawn) s.notation_width = drawn->width();
   CurrentTool tool;
   if (s.current_tool != tools::ToolType::None) tool = std::string(tools::tool_name(s.current_tool));
   const std::string before = items.encode();
-  const NotationEffects fx = apply_report(n, items, tool, r, at, false, config.notation_toolbar_pos);
+  const NotationEffects fx =
+      apply_report(n, items, tool, r, drawn ? drawn->min : at, annotating_locked(s), config.notation_toolbar_pos);
   s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
-  if (fx.items_changed && items.encode() != before) config.notation_toolbar_items = items.encode();
+  bool changed = fx.items_changed && items.encode() != before;
   if (!n.shown) config.show_notation_toolbar = false;
-  if (fx.save_settings) app.history->save();
+  // The picker beside the toolbar: a cell takes its mark off the bar or puts it on.
+  if (n.picker_open && drawn) {
+    const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, drawn->min.y);
+    if (const auto toggled = show_notation_picker(s.registry, items, {drawn->max.x + 6, drawn->min.y}, limit, th)) {
+      if (items.contains(*toggled)) {
+        items.remove(*toggled);
+        if (n.armed_now() && n.armed == *toggled) disarm(n, tool);
+        s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
+      } else {
+        items.add(*toggled);
+      }
+      changed = true;
+    }
+    const auto picker = rect_of(s.registry, "notation_toolbar_picker");
+    const auto add = rect_of(s.registry, "notation_toolbar:add");
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
+    const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+    if (!r.add_clicked && (outside || escape)) n.picker_open = false;
+  }
+  if (changed) config.notation_toolbar_items = items.encode();
+  if (fx.save_settings || changed) app.history->save();
 }
 
 // The window below the toolbox strip (all of it in full screen, where the strip is hidden).
@@ -122,28 +165,102 @@ Rect board_area(platform::shell::Frame& f) {
   return {{0, f.fullscreen() ? 0.0f : options_bar::kStripHeight}, {display.x, display.y}};
 }
 
-// The metronome's key below the rail (beside it when the screen ends too soon) and, while open,
-// its bar at the top of the board, under the settings and tip pills when they are shown.
-void draw_metronome(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  const history::HistoryConfig& config = app.history->config;
-  if (!config.show_metronome || f.fullscreen()) return;
-  audio::MetronomeDriver& driver = audio::metronome(app);
-  const AppTheme th = theme::active_theme();
-  const Rect screen = board_area(f);
-  const Rect free = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
-  if (const auto rail = rect_of(s.registry, "tool_rail")) {
-    constexpr float kKey = 36;
-    const bool below = free.max.y - (rail->max.y + 6) >= kKey + 14;
-    const Vec2 at = below ? Vec2{rail->min.x, rail->max.y + 6} : Vec2{rail->max.x + 6, rail->min.y};
-    show_island(s.registry, "metronome_key", Pivot::LeftTop, at, 1.0f, th,
-                [&] { audio::render_metronome_key(driver); });
-  }
-  if (!driver.bar_open) return;
+// The metronome's key: lit while it plays or its bar is open; a click opens or closes the bar.
+void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size,
+                        AppTheme th) {
+  const bool playing = driver.player() != nullptr;
+  bool clicked = false;
+  show_island(s.registry, "metronome_key", pivot, at, 1.0f, th, [&] {
+    clicked = show_key(s.registry,
+                       Key{{"", theme::icon_metronome},
+                           "metronome",
+                           "Metronome",
+                           "",
+                           std::string(audio::metronome_key_tooltip(playing)),
+                           size,
+                           playing || driver.bar_open,
+                           true},
+                       th)
+                  .clicked;
+  });
+  if (clicked) driver.bar_open = !driver.bar_open;
+}
+
+// The room key: the room's name, lit while the room's window is open; a click closes the window
+// or opens the room's live panel.
+void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at, float size, AppTheme th) {
+  const auto* room = std::get_if<app::mode::Room>(&app.mode);
+  if (!room) return;
+  app::RoomShareWindow* window = app.rooms ? app.rooms->share.get() : nullptr;
+  const bool open = window && window->open;
+  const bool clicked = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, th);
+  s.room_key_rect = rect_of(s.registry, "room_info");
+  if (!clicked) return;
+  if (open)
+    window->open = false;
+  else
+    app::room_share::trigger_share_room(app);
+}
+
+// While open, the metronome's bar at the top of the board, under the settings and tip pills.
+void draw_metronome_bar(app::PdfViewerApp& app, ChromeState& s, Rect free, AppTheme th) {
+  if (!app.audio || !app.audio->metronome || !app.audio->metronome->bar_open) return;
+  if (!app.history->config.show_metronome) return;
+  audio::MetronomeDriver& driver = *app.audio->metronome;
   float top = free.min.y + 12;
   for (const char* pill : {"settings_pill", "tip_pill"})
     if (const auto r = rect_of(s.registry, pill)) top = std::max(top, r->max.y + 6);
   show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
               [&] { audio::render_metronome_bar(driver, *app.audio->host, th); });
+}
+
+// The rail's companions beside the full rail: the room key under it, and the metronome key under
+// the room key or the rail (beside it when the screen ends too soon).
+void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, float key_size, Rect free,
+                          bool fullscreen, AppTheme th) {
+  const auto rail = rect_of(s.registry, "tool_rail");
+  if (in_room && rail) draw_room_key(app, s, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, th);
+  if (!app.history->config.show_metronome || fullscreen) return;
+  const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
+  if (!anchor) return;
+  show_metronome_key(s, audio::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free), key_size,
+                     th);
+}
+
+// Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
+void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRail rail, bool in_room, Rect free,
+                             bool fullscreen, AppTheme th) {
+  const history::HistoryConfig& config = app.history->config;
+  const ReducedPlaces at = reduced_places(free);
+  if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
+    show_island(s.registry, "viewer_audition", Pivot::LeftCenter, at.audition, 1.0f, th, [&] {
+      const tools::ToolType t = tools::ToolType::PassageAudition;
+      const RailFace& face = rail_face(t);
+      const Key key{face.face,           tool_key_name(t), std::string(face.label), std::string(face.key_letter),
+                    std::string(face.hint), kReducedKeySize, s.current_tool == t, true};
+      if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
+    });
+  }
+  if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, th);
+  if (!config.show_metronome || fullscreen) return;
+  if (!in_room) {
+    show_metronome_key(s, audio::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+  } else if (const auto room_key = rect_of(s.registry, "room_key")) {
+    show_metronome_key(s, audio::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+                       kReducedKeySize, th);
+  }
+}
+
+// The hubs remember the tool in hand whenever it is one of theirs.
+void remember_hub_tools(ChromeState& s, const std::vector<RailHub>& hubs) {
+  const std::string_view current = tools::tool_name(s.current_tool);
+  if (s.current_tool == tools::ToolType::None) return;
+  if (s.remembered.size() < hubs.size()) s.remembered.resize(hubs.size(), tools::ToolType::None);
+  for (std::size_t i = 0; i < hubs.size(); ++i)
+    if (std::find(hubs[i].tools.begin(), hubs[i].tools.end(), current) != hubs[i].tools.end())
+      s.remembered[i] = s.current_tool;
+  const RailHub ef = erase_and_fix_hub();
+  if (std::find(ef.tools.begin(), ef.tools.end(), current) != ef.tools.end()) s.erase_fix_remembered = s.current_tool;
 }
 
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
@@ -154,9 +271,23 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   in.screen = screen;
   in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
   in.rail = selected_rail(app);
-  in.in_room = std::holds_alternative<app::mode::Room>(app.mode);
+  const bool joined = std::holds_alternative<app::mode::Room>(app.mode);
+  in.in_room = joined && !f.fullscreen();
+  if (!in.in_room) s.room_key_rect.reset();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
+  const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
+  remember_hub_tools(s, hubs);
+
+  if (rail_reduced(f.fullscreen(), annotating_locked(s))) {
+    s.open_flyout.reset();
+    s.favorites.picker_open = false;
+    s.notation.picker_open = false;
+    draw_reduced_companions(app, s, in.rail, in.in_room, in.free_area, f.fullscreen(), th);
+    if (!f.fullscreen()) draw_metronome_bar(app, s, in.free_area, th);
+    return;
+  }
+
   in.current = s.current_tool;
   in.remembered = s.remembered;
   in.erase_fix_remembered = s.erase_fix_remembered;
@@ -167,16 +298,21 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   in.favorites = &favorites;
   in.favorites_state = s.favorites;
   const RailOutput out = show_tool_rail(s.registry, in, th);
+  if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
+  draw_full_companions(app, s, in.in_room, out.key_size, in.free_area, f.fullscreen(), th);
+  draw_metronome_bar(app, s, in.free_area, th);
   apply_favorites(app, s, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   if (out.chosen) s.current_tool = *out.chosen;
+  // Undo and redo step the document's history (a guest's undo keeps the crop).
+  if ((out.undo || out.redo) && documents_undo(app, out.undo) && app.board->frame)
+    app.board->frame->document_changed = true;
 
   const std::string name(rail_name(in.rail));
   if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);
   if (out.grip.drag_stopped && rail_grip_stopped(config.rail_positions, name)) app.history->save();
   if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) app.history->save();
 
-  const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
   FlyoutInput fi;
   fi.stored = s.open_flyout;
   fi.hub_count = hubs.size();
@@ -188,23 +324,144 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
     const RailHub hub = *shown < hubs.size() ? hubs[*shown] : erase_and_fix_hub();
     picked = show_flyout(s.registry, hub, flyout_anchor(rect_of(s.registry, "tool_rail"), out.hub_rects[*shown]),
                          s.current_tool, th);
-    if (picked) {
-      s.current_tool = *picked;
-      if (*shown < hubs.size()) {
-        if (s.remembered.size() < hubs.size()) s.remembered.resize(hubs.size(), tools::ToolType::None);
-        s.remembered[*shown] = *picked;
-      } else {
-        s.erase_fix_remembered = *picked;
-      }
-    }
+    if (picked) s.current_tool = *picked;
   }
+  remember_hub_tools(s, hubs);
   fi.picked = picked.has_value();
   fi.escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
   fi.flyout_rect = rect_of(s.registry, "rail_flyout");
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
     fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   s.open_flyout = flyout_after(fi);
-  if (!f.fullscreen()) draw_notation_toolbar(app, s, th);
+  draw_notation_toolbar(app, s, f, th);
+}
+
+// The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
+// toggle; the acoustic page turn's status pill; the count-in's badge while it runs. The camera's
+// and the listener's states are the ones the toolbox strip reads.
+void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!app.bars) return;
+  toolbox::ToolboxState& turners = app.bars->toolbox;
+  const acoustic_turn::AcousticTurnPrefs& prefs = app.history->config.acoustic_turn;
+  const AppTheme th = theme::active_theme();
+  const ImVec2 d = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {d.x, d.y}};
+  const Rect free = board_area(f);
+  const double now = f.time();
+  const bool hands_free_on = turners.strip.hands_free_enabled;
+  if (const auto& notice = turners.hands_free.notice()) {
+    const double age = now - notice->at;
+    if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {d.x, d.y}, th);
+  }
+  if (f.fullscreen() && hands_free_on && show_hands_free_toggle(s.registry, turners.hands_free.paused(), {d.x, d.y})) {
+    turners.hands_free.toggle_pause(hands_free_on, now);
+    f.request_repaint();
+  }
+  if (prefs.config.enabled && prefs.show_status && app.annotations && app.annotations->doc) {
+    PillInputs in;
+    const toolbox::ListenerHub::Snapshot hub = turners.hub.snapshot();
+    in.paused = hub.paused;
+    if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
+    in.min_confidence = prefs.config.min_confidence;
+    const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
+    if (show_acoustic_pill(s.registry, pill_state(in), corner, th)) {
+      turners.hub.set_paused(!hub.paused);
+      f.request_repaint();
+    }
+  }
+  if (s.count_in) {
+    if (const auto badge = count_badge(now, s.count_in->start, s.count_in->beat)) {
+      show_count_badge(*badge, free.center(), th);
+      f.request_repaint();
+    } else if (now >= s.count_in->start) {
+      s.count_in.reset();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+// The participant toast beside the room pill (the bottom right of the board before it is drawn).
+void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
+  const ParticipantFrame pf =
+      participant_toast_frame(s.participant, std::holds_alternative<app::mode::Room>(app.mode), pressed, f.time(),
+                              rect_of(s.registry, "room_pill"), free);
+  if (!s.participant) return;
+  show_participant_toast(s.registry, *s.participant, pf, theme::active_theme());
+  if (pf.repaint_after)
+    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
+}
+}  // namespace
+
+// What the timeline's bar shows of the rehearsal timeline (which the board's ticks keep fresh and
+// play), rebuilt when its marks changed.
+struct AppTimeline {
+  TimelineIndexView view;
+  std::optional<document_actions::TimelineFingerprint> view_of;
+};
+
+namespace {
+
+// Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
+// moment is shown, its banner; the tool is put away and editing is locked meanwhile.
+void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!s.timeline) s.timeline = std::make_shared<AppTimeline>();
+  document_actions::RehearsalTimeline& t = app.ticks->timeline;
+  platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
+  bool text_editing = false;
+  bool selection = app.board->tools && app.board->tools->selection.has_value();
+  auto& calls = app.board->deferred_calls;
+  if (const auto at = std::find(calls.begin(), calls.end(), "toggle_rehearsal_timeline"); at != calls.end()) {
+    calls.erase(at);
+    if (doc) app::ticks::toggle_rehearsal_timeline(app);
+  }
+  s.timeline_open = t.open && doc;
+  if (!s.timeline_open) {
+    s.timeline_past = false;
+    s.score_filter.cutoff_ms.reset();
+    return;
+  }
+  if (!s.timeline->view_of || s.timeline->view_of != t.built) {
+    std::vector<TimelineEntry> entries;
+    entries.reserve(t.index.entries.size());
+    for (const auto& e : t.index.entries) entries.push_back({e.kind, static_cast<int64_t>(e.at_ms)});
+    s.timeline->view = TimelineIndexView::of(std::move(entries));
+    s.timeline->view_of = t.built;
+  }
+  const AppTheme th = theme::active_theme();
+  const Rect free = rail_free_area(board_area(f), app.history->config.show_bottom_bar, f.fullscreen());
+  std::optional<int64_t> position;
+  if (t.scrubber.cutoff) position = static_cast<int64_t>(*t.scrubber.cutoff);
+  const TimelineBarAction a =
+      show_timeline_bar(s.registry, {free, &s.timeline->view, position, t.scrubber.playing, t.scrubber.speed}, th);
+  using K = TimelineBarAction::Kind;
+  switch (a.kind) {
+    case K::None: break;
+    case K::Start: t.scrubber.to_start(t.index); break;
+    case K::Back: t.scrubber.step_backward(t.index); break;
+    case K::Play: t.scrubber.toggle_play(t.index); break;
+    case K::Forward: t.scrubber.step_forward(t.index); break;
+    case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
+    case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
+    case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
+    case K::Close: app::ticks::toggle_rehearsal_timeline(app); break;
+  }
+  if (a.kind != K::None) f.request_repaint();
+  if (t.open && t.scrubber.cutoff) {
+    position = static_cast<int64_t>(*t.scrubber.cutoff);
+    if (show_timeline_banner(s.registry, s.timeline->view, position, free, th)) {
+      t.scrubber.scrub_to(t.index, t.index.stamps.size());
+      f.request_repaint();
+    }
+  }
+  document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
+  if (!selection && app.board->tools) app.board->tools->selection.reset();
+  s.timeline_open = t.open;
+  s.timeline_past = t.open && t.scrubber.cutoff.has_value();
+  s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;
 }
 
 }  // namespace
@@ -233,8 +490,10 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
+    run_timeline(app, s, f);
+    draw_participant_toast(app, s, f);
     draw_rail(app, s, f);
-    draw_metronome(app, s, f);
+    draw_page_turn_overlays(app, s, f);
   }
   // The room's connection is down: a banner says so until it is back.
   if (std::holds_alternative<app::mode::Room>(app.mode)) {

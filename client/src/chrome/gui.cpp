@@ -265,88 +265,6 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
 
 namespace client::chrome {
 
-namespace {
-theme::Family family_of(shared::notation_stamp::SymbolFont f) {
-  switch (f) {
-    case shared::notation_stamp::SymbolFont::Music: return theme::Family::Smufl;
-    case shared::notation_stamp::SymbolFont::Italic: return theme::Family::Serif;
-    default: return theme::Family::Proportional;
-  }
-}
-}  // namespace
-
-NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
-                                        const NotationToolbarState& state, Vec2 top_left, AppTheme th) {
-  namespace ns = shared::notation_stamp;
-  NotationRowReport rep;
-  show_island(reg, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
-    const GripReport g = show_grip(reg, "notation_toolbar:grip", "Move the toolbar",
-                                   "Drag to put it anywhere. Double-click to dock it beside the tools.", 36, 14, th);
-    rep.grip_drag = g.drag;
-    rep.grip_stopped = g.drag_stopped;
-    rep.grip_double_clicked = g.double_clicked;
-    for (std::size_t i = 0; i < items.items.size(); ++i) {
-      const NotationSymbol s = items.items[i];
-      const std::string name = "notation_toolbar:item:" + std::string(ns::name(s));
-      const Key key{{ns::glyph(s), nullptr, family_of(ns::font(s))},
-                    name,
-                    std::string(ns::label(s)),
-                    std::to_string(i + 1),
-                    "Click, then click the score to stamp it; your tool comes back after. Drag to reorder.",
-                    36,
-                    state.armed_now() && state.armed == s,
-                    true};
-      const KeyResult k = show_key(reg, key, th);
-      if (k.clicked) rep.clicked = s;
-      // The remove badge while the pointer is over the mark or within 3 points of it.
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      const Rect near = k.rect.expand(3, 3);
-      if (near.contains({m.x, m.y})) {
-        const Vec2 c{k.rect.max.x - 3.5f, k.rect.min.y + 3.5f};
-        const Rect badge{{c.x - 6.5f, c.y - 6.5f}, {c.x + 6.5f, c.y + 6.5f}};
-        note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
-        const bool over = badge.expand(2, 2).contains({m.x, m.y});
-        theme::Shapes sh;
-        sh.push_back(theme::CircleShape{c, over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E), {1, theme::kWhite}});
-        sh.push_back(theme::LineShape{{c.x - 2.6f, c.y}, {c.x + 2.6f, c.y}, {1.6f, theme::kWhite}});
-        theme::paint(ImGui::GetWindowDrawList(), sh);
-        if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-          rep.remove = s;
-          rep.clicked.reset();
-        }
-      }
-    }
-    const ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(36, 7));
-    theme::paint(ImGui::GetWindowDrawList(),
-                 theme::RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
-    if (items.items.size() < kMaxNotationItems)
-      rep.add_clicked = show_key(reg,
-                                 Key{{"", theme::icon_plus},
-                                     "notation_toolbar:add",
-                                     "Add a notation",
-                                     "",
-                                     "Choose which notations the bar holds, up to nine.",
-                                     36,
-                                     state.picker_open,
-                                     true},
-                                 th)
-                            .clicked;
-    rep.close_clicked = show_key(reg,
-                                 Key{{"", theme::icon_close},
-                                     "notation_toolbar:close",
-                                     "Hide the Notation Toolbar",
-                                     "",
-                                     "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.",
-                                     36,
-                                     false,
-                                     true},
-                                 th)
-                            .clicked;
-  });
-  return rep;
-}
-
 }  // namespace client::chrome
 
 namespace client::chrome {
@@ -446,17 +364,17 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   return rep;
 }
 
-void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme th) {
+void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme) {
   const auto opacity = flash_opacity(age);
   if (!opacity) return;
-  const OverlayPalette p = overlay_palette(th);
+  const HandsFreeColors& p = kHandsFreeColors;
   const Color32 c = positive ? p.green : p.amber;
   ImGui::SetNextWindowPos(ImVec2(screen.x / 2, 96), ImGuiCond_Always, ImVec2(0.5f, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, *opacity);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(p.dark_fill));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(p.fill));
   ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(c));
   ImGui::Begin("##hands_free_flash", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
@@ -466,6 +384,84 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(4);
   theme::request_repaint();
+}
+
+bool show_hands_free_pill(bool paused) {
+  const HandsFreeColors& c = kHandsFreeColors;
+  const std::string mark = paused ? "\u25CB " : "\u26AB ";
+  // The label after its status mark, drawn in its own colour.
+  const std::string text = hands_free_pill_label(paused).substr(mark.size());
+  const Vec2 mark_size = theme::measure_text(mark, 12);
+  const Vec2 text_size = theme::measure_text(text, 12);
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const ImVec2 size(mark_size.x + text_size.x + 16, std::max(mark_size.y, text_size.y) + 8);
+  const bool clicked = ImGui::InvisibleButton("hands_free_pill", size);
+  const Rect r{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
+  theme::Shapes sh;
+  sh.push_back(theme::RectShape{r, 6, c.fill, {1, paused ? c.border : c.green}});
+  sh.push_back(theme::TextShape{{r.min.x + 8, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional,
+                                paused ? c.muted : c.green});
+  sh.push_back(theme::TextShape{{r.min.x + 8 + mark_size.x, r.center().y}, {0, 0.5f}, text, 12,
+                                theme::Family::Proportional, paused ? c.muted : c.text});
+  theme::paint(ImGui::GetWindowDrawList(), sh);
+  theme::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = r;
+  resp.hovered = ImGui::IsItemHovered();
+  resp.fancy_tooltip(hands_free_pill_tooltip(paused));
+  return clicked;
+}
+
+bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
+  const HandsFreeColors& c = kHandsFreeColors;
+  const Color32 ink = paused ? c.muted : c.green;
+  const std::string text(hands_free_toggle_label(paused));
+  ImGui::SetNextWindowPos(ImVec2(screen.x - 16, 16), ImGuiCond_Always, ImVec2(1, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("##hands_free_toggle", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
+  theme::ButtonSpec b;
+  b.label = {text, 12, ink};
+  b.fill = {theme::round_channel(c.fill.r * 0.8f), theme::round_channel(c.fill.g * 0.8f),
+            theme::round_channel(c.fill.b * 0.8f), theme::round_channel(255 * 0.8f)};
+  b.outline = {theme::round_channel(ink.r * 0.6f), theme::round_channel(ink.g * 0.6f),
+               theme::round_channel(ink.b * 0.6f), theme::round_channel(255 * 0.6f)};
+  b.rounding = 10;
+  theme::Response r = theme::add(b);
+  r.fancy_tooltip(kHandsFreeToggleTooltip);
+  note_rect(reg, "hands_free_toggle", r.rect);
+  ImGui::End();
+  ImGui::PopStyleVar();
+  return r.clicked;
+}
+
+std::optional<uint8_t> show_sound_check_panel(uint8_t instrument, bool running,
+                                              const std::optional<SoundCheckReading>& reading, bool& start_stop,
+                                              AppTheme th) {
+  std::optional<uint8_t> chosen;
+  start_stop = false;
+  const theme::Tokens tk = theme::tokens_for(th);
+  const OverlayPalette p = overlay_palette(th);
+  ImGui::Dummy(ImVec2(1, 8));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+  theme::label({"Sound Check", 12, tk.text_muted});
+  for (uint8_t i = 0; i < 3; ++i) {
+    ImGui::SameLine();
+    if (theme::toggle_chip(kSoundCheckInstruments[i], instrument == i).clicked && instrument != i) chosen = i;
+  }
+  ImGui::SameLine();
+  if (theme::toggle_chip(running ? "Stop" : "Start", running).clicked) start_stop = true;
+  for (const PanelLine& line : sound_check_lines(running ? reading : std::nullopt)) {
+    const Color32 ink = line.ink == PanelLine::Ink::Green       ? p.green
+                        : line.ink == PanelLine::Ink::Red       ? p.red
+                        : line.ink == PanelLine::Ink::Secondary ? tk.text
+                                                                : tk.text_muted;
+    theme::label({line.text, line.size, ink});
+  }
+  ImGui::PopStyleVar();
+  if (running) theme::request_repaint();
+  return chosen;
 }
 
 void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -80,10 +82,32 @@ MenuPick show_menu_bar(const MenuBarInput& in);
 
 namespace client::chrome {
 
+// What the toolbar's marks remember between frames: when each appeared (none before the first
+// frame) and which one is being dragged.
+inline constexpr double kNotationAppearTime = 0.22;
+struct NotationRowMemory {
+  std::optional<std::vector<std::pair<NotationSymbol, double>>> appeared;
+  std::optional<std::size_t> dragged;
+};
+inline constexpr std::string_view kNotationItemHelp =
+    "Click, then click the score to stamp it; your tool comes back after. Drag to reorder.";
+inline constexpr std::string_view kRecentHelp = "Hold it: then every click on the score stamps it, no palette.";
+inline constexpr std::string_view kRecentHeldHelp =
+    "Each click on the score stamps it. Click again or press Esc to go back to the palette.";
+
 // The notation toolbar island at its place: grip, marks, divider, add and close keys; what the
-// user did, for `apply_report`.
+// user did, for `apply_report`. `now` is the input time in seconds (for the marks' growing in).
 NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
-                                        const NotationToolbarState& state, Vec2 top_left, AppTheme theme);
+                                        const NotationToolbarState& state, Vec2 top_left, double now,
+                                        NotationRowMemory& memory, AppTheme theme);
+// The picker beside the toolbar: every mark by group; the mark clicked this frame, to be taken off
+// the bar when on it, else added.
+std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items,
+                                                   Vec2 anchor, float height_limit, AppTheme theme);
+// The recent marks in a row of 26-point cells at the layout cursor, the held one lit; the mark
+// clicked this frame.
+std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
+                                               std::optional<NotationSymbol> held, AppTheme theme);
 
 }  // namespace client::chrome
 
@@ -114,6 +138,17 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cu
                             AppTheme theme);
 // The hands-free flash message at the top centre, while it lasts.
 void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme theme);
+// The hands-free pill at the layout cursor (the options bar places it); true when clicked.
+bool show_hands_free_pill(bool paused);
+// The compact hands-free toggle at the screen's top-right corner in full-screen reading; true when
+// clicked.
+bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen);
+// The sound check panel at the layout cursor: the instrument chips, Start or Stop, and what is
+// heard. Returns the instrument chosen this frame when it differs; `start_stop` tells a click on
+// Start or Stop.
+std::optional<uint8_t> show_sound_check_panel(uint8_t instrument, bool running,
+                                              const std::optional<SoundCheckReading>& reading, bool& start_stop,
+                                              AppTheme theme);
 // The count badge of this frame at the board's centre.
 void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
 

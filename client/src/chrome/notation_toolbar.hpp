@@ -55,6 +55,7 @@ struct NotationRowReport {
   bool grip_stopped = false;
   bool grip_double_clicked = false;
   bool add_clicked = false;
+  bool add_pulsing = false;  // the empty bar's add key pulses: a repaint every 33 ms
   bool close_clicked = false;
 };
 

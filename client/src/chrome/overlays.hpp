@@ -66,6 +66,25 @@ float dial_x(Rect band, float progress);
 
 // ---- hands-free -------------------------------------------------------------------------------
 
+// The hands-free chrome is drawn in the same dark colours in every theme.
+struct HandsFreeColors {
+  Color32 fill, text, green, muted, border, amber;
+};
+inline constexpr HandsFreeColors kHandsFreeColors{theme::rgb(0x20, 0x1B, 0x17), theme::rgb(0xF2, 0xDD, 0xB8),
+                                                  theme::rgb(0xA7, 0xC8, 0x78), theme::rgb(0x96, 0x8E, 0x84),
+                                                  theme::rgb(0x5A, 0x4A, 0x38), theme::rgb(0xE8, 0xB6, 0x65)};
+// A flash message of the hands-free page turner: its text, whether it is good news, and the input
+// time it was set at.
+struct HandsFreeFlash {
+  std::string text;
+  bool positive = true;
+  double set_at = 0;
+};
+inline constexpr std::string_view kHandsFreeToggleTooltip = "Pause or resume hands-free page turning (Ctrl+Shift+A)";
+std::string_view hands_free_toggle_label(bool paused);  // "👁 ON" or "👁 PAUSED"
+// Pausing or resuming hands-free page turning: flips `paused` while it is on, and says so.
+HandsFreeFlash toggle_hands_free_pause(bool on, bool& paused, double now);
+
 std::string hands_free_pill_label(bool paused);
 std::string_view hands_free_pill_tooltip(bool paused);
 // The flash message's opacity at its age; none once it is over.
@@ -108,15 +127,19 @@ class PageTurnServices {
 };
 
 // Answers "not available" until the page-turning subsystem provides the real listener.
+// Pausing it is kept, so the pill answers a click as it will with a listener.
 class UnavailablePageTurn final : public PageTurnServices {
  public:
-  bool is_paused() const override { return false; }
-  void set_paused(bool) override {}
+  bool is_paused() const override { return paused_; }
+  void set_paused(bool paused) override { paused_ = paused; }
   base::Result<void> start_count_in() override;
   void stop_count_in() override {}
   std::optional<SoundCheckReading> sound_check() const override { return std::nullopt; }
   base::Result<void> start_sound_check() override;
   void stop_sound_check() override {}
+
+ private:
+  bool paused_ = false;
 };
 
 }  // namespace client::chrome

@@ -1,6 +1,7 @@
 #include "client/src/chrome/paint.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/src/theme/paint.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -40,6 +41,30 @@ Shapes key_shapes(const Key& key, Rect rect, bool held, float t, AppTheme th) {
     out.push_back(
         TextShape{g.glyph_box.center(), {0.5f, 0.5f}, std::string(key.face.glyph), g.glyph_font, key.face.family, ink});
   }
+  return out;
+}
+
+float add_key_glow_alpha(AppTheme th, float w, AddKeyGlow glow) {
+  const float base = th == AppTheme::DarkRosewood ? 70.0f : 50.0f;
+  return std::min(255.0f, base * ((1 - glow.alpha_floor) * w + glow.alpha_floor));
+}
+
+Shapes add_key_shapes(Rect body, float hover, float w, bool hovered, AddKeyGlow glow, AppTheme th) {
+  Shapes out;
+  const KeyColors c = key_colors(th);
+  const bool rosewood = th == AppTheme::DarkRosewood;
+  const float radius = body.width() / 2;
+  const Color32 shade = rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge;
+  out.push_back(ShadowShape{body, radius, {0, 1}, glow.blur_base + glow.blur_per_w * w, 0,
+                            with_opacity(opaque(shade), add_key_glow_alpha(th, w, glow) / 255.0f)});
+  const auto [top, bottom] = primary_fill_stops(th, hover);
+  for (auto& g : gradient_shapes(body, top, bottom, radius)) out.push_back(std::move(g));
+  out.push_back(RectShape{body, radius, kTransparent, {1, rosewood ? c.lit_outline : c.accent_edge}});
+  const Vec2 m = body.center();
+  const float half = 0.22f * body.width(), width = std::max(0.08f * body.width(), 1.6f);
+  const Color32 ink = key_ink(th, true, hovered);
+  out.push_back(LineShape{{m.x - half, m.y}, {m.x + half, m.y}, {width, ink}});
+  out.push_back(LineShape{{m.x, m.y - half}, {m.x, m.y + half}, {width, ink}});
   return out;
 }
 

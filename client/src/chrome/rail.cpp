@@ -155,6 +155,22 @@ Vec2 metronome_key_anchor(Rect a, float s, Rect fa) {
   return {a.max.x + 6, a.min.y};
 }
 
+bool rail_reduced(bool fullscreen, bool locked) { return fullscreen || locked; }
+
+ReducedPlaces reduced_places(Rect fa) {
+  const float x = fa.min.x + 12, cy = fa.center().y;
+  return {{x, cy - 50}, {x, cy}, {x, cy}};
+}
+
+Vec2 reduced_metronome_beside_room(Rect room, Rect fa) {
+  if (fa.max.y >= room.max.y + 50) return {room.min.x, room.max.y + 6};
+  return {room.max.x + 6, room.min.y};
+}
+
+bool viewer_audition_shown(bool fullscreen, SecondaryRail rail, bool locked, bool experimental) {
+  return !fullscreen && rail && *rail <= 3 && locked && experimental;
+}
+
 std::array<Vec2, 3> hub_corner_triangle(Rect k) {
   return {Vec2{k.max.x - 4, k.max.y - 4}, Vec2{k.max.x - 9.5f, k.max.y - 4}, Vec2{k.max.x - 4, k.max.y - 9.5f}};
 }

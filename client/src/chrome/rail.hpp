@@ -78,8 +78,28 @@ std::optional<std::size_t> flyout_after(const FlyoutInput& in);
 // Left-top of the flyout island beside the open hub key.
 Vec2 flyout_anchor(std::optional<Rect> rail, Rect hub);
 
-// Where the metronome key goes beside its anchor (the room key or the rail).
+// Where the metronome key goes beside its anchor (the room key or the rail): left-top below it
+// when the key and 8 points fit above the free area's bottom, else right of it.
 Vec2 metronome_key_anchor(Rect anchor, float key_size, Rect free_area);
+
+// The rail gives way to lone keys in full-screen reading and while a past moment of the rehearsal
+// timeline is shown.
+bool rail_reduced(bool fullscreen, bool annotating_locked);
+
+// Reduced mode's lone keys (36 points) at the free area's left edge: the passage audition key,
+// the room key and the metronome key. Each is a left-centre point; the metronome key beside the
+// room key is placed by `reduced_metronome_beside_room` instead.
+inline constexpr float kReducedKeySize = 36;
+struct ReducedPlaces {
+  Vec2 audition, room, metronome;
+};
+ReducedPlaces reduced_places(Rect free_area);
+// Left-top of the metronome key next to the room key in reduced mode: below when the free area
+// reaches 50 points under the room key, else right of it.
+Vec2 reduced_metronome_beside_room(Rect room_key, Rect free_area);
+// The lone passage audition key shows outside full screen, with an instrument rail selected (not
+// the favourites), annotating locked and the experimental audition on.
+bool viewer_audition_shown(bool fullscreen, SecondaryRail rail, bool annotating_locked, bool experimental);
 
 // The hub corner's small triangle.
 std::array<Vec2, 3> hub_corner_triangle(Rect key);

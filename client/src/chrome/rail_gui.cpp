@@ -1,5 +1,6 @@
 #include "client/src/chrome/rail_gui.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "client/src/chrome/gui.hpp"
@@ -93,6 +94,49 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   return out;
 }
 
+FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme th) {
+  FavoritesAddKey out;
+  const std::string id = "favorites:add";
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  out.clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(size, size));
+  const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+  const Rect r{vv(p), {p.x + size, p.y + size}};
+  note_rect(reg, id, r);
+  const float hover = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || picker_open, 0.15f);
+  out.pulsing = !picker_open && empty;
+  const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
+  const float scale = held ? 0.92f : 1.0f;
+  const Vec2 c = r.center();
+  const float half = size / 2 * scale;
+  const Rect body = Rect{{c.x - half, c.y - half}, {c.x + half, c.y + half}}.shrink(1);
+  theme::paint(ImGui::GetWindowDrawList(), add_key_shapes(body, hover, w, hovered, kFavoritesAddGlow, th));
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  theme::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = r;
+  resp.hovered = hovered;
+  resp.fancy_hover_card("Add a tool", "", "Pin any tool to your Favorites bar.");
+  return out;
+}
+
+void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
+  const FlyoutColors c = flyout_colors(th);
+  show_island(reg, "favorites_hint", Pivot::LeftTop, corner, 1, th, [&] {
+    ImGui::Dummy(ImVec2(1, 2));
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::SameLine(0, 0);
+    ImGui::BeginGroup();
+    theme::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
+    title.strong = true;
+    theme::label(title);
+    theme::label({std::string(kFavoritesHintText), 11, c.letter});
+    ImGui::EndGroup();
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::Dummy(ImVec2(1, 2));
+  });
+}
+
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
   RailOutput out;
   const auto hubs = rail_hubs(in.rail, false, in.experimental, in.profile);
@@ -169,19 +213,34 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                                    Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
                                        "Drag to move it; the corner removes it.", s, false, true},
                                    th);
-      if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
+      bool dragged = false;
+      if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
         const uint32_t payload = static_cast<uint32_t>(i);
         ImGui::SetDragDropPayload("favorites", &payload, sizeof payload);
-        ImGui::TextUnformatted(std::string(f.label).c_str());
         ImGui::EndDragDropSource();
+        dragged = true;
+        // The key follows the pointer, its centre under it, above everything.
+        const ImVec2 m = ImGui::GetIO().MousePos;
+        const Rect at{{m.x - s / 2, m.y - s / 2}, {m.x + s / 2, m.y + s / 2}};
+        theme::paint(ImGui::GetForegroundDrawList(),
+                     key_shapes(Key{f.face, "", "", "", "", s, false, true}, at, false, 1, th));
       }
+      if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && !dragged)
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       if (ImGui::BeginDragDropTarget()) {
-        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload("favorites")) {
+        if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(
+                "favorites", ImGuiDragDropFlags_AcceptBeforeDelivery | ImGuiDragDropFlags_AcceptNoDrawDefaultRect)) {
           const uint32_t from = *static_cast<const uint32_t*>(p->Data);
-          out.favorites.move = std::pair<std::size_t, std::size_t>{from, i};
+          if (from != i) {
+            const Segment line = insertion_line(k.rect, from, i);
+            theme::paint(ImGui::GetWindowDrawList(),
+                         theme::LineShape{line.from, line.to, {2.5f, key_colors(th).accent}});
+          }
+          if (p->IsDelivery()) out.favorites.move = std::pair<std::size_t, std::size_t>{from, i};
         }
         ImGui::EndDragDropTarget();
       }
+      if (dragged) continue;
       const Rect badge = remove_badge_rect(k.rect);
       note_rect(reg, "favorites:remove:" + tname, badge);
       const ImVec2 m = ImGui::GetIO().MousePos;
@@ -195,17 +254,9 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                                {1.6f, theme::kWhite}}});
       if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
     }
-    out.favorites.toggle_picker = show_key(reg,
-                                           Key{{"", theme::icon_plus},
-                                               "favorites:add",
-                                               "Add a tool",
-                                               "",
-                                               "Pin any tool to your Favorites bar.",
-                                               s,
-                                               in.favorites_state.picker_open,
-                                               true},
-                                           th)
-                                      .clicked;
+    const FavoritesAddKey add = show_favorites_add_key(reg, s, in.favorites_state.picker_open, visible.empty(), th);
+    out.favorites.toggle_picker = add.clicked;
+    out.favorites.pulsing = add.pulsing;
     const bool arrange_on = arrange_enabled(visible.size(), arranging);
     out.favorites.toggle_arranging =
         show_key(reg,

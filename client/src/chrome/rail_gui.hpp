@@ -39,6 +39,7 @@ struct FavoritesOutput {
   std::optional<std::string> remove;                        // an id
   std::optional<std::pair<std::size_t, std::size_t>> move;  // visible positions
   bool toggle_picker = false, toggle_arranging = false;
+  bool pulsing = false;  // the add key pulses: a repaint every 33 ms
 };
 
 struct RailOutput {
@@ -55,6 +56,17 @@ struct RailOutput {
 GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
                      float width, float height, AppTheme theme);
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme theme);
+
+// The favourites' round "Add a tool" key: it glows while hovered or while the picker is open,
+// and pulses while the list is empty and the picker closed.
+struct FavoritesAddKey {
+  bool clicked = false, pulsing = false;
+};
+FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme theme);
+inline constexpr std::string_view kFavoritesHintTitle = "Your favourites";
+inline constexpr std::string_view kFavoritesHintText = "Pin the tools you use most, one click each.";
+// The hint beside an empty favourites rail, its top-left at `corner`.
+void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme theme);
 // The picker beside the rail: the tool picked this frame (not yet a favourite), if any.
 std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float height_limit,
                                                      const std::vector<std::pair<tools::ToolType, bool>>& offered,

@@ -4,6 +4,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/menus.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -71,6 +72,7 @@ ToolboxFrame toolbox_content(app::PdfViewerApp& app, ToolboxState& state, platfo
   in.menus.menu.document_open = app.document_path().has_value();
   in.menus.menu.host = state.strip.room_role == 1;
   if (app.history) in.menus.menu.username = app.history->config.username;
+  app::menus::fill_view_menus(app, in.menus, f.fullscreen());
   chrome::ChromeRegistry scratch;
   chrome::ChromeRegistry& reg = app.chrome ? app.chrome->registry : scratch;
   ToolboxFrame frame = show_toolbox_content(reg, in, area, theme::active_theme());

@@ -1,0 +1,353 @@
+// The notation toolbar, its picker and the recents row in the toolkit: marks that grow in when
+// added, reorder by drag and drop and come off with a corner badge; the round add key; the close
+// key; the picker's cells by group.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/paint.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+
+namespace {
+
+namespace ns = shared::notation_stamp;
+using namespace theme;
+
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+Color32 faded(Color32 c, float k) {
+  k = std::clamp(k, 0.0f, 1.0f);
+  return {round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)};
+}
+
+Family family_of(ns::SymbolFont f) {
+  switch (f) {
+    case ns::SymbolFont::Music: return Family::Smufl;
+    case ns::SymbolFont::Italic: return Family::Serif;
+    default: return Family::Proportional;
+  }
+}
+
+// A mark's glyph centred on its ink in a cell.
+TextShape mark_glyph(NotationSymbol s, Rect cell, Color32 ink) {
+  const float size = ns::font(s) == ns::SymbolFont::Music ? cell.height() * 0.8f : cell.height() * 0.5f;
+  TextShape t{cell.center(), {0.5f, 0.5f}, std::string(ns::glyph(s)), size, family_of(ns::font(s)), ink};
+  t.ink_aligned = true;
+  return t;
+}
+
+uint32_t sub_id(uint32_t id, uint32_t salt) { return id ^ salt; }
+
+// The lit look shared by an armed mark and a held recent mark: glow, gradient and edge.
+void lit_body(Shapes& out, Rect body, float radius, float hover, float amount, AppTheme th, bool glow) {
+  const KeyColors c = key_colors(th);
+  const bool rosewood = th == AppTheme::DarkRosewood;
+  if (glow) {
+    const float a = std::min(255.0f, (rosewood ? 70.0f : 50.0f) * amount * (0.45f * hover + 0.55f));
+    out.push_back(ShadowShape{body, radius, {0, 1}, 8 + 8 * hover, 0,
+                              faded(opaque(rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge), a / 255.0f)});
+  }
+  const auto [top, bottom] = primary_fill_stops(th, hover);
+  for (auto& g : gradient_shapes(body, faded(top, amount), faded(bottom, amount), radius)) out.push_back(std::move(g));
+  out.push_back(RectShape{body, radius, kTransparent, {1, faded(rosewood ? c.lit_outline : c.accent_edge, amount)}});
+}
+
+}  // namespace
+
+NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
+                                        const NotationToolbarState& state, Vec2 top_left, double now,
+                                        NotationRowMemory& memory, AppTheme th) {
+  NotationRowReport rep;
+  const Tokens& tk = tokens_for(th);
+  const KeyColors kc = key_colors(th);
+  // The appear times: on the first frame every mark counts as shown long ago; marks gone are
+  // forgotten, and a new one starts growing now.
+  if (!memory.appeared) {
+    memory.appeared.emplace();
+    for (NotationSymbol s : items.items) memory.appeared->emplace_back(s, now - kNotationAppearTime);
+  }
+  auto& appeared = *memory.appeared;
+  std::erase_if(appeared, [&](const auto& e) { return !items.contains(e.first); });
+  for (NotationSymbol s : items.items)
+    if (std::none_of(appeared.begin(), appeared.end(), [&](const auto& e) { return e.first == s; }))
+      appeared.emplace_back(s, now);
+  auto eased = [&](NotationSymbol s) {
+    for (const auto& [sym, at] : appeared)
+      if (sym == s) return appear_eased(now, at);
+    return 1.0f;
+  };
+  if (memory.dragged && *memory.dragged >= items.items.size()) memory.dragged.reset();
+
+  show_island(reg, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
+    const GripReport g = show_grip(reg, "notation_toolbar:grip", "Move the toolbar",
+                                   "Drag to put it anywhere. Double-click to dock it beside the tools.", 36, 14, th);
+    rep.grip_drag = g.drag;
+    rep.grip_stopped = g.drag_stopped;
+    rep.grip_double_clicked = g.double_clicked;
+
+    std::vector<Rect> rects;
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    for (std::size_t i = 0; i < items.items.size(); ++i) {
+      const NotationSymbol s = items.items[i];
+      const std::string name = "notation_toolbar:item:" + std::string(ns::name(s));
+      const ImVec2 p = ImGui::GetCursorScreenPos();
+      const bool clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(36, 36));
+      const uint32_t id = ImGui::GetItemID();
+      const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
+      const Rect r{vv(p), {p.x + 36, p.y + 36}};
+      rects.push_back(r);
+      note_rect(reg, name, r);
+      if (active && !memory.dragged && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) memory.dragged = i;
+      const bool dragged = memory.dragged == i;
+      if (clicked && !memory.dragged) rep.clicked = s;
+
+      // The mark.
+      const float e = eased(s);
+      if (e < 1) request_repaint();
+      const bool armed = state.armed_now() && state.armed == s;
+      const float hover = animate_bool(sub_id(id, 0x686f7672u), hovered || dragged, 0.12f);
+      const float lit = animate_bool(sub_id(id, 0x61726d64u), armed, 0.18f);
+      const float press = active && !dragged ? 0.94f : 1.0f;
+      const float k = (0.4f + 0.6f * e) * press;
+      const Vec2 c = r.center();
+      const Rect body = Rect{{c.x - 18 * k, c.y - 18 * k}, {c.x + 18 * k, c.y + 18 * k}}.shrink(1);
+      Shapes sh;
+      if (ImGui::IsRectVisible(p, ImVec2(p.x + 36, p.y + 36))) {
+        if (lit > 0) {
+          lit_body(sh, body, 10, hover, lit, th, true);
+        } else if (hovered) {
+          sh.push_back(RectShape{body, 10, faded(kc.accent, 0.14f * hover), {1, faded(kc.accent, 0.55f * hover)}});
+        }
+        const Color32 ink = key_ink(th, armed, hovered || dragged);
+        sh.push_back(mark_glyph(s, r.shrink(3), faded(ink, e)));
+        const Color32 digit = armed ? faded(ink, 0.85f) : faded(tk.text_muted, e);
+        sh.push_back(TextShape{{body.max.x - 4, body.max.y - 2}, {1, 1}, std::to_string(i + 1), 9.5f,
+                               Family::Proportional, digit});
+        if (dragged) sh.push_back(RectShape{body.expand(1, 1), 10, kTransparent, {1.5f, kc.accent}});
+        paint(dl, sh);
+      }
+      if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      Response resp;
+      resp.id = id;
+      resp.rect = r;
+      resp.hovered = hovered && !memory.dragged;
+      resp.fancy_hover_card(ns::label(s), std::to_string(i + 1), kNotationItemHelp);
+
+      // The remove badge, while no drag runs and the pointer is over the mark or near it.
+      const Vec2 bc{r.max.x - 3.5f, r.min.y + 3.5f};
+      const Rect badge{{bc.x - 6.5f, bc.y - 6.5f}, {bc.x + 6.5f, bc.y + 6.5f}};
+      const bool near = !memory.dragged && r.expand(3, 3).contains({m.x, m.y});
+      const bool over = near && badge.expand(2, 2).contains({m.x, m.y});
+      const float shown = animate_bool(sub_id(id, 0x62646765u), near || over, 0.12f);
+      if (shown > 0) {
+        note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
+        Shapes b;
+        b.push_back(CircleShape{bc, over ? 7.5f : shown * 6.5f, tk.danger, {1, tk.surface}});
+        b.push_back(LineShape{{bc.x - 2.6f * shown, bc.y}, {bc.x + 2.6f * shown, bc.y}, {1.6f, kWhite}});
+        paint(ImGui::GetForegroundDrawList(), b);
+        if (over) {
+          ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+          fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",
+                                   fmt::format("Take {} off the bar.", ns::label(s)));
+          if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+            rep.remove = s;
+            rep.clicked.reset();
+          }
+        }
+      }
+    }
+
+    // The drag: an insertion line at the target, and the move when the button comes up.
+    if (memory.dragged) {
+      const std::size_t from = *memory.dragged;
+      const std::optional<float> y = ImGui::IsMousePosValid() ? std::optional<float>(m.y) : std::nullopt;
+      const std::size_t to = drag_target(rects, from, y);
+      if (to != from) {
+        const Rect t = rects[to];
+        const float ly = to > from ? t.max.y + 1.5f : t.min.y - 1.5f;
+        paint(dl, LineShape{{t.min.x + 3, ly}, {t.max.x - 3, ly}, {2.5f, kc.accent}});
+      }
+      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        memory.dragged.reset();
+        if (to != from) rep.move = std::pair<std::size_t, std::size_t>{from, to};
+        rep.clicked.reset();
+      }
+    }
+
+    // The divider.
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(36, 7));
+    paint(dl, RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
+
+    // The round add key, while the bar can take a mark.
+    if (items.items.size() < kMaxNotationItems) {
+      const ImVec2 a = ImGui::GetCursorScreenPos();
+      rep.add_clicked = ImGui::InvisibleButton("notation_toolbar:add", ImVec2(36, 28));
+      const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+      const Rect slot{vv(a), {a.x + 36, a.y + 28}};
+      note_rect(reg, "notation_toolbar:add", slot);
+      const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered || state.picker_open, 0.15f);
+      rep.add_pulsing = !state.picker_open && items.items.empty();
+      const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), state.picker_open, items.items.empty()));
+      const float radius = held ? 10.8f : 12.0f;
+      const Vec2 c = slot.center();
+      paint(dl, add_key_shapes({{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}}, hover, w, hovered,
+                               kNotationAddGlow, th));
+      if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      Response resp;
+      resp.id = ImGui::GetItemID();
+      resp.rect = slot;
+      resp.hovered = hovered;
+      resp.fancy_hover_card("Add a notation", "", "Choose which notations the bar holds, up to nine.");
+    }
+
+    // The close key.
+    const ImVec2 q = ImGui::GetCursorScreenPos();
+    rep.close_clicked = ImGui::InvisibleButton("notation_toolbar:close", ImVec2(36, 24));
+    const bool hovered = ImGui::IsItemHovered();
+    const Rect slot{vv(q), {q.x + 36, q.y + 24}};
+    note_rect(reg, "notation_toolbar:close", slot);
+    const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
+    const Vec2 c = slot.center();
+    Shapes x;
+    if (hover > 0) x.push_back(CircleShape{c, 10, faded(tk.danger, 0.16f * hover), {}});
+    const Color32 ink = lerp_opaque(tk.text_muted, tk.danger, hover);
+    x.push_back(LineShape{{c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, {1.6f, ink}});
+    x.push_back(LineShape{{c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, {1.6f, ink}});
+    paint(dl, x);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    Response resp;
+    resp.id = ImGui::GetItemID();
+    resp.rect = slot;
+    resp.hovered = hovered;
+    resp.fancy_hover_card("Hide the Notation Toolbar", "",
+                          "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.");
+    ImGui::PopStyleVar();
+  });
+  return rep;
+}
+
+std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items,
+                                                   Vec2 anchor, float height_limit, AppTheme th) {
+  std::optional<NotationSymbol> toggled;
+  const Tokens& tk = tokens_for(th);
+  const KeyColors kc = key_colors(th);
+  show_island(reg, "notation_toolbar_picker", Pivot::LeftTop, anchor, 1, th, [&] {
+    ImGui::Dummy(ImVec2(1, 4));
+    ImGui::Dummy(ImVec2(8, 1));
+    ImGui::SameLine(0, 0);
+    eyebrow("Add a notation");
+    ImGui::SameLine(0, 8);
+    label({picker_count(items), 11, tk.text_muted});
+    ImGui::Dummy(ImVec2(1, 2));
+    // 8 cells of 34 with 2 between, and the row's 4 points in front.
+    const float width = 4 + 8 * 34 + 7 * 2 + 4;
+    // As high as the groups, up to the limit.
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float content = 4;
+    for (const ns::NotationGroup group : picker_groups()) {
+      const std::size_t rows = (ns::members(group).size() + 7) / 8;
+      content += 4 + spacing + measure_text("Ag", 11).y + spacing + static_cast<float>(rows) * (34 + spacing);
+    }
+    ImGui::BeginChild("notation_toolbar_picker_groups", ImVec2(width, std::min(height_limit, content)));
+    for (const ns::NotationGroup group : picker_groups()) {
+      ImGui::Dummy(ImVec2(1, 4));
+      ImGui::Dummy(ImVec2(8, 1));
+      ImGui::SameLine(0, 0);
+      label({std::string(ns::title(group)), 11, tk.text_muted});
+      const auto marks = ns::members(group);
+      for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (i % 8 == 0) {
+          ImGui::Dummy(ImVec2(4, 1));
+          ImGui::SameLine(0, 0);
+        } else {
+          ImGui::SameLine(0, 2);
+        }
+        const NotationSymbol s = marks[i];
+        const PickerCell cell = picker_cell(items, s);
+        const bool enabled = cell != PickerCell::Full;
+        const std::string name = "notation_toolbar:pick:" + std::string(ns::name(s));
+        const ImVec2 p = ImGui::GetCursorScreenPos();
+        const bool clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(34, 34));
+        const bool hovered = ImGui::IsItemHovered();
+        const Rect r{vv(p), {p.x + 34, p.y + 34}};
+        note_rect(reg, name, r);
+        const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered && enabled, 0.12f);
+        const Rect inner = r.shrink(1.5f);
+        Shapes sh;
+        if (cell == PickerCell::OnBar) {
+          sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.22f + 0.1f * hover), {1, faded(kc.accent, 0.7f)}});
+          sh.push_back(mark_glyph(s, inner.shrink(3), tk.text));
+          const Vec2 bc{inner.max.x - 5, inner.min.y + 5};
+          sh.push_back(CircleShape{bc, 4.5f, kc.accent, {}});
+          sh.push_back(PathShape{{{bc.x - 2.2f, bc.y}, {bc.x - 0.6f, bc.y + 1.6f}, {bc.x + 2.2f, bc.y - 1.6f}},
+                                 false,
+                                 kTransparent,
+                                 {1.2f, tk.surface}});
+        } else {
+          if (hover > 0) sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.14f * hover), {}});
+          sh.push_back(mark_glyph(s, inner.shrink(3), enabled ? kc.accent : tk.text_faint));
+        }
+        if (ImGui::IsRectVisible(p, ImVec2(p.x + 34, p.y + 34))) paint(ImGui::GetWindowDrawList(), sh);
+        if (hovered && enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        Response resp;
+        resp.id = ImGui::GetItemID();
+        resp.rect = r;
+        resp.hovered = hovered;
+        resp.fancy_hover_card(ns::label(s), "", picker_cell_text(cell));
+        if (clicked && enabled) toggled = s;
+      }
+    }
+    ImGui::Dummy(ImVec2(1, 4));
+    ImGui::EndChild();
+  });
+  return toggled;
+}
+
+std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
+                                               std::optional<NotationSymbol> held, AppTheme th) {
+  std::optional<NotationSymbol> picked;
+  const KeyColors kc = key_colors(th);
+  for (std::size_t i = 0; i < recents.size(); ++i) {
+    const NotationSymbol s = recents[i];
+    if (i > 0) ImGui::SameLine(0, 2);
+    const std::string name = "notation_tool:recent:" + std::string(ns::name(s));
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    if (ImGui::InvisibleButton(name.c_str(), ImVec2(26, 26))) picked = s;
+    const bool hovered = ImGui::IsItemHovered();
+    const Rect r{vv(p), {p.x + 26, p.y + 26}};
+    note_rect(reg, name, r);
+    const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
+    const float lit = animate_bool(sub_id(ImGui::GetItemID(), 0x68656c64u), held == s, 0.18f);
+    const Rect inner = r.shrink(1);
+    Shapes sh;
+    if (lit > 0)
+      lit_body(sh, inner, 6, hover, lit, th, false);
+    else if (hovered)
+      sh.push_back(RectShape{inner, 6, faded(kc.accent, 0.14f * hover), {}});
+    sh.push_back(mark_glyph(s, inner.shrink(2), key_ink(th, held == s, hovered)));
+    paint(ImGui::GetWindowDrawList(), sh);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    Response resp;
+    resp.id = ImGui::GetItemID();
+    resp.rect = r;
+    resp.hovered = hovered;
+    resp.fancy_hover_card(ns::label(s), "", held == s ? kRecentHeldHelp : kRecentHelp);
+  }
+  return picked;
+}
+
+}  // namespace client::chrome
