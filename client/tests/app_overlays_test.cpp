@@ -482,14 +482,14 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   app->history->config.username = "ann";
   app->chrome->current_tool = tools::ToolType::FretboardDiagram;
   h.run_frames_until_idle(*app, 6);
-  click_at(h, *app, on_page(*app, 0, 0.2f, 0.2f), true);
+  // Below the options bar, which floats over the top of the board.
+  click_at(h, *app, on_page(*app, 0, 0.3f, 0.45f), true);
   ASSERT_TRUE(overlays::state(*app).chord_editor);
   EXPECT_FALSE(overlays::state(*app).chord_editor->editing_id);
   overlays::state(*app).chord_editor->diagram.open_mute[5] = 2;
-  // A point of the page in view far from the editor (which stands right of and below its corner).
+  // A point of the page in view left of the editor (which stands right of and below its corner).
   const theme::Rect shown = app->board->drawn.page_rects.at(0);
-  const theme::Rect board = *app->board->canvas.viewport;
-  const sh::Vec2 far{std::min(shown.max.x, board.max.x) - 10, std::min(shown.max.y, board.max.y) - 10};
+  sh::Vec2 far{};
   {
     namespace ed = canvas::overlays::editors;
     const model::FretboardDiagramData& d = overlays::state(*app).chord_editor->diagram;
@@ -497,9 +497,9 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
     const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
     const theme::Vec2 size = ed::chord_editor_size({box[0], box[1]}, s);
     const sh::Vec2 anchor = on_page(*app, 0, d.pos[0], d.pos[1]);
-    const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, board);
-    const theme::Rect editor{{corner.x - 3, corner.y - 3}, {corner.x + size.x + 3, corner.y + size.y + 3}};
-    ASSERT_FALSE(editor.contains({far.x, far.y})) << "the page in view is too small for the case";
+    const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, *app->board->canvas.viewport);
+    far = {corner.x - 20, corner.y + 20};
+    ASSERT_TRUE(shown.contains({far.x, far.y})) << "the page in view is too small for the case";
   }
   h.advance(std::chrono::seconds(1));
   click_at(h, *app, far);
@@ -509,7 +509,7 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   EXPECT_EQ(diagrams.begin()->second.open_mute[5], 2u);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::FretboardDiagram);
   h.advance(std::chrono::seconds(1));
-  click_at(h, *app, on_page(*app, 0, 0.21f, 0.21f), true);
+  click_at(h, *app, on_page(*app, 0, 0.31f, 0.46f), true);
   ASSERT_TRUE(overlays::state(*app).chord_editor);
   EXPECT_EQ(overlays::state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
       << "a click on the user's own diagram re-opens it";
