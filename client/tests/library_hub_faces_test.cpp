@@ -122,6 +122,7 @@ TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   h.click(centre(hub.layout.confirm_delete), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::RemoveScore{"a"}});
   EXPECT_FALSE(hub.ui.pending_delete);
+  h.frame(body);  // the reset strip moves up into the place of the delete strip
   h.click(centre(hub.layout.confirm_reset), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ResetSamples{}});
   EXPECT_TRUE(hub.says("Pick a score to host a room"));

@@ -121,8 +121,8 @@ TEST(StartPage, RoomTilesOpenArchiveDeleteOrForget) {
   for (int i = 0; i < 11; ++i) p.items.push_back(room(fmt::format("R{:02}", i), 990'000 + i, i != 9));
   p.presence["R00"] = {"leo"};
   auto body = p.body();
-  h.frame(body);
-  h.frame(body);
+  // The cards rise into place for about half a second; the rectangles are taken once they rest.
+  for (int i = 0; i < 40; ++i) h.frame(body);
   ASSERT_EQ(p.layout.tiles.size(), kMaxRoomTiles);
   EXPECT_EQ(p.layout.tiles[0].code, "R00");
   EXPECT_EQ(p.layout.tiles[0].status, "leo is waiting for you");

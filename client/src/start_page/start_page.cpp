@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -381,6 +382,22 @@ void undo_strip(Frame& f) {
   if (f.button("Undo", f.layout.undo)) f.action = act::UnarchiveRoom{f.view.undo->first};
 }
 
+// The theme's entrance motion (fade and rise, staggered by index). The opacity starts just above
+// 0: the toolkit skips a window begun at opacity 0, so the room tiles would take no clicks while
+// they wait for their turn.
+void appear(int index, const std::function<void()>& content) {
+  const auto [e, dy] = theme::entrance_motion(ImGui::GetTime() - theme::stagger(), index);
+  if (e >= 1) {
+    content();
+    return;
+  }
+  theme::request_repaint();
+  ImGui::Dummy({0, dy});
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, 0.01f) * ImGui::GetStyle().Alpha);
+  content();
+  ImGui::PopStyleVar();
+}
+
 }  // namespace
 
 theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
@@ -424,17 +441,17 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   ImGui::BeginGroup();
   ImGui::PushItemWidth(col.column);
   ImGui::Dummy({col.column, 24});
-  theme::entrance(0, [&] { hero(f, narrow); });
+  appear(0, [&] { hero(f, narrow); });
   ImGui::Dummy({0, 24});
   if (view.identity) {
-    theme::entrance(1, [&] { invitations_card(f); });
-    theme::entrance(2, [&] { join_card(f); });
-    theme::entrance(4, [&] { recent_people(f); });
-    theme::entrance(5, [&] { rooms_list(f); });
-    theme::entrance(6, [&] { recent_files(f); });
+    appear(1, [&] { invitations_card(f); });
+    appear(2, [&] { join_card(f); });
+    appear(4, [&] { recent_people(f); });
+    appear(5, [&] { rooms_list(f); });
+    appear(6, [&] { recent_files(f); });
   } else {
-    theme::entrance(1, [&] { recent_files(f); });
-    theme::entrance(2, [&] { join_card(f); });
+    appear(1, [&] { recent_files(f); });
+    appear(2, [&] { join_card(f); });
   }
   undo_strip(f);
   ImGui::Dummy({0, 48});
