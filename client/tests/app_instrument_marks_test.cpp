@@ -570,57 +570,6 @@ TEST_F(AppInstrumentTest, StaffBarsDrawTheirClefsHeadsAndRestsInTheMusicFont) {
   EXPECT_EQ(r.out, "[]\n") << "code points the music font lacks";
 }
 
-TEST_F(AppInstrumentTest, AChordDiagramIsEditedInPlaceWrittenOnDoneAndGoesWhenEmptied) {
-  namespace fb = shared::guitar_fretboard;
-  auto& it = app->board->tools->instruments;
-  pick(ToolType::FretboardDiagram);
-  h.click(on_page(*app, 0, 0.3f, 0.3f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(it.chord_diagram.has_value()) << "a click opens the editor";
-  EXPECT_TRUE(stored().fretboard_diagrams.empty()) << "nothing is written before it closes";
-  const model::FretboardDiagramData& d = it.chord_diagram->diagram;
-  EXPECT_NEAR(d.pos[0], 0.3f, 0.02f);
-  const std::size_t shapes_before = app->board->drawn.marks_shapes;
-  // Where the editor stands, as it places itself.
-  const float scale = std::max(4.0f * d.size, 190.0f), pad = 0.13f * scale;
-  const auto box = fb::diagram_box(d.num_frets, d.starting_fret, d.tuning, scale);
-  const theme::Vec2 size{box[0] + 2 * pad, box[1] + 2 * pad + 0.22f * scale};
-  const sh::Vec2 anchor = on_page(*app, 0, d.pos[0], d.pos[1]);
-  const theme::Vec2 at = canvas::overlays::editors::place_editor({anchor.x, anchor.y}, size, *app->board->canvas.viewport);
-  const auto grid = fb::grid_origin(d.starting_fret, d.tuning, scale);
-  auto cell = [&](std::uint8_t string, float row) {
-    return sh::Vec2{at.x + pad + grid[0] + fb::string_x(string, scale), at.y + pad + grid[1] + (row + 0.5f) * 0.28f * scale};
-  };
-  // A finger on the third string's second fret, then the first string open; then Done.
-  press_and_release(h, *app, cell(3, 1));
-  press_and_release(h, *app, cell(1, -0.84f));
-  ASSERT_TRUE(it.chord_diagram.has_value()) << "clicks inside keep it open";
-  press_and_release(h, *app, {at.x + size.x / 2, at.y + size.y - 0.11f * scale});
-  EXPECT_FALSE(it.chord_diagram.has_value());
-  auto diagrams = stored().fretboard_diagrams;
-  ASSERT_EQ(diagrams.size(), 1u);
-  const model::FretboardDiagramData written = diagrams.begin()->second;
-  ASSERT_EQ(written.dots.size(), 1u);
-  EXPECT_EQ(written.dots[0], (model::Triple{3, 1, 0}));
-  EXPECT_EQ(written.open_mute[0], 1) << "the first string open";
-  h.run_frame(*app);
-  EXPECT_GT(app->board->drawn.marks_shapes, shapes_before) << "the written diagram is painted";
-
-  // Opened again with the Mover on the selected diagram, emptied, closed with Escape: it goes.
-  pick(ToolType::Mover);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::FretboardDiagram, written.id};
-  double_click(h, *app, on_page(*app, 0, written.pos[0] + 0.02f, written.pos[1] + 0.02f));
-  ASSERT_TRUE(it.chord_diagram.has_value());
-  EXPECT_EQ(it.chord_diagram->editing_id, written.id);
-  it.chord_diagram->diagram.dots.clear();
-  it.chord_diagram->diagram.open_mute = {};
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(it.chord_diagram.has_value());
-  EXPECT_TRUE(stored().fretboard_diagrams.empty());
-  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover) << "Escape closed the editor only";
-}
-
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   pick(ToolType::Chords);
   h.click(on_page(*app, 0, 0.5f, 0.5f));

@@ -14,7 +14,6 @@
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
-#include "client/src/instrument_tools/fretboard_paint.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
@@ -325,8 +324,7 @@ void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
   if (!app.annotations->doc) return;
   // Escape while an inspector is open closes the inspector only: the tool stays in hand.
-  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor) ||
-                          it.chord_diagram.has_value();
+  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
   if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     auto& actions = app.chrome->pending_actions;
     actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
@@ -498,146 +496,8 @@ bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, 
   return true;
 }
 
-// A click of the chord-diagram tool on bare paper opens the editor on a new diagram there; a
-// double click with it or the Mover while a diagram is selected opens the editor on that one.
-bool open_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  InstrumentTools& it = app.board->tools->instruments;
-  const auto& selection = app.board->tools->selection;
-  const auto& r = in.response;
-  if (it.chord_diagram) return false;
-  if (r.double_clicked && (tool == ToolType::FretboardDiagram || tool == ToolType::Mover) && selection &&
-      selection->kind == tools::SelKind::FretboardDiagram && app.annotations->doc) {
-    auto txn = app.annotations->doc->transact();
-    if (!txn) return false;
-    auto stored = tools::read_record<model::FretboardDiagramData>(*app.annotations->doc, *txn,
-                                                                  tools::kinds::fretboard.map, selection->id);
-    if (!stored) return false;
-    model::FretboardEditor e;
-    e.page = stored->page_index;
-    e.editing_id = stored->id;
-    e.diagram = std::move(*stored);
-    it.chord_diagram = std::move(e);
-    it.chord_diagram_armed = false;
-    it.chord_diagram_tool = tool;
-    mark_repaint(app);
-    return true;
-  }
-  if (tool != ToolType::FretboardDiagram || !r.any_click() || r.double_clicked || selection || in.over_own_kind)
-    return false;
-  const auto press = in.press_point();
-  if (!press || !in.visible_rect.contains(*press)) return false;
-  const tools::Vec2 uv = in.normalise(*press);
-  auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
-  open_fretboard_editor(app, in.page, {unit(uv[0]), unit(uv[1])});
-  return true;
-}
-
-// The chord-diagram editor over its page: placed at the diagram, edited in place, closed by
-// Done, Escape or a click outside once shown, and then written (or, emptied, removed).
-void chord_diagram_editor(PdfViewerApp& app, platform::shell::Frame& f) {
-  namespace fb = shared::guitar_fretboard;
-  namespace ov = canvas::overlays;
-  InstrumentTools& it = app.board->tools->instruments;
-  if (!it.chord_diagram || !app.annotations->doc) return;
-  // Another tool taken up closes the editor as Done would.
-  if (app.chrome->current_tool != it.chord_diagram_tool) {
-    if (commit_fretboard_editor(app)) mark_changed(app);
-    return;
-  }
-  model::FretboardEditor& e = *it.chord_diagram;
-  const auto& rects = app.board->drawn.page_rects;
-  if (e.page >= rects.size()) return;  // stays open until its page is shown
-  const auto& page = rects[e.page];
-  const float scale = std::max(4.0f * e.diagram.size, 190.0f);
-  const auto box = fb::diagram_box(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, scale);
-  const float pad = 0.13f * scale;
-  ov::DiagramArea area;
-  area.anchor = {page.min.x + e.diagram.pos[0] * page.width(), page.min.y + e.diagram.pos[1] * page.height()};
-  area.size = {box[0] + 2 * pad, box[1] + 2 * pad + 0.22f * scale};
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  area.visible = app.board->canvas.viewport ? *app.board->canvas.viewport : theme::Rect{{0, 0}, {display.x, display.y}};
-  ov::ChordGrid grid;
-  grid.box = {box[0], box[1]};
-  grid.nearest_cell = [&e](theme::Vec2 p, theme::Vec2 origin, float s) {
-    const auto cell = fb::nearest_cell(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, p.x, p.y,
-                                       origin.x, origin.y, s);
-    ov::editors::Cell c;
-    if (!cell) return c;
-    c.string = cell->first;
-    c.fret = cell->second;
-    c.kind = cell->second == model::kOpenMuteRow ? ov::editors::Cell::Kind::OpenMute : ov::editors::Cell::Kind::Fret;
-    return c;
-  };
-  grid.paint = [](const model::FretboardDiagramData& d, theme::Vec2 origin, float s) {
-    theme::paint(ImGui::GetWindowDrawList(),
-                 instrument_tools::fretboard_diagram_shapes(d, origin, s, canvas::paint::record_color(d.color)));
-  };
-  const bool closes = ov::show_diagram_editor(
-      area, it.chord_diagram_armed, [&](const theme::Rect& r) { return ov::chord_editor_body(e, r, scale, grid); });
-  f.request_repaint();
-  if (!closes) return;
-  if (commit_fretboard_editor(app)) mark_changed(app);
-  std::optional<tools::SelectedItem> placed;
-  if (it.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *it.last_chord_diagram};
-  overlays::hand_pen_back(app, ToolType::FretboardDiagram, placed);
-}
-
 }  // namespace
 
-void open_fretboard_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at) {
-  namespace fb = shared::guitar_fretboard;
-  if (!app.board->tools) return;
-  InstrumentTools& it = app.board->tools->instruments;
-  const ToolStyles& s = *app.tool_styles;
-  model::FretboardEditor e;
-  e.page = page;
-  e.diagram.id = base::uuid_v7();
-  e.diagram.author = app.local_participant_name();
-  e.diagram.page_index = page;
-  e.diagram.pos = {at[0], at[1]};
-  e.diagram.starting_fret = fb::clamp_starting_fret(1);
-  e.diagram.num_frets = fb::clamp_frets(s.fretboard_frets);
-  e.diagram.tuning = s.fretboard_tuning;
-  if (s.fretboard_size > 0) e.diagram.size = s.fretboard_size;
-  e.diagram.color = s.fretboard_color;
-  it.chord_diagram = std::move(e);
-  it.chord_diagram_armed = false;
-  it.chord_diagram_tool = ToolType::FretboardDiagram;
-  mark_repaint(app);
-}
-
-bool commit_fretboard_editor(PdfViewerApp& app) {
-  if (!app.board->tools || !app.annotations->doc) return false;
-  BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
-  if (!it.chord_diagram) return false;
-  model::FretboardEditor e = std::move(*it.chord_diagram);
-  it.chord_diagram.reset();
-  const model::FretboardDiagramData& d = e.diagram;
-  const bool empty = d.dots.empty() && !d.barre &&
-                     std::all_of(d.open_mute.begin(), d.open_mute.end(), [](std::uint8_t m) { return m == 0; });
-  if (empty) {
-    if (!e.editing_id) return false;
-    const tools::SelectedItem item{tools::SelKind::FretboardDiagram, *e.editing_id};
-    {
-      auto txn = app.annotations->doc->transact_mut();
-      if (!txn) return false;
-      tools::remove_markup(*app.annotations->doc, *txn, t.written, item);
-    }
-    if (it.last_chord_diagram == e.editing_id) it.last_chord_diagram.reset();
-    if (t.selection && t.selection->id == *e.editing_id) t.selection.reset();
-    return true;
-  }
-  if (app.annotations->undo) app.annotations->undo->stop_capturing();
-  {
-    auto txn = app.annotations->doc->transact_mut();
-    if (!txn) return false;
-    tools::write_record(*txn, t.written, tools::kinds::fretboard, d.id, d);
-  }
-  if (app.annotations->undo) app.annotations->undo->stop_capturing();
-  it.last_chord_diagram = d.id;
-  return true;
-}
 
 bool instrument_tool(ToolType tool) {
   switch (tool) {
@@ -705,7 +565,6 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   relabel_barre_on_double_click(app, in, tool);
   if (reopen_stamp_in_palette(app, in, tool)) return false;
   if (open_diagram_inspector(app, in, tool, target)) return false;
-  if (open_chord_diagram(app, in, tool)) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
   const ToolStyles& s = *app.tool_styles;
@@ -983,31 +842,6 @@ void staff_layer(paint::LayerContext& ctx) {
   });
 }
 
-// Stored chord diagrams, the one open in the editor left to the editor.
-void fretboard_layer(paint::LayerContext& ctx, const PdfViewerApp& app) {
-  namespace fb = shared::guitar_fretboard;
-  const model::FretboardEditor* editing = nullptr;
-  const tools::SelectedItem* selection = nullptr;
-  if (app.board->tools) {
-    if (const auto& e = app.board->tools->instruments.chord_diagram) editing = &*e;
-    if (const auto& sel = app.board->tools->selection) selection = &*sel;
-  }
-  const auto pages = ctx.frame.page_points();
-  each_shown(ctx, tools::kinds::fretboard, [&](const model::FretboardDiagramData& d) {
-    if (editing && editing->editing_id == d.id) return;
-    const theme::Vec2 at = ctx.frame.page_point({pages.x * d.pos[0], pages.y * d.pos[1]});
-    const float px = d.size * ctx.frame.scale();
-    if (selection && selection->kind == tools::SelKind::FretboardDiagram && selection->id == d.id) {
-      const auto box = fb::diagram_box(d.num_frets, d.starting_fret, d.tuning, px);
-      ctx.out.shapes.push_back(theme::RectShape{{at - theme::Vec2{2, 2}, at + theme::Vec2{box[0] + 2, box[1] + 2}},
-                                                2,
-                                                theme::kTransparent,
-                                                {1.5f, theme::rgb(0x1E, 0x90, 0xFF)}});
-    }
-    for (auto& shape : instrument_tools::fretboard_diagram_shapes(d, at, px, paint::record_color(d.color)))
-      ctx.out.shapes.push_back(std::move(shape));
-  });
-}
 
 }  // namespace
 
@@ -1038,7 +872,6 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
     return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
   });
   in.hooks[16] = staff_layer;
-  in.hooks[28] = [&app](paint::LayerContext& ctx) { fretboard_layer(ctx, app); };
   in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
     return shared::violin_fingerboard::layout(d, w, h);
   });
@@ -1071,7 +904,6 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   if (f.imgui()) {
     notation_palette_window(app, f);
     diagram_inspectors(app);
-    chord_diagram_editor(app, f);
   }
   if (take("put_staff_down")) {
     it.staff.pick.reset();

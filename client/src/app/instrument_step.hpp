@@ -72,12 +72,6 @@ struct InstrumentTools {
   instrument_tools::FingerboardTool fingerboard;
   std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
   bool keyboard_panel_shown = false;
-  // The chord-diagram editor: the diagram being edited (none when closed), whether it has been
-  // shown once (a click outside closes it from then on), and the diagram last written.
-  std::optional<model::FretboardEditor> chord_diagram;
-  bool chord_diagram_armed = false;
-  tools::ToolType chord_diagram_tool = tools::ToolType::None;  // the tool it was opened with
-  std::optional<std::string> last_chord_diagram;
   // The notation palette: where it is open, and the symbols chosen lately.
   notation_tools::PaletteState palette;
   std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
@@ -119,12 +113,6 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app);
 // A stored hairpin, read back from the document.
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);
 
-// The chord-diagram editor on a new diagram at a page point (page-normalised, the view as
-// shown), with the tool's frets, tuning, size and colour; any open one is dropped.
-void open_fretboard_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at);
-// Closes the open chord-diagram editor: an emptied diagram (no dot, open or muted string, or
-// barre) leaves the document, any other is written. True when the document changed.
-bool commit_fretboard_editor(PdfViewerApp& app);
 
 // Whether the tool is one this step runs.
 bool instrument_tool(tools::ToolType tool);

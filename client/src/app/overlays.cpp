@@ -376,7 +376,6 @@ mp::PenHost pen_host(PdfViewerApp& app) {
     t.page.pins.comment_entry = tools::PagePoint{page, at};
     t.page.pins.comment_buffer.clear();
   };
-  h.open_fretboard_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_fretboard_editor(app, page, at); };
   h.open_notation_palette = [&t](std::uint16_t page, std::array<float, 2> at) {
     notation_tools::open_notation_palette(t.instruments.palette, page, at[0], at[1]);
   };
