@@ -51,6 +51,35 @@ TEST(PdfEngine, OpensEngravedFixturesWithTheirShownSizes) {
   EXPECT_EQ((*empty)->page_count(), 0u);
 }
 
+// A long document of turned, cropped and plain pages (qpdf concatenates the fixtures): every
+// page's size is its source page's, whichever page is asked for first, and after a render.
+TEST(PdfEngine, EveryPageOfALongDocumentHasItsOwnSize) {
+  pdf_test::TempDir dir;
+  const std::vector<std::pair<const char*, PageSize>> parts = {
+      {"etude.pdf", {612, 792}}, {"etude-rotated.pdf", {792, 612}}, {"etude-cropped.pdf", {540, 360}}};
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  std::vector<PageSize> expected;
+  for (int round = 0; round < 40; ++round) {
+    const auto& [file, size] = parts[static_cast<std::size_t>(round * 7 % 3)];
+    argv.push_back(fixture(file).string());
+    expected.push_back(size);
+  }
+  argv.insert(argv.end(), {"--", (dir / "long.pdf").string()});
+  ASSERT_TRUE(test_support::run_tool(argv).ok());
+  auto doc = open(read_file(dir / "long.pdf"));
+  ASSERT_TRUE(doc) << doc.error();
+  ASSERT_EQ((*doc)->page_count(), expected.size());
+  ASSERT_TRUE((*doc)->render_page(33, 20, 20));
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const std::size_t i = (expected.size() - 1 - k) * 17 % expected.size();  // every page, out of order
+    auto size = (*doc)->page_size(i);
+    ASSERT_TRUE(size) << i;
+    EXPECT_NEAR(size->width, expected[i].width, 0.01) << "page " << i;
+    EXPECT_NEAR(size->height, expected[i].height, 0.01) << "page " << i;
+  }
+  EXPECT_FALSE((*doc)->page_size(expected.size()));
+}
+
 TEST(PdfEngine, BadInputIsAnErrorSentence) {
   std::vector<uint8_t> zip = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0};
   zip.resize(400, 0);
