@@ -27,6 +27,7 @@
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
@@ -319,6 +320,20 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
   return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
 }
 
+// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
+// editor on a copy of it (saving replaces it); nothing while an editor is open.
+bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  const auto& selection = app.board->tools->selection;
+  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
+      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
+    return false;
+  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
+  if (!e) return false;
+  app.overlays->chord_editor = std::move(*e);
+  mark_repaint(app);
+  return true;
+}
+
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
@@ -565,6 +580,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   relabel_barre_on_double_click(app, in, tool);
   if (reopen_stamp_in_palette(app, in, tool)) return false;
   if (open_diagram_inspector(app, in, tool, target)) return false;
+  if (reopen_selected_chord_diagram(app, in, tool)) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
   const ToolStyles& s = *app.tool_styles;
