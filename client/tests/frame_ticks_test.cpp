@@ -133,7 +133,8 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
 TEST_F(FrameTicksTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlocksUndo) {
   pick(ToolType::Pen);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);
-  h.advance(20ms);
+  // Far enough apart to be two undo steps.
+  h.advance(2s);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.6f, 0.7f), 8);
   ASSERT_EQ(stored().strokes.size(), 2u);
 

@@ -101,6 +101,7 @@ std::int8_t key_moved_by(std::int8_t fifths, TranspositionInterval interval) {
 std::string key_name(std::int8_t fifths) { return key_of(fifths).name(); }
 
 TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
+  refresh_transposition(t, engine, in);
   TranspositionView v;
   v.interval = t.interval;
   v.has_reading = in.reading != nullptr;

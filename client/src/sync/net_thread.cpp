@@ -19,7 +19,6 @@
 #include <deque>
 #include <thread>
 
-#include "client/src/sync/tls_lifetime.hpp"
 #include "shared/src/platform/platform.hpp"
 
 namespace client::sync {
@@ -301,7 +300,6 @@ rm::MessagePayload without_exposed_token(rm::MessagePayload first, const std::st
 
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint_fn,
                                NetTiming timing) {
-  keep_tls_tables_until_exit();
   if (std::holds_alternative<rm::JoinRoom>(first)) address = shared::platform::request_deferred_markups(address);
   auto [out_tx, out_rx] = base::channel<MessagePayload>();
   auto [in_tx, in_rx] = base::channel<MessagePayload>();
