@@ -6,11 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/record_io.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -267,29 +263,6 @@ void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
   h.run_frame(app);
   h.click(at);
   h.run_frames_until_idle(app, 6);
-}
-
-// A double click with the Mover on a selected chord diagram opens the editor on a copy of it.
-TEST_F(AppInstrumentTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor) {
-  model::FretboardDiagramData d;
-  d.id = base::uuid_v7();
-  d.author = app->local_participant_name();
-  d.pos = {0.3f, 0.3f};
-  d.dots = {{3, 1, 0}};
-  {
-    auto txn = app->annotations->doc->transact_mut();
-    sidecar::SidecarState scratch;
-    tools::write_record(*txn, scratch, tools::kinds::fretboard, d.id, d);
-  }
-  h.run_frame(*app);
-  pick(ToolType::Mover);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id};
-  double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
-  h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(app->overlays->chord_editor.has_value());
-  EXPECT_EQ(app->overlays->chord_editor->editing_id, d.id);
-  ASSERT_EQ(app->overlays->chord_editor->diagram.dots.size(), 1u);
-  EXPECT_EQ(app->overlays->chord_editor->diagram.dots[0], (model::Triple{3, 1, 0}));
 }
 
 TEST_F(AppInstrumentTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {

@@ -308,7 +308,10 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_FALSE(w().forscore.has_value()) << "a late answer does not reopen the dialog";
 
-  // The card sits at the end of the start page; "show_library" scrolls it into view.
+  // The card sits at the end of the start page; "show_library" scrolls it into view. The start
+  // page's entrance has settled first.
+  h.advance(std::chrono::seconds(2));
+  frames();
   const float shown_at = w().layout.window.min.y;
   EXPECT_LT(shown_at, 120.0f);
   EXPECT_GT(w().layout.window.height(), 200.0f);

@@ -5,8 +5,6 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/canvas/overlays/editors.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -296,20 +294,6 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
   return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
 }
 
-// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
-// editor on a copy of it (saving replaces it); nothing while an editor is open.
-bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  const auto& selection = app.board->tools->selection;
-  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
-      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
-    return false;
-  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
-  if (!e) return false;
-  app.overlays->chord_editor = std::move(*e);
-  if (app.repaint) app.repaint.request_repaint();
-  return true;
-}
-
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
@@ -394,7 +378,6 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
   if (guide_tool(tool)) return guide_drag(app, in, tool, target);
   if (open_diagram_inspector(app, in, tool, target)) return false;
-  if (reopen_selected_chord_diagram(app, in, tool)) return false;
 
   const ToolStyles& s = *app.tool_styles;
   it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,

@@ -758,17 +758,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
-  // The fixer's card stands beside the session's bar where this frame draws it.
-  app.modals->bar_fixer.bar_rect.reset();
   l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
-  l.bar_band_drawn = [&app](const Rect& r) {
-    auto& at = app.modals->bar_fixer.bar_rect;
-    if (at)
-      at = modal_router::ScreenRect{std::min(at->x0, r.min.x), std::min(at->y0, r.min.y), std::max(at->x1, r.max.x),
-                                    std::max(at->y1, r.max.y)};
-    else
-      at = modal_router::ScreenRect{r.min.x, r.min.y, r.max.x, r.max.y};
-  };
   o.arrival_now = arrival_clock(app, f.now());
   auto& arrival = app.room->arrival_flash;
   arrival.prune(o.arrival_now);
