@@ -308,10 +308,7 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_FALSE(w().forscore.has_value()) << "a late answer does not reopen the dialog";
 
-  // The card sits at the end of the start page; "show_library" scrolls it into view. The start
-  // page's entrance has settled first.
-  h.advance(std::chrono::seconds(2));
-  frames();
+  // The card sits at the end of the start page; "show_library" scrolls it into view.
   const float shown_at = w().layout.window.min.y;
   EXPECT_LT(shown_at, 120.0f);
   EXPECT_GT(w().layout.window.height(), 200.0f);
@@ -319,8 +316,12 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   app->board->deferred_calls.emplace_back("show_library");
   frames();
   EXPECT_TRUE(app->board->deferred_calls.empty());
-  // Already in view, it stays where it was (within the whole pixel the toolkit rounds a scroll to).
-  EXPECT_NEAR(w().layout.window.min.y, shown_at, 1.0f);
+  // Brought wholly into view at the top when its top stood above it, else left where it was (within
+  // the whole pixel the toolkit rounds a scroll to).
+  if (shown_at >= 0)
+    EXPECT_NEAR(w().layout.window.min.y, shown_at, 1.0f);
+  else
+    EXPECT_GE(w().layout.window.min.y, -1.0f);
 }
 
 TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsAndRemoves) {

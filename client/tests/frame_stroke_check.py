@@ -64,6 +64,8 @@ def main():
                 xdotool("mousemove", x0 + (x1 - x0) * i // 16, ym)
                 time.sleep(0.05)
             xdotool("mouseup", "1")
+            # The pen's ring follows the pointer over the page: it rests away from the band.
+            xdotool("mousemove", x0, ym + 80)
             time.sleep(1.0)
             drawn = wait_for_page(tmp, 10)
             after = dark_in_band(drawn, left + 60, left + 420, y, y + 40)
