@@ -1,4 +1,5 @@
 #include "client/src/canvas/page_view.hpp"
+#include "base/src/ascii.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,12 +8,7 @@
 namespace client::canvas {
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using base::ascii_lower;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 

@@ -1,4 +1,5 @@
 #include "client/src/library/ui_state.hpp"
+#include "base/src/ascii.hpp"
 
 #include <fmt/format.h>
 
@@ -179,12 +180,7 @@ namespace client::library {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using base::ascii_lower;
 
 }  // namespace
 

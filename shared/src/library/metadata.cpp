@@ -1,4 +1,5 @@
 #include "shared/src/library/metadata.hpp"
+#include "base/src/ascii.hpp"
 
 #include <re2/re2.h>
 
@@ -27,12 +28,7 @@ constexpr std::array<std::string_view, 9> kToolWords = {"sibelius",  "finale", "
 constexpr std::array<std::string_view, 8> kTitleSuffixes = {".docx", ".doc",  ".mus", ".sib",
                                                             ".mscz", ".musx", ".pdf", ".dorico"};
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+using base::ascii_lower;
 
 bool ascii_iequals(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
