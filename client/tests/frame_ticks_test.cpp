@@ -7,6 +7,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/audio/score_player.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
@@ -56,6 +58,10 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
       note("verdicts");
       return false;
     };
+    k.room_audition_players = [note](PdfViewerApp&) {
+      note("room auditions");
+      return false;
+    };
     k.passage_audition_frame = [note](PdfViewerApp&) {
       note("passage");
       return false;
@@ -86,7 +92,7 @@ TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions)
     ToolType tool;
     std::vector<std::string> want;
   };
-  const std::vector<std::string> head = {"hands-free", "hidden bars", "acoustic", "verdicts"};
+  const std::vector<std::string> head = {"hands-free", "hidden bars", "acoustic", "verdicts", "room auditions"};
   auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> all = head;
     all.insert(all.end(), tail.begin(), tail.end());
@@ -113,6 +119,7 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
   app->ticks->hooks.tick_hidden_bars = nullptr;
   app->ticks->hooks.acoustic_turn_frame = nullptr;
   app->ticks->hooks.tick_audition_verdicts = nullptr;
+  app->ticks->hooks.room_audition_players = nullptr;
   app->ticks->hooks.clear_audition = nullptr;
   app->ticks->hooks.score_playback_frame = nullptr;
 
@@ -128,6 +135,27 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
   // Already open: not reset again.
   h.tap_key(sh::Key::Comma, ctrl());
   EXPECT_EQ(one_frame(), std::vector<std::string>{});
+}
+
+TEST_F(FrameTicksTest, TheStaffBarsPlaybackIsKeptWhileItPlaysAndDroppedWithItsLabelAtItsEnd) {
+  auto& staff = app->board->tools->instruments.staff;
+  auto player = audio::ScorePlayer::play_single_note(1, 60, 1, 0.2f);
+  ASSERT_TRUE(player) << player.error();
+  staff.player = std::move(*player);
+  staff.playing = "bar-1";
+  staff.playing_copy = shared::staff_bar::StaffBarData{};
+  // Paused, it never reaches its end: the frames keep it and its label.
+  staff.player->pause();
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(staff.player);
+  EXPECT_EQ(staff.playing, std::optional<std::string>("bar-1"));
+
+  staff.player->resume();
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (staff.player && std::chrono::steady_clock::now() < until) h.run_frame(*app);
+  EXPECT_FALSE(staff.player);
+  EXPECT_FALSE(staff.playing);
+  EXPECT_FALSE(staff.playing_copy);
 }
 
 TEST_F(FrameTicksTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlocksUndo) {

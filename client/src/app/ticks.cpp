@@ -7,6 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
@@ -64,6 +65,16 @@ struct LockTarget {
   bool selection_;
   da::TimelineLockTarget target_;
 };
+
+// The staff tool's bar playback moved on; at its end the bar's label and copy go with it. True
+// while it still plays.
+bool advance_staff_player(notation_tools::StaffState& staff) {
+  if (!staff.player) return false;
+  staff.player->advance_synthetic();
+  if (!staff.player->is_finished()) return true;
+  notation_tools::stop_staff(staff);
+  return false;
+}
 
 bool has_pages(const PdfViewerApp& app) {
   return app.document->pdf_bytes.has_value() && app.board->pages.page_count() > 0;
@@ -194,6 +205,10 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(app, true);
   if (hooks.tick_audition_verdicts && hooks.tick_audition_verdicts(app))
     f.request_repaint_after(std::chrono::milliseconds(100));
+
+  // The players the board owns: the room's auditions (their owner's), then the staff tool's bar.
+  if (hooks.room_audition_players && hooks.room_audition_players(app)) f.request_repaint();
+  if (advance_staff_player(b.tools->instruments.staff)) f.request_repaint();
 
   const tools::ToolType tool = app.chrome->current_tool;
   if (tool == tools::ToolType::PassageAudition) {

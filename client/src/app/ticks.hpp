@@ -1,7 +1,7 @@
 #pragma once
 // The board's timed features, run each frame after the prologue and before the shortcuts: the
 // hands-free camera and its pause key, the preferences key, the score map's probe and analysis,
-// the hidden bars, the acoustic page turn, the audition verdicts and passage, score playback,
+// the hidden bars, the acoustic page turn, the audition verdicts, the players, the passage, score playback,
 // the bar fixer's session, a lesson recap's replay and the rehearsal timeline. None of it waits.
 //
 // The camera, the listener, the practice aids and the preferences window are subsystems of their
@@ -32,6 +32,9 @@ struct TickHooks {
   std::function<void(PdfViewerApp&)> reset_preferences;
   // The cached reading of the open score, rebuilt when the kept overrides change.
   std::function<void(PdfViewerApp&)> tick_hidden_bars;
+  // The room's audition players, its timed notice and a remote audition moved on (each dropped at
+  // its end); true when a repaint is wanted.
+  std::function<bool(PdfViewerApp&)> room_audition_players;
   // Per-frame work of the listening page turn, with the board shown.
   std::function<void(PdfViewerApp&, bool board_shown)> acoustic_turn_frame;
   // Finished audition verdicts applied; true while some are still pending.
