@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <tuple>
 
 #include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
+#include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/musicxml/writer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
@@ -445,4 +447,36 @@ TEST(AssemblyFixtures, OrchestralScoreWithHiddenStavesEqualsMuseScoresOwnMusicXm
   auto text = score_reader::musicxml::write(b.model, {}, {});
   ASSERT_TRUE(text.has_value()) << text.error();
   EXPECT_TRUE(export_test::valid_against(*text, "musicxml.xsd", "orchestra.musicxml"));
+}
+
+// The export of readings handed over already transposed, over a real reading of an engraved
+// page: valid MusicXML 4.0, and MuseScore 3 opens it and writes back the same bars and notes.
+TEST(AssemblyFixtures, ATransposedExportValidatesAndMuseScoreOpensIt) {
+  using namespace score_reader::musicxml;
+  auto pages = pages_of("lilypond-staff-bars.pdf");
+  ASSERT_FALSE(pages.empty());
+  auto t = transposed_export_pages(pages, ScoreFingerprint{"ab", false}, std::nullopt, ExportFormat::MusicXml,
+                                   "staff-bars.pdf");
+  ASSERT_EQ(t.index(), 0u) << std::get<1>(t);
+  const std::string text = std::get<0>(t).bytes;
+  EXPECT_TRUE(export_test::valid_against(text, "musicxml.xsd", "transposed.musicxml"));
+
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto ours = export_test::temp_file("transposed.musicxml", text);
+  const auto theirs = ours.parent_path() / "transposed.back.musicxml";
+  std::filesystem::create_directories(ours.parent_path() / "home");
+  test_support::ToolOptions headless;
+  headless.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (ours.parent_path() / "home").string()};
+  auto r = test_support::run_tool({"mscore3", "-o", theirs.string(), ours.string()}, headless);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::ifstream in(theirs);
+  const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto count = [](const std::string& s, const std::string& tag) {
+    std::size_t n = 0;
+    for (auto at = s.find(tag); at != std::string::npos; at = s.find(tag, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GT(count(text, "<pitch>"), 0u);
+  EXPECT_EQ(count(back, "<measure "), count(text, "<measure "));
+  EXPECT_EQ(count(back, "<pitch>"), count(text, "<pitch>"));
 }
