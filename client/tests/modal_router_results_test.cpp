@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/modal_router/results.hpp"
+#include "client/src/modal_router/verdict_card.hpp"
 
 namespace client::modal_router {
 namespace {
@@ -97,6 +98,37 @@ TEST(ModalRouterResults, EraseQuestionMutedPerRoom) {
   EXPECT_EQ(muted, std::vector<std::string>{"r1"});
   EXPECT_TRUE(erase_question_muted(muted, ModeKind::Room, "r1"));
   EXPECT_FALSE(erase_question_muted(muted, ModeKind::Room, "r2"));
+}
+
+TEST(ModalRouterResults, TheVerdictCardStandsBesideItsPointAndKeepsWhatItsBodyAnswers) {
+  struct Place {
+    float x, y, screen_h;
+    CardAnchor want;
+  } places[] = {
+      {400, 500, 600, {388, 472, 1}},  // lower half: above the point
+      {400, 100, 600, {388, 108, 0}},  // upper half: below it
+      {10, 300, 600, {-2, 308, 0}},    // the middle counts as the upper half
+  };
+  for (const auto& p : places) {
+    const CardAnchor a = verdict_card_anchor(p.x, p.y, p.screen_h);
+    EXPECT_EQ(a.x, p.want.x);
+    EXPECT_EQ(a.y, p.want.y);
+    EXPECT_EQ(a.pivot_y, p.want.pivot_y);
+  }
+
+  VerdictCard card;
+  card.picture = true;
+  // The picture choice is saved only when it differs from the setting.
+  auto e = apply_verdict_answer(card, {false, false, false, std::nullopt, ""}, true);
+  EXPECT_EQ(e.save_picture, std::optional<bool>(false));
+  e = apply_verdict_answer(card, {false, false, true, std::nullopt, ""}, true);
+  EXPECT_FALSE(e.save_picture);
+  // Closing stores nothing of the answer.
+  e = apply_verdict_answer(card, {true, true, true, std::uint8_t{1}, "gone"}, true);
+  EXPECT_TRUE(e.close);
+  EXPECT_FALSE(e.send);
+  EXPECT_TRUE(card.issues.empty());
+  EXPECT_EQ(card.note, "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -51,6 +52,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.fullscreen = m.fullscreen;
   d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
   d.bar_fixer_menu = m.bar_fixer.menu.has_value();
+  d.verdict_card = m.verdict_card.has_value();
   if (app.board && app.board->tools)
     d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
   if (app.adding_pages) {
@@ -540,6 +542,46 @@ corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost&
   return v;
 }
 
+// The verdict card of an auditioned bar, beside the point it was opened from, over the windows.
+// It goes when the passage it belongs to no longer has its bar.
+void draw_verdict_card(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  mr::VerdictCard& card = *m.verdict_card;
+  const mr::VerdictCardHooks& hooks = m.verdict;
+  if (!hooks.passage_has_bar || !hooks.passage_has_bar(card.bar_a, card.bar_b)) {
+    m.verdict_card.reset();
+    m.verdict_rect.reset();
+    return;
+  }
+  auto& config = app.history->config;
+  const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
+  ImGui::Begin("##verdict_card", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
+  mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
+  if (hooks.body) answer = hooks.body(label, card, config.audition_verdict_picture);
+  // A new window's first frame only measures it (hidden, where it would first go).
+  if (!ImGui::GetCurrentWindow()->Hidden) {
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    m.verdict_rect = mr::ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  }
+  ImGui::End();
+  const mr::VerdictCardEffect e = mr::apply_verdict_answer(card, answer, config.audition_verdict_picture);
+  if (e.close) {
+    m.verdict_card.reset();
+    m.verdict_rect.reset();
+    return;
+  }
+  if (e.save_picture) {
+    config.audition_verdict_picture = *e.save_picture;
+    app.history->save();
+  }
+  if (e.send && hooks.send) hooks.send(card);
+}
+
 void draw_bar_fixer_card(PdfViewerApp& app) {
   BarFixerState& bf = app.modals->bar_fixer;
   corrections::Session& s = bf.session;
@@ -892,6 +934,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::LessonRecap:
         if (app.rooms->students->recap) draw_recap(app);
         break;
+      case mr::Step::VerdictCard: draw_verdict_card(app); break;
       case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
       case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
       case mr::Step::OwnerErase: draw_owner_erase(app); break;

@@ -25,6 +25,7 @@
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/updater.hpp"
+#include "client/src/modal_router/verdict_card.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 
@@ -85,6 +86,11 @@ struct ModalsState {
   chrome::MusicXmlLayout musicxml_buttons;
   ScoreReadingCache reading;
   BarFixerState bar_fixer;
+  // The verdict card of an auditioned bar while open, the audition's side of it, and where the
+  // card was drawn last.
+  std::optional<modal_router::VerdictCard> verdict_card;
+  modal_router::VerdictCardHooks verdict;
+  std::optional<modal_router::ScreenRect> verdict_rect;
   // The comments panel's switch (Ctrl+M), and the body its window draws: by default the score's
   // comments page by page (the rooms' comment thread may put its own in; it clears `open` to
   // close the panel).
