@@ -318,3 +318,97 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
 
 }  // namespace
 }  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+// The card's note-editing requests reach the editing in the order the card's answers are carried
+// out; finishing applies a waiting draft, and a refusal keeps the fixer in hand on it.
+TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+
+  std::vector<std::string> calls;
+  bool draft = true, refuse = true;
+  corrections::FixerEditing& e = app->modals->bar_fixer.editing;
+  e.choose = [&](int i) { calls.push_back("choose " + std::to_string(i)); };
+  e.step = [&](int d) { calls.push_back("step " + std::to_string(d)); };
+  e.set_length = [&] { calls.push_back("length"); };
+  e.set_pitch = [&](const std::string& p) { calls.push_back("pitch " + p); };
+  e.apply = [&] {
+    calls.push_back("apply");
+    if (!refuse) draft = false;
+    return !refuse;
+  };
+  e.pick_value = [&] { calls.push_back("value"); };
+  e.pick_rest = [&] { calls.push_back("rest"); };
+  e.pick_slur = [&] { calls.push_back("slur"); };
+  e.flip_slur = [&] { calls.push_back("flip"); };
+  e.toggle_dotted = [&] { calls.push_back("dot"); };
+  e.play_note = [&] { calls.push_back("play note"); };
+  e.confirm_note = [&] { calls.push_back("confirm note"); };
+  e.unconfirm_note = [&] { calls.push_back("unconfirm note"); };
+  e.name_asked = [&](std::uint8_t a) { calls.push_back("named " + std::to_string(a)); };
+  e.mark_font = [&](const std::string& font, bool text) {
+    calls.push_back("font " + font + (text ? " text" : " music"));
+    return font + " is read as music now.";
+  };
+  e.has_draft = [&] { return draft; };
+  e.drop_draft = [&] {
+    calls.push_back("drop");
+    draft = false;
+  };
+  std::optional<corrections::CardRequests> next;
+  app->modals->bar_fixer.card_body = [&](const corrections::CardView&, corrections::CardLayout*) {
+    corrections::CardRequests r = next.value_or(corrections::CardRequests{});
+    next.reset();
+    return r;
+  };
+
+  app->chrome->current_tool = tools::ToolType::BarFixer;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+
+  corrections::CardRequests all;
+  all.choose = 3;
+  all.step = 1;
+  all.set_length = true;
+  all.set_pitch = "F#4";
+  all.pick_value = all.pick_rest = all.pick_slur = all.flip_slur = all.toggle_dotted = all.play_note = true;
+  all.confirm_note = all.unconfirm_note = true;
+  all.name_asked = 2;
+  all.text = "typed";
+  all.second_card = true;
+  all.mark_font = std::make_pair(std::string("Emmentaler"), false);
+  next = all;
+  h.run_frame(*app);
+  const std::vector<std::string> want = {"choose 3", "step 1",     "length",      "pitch F#4",        "value",
+                                         "rest",     "slur",       "flip",        "dot",              "play note",
+                                         "confirm note", "unconfirm note", "named 2", "font Emmentaler music"};
+  EXPECT_EQ(calls, want);
+  EXPECT_EQ(app->modals->bar_fixer.text, "typed");
+  EXPECT_TRUE(app->modals->bar_fixer.second_card);
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), "Emmentaler is read as music now.");
+
+  // Finish with a draft the editing refuses: the fixer stays the tool; accepted, it goes.
+  calls.clear();
+  corrections::CardRequests finish;
+  finish.finish = true;
+  next = finish;
+  h.run_frame(*app);
+  EXPECT_EQ(calls, std::vector<std::string>{"apply"});
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+  refuse = false;
+  next = finish;
+  h.run_frame(*app);
+  EXPECT_EQ(calls, (std::vector<std::string>{"apply", "apply"}));
+  EXPECT_FALSE(draft);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -13,6 +13,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -593,9 +594,17 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     bf.taken_up = true;
     if (!s.current) look_at(app, s.step_problem(host, true));
   }
-  const corrections::CardRequests asked = corrections::render_card(card_view(app, host), &bf.card_buttons);
+  const corrections::CardView view = card_view(app, host);
+  const corrections::CardRequests asked =
+      bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
   bool settings_changed = false;
   auto& config = app.history->config;
+  const corrections::FixerEditing& edit = bf.editing;
+  if (asked.choose && edit.choose) edit.choose(*asked.choose);
+  if (asked.step && edit.step) edit.step(*asked.step);
+  if (asked.set_length && edit.set_length) edit.set_length();
+  if (asked.set_pitch && edit.set_pitch) edit.set_pitch(*asked.set_pitch);
+  if (asked.apply && edit.apply) (void)edit.apply();
   if (asked.speed) {
     const float speed = toolbox::clamp_speed(*asked.speed);
     if (speed != config.audition_speed) {
@@ -607,6 +616,11 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     stop_audition(bf);
     if (was_playing) toggle_audition(app);
   }
+  if (asked.pick_value && edit.pick_value) edit.pick_value();
+  if (asked.pick_rest && edit.pick_rest) edit.pick_rest();
+  if (asked.pick_slur && edit.pick_slur) edit.pick_slur();
+  if (asked.flip_slur && edit.flip_slur) edit.flip_slur();
+  if (asked.toggle_dotted && edit.toggle_dotted) edit.toggle_dotted();
   if (asked.toggle_note_names) {
     using shared::note_name::NoteNameFormat;
     config.audition_note_format = config.audition_note_format == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
@@ -614,6 +628,7 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     settings_changed = true;
   }
   if (asked.toggle_audition) toggle_audition(app);
+  if (asked.play_note && edit.play_note) edit.play_note();
   if (asked.remove) (void)remove_fix(app, *asked.remove);
   if (asked.set_original) s.set_original(*asked.set_original);
   if (asked.also_same_issue) s.set_also_same_issue(*asked.also_same_issue);
@@ -624,16 +639,34 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     look_at(app, s.step_problem(host, asked.next_problem));
     if (s.current != was) take_up(bf);
   }
+  if (asked.confirm_note && edit.confirm_note) edit.confirm_note();
+  if (asked.unconfirm_note && edit.unconfirm_note) edit.unconfirm_note();
   if (asked.mode) bf.mode = *asked.mode;
   if (asked.compare) {
     bf.compare = *asked.compare;
     if (!bf.compare && bf.mode != 0) bf.mode = 0;
   }
+  if (asked.second_card) bf.second_card = *asked.second_card;
+  if (asked.name_asked && edit.name_asked) edit.name_asked(*asked.name_asked);
+  if (asked.text) bf.text = *asked.text;
   if (asked.dismiss_hint) bf.hint = false;
+  if (asked.mark_font && edit.mark_font) {
+    const std::string said = edit.mark_font(asked.mark_font->first, asked.mark_font->second);
+    if (!said.empty()) show_toast(*app.board, said);
+  }
   // No change of the score's systems is kept per page, so there is never one to undo.
   if (asked.undo_system) show_toast(*app.board, "No system change on this page to undo.");
   if (settings_changed) app.history->save();
   if (asked.finish) {
+    // A draft fix waiting is applied, or dropped when the document may not be changed (the
+    // rehearsal timeline holds it in the past); a refusal keeps the fixer open on it.
+    if (edit.has_draft && edit.has_draft()) {
+      if (ticks::timeline_locked(app)) {
+        if (edit.drop_draft) edit.drop_draft();
+      } else if (edit.apply && !edit.apply()) {
+        return;
+      }
+    }
     // Nothing tried is kept: a fix in force is applied only through the card's editing.
     s.in_force.clear();
     stop_audition(bf);

@@ -69,6 +69,10 @@ struct BarFixerState {
   // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
   // stopped (both 0 when a bar is taken up).
   std::unique_ptr<audio::ScorePlayer> player;
+  // The note editing over the score's patches (its owner sets it), and the card's body (the
+  // plain card unless set).
+  corrections::FixerEditing editing;
+  std::function<corrections::CardRequests(const corrections::CardView&, corrections::CardLayout*)> card_body;
   std::optional<std::uint64_t> playing_bar;
   double passage_whole = 0;
   float started_bpm = 0;

@@ -3,8 +3,10 @@
 // while they are open, each answers with what the user asked for this frame; the caller carries
 // the requests out over the session.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/theme/shapes.hpp"
@@ -48,6 +50,38 @@ struct CardRequests {
   std::optional<std::string> remove;  // a stored fix's id
   std::optional<std::uint8_t> mode;
   std::optional<bool> compare;
+  // The note editing: an option of the draft by its number, a step to the next (1) or previous
+  // (-1) note, the length and the pitch (as typed), applying the draft, the values, rests and
+  // slurs picked, the dot, the note sounded, the note confirmed or not, the answer to a naming
+  // question, the card's text as edited, the second card's switch, and a font marked as music
+  // (false) or text (true).
+  std::optional<int> choose, step;
+  bool set_length = false;
+  std::optional<std::string> set_pitch;
+  bool apply = false, pick_value = false, pick_rest = false, pick_slur = false, flip_slur = false;
+  bool toggle_dotted = false, play_note = false, confirm_note = false, unconfirm_note = false;
+  std::optional<std::uint8_t> name_asked;
+  std::optional<std::string> text;
+  std::optional<bool> second_card;
+  std::optional<std::pair<std::string, bool>> mark_font;
+};
+
+// The note editing of the bar fixer: the operations that work on the draft fix of the current
+// bar through the score's patches. Each is reached only when set.
+struct FixerEditing {
+  std::function<void(int)> choose;
+  std::function<void(int)> step;
+  std::function<void()> set_length;
+  std::function<void(const std::string&)> set_pitch;
+  std::function<bool()> apply;  // false when it refuses
+  std::function<void()> pick_value, pick_rest, pick_slur, flip_slur, toggle_dotted, play_note;
+  std::function<void()> confirm_note, unconfirm_note;
+  std::function<void(std::uint8_t)> name_asked;
+  // Marks a font of the score as music or text; the sentence the user is shown.
+  std::function<std::string(const std::string& font, bool text)> mark_font;
+  // Whether a draft fix waits, and dropping it.
+  std::function<bool()> has_draft;
+  std::function<void()> drop_draft;
 };
 
 // Where the card drew its buttons this frame (for pointer scripts).
