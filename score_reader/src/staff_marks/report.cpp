@@ -2,21 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "score_reader/src/notation/syllabic_name.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 
 namespace score_reader::staff_marks {
 
 namespace {
-
-const char* syllabic_name(notation::Syllabic s) {
-  switch (s) {
-    case notation::Syllabic::Single: return "single";
-    case notation::Syllabic::Begin: return "begin";
-    case notation::Syllabic::Middle: return "middle";
-    case notation::Syllabic::End: return "end";
-  }
-  return "?";
-}
 
 bool at(const std::optional<notation::NoteRef>& r, std::size_t m, std::size_t n) {
   return r && r->measure == m && r->note == n;
@@ -53,7 +44,7 @@ std::string bar_report(const notation::PageNotation& page) {
       for (const auto& y : page.lyrics)
         if (at(y.note, mi, n))
           out +=
-              fmt::format(" | lyric {} \"{}\" {}{}", y.verse, y.text, syllabic_name(y.syllabic), y.extend ? " __" : "");
+              fmt::format(" | lyric {} \"{}\" {}{}", y.verse, y.text, notation::syllabic_name(y.syllabic), y.extend ? " __" : "");
       for (const auto& c : page.chords)
         if (at(c.note, mi, n)) out += fmt::format(" | chord {} ({})", harmony::name(c.chord), c.chord.kind.view());
       for (const auto& a : page.articulations)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/json.hpp"
+#include "score_reader/src/notation/syllabic_name.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
@@ -33,16 +34,6 @@ struct Out {
   std::size_t part = 0, bar = 0;
   const notation::Measure* m = nullptr;
 };
-
-const char* syllabic_name(notation::Syllabic s) {
-  switch (s) {
-    case notation::Syllabic::Single: return "single";
-    case notation::Syllabic::Begin: return "begin";
-    case notation::Syllabic::Middle: return "middle";
-    case notation::Syllabic::End: return "end";
-  }
-  return "?";
-}
 
 std::string pitch_name(const notation::Pitch& p) {
   std::string out = p.step;
@@ -121,7 +112,7 @@ int main(int argc, char** argv) {
       for (const auto& y : pages[p].lyrics)
         if (const Out* o = where(y.note))
           std::printf("%zu %zu lyric %s %u %s %d %s\n", o->part, o->bar, note_at(pages, p, y.note)->onset.text().c_str(),
-                      unsigned(y.verse), syllabic_name(y.syllabic), y.extend ? 1 : 0, y.text.c_str());
+                      unsigned(y.verse), notation::syllabic_name(y.syllabic), y.extend ? 1 : 0, y.text.c_str());
       for (const auto& c : pages[p].chords)
         if (const Out* o = where(c.note))
           std::printf("%zu %zu chord %s %s %s %s %s\n", o->part, o->bar, note_at(pages, p, c.note)->onset.text().c_str(),
