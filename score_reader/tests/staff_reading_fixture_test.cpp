@@ -88,7 +88,7 @@ TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
   // read as well.
   const Case cases[] = {
       {"LilyPond", {"lilypond-staff-bars", "lilypond-staff-forms"}, true},
-      {"abcm2ps", {"abcm2ps-staff-bars"}, true},
+      {"abcm2ps", {"abcm2ps-staff-bars", "abcm2ps-signs"}, true},
   };
   for (const Case& c : cases) {
     Score total;
