@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
           auto stem_up = [&](float x, float cy, float sp) {
             std::optional<bool> up;
             for (const auto& o : prims.blobs) {
-              const float ox0 = o.left * pw, ox1 = o.right * pw, ow = (ox1 - ox0) / sp, oh = (o.bottom - o.top) * ph / sp;
+              const float ox0 = o.left * pw, ox1 = o.right * pw, ow = (ox1 - ox0) / sp,
+                          oh = (o.bottom - o.top) * ph / sp;
               const bool head = ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f;
               if (head && std::fabs(ox1 - x) < 0.6f * sp && std::fabs(ox0 - x) > 0.6f * sp)
                 up = (o.top + o.bottom) / 2 * ph > cy;
