@@ -259,6 +259,15 @@ TEST(FontOutlineReference, MusixTexType1GlyphsMatchFontTools) {
     EXPECT_EQ(compare(ours(g->segs), r.contours), "") << r.name;
   }
   EXPECT_GT(drawn, 150);
+  // t1utils' hexadecimal (PFA) form of the same program holds the same charstrings.
+  if (!std::filesystem::exists("/usr/bin/t1ascii")) GTEST_SKIP() << "t1utils is not installed";
+  const auto pfa = test_support::run_tool({"/usr/bin/t1ascii", kMusix});
+  ASSERT_TRUE(pfa.ok()) << pfa.err;
+  auto hex = Type1::parse(std::vector<uint8_t>(pfa.out.begin(), pfa.out.end()));
+  ASSERT_TRUE(hex);
+  EXPECT_EQ(hex->charstrings(), t1->charstrings());
+  EXPECT_EQ(hex->subrs(), t1->subrs());
+  EXPECT_EQ(hex->name_for(7), t1->name_for(7));
   // The codes MusiXTeX's tables name: the black head (7), the treble clef (71) and the sharp (52).
   EXPECT_EQ(t1->name_for(7), "caron");
   EXPECT_EQ(t1->name_for(71), "G");
