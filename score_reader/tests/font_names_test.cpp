@@ -93,6 +93,13 @@ TEST(FontNames, HiddenNamesAreFoundFromTheFontsEvidence) {
        {simple("TrueType", "capella3", {"g96", "g120"}, {1, 1})},
        "capella3 (glyph order B)"},
       {"capella in the first", {simple("TrueType", "capella3", {"g96", "g150"}, {1, 1})}, "capella3"},
+      // MusiXTeX's fonts as pdfTeX embeds them, under their TeX file names.
+      {"MusiXTeX by its file name", {simple("Type1", "RYUNAB+musix20", {"a"}, {1})}, "TeX-musix20"},
+      {"MusiXTeX's specials", {simple("Type1", "musixspx", {"a"}, {1})}, "TeX-musixspx"},
+      {"MusiXTeX's slurs", {simple("Type1", "xslu20", {"a"}, {1})}, "TeX-xslu20"},
+      {"musix without a size", {simple("Type1", "musix", {"a"}, {1})}, "musix"},
+      {"musix and a letter", {simple("Type1", "musix20a", {"a"}, {1})}, "musix20a"},
+      {"xsl without a size", {simple("Type1", "xslu", {"a"}, {1})}, "xslu"},
   };
   for (const Case& c : cases) {
     FontInfo f = read(c.font);

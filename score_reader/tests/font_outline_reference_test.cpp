@@ -164,6 +164,7 @@ const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kEmmentaler = "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf";
 const std::string kUrwOtf = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
 const std::string kUrwT1 = "/usr/share/fonts/type1/urw-base35/C059-Roman.t1";
+const std::string kMusix = "/usr/share/texlive/texmf-dist/fonts/type1/public/musixtex-fonts/musix20.pfb";
 
 }  // namespace
 
@@ -239,6 +240,38 @@ TEST(FontOutlineReference, Type1GlyphsMatchFontToolsInBinaryAndHex) {
   }
   EXPECT_GT(drawn, int(ref.size()) * 3 / 4);
   EXPECT_FLOAT_EQ(t1->matrix()[0], 0.001f);
+}
+
+// A MusiXTeX music font as TeX Live ships it: a segmented PFB whose encoding FontForge wrote
+// with no space between a code and its name.
+TEST(FontOutlineReference, MusixTexType1GlyphsMatchFontTools) {
+  skip_unless(kMusix);
+  auto t1 = Type1::parse(read_file(kMusix));
+  ASSERT_TRUE(t1);
+  auto ref = reference("t1", kMusix, 0, 1 << 20);
+  ASSERT_EQ(ref.size(), t1->charstrings().size());
+  int drawn = 0;
+  for (const RefGlyph& r : ref) {
+    auto g = t1->glyph(r.name);
+    if (r.error) continue;
+    ASSERT_TRUE(g) << r.name;
+    ++drawn;
+    EXPECT_EQ(compare(ours(g->segs), r.contours), "") << r.name;
+  }
+  EXPECT_GT(drawn, 150);
+  // t1utils' hexadecimal (PFA) form of the same program holds the same charstrings.
+  if (!std::filesystem::exists("/usr/bin/t1ascii")) GTEST_SKIP() << "t1utils is not installed";
+  const auto pfa = test_support::run_tool({"/usr/bin/t1ascii", kMusix});
+  ASSERT_TRUE(pfa.ok()) << pfa.err;
+  auto hex = Type1::parse(std::vector<uint8_t>(pfa.out.begin(), pfa.out.end()));
+  ASSERT_TRUE(hex);
+  EXPECT_EQ(hex->charstrings(), t1->charstrings());
+  EXPECT_EQ(hex->subrs(), t1->subrs());
+  EXPECT_EQ(hex->name_for(7), t1->name_for(7));
+  // The codes MusiXTeX's tables name: the black head (7), the treble clef (71) and the sharp (52).
+  EXPECT_EQ(t1->name_for(7), "caron");
+  EXPECT_EQ(t1->name_for(71), "G");
+  EXPECT_EQ(t1->name_for(52), "four");
 }
 
 // The Emmentaler glyphs LilyPond embeds in its PDFs print as the same glyphs of the font

@@ -451,7 +451,9 @@ const B kHsbw{13}, kT1Rmoveto{21}, kT1Rlineto{5}, kClosepath{9}, kT1Endchar{14},
 
 TEST(Type1Reader, SubroutinesSeacAndEncodings) {
   T1Font f;
-  f.clear += "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 5 /quarterhead put\nreadonly def\n";
+  f.clear +=
+      "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 5 /quarterhead put\n"
+      "dup 6/halfhead put\nreadonly def\n";
   f.subr_count = 3;
   f.subrs = {{0, t1({t1n(0), t1n(3), kT1Rlineto, kT1Return})}, {2, t1({kT1Return})}};
   f.glyphs = {
@@ -470,6 +472,7 @@ TEST(Type1Reader, SubroutinesSeacAndEncodings) {
     EXPECT_FALSE(t->glyph("bad")) << "subroutine 3 is beyond a table of 3";
     EXPECT_FALSE(t->glyph("accented")) << "seac";
     EXPECT_EQ(t->name_for(5), "quarterhead");
+    EXPECT_EQ(t->name_for(6), "halfhead") << "a name written against its code";
     EXPECT_EQ(t->name_for(65), std::nullopt);
   }
   T1Font standard = f;

@@ -2,7 +2,9 @@
 // unknown glyph as the known font shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/prints.hpp"
@@ -222,6 +224,34 @@ TEST(GlyphPrints, GlyphsOfLilyPondPdfsHaveThePrintsOfDebiansEmmentaler) {
     }
   }
   EXPECT_GT(compared, 30u);
+}
+
+TEST(GlyphPrints, GlyphsOfAMusixTexPdfHaveThePrintsOfDebiansMusixFonts) {
+  // pdfTeX embeds subsets of MusiXTeX's Type 1 files, whose rows the table takes at each code;
+  // the copy cairo writes of the same page codes its glyphs afresh, and the prints recode them.
+  const PrintsTable& t = glyph_prints();
+  for (const char* name : {"musixtex-signs.pdf", "musixtex-signs-cairo.pdf"}) {
+    SCOPED_TRACE(name);
+    auto score = score_reader::pdf::ScorePdf::load(test_pdf::read_file(test_pdf::fixture(name)));
+    ASSERT_TRUE(score);
+    auto p = score->page_made_by(0, score->producer(), true);
+    std::size_t compared = 0;
+    std::vector<std::string> seen;
+    for (std::size_t g = 0; g < p.glyphs.size() && g < p.glyph_prints.size(); ++g) {
+      const MusicGlyph& glyph = p.glyphs[g];
+      if (glyph.font != "TeX-musix20" || !p.glyph_prints[g]) continue;
+      const KnownGlyph* k = t.find(glyph.font, *p.glyph_prints[g]);
+      ASSERT_NE(k, nullptr) << glyph.code;
+      EXPECT_EQ(k->code, glyph.code);
+      EXPECT_EQ(classify_glyph(glyph).text(), k->symbol);
+      seen.push_back(k->symbol);
+      ++compared;
+    }
+    EXPECT_GT(compared, 15u);
+    for (const char* want : {"Clef(G)", "Head(Black)", "Head(Half)", "Accidental(Sharp)", "Accidental(Flat)",
+                             "Rest(Quarter)", "Flag { up: true, count: 1 }", "Flag { up: false, count: 1 }"})
+      EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end()) << want;
+  }
 }
 
 }  // namespace

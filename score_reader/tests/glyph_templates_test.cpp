@@ -468,6 +468,9 @@ TEST(OutlineTemplates, Abcm2psShapesReadThroughItsTables) {
       {"abcm2ps-meters.pdf", {Symbol::flag(true, 1), Symbol::flag(false, 1)}},
       {"abcm2ps-upbeat.pdf", {Symbol::flag(true, 1)}},
       {"../fixtures/abcm2ps-staff-bars.pdf", {Symbol::rest(Value::Quarter), Symbol::rest(Value::Eighth)}},
+      // Both pieces of a flag of two (abcm2ps fills each flag on its own) name the flag of two.
+      {"../fixtures/abcm2ps-signs.pdf",
+       {Symbol::clef(Clef::C), Symbol::unit(SymbolKind::CommonTime), Symbol::flag(true, 2), Symbol::flag(false, 2)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf);

@@ -88,7 +88,10 @@ TEST(StaffReadingFixtures, EngravedBarsMatchTheirMidi) {
   // read as well.
   const Case cases[] = {
       {"LilyPond", {"lilypond-staff-bars", "lilypond-staff-forms"}, true},
-      {"abcm2ps", {"abcm2ps-staff-bars"}, true},
+      {"abcm2ps", {"abcm2ps-staff-bars", "abcm2ps-signs"}, true},
+      // MusiXTeX's fonts under their TeX file names (pdfTeX's Type 1, dvipdfmx's CFF), and a
+      // copy whose codes say nothing (read by its glyphs' prints).
+      {"MusiXTeX", {"musixtex-signs", "musixtex-signs-dvipdfmx", "musixtex-signs-cairo"}, true},
   };
   for (const Case& c : cases) {
     Score total;

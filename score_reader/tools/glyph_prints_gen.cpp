@@ -1,9 +1,10 @@
 // Writes the glyph prints table from music fonts (OpenType CFF files, named after the file:
-// "emmentaler-20.otf" is "Emmentaler-20") and from PDFs whose music fonts name their glyphs:
+// "emmentaler-20.otf" is "Emmentaler-20"; MusiXTeX's Type 1 files, "musix20.pfb" is
+// "TeX-musix20", each glyph at its code) and from PDFs whose music fonts name their glyphs:
 // every glyph the ordinary rules identify gets a line with its outline's print, how it is shown
 // (code, character, glyph name) and its symbol, under its font's name. A font read from a file is
 // not read again from the PDFs. The output is the text of score_reader/src/symbols/glyph_prints.inc.
-//   tessaline_glyph_prints font.otf ... file.pdf ... > glyph_prints.inc
+//   tessaline_glyph_prints font.otf|font.pfb ... file.pdf ... > glyph_prints.inc
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "score_reader/src/pdf/fonts/cff.hpp"
+#include "score_reader/src/pdf/fonts/type1.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/prints.hpp"
@@ -75,6 +77,29 @@ int main(int argc, char** argv) {
         g.name = std::string(*name);
         if (name->starts_with("uni"))
           if (auto c = symbols::glyph_name_char(*name)) g.unicode = *c;
+        add(g, pdf::fonts::glyph_print(*outline));
+      }
+      continue;
+    }
+    if (path.ends_with(".pfb")) {
+      auto t1 = pdf::fonts::Type1::parse(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+      if (!t1) {
+        std::fprintf(stderr, "%s: no Type 1 program\n", argv[a]);
+        return 1;
+      }
+      std::string stem = path.substr(path.find_last_of('/') + 1);
+      stem = "TeX-" + stem.substr(0, stem.size() - 4);
+      from_files.insert(stem);
+      // The MusiXTeX tables name a glyph by its code; the program's encoding gives its name.
+      for (uint32_t code = 0; code < 256; ++code) {
+        auto name = t1->name_for(uint8_t(code));
+        if (!name || *name == ".notdef") continue;
+        auto outline = t1->glyph(*name);
+        if (!outline) continue;
+        primitives::MusicGlyph g;
+        g.font = stem;
+        g.code = code;
+        g.name = *name;
         add(g, pdf::fonts::glyph_print(*outline));
       }
       continue;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> shapes;  // font and shape → the symbol first drawn with it
   auto add_row = [&](const std::string& t, const std::string& font, const std::string& code, float w, float h,
                      const primitives::Blob& blob, float offset, const std::string& name) {
-    if (seen[fmt::format("{}/{}/{}", font, code, blob.subpaths)]++) return;
+    // The two pieces of abcm2ps's flags of two are rows of one symbol.
+    if (seen[fmt::format("{}/{}/{}{}", font, code, blob.subpaths, name.starts_with("drawn,") ? name : "")]++) return;
     // A shape told from another symbol's only by where it stands (the whole and half rest
     // blocks) would block both in a match: the first one stays, the page position decides.
     const std::string shape =
@@ -136,24 +138,73 @@ int main(int argc, char** argv) {
         // against the staff it stands by: the clefs by their height at the staff's start, heads
         // by their size, sharps, naturals and flats by their height and subpaths, flags by their
         // size beside a head's stem, the quarter rest and the eighth rest's hook by their size in
-        // the staff, other rests by their ink. The bass clef goes to the older table.
+        // the staff, other rests by their ink. The C and bass clefs and the common time sign go
+        // to the older table.
         for (std::size_t i = 0; i < score->page_count(); ++i) {
           auto prims = score->page(i);
           auto scene = page::PageScene::build(prims);
           const float pw = prims.page_size.first, ph = prims.page_size.second;
-          for (const auto& b : symbols::drawn::distinct(prims.blobs)) {
+          const std::vector<primitives::Blob> drawn = symbols::drawn::distinct(prims.blobs);
+          // Whether the stem a flag at x hangs from goes up, by the head at the stem's foot.
+          auto stem_up = [&](float x, float cy, float sp) {
+            std::optional<bool> up;
+            for (const auto& o : prims.blobs) {
+              const float ox0 = o.left * pw, ox1 = o.right * pw, ow = (ox1 - ox0) / sp,
+                          oh = (o.bottom - o.top) * ph / sp;
+              const bool head = ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f;
+              if (head && std::fabs(ox1 - x) < 0.6f * sp && std::fabs(ox0 - x) > 0.6f * sp)
+                up = (o.top + o.bottom) / 2 * ph > cy;
+              else if (head && std::fabs(ox0 - x) < 0.6f * sp && !up)
+                up = (o.top + o.bottom) / 2 * ph > cy;
+            }
+            return up;
+          };
+          // A piece of a flag of two: abcm2ps fills each flag of a stem on its own, the second
+          // a space lower than the first down an upward stem (higher up a downward one). The
+          // stem's end is where the pair's outer piece starts.
+          auto flag_pair = [&](const primitives::Blob& b, float sp) -> std::optional<float> {
+            auto piece = [&](const primitives::Blob& o) {
+              const float ow = (o.right - o.left) * pw / sp, oh = (o.bottom - o.top) * ph / sp;
+              return o.curved && o.subpaths == 1 && ow >= 1.3f && ow <= 1.9f && oh >= 1.9f && oh <= 2.7f;
+            };
+            if (!piece(b)) return std::nullopt;
+            for (const auto& o : drawn) {
+              if (&o == &b || !piece(o) || std::fabs(o.left - b.left) * pw > 0.2f * sp) continue;
+              // The two pieces' ends at the stem lie a space apart.
+              const float dy = std::min(std::fabs(o.top - b.top), std::fabs(o.bottom - b.bottom)) * ph / sp;
+              if (dy < 0.7f || dy > 1.1f) continue;
+              const float cy = (b.top + b.bottom) / 2 * ph;
+              auto up = stem_up(b.left * pw, cy, sp);
+              if (!up) return std::nullopt;
+              return *up ? std::min(o.top, b.top) * ph : std::max(o.bottom, b.bottom) * ph;
+            }
+            return std::nullopt;
+          };
+          for (const auto& b : drawn) {
             const float x0 = pw * b.left, x1 = pw * b.right, y0 = ph * b.top, y1 = ph * b.bottom;
             const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
             auto k = scene.staff_near(cx, cy, 6, 3, 2);
             if (!k) continue;
             const auto& st = scene.staves[*k];
             const float sp = st.space, w = (x1 - x0) / sp, h = (y1 - y0) / sp;
-            std::string code, into = table;
+            std::string code, into = table, piece = "drawn";
             float anchor = cy;
+            const float middle = (st.top + st.bottom) / 2;
             if (x0 < st.left + 5 * sp && h > 5.5f) {
               code = "Symbol::clef(Clef::G)", anchor = st.bottom - sp;
+            } else if (x0 < st.left + 5 * sp && h > 3 && h <= 5.5f && std::fabs(cy - middle) < 0.25f * sp) {
+              // The C clef stands on the line it names, here the middle one.
+              code = "Symbol::clef(Clef::C)", anchor = middle, into = "ABCM2PS_OLD";
             } else if (x0 < st.left + 5 * sp && h > 3 && h <= 5.5f) {
               code = "Symbol::clef(Clef::F)", anchor = st.top + sp, into = "ABCM2PS_OLD";
+            } else if (auto end = flag_pair(b, sp)) {
+              code = fmt::format("Symbol::flag({}, 2)", *end < cy), anchor = *end;
+              piece = std::fabs(*end - (*end < cy ? y0 : y1)) < 0.1f * sp ? "drawn, outer flag" : "drawn, inner flag";
+            } else if (b.curved && b.subpaths == 1 && w >= 1.7f && w <= 2.2f && h >= 2.1f && h <= 2.7f &&
+                       std::fabs(cy - middle) < 0.25f * sp) {
+              // The common time sign, a C around the middle line (cut time is the same C with a
+              // stroke through it).
+              code = "Symbol::unit(SymbolKind::CommonTime)", into = "ABCM2PS_OLD";
             } else if (w >= 1.4f && w <= 2.2f && h >= 1.2f && h <= 2.1f) {
               if (cy < st.top - 3 * sp || cy > st.bottom + 3 * sp) continue;
               // Its black heads stand taller than other fonts' heads: told by their subpaths here.
@@ -181,15 +232,7 @@ int main(int argc, char** argv) {
               // rests by their ink. A flag's anchor is the stem's end it hangs from.
               std::optional<bool> up;
               if (b.curved && b.subpaths == 1 && w >= 1.3f && w <= 1.9f && h >= 2.6f && h <= 3.5f) {
-                for (const auto& o : prims.blobs) {
-                  const float ox0 = o.left * pw, ox1 = o.right * pw, ow = (ox1 - ox0) / sp,
-                              oh = (o.bottom - o.top) * ph / sp;
-                  const bool head = ow >= 1.4f && ow <= 2.2f && oh >= 1.2f && oh <= 2.1f;
-                  if (head && std::fabs(ox1 - x0) < 0.6f * sp && std::fabs(ox0 - x0) > 0.6f * sp)
-                    up = (o.top + o.bottom) / 2 * ph > cy;
-                  else if (head && std::fabs(ox0 - x0) < 0.6f * sp && !up)
-                    up = (o.top + o.bottom) / 2 * ph > cy;
-                }
+                up = stem_up(x0, cy, sp);
                 if (up) code = fmt::format("Symbol::flag({}, 1)", *up);
               }
               if (code.empty()) {
@@ -206,7 +249,7 @@ int main(int argc, char** argv) {
             if (std::find(order.begin(), order.end(), into) == order.end()) order.push_back(into);
             float offset = (anchor - cy) / sp;
             if (std::fabs(offset) < 0.0005f) offset = 0;
-            add_row(into, "abcm2ps", code, w, h, b, offset, "drawn");
+            add_row(into, "abcm2ps", code, w, h, b, offset, piece);
           }
         }
         continue;

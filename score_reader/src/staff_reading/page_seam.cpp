@@ -19,6 +19,9 @@ bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const s
   float sp = s.space;
   if (!(r.top <= s.top + 0.2f * sp && r.bottom >= s.bottom - 0.2f * sp)) return false;
   if (r.x < s.left + 0.5f * sp || r.x > s.right + 0.5f * sp) return false;
+  // A C clef drawn as shapes (abcm2ps's) has its thick bar across the staff as a rule of its own.
+  for (const G& g : glyphs)
+    if (g.symbol.is(SymbolKind::Clef) && r.x > g.x && r.x < g.x + g.width) return false;
   for (const G& g : glyphs) {
     if (!is_head_glyph(g)) continue;
     bool beside = std::fabs(g.x - r.x) <= 0.5f * sp || std::fabs(right_edge(g) - r.x) <= 0.5f * sp;

@@ -111,6 +111,13 @@ void rename_font(FontInfo& f, std::string_view subtype) {
     if (cid.count(0xCF) && (cid.count(U'&') || cid.count(U'?')) && !letters) f.name = "Harp";
   }
   if (auto alias = symbols::sibelius_font_alias(f.name)) f.name = *alias;
+  // pdfTeX and dvipdfmx embed MusiXTeX's Type 1 fonts under their TeX file names ("musix20",
+  // "musixspx", "xslu20"), which other producers give as "TeX-musix20": the latter is the name
+  // the MusiXTeX tables know.
+  if (prefixed_run(f.name, "musix", 1, dec) || f.name == "musixspx" ||
+      (f.name.starts_with("xsl") && f.name.size() > 3 && std::any_of(f.name.begin() + 3, f.name.end(), dec) &&
+       std::all_of(f.name.begin() + 3, f.name.end(), [](char c) { return dec(c) || (c >= 'a' && c <= 'z'); })))
+    f.name = "TeX-" + f.name;
   if (symbols::family(f.name) != symbols::FontFamily::Feta && !f.differences.empty() &&
       symbols::lilypond_font_name(glyph_names(f))) {
     std::string size;

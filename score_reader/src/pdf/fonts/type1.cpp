@@ -189,9 +189,10 @@ std::optional<Type1> Type1::parse(const std::vector<uint8_t>& input) {
     std::vector<std::string_view> toks;
     for (size_t i = en; i < clear.size();) {
       while (i < clear.size() && space(uint8_t(clear[i]))) ++i;
-      size_t j = i;
-      while (j < clear.size() && !space(uint8_t(clear[j]))) ++j;
-      if (j > i) toks.push_back(clear.substr(i, j - i));
+      // A name's slash begins a token of its own: FontForge writes "dup 0/grave put".
+      size_t j = i + 1;
+      while (j < clear.size() && !space(uint8_t(clear[j])) && clear[j] != '/') ++j;
+      if (i < clear.size()) toks.push_back(clear.substr(i, j - i));
       i = j;
     }
     for (size_t i = 0; i < toks.size(); ++i) {
