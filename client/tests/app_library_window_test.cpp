@@ -191,6 +191,59 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   EXPECT_TRUE(fs::exists(piece)) << "the file on disk stays";
 }
 
+TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpensTheScore) {
+  const fs::path piece = add_score("Etude");
+  const std::string id = manifest().scores.at(0).id;
+  const std::string setlist = library_window::manager(*app)->create_setlist("Sunday Gig");
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  auto open_menu = [&] {
+    const theme::Rect card = button_of(w().layout.cards, id);
+    ASSERT_GT(card.width(), 0) << "the card is not drawn";
+    // The card's empty right end, below its title.
+    h.click({card.max.x - 12, card.min.y + 60}, sh::MouseButton::Secondary);
+    frames();
+  };
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& [label, rect] : w().layout.score_menu) out.push_back(label);
+    return out;
+  };
+  open_menu();
+  // Signed out, so no Copy to Room; one setlist, so its submenu.
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Open score", "Info\u2026", "Add to setlist",
+                                                "Reveal in Finder / File Explorer",
+                                                "Export to forScore (CSV)\u2026", "Remove from library\u2026"}));
+  const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
+  h.move_pointer({submenu.center().x, submenu.center().y});
+  frames(8);
+  ASSERT_EQ(w().layout.menu_setlists.size(), 1u) << "hovering the entry opens the submenu";
+  click(button_of(w().layout.menu_setlists, setlist));
+  ASSERT_EQ(manifest().setlists.at(0).items.size(), 1u);
+  EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "choosing a setlist closes the whole menu";
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Info\u2026"));
+  ASSERT_TRUE(w().ui.inspector.has_value());
+  EXPECT_EQ(w().ui.inspector->score_id, id);
+  w().ui.inspector.reset();
+  frames();
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Remove from library\u2026"));
+  const std::string question = "Remove \u201c" + manifest().scores[0].title +
+                               "\u201d from library? Annotations and local files on disk will not be deleted.";
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), question), w().layout.texts.end());
+  click(w().layout.cancel_delete);
+  EXPECT_EQ(manifest().scores.size(), 1u);
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Open score"));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+}
+
 TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnotherUsersLibrary) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   choose(chrome::MenuAction::ExportLibrary);

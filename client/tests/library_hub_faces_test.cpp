@@ -192,6 +192,77 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";
 }
 
+TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.inspector = library::InspectorState::new_(hub.manifest.scores[0]);  // Autumn Leaves, by Kosma
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.tokens, "composer:Kosma").width(), 0);
+  ASSERT_GT(rect_of(hub.layout.token_fields, "arranger").width(), 0);
+  // What is typed is matched against the library's composers; a suggestion is added at once.
+  hub.ui.inspector->composer_input = "SAT";
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.token_suggestions, "composer:Satie").width(), 0);
+  EXPECT_EQ(rect_of(hub.layout.token_suggestions, "composer:Kosma").width(), 0) << "listed already";
+  h.click(centre(rect_of(hub.layout.token_suggestions, "composer:Satie")), body);
+  ASSERT_FALSE(hub.got.empty());
+  auto* replaced = std::get_if<act::ReplaceScore>(&hub.got.back());
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->record.composers, (std::vector<std::string>{"Kosma", "Satie"}));
+  EXPECT_TRUE(hub.ui.inspector->composer_input.empty());
+  // A tag typed and added with the button is kept as its slug; a chip's click removes its name.
+  hub.ui.inspector->tag_input = "Bossa Nova!";
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.token_add, "tag")), body);
+  EXPECT_EQ(hub.ui.inspector->edited.tags, (std::vector<std::string>{"bossa-nova"}));
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.tokens, "tag:bossa-nova").width(), 0);
+  h.click(centre(rect_of(hub.layout.tokens, "composer:Kosma")), body);
+  EXPECT_EQ(hub.ui.inspector->edited.composers, (std::vector<std::string>{"Satie"}));
+  replaced = std::get_if<act::ReplaceScore>(&hub.got.back());
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->record.composers, (std::vector<std::string>{"Satie"}));
+}
+
+TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.view = library::HubView::Rooms;
+  api::RoomCard theirs;
+  theirs.room_code = "TRIO22";
+  theirs.owner_name = " Ruiz ";
+  theirs.created_ms = 1740960000000;
+  theirs.info.composers = {"Bach"};
+  theirs.info.tags = {"baroque", "trio"};
+  api::RoomCard own;
+  own.room_code = "KHDZRN5FXA";
+  own.hosted = true;
+  own.info.composers = {"Bach"};
+  for (const api::RoomCard& card : {theirs, own}) {
+    SCOPED_TRACE(card.room_code);
+    hub.ui.room_inspector = library::RoomInspectorState::new_(card);
+    hub.layout = {};
+    h.frame(body);
+    h.frame(body);
+    if (!card.hosted) {
+      EXPECT_TRUE(hub.says("Owned by Ruiz"));
+      EXPECT_TRUE(hub.says("Created 3 Mar 2025"));
+      EXPECT_TRUE(hub.says("Composers: Bach"));
+      EXPECT_TRUE(hub.says("Tags: #baroque, #trio"));
+      EXPECT_TRUE(hub.layout.tokens.empty()) << "only the owner edits";
+    } else {
+      EXPECT_TRUE(hub.says("Owned by you"));
+      EXPECT_TRUE(hub.says("Created: unknown"));
+      EXPECT_GT(rect_of(hub.layout.tokens, "composer:Bach").width(), 0);
+      h.click(centre(rect_of(hub.layout.tokens, "composer:Bach")), body);
+      EXPECT_TRUE(hub.ui.room_inspector->edited.composers.empty());
+    }
+  }
+}
+
 TEST(LibraryStars, TheRowAndItsStars) {
   EXPECT_EQ(library::stars_width(11), 63);
   const auto filled = library::paint_star(true, theme::rgb(1, 2, 3), 10, 10, 5);

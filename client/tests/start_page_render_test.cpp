@@ -210,6 +210,69 @@ TEST(StartPage, ThemeMenuSetsATheme) {
   EXPECT_EQ(std::get<act::SetTheme>(*p.got).theme, theme::AppTheme::Nocturn);
 }
 
+TEST(StartPage, ThemeMenuOpensBelowItsChipMarksTheThemeInForceAndCloses) {
+  theme::testing::Harness h(theme::AppTheme::Spruce);
+  Page p;
+  auto body = p.body();
+  h.frame(body);
+  h.click(centre(p.layout.theme_chip), body);
+  h.frame(body);
+  ASSERT_EQ(p.layout.theme_rows.size(), 5u);
+  const theme::Rect chip = p.layout.theme_chip;
+  for (const theme::Rect& row : p.layout.theme_rows) {
+    EXPECT_FLOAT_EQ(row.height(), 30);
+    EXPECT_GE(row.width(), 185 - 2 * ImGui::GetStyle().WindowPadding.x);
+    EXPECT_GT(row.min.y, chip.max.y) << "the menu opens below the chip";
+    EXPECT_NEAR(row.min.x, chip.min.x + ImGui::GetStyle().WindowPadding.x, 1);
+  }
+  // The chip again closes it; so does Escape; a click elsewhere closes it without a choice.
+  struct Case {
+    const char* how;
+    std::function<void()> act;
+  };
+  const std::vector<Case> closers{
+      {"the chip", [&] { h.click(centre(p.layout.theme_chip), body); }},
+      {"Escape", [&] { h.tap(ImGuiKey_Escape, body); }},
+      {"elsewhere", [&] { h.click({5, 790}, body); }},
+  };
+  for (const Case& c : closers) {
+    SCOPED_TRACE(c.how);
+    if (p.layout.theme_rows.empty()) {
+      h.click(centre(p.layout.theme_chip), body);
+      h.frame(body);
+    }
+    ASSERT_EQ(p.layout.theme_rows.size(), 5u);
+    p.got.reset();
+    c.act();
+    h.frame(body);
+    EXPECT_TRUE(p.layout.theme_rows.empty());
+    EXPECT_FALSE(p.got);
+  }
+  // Exactly the theme in force is tinted without the pointer; under the pointer a row is tinted
+  // more strongly, in the accent of the theme in force.
+  const theme::Tokens t = theme::tokens_for(theme::AppTheme::Spruce);
+  EXPECT_FALSE(theme_row_tint(false, false, t));
+  EXPECT_EQ(theme_row_tint(true, false, t),
+            theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 20));
+  EXPECT_EQ(theme_row_tint(false, true, t), theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 36));
+  EXPECT_EQ(theme_row_tint(true, true, t), theme_row_tint(false, true, t));
+}
+
+TEST(StartPage, SignOutIsFramelessAndSignsOut) {
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(p.layout.sign_out.width(), 0);
+  EXPECT_GT(p.layout.sign_out.min.x, p.layout.settings.max.x) << "after the Settings chip";
+  EXPECT_LT(p.layout.sign_out.height(), 34) << "no chip frame around the words";
+  h.click(centre(p.layout.sign_out), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_TRUE(std::holds_alternative<act::SignOut>(*p.got));
+}
+
 TEST(StartPage, UndoStripUnarchives) {
   theme::testing::Harness h;
   Page p;

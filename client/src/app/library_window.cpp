@@ -16,6 +16,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
@@ -29,6 +30,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
 #include "shared/src/library/folder_tree.hpp"
 
 namespace client::app {
@@ -93,6 +95,83 @@ void framed(theme::Color32 fill, theme::Color32 outline, float radius, theme::Ve
 theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha) {
   // The palette stores premultiplied colours; opaque ones are their own unmultiplied form.
   return theme::from_unmultiplied(c.r, c.g, c.b, alpha);
+}
+
+// A list of names edited as removable chips ("Bach  ×", "#jazz  ×" for tags), an entry field
+// with its Add button, and the facet's names that hold what is typed as suggestion chips. True
+// when the list changed this frame.
+bool token_list(std::string_view noun, std::vector<std::string>& list, std::string& input,
+                const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags, LibraryWindowLayout& l) {
+  const theme::Tokens t = theme::tokens();
+  ImGui::PushID(noun.data(), noun.data() + noun.size());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  bool first = true;
+  // Keeps the next item of this width on the row when it fits.
+  auto place = [&](float width) {
+    if (!first && ImGui::GetItemRectMax().x + 8 + width <= right) ImGui::SameLine(0, 8);
+    first = false;
+  };
+  auto chip = [&](const std::string& label, const theme::ChipStyle& style, bool strong) {
+    theme::ButtonSpec b = theme::chip(bidi::bidi_reshape(label), style);
+    b.label.strong = strong;
+    b.min_size.y = 28;
+    b.padding = {10, 4};
+    place(theme::measure_text(b.label.text, 13).x + 2 * b.padding.x);
+    return theme::add(b);
+  };
+  bool changed = false;
+  std::optional<std::size_t> drop;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string label = (tags ? "#" : "") + list[i] + "  \u00d7";
+    theme::Response r = chip(label, {t.accent, t.on_accent, t.accent_bright, 13}, true);
+    r.compact_tooltip("Remove");
+    l.tokens.emplace_back(fmt::format("{}:{}", noun, list[i]), r.rect);
+    if (r.clicked) drop = i;
+    ImGui::PopID();
+  }
+  if (drop) {
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(*drop));
+    changed = true;
+  }
+  place(150);
+  char buf[256] = {};
+  input.copy(buf, sizeof buf - 1);
+  ImGui::SetNextItemWidth(150);
+  const std::string hint = fmt::format("Add {}\u2026", noun);
+  const bool enter =
+      ImGui::InputTextWithHint("##inspector_input", hint.c_str(), buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue);
+  input = buf;
+  l.token_fields.emplace_back(std::string(noun), last_item());
+  place(theme::measure_text("Add", 12).x + 24);
+  const bool add = theme::secondary_compact("Add").clicked;
+  l.token_add.emplace_back(std::string(noun), last_item());
+  if ((enter || add) && !trimmed(input).empty()) changed |= library::push_value(list, input, tags);
+  if (facet) {
+    const std::vector<std::string> offered = library::token_suggestions(*facet, list, input);
+    if (!offered.empty()) {
+      first = true;
+      place(0);
+      ImGui::TextDisabled("Suggestions");
+      const theme::ChipStyle quiet{theme::active_theme() == theme::AppTheme::DarkRosewood ? theme::rgb(0x14, 0x11, 0x10)
+                                                                                           : t.surface,
+                                   t.text_muted, t.border, 13};
+      for (const std::string& name : offered) {
+        ImGui::PushID(name.c_str());
+        const theme::Response r = chip(name, quiet, false);
+        l.token_suggestions.emplace_back(fmt::format("{}:{}", noun, name), r.rect);
+        if (r.clicked) {
+          input = name;
+          changed |= library::push_value(list, input, tags);
+        }
+        ImGui::PopID();
+      }
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+  return changed;
 }
 
 }  // namespace
@@ -827,7 +906,50 @@ struct Hub {
       l.texts.push_back(tags);
     }
     score_buttons(s);
+    // A secondary click anywhere on the card opens the score's menu at the pointer.
+    if (ImGui::BeginPopupContextWindow("score_menu", ImGuiPopupFlags_MouseButtonRight)) {
+      score_menu(s);
+      ImGui::EndPopup();
+    }
     ImGui::EndChild();
+    l.cards.emplace_back(s.id, last_item());
+  }
+
+  // The score's menu, the card's context menu: each entry closes the menu when chosen.
+  void score_menu(const lib::ScoreRecord& s) {
+    theme::menu_style();
+    auto entry = [&](const std::string& label) {
+      const theme::Response r = theme::add_menu_item({.label = label});
+      l.score_menu.emplace_back(label, r.rect);
+      if (r.clicked) ImGui::CloseCurrentPopup();
+      return r.clicked;
+    };
+    if (entry("Open score")) action = act::OpenScore{s.id};
+    if (entry("Info\u2026")) ui.inspector = library::InspectorState::new_(s);
+    if (ui.can_copy_to_room && !s.missing && entry("Copy to Room")) action = act::CopyToRoom{s.id};
+    if (!m.setlists.empty()) {
+      const bool open = theme::begin_submenu("Add to setlist");
+      const ImRect r = GImGui->LastItemData.Rect;
+      l.score_menu.emplace_back("Add to setlist", theme::Rect{{r.Min.x, r.Min.y}, {r.Max.x, r.Max.y}});
+      if (open) {
+        for (const lib::SetlistRecord& list : m.setlists) {
+          ImGui::PushID(list.id.c_str());
+          const theme::Response row = theme::add_menu_item({.label = bidi::bidi_reshape(list.name)});
+          ImGui::PopID();
+          l.menu_setlists.emplace_back(list.id, row.rect);
+          if (row.clicked) {
+            action = act::AddToSetlist{list.id, s.id};
+            ImGui::CloseCurrentPopup();  // the score's menu closes with its submenu
+          }
+        }
+        theme::end_submenu();
+      }
+    }
+    if (entry("Reveal in Finder / File Explorer")) action = act::Reveal{s.file_path};
+    if (entry("Export to forScore (CSV)\u2026")) action = act::ExportScoreCsv{s.id};
+    theme::menu_separator();
+    if (entry("Remove from library\u2026")) ui.pending_delete = s.id;
+    theme::pop_menu_style();
   }
 
   // The scores as a striped table: title, composer, key, rating, difficulty, time, actions.
@@ -1201,11 +1323,15 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
                           ImGuiCond_Appearing, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_Always);
+  // A fixed size, smaller than the screen where the screen is small: the body scrolls, the footer's
+  // buttons stay under it.
+  ImGui::SetNextWindowSize({std::min(620.0f, vp->WorkSize.x - 16), std::min(560.0f, vp->WorkSize.y - 16)},
+                           ImGuiCond_Always);
   bool open = true;
   ImGui::Begin("Score details", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   l.inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  ImGui::BeginChild("inspector_body", {0, -(ImGui::GetFrameHeightWithSpacing() + 8)}, false);
   lib::ScoreRecord& e = in.edited;
   auto field = [&](const char* label, std::string& value) {
     char buf[512] = {};
@@ -1219,18 +1345,16 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   };
   changed |= field("Title", e.title);
   l.inspector_title = last_item();
-  auto list = [&](const char* label, std::vector<std::string>& items) {
-    std::string text = library::join_list(items);
-    if (field(label, text)) {
-      items = library::split_list(text);
-      return true;
-    }
-    return false;
+  const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, std::nullopt);
+  auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
+                  const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags) {
+    ImGui::TextDisabled("%s", eyebrow);
+    return token_list(noun, items, input, facet, tags, l);
   };
-  changed |= list("Composers", e.composers);
-  changed |= list("Arrangers", e.arrangers);
-  changed |= list("Genres", e.genres);
-  changed |= list("Tags", e.tags);
+  changed |= list("Composers", "composer", e.composers, in.composer_input, &facets.composers, false);
+  changed |= list("Arrangers", "arranger", e.arrangers, in.arranger_input, nullptr, false);
+  changed |= list("Genres", "genre", e.genres, in.genre_input, &facets.genres, false);
+  changed |= list("Tags", "tag", e.tags, in.tag_input, &facets.tags, true);
   int rating = e.rating, difficulty = e.difficulty;
   ImGui::SetNextItemWidth(260);
   if (ImGui::SliderInt("Rating", &rating, 0, 5)) e.rating = static_cast<std::uint8_t>(rating), changed = true;
@@ -1293,6 +1417,8 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     }
   }
   changed |= field("Notes", e.notes);
+  ImGui::EndChild();
+  ImGui::Separator();
   if (ImGui::Button("Open")) action = act::OpenScore{in.score_id};
   ImGui::SameLine();
   if (ImGui::Button("Confirm details")) action = act::ConfirmMetadata{in.score_id};
@@ -1334,7 +1460,15 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     l.texts.push_back(std::move(line));
   };
   say(trimmed(e.title).empty() ? in.code : trimmed(e.title));
-  say(in.whose);
+  const std::string owner_name = trimmed(in.owner_name);
+  if (!owner_name.empty())
+    say(owner ? fmt::format("Owned by you ({})", owner_name) : fmt::format("Owned by {}", owner_name));
+  else
+    say(owner ? "Owned by you" : "Owner unknown");
+  if (const auto created = library::created_label(in.created_ms))
+    say(fmt::format("Created {}", *created));
+  else
+    say("Created: unknown");
   if (owner) {
     ImGui::TextDisabled("Room code");
     say(in.code);
@@ -1351,11 +1485,17 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     ImGui::SetNextItemWidth(320);
     if (ImGui::InputText(label, buf, sizeof buf)) value = buf;
   };
-  auto list = [&](const char* label, std::vector<std::string>& items) {
-    std::string joined = library::join_list(items);
-    const std::string before = joined;
-    field(label, joined);
-    if (joined != before) items = library::split_list(joined);
+  // The owner edits each list as chips; everybody else reads it as one line.
+  auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
+                  bool tags) {
+    if (owner) {
+      ImGui::TextDisabled("%s", eyebrow);
+      token_list(noun, items, input, nullptr, tags, l);
+      return;
+    }
+    std::string joined;
+    for (const std::string& item : items) joined += (joined.empty() ? "" : ", ") + (tags ? "#" + item : item);
+    say(fmt::format("{}: {}", eyebrow, joined));
   };
   field("Title", e.title);
   l.room_inspector_title = last_item();
@@ -1382,10 +1522,10 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     say(e.difficulty ? fmt::format("Difficulty: {} of 5", e.difficulty) : std::string("Difficulty:"));
     say(fmt::format("Key: {}", e.key_signature.value_or("")));
   }
-  list("Composers", e.composers);
-  list("Arrangers", e.arrangers);
-  list("Genres", e.genres);
-  list("Tags", e.tags);
+  list("Composers", "composer", e.composers, in.composer_input, false);
+  list("Arrangers", "arranger", e.arrangers, in.arranger_input, false);
+  list("Genres", "genre", e.genres, in.genre_input, false);
+  list("Tags", "tag", e.tags, in.tag_input, true);
   field("Notes", e.notes);
   std::optional<std::string> person;
   if (!in.members.empty()) {

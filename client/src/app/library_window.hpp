@@ -55,6 +55,13 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> room_info;     // room code, its Info button
   std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
   std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
+  std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
+  std::vector<std::pair<std::string, theme::Rect>> tokens;             // "noun:value", its removing chip
+  std::vector<std::pair<std::string, theme::Rect>> token_fields;       // noun, its entry field
+  std::vector<std::pair<std::string, theme::Rect>> token_add;          // noun, its Add button
+  std::vector<std::pair<std::string, theme::Rect>> token_suggestions;  // "noun:name", its chip
+  std::vector<std::pair<std::string, theme::Rect>> score_menu;     // entry label, its row in the open score menu
+  std::vector<std::pair<std::string, theme::Rect>> menu_setlists;  // setlist id, its row in "Add to setlist"
   theme::Rect face_recent, face_library, face_rooms, cancel_room_pick, layout_cards, layout_table, show_more,
       room_search, batch_tags, apply_batch_tag, cancel_batch_tag;
   theme::Rect room_inspector, room_inspector_title, room_inspector_save, room_inspector_done;

@@ -1,12 +1,14 @@
 #include "client/src/start_page/start_page.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <functional>
 
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
@@ -79,7 +81,10 @@ void account_controls(Frame& f) {
     ImGui::SameLine(0, 8);
     if (f.chip("Settings", f.layout.settings, {84, 34}, "Account settings")) f.action = act::OpenAccountSettings{};
     ImGui::SameLine(0, 8);
-    if (f.button("Sign out", f.layout.sign_out)) f.action = act::SignOut{};
+    // A frameless button: the words alone, muted, lit only by the pointing hand.
+    theme::Response out = theme::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+    f.layout.sign_out = out.rect;
+    if (out.clicked) f.action = act::SignOut{};
     return;
   }
   theme::AppTheme current = theme::active_theme();
@@ -88,6 +93,12 @@ void account_controls(Frame& f) {
     if (t == current) current_name = n;
   ImGui::PushID("theme_chip");
   const bool theme_clicked = f.chip(current_name, f.layout.theme_chip, {145, 34});
+  // The press on the chip closes an open menu (a click outside a popup does) before the release
+  // counts as a click, so whether the menu was open is read at the press: a click on the chip of an
+  // open menu leaves it closed.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID was_open_id = ImGui::GetID("menu_was_open"), open_at_press_id = ImGui::GetID("menu_open_at_press");
+  if (ImGui::IsItemActivated()) memory->SetBool(open_at_press_id, memory->GetBool(was_open_id, false));
   ImGui::PopID();
   {
     const theme::Rect& r = f.layout.theme_chip;
@@ -97,11 +108,23 @@ void account_controls(Frame& f) {
                                         {},
                                         {1.5f, theme::tokens().text_muted}}});
   }
-  if (theme_clicked) ImGui::OpenPopup("guest_theme_menu");
-  if (ImGui::BeginPopup("guest_theme_menu")) {
+  const ImGuiID menu_id = ImGui::GetID("guest_theme_menu");
+  if (theme_clicked && !memory->GetBool(open_at_press_id, false)) ImGui::OpenPopupEx(menu_id);
+  // Below the chip, its left edge at the chip's, at least the chip's width and 40 more.
+  ImGui::SetNextWindowPos({f.layout.theme_chip.min.x, f.layout.theme_chip.max.y + 4});
+  ImGui::SetNextWindowSizeConstraints({f.layout.theme_chip.width() + 40, 0}, {FLT_MAX, FLT_MAX});
+  const bool open = ImGui::BeginPopupEx(menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                                    ImGuiWindowFlags_NoSavedSettings);
+  memory->SetBool(was_open_id, open);
+  if (open) {
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
     for (auto& [t, n] : kThemes) {
-      bool sel = t == current;
-      if (::client::theme::selectable(n, sel, 0, {185, 30})) f.action = act::SetTheme{t};
+      ImGui::PushID(n);
+      if (theme_menu_row(t, t == current).clicked) {
+        f.action = act::SetTheme{t};
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
       f.layout.theme_rows.push_back(last_rect());
     }
     ImGui::EndPopup();
@@ -382,23 +405,40 @@ void undo_strip(Frame& f) {
   if (f.button("Undo", f.layout.undo)) f.action = act::UnarchiveRoom{f.view.undo->first};
 }
 
-// The theme's entrance motion (fade and rise, staggered by index). The opacity starts just above
-// 0: the toolkit skips a window begun at opacity 0, so the room tiles would take no clicks while
-// they wait for their turn.
-void appear(int index, const std::function<void()>& content) {
-  const auto [e, dy] = theme::entrance_motion(ImGui::GetTime() - theme::stagger(), index);
-  if (e >= 1) {
-    content();
-    return;
-  }
-  theme::request_repaint();
-  ImGui::Dummy({0, dy});
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, 0.01f) * ImGui::GetStyle().Alpha);
-  content();
-  ImGui::PopStyleVar();
+}  // namespace
+
+std::optional<theme::Color32> theme_row_tint(bool in_force, bool hovered, const theme::Tokens& palette) {
+  if (!in_force && !hovered) return std::nullopt;
+  const theme::Color32 a = palette.accent;
+  return theme::from_unmultiplied(a.r, a.g, a.b, hovered ? 36 : 20);
 }
 
-}  // namespace
+theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
+  const theme::Tokens t = theme::tokens();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  theme::Response r;
+  r.clicked = ImGui::InvisibleButton("##theme_row", {width, 30});
+  r.rect = last_rect();
+  r.hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (auto tint = theme_row_tint(in_force, r.hovered, t)) {
+    theme::paint(dl, theme::RectShape{r.rect, 12, *tint, {}});
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  const float cy = r.rect.center().y, left = r.rect.min.x, right = r.rect.max.x;
+  const theme::Tokens& own = theme::tokens_for(row_theme);
+  theme::paint(dl, theme::CircleShape{{left + 16, cy}, 7, own.background, {2, own.accent}});
+  const char* name = "Sonata Gold";
+  for (auto& [th, n] : kThemes)
+    if (th == row_theme) name = n;
+  theme::draw_text_anchored(dl, {left + 32, cy}, {0, 0.5f}, name, 13, in_force ? t.text_strong : t.text);
+  if (in_force)
+    theme::paint(dl, theme::PathShape{{{right - 24, cy}, {right - 21, cy + 3}, {right - 15, cy - 4}},
+                                      false,
+                                      {},
+                                      {1.6f, t.accent}});
+  return r;
+}
 
 theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
   using theme::rgb;
@@ -441,17 +481,17 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   ImGui::BeginGroup();
   ImGui::PushItemWidth(col.column);
   ImGui::Dummy({col.column, 24});
-  appear(0, [&] { hero(f, narrow); });
+  theme::entrance(0, [&] { hero(f, narrow); });
   ImGui::Dummy({0, 24});
   if (view.identity) {
-    appear(1, [&] { invitations_card(f); });
-    appear(2, [&] { join_card(f); });
-    appear(4, [&] { recent_people(f); });
-    appear(5, [&] { rooms_list(f); });
-    appear(6, [&] { recent_files(f); });
+    theme::entrance(1, [&] { invitations_card(f); });
+    theme::entrance(2, [&] { join_card(f); });
+    theme::entrance(4, [&] { recent_people(f); });
+    theme::entrance(5, [&] { rooms_list(f); });
+    theme::entrance(6, [&] { recent_files(f); });
   } else {
-    appear(1, [&] { recent_files(f); });
-    appear(2, [&] { join_card(f); });
+    theme::entrance(1, [&] { recent_files(f); });
+    theme::entrance(2, [&] { join_card(f); });
   }
   undo_strip(f);
   ImGui::Dummy({0, 48});
