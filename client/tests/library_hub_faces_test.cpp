@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+
+#include <fmt/format.h>
 
 #include "imgui.h"
 
 #include "client/src/app/library_window.hpp"
 #include "client/src/library/stars.hpp"
+#include "client/src/start_page/room_art.hpp"
+#include "client/src/theme/paint.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::app {
@@ -161,10 +166,19 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   theirs.room_code = "TRIO22";
   theirs.owner_name = "Ruiz";
   hub.rooms.cards = {own, theirs};
+  EXPECT_FALSE(start_page::room_art("KHDZRN5FXA")) << "no card of it drawn yet";
   h.frame(body);
   h.frame(body);
   EXPECT_TRUE(hub.says("Your room"));
   EXPECT_TRUE(hub.says("Owned by Ruiz"));
+  // Each card painted its room's preview: the room's monogram and who plays in it.
+  const auto art = start_page::room_art("KHDZRN5FXA");
+  ASSERT_TRUE(art);
+  EXPECT_FLOAT_EQ(art->rect.height(), 148);
+  EXPECT_EQ(art->initials, theme::monogram_initials("Bach partita"));
+  EXPECT_EQ(art->collaborators, "kim & lou");
+  ASSERT_TRUE(start_page::room_art("TRIO22"));
+  EXPECT_EQ(start_page::room_art("TRIO22")->collaborators, "Ruiz") << "the owner, then the members";
   h.click(centre(rect_of(hub.layout.room_open, "TRIO22")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::WalkIntoRoom{"TRIO22"}});
 
@@ -261,6 +275,35 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
       EXPECT_TRUE(hub.ui.room_inspector->edited.composers.empty());
     }
   }
+}
+
+TEST(LibraryHubFaces, RecentTilesOpenTheirScoreAndOfferToResumeWithinADay) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.view = library::HubView::Recent;
+  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+  hub.manifest.scores[0].last_opened = now - 23 * 3600;  // Autumn Leaves
+  hub.manifest.scores[1].last_opened = now - 25 * 3600;  // Gymnopedie
+  for (int i = 0; i < 8; ++i) {
+    auto s = lib::ScoreRecord::new_(fmt::format("old{}", i), fmt::format("/scores/old{}.pdf", i), "");
+    s.title = fmt::format("Old {}", i);
+    s.last_opened = now - 30 * 86400 - static_cast<std::uint64_t>(i);
+    hub.manifest.scores.push_back(s);
+  }
+  h.frame(body);
+  h.frame(body);
+  EXPECT_TRUE(hub.says("Recently opened"));
+  ASSERT_EQ(hub.layout.recent_tiles.size(), 8u) << "the newest eight";
+  EXPECT_EQ(hub.layout.recent_tiles[0].first, "a");
+  EXPECT_EQ(hub.layout.recent_tiles[1].first, "b");
+  EXPECT_FLOAT_EQ(hub.layout.recent_tiles[0].second.width(), 143);
+  EXPECT_TRUE(hub.layout.recent_badges[0].second) << "opened 23 hours ago";
+  EXPECT_FALSE(hub.layout.recent_badges[1].second) << "opened 25 hours ago";
+  EXPECT_TRUE(hub.says("Gymnopedie"));
+  h.click(centre(hub.layout.recent_tiles[1].second), body);
+  ASSERT_FALSE(hub.got.empty());
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::OpenScore{"b"}});
 }
 
 TEST(LibraryStars, TheRowAndItsStars) {

@@ -224,6 +224,17 @@ TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterS
   EXPECT_EQ(recent[0]->id, "b");
   EXPECT_EQ(recent[1]->id, "a");
   EXPECT_EQ(recent[2]->id, "x8");
+  // A score whose file went is not offered; two opened in the same second go by title.
+  m.scores[1].missing = true;
+  auto e10 = score("e10", "Etude 10"), e2 = score("e2", "Etude 2");
+  e10.last_opened = e2.last_opened = 50;
+  m.scores.push_back(e10);
+  m.scores.push_back(e2);
+  const auto again = recently_opened(m, 8);
+  ASSERT_GE(again.size(), 3u);
+  EXPECT_EQ(again[0]->id, "e2");
+  EXPECT_EQ(again[1]->id, "e10");
+  EXPECT_EQ(again[2]->id, "a") << "b's file is missing";
 }
 
 TEST(LibraryUiState, ScoreFactsColumnsAndBatchTags) {

@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -134,6 +135,16 @@ TEST(StartPage, RoomTilesOpenArchiveDeleteOrForget) {
   EXPECT_FALSE(other->remove_deletes);
   theme::Rect other_remove = other->remove, hosted_remove = hosted->remove, hosted_archive = hosted->archive;
   theme::Rect hosted_card = hosted->card;
+  // Each tile shows its room's preview, remembered for the frame, with "Resume" on rooms entered
+  // within the day.
+  for (const auto& tile : p.layout.tiles) {
+    EXPECT_FLOAT_EQ(tile.art.height(), 148);
+    EXPECT_TRUE(tile.resume) << tile.code;
+    const auto art = room_art(tile.code);
+    ASSERT_TRUE(art) << tile.code;
+    EXPECT_EQ(art->rect, tile.art);
+  }
+  EXPECT_FALSE(room_art("NEVER-DRAWN"));
 
   h.click(centre(hosted_remove), body);
   ASSERT_TRUE(p.got);
@@ -153,6 +164,36 @@ TEST(StartPage, RoomTilesOpenArchiveDeleteOrForget) {
   ASSERT_TRUE(p.got);
   ASSERT_TRUE(std::holds_alternative<act::OpenRoom>(*p.got));
   EXPECT_EQ(std::get<act::OpenRoom>(*p.got).code, "R10");
+}
+
+TEST(StartPage, TheResumeBadgeAndTheRoomPreview) {
+  // The badge sits 6 points in from the picture's top-right corner, its text 6 and 2 inside.
+  const ResumeBadge b = resume_badge_layout({{10, 20}, {121, 168}}, {30, 12});
+  EXPECT_EQ(b.pill, (theme::Rect{{73, 26}, {115, 42}}));
+  EXPECT_EQ(b.text_at, (theme::Vec2{79, 28}));
+  // 23 hours ago the tile offers to resume; 25 hours ago it does not.
+  EXPECT_TRUE(shows_resume_badge(room("A", 1'000'000 - 23 * 3600, true), 1'000'000));
+  EXPECT_FALSE(shows_resume_badge(room("A", 1'000'000 - 25 * 3600, true), 1'000'000));
+  // The preview: titled by the room's info, else its name, else its code; the dot only when live.
+  api::RoomCard c;
+  c.room_code = "KHDZRN5FXA";
+  EXPECT_EQ(room_heading(c), "KHDZRN5FXA");
+  c.room_name = "  ";
+  EXPECT_EQ(room_heading(c), "KHDZRN5FXA");
+  c.room_name = "Trio";
+  EXPECT_EQ(room_heading(c), "Trio");
+  c.info.title = " Bach partita ";
+  EXPECT_EQ(room_heading(c), "Bach partita");
+  const theme::Tokens t = theme::tokens_for(theme::AppTheme::SonataGold);
+  const theme::Rect r{{0, 0}, {220, 148}};
+  auto dots = [&](bool live) {
+    const theme::Shapes shapes = room_preview_shapes(r, c, live, t);
+    return std::count_if(shapes.begin(), shapes.end(), [&](const theme::Shape& s) {
+      const auto* disc = std::get_if<theme::CircleShape>(&s);
+      return disc && disc->fill == t.success;
+    });
+  };
+  EXPECT_EQ(dots(true), dots(false) + 1);
 }
 
 TEST(StartPage, JoinNormalisesTheTypedCode) {

@@ -21,10 +21,12 @@
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/library/pictures.hpp"
 #include "client/src/library/stars.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
@@ -552,7 +554,8 @@ void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
 
 // ---- the library window ---------------------------------------------------------------------
 
-constexpr float kCardHeight = 200, kRoomCardHeight = 140;
+constexpr float kRecentTileWidth = 143;
+constexpr float kCardHeight = 200, kRoomCardHeight = 224;
 
 struct Hub {
   const lib::UserLibraryManifest& m;
@@ -865,13 +868,7 @@ struct Hub {
     // Every card of a row is as tall: the picture row, the facts, the tags and two rows of buttons.
     ImGui::BeginChild("card", {width, kCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
     ImGui::Dummy({48, 64});
-    const theme::Rect page = last_item();
-    theme::paint_here({theme::RectShape{{{page.min.x - 1, page.min.y + 1}, {page.max.x + 1, page.max.y + 3}},
-                                        3,
-                                        theme::rgba(0, 0, 0, 40),
-                                        {}}});
-    theme::paint_here({theme::RectShape{page, 2, t.surface_alt, {}}});
-    theme::paint_here(theme::paint_score_sheet(page, t));
+    theme::paint_here(library::page_picture_shapes(last_item(), t));
     ImGui::SameLine(0, 8);
     ImGui::BeginGroup();
     const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
@@ -1052,7 +1049,61 @@ struct Hub {
     }
     text(any_opened ? "Recently opened" : "Starter scores");
     ImGui::Dummy({0, 8});
-    score_rows(opened);
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    l.listed.clear();
+    for (std::size_t i = 0; i < opened.size() && i < 8; ++i) {
+      l.listed.push_back(opened[i]->id);
+      if (i > 0) {
+        if (ImGui::GetItemRectMax().x + 12 + kRecentTileWidth <= right)
+          ImGui::SameLine(0, 12);
+        else
+          ImGui::Dummy({0, 4});  // with the item spacing, 12 points between rows
+      }
+      recent_tile(*opened[i]);
+    }
+  }
+
+  // A recently opened score: its first page, the "Resume" badge within a day of its opening, and
+  // its title beneath; a click opens it.
+  void recent_tile(const lib::ScoreRecord& s) {
+    const theme::Tokens t = theme::tokens();
+    ImGui::PushID(s.id.c_str());
+    ImGui::BeginGroup();
+    // The well spans the available width: the tile's column ends 143 points on.
+    ImGuiWindow* win = ImGui::GetCurrentWindow();
+    const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+    const float end = ImGui::GetCursorScreenPos().x + kRecentTileWidth;
+    win->ContentRegionRect.Max.x = std::min(saved_content, end);
+    win->WorkRect.Max.x = std::min(saved_work, end);
+    theme::Rect page;
+    const theme::Response r = theme::well_row_grained("library_recent_tile", false, [&] {
+      ImGui::Dummy({111, 148});
+      page = last_item();
+      theme::paint_here(library::page_picture_shapes(page, t));
+      if (library::opened_within_a_day(s.last_opened, unix_now())) start_page::paint_resume_badge(page);
+      ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+      const std::string title = start_page::elide_to_width(
+          bidi::bidi_reshape(s.title), 111, [](std::string_view x) { return theme::measure_text(x, 12).x; });
+      ImGui::Dummy({111, 22});
+      const theme::Rect row = last_item();
+      theme::draw_text_anchored(ImGui::GetWindowDrawList(), {row.min.x, row.center().y}, {0, 0.5f}, title, 12,
+                                t.text, theme::serif_font(12));
+      l.texts.push_back(title);
+    });
+    win->ContentRegionRect.Max.x = saved_content;
+    win->WorkRect.Max.x = saved_work;
+    ImGui::EndGroup();
+    l.recent_tiles.emplace_back(s.id, r.rect);
+    l.recent_badges.emplace_back(s.id, library::opened_within_a_day(s.last_opened, unix_now()));
+    if (r.hovered) {
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      std::string composers;
+      for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+      ImGui::SetTooltip("%s", composers.empty() ? s.title.c_str()
+                                                : fmt::format("{} \u2014 {}", s.title, composers).c_str());
+    }
+    if (r.clicked) action = act::OpenScore{s.id};
+    ImGui::PopID();
   }
 
   // The Rooms face: the search field, then the rooms found online as cards.
@@ -1095,14 +1146,8 @@ struct Hub {
       const std::string name = !trimmed(c.info.title).empty()                    ? trimmed(c.info.title)
                                : c.room_name && !trimmed(*c.room_name).empty() ? trimmed(*c.room_name)
                                                                                 : c.room_code;
-      ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 64});
-      const theme::Rect picture = last_item();
-      theme::paint_here({theme::RectShape{picture, 6, t.surface_alt, {1, t.border}}});
-      theme::draw_text(ImGui::GetWindowDrawList(), {picture.min.x + 10, picture.min.y + 10}, name, 15, t.text);
-      if (live.count(c.room_code))
-        theme::paint_here({theme::CircleShape{{picture.max.x - 10, picture.min.y + 10}, 4, t.success, {}}});
-      theme::draw_text(ImGui::GetWindowDrawList(), {picture.min.x + 10, picture.max.y - 22}, c.room_code, 11,
-                       t.text_muted);
+      ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 148});
+      start_page::paint_room_preview(last_item(), c, live.count(c.room_code) > 0);
       l.texts.push_back(name);
       const std::string whose = library::room_whose(c);
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(c.hosted ? t.accent : t.text_muted)));

@@ -56,6 +56,8 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
   std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
   std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
+  std::vector<std::pair<std::string, theme::Rect>> recent_tiles;   // score id, its tile on the Recent face
+  std::vector<std::pair<std::string, bool>> recent_badges;         // score id, whether "Resume" lies on it
   std::vector<std::pair<std::string, theme::Rect>> tokens;             // "noun:value", its removing chip
   std::vector<std::pair<std::string, theme::Rect>> token_fields;       // noun, its entry field
   std::vector<std::pair<std::string, theme::Rect>> token_add;          // noun, its Add button

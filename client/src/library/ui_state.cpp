@@ -240,9 +240,12 @@ bool room_matches(const api::RoomCard& card, std::string_view query) {
 std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest, std::size_t limit) {
   std::vector<const lib::ScoreRecord*> out;
   for (const auto& s : manifest.scores)
-    if (s.last_opened > 0) out.push_back(&s);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const lib::ScoreRecord* a, const lib::ScoreRecord* b) { return a->last_opened > b->last_opened; });
+    if (s.last_opened > 0 && !s.missing) out.push_back(&s);
+  // Newest first; scores opened in the same second by title, "Etude 2" before "Etude 10".
+  std::stable_sort(out.begin(), out.end(), [](const lib::ScoreRecord* a, const lib::ScoreRecord* b) {
+    if (a->last_opened != b->last_opened) return a->last_opened > b->last_opened;
+    return lib::natural_cmp(a->title, b->title) < 0;
+  });
   if (out.empty())
     for (const auto& s : manifest.scores)
       if (s.is_sample && !s.missing) out.push_back(&s);

@@ -10,8 +10,10 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "client/src/start_page/dialogs.hpp"
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/base_controls.hpp"
@@ -343,6 +345,40 @@ void recent_files(Frame& f) {
   ImGui::Dummy({0, 16});
 }
 
+constexpr float kTileArt = 148;
+
+// A 22-point square button of a room tile: the icon muted, or in the danger colour on a faint
+// danger square under the pointer.
+bool row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect, theme::Color32), const char* tip,
+                theme::Rect& where) {
+  const bool clicked = ImGui::InvisibleButton(id, {22, 22});
+  where = last_rect();
+  const bool hot = ImGui::IsItemHovered();
+  const theme::Tokens t = theme::tokens();
+  theme::Shapes shapes;
+  if (hot) shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
+  icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
+  theme::paint_here(shapes);
+  if (hot) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip("%s", tip);
+  }
+  return clicked;
+}
+
+// The room a history entry names, as its preview shows it.
+api::RoomCard room_card_of(const history::HistoryItem& it) {
+  api::RoomCard c;
+  c.room_code = it.id;
+  if (it.name && *it.name != it.id) c.room_name = it.name;
+  c.hosted = it.hosted;
+  c.archived = it.archived;
+  c.members = it.members;
+  c.created_ms = it.created_ms;
+  c.owner_name = it.owner_name;
+  return c;
+}
+
 void rooms_list(Frame& f) {
   if (!f.view.identity || !f.view.history_items) return;
   f.text("Recent rooms");
@@ -363,19 +399,33 @@ void rooms_list(Frame& f) {
     tile.code = it.id;
     tile.status = room_status_line(it, presence, f.view.now);
     tile.remove_deletes = can_delete_for_everyone(it);
-    ImGui::BeginChild("tile", {w, 96}, true);
-    ImGui::TextUnformatted(room_label(it).c_str());
-    ImGui::TextUnformatted(tile.status.c_str());
-    if (shows_resume_badge(it, f.view.now)) ImGui::TextUnformatted("Resume");
-    bool archive = ::client::theme::small_button("Archive");
-    tile.archive = last_rect();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Archive room");
+    ImGui::BeginChild("tile", {w, kTileArt + 8 + 24 + 2 * ImGui::GetStyle().WindowPadding.y}, true,
+                      ImGuiWindowFlags_NoScrollbar);
+    // The room's preview across the tile, then its status and buttons on one row beneath.
+    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), kTileArt});
+    tile.art = last_rect();
+    const auto present = presence.find(it.id);
+    const bool waiting = present != presence.end() && !present->second.empty();
+    paint_room_preview(tile.art, room_card_of(it), waiting);
+    tile.resume = shows_resume_badge(it, f.view.now);
+    if (tile.resume) paint_resume_badge(tile.art);
+    {
+      // The foot row: the status at 11 points, then the two row buttons at the right end.
+      const theme::Tokens t = theme::tokens();
+      const theme::Color32 ink = waiting ? t.success : it.hosted ? t.accent : t.text_muted;
+      const float row = ImGui::GetContentRegionAvail().x;
+      ImGui::Dummy({std::max(row - 54, 30.0f), 22});
+      const theme::Rect label = last_rect();
+      const std::string shown = elide_to_width(tile.status, std::max(row - 58, 30.0f),
+                                               [](std::string_view x) { return theme::measure_text(x, 11).x; });
+      theme::draw_text_anchored(ImGui::GetWindowDrawList(), {label.min.x, label.center().y}, {0, 0.5f}, shown, 11, ink);
+    }
+    ImGui::SameLine(0, 4);
+    const bool archive = row_button("##archive", theme::icon_close, "Archive room", tile.archive);
     ImGui::SameLine(0, 6);
-    bool remove = ::client::theme::small_button(tile.remove_deletes ? "Delete" : "Forget");
-    tile.remove = last_rect();
-    if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s",
-                        tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
+    const bool remove =
+        row_button("##remove", theme::icon_trash,
+                   tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device", tile.remove);
     bool open =
         !archive && !remove && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) && !ImGui::IsAnyItemActive();
     ImGui::EndChild();

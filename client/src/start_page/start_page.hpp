@@ -87,8 +87,9 @@ struct StartLayout {
   struct Tile {
     std::string code;
     std::string status;
-    theme::Rect card, archive, remove;
+    theme::Rect card, archive, remove, art;
     bool remove_deletes = false;  // "Delete this room for everyone" (else "Forget this room")
+    bool resume = false;          // the "Resume" badge lies on its preview
   };
   std::vector<Tile> tiles;
   std::vector<theme::Rect> recent_files;
