@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -490,6 +491,40 @@ theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
   return r;
 }
 
+void split_row(std::string_view key, const std::function<void(float)>& left, const std::function<void(float)>& right) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID id = ImGui::GetID(fmt::format("dashboard_split_row/{}", key).c_str());
+  const float had_left = memory->GetFloat(id, 0), had_right = memory->GetFloat(id + 1, 0);
+  const float tallest = std::max(had_left, had_right);
+  const float pad_left = std::max(tallest - had_left, 0.0f), pad_right = std::max(tallest - had_right, 0.0f);
+  const float width = ImGui::GetContentRegionAvail().x, column = std::max((width - 24) / 2, 1.0f);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+  // Each column's content ends at its own right edge.
+  auto draw = [&](float x, const std::function<void(float)>& body, float pad) {
+    ImGui::SetCursorScreenPos({x, at.y});
+    win->ContentRegionRect.Max.x = win->WorkRect.Max.x = x + column;
+    ImGui::BeginGroup();
+    ImGui::Dummy({column, 0});
+    body(pad);
+    ImGui::EndGroup();
+    return ImGui::GetItemRectSize().y;
+  };
+  const float measured_left = draw(at.x, left, pad_left);
+  const float measured_right = draw(at.x + column + 24, right, pad_right);
+  win->ContentRegionRect.Max.x = saved_content;
+  win->WorkRect.Max.x = saved_work;
+  ImGui::SetCursorScreenPos({at.x, at.y + std::max(measured_left, measured_right)});
+  ImGui::Dummy({width, 0});
+  const float natural_left = measured_left - pad_left, natural_right = measured_right - pad_right;
+  if (std::abs(natural_left - had_left) > 0.5f || std::abs(natural_right - had_right) > 0.5f) {
+    memory->SetFloat(id, natural_left);
+    memory->SetFloat(id + 1, natural_right);
+    theme::request_repaint();
+  }
+}
+
 theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
   using theme::rgb;
   switch (th) {
@@ -533,7 +568,23 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   ImGui::Dummy({col.column, 24});
   theme::entrance(0, [&] { hero(f, narrow); });
   ImGui::Dummy({0, 24});
-  if (view.identity) {
+  if (view.identity && col.cls == WidthClass::Wide) {
+    // Wide: the invitations and the join card beside the recent people, ending on one line.
+    split_row(
+        "band",
+        [&](float pad) {
+          theme::entrance(1, [&] { invitations_card(f); });
+          theme::entrance(2, [&] { join_card(f); });
+          ImGui::Dummy({0, pad});
+        },
+        [&](float pad) {
+          theme::entrance(4, [&] { recent_people(f); });
+          ImGui::Dummy({0, pad});
+        });
+    ImGui::Dummy({0, 8});
+    theme::entrance(5, [&] { rooms_list(f); });
+    theme::entrance(6, [&] { recent_files(f); });
+  } else if (view.identity) {
     theme::entrance(1, [&] { invitations_card(f); });
     theme::entrance(2, [&] { join_card(f); });
     theme::entrance(4, [&] { recent_people(f); });

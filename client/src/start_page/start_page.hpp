@@ -2,6 +2,7 @@
 // The start page: the page the window shows when no score and no room is open. Drawn every frame
 // from a view of borrowed data; returns at most one action for the application to carry out.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -122,6 +123,13 @@ struct Decoration {
   float radius;
 };
 Decoration page_rosette(theme::Vec2 top_right, float width);
+
+// Two columns side by side that end on one line: each draws once a frame and adds the padding it
+// is given at its end; the shorter one's padding is the difference of the heights the two measured
+// in the last frame (kept in the window's memory under `key`), and a change of more than half a
+// point is measured again in the next frame.
+void split_row(std::string_view key, const std::function<void(float padding)>& left,
+               const std::function<void(float padding)>& right);
 
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
 
