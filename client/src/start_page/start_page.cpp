@@ -138,7 +138,7 @@ void account_controls(Frame& f) {
   }
 }
 
-void hero(Frame& f, bool narrow) {
+void hero(Frame& f, bool narrow, bool wide) {
   // The logo square: the theme's rosette at full strength, as no logo picture is shipped.
   const float side = narrow ? 56.0f : 68.0f;
   ImGui::Dummy({side, side});
@@ -146,10 +146,17 @@ void hero(Frame& f, bool narrow) {
   theme::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
-  ImGui::SetWindowFontScale(narrow ? 1.6f : 1.8f);
-  f.text("Tessaline");
-  ImGui::SetWindowFontScale(1.0f);
-  f.text("Live collaborative score studio");
+  const theme::Tokens t = theme::tokens();
+  theme::label({"Tessaline", narrow ? 26.0f : 30.0f, t.text_strong, theme::Family::Proportional, false, true});
+  f.layout.texts.emplace_back("Tessaline");
+  if (wide) {
+    ImGui::SameLine(0, 12);
+    theme::label({"Vuror Uradad", 13, t.accent, theme::Family::Proportional, true, false});
+    f.layout.texts.emplace_back("Vuror Uradad");
+  }
+  const std::string tagline = wide ? "Live collaborative score studio for musicians" : "Live collaborative score studio";
+  theme::label({tagline, 13, t.text_muted});
+  f.layout.texts.push_back(tagline);
   ImGui::Dummy({0, 8});
   if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer")) f.action = act::OpenFile{};
   ImGui::SameLine(0, 8);
@@ -566,7 +573,7 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   ImGui::BeginGroup();
   ImGui::PushItemWidth(col.column);
   ImGui::Dummy({col.column, 24});
-  theme::entrance(0, [&] { hero(f, narrow); });
+  theme::entrance(0, [&] { hero(f, narrow, col.cls == WidthClass::Wide); });
   ImGui::Dummy({0, 24});
   if (view.identity && col.cls == WidthClass::Wide) {
     // Wide: the invitations and the join card beside the recent people, ending on one line.
