@@ -555,7 +555,8 @@ void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
 // ---- the library window ---------------------------------------------------------------------
 
 constexpr float kRecentTileWidth = 143;
-constexpr float kCardHeight = 200, kRoomCardHeight = 224;
+// A score card's content is at least 112 points high, in a well of 12-point margins.
+constexpr float kCardContent = 112, kCardHeight = kCardContent + 24, kRoomCardHeight = 224;
 
 struct Hub {
   const lib::UserLibraryManifest& m;
@@ -825,35 +826,6 @@ struct Hub {
     }
   }
 
-  // The controls every score offers, in the card and in the table row.
-  void score_buttons(const lib::ScoreRecord& s) {
-    theme::Rect where;
-    if (button("Open", &where)) action = act::OpenScore{s.id};
-    l.open.emplace_back(s.id, where);
-    ImGui::SameLine();
-    if (button("Info", &where)) ui.inspector = library::InspectorState::new_(s);
-    l.details.emplace_back(s.id, where);
-    if (ui.can_copy_to_room && !s.missing) {
-      flow("Copy to Room");
-      if (button("Copy to Room", &where)) action = act::CopyToRoom{s.id};
-      l.copy_to_room.emplace_back(s.id, where);
-    }
-    if (ui.offers_split(s)) {
-      flow("Split by Instrument");
-      if (button("Split by Instrument", &where)) action = act::OpenAndSplit{s.id};
-      l.split.emplace_back(s.id, where);
-    }
-    flow("+ Setlist");
-    if (button("+ Setlist", &where, ui.selected_setlist.has_value()))
-      action = act::AddToSetlist{*ui.selected_setlist, s.id};
-    l.to_setlist.emplace_back(s.id, where);
-    flow("forScore CSV");
-    if (button("forScore CSV")) action = act::ExportScoreCsv{s.id};
-    flow("Remove");
-    if (button("Remove", &where)) ui.pending_delete = s.id;
-    l.remove.emplace_back(s.id, where);
-  }
-
   // The read-only rating: five stars of the given size in an area of their own.
   void stars(std::uint8_t rating, float size) {
     ImGui::Dummy({library::stars_width(size), size});
@@ -861,48 +833,110 @@ struct Hub {
     theme::paint_here(library::stars_shapes(r.min, rating, size, theme::tokens()));
   }
 
-  // One score as a card: the page picture, the title and composers, the stars and facts, the
-  // first four tags, and the buttons.
+  // A small pill: the label in the accent colour at 11 points, lit under the pointer. It senses
+  // nothing itself: the card tests the pointer against the rectangle it returns.
+  theme::Rect pill(std::string_view label) {
+    const theme::Tokens t = theme::tokens();
+    const theme::Vec2 size = theme::measure_text(label, 11);
+    ImGui::Dummy({size.x + 16, 20});
+    const theme::Rect r = last_item();
+    const bool hot = ImGui::IsMouseHoveringRect({r.min.x, r.min.y}, {r.max.x, r.max.y});
+    theme::paint_here({theme::RectShape{r, 10, hot ? with_alpha(t.accent, 40) : theme::kTransparent, {1, t.accent}}});
+    theme::draw_text_anchored(ImGui::GetWindowDrawList(), r.center(), {0.5f, 0.5f}, label, 11, t.accent);
+    return r;
+  }
+
+  // One score as a card in a grained well: the page picture, the title and composers, the stars
+  // and facts, the first four tags and, at the bottom right, the pills. A click opens the score,
+  // or does what the pill under the pointer says; a secondary click opens the score's menu.
   void card(const lib::ScoreRecord& s, float width) {
     const theme::Tokens t = theme::tokens();
-    // Every card of a row is as tall: the picture row, the facts, the tags and two rows of buttons.
-    ImGui::BeginChild("card", {width, kCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
-    ImGui::Dummy({48, 64});
-    theme::paint_here(library::page_picture_shapes(last_item(), t));
-    ImGui::SameLine(0, 8);
-    ImGui::BeginGroup();
-    const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
-    auto measure = [](float size) {
-      return [size](std::string_view x) { return theme::measure_text(x, size).x; };
-    };
-    const std::string title = start_page::elide_to_width(s.title, avail, measure(14));
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(s.missing ? t.text_muted : t.text)));
-    ImGui::TextUnformatted(title.c_str());
-    ImGui::PopStyleColor();
-    l.texts.push_back(title);
-    std::string composers;
-    for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
-    if (composers.empty()) composers = "Unknown composer";
-    const std::string by = start_page::elide_to_width(composers, avail, measure(12));
-    ImGui::TextDisabled("%s", by.c_str());
-    l.texts.push_back(by);
-    ImGui::EndGroup();
-    stars(s.rating, 11);
-    if (const std::string facts = library::score_facts(s); !facts.empty()) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::BeginChild("card", {width, kCardHeight}, false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    const bool can_copy = ui.can_copy_to_room && !s.missing, split = ui.offers_split(s);
+    theme::Rect page, info, copy, split_pill;
+    const theme::Response r = theme::well_row_grained("library_card", true, [&] {
+      const float top = ImGui::GetCursorScreenPos().y;
+      ImGui::Dummy({48, 64});
+      page = last_item();
+      theme::paint_here(library::page_picture_shapes(page, t));
       ImGui::SameLine(0, 8);
-      ImGui::TextDisabled("%s", facts.c_str());
-      l.texts.push_back(facts);
+      ImGui::BeginGroup();
+      const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
+      auto measure = [](float size) {
+        return [size](std::string_view x) { return theme::measure_text(x, size).x; };
+      };
+      const std::string title = start_page::elide_to_width(bidi::bidi_reshape(s.title), avail, measure(14));
+      theme::label({title, 14, s.missing ? t.text_muted : t.text_strong, theme::Family::Proportional, false, true});
+      l.texts.push_back(title);
+      std::string composers;
+      for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+      if (composers.empty()) composers = "Unknown composer";
+      const std::string by = start_page::elide_to_width(composers, avail, measure(12));
+      theme::label({by, 12, t.text});
+      l.texts.push_back(by);
+      ImGui::EndGroup();
+      ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+      stars(s.rating, 11);
+      if (const std::string facts = library::score_facts(s); !facts.empty()) {
+        ImGui::SameLine(0, 8);
+        theme::label({facts, 11, t.text_muted});
+        l.texts.push_back(facts);
+      }
+      if (!s.tags.empty()) {
+        std::string tags;
+        for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
+        tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
+        theme::label({tags, 11, t.accent});
+        l.texts.push_back(tags);
+      }
+      // The pills from the right edge leftwards, at the bottom of the card's content.
+      const bool pip = s.confidence == lib::MetadataConfidence::High || s.confidence == lib::MetadataConfidence::Inferred;
+      auto pill_width = [](std::string_view x) { return theme::measure_text(x, 11).x + 16; };
+      float row = pill_width("Info") + (can_copy ? pill_width("Copy to Room") + 8 : 0) +
+                  (split ? pill_width("Split by Instrument") + 8 : 0) + (pip ? 16 + 8 : 0);
+      const float bottom = top + kCardContent - 20;
+      if (ImGui::GetCursorScreenPos().y < bottom) ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom});
+      const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+      ImGui::SetCursorScreenPos({std::max(right - row, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
+      bool first = true;
+      auto next = [&] {
+        if (!first) ImGui::SameLine(0, 8);
+        first = false;
+      };
+      if (pip) {
+        next();
+        ImGui::Dummy({16, 20});
+        const theme::Rect cell = last_item();
+        theme::paint_here(library::paint_star(true, with_alpha(t.accent, 200), cell.center().x, cell.center().y, 5));
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Auto-detected from the file and catalog");
+      }
+      if (split) next(), split_pill = pill("Split by Instrument");
+      if (can_copy) next(), copy = pill("Copy to Room");
+      next();
+      info = pill("Info");
+    });
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (r.clicked) {
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      auto inside = [&](const theme::Rect& x) {
+        return x.width() > 0 && m.x >= x.min.x && m.x < x.max.x && m.y >= x.min.y && m.y < x.max.y;
+      };
+      if (inside(info))
+        ui.inspector = library::InspectorState::new_(s);
+      else if (inside(copy))
+        action = act::CopyToRoom{s.id};
+      else if (inside(split_pill))
+        action = act::OpenAndSplit{s.id};
+      else
+        action = act::OpenScore{s.id};
     }
-    if (!s.tags.empty()) {
-      std::string tags;
-      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
-      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
-      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(t.accent)));
-      ImGui::TextUnformatted(tags.c_str());
-      ImGui::PopStyleColor();
-      l.texts.push_back(tags);
-    }
-    score_buttons(s);
+    l.open.emplace_back(s.id, page);
+    l.details.emplace_back(s.id, info);
+    if (can_copy) l.copy_to_room.emplace_back(s.id, copy);
+    if (split) l.split.emplace_back(s.id, split_pill);
     // A secondary click anywhere on the card opens the score's menu at the pointer.
     if (ImGui::BeginPopupContextWindow("score_menu", ImGuiPopupFlags_MouseButtonRight)) {
       score_menu(s);

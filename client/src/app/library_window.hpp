@@ -38,12 +38,10 @@ struct LibraryWindowLayout {
   theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
       reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
   std::vector<theme::Rect> categories;                           // in the order of the categories
-  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its Open button
-  std::vector<std::pair<std::string, theme::Rect>> remove;       // score id, its Remove button
-  std::vector<std::pair<std::string, theme::Rect>> to_setlist;   // score id, its "+ Setlist" button
+  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its card's page (a click opens it)
   std::vector<std::pair<std::string, theme::Rect>> setlists;     // setlist id, its row
   std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
-  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Details button
+  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Info pill or button
   std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
   std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
   std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
