@@ -111,6 +111,35 @@ TEST(LibraryHubFaces, TheTableListsTheScoresAndATitleOpensOne) {
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CopyToRoom{"b"}});
 }
 
+TEST(LibraryHubFaces, ACardsClickGoesToThePillUnderThePointerElseOpensTheScore) {
+  theme::testing::Harness h;
+  Hub hub;
+  hub.ui.can_copy_to_room = true;
+  hub.manifest.scores[1].missing = true;  // Gymnopedie's file is gone
+  hub.manifest.scores[0].tags = {"a", "b", "c", "d", "e", "f"};
+  auto body = hub.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.cards, "a").width(), 0);
+  EXPECT_GT(rect_of(hub.layout.copy_to_room, "a").width(), 0);
+  EXPECT_EQ(rect_of(hub.layout.copy_to_room, "b").width(), 0) << "no Copy to Room for a missing file";
+  EXPECT_TRUE(hub.says("File missing"));
+  EXPECT_TRUE(hub.says("#a #b #c #d")) << "the first four tags";
+  h.click(centre(rect_of(hub.layout.details, "a")), body);
+  EXPECT_TRUE(hub.got.empty()) << "Info raises no action";
+  ASSERT_TRUE(hub.ui.inspector);
+  EXPECT_EQ(hub.ui.inspector->score_id, "a");
+  hub.ui.inspector.reset();
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.copy_to_room, "a")), body);
+  ASSERT_EQ(hub.got.size(), 1u);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CopyToRoom{"a"}});
+  const theme::Rect card = rect_of(hub.layout.cards, "b");
+  h.click({card.center().x, card.min.y + 90}, body);  // the empty middle of the card
+  ASSERT_EQ(hub.got.size(), 2u);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::OpenScore{"b"}}) << "a missing file opens too";
+}
+
 TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   theme::testing::Harness h;
   Hub hub;
