@@ -392,6 +392,8 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   add_score("Sonata");
   const std::string id = manifest().scores.at(0).id;
   const std::string title = manifest().scores[0].title;
+  // Read from the file and the catalogue: the inspector offers to confirm it.
+  library_window::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
   frames();
   click(button_of(w().layout.details, id));
   ASSERT_TRUE(w().ui.inspector.has_value());
@@ -410,6 +412,16 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
 
   click(w().layout.inspector_confirm);
   EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::UserVerified);
+  EXPECT_EQ(w().layout.inspector_confirm.width(), 0) << "confirmed: the offer goes";
+  // The third star, then the second difficulty chip; the third star again clears the rating.
+  click(w().layout.inspector_stars.at(2));
+  EXPECT_EQ(manifest().score(id)->rating, 3);
+  click(w().layout.inspector_difficulty.at(1));
+  EXPECT_EQ(manifest().score(id)->difficulty, 2);
+  click(w().layout.inspector_stars.at(2));
+  EXPECT_EQ(manifest().score(id)->rating, 0);
+  const std::string on_disk = "On disk " + manifest().score(id)->file_path;
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), on_disk), w().layout.texts.end());
   click(w().layout.inspector_remove);
   EXPECT_EQ(manifest().scores.size(), 1u) << "removing asks first";
   click(w().layout.inspector_remove_confirm);

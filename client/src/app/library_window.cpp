@@ -320,6 +320,9 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
       edit && w.ui.inspector && w.ui.inspector->score_id == edit->record.id) {
     w.manager->replace_score(edit->record, &w.ui.inspector->base);
+    // What was stored is the copy the next edit is measured against: a field set back to the
+    // value it had when the inspector opened is an edit too.
+    w.ui.inspector->base = edit->record;
     return;
   }
   if (std::holds_alternative<act::CancelHostPick>(action) && app.start->hosting_armed == 1) {
@@ -1407,10 +1410,10 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   ImGui::SetNextWindowSize({std::min(620.0f, vp->WorkSize.x - 16), std::min(560.0f, vp->WorkSize.y - 16)},
                            ImGuiCond_Always);
   bool open = true;
-  ImGui::Begin("Score details", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::Begin("Score Info", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   l.inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  ImGui::BeginChild("inspector_body", {0, -(ImGui::GetFrameHeightWithSpacing() + 8)}, false);
+  ImGui::BeginChild("inspector_body", {0, in.confirm_delete ? -96.0f : -52.0f}, false);
   lib::ScoreRecord& e = in.edited;
   auto field = [&](const char* label, std::string& value) {
     char buf[512] = {};
@@ -1422,8 +1425,30 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     }
     return false;
   };
+  const theme::Tokens t = theme::tokens();
+  // The metadata were read from the file and the catalogue: the user may confirm them.
+  if (e.confidence == lib::MetadataConfidence::High || e.confidence == lib::MetadataConfidence::Inferred) {
+    ImGui::Dummy({16, 16});
+    const theme::Rect cell = last_item();
+    theme::paint_here(library::paint_star(true, t.accent, cell.center().x, cell.center().y, 6));
+    ImGui::SameLine();
+    theme::label({"Auto-detected from file & catalog", 12, t.text_muted});
+    ImGui::SameLine();
+    if (theme::secondary_compact("Confirm").clicked) {
+      e.confidence = lib::MetadataConfidence::UserVerified;
+      action = act::ConfirmMetadata{in.score_id};
+    }
+    l.inspector_confirm = last_item();
+  } else {
+    l.inspector_confirm = {};
+  }
   changed |= field("Title", e.title);
   l.inspector_title = last_item();
+  {
+    const std::string file = bidi::bidi_reshape(stored->file_name());
+    theme::label({file, 11, t.text_muted});
+    l.texts.push_back(file);
+  }
   const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, std::nullopt);
   auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
                   const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags) {
@@ -1434,16 +1459,39 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   changed |= list("Arrangers", "arranger", e.arrangers, in.arranger_input, nullptr, false);
   changed |= list("Genres", "genre", e.genres, in.genre_input, &facets.genres, false);
   changed |= list("Tags", "tag", e.tags, in.tag_input, &facets.tags, true);
-  int rating = e.rating, difficulty = e.difficulty;
-  ImGui::SetNextItemWidth(260);
-  if (ImGui::SliderInt("Rating", &rating, 0, 5)) e.rating = static_cast<std::uint8_t>(rating), changed = true;
-  ImGui::SetNextItemWidth(260);
-  if (ImGui::SliderInt("Difficulty", &difficulty, 0, 5))
-    e.difficulty = static_cast<std::uint8_t>(difficulty), changed = true;
-  ImGui::SetNextItemWidth(260);
-  if (ImGui::BeginCombo("Key", e.key_signature.value_or("Any key").c_str())) {
-    if (ImGui::Selectable("Any key", !e.key_signature)) e.key_signature.reset(), changed = true;
-    for (const auto& k : library::key_names())
+  // The rating as five stars to click (the lit one again clears it), the difficulty as five chips.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2, ImGui::GetStyle().ItemSpacing.y});
+  for (std::uint8_t n = 1; n <= 5; ++n) {
+    ImGui::PushID(n);
+    if (n > 1) ImGui::SameLine();
+    const bool clicked = ImGui::InvisibleButton("##star", {20, 20});
+    const theme::Rect cell = last_item();
+    const bool lit = e.rating >= n, hot = ImGui::IsItemHovered();
+    theme::paint_here(
+        library::paint_star(lit, lit || hot ? t.accent : t.text_faint, cell.center().x, cell.center().y, 9));
+    if (hot) ImGui::SetTooltip("%s", fmt::format("{} star{}", n, n > 1 ? "s" : "").c_str());
+    if (clicked) e.rating = e.rating == n ? 0 : n, changed = true;
+    l.inspector_stars.push_back(cell);
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  ImGui::SameLine(0, 16);
+  theme::label({"Difficulty", 12, t.text_muted});
+  for (std::uint8_t n = 1; n <= 5; ++n) {
+    ImGui::SameLine();
+    ImGui::PushID(100 + n);
+    const theme::Response chip = theme::toggle_chip(fmt::format("{}", n), e.difficulty == n);
+    ImGui::PopID();
+    if (chip.clicked) e.difficulty = e.difficulty == n ? 0 : n, changed = true;
+    l.inspector_difficulty.push_back(chip.rect);
+  }
+  ImGui::SetNextItemWidth(150);
+  if (ImGui::BeginCombo("Key##inspector_key", e.key_signature.value_or("No key").c_str())) {
+    if (ImGui::Selectable("No key", !e.key_signature)) e.key_signature.reset(), changed = true;
+    const auto& keys = library::key_names();
+    if (e.key_signature && std::find(keys.begin(), keys.end(), *e.key_signature) == keys.end())
+      ImGui::Selectable(e.key_signature->c_str(), true);
+    for (const auto& k : keys)
       if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k, changed = true;
     ImGui::EndCombo();
   }
@@ -1452,6 +1500,34 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     changed = true;
   }
   l.inspector_duration = last_item();
+  // Where the score lies: its linked folder, its place in it, the file, and the library folder.
+  ImGui::TextDisabled("Storage & location");
+  auto line = [&](const char* name, const std::string& value) {
+    theme::label({name, 12, t.text_muted});
+    ImGui::SameLine();
+    const std::string shown = bidi::bidi_reshape(value);
+    theme::label({shown, 12, t.text});
+    l.texts.push_back(fmt::format("{} {}", name, value));
+  };
+  for (const auto& root : m.watched_roots)
+    if (e.root_id && root.id == *e.root_id) line("Linked folder", root.display_name);
+  if (e.relative_path) line("Path in folder", *e.relative_path);
+  line("On disk", e.file_path);
+  if (stored->missing) {
+    const std::string gone = "The file was not found at the last scan. Its details are kept.";
+    theme::label({gone, 12, t.danger});
+    l.texts.push_back(gone);
+  }
+  if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked) action = act::Reveal{e.file_path};
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(180);
+  if (ImGui::BeginCombo("Folder##inspector_folder", e.virtual_folder_path.value_or("No folder").c_str())) {
+    if (ImGui::Selectable("No folder", !e.virtual_folder_path)) e.virtual_folder_path.reset(), changed = true;
+    for (const auto& folder : m.virtual_folders)
+      if (ImGui::Selectable(bidi::bidi_reshape(folder).c_str(), e.virtual_folder_path == folder))
+        e.virtual_folder_path = folder, changed = true;
+    ImGui::EndCombo();
+  }
   // Bookmarks: removed or added in the edited copy.
   ImGui::TextDisabled("Bookmarks");
   std::optional<std::size_t> drop;
@@ -1498,21 +1574,43 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   changed |= field("Notes", e.notes);
   ImGui::EndChild();
   ImGui::Separator();
-  if (ImGui::Button("Open")) action = act::OpenScore{in.score_id};
-  ImGui::SameLine();
-  if (ImGui::Button("Confirm details")) action = act::ConfirmMetadata{in.score_id};
-  l.inspector_confirm = last_item();
-  ImGui::SameLine();
+  bool close = false;
   if (!in.confirm_delete) {
-    if (ImGui::Button("Remove\u2026")) in.confirm_delete = true;
-    l.inspector_remove = last_item();
+    const theme::Response del = theme::add(theme::chip("Delete from Library\u2026", danger_chip_style(theme::active_theme())));
+    if (del.clicked) in.confirm_delete = true;
+    l.inspector_remove = del.rect;
+    ImGui::SameLine();
+    if (theme::secondary_compact("Export to forScore").clicked) action = act::ExportScoreCsv{in.score_id};
+    // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
+    const bool can_copy = ui.can_copy_to_room && !stored->missing;
+    auto width = [](std::string_view x, float size, float pad) { return theme::measure_text(x, size).x + 2 * pad; };
+    const float row = width("Open Score", 12, 12) + 8 + (can_copy ? width("Copy to Room", 12, 12) + 8 : 0) +
+                      width("Done", 12, 12);
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    ImGui::SameLine(std::max(right - row, ImGui::GetCursorPosX() + 8));
+    close = theme::secondary_compact("Done").clicked;
+    l.inspector_close = last_item();
+    if (can_copy) {
+      ImGui::SameLine(0, 8);
+      if (theme::secondary_compact("Copy to Room").clicked) action = act::CopyToRoom{in.score_id}, close = true;
+    }
+    ImGui::SameLine(0, 8);
+    if (theme::primary_small("Open Score").clicked) action = act::OpenScore{in.score_id}, close = true;
   } else {
-    if (ImGui::Button("Remove from library")) action = act::RemoveScore{in.score_id};
-    l.inspector_remove_confirm = last_item();
+    const std::string question = fmt::format(
+        "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.", e.title);
+    theme::label({question, 13, t.text_strong, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+    l.texts.push_back(question);
+    const theme::Response yes = theme::add(theme::chip("Confirm Delete", danger_chip_style(theme::active_theme())));
+    if (yes.clicked) {
+      action = act::RemoveScore{in.score_id};
+      in.confirm_delete = false;
+      close = true;
+    }
+    l.inspector_remove_confirm = yes.rect;
+    ImGui::SameLine();
+    if (theme::secondary_compact("Cancel").clicked) in.confirm_delete = false;
   }
-  ImGui::SameLine();
-  const bool close = ImGui::Button("Close");
-  l.inspector_close = last_item();
   ImGui::End();
   if (changed && !action) action = act::ReplaceScore{e};
   if (close || !open) ui.inspector.reset();

@@ -54,6 +54,7 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
   std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
   std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
+  std::vector<theme::Rect> inspector_stars, inspector_difficulty;  // the inspector's stars and chips, 1 to 5
   std::vector<std::pair<std::string, theme::Rect>> recent_tiles;   // score id, its tile on the Recent face
   std::vector<std::pair<std::string, bool>> recent_badges;         // score id, whether "Resume" lies on it
   std::vector<std::pair<std::string, theme::Rect>> tokens;             // "noun:value", its removing chip
