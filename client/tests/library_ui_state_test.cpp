@@ -149,6 +149,18 @@ TEST(LibraryUiState, TheListedScoresFollowTheSearchTheCategoryAndTheFolder) {
   ui.set_category(m, LibraryCategory::Composers);
   ui.filter.composer = "Chopin";
   EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"d", "a"}));
+  // All Scores starts with the samples for the user's instruments.
+  auto guitar = m;
+  auto g = score("g", "Romanza", {}, {"Guitar"});
+  g.is_sample = true;
+  guitar.scores.push_back(g);
+  ui = {};
+  ui.instruments = {shared::instrument_profile::Instrument::Guitar};
+  EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"g", "b", "d", "a"}))
+      << "the guitar sample first; the other sample is not for a guitarist";
+  ui.instruments.clear();
+  EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"c", "g", "b", "d", "a"}))
+      << "no instruments: every sample first, by title";
 }
 
 }  // namespace

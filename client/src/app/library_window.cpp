@@ -2098,6 +2098,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
   if (app.start->hosting_armed == 1 && on_dashboard && !w.ui.picking_room_score) app.start->hosting_armed = 0;
   w.ui.can_copy_to_room = account::signed_in(app);
+  w.ui.instruments = app.history->config.instrument_profile;
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;

@@ -172,8 +172,9 @@ std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifes
     filter.folder_path.reset();
   }
   out = lib::LibraryQueryEngine::query(m.scores, filter, ui.sort);
-  if (ui.category == LibraryCategory::AllScores)
-    std::stable_partition(out.begin(), out.end(), [](const lib::ScoreRecord* s) { return s->is_sample; });
+  // All Scores: the samples for the user's instruments first (every sample when none is for them),
+  // then the user's own scores.
+  if (ui.category == LibraryCategory::AllScores) return shared::instrument_profile::starter_order(ui.instruments, out);
   return out;
 }
 

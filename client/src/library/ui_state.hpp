@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
+#include "shared/src/instrument_profile/profile.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/query.hpp"
 
@@ -97,6 +98,8 @@ struct LibraryUiState {
   ScoreLayout layout = ScoreLayout::Cards;
   bool new_library_open = false;
   bool can_copy_to_room = false;
+  // The user's instruments, set by the application each frame: All Scores starts with their samples.
+  shared::instrument_profile::InstrumentProfile instruments;
   bool confirm_reset = false;
   // A score is being chosen from the library to host a new room.
   bool picking_room_score = false;
