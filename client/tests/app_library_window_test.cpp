@@ -77,6 +77,14 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     app->menus->picked = row;
     frames();
   }
+  // A secondary click on the score's card, then the entry of its menu (when one is named).
+  void card_menu(const std::string& id, const std::string& entry = {}) {
+    const theme::Rect card = button_of(w().layout.cards, id);
+    ASSERT_GT(card.width(), 0) << "the card is not drawn";
+    h.click({card.max.x - 12, card.min.y + 40}, sh::MouseButton::Secondary);
+    frames();
+    if (!entry.empty()) click(button_of(w().layout.score_menu, entry));
+  }
   bool toasted(const std::string& text) {
     const auto& t = app->board->toasts;
     return std::find(t.begin(), t.end(), text) != t.end();
@@ -163,8 +171,13 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   EXPECT_EQ(w().ui.selected_setlist, manifest().setlists[0].id) << "the new setlist is the one chosen";
 
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
-  click(button_of(w().layout.to_setlist, id));
-  click(button_of(w().layout.to_setlist, id));
+  for (int twice = 0; twice < 2; ++twice) {
+    card_menu(id);
+    const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
+    h.move_pointer({submenu.center().x, submenu.center().y});
+    frames(8);
+    click(button_of(w().layout.menu_setlists, manifest().setlists[0].id));
+  }
   ASSERT_EQ(manifest().setlists[0].items.size(), 1u) << "a score goes into a setlist once";
 
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
@@ -178,17 +191,64 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   library_window::show(*app);  // the start page grew by the score just opened
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
-  click(button_of(w().layout.remove, id));
+  card_menu(id, "Remove from library\u2026");
   EXPECT_EQ(manifest().scores.size(), 1u) << "nothing goes before the question is answered";
   const std::string question = "Remove \u201c" + manifest().scores[0].title +
                                "\u201d from library? Annotations and local files on disk will not be deleted.";
   EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), question), w().layout.texts.end());
   click(w().layout.cancel_delete);
   EXPECT_EQ(manifest().scores.size(), 1u);
-  click(button_of(w().layout.remove, id));
+  card_menu(id, "Remove from library\u2026");
   click(w().layout.confirm_delete);
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_TRUE(fs::exists(piece)) << "the file on disk stays";
+}
+
+TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpensTheScore) {
+  const fs::path piece = add_score("Etude");
+  const std::string id = manifest().scores.at(0).id;
+  const std::string setlist = library_window::manager(*app)->create_setlist("Sunday Gig");
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  auto open_menu = [&] { card_menu(id); };
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& [label, rect] : w().layout.score_menu) out.push_back(label);
+    return out;
+  };
+  open_menu();
+  // Signed out, so no Copy to Room; one setlist, so its submenu.
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Open score", "Info\u2026", "Add to setlist",
+                                                "Reveal in Finder / File Explorer",
+                                                "Export to forScore (CSV)\u2026", "Remove from library\u2026"}));
+  const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
+  h.move_pointer({submenu.center().x, submenu.center().y});
+  frames(8);
+  ASSERT_EQ(w().layout.menu_setlists.size(), 1u) << "hovering the entry opens the submenu";
+  click(button_of(w().layout.menu_setlists, setlist));
+  ASSERT_EQ(manifest().setlists.at(0).items.size(), 1u);
+  EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "choosing a setlist closes the whole menu";
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Info\u2026"));
+  ASSERT_TRUE(w().ui.inspector.has_value());
+  EXPECT_EQ(w().ui.inspector->score_id, id);
+  w().ui.inspector.reset();
+  frames();
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Remove from library\u2026"));
+  const std::string question = "Remove \u201c" + manifest().scores[0].title +
+                               "\u201d from library? Annotations and local files on disk will not be deleted.";
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), question), w().layout.texts.end());
+  click(w().layout.cancel_delete);
+  EXPECT_EQ(manifest().scores.size(), 1u);
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Open score"));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
 }
 
 TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnotherUsersLibrary) {
@@ -258,7 +318,9 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   frames();
   click(w().layout.forscore_import);
   ASSERT_TRUE(w().forscore.has_value());
-  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().forscore->phase));
+  // The package is read on the worker: within the click's frames it may be read already.
+  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().forscore->phase) ||
+              std::holds_alternative<library::forscore_phase::Preview>(w().forscore->phase));
   ASSERT_TRUE(
       frames_until([&] { return !std::holds_alternative<library::forscore_phase::Inspecting>(w().forscore->phase); }));
   ASSERT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().forscore->phase))
@@ -302,7 +364,9 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   choose(chrome::MenuAction::ImportForscore);
   ASSERT_TRUE(w().forscore.has_value());
   frames();
-  click(w().forscore_layout.cancel);  // reading the package, or its preview: both offer Cancel
+  // Reading the package, or its preview: both offer Cancel, in different places; when the reading
+  // ends between the frame that placed Cancel and the click, the click is made on the new one.
+  for (int i = 0; i < 3 && w().forscore.has_value(); ++i) click(w().forscore_layout.cancel);
   EXPECT_FALSE(w().forscore.has_value());
   frames(10);
   EXPECT_TRUE(manifest().scores.empty());
@@ -328,6 +392,8 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   add_score("Sonata");
   const std::string id = manifest().scores.at(0).id;
   const std::string title = manifest().scores[0].title;
+  // Read from the file and the catalogue: the inspector offers to confirm it.
+  library_window::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
   frames();
   click(button_of(w().layout.details, id));
   ASSERT_TRUE(w().ui.inspector.has_value());
@@ -346,6 +412,16 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
 
   click(w().layout.inspector_confirm);
   EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::UserVerified);
+  EXPECT_EQ(w().layout.inspector_confirm.width(), 0) << "confirmed: the offer goes";
+  // The third star, then the second difficulty chip; the third star again clears the rating.
+  click(w().layout.inspector_stars.at(2));
+  EXPECT_EQ(manifest().score(id)->rating, 3);
+  click(w().layout.inspector_difficulty.at(1));
+  EXPECT_EQ(manifest().score(id)->difficulty, 2);
+  click(w().layout.inspector_stars.at(2));
+  EXPECT_EQ(manifest().score(id)->rating, 0);
+  const std::string on_disk = "On disk " + manifest().score(id)->file_path;
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), on_disk), w().layout.texts.end());
   click(w().layout.inspector_remove);
   EXPECT_EQ(manifest().scores.size(), 1u) << "removing asks first";
   click(w().layout.inspector_remove_confirm);

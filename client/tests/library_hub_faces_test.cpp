@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+
+#include <fmt/format.h>
 
 #include "imgui.h"
 
 #include "client/src/app/library_window.hpp"
 #include "client/src/library/stars.hpp"
+#include "client/src/start_page/room_art.hpp"
+#include "client/src/theme/paint.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::app {
@@ -106,6 +111,35 @@ TEST(LibraryHubFaces, TheTableListsTheScoresAndATitleOpensOne) {
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CopyToRoom{"b"}});
 }
 
+TEST(LibraryHubFaces, ACardsClickGoesToThePillUnderThePointerElseOpensTheScore) {
+  theme::testing::Harness h;
+  Hub hub;
+  hub.ui.can_copy_to_room = true;
+  hub.manifest.scores[1].missing = true;  // Gymnopedie's file is gone
+  hub.manifest.scores[0].tags = {"a", "b", "c", "d", "e", "f"};
+  auto body = hub.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.cards, "a").width(), 0);
+  EXPECT_GT(rect_of(hub.layout.copy_to_room, "a").width(), 0);
+  EXPECT_EQ(rect_of(hub.layout.copy_to_room, "b").width(), 0) << "no Copy to Room for a missing file";
+  EXPECT_TRUE(hub.says("File missing"));
+  EXPECT_TRUE(hub.says("#a #b #c #d")) << "the first four tags";
+  h.click(centre(rect_of(hub.layout.details, "a")), body);
+  EXPECT_TRUE(hub.got.empty()) << "Info raises no action";
+  ASSERT_TRUE(hub.ui.inspector);
+  EXPECT_EQ(hub.ui.inspector->score_id, "a");
+  hub.ui.inspector.reset();
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.copy_to_room, "a")), body);
+  ASSERT_EQ(hub.got.size(), 1u);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CopyToRoom{"a"}});
+  const theme::Rect card = rect_of(hub.layout.cards, "b");
+  h.click({card.center().x, card.min.y + 90}, body);  // the empty middle of the card
+  ASSERT_EQ(hub.got.size(), 2u);
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::OpenScore{"b"}}) << "a missing file opens too";
+}
+
 TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   theme::testing::Harness h;
   Hub hub;
@@ -161,10 +195,19 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   theirs.room_code = "TRIO22";
   theirs.owner_name = "Ruiz";
   hub.rooms.cards = {own, theirs};
+  EXPECT_FALSE(start_page::room_art("KHDZRN5FXA")) << "no card of it drawn yet";
   h.frame(body);
   h.frame(body);
   EXPECT_TRUE(hub.says("Your room"));
   EXPECT_TRUE(hub.says("Owned by Ruiz"));
+  // Each card painted its room's preview: the room's monogram and who plays in it.
+  const auto art = start_page::room_art("KHDZRN5FXA");
+  ASSERT_TRUE(art);
+  EXPECT_FLOAT_EQ(art->rect.height(), 148);
+  EXPECT_EQ(art->initials, theme::monogram_initials("Bach partita"));
+  EXPECT_EQ(art->collaborators, "kim & lou");
+  ASSERT_TRUE(start_page::room_art("TRIO22"));
+  EXPECT_EQ(start_page::room_art("TRIO22")->collaborators, "Ruiz") << "the owner, then the members";
   h.click(centre(rect_of(hub.layout.room_open, "TRIO22")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::WalkIntoRoom{"TRIO22"}});
 
@@ -190,6 +233,106 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowPerson{"lou"}});
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";
+}
+
+TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.inspector = library::InspectorState::new_(hub.manifest.scores[0]);  // Autumn Leaves, by Kosma
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.tokens, "composer:Kosma").width(), 0);
+  ASSERT_GT(rect_of(hub.layout.token_fields, "arranger").width(), 0);
+  // What is typed is matched against the library's composers; a suggestion is added at once.
+  hub.ui.inspector->composer_input = "SAT";
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.token_suggestions, "composer:Satie").width(), 0);
+  EXPECT_EQ(rect_of(hub.layout.token_suggestions, "composer:Kosma").width(), 0) << "listed already";
+  h.click(centre(rect_of(hub.layout.token_suggestions, "composer:Satie")), body);
+  ASSERT_FALSE(hub.got.empty());
+  auto* replaced = std::get_if<act::ReplaceScore>(&hub.got.back());
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->record.composers, (std::vector<std::string>{"Kosma", "Satie"}));
+  EXPECT_TRUE(hub.ui.inspector->composer_input.empty());
+  // A tag typed and added with the button is kept as its slug; a chip's click removes its name.
+  hub.ui.inspector->tag_input = "Bossa Nova!";
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.token_add, "tag")), body);
+  EXPECT_EQ(hub.ui.inspector->edited.tags, (std::vector<std::string>{"bossa-nova"}));
+  h.frame(body);
+  ASSERT_GT(rect_of(hub.layout.tokens, "tag:bossa-nova").width(), 0);
+  h.click(centre(rect_of(hub.layout.tokens, "composer:Kosma")), body);
+  EXPECT_EQ(hub.ui.inspector->edited.composers, (std::vector<std::string>{"Satie"}));
+  replaced = std::get_if<act::ReplaceScore>(&hub.got.back());
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->record.composers, (std::vector<std::string>{"Satie"}));
+}
+
+TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.view = library::HubView::Rooms;
+  api::RoomCard theirs;
+  theirs.room_code = "TRIO22";
+  theirs.owner_name = " Ruiz ";
+  theirs.created_ms = 1740960000000;
+  theirs.info.composers = {"Bach"};
+  theirs.info.tags = {"baroque", "trio"};
+  api::RoomCard own;
+  own.room_code = "KHDZRN5FXA";
+  own.hosted = true;
+  own.info.composers = {"Bach"};
+  for (const api::RoomCard& card : {theirs, own}) {
+    SCOPED_TRACE(card.room_code);
+    hub.ui.room_inspector = library::RoomInspectorState::new_(card);
+    hub.layout = {};
+    h.frame(body);
+    h.frame(body);
+    if (!card.hosted) {
+      EXPECT_TRUE(hub.says("Owned by Ruiz"));
+      EXPECT_TRUE(hub.says("Created 3 Mar 2025"));
+      EXPECT_TRUE(hub.says("Composers: Bach"));
+      EXPECT_TRUE(hub.says("Tags: #baroque, #trio"));
+      EXPECT_TRUE(hub.layout.tokens.empty()) << "only the owner edits";
+    } else {
+      EXPECT_TRUE(hub.says("Owned by you"));
+      EXPECT_TRUE(hub.says("Created: unknown"));
+      EXPECT_GT(rect_of(hub.layout.tokens, "composer:Bach").width(), 0);
+      h.click(centre(rect_of(hub.layout.tokens, "composer:Bach")), body);
+      EXPECT_TRUE(hub.ui.room_inspector->edited.composers.empty());
+    }
+  }
+}
+
+TEST(LibraryHubFaces, RecentTilesOpenTheirScoreAndOfferToResumeWithinADay) {
+  theme::testing::Harness h;
+  Hub hub;
+  auto body = hub.body();
+  hub.ui.view = library::HubView::Recent;
+  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+  hub.manifest.scores[0].last_opened = now - 23 * 3600;  // Autumn Leaves
+  hub.manifest.scores[1].last_opened = now - 25 * 3600;  // Gymnopedie
+  for (int i = 0; i < 8; ++i) {
+    auto s = lib::ScoreRecord::new_(fmt::format("old{}", i), fmt::format("/scores/old{}.pdf", i), "");
+    s.title = fmt::format("Old {}", i);
+    s.last_opened = now - 30 * 86400 - static_cast<std::uint64_t>(i);
+    hub.manifest.scores.push_back(s);
+  }
+  h.frame(body);
+  h.frame(body);
+  EXPECT_TRUE(hub.says("Recently opened"));
+  ASSERT_EQ(hub.layout.recent_tiles.size(), 8u) << "the newest eight";
+  EXPECT_EQ(hub.layout.recent_tiles[0].first, "a");
+  EXPECT_EQ(hub.layout.recent_tiles[1].first, "b");
+  EXPECT_FLOAT_EQ(hub.layout.recent_tiles[0].second.width(), 143);
+  EXPECT_TRUE(hub.layout.recent_badges[0].second) << "opened 23 hours ago";
+  EXPECT_FALSE(hub.layout.recent_badges[1].second) << "opened 25 hours ago";
+  EXPECT_TRUE(hub.says("Gymnopedie"));
+  h.click(centre(hub.layout.recent_tiles[1].second), body);
+  ASSERT_FALSE(hub.got.empty());
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::OpenScore{"b"}});
 }
 
 TEST(LibraryStars, TheRowAndItsStars) {

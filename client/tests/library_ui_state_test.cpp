@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 #include "client/src/library/ui_state.hpp"
 #include "shared/src/library/folder_tree.hpp"
 
@@ -147,6 +149,18 @@ TEST(LibraryUiState, TheListedScoresFollowTheSearchTheCategoryAndTheFolder) {
   ui.set_category(m, LibraryCategory::Composers);
   ui.filter.composer = "Chopin";
   EXPECT_EQ(ids(listed_scores(m, ui)), (std::vector<std::string>{"d", "a"}));
+  // All Scores starts with the samples for the user's instruments.
+  auto guitar = m;
+  auto g = score("g", "Romanza", {}, {"Guitar"});
+  g.is_sample = true;
+  guitar.scores.push_back(g);
+  ui = {};
+  ui.instruments = {shared::instrument_profile::Instrument::Guitar};
+  EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"g", "b", "d", "a"}))
+      << "the guitar sample first; the other sample is not for a guitarist";
+  ui.instruments.clear();
+  EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"c", "g", "b", "d", "a"}))
+      << "no instruments: every sample first, by title";
 }
 
 }  // namespace
@@ -222,6 +236,17 @@ TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterS
   EXPECT_EQ(recent[0]->id, "b");
   EXPECT_EQ(recent[1]->id, "a");
   EXPECT_EQ(recent[2]->id, "x8");
+  // A score whose file went is not offered; two opened in the same second go by title.
+  m.scores[1].missing = true;
+  auto e10 = score("e10", "Etude 10"), e2 = score("e2", "Etude 2");
+  e10.last_opened = e2.last_opened = 50;
+  m.scores.push_back(e10);
+  m.scores.push_back(e2);
+  const auto again = recently_opened(m, 8);
+  ASSERT_GE(again.size(), 3u);
+  EXPECT_EQ(again[0]->id, "e2");
+  EXPECT_EQ(again[1]->id, "e10");
+  EXPECT_EQ(again[2]->id, "a") << "b's file is missing";
 }
 
 TEST(LibraryUiState, ScoreFactsColumnsAndBatchTags) {
@@ -266,6 +291,56 @@ TEST(LibraryUiState, TheInspectorAddsABookmarkSortedByPage) {
   EXPECT_EQ(s.bookmarks[2].start_page, 1u);
   EXPECT_EQ(s.bookmarks[2].id, "bm_100_1");
   EXPECT_EQ(s.bookmarks[3].title, "Coda");
+}
+
+TEST(LibraryUiState, TokenListsCommitTrimmedNamesOrTagSlugsOnce) {
+  struct Case {
+    std::vector<std::string> list;
+    std::string input;
+    bool tags;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {{}, "  J. S. Bach ", false, {"J. S. Bach"}},
+      {{"Bach"}, "Bach", false, {"Bach"}},                 // already listed
+      {{"Bach"}, "bach", false, {"Bach", "bach"}},         // byte for byte, not folded
+      {{}, "   ", false, {}},                              // blank
+      {{}, "Real Book, Vol. 1", true, {"real-book-vol-1"}},
+      {{"real-book"}, "Real  Book!", true, {"real-book"}},  // its slug is listed
+      {{}, "!!!", true, {}},                               // a slug of nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::vector<std::string> list = c.list;
+    std::string input = c.input;
+    EXPECT_EQ(push_value(list, input, c.tags), c.after.size() > c.list.size());
+    EXPECT_EQ(list, c.after);
+    EXPECT_TRUE(input.empty()) << "the entry is cleared either way";
+  }
+  // Suggestions: folded containment, not yet listed, in the facet's order, at most five.
+  const std::vector<std::pair<std::string, std::uint64_t>> facet{
+      {"Dvořák", 4}, {"Bach", 3}, {"Offenbach", 2}, {"C. P. E. Bach", 2}, {"Bacharach", 1},
+      {"W. F. Bach", 1}, {"Bachmann", 1}};
+  EXPECT_EQ(token_suggestions(facet, {"Offenbach"}, " BACH "),
+            (std::vector<std::string>{"Bach", "C. P. E. Bach", "Bacharach", "W. F. Bach", "Bachmann"}));
+  EXPECT_EQ(token_suggestions(facet, {}, "dvora"), (std::vector<std::string>{"Dvořák"}));
+  EXPECT_TRUE(token_suggestions(facet, {}, "  ").empty());
+}
+
+TEST(LibraryUiState, TheRoomsCreationDate) {
+  EXPECT_EQ(created_label(1740960000000), "3 Mar 2025");  // 2025-03-03T00:00:00Z
+  EXPECT_EQ(created_label(1740959999999), "2 Mar 2025");  // a millisecond before midnight
+  EXPECT_EQ(created_label(1), "1 Jan 1970");
+  EXPECT_FALSE(created_label(0));
+  EXPECT_FALSE(created_label(-5));
+  EXPECT_FALSE(created_label(std::numeric_limits<std::int64_t>::max()));
+  api::RoomCard card;
+  card.room_code = "R";
+  card.owner_name = "Ruiz";
+  card.created_ms = 1740960000000;
+  const RoomInspectorState s = RoomInspectorState::new_(card);
+  EXPECT_EQ(s.owner_name, "Ruiz");
+  EXPECT_EQ(s.created_ms, 1740960000000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -134,6 +135,16 @@ TEST(StartPage, RoomTilesOpenArchiveDeleteOrForget) {
   EXPECT_FALSE(other->remove_deletes);
   theme::Rect other_remove = other->remove, hosted_remove = hosted->remove, hosted_archive = hosted->archive;
   theme::Rect hosted_card = hosted->card;
+  // Each tile shows its room's preview, remembered for the frame, with "Resume" on rooms entered
+  // within the day.
+  for (const auto& tile : p.layout.tiles) {
+    EXPECT_FLOAT_EQ(tile.art.height(), 148);
+    EXPECT_TRUE(tile.resume) << tile.code;
+    const auto art = room_art(tile.code);
+    ASSERT_TRUE(art) << tile.code;
+    EXPECT_EQ(art->rect, tile.art);
+  }
+  EXPECT_FALSE(room_art("NEVER-DRAWN"));
 
   h.click(centre(hosted_remove), body);
   ASSERT_TRUE(p.got);
@@ -153,6 +164,82 @@ TEST(StartPage, RoomTilesOpenArchiveDeleteOrForget) {
   ASSERT_TRUE(p.got);
   ASSERT_TRUE(std::holds_alternative<act::OpenRoom>(*p.got));
   EXPECT_EQ(std::get<act::OpenRoom>(*p.got).code, "R10");
+}
+
+TEST(StartPage, TheResumeBadgeAndTheRoomPreview) {
+  // The badge sits 6 points in from the picture's top-right corner, its text 6 and 2 inside.
+  const ResumeBadge b = resume_badge_layout({{10, 20}, {121, 168}}, {30, 12});
+  EXPECT_EQ(b.pill, (theme::Rect{{73, 26}, {115, 42}}));
+  EXPECT_EQ(b.text_at, (theme::Vec2{79, 28}));
+  // 23 hours ago the tile offers to resume; 25 hours ago it does not.
+  EXPECT_TRUE(shows_resume_badge(room("A", 1'000'000 - 23 * 3600, true), 1'000'000));
+  EXPECT_FALSE(shows_resume_badge(room("A", 1'000'000 - 25 * 3600, true), 1'000'000));
+  // The preview: titled by the room's info, else its name, else its code; the dot only when live.
+  api::RoomCard c;
+  c.room_code = "KHDZRN5FXA";
+  EXPECT_EQ(room_heading(c), "KHDZRN5FXA");
+  c.room_name = "  ";
+  EXPECT_EQ(room_heading(c), "KHDZRN5FXA");
+  c.room_name = "Trio";
+  EXPECT_EQ(room_heading(c), "Trio");
+  c.info.title = " Bach partita ";
+  EXPECT_EQ(room_heading(c), "Bach partita");
+  const theme::Tokens t = theme::tokens_for(theme::AppTheme::SonataGold);
+  const theme::Rect r{{0, 0}, {220, 148}};
+  auto dots = [&](bool live) {
+    const theme::Shapes shapes = room_preview_shapes(r, c, live, t);
+    return std::count_if(shapes.begin(), shapes.end(), [&](const theme::Shape& s) {
+      const auto* disc = std::get_if<theme::CircleShape>(&s);
+      return disc && disc->fill == t.success;
+    });
+  };
+  EXPECT_EQ(dots(true), dots(false) + 1);
+}
+
+TEST(StartPage, TheBandsColumnsEndOnOneLineAfterOneFrame) {
+  theme::testing::Harness h;
+  float left_tall = 120, right_tall = 40;
+  std::vector<std::pair<float, float>> pads;
+  float left_bottom = 0, right_bottom = 0, after = 0;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos({20, 20});
+    float pl = -1, pr = -1;
+    split_row(
+        "test",
+        [&](float pad) {
+          ImGui::Dummy({50, left_tall});
+          ImGui::Dummy({0, pad});
+          pl = pad;
+          left_bottom = ImGui::GetItemRectMax().y;
+        },
+        [&](float pad) {
+          ImGui::Dummy({50, right_tall});
+          ImGui::Dummy({0, pad});
+          pr = pad;
+          right_bottom = ImGui::GetItemRectMax().y;
+        });
+    after = ImGui::GetCursorScreenPos().y;
+    pads.emplace_back(pl, pr);
+  };
+  h.frame(body);
+  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 0})) << "nothing measured before the first frame";
+  EXPECT_TRUE(theme::repaint_requested());
+  h.frame(body);
+  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 80}));
+  EXPECT_FLOAT_EQ(left_bottom, right_bottom) << "both columns end on one line";
+  EXPECT_GE(after, left_bottom) << "what follows the band starts below both";
+  h.frame(body);
+  EXPECT_FALSE(theme::repaint_requested()) << "settled";
+  // A change of 0.4 points keeps the padding and asks nothing; 0.6 is measured again.
+  right_tall += 0.4f;
+  h.frame(body);
+  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 80}));
+  EXPECT_FALSE(theme::repaint_requested());
+  right_tall += 0.6f;  // one point above the first measure
+  h.frame(body);
+  EXPECT_TRUE(theme::repaint_requested());
+  h.frame(body);
+  EXPECT_FLOAT_EQ(pads.back().second, 79);
 }
 
 TEST(StartPage, JoinNormalisesTheTypedCode) {
@@ -208,6 +295,69 @@ TEST(StartPage, ThemeMenuSetsATheme) {
   ASSERT_TRUE(p.got);
   ASSERT_TRUE(std::holds_alternative<act::SetTheme>(*p.got));
   EXPECT_EQ(std::get<act::SetTheme>(*p.got).theme, theme::AppTheme::Nocturn);
+}
+
+TEST(StartPage, ThemeMenuOpensBelowItsChipMarksTheThemeInForceAndCloses) {
+  theme::testing::Harness h(theme::AppTheme::Spruce);
+  Page p;
+  auto body = p.body();
+  h.frame(body);
+  h.click(centre(p.layout.theme_chip), body);
+  h.frame(body);
+  ASSERT_EQ(p.layout.theme_rows.size(), 5u);
+  const theme::Rect chip = p.layout.theme_chip;
+  for (const theme::Rect& row : p.layout.theme_rows) {
+    EXPECT_FLOAT_EQ(row.height(), 30);
+    EXPECT_GE(row.width(), 185 - 2 * ImGui::GetStyle().WindowPadding.x);
+    EXPECT_GT(row.min.y, chip.max.y) << "the menu opens below the chip";
+    EXPECT_NEAR(row.min.x, chip.min.x + ImGui::GetStyle().WindowPadding.x, 1);
+  }
+  // The chip again closes it; so does Escape; a click elsewhere closes it without a choice.
+  struct Case {
+    const char* how;
+    std::function<void()> act;
+  };
+  const std::vector<Case> closers{
+      {"the chip", [&] { h.click(centre(p.layout.theme_chip), body); }},
+      {"Escape", [&] { h.tap(ImGuiKey_Escape, body); }},
+      {"elsewhere", [&] { h.click({5, 790}, body); }},
+  };
+  for (const Case& c : closers) {
+    SCOPED_TRACE(c.how);
+    if (p.layout.theme_rows.empty()) {
+      h.click(centre(p.layout.theme_chip), body);
+      h.frame(body);
+    }
+    ASSERT_EQ(p.layout.theme_rows.size(), 5u);
+    p.got.reset();
+    c.act();
+    h.frame(body);
+    EXPECT_TRUE(p.layout.theme_rows.empty());
+    EXPECT_FALSE(p.got);
+  }
+  // Exactly the theme in force is tinted without the pointer; under the pointer a row is tinted
+  // more strongly, in the accent of the theme in force.
+  const theme::Tokens t = theme::tokens_for(theme::AppTheme::Spruce);
+  EXPECT_FALSE(theme_row_tint(false, false, t));
+  EXPECT_EQ(theme_row_tint(true, false, t),
+            theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 20));
+  EXPECT_EQ(theme_row_tint(false, true, t), theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 36));
+  EXPECT_EQ(theme_row_tint(true, true, t), theme_row_tint(false, true, t));
+}
+
+TEST(StartPage, SignOutIsFramelessAndSignsOut) {
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(p.layout.sign_out.width(), 0);
+  EXPECT_GT(p.layout.sign_out.min.x, p.layout.settings.max.x) << "after the Settings chip";
+  EXPECT_LT(p.layout.sign_out.height(), 34) << "no chip frame around the words";
+  h.click(centre(p.layout.sign_out), body);
+  ASSERT_TRUE(p.got);
+  EXPECT_TRUE(std::holds_alternative<act::SignOut>(*p.got));
 }
 
 TEST(StartPage, UndoStripUnarchives) {

@@ -293,15 +293,38 @@ TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   EXPECT_FLOAT_EQ(dy1, 0.75f);
   EXPECT_FLOAT_EQ(entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
   EXPECT_FLOAT_EQ(entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
-  // In frames: the first frame that draws an entrance sets the origin, block 0 starts invisible.
+  // In frames: the first frame that draws an entrance sets the origin, block 0 starts invisible
+  // (drawn at 1%, never at 0, so that its windows still take input).
   Harness h;
   float alpha0 = -1, alpha_late = -1;
   auto body = [&](float* out) { entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
   h.frame([&] { body(&alpha0); });
-  EXPECT_FLOAT_EQ(alpha0, 0);
+  EXPECT_FLOAT_EQ(alpha0, 0.01f);
   EXPECT_TRUE(repaint_requested());
   for (int i = 0; i < 30; ++i) h.frame([&] { body(&alpha_late); });
   EXPECT_FLOAT_EQ(alpha_late, 1);
+}
+
+TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
+  // A block late in the stagger is still waiting (opacity 0 by the motion) across the press and
+  // the release; a button inside a child window of it is clicked all the same.
+  Harness h;
+  int clicks = 0;
+  float alpha = -1;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    entrance(9, [&] {
+      alpha = ImGui::GetStyle().Alpha;
+      ImGui::BeginChild("tile", ImVec2(200, 80), true);
+      if (ImGui::Button("open", ImVec2(120, 40))) ++clicks;
+      ImGui::EndChild();
+    });
+  };
+  h.frame(body);
+  h.frame(body);
+  h.click({60, 50}, body);
+  EXPECT_LT(alpha, 0.02f);  // still waiting for its turn when the click lands
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {

@@ -16,19 +16,23 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/library/pictures.hpp"
 #include "client/src/library/stars.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
+#include "client/src/ui/widgets/dropdown.hpp"
 #include "shared/src/library/folder_tree.hpp"
 
 namespace client::app {
@@ -93,6 +97,83 @@ void framed(theme::Color32 fill, theme::Color32 outline, float radius, theme::Ve
 theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha) {
   // The palette stores premultiplied colours; opaque ones are their own unmultiplied form.
   return theme::from_unmultiplied(c.r, c.g, c.b, alpha);
+}
+
+// A list of names edited as removable chips ("Bach  ×", "#jazz  ×" for tags), an entry field
+// with its Add button, and the facet's names that hold what is typed as suggestion chips. True
+// when the list changed this frame.
+bool token_list(std::string_view noun, std::vector<std::string>& list, std::string& input,
+                const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags, LibraryWindowLayout& l) {
+  const theme::Tokens t = theme::tokens();
+  ImGui::PushID(noun.data(), noun.data() + noun.size());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  bool first = true;
+  // Keeps the next item of this width on the row when it fits.
+  auto place = [&](float width) {
+    if (!first && ImGui::GetItemRectMax().x + 8 + width <= right) ImGui::SameLine(0, 8);
+    first = false;
+  };
+  auto chip = [&](const std::string& label, const theme::ChipStyle& style, bool strong) {
+    theme::ButtonSpec b = theme::chip(bidi::bidi_reshape(label), style);
+    b.label.strong = strong;
+    b.min_size.y = 28;
+    b.padding = {10, 4};
+    place(theme::measure_text(b.label.text, 13).x + 2 * b.padding.x);
+    return theme::add(b);
+  };
+  bool changed = false;
+  std::optional<std::size_t> drop;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string label = (tags ? "#" : "") + list[i] + "  \u00d7";
+    theme::Response r = chip(label, {t.accent, t.on_accent, t.accent_bright, 13}, true);
+    r.compact_tooltip("Remove");
+    l.tokens.emplace_back(fmt::format("{}:{}", noun, list[i]), r.rect);
+    if (r.clicked) drop = i;
+    ImGui::PopID();
+  }
+  if (drop) {
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(*drop));
+    changed = true;
+  }
+  place(150);
+  char buf[256] = {};
+  input.copy(buf, sizeof buf - 1);
+  ImGui::SetNextItemWidth(150);
+  const std::string hint = fmt::format("Add {}\u2026", noun);
+  const bool enter =
+      ImGui::InputTextWithHint("##inspector_input", hint.c_str(), buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue);
+  input = buf;
+  l.token_fields.emplace_back(std::string(noun), last_item());
+  place(theme::measure_text("Add", 12).x + 24);
+  const bool add = theme::secondary_compact("Add").clicked;
+  l.token_add.emplace_back(std::string(noun), last_item());
+  if ((enter || add) && !trimmed(input).empty()) changed |= library::push_value(list, input, tags);
+  if (facet) {
+    const std::vector<std::string> offered = library::token_suggestions(*facet, list, input);
+    if (!offered.empty()) {
+      first = true;
+      place(0);
+      ImGui::TextDisabled("Suggestions");
+      const theme::ChipStyle quiet{theme::active_theme() == theme::AppTheme::DarkRosewood ? theme::rgb(0x14, 0x11, 0x10)
+                                                                                           : t.surface,
+                                   t.text_muted, t.border, 13};
+      for (const std::string& name : offered) {
+        ImGui::PushID(name.c_str());
+        const theme::Response r = chip(name, quiet, false);
+        l.token_suggestions.emplace_back(fmt::format("{}:{}", noun, name), r.rect);
+        if (r.clicked) {
+          input = name;
+          changed |= library::push_value(list, input, tags);
+        }
+        ImGui::PopID();
+      }
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+  return changed;
 }
 
 }  // namespace
@@ -239,6 +320,9 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
       edit && w.ui.inspector && w.ui.inspector->score_id == edit->record.id) {
     w.manager->replace_score(edit->record, &w.ui.inspector->base);
+    // What was stored is the copy the next edit is measured against: a field set back to the
+    // value it had when the inspector opened is an edit too.
+    w.ui.inspector->base = edit->record;
     return;
   }
   if (std::holds_alternative<act::CancelHostPick>(action) && app.start->hosting_armed == 1) {
@@ -473,7 +557,9 @@ void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
 
 // ---- the library window ---------------------------------------------------------------------
 
-constexpr float kCardHeight = 200, kRoomCardHeight = 140;
+constexpr float kRecentTileWidth = 143;
+// A score card's content is at least 112 points high, in a well of 12-point margins.
+constexpr float kCardContent = 112, kCardHeight = kCardContent + 24, kRoomCardHeight = 224;
 
 struct Hub {
   const lib::UserLibraryManifest& m;
@@ -743,35 +829,6 @@ struct Hub {
     }
   }
 
-  // The controls every score offers, in the card and in the table row.
-  void score_buttons(const lib::ScoreRecord& s) {
-    theme::Rect where;
-    if (button("Open", &where)) action = act::OpenScore{s.id};
-    l.open.emplace_back(s.id, where);
-    ImGui::SameLine();
-    if (button("Info", &where)) ui.inspector = library::InspectorState::new_(s);
-    l.details.emplace_back(s.id, where);
-    if (ui.can_copy_to_room && !s.missing) {
-      flow("Copy to Room");
-      if (button("Copy to Room", &where)) action = act::CopyToRoom{s.id};
-      l.copy_to_room.emplace_back(s.id, where);
-    }
-    if (ui.offers_split(s)) {
-      flow("Split by Instrument");
-      if (button("Split by Instrument", &where)) action = act::OpenAndSplit{s.id};
-      l.split.emplace_back(s.id, where);
-    }
-    flow("+ Setlist");
-    if (button("+ Setlist", &where, ui.selected_setlist.has_value()))
-      action = act::AddToSetlist{*ui.selected_setlist, s.id};
-    l.to_setlist.emplace_back(s.id, where);
-    flow("forScore CSV");
-    if (button("forScore CSV")) action = act::ExportScoreCsv{s.id};
-    flow("Remove");
-    if (button("Remove", &where)) ui.pending_delete = s.id;
-    l.remove.emplace_back(s.id, where);
-  }
-
   // The read-only rating: five stars of the given size in an area of their own.
   void stars(std::uint8_t rating, float size) {
     ImGui::Dummy({library::stars_width(size), size});
@@ -779,55 +836,154 @@ struct Hub {
     theme::paint_here(library::stars_shapes(r.min, rating, size, theme::tokens()));
   }
 
-  // One score as a card: the page picture, the title and composers, the stars and facts, the
-  // first four tags, and the buttons.
+  // A small pill: the label in the accent colour at 11 points, lit under the pointer. It senses
+  // nothing itself: the card tests the pointer against the rectangle it returns.
+  theme::Rect pill(std::string_view label) {
+    const theme::Tokens t = theme::tokens();
+    const theme::Vec2 size = theme::measure_text(label, 11);
+    ImGui::Dummy({size.x + 16, 20});
+    const theme::Rect r = last_item();
+    const bool hot = ImGui::IsMouseHoveringRect({r.min.x, r.min.y}, {r.max.x, r.max.y});
+    theme::paint_here({theme::RectShape{r, 10, hot ? with_alpha(t.accent, 40) : theme::kTransparent, {1, t.accent}}});
+    theme::draw_text_anchored(ImGui::GetWindowDrawList(), r.center(), {0.5f, 0.5f}, label, 11, t.accent);
+    return r;
+  }
+
+  // One score as a card in a grained well: the page picture, the title and composers, the stars
+  // and facts, the first four tags and, at the bottom right, the pills. A click opens the score,
+  // or does what the pill under the pointer says; a secondary click opens the score's menu.
   void card(const lib::ScoreRecord& s, float width) {
     const theme::Tokens t = theme::tokens();
-    // Every card of a row is as tall: the picture row, the facts, the tags and two rows of buttons.
-    ImGui::BeginChild("card", {width, kCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
-    ImGui::Dummy({48, 64});
-    const theme::Rect page = last_item();
-    theme::paint_here({theme::RectShape{{{page.min.x - 1, page.min.y + 1}, {page.max.x + 1, page.max.y + 3}},
-                                        3,
-                                        theme::rgba(0, 0, 0, 40),
-                                        {}}});
-    theme::paint_here({theme::RectShape{page, 2, t.surface_alt, {}}});
-    theme::paint_here(theme::paint_score_sheet(page, t));
-    ImGui::SameLine(0, 8);
-    ImGui::BeginGroup();
-    const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
-    auto measure = [](float size) {
-      return [size](std::string_view x) { return theme::measure_text(x, size).x; };
-    };
-    const std::string title = start_page::elide_to_width(s.title, avail, measure(14));
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(s.missing ? t.text_muted : t.text)));
-    ImGui::TextUnformatted(title.c_str());
-    ImGui::PopStyleColor();
-    l.texts.push_back(title);
-    std::string composers;
-    for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
-    if (composers.empty()) composers = "Unknown composer";
-    const std::string by = start_page::elide_to_width(composers, avail, measure(12));
-    ImGui::TextDisabled("%s", by.c_str());
-    l.texts.push_back(by);
-    ImGui::EndGroup();
-    stars(s.rating, 11);
-    if (const std::string facts = library::score_facts(s); !facts.empty()) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::BeginChild("card", {width, kCardHeight}, false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    const bool can_copy = ui.can_copy_to_room && !s.missing, split = ui.offers_split(s);
+    theme::Rect page, info, copy, split_pill;
+    const theme::Response r = theme::well_row_grained("library_card", true, [&] {
+      const float top = ImGui::GetCursorScreenPos().y;
+      ImGui::Dummy({48, 64});
+      page = last_item();
+      theme::paint_here(library::page_picture_shapes(page, t));
       ImGui::SameLine(0, 8);
-      ImGui::TextDisabled("%s", facts.c_str());
-      l.texts.push_back(facts);
+      ImGui::BeginGroup();
+      const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
+      auto measure = [](float size) {
+        return [size](std::string_view x) { return theme::measure_text(x, size).x; };
+      };
+      const std::string title = start_page::elide_to_width(bidi::bidi_reshape(s.title), avail, measure(14));
+      theme::label({title, 14, s.missing ? t.text_muted : t.text_strong, theme::Family::Proportional, false, true});
+      l.texts.push_back(title);
+      std::string composers;
+      for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+      if (composers.empty()) composers = "Unknown composer";
+      const std::string by = start_page::elide_to_width(composers, avail, measure(12));
+      theme::label({by, 12, t.text});
+      l.texts.push_back(by);
+      ImGui::EndGroup();
+      ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+      stars(s.rating, 11);
+      if (const std::string facts = library::score_facts(s); !facts.empty()) {
+        ImGui::SameLine(0, 8);
+        theme::label({facts, 11, t.text_muted});
+        l.texts.push_back(facts);
+      }
+      if (!s.tags.empty()) {
+        std::string tags;
+        for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
+        tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
+        theme::label({tags, 11, t.accent});
+        l.texts.push_back(tags);
+      }
+      // The pills from the right edge leftwards, at the bottom of the card's content.
+      const bool pip = s.confidence == lib::MetadataConfidence::High || s.confidence == lib::MetadataConfidence::Inferred;
+      auto pill_width = [](std::string_view x) { return theme::measure_text(x, 11).x + 16; };
+      float row = pill_width("Info") + (can_copy ? pill_width("Copy to Room") + 8 : 0) +
+                  (split ? pill_width("Split by Instrument") + 8 : 0) + (pip ? 16 + 8 : 0);
+      const float bottom = top + kCardContent - 20;
+      if (ImGui::GetCursorScreenPos().y < bottom) ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom});
+      const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+      ImGui::SetCursorScreenPos({std::max(right - row, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
+      bool first = true;
+      auto next = [&] {
+        if (!first) ImGui::SameLine(0, 8);
+        first = false;
+      };
+      if (pip) {
+        next();
+        ImGui::Dummy({16, 20});
+        const theme::Rect cell = last_item();
+        theme::paint_here(library::paint_star(true, with_alpha(t.accent, 200), cell.center().x, cell.center().y, 5));
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Auto-detected from the file and catalog");
+      }
+      if (split) next(), split_pill = pill("Split by Instrument");
+      if (can_copy) next(), copy = pill("Copy to Room");
+      next();
+      info = pill("Info");
+    });
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (r.clicked) {
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      auto inside = [&](const theme::Rect& x) {
+        return x.width() > 0 && m.x >= x.min.x && m.x < x.max.x && m.y >= x.min.y && m.y < x.max.y;
+      };
+      if (inside(info))
+        ui.inspector = library::InspectorState::new_(s);
+      else if (inside(copy))
+        action = act::CopyToRoom{s.id};
+      else if (inside(split_pill))
+        action = act::OpenAndSplit{s.id};
+      else
+        action = act::OpenScore{s.id};
     }
-    if (!s.tags.empty()) {
-      std::string tags;
-      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
-      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
-      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(t.accent)));
-      ImGui::TextUnformatted(tags.c_str());
-      ImGui::PopStyleColor();
-      l.texts.push_back(tags);
+    l.open.emplace_back(s.id, page);
+    l.details.emplace_back(s.id, info);
+    if (can_copy) l.copy_to_room.emplace_back(s.id, copy);
+    if (split) l.split.emplace_back(s.id, split_pill);
+    // A secondary click anywhere on the card opens the score's menu at the pointer.
+    if (ImGui::BeginPopupContextWindow("score_menu", ImGuiPopupFlags_MouseButtonRight)) {
+      score_menu(s);
+      ImGui::EndPopup();
     }
-    score_buttons(s);
     ImGui::EndChild();
+    l.cards.emplace_back(s.id, last_item());
+  }
+
+  // The score's menu, the card's context menu: each entry closes the menu when chosen.
+  void score_menu(const lib::ScoreRecord& s) {
+    theme::menu_style();
+    auto entry = [&](const std::string& label) {
+      const theme::Response r = theme::add_menu_item({.label = label});
+      l.score_menu.emplace_back(label, r.rect);
+      if (r.clicked) ImGui::CloseCurrentPopup();
+      return r.clicked;
+    };
+    if (entry("Open score")) action = act::OpenScore{s.id};
+    if (entry("Info\u2026")) ui.inspector = library::InspectorState::new_(s);
+    if (ui.can_copy_to_room && !s.missing && entry("Copy to Room")) action = act::CopyToRoom{s.id};
+    if (!m.setlists.empty()) {
+      const bool open = theme::begin_submenu("Add to setlist");
+      const ImRect r = GImGui->LastItemData.Rect;
+      l.score_menu.emplace_back("Add to setlist", theme::Rect{{r.Min.x, r.Min.y}, {r.Max.x, r.Max.y}});
+      if (open) {
+        for (const lib::SetlistRecord& list : m.setlists) {
+          ImGui::PushID(list.id.c_str());
+          const theme::Response row = theme::add_menu_item({.label = bidi::bidi_reshape(list.name)});
+          ImGui::PopID();
+          l.menu_setlists.emplace_back(list.id, row.rect);
+          if (row.clicked) {
+            action = act::AddToSetlist{list.id, s.id};
+            ImGui::CloseCurrentPopup();  // the score's menu closes with its submenu
+          }
+        }
+        theme::end_submenu();
+      }
+    }
+    if (entry("Reveal in Finder / File Explorer")) action = act::Reveal{s.file_path};
+    if (entry("Export to forScore (CSV)\u2026")) action = act::ExportScoreCsv{s.id};
+    theme::menu_separator();
+    if (entry("Remove from library\u2026")) ui.pending_delete = s.id;
+    theme::pop_menu_style();
   }
 
   // The scores as a striped table: title, composer, key, rating, difficulty, time, actions.
@@ -930,7 +1086,61 @@ struct Hub {
     }
     text(any_opened ? "Recently opened" : "Starter scores");
     ImGui::Dummy({0, 8});
-    score_rows(opened);
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    l.listed.clear();
+    for (std::size_t i = 0; i < opened.size() && i < 8; ++i) {
+      l.listed.push_back(opened[i]->id);
+      if (i > 0) {
+        if (ImGui::GetItemRectMax().x + 12 + kRecentTileWidth <= right)
+          ImGui::SameLine(0, 12);
+        else
+          ImGui::Dummy({0, 4});  // with the item spacing, 12 points between rows
+      }
+      recent_tile(*opened[i]);
+    }
+  }
+
+  // A recently opened score: its first page, the "Resume" badge within a day of its opening, and
+  // its title beneath; a click opens it.
+  void recent_tile(const lib::ScoreRecord& s) {
+    const theme::Tokens t = theme::tokens();
+    ImGui::PushID(s.id.c_str());
+    ImGui::BeginGroup();
+    // The well spans the available width: the tile's column ends 143 points on.
+    ImGuiWindow* win = ImGui::GetCurrentWindow();
+    const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+    const float end = ImGui::GetCursorScreenPos().x + kRecentTileWidth;
+    win->ContentRegionRect.Max.x = std::min(saved_content, end);
+    win->WorkRect.Max.x = std::min(saved_work, end);
+    theme::Rect page;
+    const theme::Response r = theme::well_row_grained("library_recent_tile", false, [&] {
+      ImGui::Dummy({111, 148});
+      page = last_item();
+      theme::paint_here(library::page_picture_shapes(page, t));
+      if (library::opened_within_a_day(s.last_opened, unix_now())) start_page::paint_resume_badge(page);
+      ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+      const std::string title = start_page::elide_to_width(
+          bidi::bidi_reshape(s.title), 111, [](std::string_view x) { return theme::measure_text(x, 12).x; });
+      ImGui::Dummy({111, 22});
+      const theme::Rect row = last_item();
+      theme::draw_text_anchored(ImGui::GetWindowDrawList(), {row.min.x, row.center().y}, {0, 0.5f}, title, 12,
+                                t.text, theme::serif_font(12));
+      l.texts.push_back(title);
+    });
+    win->ContentRegionRect.Max.x = saved_content;
+    win->WorkRect.Max.x = saved_work;
+    ImGui::EndGroup();
+    l.recent_tiles.emplace_back(s.id, r.rect);
+    l.recent_badges.emplace_back(s.id, library::opened_within_a_day(s.last_opened, unix_now()));
+    if (r.hovered) {
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      std::string composers;
+      for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+      ImGui::SetTooltip("%s", composers.empty() ? s.title.c_str()
+                                                : fmt::format("{} \u2014 {}", s.title, composers).c_str());
+    }
+    if (r.clicked) action = act::OpenScore{s.id};
+    ImGui::PopID();
   }
 
   // The Rooms face: the search field, then the rooms found online as cards.
@@ -973,14 +1183,8 @@ struct Hub {
       const std::string name = !trimmed(c.info.title).empty()                    ? trimmed(c.info.title)
                                : c.room_name && !trimmed(*c.room_name).empty() ? trimmed(*c.room_name)
                                                                                 : c.room_code;
-      ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 64});
-      const theme::Rect picture = last_item();
-      theme::paint_here({theme::RectShape{picture, 6, t.surface_alt, {1, t.border}}});
-      theme::draw_text(ImGui::GetWindowDrawList(), {picture.min.x + 10, picture.min.y + 10}, name, 15, t.text);
-      if (live.count(c.room_code))
-        theme::paint_here({theme::CircleShape{{picture.max.x - 10, picture.min.y + 10}, 4, t.success, {}}});
-      theme::draw_text(ImGui::GetWindowDrawList(), {picture.min.x + 10, picture.max.y - 22}, c.room_code, 11,
-                       t.text_muted);
+      ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 148});
+      start_page::paint_room_preview(last_item(), c, live.count(c.room_code) > 0);
       l.texts.push_back(name);
       const std::string whose = library::room_whose(c);
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(c.hosted ? t.accent : t.text_muted)));
@@ -1201,11 +1405,15 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
                           ImGuiCond_Appearing, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_Always);
+  // A fixed size, smaller than the screen where the screen is small: the body scrolls, the footer's
+  // buttons stay under it.
+  ImGui::SetNextWindowSize({std::min(620.0f, vp->WorkSize.x - 16), std::min(560.0f, vp->WorkSize.y - 16)},
+                           ImGuiCond_Always);
   bool open = true;
-  ImGui::Begin("Score details", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::Begin("Score Info", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   l.inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  ImGui::BeginChild("inspector_body", {0, in.confirm_delete ? -96.0f : -52.0f}, false);
   lib::ScoreRecord& e = in.edited;
   auto field = [&](const char* label, std::string& value) {
     char buf[512] = {};
@@ -1217,30 +1425,73 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     }
     return false;
   };
+  const theme::Tokens t = theme::tokens();
+  // The metadata were read from the file and the catalogue: the user may confirm them.
+  if (e.confidence == lib::MetadataConfidence::High || e.confidence == lib::MetadataConfidence::Inferred) {
+    ImGui::Dummy({16, 16});
+    const theme::Rect cell = last_item();
+    theme::paint_here(library::paint_star(true, t.accent, cell.center().x, cell.center().y, 6));
+    ImGui::SameLine();
+    theme::label({"Auto-detected from file & catalog", 12, t.text_muted});
+    ImGui::SameLine();
+    if (theme::secondary_compact("Confirm").clicked) {
+      e.confidence = lib::MetadataConfidence::UserVerified;
+      action = act::ConfirmMetadata{in.score_id};
+    }
+    l.inspector_confirm = last_item();
+  } else {
+    l.inspector_confirm = {};
+  }
   changed |= field("Title", e.title);
   l.inspector_title = last_item();
-  auto list = [&](const char* label, std::vector<std::string>& items) {
-    std::string text = library::join_list(items);
-    if (field(label, text)) {
-      items = library::split_list(text);
-      return true;
-    }
-    return false;
+  {
+    const std::string file = bidi::bidi_reshape(stored->file_name());
+    theme::label({file, 11, t.text_muted});
+    l.texts.push_back(file);
+  }
+  const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, std::nullopt);
+  auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
+                  const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags) {
+    ImGui::TextDisabled("%s", eyebrow);
+    return token_list(noun, items, input, facet, tags, l);
   };
-  changed |= list("Composers", e.composers);
-  changed |= list("Arrangers", e.arrangers);
-  changed |= list("Genres", e.genres);
-  changed |= list("Tags", e.tags);
-  int rating = e.rating, difficulty = e.difficulty;
-  ImGui::SetNextItemWidth(260);
-  if (ImGui::SliderInt("Rating", &rating, 0, 5)) e.rating = static_cast<std::uint8_t>(rating), changed = true;
-  ImGui::SetNextItemWidth(260);
-  if (ImGui::SliderInt("Difficulty", &difficulty, 0, 5))
-    e.difficulty = static_cast<std::uint8_t>(difficulty), changed = true;
-  ImGui::SetNextItemWidth(260);
-  if (ImGui::BeginCombo("Key", e.key_signature.value_or("Any key").c_str())) {
-    if (ImGui::Selectable("Any key", !e.key_signature)) e.key_signature.reset(), changed = true;
-    for (const auto& k : library::key_names())
+  changed |= list("Composers", "composer", e.composers, in.composer_input, &facets.composers, false);
+  changed |= list("Arrangers", "arranger", e.arrangers, in.arranger_input, nullptr, false);
+  changed |= list("Genres", "genre", e.genres, in.genre_input, &facets.genres, false);
+  changed |= list("Tags", "tag", e.tags, in.tag_input, &facets.tags, true);
+  // The rating as five stars to click (the lit one again clears it), the difficulty as five chips.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2, ImGui::GetStyle().ItemSpacing.y});
+  for (std::uint8_t n = 1; n <= 5; ++n) {
+    ImGui::PushID(n);
+    if (n > 1) ImGui::SameLine();
+    const bool clicked = ImGui::InvisibleButton("##star", {20, 20});
+    const theme::Rect cell = last_item();
+    const bool lit = e.rating >= n, hot = ImGui::IsItemHovered();
+    theme::paint_here(
+        library::paint_star(lit, lit || hot ? t.accent : t.text_faint, cell.center().x, cell.center().y, 9));
+    if (hot) ImGui::SetTooltip("%s", fmt::format("{} star{}", n, n > 1 ? "s" : "").c_str());
+    if (clicked) e.rating = e.rating == n ? 0 : n, changed = true;
+    l.inspector_stars.push_back(cell);
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  ImGui::SameLine(0, 16);
+  theme::label({"Difficulty", 12, t.text_muted});
+  for (std::uint8_t n = 1; n <= 5; ++n) {
+    ImGui::SameLine();
+    ImGui::PushID(100 + n);
+    const theme::Response chip = theme::toggle_chip(fmt::format("{}", n), e.difficulty == n);
+    ImGui::PopID();
+    if (chip.clicked) e.difficulty = e.difficulty == n ? 0 : n, changed = true;
+    l.inspector_difficulty.push_back(chip.rect);
+  }
+  ImGui::SetNextItemWidth(150);
+  if (ImGui::BeginCombo("Key##inspector_key", e.key_signature.value_or("No key").c_str())) {
+    if (ImGui::Selectable("No key", !e.key_signature)) e.key_signature.reset(), changed = true;
+    const auto& keys = library::key_names();
+    if (e.key_signature && std::find(keys.begin(), keys.end(), *e.key_signature) == keys.end())
+      ImGui::Selectable(e.key_signature->c_str(), true);
+    for (const auto& k : keys)
       if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k, changed = true;
     ImGui::EndCombo();
   }
@@ -1249,6 +1500,34 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     changed = true;
   }
   l.inspector_duration = last_item();
+  // Where the score lies: its linked folder, its place in it, the file, and the library folder.
+  ImGui::TextDisabled("Storage & location");
+  auto line = [&](const char* name, const std::string& value) {
+    theme::label({name, 12, t.text_muted});
+    ImGui::SameLine();
+    const std::string shown = bidi::bidi_reshape(value);
+    theme::label({shown, 12, t.text});
+    l.texts.push_back(fmt::format("{} {}", name, value));
+  };
+  for (const auto& root : m.watched_roots)
+    if (e.root_id && root.id == *e.root_id) line("Linked folder", root.display_name);
+  if (e.relative_path) line("Path in folder", *e.relative_path);
+  line("On disk", e.file_path);
+  if (stored->missing) {
+    const std::string gone = "The file was not found at the last scan. Its details are kept.";
+    theme::label({gone, 12, t.danger});
+    l.texts.push_back(gone);
+  }
+  if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked) action = act::Reveal{e.file_path};
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(180);
+  if (ImGui::BeginCombo("Folder##inspector_folder", e.virtual_folder_path.value_or("No folder").c_str())) {
+    if (ImGui::Selectable("No folder", !e.virtual_folder_path)) e.virtual_folder_path.reset(), changed = true;
+    for (const auto& folder : m.virtual_folders)
+      if (ImGui::Selectable(bidi::bidi_reshape(folder).c_str(), e.virtual_folder_path == folder))
+        e.virtual_folder_path = folder, changed = true;
+    ImGui::EndCombo();
+  }
   // Bookmarks: removed or added in the edited copy.
   ImGui::TextDisabled("Bookmarks");
   std::optional<std::size_t> drop;
@@ -1293,21 +1572,45 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     }
   }
   changed |= field("Notes", e.notes);
-  if (ImGui::Button("Open")) action = act::OpenScore{in.score_id};
-  ImGui::SameLine();
-  if (ImGui::Button("Confirm details")) action = act::ConfirmMetadata{in.score_id};
-  l.inspector_confirm = last_item();
-  ImGui::SameLine();
+  ImGui::EndChild();
+  ImGui::Separator();
+  bool close = false;
   if (!in.confirm_delete) {
-    if (ImGui::Button("Remove\u2026")) in.confirm_delete = true;
-    l.inspector_remove = last_item();
+    const theme::Response del = theme::add(theme::chip("Delete from Library\u2026", danger_chip_style(theme::active_theme())));
+    if (del.clicked) in.confirm_delete = true;
+    l.inspector_remove = del.rect;
+    ImGui::SameLine();
+    if (theme::secondary_compact("Export to forScore").clicked) action = act::ExportScoreCsv{in.score_id};
+    // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
+    const bool can_copy = ui.can_copy_to_room && !stored->missing;
+    auto width = [](std::string_view x, float size, float pad) { return theme::measure_text(x, size).x + 2 * pad; };
+    const float row = width("Open Score", 12, 12) + 8 + (can_copy ? width("Copy to Room", 12, 12) + 8 : 0) +
+                      width("Done", 12, 12);
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    ImGui::SameLine(std::max(right - row, ImGui::GetCursorPosX() + 8));
+    close = theme::secondary_compact("Done").clicked;
+    l.inspector_close = last_item();
+    if (can_copy) {
+      ImGui::SameLine(0, 8);
+      if (theme::secondary_compact("Copy to Room").clicked) action = act::CopyToRoom{in.score_id}, close = true;
+    }
+    ImGui::SameLine(0, 8);
+    if (theme::primary_small("Open Score").clicked) action = act::OpenScore{in.score_id}, close = true;
   } else {
-    if (ImGui::Button("Remove from library")) action = act::RemoveScore{in.score_id};
-    l.inspector_remove_confirm = last_item();
+    const std::string question = fmt::format(
+        "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.", e.title);
+    theme::label({question, 13, t.text_strong, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+    l.texts.push_back(question);
+    const theme::Response yes = theme::add(theme::chip("Confirm Delete", danger_chip_style(theme::active_theme())));
+    if (yes.clicked) {
+      action = act::RemoveScore{in.score_id};
+      in.confirm_delete = false;
+      close = true;
+    }
+    l.inspector_remove_confirm = yes.rect;
+    ImGui::SameLine();
+    if (theme::secondary_compact("Cancel").clicked) in.confirm_delete = false;
   }
-  ImGui::SameLine();
-  const bool close = ImGui::Button("Close");
-  l.inspector_close = last_item();
   ImGui::End();
   if (changed && !action) action = act::ReplaceScore{e};
   if (close || !open) ui.inspector.reset();
@@ -1334,7 +1637,15 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     l.texts.push_back(std::move(line));
   };
   say(trimmed(e.title).empty() ? in.code : trimmed(e.title));
-  say(in.whose);
+  const std::string owner_name = trimmed(in.owner_name);
+  if (!owner_name.empty())
+    say(owner ? fmt::format("Owned by you ({})", owner_name) : fmt::format("Owned by {}", owner_name));
+  else
+    say(owner ? "Owned by you" : "Owner unknown");
+  if (const auto created = library::created_label(in.created_ms))
+    say(fmt::format("Created {}", *created));
+  else
+    say("Created: unknown");
   if (owner) {
     ImGui::TextDisabled("Room code");
     say(in.code);
@@ -1351,11 +1662,17 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     ImGui::SetNextItemWidth(320);
     if (ImGui::InputText(label, buf, sizeof buf)) value = buf;
   };
-  auto list = [&](const char* label, std::vector<std::string>& items) {
-    std::string joined = library::join_list(items);
-    const std::string before = joined;
-    field(label, joined);
-    if (joined != before) items = library::split_list(joined);
+  // The owner edits each list as chips; everybody else reads it as one line.
+  auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
+                  bool tags) {
+    if (owner) {
+      ImGui::TextDisabled("%s", eyebrow);
+      token_list(noun, items, input, nullptr, tags, l);
+      return;
+    }
+    std::string joined;
+    for (const std::string& item : items) joined += (joined.empty() ? "" : ", ") + (tags ? "#" + item : item);
+    say(fmt::format("{}: {}", eyebrow, joined));
   };
   field("Title", e.title);
   l.room_inspector_title = last_item();
@@ -1382,10 +1699,10 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     say(e.difficulty ? fmt::format("Difficulty: {} of 5", e.difficulty) : std::string("Difficulty:"));
     say(fmt::format("Key: {}", e.key_signature.value_or("")));
   }
-  list("Composers", e.composers);
-  list("Arrangers", e.arrangers);
-  list("Genres", e.genres);
-  list("Tags", e.tags);
+  list("Composers", "composer", e.composers, in.composer_input, false);
+  list("Arrangers", "arranger", e.arrangers, in.arranger_input, false);
+  list("Genres", "genre", e.genres, in.genre_input, false);
+  list("Tags", "tag", e.tags, in.tag_input, true);
   field("Notes", e.notes);
   std::optional<std::string> person;
   if (!in.members.empty()) {
@@ -1781,6 +2098,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
   if (app.start->hosting_armed == 1 && on_dashboard && !w.ui.picking_room_score) app.start->hosting_armed = 0;
   w.ui.can_copy_to_room = account::signed_in(app);
+  w.ui.instruments = app.history->config.instrument_profile;
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;

@@ -38,12 +38,10 @@ struct LibraryWindowLayout {
   theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
       reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
   std::vector<theme::Rect> categories;                           // in the order of the categories
-  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its Open button
-  std::vector<std::pair<std::string, theme::Rect>> remove;       // score id, its Remove button
-  std::vector<std::pair<std::string, theme::Rect>> to_setlist;   // score id, its "+ Setlist" button
+  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its card's page (a click opens it)
   std::vector<std::pair<std::string, theme::Rect>> setlists;     // setlist id, its row
   std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
-  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Details button
+  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Info pill or button
   std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
   std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
   std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
@@ -55,6 +53,16 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> room_info;     // room code, its Info button
   std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
   std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
+  std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
+  std::vector<theme::Rect> inspector_stars, inspector_difficulty;  // the inspector's stars and chips, 1 to 5
+  std::vector<std::pair<std::string, theme::Rect>> recent_tiles;   // score id, its tile on the Recent face
+  std::vector<std::pair<std::string, bool>> recent_badges;         // score id, whether "Resume" lies on it
+  std::vector<std::pair<std::string, theme::Rect>> tokens;             // "noun:value", its removing chip
+  std::vector<std::pair<std::string, theme::Rect>> token_fields;       // noun, its entry field
+  std::vector<std::pair<std::string, theme::Rect>> token_add;          // noun, its Add button
+  std::vector<std::pair<std::string, theme::Rect>> token_suggestions;  // "noun:name", its chip
+  std::vector<std::pair<std::string, theme::Rect>> score_menu;     // entry label, its row in the open score menu
+  std::vector<std::pair<std::string, theme::Rect>> menu_setlists;  // setlist id, its row in "Add to setlist"
   theme::Rect face_recent, face_library, face_rooms, cancel_room_pick, layout_cards, layout_table, show_more,
       room_search, batch_tags, apply_batch_tag, cancel_batch_tag;
   theme::Rect room_inspector, room_inspector_title, room_inspector_save, room_inspector_done;

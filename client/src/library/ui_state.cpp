@@ -6,9 +6,12 @@
 #include <algorithm>
 
 #include <cmath>
+#include <ctime>
 
 #include "client/src/archives/forscore_text.hpp"
 #include "shared/src/library/folder_tree.hpp"
+#include "shared/src/library/query.hpp"
+#include "shared/src/library/text_clean.hpp"
 
 namespace client::library {
 
@@ -169,8 +172,9 @@ std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifes
     filter.folder_path.reset();
   }
   out = lib::LibraryQueryEngine::query(m.scores, filter, ui.sort);
-  if (ui.category == LibraryCategory::AllScores)
-    std::stable_partition(out.begin(), out.end(), [](const lib::ScoreRecord* s) { return s->is_sample; });
+  // All Scores: the samples for the user's instruments first (every sample when none is for them),
+  // then the user's own scores.
+  if (ui.category == LibraryCategory::AllScores) return shared::instrument_profile::starter_order(ui.instruments, out);
   return out;
 }
 
@@ -185,7 +189,15 @@ using base::ascii_lower;
 }  // namespace
 
 RoomInspectorState RoomInspectorState::new_(const api::RoomCard& card) {
-  return {card.room_code, card.info, card.info, room_whose(card), card.members, card.hosted};
+  RoomInspectorState s;
+  s.code = card.room_code;
+  s.edited = s.base = card.info;
+  s.whose = room_whose(card);
+  s.members = card.members;
+  s.hosted = card.hosted;
+  s.owner_name = card.owner_name.value_or("");
+  s.created_ms = card.created_ms;
+  return s;
 }
 
 bool LibraryUiState::offers_split(const lib::ScoreRecord& record) {
@@ -229,9 +241,12 @@ bool room_matches(const api::RoomCard& card, std::string_view query) {
 std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest, std::size_t limit) {
   std::vector<const lib::ScoreRecord*> out;
   for (const auto& s : manifest.scores)
-    if (s.last_opened > 0) out.push_back(&s);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const lib::ScoreRecord* a, const lib::ScoreRecord* b) { return a->last_opened > b->last_opened; });
+    if (s.last_opened > 0 && !s.missing) out.push_back(&s);
+  // Newest first; scores opened in the same second by title, "Etude 2" before "Etude 10".
+  std::stable_sort(out.begin(), out.end(), [](const lib::ScoreRecord* a, const lib::ScoreRecord* b) {
+    if (a->last_opened != b->last_opened) return a->last_opened > b->last_opened;
+    return lib::natural_cmp(a->title, b->title) < 0;
+  });
   if (out.empty())
     for (const auto& s : manifest.scores)
       if (s.is_sample && !s.missing) out.push_back(&s);
@@ -270,7 +285,9 @@ std::string score_facts(const lib::ScoreRecord& record) {
 namespace client::library {
 
 InspectorState InspectorState::new_(const lib::ScoreRecord& record) {
-  InspectorState s{record.id, record, record, false, {}, {}, {}};
+  InspectorState s;
+  s.score_id = record.id;
+  s.edited = s.base = record;
   if (record.duration_seconds) s.duration_text = archives::format_duration(*record.duration_seconds);
   return s;
 }
@@ -292,6 +309,41 @@ bool add_bookmark(lib::ScoreRecord& record, std::string_view title, std::string_
   std::stable_sort(record.bookmarks.begin(), record.bookmarks.end(),
                    [](const lib::ScoreBookmark& a, const lib::ScoreBookmark& c) { return a.start_page < c.start_page; });
   return true;
+}
+
+bool push_value(std::vector<std::string>& list, std::string& input, bool tags) {
+  const std::string value = tags ? lib::slug(input) : std::string(trimmed(input));
+  input.clear();
+  if (value.empty() || std::find(list.begin(), list.end(), value) != list.end()) return false;
+  list.push_back(value);
+  return true;
+}
+
+std::vector<std::string> token_suggestions(const std::vector<std::pair<std::string, std::uint64_t>>& facet,
+                                           const std::vector<std::string>& list, std::string_view input) {
+  std::vector<std::string> out;
+  const std::string wanted(trimmed(lib::fold(input)));
+  if (wanted.empty()) return out;
+  for (const auto& [name, count] : facet) {
+    if (out.size() == 5) break;
+    if (lib::fold(name).find(wanted) == std::string::npos) continue;
+    if (std::find(list.begin(), list.end(), name) != list.end()) continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+std::optional<std::string> created_label(std::int64_t unix_ms) {
+  if (unix_ms <= 0) return std::nullopt;
+  const std::int64_t seconds = unix_ms / 1000;
+  // Years past 9999 do not read as a date.
+  if (seconds > 253402300799) return std::nullopt;
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  if (!gmtime_r(&t, &tm)) return std::nullopt;
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return fmt::format("{} {} {}", tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900);
 }
 
 }  // namespace client::library

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
+#include "shared/src/instrument_profile/profile.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/query.hpp"
 
@@ -36,6 +37,8 @@ struct InspectorState {
   lib::ScoreRecord base;
   bool confirm_delete = false;
   std::string duration_text, bookmark_title_input, bookmark_page_input;
+  // What is being typed into the token lists' entry fields.
+  std::string composer_input, arranger_input, genre_input, tag_input;
   static InspectorState new_(const lib::ScoreRecord& record);
 };
 // The inspector's new bookmark: none for a blank title; the page as typed (1 when unreadable),
@@ -51,8 +54,22 @@ struct RoomInspectorState {
   std::string whose;
   std::vector<std::string> members;
   bool hosted = false;  // the user's own room: its info can be edited
+  std::string owner_name;
+  std::int64_t created_ms = 0;
+  std::string composer_input, arranger_input, genre_input, tag_input;
   static RoomInspectorState new_(const api::RoomCard& card);
 };
+
+// A token list's entry committed: tags as their slug, other names trimmed; nothing is added when
+// that is empty or already listed (byte for byte). The entry is cleared either way. True when the
+// list grew.
+bool push_value(std::vector<std::string>& list, std::string& input, bool tags);
+// What a token list suggests for the entry: the facet's names, in its order, that hold the folded
+// entry and are not listed yet, at most five; none for a blank entry.
+std::vector<std::string> token_suggestions(const std::vector<std::pair<std::string, std::uint64_t>>& facet,
+                                           const std::vector<std::string>& list, std::string_view input);
+// A room's creation date, "3 Mar 2025" in UTC; none for a time at or before 0 or out of range.
+std::optional<std::string> created_label(std::int64_t unix_ms);
 
 // "Bach, Telemann" as the list it names: cut at commas, pieces trimmed, empty ones dropped.
 std::vector<std::string> split_list(std::string_view text);
@@ -81,6 +98,8 @@ struct LibraryUiState {
   ScoreLayout layout = ScoreLayout::Cards;
   bool new_library_open = false;
   bool can_copy_to_room = false;
+  // The user's instruments, set by the application each frame: All Scores starts with their samples.
+  shared::instrument_profile::InstrumentProfile instruments;
   bool confirm_reset = false;
   // A score is being chosen from the library to host a new room.
   bool picking_room_score = false;

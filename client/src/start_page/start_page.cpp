@@ -1,15 +1,20 @@
 #include "client/src/start_page/start_page.hpp"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "client/src/start_page/dialogs.hpp"
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/base_controls.hpp"
@@ -79,7 +84,10 @@ void account_controls(Frame& f) {
     ImGui::SameLine(0, 8);
     if (f.chip("Settings", f.layout.settings, {84, 34}, "Account settings")) f.action = act::OpenAccountSettings{};
     ImGui::SameLine(0, 8);
-    if (f.button("Sign out", f.layout.sign_out)) f.action = act::SignOut{};
+    // A frameless button: the words alone, muted, lit only by the pointing hand.
+    theme::Response out = theme::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+    f.layout.sign_out = out.rect;
+    if (out.clicked) f.action = act::SignOut{};
     return;
   }
   theme::AppTheme current = theme::active_theme();
@@ -88,6 +96,12 @@ void account_controls(Frame& f) {
     if (t == current) current_name = n;
   ImGui::PushID("theme_chip");
   const bool theme_clicked = f.chip(current_name, f.layout.theme_chip, {145, 34});
+  // The press on the chip closes an open menu (a click outside a popup does) before the release
+  // counts as a click, so whether the menu was open is read at the press: a click on the chip of an
+  // open menu leaves it closed.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID was_open_id = ImGui::GetID("menu_was_open"), open_at_press_id = ImGui::GetID("menu_open_at_press");
+  if (ImGui::IsItemActivated()) memory->SetBool(open_at_press_id, memory->GetBool(was_open_id, false));
   ImGui::PopID();
   {
     const theme::Rect& r = f.layout.theme_chip;
@@ -97,11 +111,23 @@ void account_controls(Frame& f) {
                                         {},
                                         {1.5f, theme::tokens().text_muted}}});
   }
-  if (theme_clicked) ImGui::OpenPopup("guest_theme_menu");
-  if (ImGui::BeginPopup("guest_theme_menu")) {
+  const ImGuiID menu_id = ImGui::GetID("guest_theme_menu");
+  if (theme_clicked && !memory->GetBool(open_at_press_id, false)) ImGui::OpenPopupEx(menu_id);
+  // Below the chip, its left edge at the chip's, at least the chip's width and 40 more.
+  ImGui::SetNextWindowPos({f.layout.theme_chip.min.x, f.layout.theme_chip.max.y + 4});
+  ImGui::SetNextWindowSizeConstraints({f.layout.theme_chip.width() + 40, 0}, {FLT_MAX, FLT_MAX});
+  const bool open = ImGui::BeginPopupEx(menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                                    ImGuiWindowFlags_NoSavedSettings);
+  memory->SetBool(was_open_id, open);
+  if (open) {
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
     for (auto& [t, n] : kThemes) {
-      bool sel = t == current;
-      if (::client::theme::selectable(n, sel, 0, {185, 30})) f.action = act::SetTheme{t};
+      ImGui::PushID(n);
+      if (theme_menu_row(t, t == current).clicked) {
+        f.action = act::SetTheme{t};
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
       f.layout.theme_rows.push_back(last_rect());
     }
     ImGui::EndPopup();
@@ -112,7 +138,7 @@ void account_controls(Frame& f) {
   }
 }
 
-void hero(Frame& f, bool narrow) {
+void hero(Frame& f, bool narrow, bool wide) {
   // The logo square: the theme's rosette at full strength, as no logo picture is shipped.
   const float side = narrow ? 56.0f : 68.0f;
   ImGui::Dummy({side, side});
@@ -120,10 +146,17 @@ void hero(Frame& f, bool narrow) {
   theme::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
-  ImGui::SetWindowFontScale(narrow ? 1.6f : 1.8f);
-  f.text("Tessaline");
-  ImGui::SetWindowFontScale(1.0f);
-  f.text("Live collaborative score studio");
+  const theme::Tokens t = theme::tokens();
+  theme::label({"Tessaline", narrow ? 26.0f : 30.0f, t.text_strong, theme::Family::Proportional, false, true});
+  f.layout.texts.emplace_back("Tessaline");
+  if (wide) {
+    ImGui::SameLine(0, 12);
+    theme::label({"Vuror Uradad", 13, t.accent, theme::Family::Proportional, true, false});
+    f.layout.texts.emplace_back("Vuror Uradad");
+  }
+  const std::string tagline = wide ? "Live collaborative score studio for musicians" : "Live collaborative score studio";
+  theme::label({tagline, 13, t.text_muted});
+  f.layout.texts.push_back(tagline);
   ImGui::Dummy({0, 8});
   if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer")) f.action = act::OpenFile{};
   ImGui::SameLine(0, 8);
@@ -320,6 +353,40 @@ void recent_files(Frame& f) {
   ImGui::Dummy({0, 16});
 }
 
+constexpr float kTileArt = 148;
+
+// A 22-point square button of a room tile: the icon muted, or in the danger colour on a faint
+// danger square under the pointer.
+bool row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect, theme::Color32), const char* tip,
+                theme::Rect& where) {
+  const bool clicked = ImGui::InvisibleButton(id, {22, 22});
+  where = last_rect();
+  const bool hot = ImGui::IsItemHovered();
+  const theme::Tokens t = theme::tokens();
+  theme::Shapes shapes;
+  if (hot) shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
+  icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
+  theme::paint_here(shapes);
+  if (hot) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip("%s", tip);
+  }
+  return clicked;
+}
+
+// The room a history entry names, as its preview shows it.
+api::RoomCard room_card_of(const history::HistoryItem& it) {
+  api::RoomCard c;
+  c.room_code = it.id;
+  if (it.name && *it.name != it.id) c.room_name = it.name;
+  c.hosted = it.hosted;
+  c.archived = it.archived;
+  c.members = it.members;
+  c.created_ms = it.created_ms;
+  c.owner_name = it.owner_name;
+  return c;
+}
+
 void rooms_list(Frame& f) {
   if (!f.view.identity || !f.view.history_items) return;
   f.text("Recent rooms");
@@ -340,19 +407,33 @@ void rooms_list(Frame& f) {
     tile.code = it.id;
     tile.status = room_status_line(it, presence, f.view.now);
     tile.remove_deletes = can_delete_for_everyone(it);
-    ImGui::BeginChild("tile", {w, 96}, true);
-    ImGui::TextUnformatted(room_label(it).c_str());
-    ImGui::TextUnformatted(tile.status.c_str());
-    if (shows_resume_badge(it, f.view.now)) ImGui::TextUnformatted("Resume");
-    bool archive = ::client::theme::small_button("Archive");
-    tile.archive = last_rect();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Archive room");
+    ImGui::BeginChild("tile", {w, kTileArt + 8 + 24 + 2 * ImGui::GetStyle().WindowPadding.y}, true,
+                      ImGuiWindowFlags_NoScrollbar);
+    // The room's preview across the tile, then its status and buttons on one row beneath.
+    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), kTileArt});
+    tile.art = last_rect();
+    const auto present = presence.find(it.id);
+    const bool waiting = present != presence.end() && !present->second.empty();
+    paint_room_preview(tile.art, room_card_of(it), waiting);
+    tile.resume = shows_resume_badge(it, f.view.now);
+    if (tile.resume) paint_resume_badge(tile.art);
+    {
+      // The foot row: the status at 11 points, then the two row buttons at the right end.
+      const theme::Tokens t = theme::tokens();
+      const theme::Color32 ink = waiting ? t.success : it.hosted ? t.accent : t.text_muted;
+      const float row = ImGui::GetContentRegionAvail().x;
+      ImGui::Dummy({std::max(row - 54, 30.0f), 22});
+      const theme::Rect label = last_rect();
+      const std::string shown = elide_to_width(tile.status, std::max(row - 58, 30.0f),
+                                               [](std::string_view x) { return theme::measure_text(x, 11).x; });
+      theme::draw_text_anchored(ImGui::GetWindowDrawList(), {label.min.x, label.center().y}, {0, 0.5f}, shown, 11, ink);
+    }
+    ImGui::SameLine(0, 4);
+    const bool archive = row_button("##archive", theme::icon_close, "Archive room", tile.archive);
     ImGui::SameLine(0, 6);
-    bool remove = ::client::theme::small_button(tile.remove_deletes ? "Delete" : "Forget");
-    tile.remove = last_rect();
-    if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s",
-                        tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
+    const bool remove =
+        row_button("##remove", theme::icon_trash,
+                   tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device", tile.remove);
     bool open =
         !archive && !remove && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) && !ImGui::IsAnyItemActive();
     ImGui::EndChild();
@@ -382,23 +463,74 @@ void undo_strip(Frame& f) {
   if (f.button("Undo", f.layout.undo)) f.action = act::UnarchiveRoom{f.view.undo->first};
 }
 
-// The theme's entrance motion (fade and rise, staggered by index). The opacity starts just above
-// 0: the toolkit skips a window begun at opacity 0, so the room tiles would take no clicks while
-// they wait for their turn.
-void appear(int index, const std::function<void()>& content) {
-  const auto [e, dy] = theme::entrance_motion(ImGui::GetTime() - theme::stagger(), index);
-  if (e >= 1) {
-    content();
-    return;
-  }
-  theme::request_repaint();
-  ImGui::Dummy({0, dy});
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, 0.01f) * ImGui::GetStyle().Alpha);
-  content();
-  ImGui::PopStyleVar();
+}  // namespace
+
+std::optional<theme::Color32> theme_row_tint(bool in_force, bool hovered, const theme::Tokens& palette) {
+  if (!in_force && !hovered) return std::nullopt;
+  const theme::Color32 a = palette.accent;
+  return theme::from_unmultiplied(a.r, a.g, a.b, hovered ? 36 : 20);
 }
 
-}  // namespace
+theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
+  const theme::Tokens t = theme::tokens();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  theme::Response r;
+  r.clicked = ImGui::InvisibleButton("##theme_row", {width, 30});
+  r.rect = last_rect();
+  r.hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (auto tint = theme_row_tint(in_force, r.hovered, t)) {
+    theme::paint(dl, theme::RectShape{r.rect, 12, *tint, {}});
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  const float cy = r.rect.center().y, left = r.rect.min.x, right = r.rect.max.x;
+  const theme::Tokens& own = theme::tokens_for(row_theme);
+  theme::paint(dl, theme::CircleShape{{left + 16, cy}, 7, own.background, {2, own.accent}});
+  const char* name = "Sonata Gold";
+  for (auto& [th, n] : kThemes)
+    if (th == row_theme) name = n;
+  theme::draw_text_anchored(dl, {left + 32, cy}, {0, 0.5f}, name, 13, in_force ? t.text_strong : t.text);
+  if (in_force)
+    theme::paint(dl, theme::PathShape{{{right - 24, cy}, {right - 21, cy + 3}, {right - 15, cy - 4}},
+                                      false,
+                                      {},
+                                      {1.6f, t.accent}});
+  return r;
+}
+
+void split_row(std::string_view key, const std::function<void(float)>& left, const std::function<void(float)>& right) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID id = ImGui::GetID(fmt::format("dashboard_split_row/{}", key).c_str());
+  const float had_left = memory->GetFloat(id, 0), had_right = memory->GetFloat(id + 1, 0);
+  const float tallest = std::max(had_left, had_right);
+  const float pad_left = std::max(tallest - had_left, 0.0f), pad_right = std::max(tallest - had_right, 0.0f);
+  const float width = ImGui::GetContentRegionAvail().x, column = std::max((width - 24) / 2, 1.0f);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+  // Each column's content ends at its own right edge.
+  auto draw = [&](float x, const std::function<void(float)>& body, float pad) {
+    ImGui::SetCursorScreenPos({x, at.y});
+    win->ContentRegionRect.Max.x = win->WorkRect.Max.x = x + column;
+    ImGui::BeginGroup();
+    ImGui::Dummy({column, 0});
+    body(pad);
+    ImGui::EndGroup();
+    return ImGui::GetItemRectSize().y;
+  };
+  const float measured_left = draw(at.x, left, pad_left);
+  const float measured_right = draw(at.x + column + 24, right, pad_right);
+  win->ContentRegionRect.Max.x = saved_content;
+  win->WorkRect.Max.x = saved_work;
+  ImGui::SetCursorScreenPos({at.x, at.y + std::max(measured_left, measured_right)});
+  ImGui::Dummy({width, 0});
+  const float natural_left = measured_left - pad_left, natural_right = measured_right - pad_right;
+  if (std::abs(natural_left - had_left) > 0.5f || std::abs(natural_right - had_right) > 0.5f) {
+    memory->SetFloat(id, natural_left);
+    memory->SetFloat(id + 1, natural_right);
+    theme::request_repaint();
+  }
+}
 
 theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
   using theme::rgb;
@@ -441,17 +573,33 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   ImGui::BeginGroup();
   ImGui::PushItemWidth(col.column);
   ImGui::Dummy({col.column, 24});
-  appear(0, [&] { hero(f, narrow); });
+  theme::entrance(0, [&] { hero(f, narrow, col.cls == WidthClass::Wide); });
   ImGui::Dummy({0, 24});
-  if (view.identity) {
-    appear(1, [&] { invitations_card(f); });
-    appear(2, [&] { join_card(f); });
-    appear(4, [&] { recent_people(f); });
-    appear(5, [&] { rooms_list(f); });
-    appear(6, [&] { recent_files(f); });
+  if (view.identity && col.cls == WidthClass::Wide) {
+    // Wide: the invitations and the join card beside the recent people, ending on one line.
+    split_row(
+        "band",
+        [&](float pad) {
+          theme::entrance(1, [&] { invitations_card(f); });
+          theme::entrance(2, [&] { join_card(f); });
+          ImGui::Dummy({0, pad});
+        },
+        [&](float pad) {
+          theme::entrance(4, [&] { recent_people(f); });
+          ImGui::Dummy({0, pad});
+        });
+    ImGui::Dummy({0, 8});
+    theme::entrance(5, [&] { rooms_list(f); });
+    theme::entrance(6, [&] { recent_files(f); });
+  } else if (view.identity) {
+    theme::entrance(1, [&] { invitations_card(f); });
+    theme::entrance(2, [&] { join_card(f); });
+    theme::entrance(4, [&] { recent_people(f); });
+    theme::entrance(5, [&] { rooms_list(f); });
+    theme::entrance(6, [&] { recent_files(f); });
   } else {
-    appear(1, [&] { recent_files(f); });
-    appear(2, [&] { join_card(f); });
+    theme::entrance(1, [&] { recent_files(f); });
+    theme::entrance(2, [&] { join_card(f); });
   }
   undo_strip(f);
   ImGui::Dummy({0, 48});

@@ -2,6 +2,7 @@
 // The start page: the page the window shows when no score and no room is open. Drawn every frame
 // from a view of borrowed data; returns at most one action for the application to carry out.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -87,8 +88,9 @@ struct StartLayout {
   struct Tile {
     std::string code;
     std::string status;
-    theme::Rect card, archive, remove;
+    theme::Rect card, archive, remove, art;
     bool remove_deletes = false;  // "Delete this room for everyone" (else "Forget this room")
+    bool resume = false;          // the "Resume" badge lies on its preview
   };
   std::vector<Tile> tiles;
   std::vector<theme::Rect> recent_files;
@@ -108,6 +110,10 @@ struct StartLayout {
 
 // The look every chip of the page shares (Open File…, New Blank, Settings, the theme chip, Sign in).
 theme::ChipStyle dashboard_chip_style(theme::AppTheme theme);
+// One row of the guest theme menu (30 points tall, the whole width): its swatch in the row's own
+// theme, its name, and for the theme in force a check mark; the row's tint, when it has one.
+theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force);
+std::optional<theme::Color32> theme_row_tint(bool in_force, bool hovered, const theme::Tokens& palette);
 // A person's avatar colour: accent, success, danger, strong text or bright accent by the name's hash.
 theme::Color32 avatar_colour(std::string_view username, const theme::Tokens& palette);
 // The page's decoration: the rosette's centre and radius for a panel with this top-right corner
@@ -117,6 +123,13 @@ struct Decoration {
   float radius;
 };
 Decoration page_rosette(theme::Vec2 top_right, float width);
+
+// Two columns side by side that end on one line: each draws once a frame and adds the padding it
+// is given at its end; the shorter one's padding is the difference of the heights the two measured
+// in the last frame (kept in the window's memory under `key`), and a change of more than half a
+// point is measured again in the next frame.
+void split_row(std::string_view key, const std::function<void(float padding)>& left,
+               const std::function<void(float padding)>& right);
 
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
 

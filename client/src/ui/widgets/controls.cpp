@@ -658,6 +658,7 @@ std::pair<float, float> entrance_motion(double elapsed, int index) {
 }
 
 void entrance(int index, const std::function<void()>& content) {
+  constexpr float kEntranceFloor = 0.01f;
   double now = ImGui::GetTime();
   double origin = stagger();
   double p = std::clamp(((now - origin) - 0.04 * index) / 0.28, 0.0, 1.0);
@@ -665,7 +666,10 @@ void entrance(int index, const std::function<void()>& content) {
   auto [e, dy] = entrance_motion(now - origin, index);
   if (e < 1) {
     ImGui::Dummy(ImVec2(0, dy));
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, e * ImGui::GetStyle().Alpha);
+    // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
+    // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
+    // their turn. 1% is not visible on any theme's background.
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::max(e, kEntranceFloor) * ImGui::GetStyle().Alpha);
     content();
     ImGui::PopStyleVar();
   } else {
