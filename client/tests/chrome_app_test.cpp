@@ -311,6 +311,9 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 }  // namespace client::chrome
 
 #include "client/src/app/bars.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/preferences.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 
@@ -323,7 +326,8 @@ struct OpenScore {
   std::unique_ptr<sh::App> holder;
   app::PdfViewerApp* app = nullptr;
   explicit OpenScore(const std::string& name) : score(name) {
-    holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+    holder =
+        h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
     app = static_cast<app::PdfViewerApp*>(holder.get());
     EXPECT_TRUE(app->open_file_path(score.pdf));
   }
@@ -400,8 +404,8 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   EXPECT_FALSE(o.rect("notation_toolbar"));
   const auto audition = o.rect("viewer_audition"), metronome = o.rect("metronome_key");
   ASSERT_TRUE(audition && metronome);
-  const Rect fa = rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar,
-                                 false);
+  const Rect fa =
+      rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar, false);
   EXPECT_NEAR(audition->min.x, fa.min.x + 12, 0.5f);
   EXPECT_NEAR(audition->center().y, fa.center().y - 50, 0.5f);
   EXPECT_NEAR(metronome->center().y, fa.center().y, 0.5f);
@@ -595,6 +599,186 @@ TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
   o.frames(1);
   EXPECT_FALSE(o.app->chrome->participant);
   EXPECT_FALSE(o.rect("participant_toast"));
+}
+
+// With the Bar Fixer in hand, the rail's undo and redo keys and the undo chord walk the fixer's
+// history and leave the document's marks alone; with another tool they step the document.
+TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
+  OpenScore o("chrome_fixer_walk_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  o.stroke(0.3f);
+  auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes.size(); };
+  ASSERT_EQ(strokes(), 1u);
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  o.frames(3);
+  corrections::Session& session = o.app->modals->bar_fixer.session;
+  shared::score_patch::ScorePatch a, b;
+  a.patch_id = "a";
+  b.patch_id = "b";
+  session.try_fix(a);
+  session.try_fix(b);
+  o.click("undo");
+  EXPECT_EQ(session.in_force.size(), 1u);
+  o.h.tap_key(sh::Key::Z, ctrl());
+  o.frames(3);
+  EXPECT_TRUE(session.in_force.empty());
+  o.click("redo");
+  EXPECT_EQ(session.in_force.size(), 1u);
+  EXPECT_EQ(strokes(), 1u) << "the document's history was not stepped";
+
+  o.app->chrome->current_tool = tools::ToolType::Pen;
+  o.frames(2);
+  o.click("undo");
+  EXPECT_EQ(strokes(), 0u);
+}
+
+// A reading of the open score with four bars on its first page, as the reading worker leaves it.
+void give_reading(app::PdfViewerApp& app, std::size_t bars) {
+  namespace nt = score_reader::notation;
+  nt::PageNotation page;
+  page.size_pts = {612, 792};
+  page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
+  for (std::size_t i = 0; i < bars; ++i) {
+    nt::Measure m;
+    m.x0 = 100.0f * static_cast<float>(i);
+    m.x1 = m.x0 + 100;
+    m.music = nt::Ok{};
+    page.measures.push_back(std::move(m));
+  }
+  app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  app.modals->reading.of = app.documents->generation;
+}
+
+// Bar following: the View menu's switch shows the count-in island while the score has bars; its
+// steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
+// cannot start without a listening microphone; the switch turned off hides the island.
+TEST(ChromeInApp, CountInIslandInBarFollowing) {
+  OpenScore o("chrome_count_in_");
+  o.frames(3);
+  auto row = [&] {
+    ViewRow r;
+    r.action = ViewAction::HighlightBar;
+    r.row.enabled = true;
+    o.app->menus->picked_view = r;
+    o.frames(2);
+  };
+  row();
+  EXPECT_FALSE(o.rect("count_in")) << "no reading yet";
+  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::NotYet);
+  give_reading(*o.app, 4);
+  o.frames(2);
+  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);
+  ASSERT_TRUE(o.rect("count_in"));
+  const Rect board{{0, options_bar::kStripHeight}, {800, 600}};
+  EXPECT_NEAR(o.rect("count_in")->max.x, board.max.x - 12, 0.5f);
+  EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12, 0.5f);
+
+  const StandReading stand = stand_reading(*o.app);
+  EXPECT_EQ(stand.bars, 4u);
+  EXPECT_EQ(stand.first_on_stand.value_or(0), 1u);
+
+  auto press = [&](const char* name, int times) {
+    for (int i = 0; i < times; ++i) o.click(name);
+  };
+  press("count_in:bar+", 6);
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 4u) << "no further than the last bar";
+  press("count_in:bar-", 5);
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 1u);
+  o.app->history->config.acoustic_turn.count_in_bpm = 236;
+  press("count_in:bpm+", 3);
+  EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 240);
+  o.app->history->config.acoustic_turn.count_in_bpm = 33;
+  press("count_in:bpm-", 2);
+  EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 30);
+  o.click("count_in:start");
+  EXPECT_FALSE(o.app->chrome->count_in) << "without the microphone the count-in stays off";
+
+  row();
+  EXPECT_FALSE(o.app->chrome->highlight_bar);
+  EXPECT_FALSE(o.rect("count_in"));
+}
+
+// The preferences window's Auto Page Turn page: the hands-free switch (not saved) brings the
+// hands-free pill and makes Ctrl+Shift+A pause and resume; the acoustic switch shows the sound
+// check, whose Start says it is not available here; Escape closes the window.
+TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
+  OpenScore o("chrome_preferences_");
+  o.frames(3);
+  o.app->board->deferred_calls.emplace_back("open_preferences");
+  o.frames(2);
+  ASSERT_TRUE(app::preferences::is_open(*o.app));
+  PreferencesWindowState& w = o.app->chrome->preferences;
+  EXPECT_FALSE(o.rect("hands_free_pill"));
+  o.h.click({w.hands_free_switch.center().x, w.hands_free_switch.center().y});
+  o.frames(3);
+  EXPECT_TRUE(o.app->bars->toolbox.strip.hands_free_enabled);
+  EXPECT_TRUE(o.rect("hands_free_pill"));
+  o.h.tap_key(sh::Key::A, ctrl(true));
+  o.frames(2);
+  EXPECT_TRUE(o.app->bars->toolbox.hands_free.paused());
+  ASSERT_TRUE(o.app->bars->toolbox.hands_free.notice());
+  EXPECT_EQ(o.app->bars->toolbox.hands_free.notice()->text, "\u23F8 Auto-Scroll Paused");
+
+  EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
+  o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
+  o.frames(3);
+  EXPECT_TRUE(o.app->history->config.acoustic_turn.config.enabled);
+  o.click("sound_check:Piano");
+  EXPECT_EQ(o.app->history->config.hidden_bar_instrument,
+            (shared::score_audio::InstrumentChoice{
+                shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
+  o.click("sound_check:Start");
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "The sound check is not available in this build.");
+
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(app::preferences::is_open(*o.app));
+}
+
+// The room's list of participants: a change of who is there gives the participant toast and the
+// room key's join pulse, which runs 1.8 s and then leaves the plain dot; a list that changes
+// nobody, or only the user, says nothing.
+TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
+  OpenScore o("chrome_room_pulse_");
+  o.app->history->config.username = "Me";
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
+  ASSERT_TRUE(o.app->chrome->participant);
+  EXPECT_EQ(o.app->chrome->participant->title, "Connected to Studio");
+  o.frames(1);
+  EXPECT_TRUE(o.rect("room_key"));
+  EXPECT_TRUE(o.app->chrome->room_pulse_start) << "the pulse runs";
+  EXPECT_FALSE(room_participants(*o.app, {"Ana", " me "}, 0.0)) << "nobody came or went";
+  EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me", "Ben"}, 0.0));
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben joined the stand");
+  o.h.advance(std::chrono::milliseconds(2000));
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->room_pulse_start) << "over after 1.8 s";
+  EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me"}, 2.0));
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben left the stand");
+  o.app->mode = app::mode::LocalDocument{};
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->room_pulse_start);
+  EXPECT_TRUE(o.app->chrome->roster.members.empty()) << "a room entered later starts afresh";
+}
+
+// The live dot: plain, then swollen with a fading ring while the pulse runs.
+TEST(ChromeGui, RoomKeyDotPulses) {
+  const Color32 green = theme::rgb(0x3D, 0x78, 0x28);
+  const theme::Shapes plain = room_dot_shapes({10, 10}, std::nullopt, green);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(plain[0]).radius, 3.5f);
+  const theme::Shapes half = room_dot_shapes({10, 10}, 0.9, green);
+  ASSERT_EQ(half.size(), 2u);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(half[0]).radius, 4.0f);
+  const auto ring = std::get<theme::CircleShape>(half[1]);
+  EXPECT_FLOAT_EQ(ring.radius, 8.0f);
+  EXPECT_FLOAT_EQ(ring.stroke.width, 1.5f);
+  EXPECT_EQ(ring.stroke.color.a, 90);
+  EXPECT_EQ(room_dot_shapes({10, 10}, 1.8, green).size(), 1u) << "ended";
 }
 
 // The View menu's rows act on the application.

@@ -63,6 +63,16 @@ void hand_on(PdfViewerApp& app, const char* name) { app.board->deferred_calls.em
 
 }  // namespace
 
+bool undo_or_walk(PdfViewerApp& app, bool undo) {
+  if (app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer && app.modals) {
+    corrections::Session& session = app.modals->bar_fixer.session;
+    if (session.walk_history(undo) && session.current && modals::bar_fixer_is_playing(app))
+      (void)modals::play_bar(app, session.current->bar_number);
+    return false;
+  }
+  return documents::undo_step(app, undo);
+}
+
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row) {
   if (!row.enabled) return;
   f.request_repaint();
@@ -75,7 +85,7 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::Quit: f.close_window(); break;
     case MenuAction::Undo:
     case MenuAction::Redo:
-      if (documents::undo_step(app, row.action == MenuAction::Undo)) document_changed(app, f);
+      if (undo_or_walk(app, row.action == MenuAction::Undo)) document_changed(app, f);
       break;
     case MenuAction::DeleteSelection:
       if (delete_selected_markup(app)) document_changed(app, f);
@@ -130,8 +140,8 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   const history::HistoryConfig& config = app.history->config;
   const BoardState& b = *app.board;
   v.has_pages = b.pages.page_count() > 0;
-  v.mode_shown = b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
-                                                               : chrome::PageViewMode::Single;
+  v.mode_shown =
+      b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage : chrome::PageViewMode::Single;
   v.following = b.page_view.following_presenter;
   v.cover_page = b.view.cover;
   if (app.rails)
@@ -145,6 +155,8 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   v.comments_panel = app.modals && app.modals->comments_panel;
   v.fullscreen = fullscreen;
   v.timeline_open = app.chrome->timeline_open;
+  v.reading = chrome::stand_reading(app).state;
+  v.highlight_bar = app.chrome->highlight_bar;
   return v;
 }
 
@@ -227,7 +239,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
       break;
     case ViewAction::CoverPageAlone: hand_on(app, "toggle_cover_page"); break;
     case ViewAction::TipBar: hand_on(app, "toggle_tip_bar_here"); break;
-    case ViewAction::HighlightBar: hand_on(app, "toggle_highlight_bar"); break;
+    case ViewAction::HighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
     case ViewAction::Transpose: hand_on(app, "open_transposition"); break;
     case ViewAction::PeekAll: hand_on(app, "peek_all_masks"); break;
     case ViewAction::MaskAll: hand_on(app, "mask_all_masks"); break;

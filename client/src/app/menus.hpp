@@ -52,6 +52,11 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
 // of these.
 bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, chrome::ChordAction action);
 
+// Undo or redo from the rail, the Edit menu or the keys: with the Bar Fixer in hand it walks the
+// fixer's edit history (the bar sounds again while its audition plays); otherwise it steps the
+// document's history. True when the annotation document changed.
+bool undo_or_walk(PdfViewerApp& app, bool undo);
+
 // Frame step: the clicked menu row.
 void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
