@@ -814,6 +814,27 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   o.app->history->config.rail_positions["main"] = {300, 200};
   row(ViewAction::ResetToolbarPositions);
   EXPECT_TRUE(o.app->history->config.rail_positions.empty());
+
+  // The page view's rows: spreads, the lone cover page, and back to single pages, each saved.
+  row(ViewAction::TwoPages);
+  EXPECT_EQ(o.app->board->page_view.own, canvas::PageViewMode::TwoPage);
+  EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::TwoPage);
+  row(ViewAction::CoverPageAlone);
+  EXPECT_TRUE(o.app->board->page_view.cover_page);
+  EXPECT_TRUE(o.app->history->config.two_page_cover_page);
+  row(ViewAction::SinglePage);
+  EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::Single);
+  EXPECT_FALSE(app::menus::view_context(*o.app, false).has_masking_tapes) << "no tape on this score";
+  EXPECT_FALSE(app::menus::view_context(*o.app, false).transposition_available) << "nothing read";
+
+  // What the other menus read of the application.
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  MenuBarInput bar;
+  app::menus::fill_view_menus(*o.app, bar, false);
+  EXPECT_EQ(bar.menu.current_tool.value_or(""), "BarFixer");
+  EXPECT_EQ(undo_target(bar.menu), UndoTarget::BarFixerHistory);
+  EXPECT_FALSE(bar.menu.mark_selected);
+  EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
 }
 
 }  // namespace

@@ -802,7 +802,7 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     b.canvas.scroll_request = *a.jump_to_page;
     f.request_repaint();
   }
-  if (a.toggle_page_view) b.deferred_calls.emplace_back("toggle_page_view_mode");
+  if (a.toggle_page_view && menus::toggle_page_view(app)) f.request_repaint();
   if (a.share) b.deferred_calls.emplace_back("trigger_share_room");
 }
 

@@ -4,6 +4,12 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/room_share.hpp"
@@ -61,7 +67,34 @@ void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
 // Work another window owns: written down by name for it.
 void hand_on(PdfViewerApp& app, const char* name) { app.board->deferred_calls.emplace_back(name); }
 
+page_view::RoomView own_room_view(const PdfViewerApp& app) {
+  page_view::RoomView r;
+  r.in_room = std::holds_alternative<mode::Room>(app.mode);
+  r.me = app.local_participant_name();
+  if (r.in_room && app.annotations->doc) r.active_presenter = ::client::rooms::stored_presenter(*app.annotations->doc);
+  return r;
+}
+
+void save_page_view(PdfViewerApp& app) {
+  app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(app.board->page_view.own);
+  app.history->config.two_page_cover_page = app.board->page_view.cover_page;
+  app.history->save();
+}
+
+// Peek All or Mask All over the document's masking tapes; true when a tape changed.
+bool all_masks(PdfViewerApp& app, bool peek) {
+  if (!app.annotations->doc) return false;
+  notation_tools::TapeContext c = tape_context(app);
+  return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
+}
+
 }  // namespace
+
+bool toggle_page_view(PdfViewerApp& app) {
+  if (!page_view::toggle_page_view_mode(app.board->page_view, own_room_view(app))) return false;
+  save_page_view(app);
+  return true;
+}
 
 bool undo_or_walk(PdfViewerApp& app, bool undo) {
   if (app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer && app.modals) {
@@ -157,11 +190,20 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   v.timeline_open = app.chrome->timeline_open;
   v.reading = chrome::stand_reading(app).state;
   v.highlight_bar = app.chrome->highlight_bar;
+  v.transposition_available = app.ticks && ticks::notation_read(app);
+  if (app.ticks) v.semitones = app.ticks->transposition.interval.semitones;
+  v.has_masking_tapes = app.annotations->doc && notation_tools::has_masking_tapes(*app.annotations->doc);
   return v;
 }
 
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen) {
   if (app.chrome) bar.menu.timeline_past = bar.menu.timeline_past || app.chrome->timeline_past;
+  // What the other menus read: the tool in hand, a selected mark, who presents.
+  if (app.chrome && app.chrome->current_tool != tools::ToolType::None)
+    bar.menu.current_tool = std::string(tools::tool_name(app.chrome->current_tool));
+  bar.menu.mark_selected = app.board && app.board->tools && app.board->tools->selection.has_value();
+  if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
+  bar.menu.active_presenter = own_room_view(app).active_presenter;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
@@ -234,15 +276,26 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
     case ViewAction::TimelineScrubber: hand_on(app, "toggle_rehearsal_timeline"); break;
     case ViewAction::SinglePage:
     case ViewAction::TwoPages:
-      // The board's page view step flips between the two modes.
-      hand_on(app, "toggle_page_view_mode");
+      if (page_view::choose_page_view_mode(app.board->page_view, own_room_view(app),
+                                           row.action == ViewAction::TwoPages ? canvas::PageViewMode::TwoPage
+                                                                              : canvas::PageViewMode::Single))
+        save_page_view(app);
       break;
-    case ViewAction::CoverPageAlone: hand_on(app, "toggle_cover_page"); break;
+    case ViewAction::CoverPageAlone:
+      app.board->page_view.cover_page = !app.board->page_view.cover_page;
+      save_page_view(app);
+      break;
     case ViewAction::TipBar: hand_on(app, "toggle_tip_bar_here"); break;
     case ViewAction::HighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
-    case ViewAction::Transpose: hand_on(app, "open_transposition"); break;
-    case ViewAction::PeekAll: hand_on(app, "peek_all_masks"); break;
-    case ViewAction::MaskAll: hand_on(app, "mask_all_masks"); break;
+    case ViewAction::Transpose:
+      // Opened afresh, over a refreshed reading: closed first when it is open.
+      if (app.ticks->transposition.open) ticks::toggle_transposition(app);
+      ticks::toggle_transposition(app);
+      break;
+    case ViewAction::PeekAll:
+    case ViewAction::MaskAll:
+      if (all_masks(app, row.action == ViewAction::PeekAll)) document_changed(app, f);
+      break;
   }
 }
 

@@ -57,6 +57,10 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, chrome::Chord
 // document's history. True when the annotation document changed.
 bool undo_or_walk(PdfViewerApp& app, bool undo);
 
+// The page view between one page and spreads (the bottom bar's key, the View menu); saved when
+// the user's own mode changed.
+bool toggle_page_view(PdfViewerApp& app);
+
 // Frame step: the clicked menu row.
 void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
