@@ -737,6 +737,27 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_FALSE(app::preferences::is_open(*o.app));
 }
 
+// The board's scroll dims the islands that follow it, and the dim lifts once it rests.
+TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
+  OpenScore o("chrome_scroll_dim_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.frames(3);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+  const float top = o.app->board->drawn.page_rects[0].min.y;
+  o.h.move_pointer(o.on_page(0.5f, 0.5f));
+  for (int i = 0; i < 12; ++i) {
+    o.h.scroll({0, -2});
+    o.frames(1);
+  }
+  ASSERT_LT(o.app->board->drawn.page_rects[0].min.y, top) << "the board scrolled";
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f);
+  o.h.advance(std::chrono::milliseconds(400));
+  o.frames(2);
+  o.h.advance(std::chrono::milliseconds(400));
+  o.frames(2);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+}
+
 // The room's list of participants: a change of who is there gives the participant toast and the
 // room key's join pulse, which runs 1.8 s and then leaves the plain dot; a list that changes
 // nobody, or only the user, says nothing.

@@ -750,6 +750,8 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
   ctx.registry = &app.chrome->registry;
+  // The islands that follow the board's motion fade while it scrolls.
+  ctx.scroll_dim = chrome::scroll_dim_or_one(app.chrome->dim);
   ctx.doc = app.annotations->doc.get();
   ctx.cache = &app.board->tools->written;
   return ctx;

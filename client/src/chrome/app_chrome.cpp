@@ -575,6 +575,14 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   ChromeState& s = *app.chrome;
   begin_frame(s.registry);
   const double now = f.time();
+  // The board drew this frame before the chrome: where its first page stands tells its scroll
+  // offset (a counted movement asks for the frame that lets the fade end).
+  if (const auto& pages = app.board->drawn.page_rects; !pages.empty()) {
+    if (note_board_position(s.motion, -pages.front().min.x, -pages.front().min.y, now))
+      f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kMotionHold * 1000)));
+  } else {
+    s.motion.last_position.reset();  // a board shown again starts without movement
+  }
   set_scrolling(s.dim, s.motion, now);
   for (ChordAction a : s.pending_actions) {
     switch (a) {
