@@ -314,6 +314,8 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/preferences.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 
@@ -756,6 +758,25 @@ TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
   o.h.advance(std::chrono::milliseconds(400));
   o.frames(2);
   EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+}
+
+// Escape with the room-share window open closes only that window; the next one puts the tool
+// away.
+TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
+  OpenScore o("chrome_escape_");
+  o.frames(3);
+  o.h.tap_key(sh::Key::P);
+  o.frames(2);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  app::room_share::trigger_share_room(*o.app);
+  ASSERT_TRUE(o.app->rooms->share->open);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->rooms->share->open);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the tool stays";
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
 }
 
 // The room's list of participants: a change of who is there gives the participant toast and the

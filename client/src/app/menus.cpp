@@ -12,6 +12,9 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -46,6 +49,8 @@ chrome::ChordContext chord_context(const PdfViewerApp& app) {
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) ctx.host = room->hosted;
   ctx.may_share = std::holds_alternative<mode::LocalDocument>(app.mode) || (ctx.in_room && ctx.host);
   ctx.timeline_past = app.chrome && app.chrome->timeline_past;
+  ctx.share_window_open = app.rooms && app.rooms->share && app.rooms->share->open;
+  ctx.preferences_open = preferences::is_open(app);
   return ctx;
 }
 
@@ -161,6 +166,9 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction a
     case ChordAction::ToggleComments: app.modals->comments_panel = !app.modals->comments_panel; break;
     case ChordAction::ImportForscore: hand_on(app, "import_forscore"); break;
     case ChordAction::OpenPreferences: hand_on(app, "open_preferences"); break;
+    case ChordAction::CloseShareWindow:
+      if (app.rooms && app.rooms->share) app.rooms->share->open = false;
+      break;
     default: return false;
   }
   f.request_repaint();
@@ -276,9 +284,9 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
     case ViewAction::TimelineScrubber: hand_on(app, "toggle_rehearsal_timeline"); break;
     case ViewAction::SinglePage:
     case ViewAction::TwoPages:
-      if (page_view::choose_page_view_mode(app.board->page_view, own_room_view(app),
-                                           row.action == ViewAction::TwoPages ? canvas::PageViewMode::TwoPage
-                                                                              : canvas::PageViewMode::Single))
+      if (page_view::choose_page_view_mode(
+              app.board->page_view, own_room_view(app),
+              row.action == ViewAction::TwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
         save_page_view(app);
       break;
     case ViewAction::CoverPageAlone:

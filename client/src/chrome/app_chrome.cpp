@@ -7,6 +7,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -590,8 +591,11 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
       // (which reads the same keys first); the chrome only quits and puts down the tool in hand.
       case ChordAction::Quit: f.close_window(); break;
       case ChordAction::Dismiss:
+        // The tool goes away, and so do the selection and the open comment's card.
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
+        if (app.board->tools) app.board->tools->selection.reset();
+        if (app.overlays) app.overlays->comments.open_id.reset();
         break;
       default:
         // The board's shortcut step reads the page keys, saving, undo and the rooms' chords from
