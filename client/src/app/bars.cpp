@@ -234,9 +234,10 @@ class AppBarServices : public options_bar::BarServices {
     toolbox::TapeControls shown = armed;
     notation_tools::TapeContext c = tape_context(app_);
     const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
-    const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(
-        row, shown, c.may_share(), peek_hold_, now_ms, std::nullopt, app_.history->config.hidden_bar_notes_limit,
-        app_.history->config.hidden_bar_instrument);
+    const toolbox::TapeRowReport r =
+        toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold_, now_ms, std::nullopt,
+                                       app_.history->config.hidden_bar_notes_limit,
+                                       app_.history->config.hidden_bar_instrument);
     if (r.controls.changed) {
       std::optional<shared::masking_tape::MaskingTapeData> in_hand;
       if (c.last_placed && *c.last_placed) in_hand = notation_tools::masking_tape(c, **c.last_placed);
@@ -265,10 +266,9 @@ class AppBarServices : public options_bar::BarServices {
     if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(app_, last->id);
     const auto& sel = app_.board->tools->selection;
     if (sel && sel->kind == tools::SelKind::HairpinGuide) hairpins.selected = stored_hairpin(app_, sel->id);
-    const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *app_.history, guard(),
-                                                     [&target](const shared::hairpin_guide::HairpinGuideData& g) {
-                                                       instrument_tools::write_hairpin_guide(target, g);
-                                                     });
+    const bool wrote = toolbox::apply_hairpin_result(
+        armed, r, hairpins, last, *app_.history, guard(),
+        [&target](const shared::hairpin_guide::HairpinGuideData& g) { instrument_tools::write_hairpin_guide(target, g); });
     if (wrote) ctx.document_changed = true;
     if (r.kind_picked) armed.kind = *r.kind_picked;
     s.hairpin_kind = armed.kind;
@@ -328,6 +328,7 @@ class AppBarServices : public options_bar::BarServices {
       instrument_tools::edit_piano_keyboard(target, keyboard, *keyboard.last_placed);
     }
   }
+
 
   // ---------------------------------------------------------------------------------------------
   // The rows of the instrument and notation tools. Each row's values are the armed ones of the
@@ -478,17 +479,17 @@ class AppBarServices : public options_bar::BarServices {
     notation_tools::NotationContext nc = notation_context(app_);
     std::vector<std::uint8_t> recents;
     for (const auto symbol : it.notation_recent) recents.push_back(static_cast<std::uint8_t>(symbol));
-    const toolbox::NotationReport r =
-        toolbox::show_notation_row(row, recents, it.notation_armed, {s.zorv_color, s.zorv_size},
-                                   toolbox::stamp_hint(tools::ToolType::NotationStamp));
+    const toolbox::NotationReport r = toolbox::show_notation_row(row, recents, it.notation_armed,
+                                                                 {s.zorv_color, s.zorv_size},
+                                                                 toolbox::stamp_hint(tools::ToolType::NotationStamp));
     if (r.recent_picked) {
       toolbox::RowHooks hooks;
       hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
       hooks.clear_selection = [this] { app_.board->tools->selection.reset(); };
       toolbox::apply_recent_pick(it.notation_armed, *r.recent_picked, ctx.timeline_locked, hooks);
     }
-    if (r.stamp.changed && stamp_style(r.stamp.values, item(tools::SelKind::NotationStamp,
-                                                            in_hand(selected, tools::SelKind::NotationStamp))))
+    if (r.stamp.changed &&
+        stamp_style(r.stamp.values, item(tools::SelKind::NotationStamp, in_hand(selected, tools::SelKind::NotationStamp))))
       ctx.document_changed = true;
   }
 
@@ -496,8 +497,8 @@ class AppBarServices : public options_bar::BarServices {
     history::HistoryConfig& c = app_.history->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
-    toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
-                              c.show_favorites_toolbar};
+    toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                              c.show_piano_toolbar, c.show_favorites_toolbar};
     v.in_use = toolbox::instrument_in_use(c.audition_instrument, rails);
     v.speed = c.audition_speed;
     v.base_bpm = c.audition_bpm;
@@ -511,8 +512,8 @@ class AppBarServices : public options_bar::BarServices {
     if (r.tempo) changed = true, c.audition_bpm = *r.tempo;
     if (r.note_names) {
       changed = true;
-      c.audition_note_format =
-          v.solfege ? shared::note_name::NoteNameFormat::Scientific : shared::note_name::NoteNameFormat::Solfege;
+      c.audition_note_format = v.solfege ? shared::note_name::NoteNameFormat::Scientific
+                                         : shared::note_name::NoteNameFormat::Solfege;
     }
     if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
     if (changed) save();
@@ -528,18 +529,15 @@ class AppBarServices : public options_bar::BarServices {
     const auto stamp = stored(tools::kinds::violin_stamp, id);
     const bool same_family = stamp && vs::family(stamp->symbol) == family;
     const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
-    const toolbox::ViolinStampReport r =
-        toolbox::show_violin_stamp_row(row, family, shown, {s.zorv_color, s.zorv_size});
+    const toolbox::ViolinStampReport r = toolbox::show_violin_stamp_row(row, family, shown, {s.zorv_color, s.zorv_size});
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
       instrument_tools::StampTarget t = stamp_target(app_);
       if (same_family && guard().allows(stamp->id, stamp->author) &&
-          instrument_tools::set_violin_stamp_symbol(t, stamp->id, *r.symbol_picked) &&
-          stamp->symbol != *r.symbol_picked)
+          instrument_tools::set_violin_stamp_symbol(t, stamp->id, *r.symbol_picked) && stamp->symbol != *r.symbol_picked)
         ctx.document_changed = true;
     }
-    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::ViolinStamp, id)))
-      ctx.document_changed = true;
+    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::ViolinStamp, id))) ctx.document_changed = true;
   }
 
   void violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
@@ -550,9 +548,8 @@ class AppBarServices : public options_bar::BarServices {
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide);
     const auto guide = stored(tools::kinds::violin_guide, id);
     toolbox::ViolinGuideKind k = kind == 1 ? toolbox::ViolinGuideKind::BowRuler : toolbox::ViolinGuideKind::Shift;
-    if (guide)
-      k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
-                                                       : toolbox::ViolinGuideKind::Shift;
+    if (guide) k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
+                                                                 : toolbox::ViolinGuideKind::Shift;
     toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
     toolbox::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
@@ -566,14 +563,13 @@ class AppBarServices : public options_bar::BarServices {
     save();
     it.violin_guides.style = s.violin_guide_style;
     instrument_tools::StampTarget t = stamp_target(app_);
-    if (rewrite(
-            tools::kinds::violin_guide, id,
-            [&](vg::ViolinGuideData& g) {
-              g.style = s.violin_guide_style;
-              g.color = s.violin_guide_color;
-              g.width = s.violin_guide_width;
-            },
-            [&](const vg::ViolinGuideData& g) { instrument_tools::write_violin_guide(t, g); }))
+    if (rewrite(tools::kinds::violin_guide, id,
+                [&](vg::ViolinGuideData& g) {
+                  g.style = s.violin_guide_style;
+                  g.color = s.violin_guide_color;
+                  g.width = s.violin_guide_width;
+                },
+                [&](const vg::ViolinGuideData& g) { instrument_tools::write_violin_guide(t, g); }))
       ctx.document_changed = true;
   }
 
@@ -582,8 +578,7 @@ class AppBarServices : public options_bar::BarServices {
     namespace vf = shared::violin_fingerboard;
     ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
-    const std::optional<std::string> id =
-        in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
     toolbox::FingerboardArmed armed{s.violin_fingerboard_scale, s.violin_fingerboard_color,
                                     s.violin_fingerboard_instrument, s.violin_fingerboard_preset};
     const toolbox::FingerboardOutputs r =
@@ -631,8 +626,7 @@ class AppBarServices : public options_bar::BarServices {
     namespace vh = shared::violin_harmonic;
     ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
-    const std::optional<std::string> id =
-        in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
     toolbox::show_violin_harmonic_row(row, copy, app_.history->config.theme);
     if (!copy.changed) return;
@@ -645,13 +639,12 @@ class AppBarServices : public options_bar::BarServices {
     c.last_violin_harmonic_color = s.violin_harmonic_color;
     save();
     instrument_tools::StampTarget t = stamp_target(app_);
-    if (rewrite(
-            tools::kinds::harmonic, id,
-            [&](vh::ViolinHarmonicData& d) {
-              d = vh::ViolinHarmonicData::from_style(d.id, d.author, d.page_index, s.violin_harmonic_style,
-                                                     s.violin_harmonic_color, d.pos);
-            },
-            [&](const vh::ViolinHarmonicData& d) { instrument_tools::write_violin_harmonic(t, d); }))
+    if (rewrite(tools::kinds::harmonic, id,
+                [&](vh::ViolinHarmonicData& d) {
+                  d = vh::ViolinHarmonicData::from_style(d.id, d.author, d.page_index, s.violin_harmonic_style,
+                                                         s.violin_harmonic_color, d.pos);
+                },
+                [&](const vh::ViolinHarmonicData& d) { instrument_tools::write_violin_harmonic(t, d); }))
       ctx.document_changed = true;
   }
 
@@ -673,17 +666,15 @@ class AppBarServices : public options_bar::BarServices {
         toolbox::show_piano_stamp_row(row, kind == 1, shown_editorial, shown_colour, armed.style);
     if (r.editorial_clicked) {
       instrument_tools::StampTarget t = stamp_target(app_);
-      if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(), [&](const ps::PianoStampData& d) {
-            instrument_tools::write_piano_stamp(t, d);
-          }))
+      if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(),
+                                         [&](const ps::PianoStampData& d) { instrument_tools::write_piano_stamp(t, d); }))
         ctx.document_changed = true;
       remembered.editorial = armed.editorial;
     }
     if (r.style_changed && stamp_style(r.style, item(tools::SelKind::PianoStamp, id))) ctx.document_changed = true;
   }
 
-  void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                       options_bar::BarContext& ctx) {
+  void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace pg = shared::piano_guide;
     ToolStyles& s = *app_.tool_styles;
     std::optional<std::string> id = selected;
@@ -692,10 +683,10 @@ class AppBarServices : public options_bar::BarServices {
     id = in_hand(id, tools::SelKind::PianoGuide);
     const auto guide = stored(tools::kinds::piano_guide, id);
     toolbox::PianoGuideKind k = toolbox::PianoGuideKind::PedalLine;
-    const pg::PianoGuideKind tool_kind =
-        ctx.tool == tools::ToolType::PianoSubstitutionGuide  ? pg::PianoGuideKind::Substitution
-        : ctx.tool == tools::ToolType::HandDistributionGuide ? pg::PianoGuideKind::HandDistribution
-                                                             : pg::PianoGuideKind::PedalLine;
+    const pg::PianoGuideKind tool_kind = ctx.tool == tools::ToolType::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
+                                         : ctx.tool == tools::ToolType::HandDistributionGuide
+                                             ? pg::PianoGuideKind::HandDistribution
+                                             : pg::PianoGuideKind::PedalLine;
     const pg::PianoGuideKind shown_kind = guide ? guide->kind : tool_kind;
     k = static_cast<toolbox::PianoGuideKind>(shown_kind);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
@@ -712,14 +703,13 @@ class AppBarServices : public options_bar::BarServices {
     c.last_piano_guide_width = s.piano_guide_width;
     save();
     instrument_tools::StampTarget t = stamp_target(app_);
-    if (rewrite(
-            tools::kinds::piano_guide, id,
-            [&](pg::PianoGuideData& g) {
-              g.style = toolbox::restyled_guide_style(static_cast<toolbox::PianoGuideKind>(g.kind), g.style, v);
-              g.color = s.piano_guide_color;
-              g.width = s.piano_guide_width;
-            },
-            [&](const pg::PianoGuideData& g) { instrument_tools::write_piano_guide(t, g); }))
+    if (rewrite(tools::kinds::piano_guide, id,
+                [&](pg::PianoGuideData& g) {
+                  g.style = toolbox::restyled_guide_style(static_cast<toolbox::PianoGuideKind>(g.kind), g.style, v);
+                  g.color = s.piano_guide_color;
+                  g.width = s.piano_guide_width;
+                },
+                [&](const pg::PianoGuideData& g) { instrument_tools::write_piano_guide(t, g); }))
       ctx.document_changed = true;
   }
 
@@ -732,8 +722,7 @@ class AppBarServices : public options_bar::BarServices {
     const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
     std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
     const std::uint8_t shown = toolbox::shown_harmony(selected ? mark : std::nullopt, armed_voice);
-    const toolbox::PianoMarkReport r =
-        toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
+    const toolbox::PianoMarkReport r = toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {
       instrument_tools::StampTarget t = stamp_target(app_);
       if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),
@@ -741,9 +730,9 @@ class AppBarServices : public options_bar::BarServices {
         ctx.document_changed = true;
       marks.harmony.voice = static_cast<pk::VoiceBalance>(armed_voice);
     }
-    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::PianoMark, id)))
-      ctx.document_changed = true;
+    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::PianoMark, id))) ctx.document_changed = true;
   }
+
 
   PdfViewerApp& app_;
   double now_ = 0;
