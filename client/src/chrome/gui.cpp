@@ -327,7 +327,9 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   const theme::Tokens tk = theme::tokens_for(th);
   // A stepper's button, its rectangle recorded under `name`.
   const auto step = [&](const char* label, std::string_view name) {
-    const theme::Response r = theme::toggle_chip_sized(label, false, 24);
+    theme::Response r = theme::toggle_chip_sized(label, false, 24);
+    r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
+                                                     : "tempo: the count-in's quarter notes a minute");
     note_rect(reg, name, r.rect);
     return r.clicked;
   };
