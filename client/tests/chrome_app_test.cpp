@@ -869,6 +869,15 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_FALSE(app::menus::view_context(*o.app, false).has_masking_tapes) << "no tape on this score";
   EXPECT_FALSE(app::menus::view_context(*o.app, false).transposition_available) << "nothing read";
 
+  // The Voice Layers submenu solos a voice for this session, and Show All ends it.
+  o.app->menus->voice = uint8_t{2};
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->voice_solo, std::optional<uint8_t>(2));
+  EXPECT_EQ(app::menus::view_context(*o.app, false).voice_solo, std::optional<uint8_t>(2));
+  o.app->menus->voice = uint8_t{0};
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->voice_solo);
+
   // What the other menus read of the application.
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   MenuBarInput bar;

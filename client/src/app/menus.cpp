@@ -40,6 +40,7 @@ void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
   if (pick.score_view) app.menus->score_view = pick.score_view;
   if (pick.recency) app.menus->recency = pick.recency;
   if (pick.fingering) app.menus->fingering = pick.fingering;
+  if (pick.voice) app.menus->voice = pick.voice;
 }
 
 chrome::ChordContext chord_context(const PdfViewerApp& app) {
@@ -201,6 +202,7 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   v.transposition_available = app.ticks && ticks::notation_read(app);
   if (app.ticks) v.semitones = app.ticks->transposition.interval.semitones;
   v.has_masking_tapes = app.annotations->doc && notation_tools::has_masking_tapes(*app.annotations->doc);
+  v.voice_solo = app.chrome->voice_solo;
   return v;
 }
 
@@ -323,7 +325,10 @@ void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       app.history->save();
     }
   }
-  if (m.score_view || m.recency || m.fingering) f.request_repaint();
+  if (m.voice && app.chrome && *m.voice <= 3)
+    app.chrome->voice_solo = *m.voice == 0 ? std::nullopt : std::optional<uint8_t>(*m.voice);
+  if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
+  m.voice.reset();
   m.score_view.reset();
   m.recency.reset();
   m.fingering.reset();

@@ -19,7 +19,7 @@ class Frame;
 namespace client::chrome {
 struct MenuPick;
 struct MenuBarInput;
-}
+}  // namespace client::chrome
 
 namespace client::app {
 
@@ -30,6 +30,7 @@ struct MenusState {
   std::optional<chrome::ViewRow> picked_view;
   std::optional<uint8_t> score_view, recency;
   std::optional<chrome::FingeringClick> fingering;
+  std::optional<uint8_t> voice;
 };
 
 namespace menus {

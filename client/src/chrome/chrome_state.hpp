@@ -68,6 +68,9 @@ struct ChromeState {
   // start bar, chosen for the reading of one document generation; whether the listener is cued
   // at it, and whether it follows from there (which hides the count-in island).
   bool highlight_bar = false;
+  // The View menu's voice solo (1 melody, 2 bass, 3 inner), none while every voice shows; kept for
+  // this session only.
+  std::optional<uint8_t> voice_solo;
   std::optional<uint32_t> count_in_bar;
   uint64_t count_in_bar_of = 0;
   bool cued = false, following_started = false;

@@ -204,6 +204,7 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
     item.checked = r.ticked;
     item.selected = r.selected;
     item.enabled = r.enabled;
+    item.label_color = r.ink;
     ImGui::PushID(static_cast<int>(i));
     if (theme::add_menu_item(item).clicked && r.enabled) {
       hit = i;
@@ -252,6 +253,11 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
                                                        FingeringClick::HideAll, FingeringClick::ShowAll};
           if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3) pick.fingering = kClicks[*i - first];
         }
+        theme::end_submenu();
+      }
+      if (theme::begin_submenu(kVoiceLayersTitle)) {
+        if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+          pick.voice = uint8_t(*i);
         theme::end_submenu();
       }
     } else if (auto i = show_menu_rows(rows)) {

@@ -65,6 +65,7 @@ struct MenuPick {
   std::optional<ViewRow> view;
   std::optional<uint8_t> score_view, recency;
   std::optional<FingeringClick> fingering;
+  std::optional<uint8_t> voice;  // the Voice Layers row clicked: 0 every voice, else the solo
 };
 struct MenuBarInput {
   MenuContext menu;
