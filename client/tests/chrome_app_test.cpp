@@ -799,6 +799,12 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   o.h.advance(std::chrono::milliseconds(2000));
   o.frames(1);
   EXPECT_FALSE(o.app->chrome->room_pulse_start) << "over after 1.8 s";
+  o.click("room_info");
+  ASSERT_TRUE(o.app->rooms->share);
+  EXPECT_TRUE(o.app->rooms->share->open) << "the room key opens the room's window";
+  EXPECT_TRUE(o.app->rooms->share->live);
+  o.click("room_info");
+  EXPECT_FALSE(o.app->rooms->share->open) << "and closes it";
   EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me"}, 2.0));
   EXPECT_EQ(o.app->chrome->participant->title, "Ben left the stand");
   o.app->mode = app::mode::LocalDocument{};

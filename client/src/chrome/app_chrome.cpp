@@ -1,5 +1,7 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
+#include "client/src/app/account.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
@@ -204,10 +206,17 @@ void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at,
     s.room_pulse_start.reset();
   s.room_key_rect = rect_of(s.registry, "room_info");
   if (!key.clicked) return;
-  if (open)
+  if (open) {
     window->open = false;
-  else
-    app::room_share::trigger_share_room(app);
+    return;
+  }
+  app::room_share::trigger_share_room(app);
+  // The window shows the workshops the user hosts and the room's invitations: asked for again.
+  if (app::account::signed_in(app)) {
+    auth::AuthController& account = app::account::controller(app);
+    account.refresh_hosting_workshops(app.repaint);
+    account.refresh_room_invitations(room->code, app.repaint);
+  }
 }
 
 // While open, the metronome's bar at the top of the board, under the settings and tip pills.
