@@ -316,6 +316,7 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 
@@ -777,6 +778,20 @@ TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+// Collaboration ▸ Send Rehearsal Recap opens the recap dialog of the room the user hosts.
+TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
+  OpenScore o("chrome_recap_");
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), true};
+  MenuRow r;
+  r.action = MenuAction::SendRecap;
+  o.app->menus->picked = r;
+  o.frames(2);
+  ASSERT_TRUE(o.app->rooms->students);
+  ASSERT_TRUE(o.app->rooms->students->recap);
+  EXPECT_EQ(o.app->rooms->students->recap->room_code, "QRT-221");
 }
 
 // The room's list of participants: a change of who is there gives the participant toast and the

@@ -144,7 +144,10 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::ImportLibrary: hand_on(app, "import_library"); break;
     case MenuAction::Preferences: hand_on(app, "open_preferences"); break;
     case MenuAction::ShareRoom: hand_on(app, "trigger_share_room"); break;
-    case MenuAction::SendRecap: hand_on(app, "send_recap"); break;
+    case MenuAction::SendRecap:
+      // The recap of the room in view; the room stays open after it is sent.
+      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_lesson_recap(app, rooms::recap_room(app), false);
+      break;
     case MenuAction::RequestPresent: hand_on(app, "trigger_request_present"); break;
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
     case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
