@@ -311,6 +311,12 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 }  // namespace client::chrome
 
 #include "client/src/app/bars.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 
@@ -323,7 +329,8 @@ struct OpenScore {
   std::unique_ptr<sh::App> holder;
   app::PdfViewerApp* app = nullptr;
   explicit OpenScore(const std::string& name) : score(name) {
-    holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+    holder =
+        h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
     app = static_cast<app::PdfViewerApp*>(holder.get());
     EXPECT_TRUE(app->open_file_path(score.pdf));
   }
@@ -400,8 +407,8 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   EXPECT_FALSE(o.rect("notation_toolbar"));
   const auto audition = o.rect("viewer_audition"), metronome = o.rect("metronome_key");
   ASSERT_TRUE(audition && metronome);
-  const Rect fa = rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar,
-                                 false);
+  const Rect fa =
+      rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar, false);
   EXPECT_NEAR(audition->min.x, fa.min.x + 12, 0.5f);
   EXPECT_NEAR(audition->center().y, fa.center().y - 50, 0.5f);
   EXPECT_NEAR(metronome->center().y, fa.center().y, 0.5f);
@@ -597,6 +604,246 @@ TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
   EXPECT_FALSE(o.rect("participant_toast"));
 }
 
+// With the Bar Fixer in hand, the rail's undo and redo keys and the undo chord walk the fixer's
+// history and leave the document's marks alone; with another tool they step the document.
+TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
+  OpenScore o("chrome_fixer_walk_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  o.stroke(0.3f);
+  auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes.size(); };
+  ASSERT_EQ(strokes(), 1u);
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  o.frames(3);
+  corrections::Session& session = o.app->modals->bar_fixer.session;
+  shared::score_patch::ScorePatch a, b;
+  a.patch_id = "a";
+  b.patch_id = "b";
+  session.try_fix(a);
+  session.try_fix(b);
+  o.click("undo");
+  EXPECT_EQ(session.in_force.size(), 1u);
+  o.h.tap_key(sh::Key::Z, ctrl());
+  o.frames(3);
+  EXPECT_TRUE(session.in_force.empty());
+  o.click("redo");
+  EXPECT_EQ(session.in_force.size(), 1u);
+  EXPECT_EQ(strokes(), 1u) << "the document's history was not stepped";
+
+  o.app->chrome->current_tool = tools::ToolType::Pen;
+  o.frames(2);
+  o.click("undo");
+  EXPECT_EQ(strokes(), 0u);
+}
+
+// A reading of the open score with four bars on its first page, as the reading worker leaves it.
+void give_reading(app::PdfViewerApp& app, std::size_t bars) {
+  namespace nt = score_reader::notation;
+  nt::PageNotation page;
+  page.size_pts = {612, 792};
+  page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
+  for (std::size_t i = 0; i < bars; ++i) {
+    nt::Measure m;
+    m.x0 = 100.0f * static_cast<float>(i);
+    m.x1 = m.x0 + 100;
+    m.music = nt::Ok{};
+    page.measures.push_back(std::move(m));
+  }
+  app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  app.modals->reading.of = app.documents->generation;
+}
+
+// Bar following: the View menu's switch shows the count-in island while the score has bars; its
+// steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
+// cannot start without a listening microphone; the switch turned off hides the island.
+TEST(ChromeInApp, CountInIslandInBarFollowing) {
+  OpenScore o("chrome_count_in_");
+  o.frames(3);
+  auto row = [&] {
+    ViewRow r;
+    r.action = ViewAction::HighlightBar;
+    r.row.enabled = true;
+    o.app->menus->picked_view = r;
+    o.frames(2);
+  };
+  row();
+  EXPECT_FALSE(o.rect("count_in")) << "no reading yet";
+  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::NotYet);
+  give_reading(*o.app, 4);
+  o.frames(2);
+  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);
+  ASSERT_TRUE(o.rect("count_in"));
+  const Rect board{{0, options_bar::kStripHeight}, {800, 600}};
+  EXPECT_NEAR(o.rect("count_in")->max.x, board.max.x - 12, 0.5f);
+  EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12, 0.5f);
+
+  const StandReading stand = stand_reading(*o.app);
+  EXPECT_EQ(stand.bars, 4u);
+  EXPECT_EQ(stand.first_on_stand.value_or(0), 1u);
+
+  auto press = [&](const char* name, int times) {
+    for (int i = 0; i < times; ++i) o.click(name);
+  };
+  press("count_in:bar+", 6);
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 4u) << "no further than the last bar";
+  press("count_in:bar-", 5);
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 1u);
+  o.app->history->config.acoustic_turn.count_in_bpm = 236;
+  press("count_in:bpm+", 3);
+  EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 240);
+  o.app->history->config.acoustic_turn.count_in_bpm = 33;
+  press("count_in:bpm-", 2);
+  EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 30);
+  o.click("count_in:start");
+  EXPECT_FALSE(o.app->chrome->count_in) << "without the microphone the count-in stays off";
+
+  row();
+  EXPECT_FALSE(o.app->chrome->highlight_bar);
+  EXPECT_FALSE(o.rect("count_in"));
+}
+
+// The preferences window's Auto Page Turn page: the hands-free switch (not saved) brings the
+// hands-free pill and makes Ctrl+Shift+A pause and resume; the acoustic switch shows the sound
+// check, whose Start says it is not available here; Escape closes the window.
+TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
+  OpenScore o("chrome_preferences_");
+  o.frames(3);
+  o.app->board->deferred_calls.emplace_back("open_preferences");
+  o.frames(2);
+  ASSERT_TRUE(app::preferences::is_open(*o.app));
+  PreferencesWindowState& w = o.app->chrome->preferences;
+  EXPECT_FALSE(o.rect("hands_free_pill"));
+  o.h.click({w.hands_free_switch.center().x, w.hands_free_switch.center().y});
+  o.frames(3);
+  EXPECT_TRUE(o.app->bars->toolbox.strip.hands_free_enabled);
+  EXPECT_TRUE(o.rect("hands_free_pill"));
+  o.h.tap_key(sh::Key::A, ctrl(true));
+  o.frames(2);
+  EXPECT_TRUE(o.app->bars->toolbox.hands_free.paused());
+  ASSERT_TRUE(o.app->bars->toolbox.hands_free.notice());
+  EXPECT_EQ(o.app->bars->toolbox.hands_free.notice()->text, "\u23F8 Auto-Scroll Paused");
+
+  EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
+  o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
+  o.frames(3);
+  EXPECT_TRUE(o.app->history->config.acoustic_turn.config.enabled);
+  o.click("sound_check:Piano");
+  EXPECT_EQ(o.app->history->config.hidden_bar_instrument,
+            (shared::score_audio::InstrumentChoice{
+                shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
+  o.click("sound_check:Start");
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "The sound check is not available in this build.");
+
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(app::preferences::is_open(*o.app));
+}
+
+// The board's scroll dims the islands that follow it, and the dim lifts once it rests.
+TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
+  OpenScore o("chrome_scroll_dim_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.frames(3);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+  const float top = o.app->board->drawn.page_rects[0].min.y;
+  o.h.move_pointer(o.on_page(0.5f, 0.5f));
+  for (int i = 0; i < 12; ++i) {
+    o.h.scroll({0, -2});
+    o.frames(1);
+  }
+  ASSERT_LT(o.app->board->drawn.page_rects[0].min.y, top) << "the board scrolled";
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f);
+  o.h.advance(std::chrono::milliseconds(400));
+  o.frames(2);
+  o.h.advance(std::chrono::milliseconds(400));
+  o.frames(2);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+}
+
+// Escape with the room-share window open closes only that window; the next one puts the tool
+// away.
+TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
+  OpenScore o("chrome_escape_");
+  o.frames(3);
+  o.h.tap_key(sh::Key::P);
+  o.frames(2);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  app::room_share::trigger_share_room(*o.app);
+  ASSERT_TRUE(o.app->rooms->share->open);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->rooms->share->open);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the tool stays";
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+// Collaboration ▸ Send Rehearsal Recap opens the recap dialog of the room the user hosts.
+TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
+  OpenScore o("chrome_recap_");
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), true};
+  MenuRow r;
+  r.action = MenuAction::SendRecap;
+  o.app->menus->picked = r;
+  o.frames(2);
+  ASSERT_TRUE(o.app->rooms->students);
+  ASSERT_TRUE(o.app->rooms->students->recap);
+  EXPECT_EQ(o.app->rooms->students->recap->room_code, "QRT-221");
+}
+
+// The room's list of participants: a change of who is there gives the participant toast and the
+// room key's join pulse, which runs 1.8 s and then leaves the plain dot; a list that changes
+// nobody, or only the user, says nothing.
+TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
+  OpenScore o("chrome_room_pulse_");
+  o.app->history->config.username = "Me";
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
+  ASSERT_TRUE(o.app->chrome->participant);
+  EXPECT_EQ(o.app->chrome->participant->title, "Connected to Studio");
+  o.frames(1);
+  EXPECT_TRUE(o.rect("room_key"));
+  EXPECT_TRUE(o.app->chrome->room_pulse_start) << "the pulse runs";
+  EXPECT_FALSE(room_participants(*o.app, {"Ana", " me "}, 0.0)) << "nobody came or went";
+  EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me", "Ben"}, 0.0));
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben joined the stand");
+  o.h.advance(std::chrono::milliseconds(2000));
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->room_pulse_start) << "over after 1.8 s";
+  o.click("room_info");
+  ASSERT_TRUE(o.app->rooms->share);
+  EXPECT_TRUE(o.app->rooms->share->open) << "the room key opens the room's window";
+  EXPECT_TRUE(o.app->rooms->share->live);
+  o.click("room_info");
+  EXPECT_FALSE(o.app->rooms->share->open) << "and closes it";
+  EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me"}, 2.0));
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben left the stand");
+  o.app->mode = app::mode::LocalDocument{};
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->room_pulse_start);
+  EXPECT_TRUE(o.app->chrome->roster.members.empty()) << "a room entered later starts afresh";
+}
+
+// The live dot: plain, then swollen with a fading ring while the pulse runs.
+TEST(ChromeGui, RoomKeyDotPulses) {
+  const Color32 green = theme::rgb(0x3D, 0x78, 0x28);
+  const theme::Shapes plain = room_dot_shapes({10, 10}, std::nullopt, green);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(plain[0]).radius, 3.5f);
+  const theme::Shapes half = room_dot_shapes({10, 10}, 0.9, green);
+  ASSERT_EQ(half.size(), 2u);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(half[0]).radius, 4.0f);
+  const auto ring = std::get<theme::CircleShape>(half[1]);
+  EXPECT_FLOAT_EQ(ring.radius, 8.0f);
+  EXPECT_FLOAT_EQ(ring.stroke.width, 1.5f);
+  EXPECT_EQ(ring.stroke.color.a, 90);
+  EXPECT_EQ(room_dot_shapes({10, 10}, 1.8, green).size(), 1u) << "ended";
+}
+
 // The View menu's rows act on the application.
 TEST(ChromeInApp, ViewMenuRowsAct) {
   OpenScore o("chrome_view_menu_");
@@ -630,6 +877,36 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   o.app->history->config.rail_positions["main"] = {300, 200};
   row(ViewAction::ResetToolbarPositions);
   EXPECT_TRUE(o.app->history->config.rail_positions.empty());
+
+  // The page view's rows: spreads, the lone cover page, and back to single pages, each saved.
+  row(ViewAction::TwoPages);
+  EXPECT_EQ(o.app->board->page_view.own, canvas::PageViewMode::TwoPage);
+  EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::TwoPage);
+  row(ViewAction::CoverPageAlone);
+  EXPECT_TRUE(o.app->board->page_view.cover_page);
+  EXPECT_TRUE(o.app->history->config.two_page_cover_page);
+  row(ViewAction::SinglePage);
+  EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::Single);
+  EXPECT_FALSE(app::menus::view_context(*o.app, false).has_masking_tapes) << "no tape on this score";
+  EXPECT_FALSE(app::menus::view_context(*o.app, false).transposition_available) << "nothing read";
+
+  // The Voice Layers submenu solos a voice for this session, and Show All ends it.
+  o.app->menus->voice = uint8_t{2};
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->voice_solo, std::optional<uint8_t>(2));
+  EXPECT_EQ(app::menus::view_context(*o.app, false).voice_solo, std::optional<uint8_t>(2));
+  o.app->menus->voice = uint8_t{0};
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->voice_solo);
+
+  // What the other menus read of the application.
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  MenuBarInput bar;
+  app::menus::fill_view_menus(*o.app, bar, false);
+  EXPECT_EQ(bar.menu.current_tool.value_or(""), "BarFixer");
+  EXPECT_EQ(undo_target(bar.menu), UndoTarget::BarFixerHistory);
+  EXPECT_FALSE(bar.menu.mark_selected);
+  EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
 }
 
 }  // namespace

@@ -464,7 +464,8 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   auto body = [&] {
     begin_frame(reg);
     returned |= show_timeline_banner(reg, idx, 1500, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
-    room_clicked |= show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, AppTheme::Nocturn);
+    room_clicked |=
+        show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   const auto banner = rect_of(reg, "timeline_banner");

@@ -98,6 +98,26 @@ TEST(FingeringFilterMenu, BitsStorageAndRows) {
   EXPECT_TRUE(rows[0].stays_open);
 }
 
+// The Voice Layers submenu: Show All selected without a solo, each voice's row in its colour (the
+// dark theme's own, the light one of the other four).
+TEST(ViewMenu, VoiceLayersRows) {
+  const auto none = voice_layer_rows(std::nullopt, AppTheme::SonataGold);
+  ASSERT_EQ(none.size(), 4u);
+  EXPECT_EQ(none[0].label, "Show All");
+  EXPECT_TRUE(none[0].selected);
+  EXPECT_FALSE(none[0].ink);
+  EXPECT_EQ(none[1].label, "Melody Only");
+  EXPECT_EQ(none[2].label, "Bass Only");
+  EXPECT_EQ(none[3].label, "Inner Only");
+  EXPECT_EQ(none[2].ink, theme::rgb(0x19, 0x5F, 0xC3));
+  const auto bass = voice_layer_rows(uint8_t{2}, AppTheme::DarkRosewood);
+  EXPECT_FALSE(bass[0].selected);
+  EXPECT_TRUE(bass[2].selected);
+  EXPECT_EQ(bass[1].ink, theme::rgb(0xFF, 0x6B, 0x6B));
+  EXPECT_EQ(bass[3].ink, theme::rgb(0xFF, 0xD9, 0x3D));
+  EXPECT_EQ(voice_layer_color(3, AppTheme::Nocturn), theme::rgb(0xA0, 0x5F, 0x0F));
+}
+
 TEST(ViewMenu, RowsFollowTheState) {
   ViewContext c;
   c.menu.mode = AppMode::Room;

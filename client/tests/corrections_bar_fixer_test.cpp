@@ -69,6 +69,40 @@ TEST(CorrectionsBarFixer, StepsThroughTheBarsInDoubtAroundTheScore) {
   EXPECT_EQ(fresh.step_problem(host, false)->bar_number, 4u);
 }
 
+// The fixes tried walk back and forward one at a time; a new fix forgets what was walked back,
+// and another bar starts a history of its own.
+TEST(CorrectionsBarFixer, TheEditHistoryWalksBackAndForward) {
+  Fixture f;
+  Session s;
+  auto fix = [](const char* id) {
+    shared::score_patch::ScorePatch p;
+    p.patch_id = id;
+    return p;
+  };
+  auto ids = [&] {
+    std::string out;
+    for (const auto& p : s.in_force) out += p.patch_id;
+    return out;
+  };
+  EXPECT_FALSE(s.walk_history(true)) << "nothing to walk";
+  s.try_fix(fix("a"));
+  s.try_fix(fix("b"));
+  EXPECT_EQ(ids(), "ab");
+  EXPECT_TRUE(s.walk_history(true));
+  EXPECT_EQ(ids(), "a");
+  EXPECT_TRUE(s.walk_history(true));
+  EXPECT_EQ(ids(), "");
+  EXPECT_FALSE(s.walk_history(true));
+  EXPECT_TRUE(s.walk_history(false));
+  EXPECT_EQ(ids(), "a");
+  s.try_fix(fix("c"));
+  EXPECT_EQ(ids(), "ac");
+  EXPECT_FALSE(s.walk_history(false)) << "the walked-back fix is forgotten";
+  s.step_problem(f.host(), true);
+  EXPECT_EQ(ids(), "");
+  EXPECT_FALSE(s.walk_history(true)) << "another bar, another history";
+}
+
 TEST(CorrectionsBarFixer, ConfirmingWritesTheKeysTheScoreExportReads) {
   Fixture f;
   FixerHost host = f.host();

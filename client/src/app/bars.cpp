@@ -750,6 +750,8 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
   ctx.registry = &app.chrome->registry;
+  // The islands that follow the board's motion fade while it scrolls.
+  ctx.scroll_dim = chrome::scroll_dim_or_one(app.chrome->dim);
   ctx.doc = app.annotations->doc.get();
   ctx.cache = &app.board->tools->written;
   return ctx;
@@ -802,7 +804,7 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     b.canvas.scroll_request = *a.jump_to_page;
     f.request_repaint();
   }
-  if (a.toggle_page_view) b.deferred_calls.emplace_back("toggle_page_view_mode");
+  if (a.toggle_page_view && menus::toggle_page_view(app)) f.request_repaint();
   if (a.share) b.deferred_calls.emplace_back("trigger_share_room");
 }
 

@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/menus.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -222,7 +223,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       case shortcuts::Action::Undo:
       case shortcuts::Action::Redo: {
         // Through the document commands: a guest's undo keeps the crop.
-        if (documents::undo_step(app, a == shortcuts::Action::Undo)) {
+        if (menus::undo_or_walk(app, a == shortcuts::Action::Undo)) {
           b.frame->document_changed = true;
           f.request_repaint();
         }

@@ -4,8 +4,17 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -31,6 +40,7 @@ void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
   if (pick.score_view) app.menus->score_view = pick.score_view;
   if (pick.recency) app.menus->recency = pick.recency;
   if (pick.fingering) app.menus->fingering = pick.fingering;
+  if (pick.voice) app.menus->voice = pick.voice;
 }
 
 chrome::ChordContext chord_context(const PdfViewerApp& app) {
@@ -40,6 +50,8 @@ chrome::ChordContext chord_context(const PdfViewerApp& app) {
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) ctx.host = room->hosted;
   ctx.may_share = std::holds_alternative<mode::LocalDocument>(app.mode) || (ctx.in_room && ctx.host);
   ctx.timeline_past = app.chrome && app.chrome->timeline_past;
+  ctx.share_window_open = app.rooms && app.rooms->share && app.rooms->share->open;
+  ctx.preferences_open = preferences::is_open(app);
   return ctx;
 }
 
@@ -61,7 +73,44 @@ void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
 // Work another window owns: written down by name for it.
 void hand_on(PdfViewerApp& app, const char* name) { app.board->deferred_calls.emplace_back(name); }
 
+page_view::RoomView own_room_view(const PdfViewerApp& app) {
+  page_view::RoomView r;
+  r.in_room = std::holds_alternative<mode::Room>(app.mode);
+  r.me = app.local_participant_name();
+  if (r.in_room && app.annotations->doc) r.active_presenter = ::client::rooms::stored_presenter(*app.annotations->doc);
+  return r;
+}
+
+void save_page_view(PdfViewerApp& app) {
+  app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(app.board->page_view.own);
+  app.history->config.two_page_cover_page = app.board->page_view.cover_page;
+  app.history->save();
+}
+
+// Peek All or Mask All over the document's masking tapes; true when a tape changed.
+bool all_masks(PdfViewerApp& app, bool peek) {
+  if (!app.annotations->doc) return false;
+  notation_tools::TapeContext c = tape_context(app);
+  return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
+}
+
 }  // namespace
+
+bool toggle_page_view(PdfViewerApp& app) {
+  if (!page_view::toggle_page_view_mode(app.board->page_view, own_room_view(app))) return false;
+  save_page_view(app);
+  return true;
+}
+
+bool undo_or_walk(PdfViewerApp& app, bool undo) {
+  if (app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer && app.modals) {
+    corrections::Session& session = app.modals->bar_fixer.session;
+    if (session.walk_history(undo) && session.current && modals::bar_fixer_is_playing(app))
+      (void)modals::play_bar(app, session.current->bar_number);
+    return false;
+  }
+  return documents::undo_step(app, undo);
+}
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row) {
   if (!row.enabled) return;
@@ -75,7 +124,7 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::Quit: f.close_window(); break;
     case MenuAction::Undo:
     case MenuAction::Redo:
-      if (documents::undo_step(app, row.action == MenuAction::Undo)) document_changed(app, f);
+      if (undo_or_walk(app, row.action == MenuAction::Undo)) document_changed(app, f);
       break;
     case MenuAction::DeleteSelection:
       if (delete_selected_markup(app)) document_changed(app, f);
@@ -95,7 +144,10 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::ImportLibrary: hand_on(app, "import_library"); break;
     case MenuAction::Preferences: hand_on(app, "open_preferences"); break;
     case MenuAction::ShareRoom: hand_on(app, "trigger_share_room"); break;
-    case MenuAction::SendRecap: hand_on(app, "send_recap"); break;
+    case MenuAction::SendRecap:
+      // The recap of the room in view; the room stays open after it is sent.
+      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_lesson_recap(app, rooms::recap_room(app), false);
+      break;
     case MenuAction::RequestPresent: hand_on(app, "trigger_request_present"); break;
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
     case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
@@ -118,6 +170,9 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction a
     case ChordAction::ToggleComments: app.modals->comments_panel = !app.modals->comments_panel; break;
     case ChordAction::ImportForscore: hand_on(app, "import_forscore"); break;
     case ChordAction::OpenPreferences: hand_on(app, "open_preferences"); break;
+    case ChordAction::CloseShareWindow:
+      if (app.rooms && app.rooms->share) app.rooms->share->open = false;
+      break;
     default: return false;
   }
   f.request_repaint();
@@ -130,8 +185,8 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   const history::HistoryConfig& config = app.history->config;
   const BoardState& b = *app.board;
   v.has_pages = b.pages.page_count() > 0;
-  v.mode_shown = b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
-                                                               : chrome::PageViewMode::Single;
+  v.mode_shown =
+      b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage : chrome::PageViewMode::Single;
   v.following = b.page_view.following_presenter;
   v.cover_page = b.view.cover;
   if (app.rails)
@@ -145,11 +200,23 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   v.comments_panel = app.modals && app.modals->comments_panel;
   v.fullscreen = fullscreen;
   v.timeline_open = app.chrome->timeline_open;
+  v.reading = chrome::stand_reading(app).state;
+  v.highlight_bar = app.chrome->highlight_bar;
+  v.transposition_available = app.ticks && ticks::notation_read(app);
+  if (app.ticks) v.semitones = app.ticks->transposition.interval.semitones;
+  v.has_masking_tapes = app.annotations->doc && notation_tools::has_masking_tapes(*app.annotations->doc);
+  v.voice_solo = app.chrome->voice_solo;
   return v;
 }
 
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen) {
   if (app.chrome) bar.menu.timeline_past = bar.menu.timeline_past || app.chrome->timeline_past;
+  // What the other menus read: the tool in hand, a selected mark, who presents.
+  if (app.chrome && app.chrome->current_tool != tools::ToolType::None)
+    bar.menu.current_tool = std::string(tools::tool_name(app.chrome->current_tool));
+  bar.menu.mark_selected = app.board && app.board->tools && app.board->tools->selection.has_value();
+  if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
+  bar.menu.active_presenter = own_room_view(app).active_presenter;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
@@ -222,15 +289,26 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
     case ViewAction::TimelineScrubber: hand_on(app, "toggle_rehearsal_timeline"); break;
     case ViewAction::SinglePage:
     case ViewAction::TwoPages:
-      // The board's page view step flips between the two modes.
-      hand_on(app, "toggle_page_view_mode");
+      if (page_view::choose_page_view_mode(
+              app.board->page_view, own_room_view(app),
+              row.action == ViewAction::TwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
+        save_page_view(app);
       break;
-    case ViewAction::CoverPageAlone: hand_on(app, "toggle_cover_page"); break;
+    case ViewAction::CoverPageAlone:
+      app.board->page_view.cover_page = !app.board->page_view.cover_page;
+      save_page_view(app);
+      break;
     case ViewAction::TipBar: hand_on(app, "toggle_tip_bar_here"); break;
-    case ViewAction::HighlightBar: hand_on(app, "toggle_highlight_bar"); break;
-    case ViewAction::Transpose: hand_on(app, "open_transposition"); break;
-    case ViewAction::PeekAll: hand_on(app, "peek_all_masks"); break;
-    case ViewAction::MaskAll: hand_on(app, "mask_all_masks"); break;
+    case ViewAction::HighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
+    case ViewAction::Transpose:
+      // Opened afresh, over a refreshed reading: closed first when it is open.
+      if (app.ticks->transposition.open) ticks::toggle_transposition(app);
+      ticks::toggle_transposition(app);
+      break;
+    case ViewAction::PeekAll:
+    case ViewAction::MaskAll:
+      if (all_masks(app, row.action == ViewAction::PeekAll)) document_changed(app, f);
+      break;
   }
 }
 
@@ -250,7 +328,10 @@ void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       app.history->save();
     }
   }
-  if (m.score_view || m.recency || m.fingering) f.request_repaint();
+  if (m.voice && app.chrome && *m.voice <= 3)
+    app.chrome->voice_solo = *m.voice == 0 ? std::nullopt : std::optional<uint8_t>(*m.voice);
+  if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
+  m.voice.reset();
   m.score_view.reset();
   m.recency.reset();
   m.fingering.reset();

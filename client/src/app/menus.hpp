@@ -19,7 +19,7 @@ class Frame;
 namespace client::chrome {
 struct MenuPick;
 struct MenuBarInput;
-}
+}  // namespace client::chrome
 
 namespace client::app {
 
@@ -30,6 +30,7 @@ struct MenusState {
   std::optional<chrome::ViewRow> picked_view;
   std::optional<uint8_t> score_view, recency;
   std::optional<chrome::FingeringClick> fingering;
+  std::optional<uint8_t> voice;
 };
 
 namespace menus {
@@ -51,6 +52,15 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
 // saving, undo and redo, rooms and presenting, full screen and Escape); false when it is not one
 // of these.
 bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, chrome::ChordAction action);
+
+// Undo or redo from the rail, the Edit menu or the keys: with the Bar Fixer in hand it walks the
+// fixer's edit history (the bar sounds again while its audition plays); otherwise it steps the
+// document's history. True when the annotation document changed.
+bool undo_or_walk(PdfViewerApp& app, bool undo);
+
+// The page view between one page and spreads (the bottom bar's key, the View menu); saved when
+// the user's own mode changed.
+bool toggle_page_view(PdfViewerApp& app);
 
 // Frame step: the clicked menu row.
 void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -668,7 +668,7 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
       }
     }
     // Nothing tried is kept: a fix in force is applied only through the card's editing.
-    s.in_force.clear();
+    s.clear_fixes();
     stop_audition(bf);
     bf.taken_up = false;
     app.chrome->current_tool = bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None;
@@ -743,7 +743,7 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
   if (auto bar = bar_at(host, at.page, at.x, at.y)) {
     if (bf.session.current != bar) take_up(bf);
     bf.session.current = bar;
-    bf.session.in_force.clear();
+    bf.session.clear_fixes();
     bf.placement.requested = true;
   }
 }

@@ -19,6 +19,7 @@
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/preferences.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_styles.hpp"
@@ -92,6 +93,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
+    {"preferences", preferences::window_step},
     {"room-share window", room_share::window_step},
     {"student pass claim", rooms::claim_window},
     {"adding pages", pages::step},
@@ -150,6 +152,7 @@ void PdfViewerApp::seed_from_settings() {
   rooms::seed(*this, services);
   board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
   board->page_view.cover_page = config.two_page_cover_page;
+  preferences::seed(*this);
 }
 
 std::vector<std::string> frame_step_names() {

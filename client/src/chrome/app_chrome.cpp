@@ -1,11 +1,15 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
+#include "client/src/app/account.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -24,6 +28,7 @@
 #include "client/src/sync/room_session.hpp"
 
 #include <chrono>
+#include <set>
 #include "client/src/ui/rails.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/theme/style.hpp"
@@ -47,7 +52,7 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
 
 namespace {
 
-bool documents_undo(app::PdfViewerApp& app, bool undo) { return app::documents::undo_step(app, undo); }
+bool documents_undo(app::PdfViewerApp& app, bool undo) { return app::menus::undo_or_walk(app, undo); }
 
 std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
   if (!app.rails) return std::nullopt;
@@ -166,8 +171,7 @@ Rect board_area(platform::shell::Frame& f) {
 }
 
 // The metronome's key: lit while it plays or its bar is open; a click opens or closes the bar.
-void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size,
-                        AppTheme th) {
+void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size, AppTheme th) {
   const bool playing = driver.player() != nullptr;
   bool clicked = false;
   show_island(s.registry, "metronome_key", pivot, at, 1.0f, th, [&] {
@@ -188,18 +192,31 @@ void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pi
 
 // The room key: the room's name, lit while the room's window is open; a click closes the window
 // or opens the room's live panel.
-void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at, float size, AppTheme th) {
+void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
   const auto* room = std::get_if<app::mode::Room>(&app.mode);
   if (!room) return;
   app::RoomShareWindow* window = app.rooms ? app.rooms->share.get() : nullptr;
   const bool open = window && window->open;
-  const bool clicked = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, th);
-  s.room_key_rect = rect_of(s.registry, "room_info");
-  if (!clicked) return;
-  if (open)
-    window->open = false;
+  std::optional<double> pulse_age;
+  if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
+  const RoomKeyResult key = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, pulse_age, th);
+  if (key.pulsing)
+    theme::request_repaint();
   else
-    app::room_share::trigger_share_room(app);
+    s.room_pulse_start.reset();
+  s.room_key_rect = rect_of(s.registry, "room_info");
+  if (!key.clicked) return;
+  if (open) {
+    window->open = false;
+    return;
+  }
+  app::room_share::trigger_share_room(app);
+  // The window shows the workshops the user hosts and the room's invitations: asked for again.
+  if (app::account::signed_in(app)) {
+    auth::AuthController& account = app::account::controller(app);
+    account.refresh_hosting_workshops(app.repaint);
+    account.refresh_room_invitations(room->code, app.repaint);
+  }
 }
 
 // While open, the metronome's bar at the top of the board, under the settings and tip pills.
@@ -217,9 +234,9 @@ void draw_metronome_bar(app::PdfViewerApp& app, ChromeState& s, Rect free, AppTh
 // The rail's companions beside the full rail: the room key under it, and the metronome key under
 // the room key or the rail (beside it when the screen ends too soon).
 void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, float key_size, Rect free,
-                          bool fullscreen, AppTheme th) {
+                          bool fullscreen, double now, AppTheme th) {
   const auto rail = rect_of(s.registry, "tool_rail");
-  if (in_room && rail) draw_room_key(app, s, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, th);
+  if (in_room && rail) draw_room_key(app, s, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
   if (!app.history->config.show_metronome || fullscreen) return;
   const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
@@ -229,19 +246,25 @@ void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, 
 
 // Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
 void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRail rail, bool in_room, Rect free,
-                             bool fullscreen, AppTheme th) {
+                             bool fullscreen, double now, AppTheme th) {
   const history::HistoryConfig& config = app.history->config;
   const ReducedPlaces at = reduced_places(free);
   if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
     show_island(s.registry, "viewer_audition", Pivot::LeftCenter, at.audition, 1.0f, th, [&] {
       const tools::ToolType t = tools::ToolType::PassageAudition;
       const RailFace& face = rail_face(t);
-      const Key key{face.face,           tool_key_name(t), std::string(face.label), std::string(face.key_letter),
-                    std::string(face.hint), kReducedKeySize, s.current_tool == t, true};
+      const Key key{face.face,
+                    tool_key_name(t),
+                    std::string(face.label),
+                    std::string(face.key_letter),
+                    std::string(face.hint),
+                    kReducedKeySize,
+                    s.current_tool == t,
+                    true};
       if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     });
   }
-  if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, th);
+  if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
     show_metronome_key(s, audio::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
@@ -283,7 +306,7 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
     s.open_flyout.reset();
     s.favorites.picker_open = false;
     s.notation.picker_open = false;
-    draw_reduced_companions(app, s, in.rail, in.in_room, in.free_area, f.fullscreen(), th);
+    draw_reduced_companions(app, s, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
     if (!f.fullscreen()) draw_metronome_bar(app, s, in.free_area, th);
     return;
   }
@@ -299,12 +322,13 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   in.favorites_state = s.favorites;
   const RailOutput out = show_tool_rail(s.registry, in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
-  draw_full_companions(app, s, in.in_room, out.key_size, in.free_area, f.fullscreen(), th);
+  draw_full_companions(app, s, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
   draw_metronome_bar(app, s, in.free_area, th);
   apply_favorites(app, s, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   if (out.chosen) s.current_tool = *out.chosen;
-  // Undo and redo step the document's history (a guest's undo keeps the crop).
+  // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
+  // Fixer's while it is in hand.
   if ((out.undo || out.redo) && documents_undo(app, out.undo) && app.board->frame)
     app.board->frame->document_changed = true;
 
@@ -357,8 +381,12 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
     turners.hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();
   }
-  if (prefs.config.enabled && prefs.show_status && app.annotations && app.annotations->doc) {
+  const StandReading stand = stand_reading(app);
+  const bool pill_shown = prefs.config.enabled && prefs.show_status && app.annotations && app.annotations->doc &&
+                          !(s.cued && s.following_started);
+  if (pill_shown) {
     PillInputs in;
+    in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
     const toolbox::ListenerHub::Snapshot hub = turners.hub.snapshot();
     in.paused = hub.paused;
     if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
@@ -368,6 +396,40 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
       turners.hub.set_paused(!hub.paused);
       f.request_repaint();
     }
+  }
+  // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
+  if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
+    const uint64_t generation = app.documents ? app.documents->generation : 0;
+    if (s.count_in_bar_of != generation) {
+      s.count_in_bar.reset();  // a new reading starts from bar 1 again
+      s.count_in_bar_of = generation;
+    }
+    const CountInReport r = show_count_in(s.registry, count_in_corner(free, hands_free_on, pill_shown),
+                                          s.count_in || s.cued, s.page_turn->microphone_running(),
+                                          s.count_in_bar.value_or(1), stand.first_on_stand, prefs.count_in_bpm, th);
+    using K = CountInReport::Kind;
+    switch (r.kind) {
+      case K::None: break;
+      case K::Start:
+        if (auto started = s.page_turn->start_count_in(); !started) app::show_toast(*app.board, started.error());
+        break;
+      case K::Stop:
+        s.count_in.reset();
+        s.page_turn->stop_count_in();
+        s.cued = false;
+        s.following_started = false;
+        break;
+      case K::StartBar: s.count_in_bar = clamp_start_bar(r.value, stand.bars); break;
+      case K::Tempo: {
+        const uint16_t bpm = clamp_count_in_bpm(r.value);
+        if (bpm != prefs.count_in_bpm) {
+          app.history->config.acoustic_turn.count_in_bpm = bpm;
+          app.history->save();
+        }
+        break;
+      }
+    }
+    if (r.kind != K::None) f.request_repaint();
   }
   if (s.count_in) {
     if (const auto badge = count_badge(now, s.count_in->start, s.count_in->beat)) {
@@ -381,18 +443,47 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
 
 }  // namespace
 
+StandReading stand_reading(const app::PdfViewerApp& app) {
+  StandReading r;
+  if (!app.modals || !app.documents || !app.board) return r;
+  const app::ScoreReadingCache& cache = app.modals->reading;
+  if (!cache.pages || cache.of != app.documents->generation) return r;
+  const std::vector<corrections::BarRef> bars = corrections::numbered_bars(*cache.pages);
+  if (bars.empty()) {
+    r.state = ReadingState::NoNotation;
+    return r;
+  }
+  r.state = ReadingState::Readable;
+  std::set<uint64_t> numbers;
+  const std::size_t page = app.board->canvas.current_page;
+  for (const corrections::BarRef& b : bars) {
+    numbers.insert(b.bar_number);
+    if (b.page == page && (!r.first_on_stand || b.bar_number < *r.first_on_stand))
+      r.first_on_stand = static_cast<uint32_t>(b.bar_number);
+  }
+  r.bars = static_cast<uint32_t>(numbers.size());
+  return r;
+}
+
+void toggle_highlight_bar(ChromeState& s) {
+  s.highlight_bar = !s.highlight_bar;
+  if (s.highlight_bar) return;
+  s.count_in.reset();
+  s.page_turn->stop_count_in();
+  s.cued = false;
+  s.following_started = false;
+}
+
 namespace {
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
-  const ParticipantFrame pf =
-      participant_toast_frame(s.participant, std::holds_alternative<app::mode::Room>(app.mode), pressed, f.time(),
-                              rect_of(s.registry, "room_pill"), free);
+  const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<app::mode::Room>(app.mode),
+                                                      pressed, f.time(), rect_of(s.registry, "room_pill"), free);
   if (!s.participant) return;
   show_participant_toast(s.registry, *s.participant, pf, theme::active_theme());
-  if (pf.repaint_after)
-    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
+  if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
 }
 }  // namespace
 
@@ -466,11 +557,42 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
 
 }  // namespace
 
+bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now) {
+  if (!app.chrome) return false;
+  ChromeState& s = *app.chrome;
+  const auto* room = std::get_if<app::mode::Room>(&app.mode);
+  if (!room) return false;
+  namespace rr = shared::room_roster;
+  const rr::RosterChange change = s.roster.apply(names);
+  // The user's own name is compared as the roster keeps names: trimmed, in lower case.
+  rr::RosterTracker me;
+  me.apply({app.local_participant_name()});
+  const auto is_local = [&](std::string_view name) {
+    rr::RosterTracker other;
+    other.apply({std::string(name)});
+    return !me.members.empty() && other.members == me.members;
+  };
+  const auto notice = rr::ParticipantNotice::from_change(change, is_local, rr::room_label(room->name, room->code));
+  if (!notice) return false;
+  s.participant = ParticipantToast{notice->text, notice->detail, now};
+  s.room_pulse_start = now;
+  theme::request_repaint();
+  return true;
+}
+
 void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
   if (!app.chrome) return;
   ChromeState& s = *app.chrome;
   begin_frame(s.registry);
   const double now = f.time();
+  // The board drew this frame before the chrome: where its first page stands tells its scroll
+  // offset (a counted movement asks for the frame that lets the fade end).
+  if (const auto& pages = app.board->drawn.page_rects; !pages.empty()) {
+    if (note_board_position(s.motion, -pages.front().min.x, -pages.front().min.y, now))
+      f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kMotionHold * 1000)));
+  } else {
+    s.motion.last_position.reset();  // a board shown again starts without movement
+  }
   set_scrolling(s.dim, s.motion, now);
   for (ChordAction a : s.pending_actions) {
     switch (a) {
@@ -478,8 +600,11 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
       // (which reads the same keys first); the chrome only quits and puts down the tool in hand.
       case ChordAction::Quit: f.close_window(); break;
       case ChordAction::Dismiss:
+        // The tool goes away, and so do the selection and the open comment's card.
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
+        if (app.board->tools) app.board->tools->selection.reset();
+        if (app.overlays) app.overlays->comments.open_id.reset();
         break;
       default:
         // The board's shortcut step reads the page keys, saving, undo and the rooms' chords from
@@ -494,6 +619,11 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     draw_participant_toast(app, s, f);
     draw_rail(app, s, f);
     draw_page_turn_overlays(app, s, f);
+  }
+  if (!std::holds_alternative<app::mode::Room>(app.mode)) {
+    // A room entered later starts from its own first list.
+    s.roster.reset();
+    s.room_pulse_start.reset();
   }
   // The room's connection is down: a banner says so until it is back.
   if (std::holds_alternative<app::mode::Room>(app.mode)) {

@@ -13,13 +13,21 @@
 #include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/chrome/overlays.hpp"
 #include "client/src/chrome/toast.hpp"
+#include "client/src/chrome/view_menu.hpp"
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
+#include "shared/src/room_roster/room_roster.hpp"
 
 struct ImGuiContext;
 
 namespace client::chrome {
+
+// The preferences window's own state (none of it is saved).
+struct PreferencesWindowState {
+  // Where the window and its switches were drawn last (for pointer scripts).
+  Rect window, hands_free_switch, acoustic_switch, status_switch;
+};
 
 struct ChromeState {
   ChromeRegistry registry;
@@ -37,7 +45,7 @@ struct ChromeState {
   std::shared_ptr<struct AppTimeline> timeline;
   // What the board shows of the marks: the View menu's score filters and the timeline's cut-off.
   tools::markup_access::ScoreFilter score_filter;
-  std::optional<Rect> room_key_rect;  // the room key's rectangle, which the room window anchors to
+  std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
@@ -48,11 +56,27 @@ struct ChromeState {
   std::optional<float> notation_width;  // the toolbar island's width in the previous frame
   // Who joined or left the room, set by the room connection when its participants change.
   std::optional<ParticipantToast> participant;
+  // Who the server last listed in the room, and when the room key's join pulse started.
+  shared::room_roster::RosterTracker roster;
+  std::optional<double> room_pulse_start;
   // The running count-in of the acoustic page turn: its start and beat length in seconds.
   struct CountIn {
     double start = 0, beat = 0;
   };
   std::optional<CountIn> count_in;
+  // The View menu's "Highlight Bar Being Played" switch (off at every start); the count-in's
+  // start bar, chosen for the reading of one document generation; whether the listener is cued
+  // at it, and whether it follows from there (which hides the count-in island).
+  bool highlight_bar = false;
+  // The View menu's voice solo (1 melody, 2 bass, 3 inner), none while every voice shows; kept for
+  // this session only.
+  std::optional<uint8_t> voice_solo;
+  std::optional<uint32_t> count_in_bar;
+  uint64_t count_in_bar_of = 0;
+  bool cued = false, following_started = false;
+  // What the overlays ask of the listening page turner.
+  std::shared_ptr<PageTurnServices> page_turn = std::make_shared<UnavailablePageTurn>();
+  PreferencesWindowState preferences;
 };
 
 // Runs the chord tables over the window's events of the coming frame, before the toolkit sees
@@ -64,5 +88,21 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
 // its flyout while a document is open (the rail's dragged place is kept in the settings), and the
 // pending toast.
 void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+
+// The open score's reading as the listening page turner takes it (the reading the score export
+// and the bar fixer share): not read yet, with bars it can follow, or without any; its written
+// bars, and the first bar of the page in view.
+struct StandReading {
+  ReadingState state = ReadingState::NotYet;
+  uint32_t bars = 0;
+  std::optional<uint32_t> first_on_stand;
+};
+StandReading stand_reading(const app::PdfViewerApp& app);
+// The highlight-bar switch flipped; turned off, it stops a count-in and withdraws the cue.
+void toggle_highlight_bar(ChromeState& s);
+
+// The room's list of participants arrived (the whole list, at input time `now`): when it changed
+// who is there, the participant toast says so and the room key pulses. True when it did.
+bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now);
 
 }  // namespace client::chrome

@@ -1,6 +1,10 @@
 #include "client/src/chrome/gui.hpp"
 
+#include "shared/src/room_roster/room_roster.hpp"
+
 #include <string>
+
+#include <fmt/format.h>
 
 #include "client/src/chrome/paint.hpp"
 #include "client/src/chrome/toast.hpp"
@@ -200,6 +204,7 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
     item.checked = r.ticked;
     item.selected = r.selected;
     item.enabled = r.enabled;
+    item.label_color = r.ink;
     ImGui::PushID(static_cast<int>(i));
     if (theme::add_menu_item(item).clicked && r.enabled) {
       hit = i;
@@ -250,6 +255,11 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
         }
         theme::end_submenu();
       }
+      if (theme::begin_submenu(kVoiceLayersTitle)) {
+        if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+          pick.voice = uint8_t(*i);
+        theme::end_submenu();
+      }
     } else if (auto i = show_menu_rows(rows)) {
       pick.row = rows[*i];
     }
@@ -263,9 +273,7 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
 #include "client/src/chrome/grip.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 
-namespace client::chrome {
-
-}  // namespace client::chrome
+namespace client::chrome {}  // namespace client::chrome
 
 namespace client::chrome {
 
@@ -323,28 +331,36 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   CountInReport rep;
   using K = CountInReport::Kind;
   const theme::Tokens tk = theme::tokens_for(th);
+  // A stepper's button, its rectangle recorded under `name`.
+  const auto step = [&](const char* label, std::string_view name) {
+    theme::Response r = theme::toggle_chip_sized(label, false, 24);
+    r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
+                                                     : "tempo: the count-in's quarter notes a minute");
+    note_rect(reg, name, r.rect);
+    return r.clicked;
+  };
   show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
     if (running) {
       if (theme::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
         rep.kind = K::Stop;
     } else {
       ImGui::BeginDisabled(!mic);
-      if (theme::toggle_chip("\u25B6 Count In", mic)
-              .fancy_tooltip(
-                  "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the "
-                  "highlight follows you from there.")
-              .clicked)
-        rep.kind = K::Start;
+      theme::Response start = theme::toggle_chip("\u25B6 Count In", mic);
+      start.fancy_tooltip(
+          "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
+          "follows you from there.");
+      note_rect(reg, "count_in:start", start.rect);
+      if (start.clicked) rep.kind = K::Start;
       ImGui::EndDisabled();
     }
     ImGui::SameLine(0, 4);
     theme::label({"From bar", 12, tk.text_muted});
     ImGui::SameLine();
-    if (theme::toggle_chip_sized("-##bar", false, 24).clicked) rep = {K::StartBar, int64_t{start_bar} - 1};
+    if (step("-##bar", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
     ImGui::SameLine();
     theme::label({std::to_string(start_bar), 12, tk.text});
     ImGui::SameLine();
-    if (theme::toggle_chip_sized("+##bar", false, 24).clicked) rep = {K::StartBar, int64_t{start_bar} + 1};
+    if (step("+##bar", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
     if (first_bar) {
       ImGui::SameLine();
       if (theme::toggle_chip("This Page", false)
@@ -355,11 +371,11 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     ImGui::SameLine(0, 4);
     theme::label({"BPM", 12, tk.text_muted});
     ImGui::SameLine();
-    if (theme::toggle_chip_sized("-##bpm", false, 24).clicked) rep = {K::Tempo, tempo_after_step(bpm, -1)};
+    if (step("-##bpm", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
     ImGui::SameLine();
     theme::label({std::to_string(bpm), 12, tk.text});
     ImGui::SameLine();
-    if (theme::toggle_chip_sized("+##bpm", false, 24).clicked) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+    if (step("+##bpm", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
   });
   return rep;
 }
@@ -399,10 +415,14 @@ bool show_hands_free_pill(bool paused) {
   const Rect r{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
   theme::Shapes sh;
   sh.push_back(theme::RectShape{r, 6, c.fill, {1, paused ? c.border : c.green}});
-  sh.push_back(theme::TextShape{{r.min.x + 8, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional,
-                                paused ? c.muted : c.green});
-  sh.push_back(theme::TextShape{{r.min.x + 8 + mark_size.x, r.center().y}, {0, 0.5f}, text, 12,
-                                theme::Family::Proportional, paused ? c.muted : c.text});
+  sh.push_back(theme::TextShape{
+      {r.min.x + 8, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional, paused ? c.muted : c.green});
+  sh.push_back(theme::TextShape{{r.min.x + 8 + mark_size.x, r.center().y},
+                                {0, 0.5f},
+                                text,
+                                12,
+                                theme::Family::Proportional,
+                                paused ? c.muted : c.text});
   theme::paint(ImGui::GetWindowDrawList(), sh);
   theme::Response resp;
   resp.id = ImGui::GetItemID();
@@ -436,7 +456,7 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
   return r.clicked;
 }
 
-std::optional<uint8_t> show_sound_check_panel(uint8_t instrument, bool running,
+std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
                                               const std::optional<SoundCheckReading>& reading, bool& start_stop,
                                               AppTheme th) {
   std::optional<uint8_t> chosen;
@@ -448,10 +468,14 @@ std::optional<uint8_t> show_sound_check_panel(uint8_t instrument, bool running,
   theme::label({"Sound Check", 12, tk.text_muted});
   for (uint8_t i = 0; i < 3; ++i) {
     ImGui::SameLine();
-    if (theme::toggle_chip(kSoundCheckInstruments[i], instrument == i).clicked && instrument != i) chosen = i;
+    const theme::Response chip = theme::toggle_chip(kSoundCheckInstruments[i], instrument == i);
+    note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
+    if (chip.clicked && instrument != i) chosen = i;
   }
   ImGui::SameLine();
-  if (theme::toggle_chip(running ? "Stop" : "Start", running).clicked) start_stop = true;
+  const theme::Response start = theme::toggle_chip(running ? "Stop" : "Start", running);
+  note_rect(reg, running ? "sound_check:Stop" : "sound_check:Start", start.rect);
+  if (start.clicked) start_stop = true;
   for (const PanelLine& line : sound_check_lines(running ? reading : std::nullopt)) {
     const Color32 ink = line.ink == PanelLine::Ink::Green       ? p.green
                         : line.ink == PanelLine::Ink::Red       ? p.red
@@ -510,9 +534,22 @@ std::string room_key_label(std::string_view name) {
   return std::string(name.substr(a, name.find_last_not_of(" \t\r\n") - a + 1));
 }
 
-bool show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at, float size,
-                   AppTheme th) {
-  bool clicked = false;
+theme::Shapes room_dot_shapes(Vec2 c, std::optional<double> pulse_age, Color32 green) {
+  theme::Shapes sh;
+  const auto pulse = pulse_age ? shared::room_roster::room_pulse(*pulse_age) : std::nullopt;
+  if (!pulse) {
+    sh.push_back(theme::CircleShape{c, 3.5f, green, {}});
+    return sh;
+  }
+  sh.push_back(theme::CircleShape{c, pulse->dot_radius, green, {}});
+  const Color32 ring{green.r, green.g, green.b, pulse->ring_alpha};
+  sh.push_back(theme::CircleShape{c, pulse->ring_radius, theme::kTransparent, {1.5f, ring}});
+  return sh;
+}
+
+RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
+                            float size, std::optional<double> pulse_age, AppTheme th) {
+  RoomKeyResult out;
   show_island(reg, "room_key", pivot, at, 1, th, [&] {
     const KeyResult k = show_key(reg,
                                  Key{{"", theme::icon_music_room},
@@ -524,11 +561,12 @@ bool show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_
                                      window_open,
                                      true},
                                  th);
-    clicked = k.clicked;
+    out.clicked = k.clicked;
+    out.pulsing = pulse_age && shared::room_roster::room_pulse(*pulse_age).has_value();
     theme::paint(ImGui::GetWindowDrawList(),
-                 theme::CircleShape{{k.rect.max.x - 6.5f, k.rect.min.y + 6.5f}, 3.5f, participant_colors(th).dot, {}});
+                 room_dot_shapes({k.rect.max.x - 6.5f, k.rect.min.y + 6.5f}, pulse_age, participant_colors(th).dot));
   });
-  return clicked;
+  return out;
 }
 
 }  // namespace client::chrome

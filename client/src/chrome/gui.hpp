@@ -65,6 +65,7 @@ struct MenuPick {
   std::optional<ViewRow> view;
   std::optional<uint8_t> score_view, recency;
   std::optional<FingeringClick> fingering;
+  std::optional<uint8_t> voice;  // the Voice Layers row clicked: 0 every voice, else the solo
 };
 struct MenuBarInput {
   MenuContext menu;
@@ -102,8 +103,8 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
                                         NotationRowMemory& memory, AppTheme theme);
 // The picker beside the toolbar: every mark by group; the mark clicked this frame, to be taken off
 // the bar when on it, else added.
-std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items,
-                                                   Vec2 anchor, float height_limit, AppTheme theme);
+std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items, Vec2 anchor,
+                                                   float height_limit, AppTheme theme);
 // The recent marks in a row of 26-point cells at the layout cursor, the held one lit; the mark
 // clicked this frame.
 std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
@@ -145,8 +146,8 @@ bool show_hands_free_pill(bool paused);
 bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen);
 // The sound check panel at the layout cursor: the instrument chips, Start or Stop, and what is
 // heard. Returns the instrument chosen this frame when it differs; `start_stop` tells a click on
-// Start or Stop.
-std::optional<uint8_t> show_sound_check_panel(uint8_t instrument, bool running,
+// Start or Stop. The chips' rectangles are recorded as "sound_check:" and their labels.
+std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
                                               const std::optional<SoundCheckReading>& reading, bool& start_stop,
                                               AppTheme theme);
 // The count badge of this frame at the board's centre.
@@ -163,8 +164,16 @@ bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, s
 
 // The room key island: the room's name (or "Room") as its title, lit while the room window is open,
 // with the live dot; true when clicked.
-bool show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at, float size,
-                   AppTheme theme);
+// While the join pulse runs, `pulse_age` is the time since it started: the dot swells and a ring
+// spreads from it; the result says whether the pulse is still running (a repaint is then wanted).
+struct RoomKeyResult {
+  bool clicked = false;
+  bool pulsing = false;
+};
+RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
+                            float size, std::optional<double> pulse_age, AppTheme theme);
+// The live dot's shapes at `center`: the plain dot, or the pulse's dot and ring.
+theme::Shapes room_dot_shapes(Vec2 center, std::optional<double> pulse_age, Color32 green);
 std::string room_key_label(std::string_view room_name);
 
 }  // namespace client::chrome

@@ -49,8 +49,9 @@ struct MenuRow {
   bool selected = false;
   bool stays_open = false;
   MenuAction action = MenuAction::None;
-  std::string_view tool;  // for ChooseTool: the tool's type name
-  Face icon;              // the Tools menu's faces
+  std::string_view tool;       // for ChooseTool: the tool's type name
+  Face icon;                   // the Tools menu's faces
+  std::optional<Color32> ink;  // a label drawn in a colour of its own
 };
 
 enum class AppMode : uint8_t { Dashboard, LocalDocument, Room };

@@ -119,6 +119,8 @@ class PageTurnServices {
   virtual ~PageTurnServices() = default;
   virtual bool is_paused() const = 0;
   virtual void set_paused(bool paused) = 0;
+  // Whether the microphone is listening (a count-in can only start then).
+  virtual bool microphone_running() const = 0;
   virtual base::Result<void> start_count_in() = 0;
   virtual void stop_count_in() = 0;
   virtual std::optional<SoundCheckReading> sound_check() const = 0;
@@ -132,6 +134,7 @@ class UnavailablePageTurn final : public PageTurnServices {
  public:
   bool is_paused() const override { return paused_; }
   void set_paused(bool paused) override { paused_ = paused; }
+  bool microphone_running() const override { return false; }
   base::Result<void> start_count_in() override;
   void stop_count_in() override {}
   std::optional<SoundCheckReading> sound_check() const override { return std::nullopt; }

@@ -1,6 +1,7 @@
 #include "client/src/chrome/paint.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "client/src/theme/paint.hpp"
@@ -55,7 +56,11 @@ Shapes add_key_shapes(Rect body, float hover, float w, bool hovered, AddKeyGlow 
   const bool rosewood = th == AppTheme::DarkRosewood;
   const float radius = body.width() / 2;
   const Color32 shade = rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge;
-  out.push_back(ShadowShape{body, radius, {0, 1}, glow.blur_base + glow.blur_per_w * w, 0,
+  out.push_back(ShadowShape{body,
+                            radius,
+                            {0, 1},
+                            glow.blur_base + glow.blur_per_w * w,
+                            0,
                             with_opacity(opaque(shade), add_key_glow_alpha(th, w, glow) / 255.0f)});
   const auto [top, bottom] = primary_fill_stops(th, hover);
   for (auto& g : gradient_shapes(body, top, bottom, radius)) out.push_back(std::move(g));
@@ -99,6 +104,41 @@ Shapes count_badge_shapes(const CountBadge& b, Vec2 c, Color32 green, Color32 su
   out.push_back(CircleShape{c, s.radius - 7, kTransparent, {1, border}});
   out.push_back(TextShape{c, {0.5f, 0.5f}, b.text, s.text_size, Family::Proportional, green});
   return out;
+}
+
+float band_light(float x) {
+  const float reach = x < 0 ? 1.5f : 0.5f;
+  return std::clamp(1 - std::abs(x) / reach, 0.0f, 1.0f);
+}
+
+namespace {
+Color32 scaled(Color32 c, float k) {
+  return {theme::round_channel(c.r * k), theme::round_channel(c.g * k), theme::round_channel(c.b * k),
+          theme::round_channel(c.a * k)};
+}
+}  // namespace
+
+Shapes band_piece_shapes(Rect band, float from, float to, float start_light, float end_light, Color32 color) {
+  Shapes sh;
+  const auto span = band_piece_span(band, from, to);
+  if (!span) return sh;
+  const auto [x0, x1] = *span;
+  const Color32 left = scaled(color, 0.24f * band_light(start_light));
+  const Color32 right = scaled(color, 0.24f * band_light(end_light));
+  theme::MeshShape quad;
+  quad.vertices = {
+      {{x0, band.min.y}, left}, {{x1, band.min.y}, right}, {{x1, band.max.y}, right}, {{x0, band.max.y}, left}};
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  sh.push_back(std::move(quad));
+  return sh;
+}
+
+Shapes dial_shapes(Rect band, Color32 color, float progress) {
+  const float x = dial_x(band, progress);
+  Shapes sh;
+  sh.push_back(theme::LineShape{{x, band.min.y}, {x, band.max.y}, {3, scaled(color, 0.45f)}});
+  sh.push_back(theme::CircleShape{{x, band.min.y}, 4.5f, color, {}});
+  return sh;
 }
 
 }  // namespace client::chrome

@@ -137,6 +137,30 @@ std::optional<uint8_t> fingering_to_store(const FingeringFilter& now, int64_t st
   return now.byte();
 }
 
+Color32 voice_layer_color(uint8_t voice, AppTheme theme) {
+  static constexpr Color32 kDark[] = {theme::rgb(0xFF, 0x6B, 0x6B), theme::rgb(0x4D, 0x96, 0xFF),
+                                      theme::rgb(0xFF, 0xD9, 0x3D)};
+  static constexpr Color32 kLight[] = {theme::rgb(0xB9, 0x2D, 0x2D), theme::rgb(0x19, 0x5F, 0xC3),
+                                       theme::rgb(0xA0, 0x5F, 0x0F)};
+  const std::size_t i = std::clamp<std::size_t>(voice, 1, 3) - 1;
+  return theme == AppTheme::DarkRosewood ? kDark[i] : kLight[i];
+}
+
+std::vector<MenuRow> voice_layer_rows(std::optional<uint8_t> solo, AppTheme theme) {
+  std::vector<MenuRow> rows;
+  MenuRow all = entry("Show All");
+  all.selected = !solo;
+  rows.push_back(all);
+  static constexpr const char* kNames[] = {"Melody", "Bass", "Inner"};
+  for (uint8_t v = 1; v <= 3; ++v) {
+    MenuRow r = entry(std::string(kNames[v - 1]) + " Only");
+    r.selected = solo == v;
+    r.ink = voice_layer_color(v, theme);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 std::string transpose_label(int8_t n) {
   if (n == 0) return "Transpose\u2026";
   return fmt::format("Transpose\u2026 ({}{})", n > 0 ? "+" : "", n);

@@ -101,9 +101,15 @@ struct ViewContext {
   bool has_masking_tapes = false;
   bool comments_panel = false, fullscreen = false;
   bool timeline_open = false;
+  std::optional<uint8_t> voice_solo;  // 1 melody, 2 bass, 3 inner; none: every voice
 };
 
 std::vector<ViewRow> view_menu(const ViewContext& ctx);
+// The "Voice Layers" submenu: "Show All", then "Melody Only", "Bass Only", "Inner Only" in their
+// voices' colours; row i > 0 solos voice i, row 0 ends the solo.
+inline constexpr std::string_view kVoiceLayersTitle = "Voice Layers";
+std::vector<MenuRow> voice_layer_rows(std::optional<uint8_t> solo, AppTheme theme);
+Color32 voice_layer_color(uint8_t voice, AppTheme theme);
 std::string transpose_label(int8_t semitones);
 // Only one secondary toolbar at a time: the shown one after a click on index i.
 std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t index);

@@ -157,10 +157,32 @@ std::optional<BarRef> Session::step_problem(const FixerHost& host, bool forward)
     found = (it == doubtful.begin() ? std::prev(doubtful.end()) : std::prev(it))->second;
   }
   current = found;
-  in_force.clear();
+  clear_fixes();
   original = false;
   message.reset();
   return found;
+}
+
+void Session::try_fix(shared::score_patch::ScorePatch patch) {
+  history_back.push_back(in_force);
+  history_forward.clear();
+  in_force.push_back(std::move(patch));
+}
+
+void Session::clear_fixes() {
+  in_force.clear();
+  history_back.clear();
+  history_forward.clear();
+}
+
+bool Session::walk_history(bool back) {
+  auto& from = back ? history_back : history_forward;
+  auto& to = back ? history_forward : history_back;
+  if (from.empty()) return false;
+  to.push_back(std::move(in_force));
+  in_force = std::move(from.back());
+  from.pop_back();
+  return true;
 }
 
 std::string same_issue_label(std::size_t count) {

@@ -74,6 +74,15 @@ struct Session {
   // The next (or previous) bar in doubt, around the score from the current bar; it becomes the
   // current bar.
   std::optional<BarRef> step_problem(const FixerHost& host, bool forward);
+
+  // The edit history of the fixes tried on the current bar: `try_fix` puts one in force (and
+  // forgets what was walked back); `walk_history` steps back or forward through them. True when
+  // the fixes in force changed. Taking up another bar starts a new history.
+  void try_fix(shared::score_patch::ScorePatch patch);
+  bool walk_history(bool back);
+  // No fix in force, and no history.
+  void clear_fixes();
+  std::vector<std::vector<shared::score_patch::ScorePatch>> history_back, history_forward;
 };
 
 // "Also the 1 other bar with this issue", "Also the 3 other bars with this issue".

@@ -12,6 +12,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -102,6 +103,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       auto& seen = app.presence->participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();
+      chrome::room_participants(app, presence->users, f.time());
       f.request_repaint();
     } else if (auto* error = std::get_if<rm::ServerError>(&message)) {
       set_status(app, fmt::format("Server Error: {}", error->text), f.now());
