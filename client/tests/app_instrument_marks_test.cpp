@@ -16,6 +16,7 @@
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -24,6 +25,7 @@
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_palette_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -43,6 +45,7 @@ namespace fs = std::filesystem;
 namespace sh = platform::shell;
 using frame_testing::all_pages_arrived;
 using frame_testing::drag_in_frames;
+using frame_testing::click_palette_cell;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
 using history::testing::spit;
@@ -79,11 +82,14 @@ std::optional<std::array<float, 2>> first_pos(const M& map) {
   return std::array<float, 2>{r.pos[0], r.pos[1]};
 }
 
+// Two clicks, then the frames the application asks for before the window waits for the next
+// input (what a double click opens may wait for the buttons to be up).
 void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
   h.click(at);
   h.run_frame(app);
   h.click(at);
-  h.run_frames_until_idle(app, 6);
+  sh::FrameResult last = h.run_frames_until_idle(app, 6);
+  for (int i = 0; i < 8 && last.repaint_requested; ++i) last = h.run_frame(app);
 }
 
 // A press and a release in frames of their own, the pointer already there.
@@ -129,19 +135,24 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       {"hand distribution", ToolType::HandDistributionGuide, Gesture::DragThenDial,
        [](const S& s) { return s.piano_guides.size(); }, nullptr},
   };
-  // Twelve rows down the page, the rest in a column further left between them. The shift line
-  // comes straight after the staff bar: its first drag once took the staff tool's click.
+  // Twelve rows down the page, the rest in a column further left between them, below the tool's
+  // settings pill at the board's top left corner. The shift line comes straight after the staff
+  // bar: its first drag once took the staff tool's click.
   std::size_t row = 0;
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
     const float u = row < 12 ? 0.3f : 0.08f;
-    const float v = (row < 12 ? 0.14f : 0.17f) + static_cast<float>(row % 12) * 0.06f;
+    const float v = (row < 12 ? 0.14f : 0.41f) + static_cast<float>(row % 12) * 0.06f;
     ++row;
     app->board->tools->selection.reset();
     pick(c.tool);
     const std::size_t before = c.count(stored());
     const std::size_t shapes_before = app->board->drawn.marks_shapes;
     const sh::Vec2 at = on_page(*app, 0, u, v);
+    for (const char* island : {"settings_pill", "tip_pill"}) {
+      const auto r = chrome::rect_of(app->chrome->registry, island);
+      ASSERT_FALSE(r && r->contains({at.x, at.y})) << "the press lands on the " << island;
+    }
     switch (c.gesture) {
       case Gesture::Click:
         h.click(at);
@@ -263,25 +274,6 @@ TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
 
 // Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
 // the cell is in view.
-bool click_palette_cell(sh::Harness& h, PdfViewerApp& app, std::string_view name) {
-  const std::string id = std::string(name) + "##cell0";
-  for (int i = 0; i < 60; ++i) {
-    const auto& items = h.last_items();
-    const auto item = std::find_if(items.begin(), items.end(), [&](const sh::DrawnItem& d) { return d.full_label == id; });
-    if (item == items.end()) return false;
-    const theme::Rect view = app.board->tools->instruments.palette_view;
-    const sh::Vec2 centre{(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2};
-    if (centre.y > view.min.y + 12 && centre.y < view.max.y - 12) {
-      press_and_release(h, app, centre);
-      return true;
-    }
-    h.move_pointer({view.center().x, view.center().y});
-    h.scroll({0, centre.y > view.max.y ? -1.0f : 1.0f});
-    h.run_frame(app);
-    h.run_frame(app);
-  }
-  return false;
-}
 
 TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
   namespace ns = shared::notation_stamp;
@@ -319,7 +311,20 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(app->board->tools->instruments.palette.open());
-  press_and_release(h, *app, on_page(*app, 0, 0.1f, 0.1f));
+  // Beside it: a corner of the page well away from the panel (its body in view, widened by the
+  // title strip and the margins).
+  const theme::Rect view = app->board->tools->instruments.palette_view;
+  const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
+  std::optional<sh::Vec2> beside;
+  for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
+    const sh::Vec2 p = on_page(*app, 0, u, v);
+    if (!panel.contains({p.x, p.y})) {
+      beside = p;
+      break;
+    }
+  }
+  ASSERT_TRUE(beside.has_value()) << "no corner of the page lies beside the palette";
+  press_and_release(h, *app, *beside);
   EXPECT_FALSE(app->board->tools->instruments.palette.open());
   EXPECT_EQ(stored().notation_stamps.size(), 1u);
 
@@ -436,7 +441,10 @@ TEST_F(AppInstrumentTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) 
   EXPECT_EQ(guides().size(), 1u);
   EXPECT_EQ(app->chrome->current_tool, ToolType::HandDistributionGuide);
 
-  // A press elsewhere on the page stores it with the armed mark, and lays nothing else.
+  // A press elsewhere on the page stores it with the armed mark, and lays nothing else. (The new
+  // drag starts where the last one did: the toolkit's double-click time passes first, a frame
+  // being 16.7 ms, so its press is no double click.)
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
   drag_in_frames(h, *app, hand_from, hand_end, 10);
   ASSERT_TRUE(it.piano_guides.pending.has_value());
   press_and_release(h, *app, on_page(*app, 0, 0.8f, 0.4f));
@@ -592,6 +600,11 @@ TEST_F(AppInstrumentTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor
   EXPECT_EQ(app->overlays->chord_editor->editing_id, d.id);
   ASSERT_EQ(app->overlays->chord_editor->diagram.dots.size(), 1u);
   EXPECT_EQ(app->overlays->chord_editor->diagram.dots[0], (model::Triple{3, 1, 0}));
+  // Another tool taken up stores it and closes it.
+  pick(ToolType::Pen);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->overlays->chord_editor.has_value());
+  EXPECT_EQ(stored().fretboard_diagrams.size(), 1u) << "stored in place, not doubled";
 }
 
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {

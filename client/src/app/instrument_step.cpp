@@ -25,6 +25,7 @@
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
@@ -317,6 +318,22 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
   return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
 }
 
+// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
+// editor on a copy of it (saving replaces it); nothing while an editor is open.
+bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  const auto& selection = app.board->tools->selection;
+  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
+      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
+    return false;
+  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
+  if (!e) return false;
+  app.overlays->chord_editor = std::move(*e);
+  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
+  if (tool == ToolType::Mover) app.overlays->chord_editor_tool = tool;
+  mark_repaint(app);
+  return true;
+}
+
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
@@ -346,6 +363,22 @@ void diagram_inspectors(PdfViewerApp& app) {
       if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(app);
     }
   }
+}
+
+// A press the palette or the guide dial took: its release reaches no page tool.
+void take_press(InstrumentTools& it, bool& flag) {
+  flag = true;
+  it.taken_press_frame = ImGui::GetFrameCount();
+}
+
+// The press taken is over once the buttons are seen up with nothing released, or once a new
+// press begins in a later frame (the window may sleep between the release and the next press,
+// so the first sign of the next gesture can be its own press).
+void forget_taken_press(InstrumentTools& it) {
+  const bool idle = !ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(0) && !ImGui::IsMouseReleased(1);
+  const bool new_press = (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1)) &&
+                         ImGui::GetFrameCount() > it.taken_press_frame;
+  if (idle || new_press) it.guide_dial_press = it.palette_press = false;
 }
 
 // The piano guide dial on the page of the guide waiting for it, centred on the guide's end: a
@@ -382,7 +415,7 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
   const auto outcome = it.guide_dial->step(f);
   if (f.pressed && (before == dl::PianoGuideDial::State::Waiting) &&
       (outcome != dl::PianoGuideDial::Outcome::Stay || it.guide_dial->state == dl::PianoGuideDial::State::Held))
-    it.guide_dial_press = true;
+    take_press(it, it.guide_dial_press);
   if (f.escape && outcome == dl::PianoGuideDial::Outcome::Close) it.guide_dial_escape = true;
   ToolStyles& s = *app.tool_styles;
   g.color = s.piano_guide_color;
@@ -545,8 +578,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   if (!app.annotations->doc) return false;
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = t.instruments;
-  if (!ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(0) && !ImGui::IsMouseReleased(1))
-    it.guide_dial_press = it.palette_press = false;
+  forget_taken_press(it);
   const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(app, in);
   if (!instrument_tool(tool)) return guide_stored;
   instrument_tools::StampTarget target = stamp_target(app);
@@ -563,6 +595,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   relabel_barre_on_double_click(app, in, tool);
   if (reopen_stamp_in_palette(app, in, tool)) return false;
   if (open_diagram_inspector(app, in, tool, target)) return false;
+  if (reopen_selected_chord_diagram(app, in, tool)) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
   const ToolStyles& s = *app.tool_styles;
@@ -758,7 +791,8 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
     return;
   }
   // The press that closed it opens no new palette when it comes up.
-  if (click) it.palette_press = true;
+  if (click) take_press(it, it.palette_press);
+
   if (escape) {
     // The palette takes this Escape: the tool stays in hand.
     auto& actions = app.chrome->pending_actions;
@@ -899,6 +933,7 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
   }
   it.guide_dial_escape = false;
+  if (!app.overlays->chord_editor) app.overlays->chord_editor_tool.reset();
   if (f.imgui()) {
     notation_palette_window(app, f);
     diagram_inspectors(app);

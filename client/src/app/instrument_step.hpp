@@ -91,6 +91,8 @@ struct InstrumentTools {
   std::optional<canvas::overlays::dials::PianoGuideDial> guide_dial;
   bool guide_dial_press = false;
   bool guide_dial_escape = false;
+  // The frame in which the last of those presses was taken.
+  int taken_press_frame = -1;
   // A barre double-clicked with the Mover: its dial opens for relabelling once the double
   // click's buttons are up (the dial would take their release for its pick).
   std::optional<std::pair<std::uint16_t, std::string>> barre_to_relabel;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/theme/color.hpp"
@@ -24,6 +25,15 @@ constexpr float kHeader = 34;   // the title strip
 constexpr float kClose = 24;    // the close square
 
 ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+
+// An invisible button that names itself to the toolkit's item hooks as a drawn button does, so
+// what records the frame's widgets finds a cell by its symbol's name.
+bool named_button(const char* id, ImVec2 size) {
+  const bool clicked = ImGui::InvisibleButton(id, size);
+  ImGuiContext& g = *GImGui;
+  IMGUI_TEST_ENGINE_ITEM_INFO(g.LastItemData.ID, id, g.LastItemData.StatusFlags);
+  return clicked;
+}
 
 }  // namespace
 
@@ -127,7 +137,7 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
     const Vec2 close_centre{out.window.max.x - 22, origin.y + kHeader / 2};
     const Rect close = Rect::from_size(close_centre - Vec2{kClose / 2, kClose / 2}, {kClose, kClose});
     ImGui::SetCursorScreenPos(iv(close.min));
-    if (ImGui::InvisibleButton("close", {kClose, kClose})) out.closed = true;
+    if (named_button("close", {kClose, kClose})) out.closed = true;
     const bool close_hovered = ImGui::IsItemHovered();
     if (close_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.closed = true;
     const float inset = kClose * 0.32f;
@@ -161,7 +171,7 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
         ImGui::SetCursorScreenPos(iv(r.min));
         const std::string id =
             fmt::format("{}##cell{}", shared::notation_stamp::name(cell.symbol), cell.recent ? 1 : 0);
-        bool clicked = ImGui::InvisibleButton(id.c_str(), {std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)});
+        bool clicked = named_button(id.c_str(), {std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)});
         const bool hovered = ImGui::IsItemHovered();
         clicked = clicked || (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
         const bool is_selected = selected && *selected == cell.symbol;
