@@ -607,6 +607,38 @@ TEST_F(AppInstrumentTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor
   EXPECT_EQ(stored().fretboard_diagrams.size(), 1u) << "stored in place, not doubled";
 }
 
+// The passage audition's box is drawn while it is dragged out and once it is selected, and only
+// while the audition tool is in hand.
+TEST_F(AppInstrumentTest, ThePassageBeingAuditionedIsDrawnWhileDraggedAndOnceSelected) {
+  pick(ToolType::PassageAudition);
+  h.run_frame(*app);
+  const std::size_t bare = app->board->drawn.marks_shapes;
+  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.4f), to = on_page(*app, 0, 0.7f, 0.55f);
+  h.move_pointer(from);
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 6; ++i) {
+    const float k = static_cast<float>(i) / 6;
+    h.move_pointer({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+    h.run_frame(*app);
+  }
+  EXPECT_GT(app->board->drawn.marks_shapes, bare + 4) << "the dashed box being dragged out";
+  h.release();
+  h.run_frame(*app);
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);
+  const auto& selection = app->board->tools->page.audition.selection;
+  ASSERT_TRUE(selection.has_value());
+  EXPECT_NEAR(selection->second[0], 0.3f, 0.01f);
+  EXPECT_NEAR(selection->second[3], 0.55f, 0.01f);
+  // Without a reading: the solid neutral outline, the label's pill and its text, no play badge.
+  EXPECT_EQ(app->board->drawn.marks_shapes, bare + 3);
+  pick(ToolType::Mover);
+  h.run_frame(*app);
+  EXPECT_EQ(app->board->drawn.marks_shapes, bare) << "drawn only while the audition tool is in hand";
+}
+
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   pick(ToolType::Chords);
   h.click(on_page(*app, 0, 0.5f, 0.5f));
