@@ -794,7 +794,6 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   // The press that closed it opens no new palette when it comes up.
   if (click) take_press(it, it.palette_press);
-
   if (escape) {
     // The palette takes this Escape: the tool stays in hand.
     auto& actions = app.chrome->pending_actions;
