@@ -135,14 +135,15 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       {"hand distribution", ToolType::HandDistributionGuide, Gesture::DragThenDial,
        [](const S& s) { return s.piano_guides.size(); }, nullptr},
   };
-  // Twelve rows down the page, the rest in a column further left between them, below the tool's
-  // settings pill at the board's top left corner. The shift line comes straight after the staff
-  // bar: its first drag once took the staff tool's click.
+  // Twelve rows down the page, the rest in a column further left between them, all below the
+  // options bar across the board's top (its rows reach 114 points down the window, and the page
+  // starts at 26). The shift line comes straight after the staff bar: its first drag once took
+  // the staff tool's click.
   std::size_t row = 0;
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
     const float u = row < 12 ? 0.3f : 0.08f;
-    const float v = (row < 12 ? 0.14f : 0.41f) + static_cast<float>(row % 12) * 0.06f;
+    const float v = (row < 12 ? 0.25f : 0.28f) + static_cast<float>(row % 12) * 0.06f;
     ++row;
     app->board->tools->selection.reset();
     pick(c.tool);
