@@ -18,6 +18,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_palette_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "shared/src/notation_palette/recent.hpp"
@@ -28,6 +29,7 @@ namespace {
 
 namespace sh = platform::shell;
 using frame_testing::drag_in_frames;
+using frame_testing::click_palette_cell;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
 using history::testing::spit;
@@ -283,7 +285,7 @@ TEST_F(AppRowsTest, TheFirstClickOnThePageAfterThePaletteClosesIsTaken) {
   h.click(on_page(*app, 0, 0.4f, 0.25f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(app->board->tools->instruments.palette.open());
-  ASSERT_TRUE(h.click_item(std::string(ns::name(ns::NotationSymbol::Accent))));
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
   sh::FrameResult last = h.run_frames_until_idle(*app, 6);
   ASSERT_FALSE(app->board->tools->instruments.palette.open());
   ASSERT_EQ(stored().notation_stamps.size(), 1u);
@@ -302,7 +304,7 @@ TEST_F(AppRowsTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) {
   pick(ToolType::NotationStamp);
   h.click(on_page(*app, 0, 0.4f, 0.25f));
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(h.click_item(std::string(ns::name(ns::NotationSymbol::Fermata))));
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
   h.run_frames_until_idle(*app, 6);
   ASSERT_EQ(stored().notation_stamps.size(), 1u);
   EXPECT_EQ(app->history->config.notation_recent,

@@ -239,6 +239,50 @@ TEST(NotationPalette, ChosenSymbolIsStampedAtTheAnchor) {
   EXPECT_EQ(nt::selected_badge(ns::NotationSymbol::Fermata), "𝄐 Notation • Fermata");
 }
 
+TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedAfresh) {
+  Stamps f;
+  int ids = 0;
+  f.c.new_id = [&ids] { return std::to_string(++ids); };
+  nt::PaletteState p;
+  nt::open_notation_palette(p, 1, 0.4f, 0.6f);
+  const auto first = nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Accent, false);
+  ASSERT_TRUE(first);
+  ns::NotationStampData stamp;
+  {
+    auto txn = f.doc.transact();
+    stamp = *tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *first);
+  }
+  nt::open_notation_palette_on(p, stamp);
+  EXPECT_EQ(p.target, nt::PaletteTarget::Stamp);
+  EXPECT_EQ(p.page, 1);
+  EXPECT_FALSE(p.armed);
+  EXPECT_EQ(nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false), first);
+  {
+    auto txn = f.doc.transact();
+    auto changed = tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *first);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->symbol, ns::NotationSymbol::Fermata);
+    changed->symbol = stamp.symbol;
+    EXPECT_EQ(*changed, stamp) << "only the symbol changed";
+  }
+  EXPECT_EQ(f.recent.front(), ns::NotationSymbol::Fermata);
+  // The stamp went while the palette was open on it: the pick stamps a new one at its place.
+  nt::open_notation_palette_on(p, stamp);
+  {
+    auto txn = f.doc.transact_mut();
+    txn->get_or_insert_map("notation_stamps_map").remove(*txn, *first);
+  }
+  const auto fresh = nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Coda, false);
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(*fresh, *first);
+  auto txn = f.doc.transact();
+  const auto s = tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *fresh);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->symbol, ns::NotationSymbol::Coda);
+  EXPECT_EQ(s->pos, stamp.pos);
+  EXPECT_EQ(s->page_index, 1);
+}
+
 TEST(NotationPalette, ClampCenter) {
   struct Case {
     std::array<float, 4> rect;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -188,6 +189,39 @@ TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
   ann.stop_metronome();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Stopped; }))
       << "and stops when the host stops";
+}
+
+TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRoom) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  for (Participant* p : {&host, &guest}) {
+    p->app->headless_audio = true;
+    p->app->room->server_url = server.url();
+    p->app->start_join("ROOM80");
+  }
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    return host.app->room->link.seen_connects == 1 && guest.app->room->link.seen_connects == 1 && joined(server, 2);
+  }));
+  std::get<client::app::mode::Room>(host.app->mode).hosted = true;
+  auto& ann = client::audio::metronome(*host.app);
+  ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
+  ann.start_metronome();
+  auto& bob = client::audio::metronome(*guest.app);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }));
+  auto mutes_from_bob = [&] {
+    std::vector<bool> out;
+    for (const auto& m : server.received())
+      if (const auto* mute = std::get_if<rm::MetronomeMute>(&m); mute && mute->user == "bob") out.push_back(mute->muted);
+    return out;
+  };
+  ASSERT_TRUE(mutes_from_bob().empty());
+  // The guest plays a ruler's click track: the room's metronome goes quiet for the guest alone.
+  ASSERT_TRUE(client::app::toggle_ruler_playback(*guest.app));
+  EXPECT_EQ(bob.mode(), client::audio::MetronomeMode::Stopped);
+  EXPECT_TRUE(bob.room().self_muted());
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !mutes_from_bob().empty(); })) << "the room is told";
+  EXPECT_EQ(mutes_from_bob(), std::vector<bool>{true});
+  EXPECT_EQ(ann.mode(), client::audio::MetronomeMode::Running) << "the host's own metronome plays on";
 }
 
 TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {

@@ -432,7 +432,11 @@ class AppBarServices : public options_bar::BarServices {
     v.size = s.chord_size;
     v.color = s.chord_color;
     if (const auto* r = std::get_if<mode::Room>(&app_.mode)) v.room_host = r->hosted;
+    v.playing = selected && chord_sounding(app_, *selected);
+    v.audience = static_cast<toolbox::AuditionAudience>(it.chord_audience);
     const toolbox::ChordRowReport r = toolbox::show_chords_row(row, v);
+    if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
+    if (r.play && selected) play_chord_stamp(app_, *selected);
     const auto before = std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size);
     if (r.quick) s.chord = cs::apply(*r.quick, s.chord);
     if (r.style) s.chord_style = *r.style;
@@ -505,7 +509,9 @@ class AppBarServices : public options_bar::BarServices {
     v.solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
     v.doubtful_sound = c.play_doubtful_bars;
     if (const auto* r = std::get_if<mode::Room>(&app_.mode)) v.room_host = r->hosted;
+    audition_row_state(app_, v);
     const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &app_.bars->audition_tempo);
+    apply_audition_row(app_, r);
     bool changed = false;
     if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
     if (r.speed) changed = true, c.audition_speed = *r.speed;

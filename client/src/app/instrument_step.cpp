@@ -7,6 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -14,16 +15,27 @@
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include <cmath>
+#include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/notation_tools/staff_frame.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/painter/dials.hpp"
+#include "client/src/theme/draw.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
+#include "shared/src/chord_symbol/voicing.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
@@ -42,6 +54,9 @@ bool in_room(const PdfViewerApp& app) { return std::holds_alternative<mode::Room
 void mark_changed(PdfViewerApp& app) {
   if (app.board->frame) app.board->frame->document_changed = true;
 }
+
+// The next frame is wanted (a dial is shown, or waits for the buttons to go up).
+void mark_repaint(PdfViewerApp& app) { overlays::state(app).pen_repaint = true; }
 
 std::function<void()> undo_step_closer(PdfViewerApp& app) {
   return [&app] {
@@ -90,19 +105,31 @@ bool guide_tool(ToolType tool) {
          tool == ToolType::PianoSubstitutionGuide || tool == ToolType::HandDistributionGuide;
 }
 
+// The guide follows the primary button itself, from the press on the page to its release: the
+// page widget's own click and drag reports are not waited for, since a widget that loses its
+// active state in between (another tool's widget had it) reports a click and then a drag that
+// never ends. A release that moved past the drag threshold ends a drag, any other is a click; the
+// second press of a double click lays nothing.
 bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
                 instrument_tools::StampTarget& target) {
   InstrumentTools& it = app.board->tools->instruments;
   const auto& r = in.response;
-  const bool click = r.any_click() && !r.double_clicked;
-  if ((r.drag_started || click) && !app.board->tools->selection) {
-    if (const auto p = in.press_point(); p && in.visible_rect.contains(*p)) it.drag_from = std::pair{in.page, in.normalise(*p)};
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const tools::Vec2 at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    if (r.hovered && in.visible_rect.contains(at)) {
+      it.drag_from.reset();
+      if (!app.board->tools->selection && !io.MouseDoubleClicked[0]) it.drag_from = std::pair{in.page, in.normalise(at)};
+    } else if (it.drag_from && it.drag_from->first == in.page) {
+      it.drag_from.reset();
+    }
   }
-  if (!(r.drag_stopped || click) || !it.drag_from || it.drag_from->first != in.page) return false;
+  if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !it.drag_from || it.drag_from->first != in.page) return false;
   const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();
+  const float threshold = io.MouseDragThreshold;
   std::optional<tools::Vec2> end;
-  if (r.drag_stopped && r.interact_pos) end = in.normalise(*r.interact_pos);
+  if (io.MouseDragMaxDistanceSqr[0] >= threshold * threshold) end = in.normalise({io.MousePos.x, io.MousePos.y});
   if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
   const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f), h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
   const ToolStyles& s = *app.tool_styles;
@@ -132,9 +159,8 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
       const auto hit = instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
       return hit.has_value();
     }
+    // A pedal line is stored at once; a substitution or hand distribution waits for its dial.
     id = instrument_tools::finish_piano_guide_drag(target, g, k, in.page, end, start, w, h);
-    // The substitution or hand mark is the armed one (the last picked).
-    if (!id && g.pending) id = instrument_tools::resolve_piano_guide_dial(target, g);
     kind = tools::SelKind::PianoGuide;
   }
   if (!id) return false;
@@ -294,6 +320,22 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
   return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
 }
 
+// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
+// editor on a copy of it (saving replaces it); nothing while an editor is open.
+bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  const auto& selection = app.board->tools->selection;
+  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
+      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
+    return false;
+  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
+  if (!e) return false;
+  app.overlays->chord_editor = std::move(*e);
+  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
+  if (tool == ToolType::Mover) app.overlays->chord_editor_tool = tool;
+  mark_repaint(app);
+  return true;
+}
+
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = app.board->tools->instruments;
@@ -325,7 +367,170 @@ void diagram_inspectors(PdfViewerApp& app) {
   }
 }
 
+// A press the palette or the guide dial took: its release reaches no page tool.
+void take_press(InstrumentTools& it, bool& flag) {
+  flag = true;
+  it.taken_press_frame = ImGui::GetFrameCount();
+}
+
+// The press taken is over once the buttons are seen up with nothing released, or once a new
+// press begins in a later frame (the window may sleep between the release and the next press,
+// so the first sign of the next gesture can be its own press).
+void forget_taken_press(InstrumentTools& it) {
+  const bool idle = !ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(0) && !ImGui::IsMouseReleased(1);
+  const bool new_press = (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1)) &&
+                         ImGui::GetFrameCount() > it.taken_press_frame;
+  if (idle || new_press) it.guide_dial_press = it.palette_press = false;
+}
+
+// The piano guide dial on the page of the guide waiting for it, centred on the guide's end: a
+// press within 84 points of the centre holds it and the release stores the guide with the mark
+// under the pointer (as armed in the dead zone), that mark becoming the armed one; a press
+// elsewhere on the page stores it as armed; Escape drops it. While it waits the guide is
+// previewed with the mark under the pointer. True when a guide was stored.
+bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
+  namespace dl = canvas::overlays::dials;
+  namespace pg = shared::piano_guide;
+  InstrumentTools& it = app.board->tools->instruments;
+  auto& g = it.piano_guides;
+  if (!g.pending || g.pending->page != in.page) return false;
+  if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
+  const instrument_tools::PendingPianoGuide pending = *g.pending;
+  const ImGuiIO& io = ImGui::GetIO();
+  const dl::Vec2 centre{in.page_rect.x + pending.end[0] * in.page_rect.w, in.page_rect.y + pending.end[1] * in.page_rect.h};
+  dl::PianoGuideDialFrame f;
+  for (int b = 0; b < 3; ++b) {
+    f.pressed = f.pressed || ImGui::IsMouseClicked(b);
+    f.released = f.released || ImGui::IsMouseReleased(b);
+  }
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (f.pressed) {
+    f.press = dl::Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    // Over the page shown and under no window of the chrome.
+    f.press_on_board = in.visible_rect.contains({f.press->x, f.press->y}) && in.response.hovered;
+  }
+  const auto hover = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
+  f.pointer = hover ? dl::Vec2{(*hover)[0], (*hover)[1]} : dl::Vec2{io.MousePos.x, io.MousePos.y};
+  f.centre = centre;
+  const dl::Vec2 delta = f.pointer - centre;
+  const dl::PianoGuideDial::State before = it.guide_dial->state;
+  const auto outcome = it.guide_dial->step(f);
+  if (f.pressed && (before == dl::PianoGuideDial::State::Waiting) &&
+      (outcome != dl::PianoGuideDial::Outcome::Stay || it.guide_dial->state == dl::PianoGuideDial::State::Held))
+    take_press(it, it.guide_dial_press);
+  if (f.escape && outcome == dl::PianoGuideDial::Outcome::Close) it.guide_dial_escape = true;
+  ToolStyles& s = *app.tool_styles;
+  g.color = s.piano_guide_color;
+  g.width = s.piano_guide_width;
+  if (outcome == dl::PianoGuideDial::Outcome::Stay) {
+    pg::PianoGuideStyle preview = s.piano_guide_style;
+    if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y))
+      preview = pg::with_dial_pick(preview, pending.kind, *pick);
+    pg::PianoGuideData shown;
+    shown.page_index = pending.page;
+    shown.kind = pending.kind;
+    shown.start = pending.start;
+    shown.end = pending.end;
+    shown.style = preview;
+    shown.color = g.color;
+    shown.width = pg::clamp_width(g.width);
+    const float zoom = in.scale > 0 ? in.scale : 1.0f;
+    theme::Shapes shapes;
+    canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {in.page_rect.w / zoom, in.page_rect.h / zoom}),
+                                      shown.color, {in.page_rect.x, in.page_rect.y}, zoom);
+    const auto palette = canvas::painter::dial_palette(
+        app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt);
+    for (auto& shape : canvas::painter::stamp_dial_shapes(palette, canvas::painter::piano_guide_slots(pending.kind),
+                                                          centre, delta))
+      shapes.push_back(std::move(shape));
+    theme::paint(ImGui::GetForegroundDrawList(), shapes);
+    mark_repaint(app);
+    return false;
+  }
+  it.guide_dial.reset();
+  instrument_tools::StampTarget target = stamp_target(app);
+  std::optional<std::string> id;
+  if (outcome == dl::PianoGuideDial::Outcome::Close) {
+    g.pending.reset();
+  } else if (outcome == dl::PianoGuideDial::Outcome::StoreAsIs) {
+    g.style = s.piano_guide_style;
+    id = instrument_tools::resolve_piano_guide_dial(target, g);
+  } else {
+    if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y)) {
+      // The mark picked becomes the armed one, saved with the guide's look.
+      s.piano_guide_style = pg::with_dial_pick(s.piano_guide_style, pending.kind, *pick);
+      s.piano_guide_width = pg::clamp_width(s.piano_guide_width);
+      if (app.history) {
+        app.history->config.last_piano_guide_style = s.piano_guide_style;
+        app.history->config.last_piano_guide_color = s.piano_guide_color;
+        app.history->config.last_piano_guide_width = s.piano_guide_width;
+        app.history->save_soon();
+      }
+    }
+    g.style = s.piano_guide_style;
+    g.width = s.piano_guide_width;
+    g.pending.reset();
+    id = instrument_tools::write_new_piano_guide(target, g, pending.kind, pending.page, g.style, pending.start,
+                                                 pending.end);
+  }
+  mark_repaint(app);
+  if (!id) return false;
+  *target.last_placed = tools::SelectedItem{tools::SelKind::PianoGuide, *id};
+  return true;
+}
+
+// A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
+// on that barre, and a pick there gives it a new label.
+void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  InstrumentTools& it = app.board->tools->instruments;
+  if (tool != ToolType::Mover) {
+    it.barre_to_relabel.reset();
+    return;
+  }
+  const auto& r = in.response;
+  if (r.double_clicked && app.annotations->doc) {
+    if (const auto press = in.press_point(); press && in.visible_rect.contains(*press)) {
+      const platform::crdt::Doc& doc = *app.annotations->doc;
+      const tools::Vec2 uv = in.normalise(*press);
+      if (auto txn = doc.transact()) {
+        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+                                               tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+        if (hit && hit->kind == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id};
+      }
+    }
+  }
+  if (!it.barre_to_relabel || it.barre_to_relabel->first != in.page) return;
+  if (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(0) || ImGui::IsMouseReleased(1)) {
+    mark_repaint(app);
+    return;
+  }
+  overlays::state(app).barre_dial = OpenBarreDial{in.page, {}, 0.0f, it.barre_to_relabel->second};
+  it.barre_to_relabel.reset();
+  mark_repaint(app);
+}
+
+// A double click on a notation stamp with the Mover or the notation tool opens the palette on
+// it: a pick there changes its symbol. True when it opened.
+bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  if ((tool != ToolType::Mover && tool != ToolType::NotationStamp) || !in.response.double_clicked) return false;
+  const auto press = in.press_point();
+  if (!press || !in.visible_rect.contains(*press) || !app.annotations->doc) return false;
+  const platform::crdt::Doc& doc = *app.annotations->doc;
+  const tools::Vec2 uv = in.normalise(*press);
+  auto txn = doc.transact();
+  if (!txn) return false;
+  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+                                         tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+  if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
+  const auto stamp = tools::read_record<shared::notation_stamp::NotationStampData>(doc, *txn, tools::kinds::notation.map, hit->id);
+  if (!stamp) return false;
+  notation_tools::open_notation_palette_on(app.board->tools->instruments.palette, *stamp);
+  mark_repaint(app);
+  return true;
+}
+
 }  // namespace
+
 
 bool instrument_tool(ToolType tool) {
   switch (tool) {
@@ -336,6 +541,7 @@ bool instrument_tool(ToolType tool) {
     case ToolType::Chords:
     case ToolType::Staff:
     case ToolType::HairpinGuide:
+    case ToolType::FretboardDiagram:
     case ToolType::Mover:
     case ToolType::BowStamp:
     case ToolType::ViolinPositionStamp:
@@ -371,13 +577,28 @@ void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
 }
 
 bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  if (!instrument_tool(tool) || !app.annotations->doc) return false;
+  if (!app.annotations->doc) return false;
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = t.instruments;
+  forget_taken_press(it);
+  const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(app, in);
+  if (!instrument_tool(tool)) return guide_stored;
   instrument_tools::StampTarget target = stamp_target(app);
+  if (guide_stored) return true;
   if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
-  if (guide_tool(tool)) return guide_drag(app, in, tool, target);
+  if (guide_tool(tool)) {
+    // While the piano guide dial waits, or a press it took is still down, no new guide starts.
+    if (it.piano_guides.pending || it.guide_dial_press) {
+      it.drag_from.reset();
+      return false;
+    }
+    return guide_drag(app, in, tool, target);
+  }
+  relabel_barre_on_double_click(app, in, tool);
+  if (reopen_stamp_in_palette(app, in, tool)) return false;
   if (open_diagram_inspector(app, in, tool, target)) return false;
+  if (reopen_selected_chord_diagram(app, in, tool)) return false;
+  if (tool == ToolType::FretboardDiagram) return false;
 
   const ToolStyles& s = *app.tool_styles;
   it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
@@ -396,7 +617,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   instrument_tools::StampOps ops;
   ops.staff = &staff;
   ops.chords = &chords;
-  ops.notation_palette_busy = [&it] { return it.palette.open(); };
+  ops.notation_palette_busy = [&it] { return it.palette.open() || it.palette_press; };
   ops.open_notation_palette = [&app, &it](uint16_t page, tools::Vec2 at) {
     namespace ns = shared::notation_stamp;
     if (it.notation_armed < ns::kSymbolCount) {
@@ -447,7 +668,7 @@ bool delete_picked_staff_note(PdfViewerApp& app) {
 }
 
 bool toggle_ruler_playback(PdfViewerApp& app) {
-  if (!app.annotations->doc || !app.history) return false;
+  if (!app.annotations->doc || !app.history || !app.board->tools) return false;
   notation_tools::RulerContext rulers = ruler_context(app);
   notation_tools::PlaybackContext c{rulers};
   c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
@@ -456,40 +677,136 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
   return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments.ruler_playback, c);
 }
 
+void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
+  if (!app.board->tools) return;
+  const BoardTools& t = *app.board->tools;
+  v.bars_selected = t.page.audition.selection.has_value();
+  v.can_play = v.bars_selected;
+  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments.audition_audience, 2));
+}
+
+void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
+  if (!app.board->tools) return;
+  BoardTools& t = *app.board->tools;
+  tools::AuditionOps& ops = tools::audition_not_available();
+  if (r.audience) t.instruments.audition_audience = static_cast<std::uint8_t>(*r.audience);
+  if ((r.play_pause || r.stop) && t.page.audition.selection) ops.toggle_playback();
+  if (r.clear) {
+    ops.clear_audition();
+    t.page.audition.selection.reset();
+    t.page.audition.drag.reset();
+    mark_repaint(app);
+  }
+}
+
+bool chord_sounding(PdfViewerApp& app, std::string_view id) {
+  if (!app.board->tools) return false;
+  InstrumentTools& it = app.board->tools->instruments;
+  return it.chord_player && it.sounding_chord == id && !it.chord_player->is_finished();
+}
+
+bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
+  namespace cs = shared::chord_symbol;
+  if (!app.board->tools || !app.annotations->doc || !app.history) return false;
+  InstrumentTools& it = app.board->tools->instruments;
+  if (chord_sounding(app, id)) {
+    it.chord_player.reset();
+    it.sounding_chord.reset();
+    return false;
+  }
+  std::optional<cs::ChordStampData> stamp;
+  {
+    auto txn = app.annotations->doc->transact();
+    if (!txn) return false;
+    stamp = tools::read_record<cs::ChordStampData>(*app.annotations->doc, *txn, tools::kinds::chord.map, id);
+  }
+  if (!stamp) return false;
+  const history::HistoryConfig& c = app.history->config;
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  const bool to_room = room && room->hosted && it.chord_audience != 0;
+  if (to_room) {
+    const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
+    if (auto message = cs::room_audition_message(room->code, json))
+      if (const auto& tx = app.room->link.net_tx) tx->send(shared::room_messages::MessagePayload{std::move(*message)});
+  }
+  notation_tools::ChordSound sound;
+  sound.output_mode = app.headless_audio ? 1 : 0;
+  sound.player = &it.chord_player;
+  sound.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  const bool room_only = to_room && it.chord_audience == 1;
+  if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
+                                   room_only)) {
+    it.sounding_chord.reset();
+    return false;
+  }
+  it.sounding_chord = std::string(id);
+  return true;
+}
+
 namespace {
 
-// The palette as a small window beside its anchor: one button a symbol, and Close.
+// The palette beside its anchor on its page: armed after its first frame, it then stamps the
+// symbol picked (at the anchor, or on the stamp it was opened on) or closes on Escape, its close
+// cross or a click outside it; the magic pen gets the pen back either way.
 void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   InstrumentTools& it = app.board->tools->instruments;
   if (!it.palette.open() || !app.annotations->doc) return;
   namespace ns = shared::notation_stamp;
+  namespace dl = canvas::overlays::dials;
   const auto& rects = app.board->drawn.page_rects;
-  if (it.palette.page < rects.size()) {
-    const auto& r = rects[it.palette.page];
-    ImGui::SetNextWindowPos({r.min.x + it.palette.anchor[0] * r.width() + 12, r.min.y + it.palette.anchor[1] * r.height()},
-                            ImGuiCond_Appearing);
-  }
-  ImGui::SetNextWindowSize({360, 260}, ImGuiCond_Appearing);
-  std::optional<ns::NotationSymbol> chosen;
-  bool closed = false;
-  if (ImGui::Begin("Notation", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
-    if (ImGui::Button("Close##notation palette")) closed = true;
-    for (std::size_t i = 0; i < ns::kSymbolCount; ++i) {
-      const auto symbol = static_cast<ns::NotationSymbol>(i);
-      const std::string_view name = ns::name(symbol);
-      ImGui::PushID(static_cast<int>(i));
-      if (i % 4 != 0) ImGui::SameLine();
-      if (ImGui::Button(std::string(name).c_str())) chosen = symbol;
-      ImGui::PopID();
-    }
-  }
-  ImGui::End();
-  if (!chosen && !closed) return;
-  // One more frame without the window, so that the toolkit no longer takes it for the window
-  // under the pointer when the next press comes (it would swallow the first click on the page).
-  f.request_repaint();
+  if (it.palette.page >= rects.size()) return;
   notation_tools::NotationContext c = notation_context(app);
-  if (notation_tools::apply_palette_choice(c, it.palette, chosen, closed)) mark_changed(app);
+  const auto& page = rects[it.palette.page];
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  theme::Rect clip{{0, 0}, {display.x, display.y}};
+  if (app.board->canvas.viewport) clip = *app.board->canvas.viewport;
+  const auto layout = shared::notation_palette::layout(
+      {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), *c.recent,
+      {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
+  std::optional<ns::NotationSymbol> selected;
+  if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {
+    auto txn = app.annotations->doc->transact();
+    if (txn)
+      if (const auto stamp = tools::read_record<ns::NotationStampData>(*app.annotations->doc, *txn,
+                                                                        tools::kinds::notation.map, *it.palette.stamp))
+        selected = stamp->symbol;
+  }
+  const auto theme_choice = app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt;
+  const notation_tools::PaletteResponse shown =
+      notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
+  it.palette.has_cells = true;
+  it.palette_view = shown.content;
+  f.request_repaint();
+  std::optional<dl::Vec2> click;
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    click = dl::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const auto answer =
+      dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
+  using O = dl::PaletteAnswer::Outcome;
+  if (answer.outcome == O::Stay) return;
+  if (answer.outcome == O::Arm) {
+    it.palette.armed = true;
+    return;
+  }
+  // The press that closed it opens no new palette when it comes up.
+  if (click) take_press(it, it.palette_press);
+  if (escape) {
+    // The palette takes this Escape: the tool stays in hand.
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
+  const std::optional<std::string> written =
+      notation_tools::apply_palette_choice(c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
+  std::optional<tools::SelectedItem> placed;
+  if (written) {
+    mark_changed(app);
+    placed = tools::SelectedItem{tools::SelKind::NotationStamp, *written};
+  }
+  overlays::hand_pen_back(app, ToolType::NotationStamp, placed);
 }
 
 }  // namespace
@@ -528,22 +845,71 @@ paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
   };
 }
 
-// A staff bar: its lines, ledger lines, stems and beams (the glyphs need the music font, which
-// the board's text does not carry).
+// A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
+// flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
 void staff_layer(paint::LayerContext& ctx) {
   const auto pages = ctx.frame.page_points();
   each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
     const auto l = shared::staff_bar::layout(bar);
     const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
     const theme::Color32 color = paint::record_color(bar.color);
+    const float scale = ctx.frame.scale();
     for (const auto* lines : {&l.staff_lines, &l.marks})
       for (const auto& seg : *lines)
         ctx.out.shapes.push_back(theme::LineShape{
             ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
             ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
-            {std::max(seg.width * ctx.frame.scale(), 1.0f), color}});
+            {std::max(seg.width * scale, 1.0f), color}});
+    for (const auto& g : l.glyphs) {
+      if (g.text.empty() || g.size <= 0) continue;
+      theme::TextShape text;
+      text.pos = ctx.frame.page_point(origin + theme::Vec2{g.x, g.y});
+      text.anchor = {0.5f, g.top_anchored ? 0.0f : 1.0f};
+      text.text = g.text;
+      text.size = g.size * scale;
+      text.family = theme::Family::Smufl;
+      text.color = color;
+      text.ink_aligned = true;
+      ctx.out.shapes.push_back(std::move(text));
+    }
   });
 }
+
+
+// The passage audition on its page while its tool is in hand: the box being dragged out, dashed
+// in the accent colour; the passage selected (none of its edges being moved), with its label
+// above it. No reading of the score comes on this build, so the passage keeps the neutral look
+// of a passage without one and the label says it is being read.
+void audition_layer(PdfViewerApp& app, paint::LayerContext& ctx) {
+  namespace au = notation_tools::audition;
+  if (!app.board->tools || app.chrome->current_tool != ToolType::PassageAudition) return;
+  const tools::AuditionInput& a = app.board->tools->page.audition;
+  const std::uint16_t page = ctx.frame.placement.page_index;
+  const theme::Color32 accent_token =
+      theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
+  const au::Rgba accent{accent_token.r, accent_token.g, accent_token.b, accent_token.a};
+  auto on_screen = [&ctx](float x0, float y0, float x1, float y1) {
+    const theme::Vec2 a = ctx.frame.norm({std::min(x0, x1), std::min(y0, y1)});
+    const theme::Vec2 b = ctx.frame.norm({std::max(x0, x1), std::max(y0, y1)});
+    return au::Rect{a.x, a.y, b.x, b.y};
+  };
+  au::Shapes shapes;
+  const bool adjusting = a.drag && a.drag->edges.any();
+  if (a.drag && !adjusting && a.drag->page == page && a.drag->end)
+    au::dashed_rect(shapes, on_screen(a.drag->anchor[0], a.drag->anchor[1], (*a.drag->end)[0], (*a.drag->end)[1]),
+                    1.5f, accent);
+  if (a.selection && a.selection->first == page && !adjusting) {
+    const auto& q = a.selection->second;
+    const au::Rect box = on_screen(q[0], q[1], q[2], q[3]);
+    const au::Measure measure = [](const std::string& text, float size) {
+      const theme::Vec2 v = theme::measure_text(text, size);
+      return au::Vec2{v.x, v.y};
+    };
+    au::paint_selection_label_at(shapes, measure, box, 2, false, "Reading the score\u2026", accent, box.y0 - 4);
+  }
+  for (theme::Shape& shape : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(shape));
+}
+
 
 }  // namespace
 
@@ -583,6 +949,7 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
     return shared::violin_harmonic::layout(d, w, h);
   });
+  in.hooks[46] = [&app](paint::LayerContext& ctx) { audition_layer(app, ctx); };
 }
 
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
@@ -596,6 +963,14 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     return true;
   };
   if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
+  // An Escape the piano guide dial took closes the dial only: the tool stays in hand.
+  if (it.guide_dial_escape ||
+      (it.piano_guides.pending && f.imgui() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) {
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
+  it.guide_dial_escape = false;
+  if (!app.overlays->chord_editor) app.overlays->chord_editor_tool.reset();
   if (f.imgui()) {
     notation_palette_window(app, f);
     diagram_inspectors(app);

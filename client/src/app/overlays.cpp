@@ -725,7 +725,9 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.staff_cursor_drawn = false;
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
-  if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram) commit_chord_editor(app);
+  if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram &&
+      app.chrome->current_tool != o.chord_editor_tool)
+    commit_chord_editor(app);
   // A comment jumped to pulses once the board has reached its page.
   if (o.comment_flash && b.pages.page_count() > 0 && !b.canvas.scroll_request) {
     const PendingCommentFlash jump = *o.comment_flash;

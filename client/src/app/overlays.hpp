@@ -100,6 +100,7 @@ struct OverlaysState {
   std::optional<PendingCommentFlash> comment_flash;
   // The chord-diagram editor over its page, and the diagram its last commit stored.
   std::optional<model::FretboardEditor> chord_editor;
+  std::optional<tools::ToolType> chord_editor_tool;  // the Mover, when its double click opened it
   std::optional<std::string> last_chord_diagram;
   bool chord_close_press = false;  // the press under way closed the editor
   bool badge_drawn = false;  // the tool's badge beside the pointer, drawn this frame

@@ -46,6 +46,13 @@ void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y
   p.page = page;
   p.placing = false;
   p.has_cells = false;
+  p.armed = false;
+}
+
+void open_notation_palette_on(PaletteState& p, const ns::NotationStampData& stamp) {
+  open_notation_palette(p, stamp.page_index, stamp.pos[0], stamp.pos[1]);
+  p.target = PaletteTarget::Stamp;
+  p.stamp = stamp.id;
 }
 
 void close_notation_palette(PaletteState& p) {
@@ -62,13 +69,17 @@ std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState
     if (p.target == PaletteTarget::NewStamp) {
       written = place_notation_stamp(c, p.page, *chosen, p.anchor[0], p.anchor[1]);
     } else if (p.stamp) {
-      auto txn = c.doc.transact_mut();
-      if (!txn) std::abort();
-      auto stored = tools::read_record<ns::NotationStampData>(c.doc, *txn, tools::kinds::notation.map, *p.stamp);
+      std::optional<ns::NotationStampData> stored;
+      {
+        auto txn = c.doc.transact();
+        if (!txn) std::abort();
+        stored = tools::read_record<ns::NotationStampData>(c.doc, *txn, tools::kinds::notation.map, *p.stamp);
+      }
       if (stored) {
         stored->symbol = *chosen;
-        tools::write_record(*txn, c.state, tools::kinds::notation, stored->id, *stored);
-        written = stored->id;
+        written = insert_notation_stamp(c, *stored);
+      } else {
+        written = place_notation_stamp(c, p.page, *chosen, p.anchor[0], p.anchor[1]);
       }
     }
   }

@@ -42,14 +42,18 @@ struct PaletteState {
   std::uint16_t page = 0;
   bool placing = false;
   bool has_cells = false;  // the previous frame's cells are kept by the canvas
+  bool armed = false;      // shown once: from now on a click outside closes it
 
   bool open() const { return target != PaletteTarget::Closed; }
 };
 void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y);
+// Opens the palette on a stored stamp (page-normalised anchor): a pick changes its symbol.
+void open_notation_palette_on(PaletteState& p, const ns::NotationStampData& stamp);
 void close_notation_palette(PaletteState& p);
 
 // What the palette's frame answered, applied: a chosen symbol is stamped at the anchor (or
-// rewrites the stamp the palette is open on) and the palette closes; so does the close button.
+// rewrites the stamp the palette is open on; one that has gone meanwhile is stamped afresh at the
+// anchor) and the palette closes; so does the close button.
 // Returns the id written, if any.
 std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,
                                                 std::optional<ns::NotationSymbol> chosen, bool closed);

@@ -1,0 +1,197 @@
+#include "client/src/notation_tools/palette_window.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/tokens.hpp"
+
+namespace client::notation_tools {
+
+namespace {
+
+using theme::Color32;
+using theme::Rect;
+using theme::Vec2;
+
+constexpr float kMargin = 12;   // the panel's inner margin
+constexpr float kHeader = 34;   // the title strip
+constexpr float kClose = 24;    // the close square
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+
+// An invisible button that names itself to the toolkit's item hooks as a drawn button does, so
+// what records the frame's widgets finds a cell by its symbol's name.
+bool named_button(const char* id, ImVec2 size) {
+  const bool clicked = ImGui::InvisibleButton(id, size);
+  ImGuiContext& g = *GImGui;
+  IMGUI_TEST_ENGINE_ITEM_INFO(g.LastItemData.ID, id, g.LastItemData.StatusFlags);
+  return clicked;
+}
+
+}  // namespace
+
+np::PaletteMetrics palette_metrics() {
+  np::PaletteMetrics m;
+  m.max_columns = 10;
+  m.cell = 40;
+  m.gap = 4;
+  m.panel_margin = 12;
+  m.header_height = 22;
+  m.title_height = 34;
+  m.section_gap = 8;
+  m.screen_margin = 8;
+  m.anchor_offset = 12;
+  m.max_height_share = 0.8f;
+  m.band_inset = 6;
+  return m;
+}
+
+PaletteColors palette_colors(std::optional<theme::AppTheme> chosen) {
+  PaletteColors c;
+  if (!chosen) {
+    c.fill = theme::rgb(0x1A, 0x16, 0x13);
+    c.border = theme::rgb(0x5A, 0x4A, 0x38);
+    c.title = c.symbol = c.close = theme::rgb(0xED, 0xE4, 0xD6);
+    c.close_hovered = c.symbol_hovered = theme::rgb(0xFF, 0xC9, 0x78);
+    c.box = theme::rgb(0x40, 0x2E, 0x18);
+    c.box_border = theme::rgb(0xB4, 0x76, 0x3A);
+    c.accidentals_title = theme::rgb(0xE8, 0xB6, 0x65);
+    c.section_title = theme::rgb(0x96, 0x8E, 0x84);
+    c.cell = theme::rgb(0x20, 0x1B, 0x17);
+    c.cell_hovered = theme::rgb(0x26, 0x1A, 0x0E);
+    c.selected = theme::rgb(0xD2, 0xA0, 0x5C);
+    c.border_width = 1.5f;
+    return c;
+  }
+  const theme::Tokens& t = theme::tokens_for(*chosen);
+  c.fill = t.surface;
+  c.border = t.border;
+  c.title = t.text_strong;
+  c.close = t.text_muted;
+  c.close_hovered = t.accent_bright;
+  c.box = t.accent_wash;
+  c.box_border = t.accent;
+  c.accidentals_title = t.accent;
+  c.section_title = t.text_muted;
+  c.cell = t.field;
+  c.cell_hovered = t.surface_alt;
+  c.symbol = t.text;
+  c.symbol_hovered = t.accent_bright;
+  c.selected = t.accent;
+  c.border_width = 1.0f;
+  return c;
+}
+
+theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol) {
+  switch (shared::notation_stamp::font(symbol)) {
+    case shared::notation_stamp::SymbolFont::Music: return theme::Family::Smufl;
+    case shared::notation_stamp::SymbolFont::Italic: return theme::Family::Serif;
+    case shared::notation_stamp::SymbolFont::Plain: break;
+  }
+  return theme::Family::Proportional;
+}
+
+std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size) {
+  const std::string_view glyph = shared::notation_stamp::glyph(symbol);
+  const theme::Family family = symbol_family(symbol);
+  if (const auto box = theme::text_ink_box(glyph, size, family); box && box->width() > 0 && box->height() > 0)
+    return {box->width(), box->height()};
+  const Vec2 line = theme::measure_text(glyph, size, family);
+  return {line.x, line.y};
+}
+
+void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_stamp::NotationSymbol symbol,
+                          Color32 color) {
+  const float size = cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, symbol, symbol_ink);
+  theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, shared::notation_stamp::glyph(symbol), size, color,
+                               symbol_family(symbol));
+}
+
+PaletteResponse show_palette(const np::PaletteLayout& layout,
+                             std::optional<shared::notation_stamp::NotationSymbol> selected,
+                             const PaletteColors& colors) {
+  PaletteResponse out;
+  const Vec2 origin{layout.origin[0], layout.origin[1]};
+  const Vec2 size{layout.size[0], layout.size[1]};
+  out.window = Rect::from_size(origin, size);
+  ImGui::SetNextWindowPos(iv(origin));
+  ImGui::SetNextWindowSize(iv(size));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // It takes the focus as it appears, which puts it in front of the board it was opened from.
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+  if (ImGui::Begin("##notation palette", nullptr, flags)) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    theme::paint(dl, theme::RectShape{out.window, 8, colors.fill, {colors.border_width, colors.border}});
+    // The title strip: the name on the left, the close cross on the right.
+    theme::draw_text_anchored(dl, {origin.x + kMargin, origin.y + kHeader / 2}, {0, 0.5f}, "Notation", 16,
+                              colors.title);
+    const Vec2 close_centre{out.window.max.x - 22, origin.y + kHeader / 2};
+    const Rect close = Rect::from_size(close_centre - Vec2{kClose / 2, kClose / 2}, {kClose, kClose});
+    ImGui::SetCursorScreenPos(iv(close.min));
+    if (named_button("close", {kClose, kClose})) out.closed = true;
+    const bool close_hovered = ImGui::IsItemHovered();
+    if (close_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.closed = true;
+    const float inset = kClose * 0.32f;
+    const Color32 cross = close_hovered ? colors.close_hovered : colors.close;
+    theme::paint(dl, theme::LineShape{close.min + Vec2{inset, inset}, close.max - Vec2{inset, inset}, {1.4f, cross}});
+    theme::paint(dl, theme::LineShape{{close.max.x - inset, close.min.y + inset}, {close.min.x + inset, close.max.y - inset},
+                                      {1.4f, cross}});
+
+    // The body scrolls inside the rest of the panel.
+    const Vec2 body_at{origin.x, layout.content_origin[1]};
+    const Vec2 body_size{size.x, std::max(layout.view_size[1], 1.0f)};
+    out.content = Rect::from_size(body_at, body_size);
+    ImGui::SetCursorScreenPos(iv(body_at));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
+    if (ImGui::BeginChild("scroll", iv(body_size), false, ImGuiWindowFlags_NoBackground)) {
+      ImDrawList* body = ImGui::GetWindowDrawList();
+      const ImVec2 top = ImGui::GetCursorScreenPos();  // follows the scroll
+      const Vec2 base{top.x + kMargin, top.y};
+      auto on_screen = [&base](const np::PRect& r) { return Rect::from_size(base + Vec2{r[0], r[1]}, {r[2], r[3]}); };
+      for (const auto& band : layout.bands)
+        theme::paint(body, theme::RectShape{on_screen(band.rect), 6, colors.box, {1.0f, colors.box_border}});
+      for (const auto& header : layout.headers) {
+        const Rect r = on_screen(header.rect);
+        const bool accidentals =
+            header.section == static_cast<std::uint8_t>(shared::notation_stamp::NotationGroup::Accidentals);
+        theme::draw_text_anchored(body, {r.min.x, r.center().y}, {0, 0.5f}, np::section_title(header.section), 13,
+                                  accidentals ? colors.accidentals_title : colors.section_title);
+      }
+      for (const auto& cell : layout.cells) {
+        const Rect r = on_screen(cell.rect);
+        ImGui::SetCursorScreenPos(iv(r.min));
+        const std::string id =
+            fmt::format("{}##cell{}", shared::notation_stamp::name(cell.symbol), cell.recent ? 1 : 0);
+        bool clicked = named_button(id.c_str(), {std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)});
+        const bool hovered = ImGui::IsItemHovered();
+        clicked = clicked || (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+        const bool is_selected = selected && *selected == cell.symbol;
+        theme::paint(body, theme::RectShape{r, 4, hovered ? colors.cell_hovered : colors.cell,
+                                            is_selected ? theme::Stroke{1.5f, colors.selected} : theme::Stroke{}});
+        paint_symbol_in_cell(body, r, cell.symbol, hovered ? colors.symbol_hovered : colors.symbol);
+        if (hovered) ImGui::SetTooltip("%s", std::string(shared::notation_stamp::label(cell.symbol)).c_str());
+        if (clicked) out.chosen = cell.symbol;
+        out.cells.push_back({{r.min.x, r.min.y, r.width(), r.height()}, cell.symbol, cell.recent});
+      }
+      // The scrolled extent: the content widened by the margins on both sides.
+      ImGui::SetCursorScreenPos(top);
+      ImGui::Dummy({layout.content_size[0] + 2 * kMargin, std::max(layout.content_size[1], 1.0f)});
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  return out;
+}
+
+}  // namespace client::notation_tools

@@ -1,0 +1,53 @@
+#pragma once
+// The notation palette's window: a rounded panel titled "Notation" with a close cross, and below
+// it a scrolled body of titled sections of symbol cells (the recent symbols first, the
+// accidentals in a framed band). Each symbol is drawn in its own face (the music font, the text
+// font, or words in the serif face), sized to fit its cell around its visible ink.
+#include <optional>
+#include <vector>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "shared/src/notation_palette/palette_layout.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+
+struct ImDrawList;
+
+namespace client::notation_tools {
+
+namespace np = ::shared::notation_palette;
+
+// The metrics the palette is laid out with: 10 cells of 40 with gaps of 4, inner margin 12,
+// header 34, at most 0.8 of the screen tall.
+np::PaletteMetrics palette_metrics();
+
+struct PaletteColors {
+  theme::Color32 fill, border, title, close, close_hovered, box, box_border, accidentals_title, section_title, cell,
+      cell_hovered, symbol, symbol_hovered, selected;
+  float border_width = 1.5f;
+};
+// The theme's tokens when one is chosen; the palette's own fixed colours without.
+PaletteColors palette_colors(std::optional<theme::AppTheme> chosen);
+
+// The face a symbol is drawn in.
+theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol);
+// A symbol's ink box (width, height) at a size, from its drawn glyphs (the line box when it has
+// no ink). Needs the toolkit's fonts.
+std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size);
+// The symbol centred by its ink on the cell, at the size that fits the cell less 5 each side.
+void paint_symbol_in_cell(ImDrawList* dl, const theme::Rect& cell, shared::notation_stamp::NotationSymbol symbol,
+                          theme::Color32 color);
+
+struct PaletteResponse {
+  std::vector<np::PaletteCell> cells;  // as drawn, on screen
+  std::optional<shared::notation_stamp::NotationSymbol> chosen;
+  bool closed = false;
+  theme::Rect window, content;  // the panel, and the part of its body in view
+};
+
+// Draws the palette where the layout puts it; the selected symbol's cells are framed.
+PaletteResponse show_palette(const np::PaletteLayout& layout,
+                             std::optional<shared::notation_stamp::NotationSymbol> selected,
+                             const PaletteColors& colors);
+
+}  // namespace client::notation_tools
