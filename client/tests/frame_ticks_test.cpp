@@ -158,6 +158,24 @@ TEST_F(FrameTicksTest, TheStaffBarsPlaybackIsKeptWhileItPlaysAndDroppedWithItsLa
   EXPECT_FALSE(staff.playing_copy);
 }
 
+TEST_F(FrameTicksTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenAtItsEnd) {
+  auto& it = app->board->tools->instruments;
+  auto player = audio::ScorePlayer::play_single_note(1, 60, 1, 0.2f);
+  ASSERT_TRUE(player) << player.error();
+  it.chord_player = std::move(*player);
+  it.sounding_chord = "chord-1";
+  it.chord_player->pause();
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(it.chord_player);
+  EXPECT_EQ(it.sounding_chord, std::optional<std::string>("chord-1"));
+
+  it.chord_player->resume();
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (it.chord_player && std::chrono::steady_clock::now() < until) h.run_frame(*app);
+  EXPECT_FALSE(it.chord_player);
+  EXPECT_FALSE(it.sounding_chord) << "the row's button reads Play again";
+}
+
 TEST_F(FrameTicksTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlocksUndo) {
   pick(ToolType::Pen);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);

@@ -76,6 +76,17 @@ bool advance_staff_player(notation_tools::StaffState& staff) {
   return false;
 }
 
+// The chords row's Play: the chord sounds on; at its end the player goes and the row's button
+// reads Play again. True while it still sounds.
+bool advance_chord_player(InstrumentTools& it) {
+  if (!it.chord_player) return false;
+  it.chord_player->advance_synthetic();
+  if (!it.chord_player->is_finished()) return true;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  return false;
+}
+
 bool has_pages(const PdfViewerApp& app) {
   return app.document->pdf_bytes.has_value() && app.board->pages.page_count() > 0;
 }
@@ -206,9 +217,15 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (hooks.tick_audition_verdicts && hooks.tick_audition_verdicts(app))
     f.request_repaint_after(std::chrono::milliseconds(100));
 
-  // The players the board owns: the room's auditions (their owner's), then the staff tool's bar.
+  // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
+  // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
   if (hooks.room_audition_players && hooks.room_audition_players(app)) f.request_repaint();
   if (advance_staff_player(b.tools->instruments.staff)) f.request_repaint();
+  {
+    const bool was_sounding = b.tools->instruments.chord_player != nullptr;
+    if (advance_chord_player(b.tools->instruments)) f.request_repaint_after(std::chrono::milliseconds(50));
+    else if (was_sounding) f.request_repaint();
+  }
 
   const tools::ToolType tool = app.chrome->current_tool;
   if (tool == tools::ToolType::PassageAudition) {
