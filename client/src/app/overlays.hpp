@@ -104,6 +104,15 @@ struct OverlaysState {
   bool chord_close_press = false;  // the press under way closed the editor
   bool badge_drawn = false;  // the tool's badge beside the pointer, drawn this frame
   bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
+  theme::Rect staff_cursor_rect;    // where that note's ink lies on screen
+  // Each page's own area this frame as its tools saw it: hovered, and dragged on (the inputs in
+  // place hide while their page is dragged, and come back unchanged after).
+  struct PageArea {
+    std::uint16_t page = 0;
+    bool hovered = false;
+    bool dragged = false;
+  };
+  std::vector<PageArea> page_areas;
 };
 
 namespace overlays {
