@@ -1103,7 +1103,8 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   const ToolStyles& styles = *app.tool_styles;
   // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
   // ring or staff note stands under the pointer then (the badge still names the tool).
-  const bool writable = !app.documents->session.read_only && !ticks::timeline_locked(app);
+  const mode::Room* room = room_of(app);
+  const bool writable = !(room && app.room->link.read_only) && !ticks::timeline_locked(app);
   // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
   // pointer, as large as the bar's staff, in place of the badge.
   if (tool == tools::ToolType::Staff && writable && area.hovered && app.board->tools && app.annotations->doc &&
