@@ -39,6 +39,7 @@
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -798,9 +799,17 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   const tools::view_frame::TurnScope turn(m.turn);
 
   const canvas::paint::MarkupSeams* seams = &m.seams;
-  o.layers.tapes = [&o, &app, seams](std::uint16_t p) {
+  // The pointer over the page's own area, page-normalised: the tape under it is the hovered one.
+  std::optional<Vec2> hover;
+  if (o.pointer.pos && page_area(o, page_index).hovered && full.width() > 0 && full.height() > 0)
+    hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
+  o.layers.tapes = [&o, &app, seams, hover](std::uint16_t p) {
     ov::TapeLayerInput in;
     if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
+    in.hover = hover;
+    in.has_hidden_notes = [](const shared::masking_tape::MaskingTapeData& t) {
+      return !notation_tools::hidden_notes_under(t).empty();
+    };
     return in;
   };
   ov::install_page_layers(m, o.layers);
