@@ -24,6 +24,7 @@
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/audio_test_support.hpp"
 
 namespace client::app::documents_test {
@@ -556,6 +557,39 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   ASSERT_TRUE(overlays::state(*app).chord_editor);
   EXPECT_EQ(overlays::state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
       << "a click on the user's own diagram re-opens it";
+}
+
+// A score map stored with the document: with "Show Part Lines" on, its page's part lines are read
+// for the full score shown; not while the switch is off or a part is chosen.
+TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string map = R"({"version":1,"page_count":1,"instruments":[],"pages":[{"index":0,"systems":[
+    {"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":1,"top":0.2,"bottom":0.3},
+    {"instrument_id":2,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  OverlaysState& o = overlays::state(*app);
+  struct Case {
+    bool shown;
+    std::vector<std::uint16_t> parts;
+    std::size_t lines;
+  };
+  for (const Case& c : {Case{false, {}, 0}, Case{true, {2}, 0}, Case{true, {}, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.shown << " parts " << c.parts.size());
+    o.show_part_lines = c.shown;
+    app->ticks->score_map.parts = c.parts;
+    o.part_lines.clear();
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const auto it = o.part_lines.find(0);
+    EXPECT_EQ(it == o.part_lines.end() ? 0u : it->second.size(), c.lines);
+  }
 }
 
 // The pointer's look over a page: the ink tools hide it under their ring, the other tools with a

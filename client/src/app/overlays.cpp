@@ -772,6 +772,21 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
   l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
+  // The score map's part lines, on the full score (no part chosen) while they are switched on.
+  if (o.show_part_lines && app.ticks->score_map.parts.empty() && app.annotations->doc) {
+    if (std::optional<std::string> json = document_actions::stored_json(*app.annotations->doc)) {
+      if (*json != o.part_map_json) {
+        o.part_map_json = std::move(*json);
+        o.part_lines.clear();
+      }
+      l.part_lines = [&o](std::uint16_t page) {
+        auto it = o.part_lines.find(page);
+        if (it == o.part_lines.end())
+          it = o.part_lines.emplace(page, ov::score_map_part_lines(o.part_map_json, page)).first;
+        return it->second;
+      };
+    }
+  }
   o.arrival_now = arrival_clock(app, f.now());
   auto& arrival = app.room->arrival_flash;
   arrival.prune(o.arrival_now);

@@ -6,6 +6,7 @@
 // the presenter's flashes.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ struct OverlaysState {
     bool dragged = false;
   };
   std::vector<PageArea> page_areas;
+  // The View menu's "Show Part Lines": the score map's part lines over the full score.
+  bool show_part_lines = false;
+  // The score map the part lines were read from, and each page's lines read so far.
+  std::string part_map_json;
+  std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;
 };
 
 namespace overlays {
