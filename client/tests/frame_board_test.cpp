@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -358,6 +360,25 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   EXPECT_EQ(app->board->crop.rotation_degrees, 90);
   // Turned a quarter, the 300 × 400 page shows 400 wide.
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f);
+  // And its image turns with it: turned clockwise, the page's bottom-left corner shows at the
+  // top-left of its place on the board, its top-left corner at the top-right.
+  {
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* board = ImGui::FindWindowByName("##board");
+    ASSERT_NE(board, nullptr);
+    const theme::Rect r = app->board->drawn.page_rects.at(0);
+    const auto uv_at = [&](float x, float y) -> std::optional<ImVec2> {
+      for (const ImDrawVert& v : board->DrawList->VtxBuffer)
+        if (v.pos.x == x && v.pos.y == y) return v.uv;
+      return std::nullopt;
+    };
+    const auto top_left = uv_at(r.min.x, r.min.y), top_right = uv_at(r.max.x, r.min.y);
+    ASSERT_TRUE(top_left && top_right);
+    EXPECT_EQ(top_left->x, 0.0f);
+    EXPECT_EQ(top_left->y, 1.0f);
+    EXPECT_EQ(top_right->x, 0.0f);
+    EXPECT_EQ(top_right->y, 0.0f);
+  }
 
   // The account screens took the window: the board draws nothing, and the turn is put back.
   app->board->drawn = {};

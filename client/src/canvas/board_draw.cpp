@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 
 namespace client::canvas {
@@ -15,11 +16,6 @@ namespace {
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
-// The texture coordinates of the part of the page image that the crop keeps.
-std::pair<ImVec2, ImVec2> crop_uv(const DocumentCrop& crop) {
-  if (is_full_page(crop)) return {ImVec2(0, 0), ImVec2(1, 1)};
-  return {ImVec2(crop.left, crop.top), ImVec2(crop.right, crop.bottom)};
-}
 
 }  // namespace
 
@@ -78,13 +74,17 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     drawn.visible_pages = outcome.visible_pages;
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const auto [uv0, uv1] = crop_uv(in.crop);
     paint::PagePaint page_paint;
     for (std::size_t page : outcome.visible_pages) {
       if (page >= load.textures.size()) continue;
       const Rect& r = layout.page_rects[page];
       const PageTexture& tex = load.textures[page];
-      dl->AddImage((ImTextureID)(std::intptr_t)tex.handle, im(r.min), im(r.max), uv0, uv1);
+      // The kept part of the page image, turned with the view: each corner of the page on screen
+      // takes the texture point the crop's turn brings there.
+      const PageQuad q = page_quad(r, in.crop);
+      const auto& v = q.vertices;
+      dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
+                       im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
       if (in.doc == nullptr || in.seams == nullptr) continue;
       const std::optional<PageSize> size = reported_size(load.sizes, page);
       const Rect full = full_page_rect(r, in.crop);
