@@ -255,11 +255,11 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
   return out;
 }
 
-// The page's own area as its tools saw it this frame (neither hovered nor dragged when they did
-// not run).
+// The page's own area as its tools saw it this frame, the latest when the part view shows the
+// page in several bands (neither hovered nor dragged when its tools did not run).
 OverlaysState::PageArea page_area(const OverlaysState& o, std::uint16_t page) {
-  for (const OverlaysState::PageArea& a : o.page_areas)
-    if (a.page == page) return a;
+  for (auto a = o.page_areas.rbegin(); a != o.page_areas.rend(); ++a)
+    if (a->page == page) return *a;
   return OverlaysState::PageArea{page, false, false};
 }
 
@@ -1067,10 +1067,6 @@ void paint_staff_note_preview(PdfViewerApp& app, const canvas::paint::PagePlacem
       theme::draw_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s,
                                    ghost, theme::Family::Smufl);
 }
-
-}  // namespace
-
-namespace {
 
 // The staff tool's glyph under the pointer: over a bar's writing area the armed note or rest at
 // the bar's line spacing (with the note as it would be written there drawn faintly on the bar);
