@@ -14,6 +14,9 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/tool_styles.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
@@ -21,6 +24,7 @@
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/audio_test_support.hpp"
 
 namespace client::app::documents_test {
@@ -313,6 +317,46 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   EXPECT_FLOAT_EQ(barre.end[1], barre.start[1]) << "a new barre is level";
 }
 
+// The inputs in place step aside while their page is dragged: the barre dial is not drawn during
+// a drag on its page, comes back unchanged when the drag ends (a drag is no click, so it stays
+// open), and still takes its click.
+TEST_F(AppOverlaysTest, TheBarreDialHidesWhileItsPageIsDraggedAndComesBackUnchanged) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Barre;
+  const sh::Vec2 from = on_screen(*app, 0, 0.3f, 0.5f), to = on_screen(*app, 0, 0.6f, 0.5f);
+  drag_in_frames(h, *app, from, to, 6);
+  ASSERT_TRUE(overlays::state(*app).barre_dial);
+  const auto dial_before = *overlays::state(*app).barre_dial;
+
+  const sh::Vec2 a = on_screen(*app, 0, 0.4f, 0.8f), b = on_screen(*app, 0, 0.7f, 0.85f);
+  h.move_pointer(a);
+  h.run_frame(*app);
+  const std::size_t shown = h.run_frame(*app).vertices;
+  h.press();
+  h.run_frame(*app);
+  std::size_t during = 0;
+  for (int i = 1; i <= 6; ++i) {
+    h.move_pointer({a.x + (b.x - a.x) * float(i) / 6, a.y + (b.y - a.y) * float(i) / 6});
+    during = h.run_frame(*app).vertices;
+  }
+  EXPECT_LT(during + 150, shown) << "the dial's face, spokes and labels are not drawn while the page is dragged";
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  ASSERT_TRUE(overlays::state(*app).barre_dial) << "the drag's release is no click: the dial stays open";
+  EXPECT_EQ(overlays::state(*app).barre_dial->anchor.x, dial_before.anchor.x);
+  EXPECT_EQ(overlays::state(*app).barre_dial->end_x, dial_before.end_x);
+  EXPECT_GT(h.run_frame(*app).vertices + 150, shown) << "drawn again once the drag has ended";
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).barres.empty()) << "the drag drew no barre";
+
+  const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
+  click_at(h, *app, {from.x + offset.x, from.y + offset.y});
+  EXPECT_FALSE(overlays::state(*app).barre_dial);
+  EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).barres.size(), 1u) << "the dial still takes its click";
+}
+
 TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
   for (const std::uint16_t degrees : {0, 90}) {
     SCOPED_TRACE(degrees);
@@ -515,6 +559,39 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
       << "a click on the user's own diagram re-opens it";
 }
 
+// A score map stored with the document: with "Show Part Lines" on, its page's part lines are read
+// for the full score shown; not while the switch is off or a part is chosen.
+TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string map = R"({"version":1,"page_count":1,"instruments":[],"pages":[{"index":0,"systems":[
+    {"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":1,"top":0.2,"bottom":0.3},
+    {"instrument_id":2,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  OverlaysState& o = overlays::state(*app);
+  struct Case {
+    bool shown;
+    std::vector<std::uint16_t> parts;
+    std::size_t lines;
+  };
+  for (const Case& c : {Case{false, {}, 0}, Case{true, {2}, 0}, Case{true, {}, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.shown << " parts " << c.parts.size());
+    o.show_part_lines = c.shown;
+    app->ticks->score_map.parts = c.parts;
+    o.part_lines.clear();
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const auto it = o.part_lines.find(0);
+    EXPECT_EQ(it == o.part_lines.end() ? 0u : it->second.size(), c.lines);
+  }
+}
+
 // The pointer's look over a page: the ink tools hide it under their ring, the other tools with a
 // face show their badge beside it while the Tool Cursor setting is on, and without either the
 // system pointer stays.
@@ -544,6 +621,91 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
     EXPECT_EQ(overlays::state(*app).badge_drawn, c.badge);
   }
+  // While the timeline shows a past moment nothing is written: no ring hides the pointer (the
+  // badge still names the tool).
+  app->ticks->timeline.scrubber.cutoff = 1;
+  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_Arrow, false},
+                        Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true}}) {
+    SCOPED_TRACE(testing::Message() << "timeline " << c.setting);
+    app->chrome->current_tool = c.tool;
+    app->history->config.tool_cursor = c.setting;
+    h.move_pointer(on_page(*app, 0, 0.5f, 0.45f));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
+    EXPECT_EQ(overlays::state(*app).badge_drawn, c.badge);
+  }
+  app->ticks->timeline.scrubber.cutoff.reset();
+}
+
+// The staff tool over a bar's free place shows the armed note under the hidden pointer, in the
+// tool's colour and at the bar's size, and no badge; away from a bar the badge; nothing of it
+// while the timeline shows a past moment.
+TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->history->config.tool_cursor = true;
+  shared::staff_bar::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "ann";
+  bar.page_index = 0;
+  bar.pos = {0.3f, 0.5f};
+  bar.length = 180;
+  bar.space = 8;
+  bar.clef = shared::staff_bar::Clef::None;
+  bar.color = {200, 0, 0, 255};
+  {
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+  }
+  app->chrome->current_tool = tools::ToolType::Staff;
+  const theme::Rect page = app->board->drawn.page_rects.at(0);
+  const float scale = page.width() > 0 ? page.width() / app->board->pages.sizes.at(0).width : 1;
+  // Above the middle line, in the bar's free writing area.
+  const sh::Vec2 over = on_page(*app, 0, 0.3f + 90.0f * scale / page.width(), 0.5f);
+  struct Case {
+    sh::Vec2 at;
+    bool locked;
+    bool staff;
+    bool badge;
+  };
+  for (const Case& c : {Case{over, false, true, false}, Case{on_page(*app, 0, 0.5f, 0.2f), false, false, true},
+                        Case{over, true, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " locked " << c.locked);
+    if (c.locked) app->ticks->timeline.scrubber.cutoff = 1;
+    h.move_pointer(c.at);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    EXPECT_EQ(overlays::state(*app).staff_cursor_drawn, c.staff);
+    EXPECT_EQ(overlays::state(*app).badge_drawn, c.badge);
+    if (c.staff) {
+      const theme::Rect ink = overlays::state(*app).staff_cursor_rect;
+      EXPECT_TRUE(ink.contains({c.at.x, c.at.y})) << "the note's ink is centred on the pointer";
+      // At half the bar's line spacing the note is drawn half as large.
+      bar.space = 4;
+      {
+        auto txn = app->annotations->doc->transact_mut();
+        tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+      }
+      const sh::Vec2 half = on_page(*app, 0, 0.3f + 45.0f * scale / page.width(), 0.5f);
+      h.move_pointer(half);
+      h.run_frame(*app);
+      h.run_frame(*app);
+      ASSERT_TRUE(overlays::state(*app).staff_cursor_drawn);
+      EXPECT_NEAR(overlays::state(*app).staff_cursor_rect.height(), ink.height() / 2, 1.0f)
+          << "drawn at four spaces of the bar";
+      bar.space = 8;
+      {
+        auto txn = app->annotations->doc->transact_mut();
+        tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+      }
+    }
+  }
+  app->ticks->timeline.scrubber.cutoff.reset();
 }
 
 }  // namespace

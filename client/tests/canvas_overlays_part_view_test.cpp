@@ -74,5 +74,45 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
   EXPECT_NEAR(l.bands[1].band.height(), 400 * (0.4f / 0.7f) * 0.75f, 1e-2);
 }
 
+// The bands of the chosen parts in a score map: pages by index, one run for chosen bands next to
+// one another, a new run after an unchosen band, the first run of a system with markings led by
+// its header; nothing of a system without chosen bands or of zero width.
+TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
+  const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
+    {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.6},
+      "header":{"left":0.1,"top":0.12,"right":0.9,"bottom":0.2},"markings":[{"kind":"Tempo"}],
+      "bands":[{"instrument_id":1,"top":0.2,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.4},
+               {"instrument_id":3,"top":0.4,"bottom":0.5},{"instrument_id":1,"top":0.5,"bottom":0.6}]}]},
+    {"index":0,"systems":[{"bounds":{"left":0.2,"top":0.1,"right":0.8,"bottom":0.3},"markings":[],
+      "header":{"left":0.2,"top":0.05,"right":0.8,"bottom":0.1},
+      "bands":[{"instrument_id":2,"top":0.1,"bottom":0.2},{"instrument_id":3,"top":0.2,"bottom":0.3}]},
+      {"bounds":{"left":0.5,"top":0.5,"right":0.5,"bottom":0.6},"bands":[{"instrument_id":1,"top":0.5,"bottom":0.6}]}]}]})";
+  const auto plan = plan_from_score_map(map, {1, 2});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->gap_factor, 0.0f);
+  struct Expect {
+    std::uint16_t page;
+    NormRect crop;
+    std::optional<NormRect> lead;
+  };
+  const Expect expected[] = {
+      {0, {0.2f, 0.1f, 0.8f, 0.2f}, std::nullopt},  // no markings: no header piece
+      {1, {0.1f, 0.2f, 0.9f, 0.4f}, NormRect{0.1f, 0.12f, 0.9f, 0.2f}},
+      {1, {0.1f, 0.5f, 0.9f, 0.6f}, std::nullopt},
+  };
+  ASSERT_EQ(plan->bands.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(plan->bands[i].page, expected[i].page);
+    EXPECT_EQ(plan->bands[i].crop, expected[i].crop);
+    EXPECT_EQ(plan->bands[i].lead, expected[i].lead);
+  }
+  EXPECT_TRUE(plan_from_score_map(map, {7})->bands.empty()) << "no band of a part the map lacks";
+  std::string later = map;
+  later.replace(later.find("\"version\":1"), 11, "\"version\":2");
+  EXPECT_FALSE(plan_from_score_map(later, {1}));
+  EXPECT_FALSE(plan_from_score_map("{oops", {1}));
+}
+
 }  // namespace
 }  // namespace client::canvas::overlays::part_view

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,8 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -341,6 +345,54 @@ TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
   EXPECT_EQ(names.back(), "full glyph set");
 }
 
+// With a part chosen from the score map the board shows that part's bands alone, one under the
+// other at the page width, each page's rectangle the union of its bands; a go-to-page request is
+// taken once; with no part chosen the pages come back.
+TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  std::string pages;
+  for (int p = 0; p < 3; ++p)
+    pages += std::string(p ? "," : "") + R"({"index":)" + std::to_string(p) +
+             R"(,"systems":[{"bounds":{"left":0,"top":0.1,"right":1,"bottom":0.5},"markings":[],"bands":[)"
+             R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5}]}]})";
+  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  app->ticks->score_map.parts = {2};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const auto& bands = app->board->drawn.bands;
+  ASSERT_EQ(bands.size(), 3u);
+  const float width = 300 * app->document->zoom_factor;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bands[i].page, i);
+    EXPECT_FLOAT_EQ(bands[i].band.width(), width);
+    // The crop keeps its proportions: 0.2 of a page 400 high and 300 wide.
+    EXPECT_NEAR(bands[i].band.height(), width * 0.2f * 400 / 300, 0.01f);
+    if (i > 0) {
+      EXPECT_FLOAT_EQ(bands[i].band.min.y, bands[i - 1].band.max.y);
+    }
+    EXPECT_EQ(app->board->drawn.page_rects.at(i), bands[i].slot);
+    // The page's normalised points land where the band shows them: its top edge at 0.3.
+    EXPECT_NEAR(bands[i].full_page.min.y + 0.3f * bands[i].full_page.height(), bands[i].band.min.y, 0.01f);
+  }
+  app->board->canvas.scroll_request = 2;
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->canvas.scroll_request) << "the request is taken at once";
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.bands.empty());
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * app->document->zoom_factor);
+}
+
 TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -358,6 +410,25 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   EXPECT_EQ(app->board->crop.rotation_degrees, 90);
   // Turned a quarter, the 300 × 400 page shows 400 wide.
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f);
+  // And its image turns with it: turned clockwise, the page's bottom-left corner shows at the
+  // top-left of its place on the board, its top-left corner at the top-right.
+  {
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* board = ImGui::FindWindowByName("##board");
+    ASSERT_NE(board, nullptr);
+    const theme::Rect r = app->board->drawn.page_rects.at(0);
+    const auto uv_at = [&](float x, float y) -> std::optional<ImVec2> {
+      for (const ImDrawVert& v : board->DrawList->VtxBuffer)
+        if (v.pos.x == x && v.pos.y == y) return v.uv;
+      return std::nullopt;
+    };
+    const auto top_left = uv_at(r.min.x, r.min.y), top_right = uv_at(r.max.x, r.min.y);
+    ASSERT_TRUE(top_left && top_right);
+    EXPECT_EQ(top_left->x, 0.0f);
+    EXPECT_EQ(top_left->y, 1.0f);
+    EXPECT_EQ(top_right->x, 0.0f);
+    EXPECT_EQ(top_right->y, 0.0f);
+  }
 
   // The account screens took the window: the board draws nothing, and the turn is put back.
   app->board->drawn = {};

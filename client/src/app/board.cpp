@@ -367,6 +367,20 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
     overlays::page_cursors(app, placement, shown, dl);
   };
+  // With parts chosen from the score map the board shows their bands alone.
+  const std::vector<std::uint16_t>& parts = app.ticks->score_map.parts;
+  std::optional<std::string> map_json;
+  if (!parts.empty() && app.annotations->doc) map_json = document_actions::stored_json(*app.annotations->doc);
+  if (map_json) {
+    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->map_json != *map_json) {
+      canvas::overlays::part_view::Plan plan = canvas::overlays::part_view::plan_from_score_map(*map_json, parts)
+                                                   .value_or(canvas::overlays::part_view::Plan{});
+      b.part_plan = PartPlanCache{parts, std::move(*map_json), std::move(plan)};
+    }
+    in.part_plan = &b.part_plan->plan;
+  } else {
+    b.part_plan.reset();
+  }
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);

@@ -28,9 +28,18 @@ struct FrameCtx {
   bool document_changed = false;
 };
 
+// The part view's bands as read from the score map for the chosen parts, kept until the parts or
+// the map change.
+struct PartPlanCache {
+  std::vector<std::uint16_t> parts;
+  std::string map_json;
+  canvas::overlays::part_view::Plan plan;
+};
+
 struct BoardState {
   // The document's crop and rotation, as last read from the annotation document.
   canvas::DocumentCrop crop;
+  std::optional<PartPlanCache> part_plan;
   // The view's quarter turns while a frame runs; between frames it holds what it held before.
   canvas::Rotation turn;
   std::optional<canvas::Rotation> turn_before_frame;

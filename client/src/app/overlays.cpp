@@ -13,6 +13,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -38,10 +39,13 @@
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/staff_bar/staff_edit.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
 
 namespace client::app::overlays {
 
@@ -249,6 +253,14 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
           m.partial.has_value()});
   }
   return out;
+}
+
+// The page's own area as its tools saw it this frame, the latest when the part view shows the
+// page in several bands (neither hovered nor dragged when its tools did not run).
+OverlaysState::PageArea page_area(const OverlaysState& o, std::uint16_t page) {
+  for (auto a = o.page_areas.rbegin(); a != o.page_areas.rend(); ++a)
+    if (a->page == page) return *a;
+  return OverlaysState::PageArea{page, false, false};
 }
 
 bool dark_rosewood(const PdfViewerApp& app) { return app.history->config.theme == theme::AppTheme::DarkRosewood; }
@@ -721,6 +733,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     }
   }
   pen_frame(app, f);
+  o.page_areas.clear();
   o.badge_drawn = false;
   o.staff_cursor_drawn = false;
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
@@ -761,6 +774,21 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
   l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
+  // The score map's part lines, on the full score (no part chosen) while they are switched on.
+  if (o.show_part_lines && app.ticks->score_map.parts.empty() && app.annotations->doc) {
+    if (std::optional<std::string> json = document_actions::stored_json(*app.annotations->doc)) {
+      if (*json != o.part_map_json) {
+        o.part_map_json = std::move(*json);
+        o.part_lines.clear();
+      }
+      l.part_lines = [&o](std::uint16_t page) {
+        auto it = o.part_lines.find(page);
+        if (it == o.part_lines.end())
+          it = o.part_lines.emplace(page, ov::score_map_part_lines(o.part_map_json, page)).first;
+        return it->second;
+      };
+    }
+  }
   o.arrival_now = arrival_clock(app, f.now());
   auto& arrival = app.room->arrival_flash;
   arrival.prune(o.arrival_now);
@@ -788,9 +816,17 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   const tools::view_frame::TurnScope turn(m.turn);
 
   const canvas::paint::MarkupSeams* seams = &m.seams;
-  o.layers.tapes = [&o, &app, seams](std::uint16_t p) {
+  // The pointer over the page's own area, page-normalised: the tape under it is the hovered one.
+  std::optional<Vec2> hover;
+  if (o.pointer.pos && page_area(o, page_index).hovered && full.width() > 0 && full.height() > 0)
+    hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
+  o.layers.tapes = [&o, &app, seams, hover](std::uint16_t p) {
     ov::TapeLayerInput in;
     if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
+    in.hover = hover;
+    in.has_hidden_notes = [](const shared::masking_tape::MaskingTapeData& t) {
+      return !notation_tools::hidden_notes_under(t).empty();
+    };
     return in;
   };
   ov::install_page_layers(m, o.layers);
@@ -863,7 +899,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   steps[8] = [&] {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed(app);
   };
-  ov::editors::page_overlays(steps, false);
+  ov::editors::page_overlays(steps, page_area(o, page_index).dragged);
 }
 
 void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
@@ -951,6 +987,7 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   OverlaysState& o = state(app);
   BoardTools& t = *app.board->tools;
   const tools::ToolType tool = app.chrome->current_tool;
+  o.page_areas.push_back(OverlaysState::PageArea{in.page, in.response.hovered, in.response.dragged});
   // A barre line drawn with the Barre tool opens the barre dial at its start.
   t.page.actions.barre_drag_done = [&o](const std::optional<std::pair<tools::PagePoint, model::Point>>& done) {
     if (done)
@@ -1004,6 +1041,70 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   return tool;
 }
 
+namespace {
+
+// The note the staff tool would write at a free place of a bar, drawn faintly over the bar: the
+// bar laid out with the armed note inserted there, and of it only that note's marks and glyphs.
+void paint_staff_note_preview(PdfViewerApp& app, const canvas::paint::PagePlacement& placement,
+                              const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
+  namespace sb = shared::staff_bar;
+  const sb::StaffArmed& armed = app.tool_styles->staff_armed;
+  const auto written = sb::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
+  if (!written) return;
+  const sb::StaffLayout l = sb::layout(*written);
+  const Rect full = placement.page_rect;
+  const float s = placement.scale;
+  const Vec2 origin{full.min.x + bar.pos[0] * full.width(), full.min.y + bar.pos[1] * full.height()};
+  const auto at = [&](const sb::Vec2& v) { return Vec2{origin.x + v[0] * s, origin.y + v[1] * s}; };
+  const auto& c = armed.color;
+  const theme::Color32 ghost = theme::premultiply_bytes(c[0], c[1], c[2], 110);
+  theme::Shapes shapes;
+  for (const sb::StaffLine& line : l.marks)
+    if (line.event == slot.index)
+      shapes.push_back(theme::LineShape{at(line.from), at(line.to), {std::max(line.width * s, 1.0f), ghost}});
+  ImDrawList* fg = ImGui::GetForegroundDrawList();
+  theme::paint(fg, shapes);
+  for (const sb::StaffGlyph& g : l.glyphs)
+    if (g.event == slot.index)
+      theme::draw_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s,
+                                   ghost, theme::Family::Smufl);
+}
+
+// The staff tool's glyph under the pointer: over a bar's writing area the armed note or rest at
+// the bar's line spacing (with the note as it would be written there drawn faintly on the bar);
+// elsewhere what the tool answers off a staff, at its default line spacing.
+struct StaffCursor {
+  std::string glyph;
+  float space = 0;
+};
+
+std::optional<StaffCursor> staff_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, Vec2 p) {
+  namespace sb = shared::staff_bar;
+  const notation_tools::StaffState& staff = app.board->tools->instruments.staff;
+  const Rect full = placement.page_rect;
+  if (staff.drag || staff.preview || full.width() <= 0 || full.height() <= 0) return std::nullopt;
+  const ToolStyles& styles = *app.tool_styles;
+  const platform::crdt::Doc& doc = *app.annotations->doc;
+  const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
+  std::optional<sb::StaffBarData> bar;
+  std::optional<sb::StaffPart> part;
+  if (auto txn = doc.transact()) {
+    const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
+                                              full.height(), placement.scale);
+    using K = sb::StaffPartKind;
+    if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {
+      bar = tools::read_record<sb::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
+      part = hit->second;
+    }
+  }
+  const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value());
+  if (!glyph) return std::nullopt;
+  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_note_preview(app, placement, *bar, *part);
+  return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};
+}
+
+}  // namespace
+
 void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                   ImDrawList* dl) {
   OverlaysState& o = state(app);
@@ -1013,46 +1114,39 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   const Rect page{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
                   {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
   if (!page.contains(p)) return;
+  // The pointer must be over the page's own area (or dragging on it).
+  const OverlaysState::PageArea area = page_area(o, placement.page_index);
+  if (!area.hovered && !area.dragged) return;
   // A window of the chrome over the pointer keeps the system's pointer; so does a cursor shape
   // another part of the frame already chose.
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
   if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
   const tools::ToolType tool = app.chrome->current_tool;
   const ToolStyles& styles = *app.tool_styles;
+  // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
+  // ring or staff note stands under the pointer then (the badge still names the tool).
+  const mode::Room* room = room_of(app);
+  const bool writable = !(room && app.room->link.read_only) && !ticks::timeline_locked(app);
   // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
   // pointer, as large as the bar's staff, in place of the badge.
-  if (tool == tools::ToolType::Staff && app.board->tools && app.annotations->doc && !o.staff_cursor_drawn) {
-    const notation_tools::StaffState& staff = app.board->tools->instruments.staff;
-    const Rect full = placement.page_rect;
-    if (!staff.drag && !staff.preview && full.width() > 0 && full.height() > 0) {
-      const platform::crdt::Doc& doc = *app.annotations->doc;
-      const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
-      std::optional<shared::staff_bar::StaffBarData> bar;
-      if (auto txn = doc.transact()) {
-        const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
-                                                  full.height(), placement.scale);
-        using K = shared::staff_bar::StaffPartKind;
-        if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest))
-          bar = tools::read_record<shared::staff_bar::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
-      }
-      const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value());
-      if (bar && glyph) {
-        auto c = bar->color;
-        c[3] = 210;
-        theme::TextShape t{p, {0.5f, 0.5f}, std::string(*glyph), 4 * bar->space * placement.scale,
-                           theme::Family::Smufl, canvas::paint::record_color(c)};
-        t.ink_aligned = true;
-        theme::paint(ImGui::GetForegroundDrawList(), theme::Shape{std::move(t)});
-        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
-        o.staff_cursor_drawn = true;
-        return;
-      }
+  if (tool == tools::ToolType::Staff && writable && area.hovered && app.board->tools && app.annotations->doc &&
+      !o.staff_cursor_drawn) {
+    if (const std::optional<StaffCursor> cursor = staff_cursor(app, placement, p)) {
+      const auto& c = styles.staff_armed.color;
+      const float size = 4 * cursor->space * placement.scale;
+      o.staff_cursor_rect = theme::draw_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f},
+                                                         cursor->glyph, size,
+                                                         theme::premultiply_bytes(c[0], c[1], c[2], 210),
+                                                         theme::Family::Smufl);
+      ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+      o.staff_cursor_drawn = true;
+      return;
     }
   }
   std::optional<float> ring;
   const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
-  const bool ink = tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
-                   (tool == tools::ToolType::MagicPen && pen_idle);
+  const bool ink = writable && (tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                                (tool == tools::ToolType::MagicPen && pen_idle));
   if (ink) {
     const bool highlighter = tool == tools::ToolType::Highlighter;
     const ov::dials::InkTool kind = highlighter                       ? ov::dials::InkTool::Highlighter

@@ -6,6 +6,7 @@
 // the presenter's flashes.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,20 @@ struct OverlaysState {
   bool chord_close_press = false;  // the press under way closed the editor
   bool badge_drawn = false;  // the tool's badge beside the pointer, drawn this frame
   bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
+  theme::Rect staff_cursor_rect;    // where that note's ink lies on screen
+  // Each page's own area this frame as its tools saw it: hovered, and dragged on (the inputs in
+  // place hide while their page is dragged, and come back unchanged after).
+  struct PageArea {
+    std::uint16_t page = 0;
+    bool hovered = false;
+    bool dragged = false;
+  };
+  std::vector<PageArea> page_areas;
+  // The View menu's "Show Part Lines": the score map's part lines over the full score.
+  bool show_part_lines = false;
+  // The score map the part lines were read from, and each page's lines read so far.
+  std::string part_map_json;
+  std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;
 };
 
 namespace overlays {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 
 namespace client::canvas {
@@ -15,10 +16,85 @@ namespace {
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
-// The texture coordinates of the part of the page image that the crop keeps.
-std::pair<ImVec2, ImVec2> crop_uv(const DocumentCrop& crop) {
-  if (is_full_page(crop)) return {ImVec2(0, 0), ImVec2(1, 1)};
-  return {ImVec2(crop.left, crop.top), ImVec2(crop.right, crop.bottom)};
+// The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
+// each corner of the rectangle takes the texture point the crop's turn brings there.
+void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop) {
+  const PageQuad q = page_quad(r, crop);
+  const auto& v = q.vertices;
+  dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
+                   im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
+}
+
+// One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
+// with `full` the rectangle its normalised points map to.
+void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, const Rect& shown, const Rect& full,
+                const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
+  if (in.doc == nullptr || in.seams == nullptr) return;
+  const std::optional<PageSize> size = reported_size(in.load->sizes, page);
+  paint::MarkupInput markup;
+  markup.placement.page_index = static_cast<std::uint16_t>(page);
+  markup.placement.page_rect = full;
+  markup.placement.visible = visible;
+  markup.placement.scale = size && size->width > 0 ? full.width() / size->width : in.zoom;
+  markup.turn = Rotation::from_degrees(in.crop.rotation_degrees);
+  markup.doc = in.doc;
+  markup.seams = *in.seams;
+  markup.pixels_per_point = in.pixels_per_point;
+  if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
+  if (in.page_layers) in.page_layers(markup);
+  paint::paint_page_markups(markup, page_paint);
+  drawn.marks_shapes += page_paint.shapes.size();
+  paint::draw_page_paint(dl, page_paint);
+  if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
+}
+
+// The part view: the chosen parts' bands one under the other, centred in the visible width, each
+// a piece of its page with that page's tools and marks clipped to it. A go-to-page request
+// brings the first band at or after the page to the top, once.
+void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, const Rect& visible, Vec2 origin,
+                      BoardDrawn& drawn) {
+  namespace pv = overlays::part_view;
+  const PageLoad& load = *in.load;
+  const Rotation turn = Rotation::from_degrees(in.crop.rotation_degrees);
+  std::vector<std::optional<pv::PageDims>> dims(load.page_count());
+  for (std::size_t p = 0; p < dims.size(); ++p) {
+    const std::optional<PageSize> size = reported_size(load.sizes, p);
+    if (!size) continue;
+    const bool quarter = turn.quarter_turns % 2 == 1;
+    const float w = quarter ? size->height : size->width, h = quarter ? size->width : size->height;
+    dims[p] = pv::PageDims{w, w, h};
+  }
+  pv::Layout layout = pv::layout(*in.part_plan, dims, turn, in.zoom, origin);
+  float widest = 0;
+  for (const pv::DrawnBand& b : layout.bands) widest = std::max(widest, b.band.width());
+  if (const float shift = std::max(visible.width() - widest, 0.0f) * 0.5f; shift > 0)
+    layout = pv::layout(*in.part_plan, dims, turn, in.zoom, {origin.x + shift, origin.y});
+  drawn.page_rects = layout.page_rects;
+  paint::PagePaint page_paint;
+  for (const pv::DrawnBand& b : layout.bands) {
+    if (b.band.max.y < visible.min.y || b.band.min.y > visible.max.y || b.page >= load.textures.size()) continue;
+    if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), b.page) == drawn.visible_pages.end())
+      drawn.visible_pages.push_back(b.page);
+    const DocumentCrop crop{b.crop.left, b.crop.top, b.crop.right, b.crop.bottom, in.crop.rotation_degrees};
+    draw_page_image(dl, load.textures[b.page], b.band, crop);
+    if (b.lead) continue;
+    const Rect clip{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
+                    {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
+    dl->PushClipRect(im(clip.min), im(clip.max), true);
+    paint_page(dl, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
+    dl->PopClipRect();
+  }
+  ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(layout.height, 1.0f)));
+  float by = state.pending_scroll * visible.height();
+  state.pending_scroll = 0;
+  if (state.scroll_request) {
+    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y)) by += *d;
+    state.scroll_request.reset();
+    state.settle.reset();
+  }
+  if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
+  if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
+  drawn.bands = std::move(layout.bands);
 }
 
 }  // namespace
@@ -56,6 +132,17 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const Rect visible{{win_min.x, win_min.y}, {win_min.x + avail.x, win_min.y + avail.y}};
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (in.part_plan && !in.part_plan->bands.empty()) {
+      render_part_view(dl, state, in, visible, {origin.x, origin.y}, drawn);
+      state.viewport = visible;
+      load.current_page->store(static_cast<std::uint32_t>(state.current_page));
+      ImGui::End();
+      ImGui::PopStyleColor();
+      ImGui::PopStyleVar(3);
+      ImGui::SetCurrentContext(previous);
+      return drawn;
+    }
 
     BoardLayoutInput layout_in;
     layout_in.page_sizes = load.sizes;
@@ -77,32 +164,12 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const BoardFrameOutcome outcome = settle_board_frame(frame_in);
     drawn.visible_pages = outcome.visible_pages;
 
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const auto [uv0, uv1] = crop_uv(in.crop);
     paint::PagePaint page_paint;
     for (std::size_t page : outcome.visible_pages) {
       if (page >= load.textures.size()) continue;
       const Rect& r = layout.page_rects[page];
-      const PageTexture& tex = load.textures[page];
-      dl->AddImage((ImTextureID)(std::intptr_t)tex.handle, im(r.min), im(r.max), uv0, uv1);
-      if (in.doc == nullptr || in.seams == nullptr) continue;
-      const std::optional<PageSize> size = reported_size(load.sizes, page);
-      const Rect full = full_page_rect(r, in.crop);
-      paint::MarkupInput markup;
-      markup.placement.page_index = static_cast<std::uint16_t>(page);
-      markup.placement.page_rect = full;
-      markup.placement.visible = visible;
-      markup.placement.scale = size && size->width > 0 ? full.width() / size->width : in.zoom;
-      markup.turn = Rotation::from_degrees(in.crop.rotation_degrees);
-      markup.doc = in.doc;
-      markup.seams = *in.seams;
-      markup.pixels_per_point = in.pixels_per_point;
-      if (in.page_tools) in.page_tools(markup.placement, r, markup.drawing);
-      if (in.page_layers) in.page_layers(markup);
-      paint::paint_page_markups(markup, page_paint);
-      drawn.marks_shapes += page_paint.shapes.size();
-      paint::draw_page_paint(dl, page_paint);
-      if (in.page_cursors) in.page_cursors(markup.placement, r, dl);
+      draw_page_image(dl, load.textures[page], r, in.crop);
+      paint_page(dl, in, page, r, full_page_rect(r, in.crop), visible, page_paint, drawn);
     }
     // The content's size gives the window its scroll range.
     ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
@@ -53,11 +54,16 @@ struct BoardDrawInput {
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
+  // The chosen parts' bands of the score map: with some, the board shows them one under the
+  // other in place of the pages (the part view).
+  const overlays::part_view::Plan* part_plan = nullptr;
 };
 
 // What one frame drew, for the rest of the frame and for tests.
 struct BoardDrawn {
   std::vector<Rect> page_rects;
+  // The bands the part view drew (empty outside it).
+  std::vector<overlays::part_view::DrawnBand> bands;
   std::vector<std::size_t> visible_pages;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
 };

@@ -16,13 +16,20 @@
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/comment_data.hpp"
+#include "client/src/notation_tools/verdict_rows.hpp"
 
 namespace client::canvas::overlays {
 
 inline constexpr int kCommentLayer = 29;
 inline constexpr int kAudioLayer = 30;
 inline constexpr int kTapeLayer = 40;
+inline constexpr int kAuditionDialLayer = 42;
+inline constexpr int kNotePreviewLayer = 43;
+inline constexpr int kDoubtfulBarsLayer = 44;
+inline constexpr int kPlayheadLayer = 45;
+inline constexpr int kPassageLayer = 46;
 inline constexpr int kBarFixerLayer = 47;
+inline constexpr int kListenerLayer = 48;
 inline constexpr int kPointerLayer = 49;
 inline constexpr int kFlashLayer = 50;
 inline constexpr int kPartLineLayer = 51;
@@ -56,6 +63,72 @@ struct BarFixerPage {
   Color32 accent{};
 };
 
+// Score playback and the audition on one page (layers 42 to 45), as the players report them
+// (page-normalised records of this page): the room's audition dial, the tapped note's preview,
+// the bars in doubt (while score playback exists and "Play doubtful bars" is on) and the
+// playhead. Each is painted in the theme's accent colour.
+struct PlaybackPage {
+  std::optional<notation_tools::audition::DialRecord> remote_dial;
+  std::optional<notation_tools::audition::NotePreview> note_preview;
+  std::optional<std::vector<notation_tools::audition::DoubtfulBar>> doubtful;
+  std::optional<notation_tools::audition::Playhead> playhead;
+  double now_s = 0;  // the toolkit's clock: the dial's pulse and the preview's fade
+  Color32 accent{};
+};
+
+// The passage audition on one page while its tool is in hand (layer 46), page-normalised
+// rectangles x0, y0, x1, y1.
+struct PassageSelection {
+  std::array<float, 4> rect{};
+  bool adjusting = false;  // one of its edges is being dragged
+  // The reading's label; none while the reading is not ready.
+  std::optional<std::string> label;
+  int display_mode = 2;          // the passage's display mode (2 while there is no reading)
+  bool playing = false;          // its player is present and not paused
+  bool show_unverified = false;  // in display mode 1, the settings show unverified bars
+  std::vector<notation_tools::audition::UnreadableBar> unreadable;
+  // In display mode 1: whether the settings show a bar's verdict (unset: none is shown).
+  std::function<bool(const notation_tools::audition::UnreadableBar&)> verdict_shown;
+  notation_tools::audition::RowRules rules;
+  notation_tools::audition::VerdictLookup verdict;
+  std::optional<notation_tools::audition::RowsNote> note;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected;
+  bool picture = false;  // the rows show the bar's picture
+};
+struct PassagePage {
+  std::optional<std::array<float, 4>> drag;  // being dragged out, both ends on this page
+  std::optional<PassageSelection> selection;
+  std::optional<notation_tools::audition::DialRecord> local_dial;
+  std::optional<Vec2> pointer;  // on screen
+  double now_s = 0;
+  Color32 accent{};
+};
+struct PassagePainted {
+  std::vector<notation_tools::audition::ShownThumb> thumbs;
+  std::vector<notation_tools::audition::ShownFix> fixes;
+  bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
+};
+
+// Following the player by listening on one page (layer 48), page-normalised boxes of this page.
+// Bar following: the lit bars (each with its glow, 0..1) and the followed bar with its flag and
+// confidence; or system following: the system the listener's alignment names.
+struct ListenerLitBar {
+  std::array<float, 4> box{};
+  float glow = 1;
+};
+struct ListenerFollowed {
+  std::array<float, 4> box{};
+  bool flagged = false;
+  float confidence = 0;
+};
+struct ListenerPage {
+  bool bar_following = false;
+  std::vector<ListenerLitBar> lit;
+  std::optional<ListenerFollowed> followed;
+  std::optional<std::array<float, 4>> system;  // system following (when not bar following)
+  Color32 positive{};
+};
+
 struct PageLayers {
   const CommentLayerState* comments = nullptr;
   const PinCache* pins = nullptr;
@@ -72,6 +145,16 @@ struct PageLayers {
   // was drawn on screen.
   std::function<std::optional<BarFixerPage>(std::uint16_t page)> bar_fixer;
   std::function<void(const Rect& band)> bar_band_drawn;
+  // Score playback and audition (none: layers 42 to 45 empty), where the playhead was drawn.
+  std::function<std::optional<PlaybackPage>(std::uint16_t page)> playback;
+  std::function<void(const Rect& playhead)> playhead_drawn;
+  // The passage audition (none: layer 46 empty), and what its verdict rows showed.
+  std::function<std::optional<PassagePage>(std::uint16_t page)> passage;
+  std::function<void(const PassagePainted&)> passage_painted;
+  // The listening follower (none: layer 48 empty).
+  std::function<std::optional<ListenerPage>(std::uint16_t page)> listener;
+  // Text sizes for the audition's labels; unset: the proportional font's average advance.
+  notation_tools::audition::Measure measure;
   std::span<const sync::markup_flash::ActiveBeacon> beacons;
   bool dark_rosewood = false;
 };
@@ -83,12 +166,26 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
                                       shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
                                       const paint::MarkupSeams& seams);
 
+// The part lines of one page of a score map given as its JSON text: in each system with bands,
+// one line at the first band's top and one at every band's bottom where the next band is another
+// instrument's (or the band is the last), each across the system's bounds. Nothing for a text
+// that does not read as a map of a known version, or for a page the map does not hold.
+std::vector<PartLine> score_map_part_lines(std::string_view json, std::uint32_t page);
+
 // The bar fixer's layer: each bar in doubt washed and tagged, and the session's bar outlined in
 // the accent colour when the page holds no bar in doubt or the session shows its bar as printed.
 void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
                      const std::function<void(const Rect&)>& band_drawn);
 
-// Fills the hooks of layers 29, 30, 40, 47 and 49 to 52 of one page; a layer without its input is
+// Layers 42 to 45 (`layer` names which), layer 46 and layer 48 of one page. Layer 45 returns the
+// playhead's rectangle when it drew one.
+std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const PlaybackPage& playback,
+                                   const notation_tools::audition::Measure& measure);
+PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& passage,
+                             const notation_tools::audition::Measure& measure);
+void paint_listener(paint::LayerContext& ctx, const ListenerPage& listener);
+
+// Fills the hooks of layers 29, 30, 40 and 42 to 52 of one page; a layer without its input is
 // left empty. The inputs must outlive the painting of the page.
 void install_page_layers(paint::MarkupInput& in, const PageLayers& layers);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "client/src/canvas/geometry/geometry.hpp"
@@ -56,6 +57,13 @@ NormRect turned(const NormRect& r, Rotation turn);
 
 // How far to scroll so that the first band at or after the page is at the top; none without one.
 std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float visible_top);
+
+// The bands of the chosen parts in a score map given as its JSON text, in reading order: pages by
+// index, systems top to bottom, and in each system every run of bands of chosen parts (bands of
+// chosen parts next to one another make one run) cut across the system's width; the first run of
+// a system with markings is led by the system's header strip down to the run's top. None for a
+// text that does not read as a map of a known version.
+std::optional<Plan> plan_from_score_map(std::string_view json, const std::vector<std::uint16_t>& parts);
 
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
 const DrawnBand* band_nearest(const Layout& l, float y);
