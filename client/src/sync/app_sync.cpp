@@ -164,7 +164,13 @@ namespace rm = shared::room_messages;
 
 void PdfViewerApp::clear_annotation_undo() { annotations->undo->clear(); }
 
-std::string PdfViewerApp::local_participant_name() const { return history->config.username; }
+// The account's roster name when signed in, else the guest lesson's student name, else the
+// settings' user name.
+std::string PdfViewerApp::local_participant_name() const {
+  if (const api::Identity* id = account::identity(*this)) return id->roster_name();
+  if (rooms && rooms->students && rooms->students->guest) return rooms->students->guest->student_name;
+  return history->config.username;
+}
 
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
