@@ -25,6 +25,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -504,6 +505,77 @@ TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
   ASSERT_TRUE(room);
   EXPECT_TRUE(room->hosted);
   EXPECT_EQ(room->name, "Minuet in G");
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The comments panel in the application: the visible comments as cards, newest first; only the
+// author's own cards offer Edit and Delete; Delete asks once more; read cards can be hidden; an
+// edit saved with Enter rewrites the comment; a private comment carries its tag; a card's click
+// closes the panel and takes the board to the comment.
+TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
+  const BlankScore score("app_rooms_panel_");
+  Window w;
+  w.app->history->config.username = "ann";
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  auto comment = [&](const std::string& id, const std::string& author, std::int64_t at, bool is_private) {
+    model::CommentData c;
+    c.id = id;
+    c.author = author;
+    c.text = "Text of " + id;
+    c.timestamp = at;
+    rooms::write_comment(*w.app, c, is_private);
+  };
+  comment("c-old", "ann", 1766000000000, false);
+  comment("c-bo", "bo", 1766000500000, false);
+  comment("c-private", "ann", 1766000900000, true);
+  comment("c-bo-private", "bo", 1766001000000, true);  // another's private note is never listed
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  const auto& layout = w.app->rooms->comments_layout;
+  ASSERT_EQ(layout.order, (std::vector<std::string>{"c-private", "c-bo", "c-old"})) << "newest first";
+  EXPECT_GT(layout.cards.at("c-old").edit.width(), 0);
+  EXPECT_EQ(layout.cards.at("c-bo").edit.width(), 0) << "another's comment offers no Edit";
+  EXPECT_EQ(layout.cards.at("c-bo").remove.width(), 0) << "nor Delete";
+
+  // Delete, then Confirm?, removes the comment.
+  w.click(layout.cards.at("c-old").remove);
+  EXPECT_EQ(w.app->rooms->comments_panel.confirm_delete, std::optional<std::string>("c-old"));
+  EXPECT_TRUE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  w.click(w.app->rooms->comments_layout.cards.at("c-old").remove);
+  EXPECT_FALSE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  w.frames();
+  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private", "c-bo"}));
+
+  // Mark Read, then Hide Read leaves the read card out.
+  w.click(w.app->rooms->comments_layout.cards.at("c-bo").read);
+  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-bo"));
+  w.click(w.app->rooms->comments_layout.hide_read);
+  w.frames();
+  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private"}));
+
+  // Edit with Enter: the private comment keeps its privacy and takes the new text, trimmed.
+  w.click(w.app->rooms->comments_layout.cards.at("c-private").edit);
+  ASSERT_EQ(w.app->rooms->comments_panel.editing, std::optional<std::string>("c-private"));
+  EXPECT_TRUE(w.app->rooms->comments_panel.edit_private);
+  w.app->rooms->comments_panel.edit_buffer = "  Slower here  ";
+  w.h.tap_key(sh::Key::Enter);
+  w.frames(3);
+  EXPECT_FALSE(w.app->rooms->comments_panel.editing);
+  const auto shown = rooms::shown_comments(*w.app);
+  const auto edited = std::find_if(shown.begin(), shown.end(), [](const auto& s) { return s.comment.id == "c-private"; });
+  ASSERT_NE(edited, shown.end());
+  EXPECT_EQ(edited->comment.text, "Slower here");
+  EXPECT_TRUE(edited->is_private);
+
+  // A click on the card closes the panel and asks the board for the comment's page.
+  w.click(w.app->rooms->comments_layout.cards.at("c-private").card);
+  EXPECT_FALSE(w.app->modals->comments_panel);
+  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-private"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/documents.hpp"
@@ -90,6 +91,8 @@ void seed(PdfViewerApp& app, AppServices& services) {
   r.room_status_polled = now - 10s;  // the first dashboard frame polls at once
   r.invitations_polled = now;
   r.recent_rooms_polled = now;
+  if (app.modals)
+    app.modals->comments_body = [&app](float width, bool& open) { comments_panel_body(app, width, open); };
 }
 
 void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
@@ -172,6 +175,76 @@ bool delete_comment(PdfViewerApp& app, const std::string& id) {
   const bool held = cm::remove_comment(place_of(app), id);
   cache_current_room_comments(app);
   return held;
+}
+
+void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
+  cm::CommentsPanel& panel = app.rooms->comments_panel;
+  const cm::Viewer me = comment_viewer(app);
+  // What the page shows (the document and, in a room, this client's private store), as the
+  // panel's state reads it.
+  sidecar::SidecarState shown_state;
+  std::vector<model::CommentData> visible;
+  for (auto& s : shown_comments(app)) {
+    if (s.is_private) shown_state.private_comments.insert(s.comment.id);
+    if (s.sign) cm::mirror_comment_sign(shown_state, s.comment.id, s.sign);
+    shown_state.comments.insert_or_assign(s.comment.id, s.comment);
+    visible.push_back(std::move(s.comment));
+  }
+  const sidecar::SidecarState& written = shown_state;
+  cm::PanelView view;
+  view.cards = panel.order(std::move(visible));
+  view.private_ids = shown_state.private_comments;
+  view.viewer = me;
+  view.offer_private = !api::trim_unicode(me.identity()).empty();
+  // An edited or deleted comment no longer shown leaves the editor and the confirmation.
+  auto shown = [&](const std::optional<std::string>& id) {
+    return id && std::any_of(view.cards.begin(), view.cards.end(), [&](const auto& c) { return c.id == *id; });
+  };
+  if (panel.editing && !shown(panel.editing)) panel.editing.reset();
+  if (panel.confirm_delete && !shown(panel.confirm_delete)) panel.confirm_delete.reset();
+  const auto action = cm::render_comments_panel(panel, view, width, &app.rooms->comments_layout);
+  if (!action) return;
+  using K = cm::PanelAction::Kind;
+  auto card = [&]() -> const model::CommentData* {
+    for (const auto& c : view.cards)
+      if (c.id == action->id) return &c;
+    return nullptr;
+  };
+  // The change goes to the room now, and the local score's file is saved with the frame's others.
+  auto changed = [&app] {
+    cache_current_room_comments(app);
+    if (app.board->frame) app.board->frame->document_changed = true;
+    app.broadcast_crdt_update();
+  };
+  const model::CommentData* c = card();
+  if (action->kind == K::Close) {
+    open = false;
+    return;
+  }
+  if (!c) return;
+  switch (action->kind) {
+    case K::Close: break;
+    case K::GoTo: {
+      const cm::PageJump jump = panel.go_to(*c);
+      open = false;
+      overlays::jump_to_comment(app, jump.page, jump.pos[0], jump.pos[1]);
+      break;
+    }
+    case K::ToggleRead: panel.toggle_read(c->id); break;
+    case K::StartEdit: panel.start_edit(*c, written, me); break;
+    case K::SaveEdit:
+      if (panel.save_edit(comment_place(app), me)) changed();
+      break;
+    case K::CancelEdit: panel.cancel_edit(); break;
+    case K::Delete:
+      if (panel.press_delete(*c, comment_place(app), me)) {
+        auto& pins = app.board->tools->page.pins;
+        if (pins.popup == c->id) pins.popup.reset();
+        if (pins.comment_editing == c->id) pins.comment_editing.reset();
+        changed();
+      }
+      break;
+  }
 }
 
 std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {

@@ -17,6 +17,7 @@
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
@@ -57,6 +58,10 @@ struct RoomsState {
   // sent again. `score_asks` counts those joins since the user joined.
   bool joined_without_score = false;
   int score_asks = 0;
+  // The comments panel's sort, read set and editor, and where it drew its cards last frame (the
+  // card click reads that rectangle).
+  ::client::rooms::comments::CommentsPanel comments_panel;
+  ::client::rooms::comments::PanelLayout comments_layout;
 
   RoomsState();
   ~RoomsState();
@@ -109,6 +114,9 @@ bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view tex
 bool delete_comment(PdfViewerApp& app, const std::string& id);
 // What the page shows: the viewer's visible comments, private ones flagged.
 std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
+// The comments panel's content (the modal router draws its window): the viewer's visible comments
+// as cards, and what their buttons ask carried out (an edit or a deletion is sent to the room).
+void comments_panel_body(PdfViewerApp& app, float width, bool& open);
 // In a room: the room's visible comments into the cache (memory and settings), written only when
 // the list changed.
 void cache_current_room_comments(PdfViewerApp& app);
