@@ -10,6 +10,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/account.hpp"
@@ -541,8 +544,23 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   EXPECT_GT(layout.cards.at("c-old").edit.width(), 0);
   EXPECT_EQ(layout.cards.at("c-bo").edit.width(), 0) << "another's comment offers no Edit";
   EXPECT_EQ(layout.cards.at("c-bo").remove.width(), 0) << "nor Delete";
+  EXPECT_EQ(layout.cards.at("c-old").report.width(), 0) << "one's own comment offers no Report";
 
-  // Delete, then Confirm?, removes the comment.
+  // Another's comment is reported as a comment; Block asks first, and once answered the
+  // comments of the blocked author leave the panel.
+  auto& moderation = *w.app->rooms->moderation;
+  w.click(layout.cards.at("c-bo").report);
+  ASSERT_TRUE(moderation.state.report.has_value());
+  EXPECT_EQ(moderation.state.report->target,
+            ::client::sync::moderation::ReportTarget::comment("bo", "c-bo", "Text of c-bo", ""));
+  w.h.tap_key(sh::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(moderation.state.report.has_value()) << "Escape closes the report window";
+
+  // Delete, then Confirm?, removes the comment (the list scrolled to bring it in).
+  w.h.move_pointer({layout.cards.at("c-bo").card.center().x, layout.cards.at("c-bo").card.center().y});
+  w.h.scroll({0, -10});
+  w.frames(3);
   w.click(layout.cards.at("c-old").remove);
   EXPECT_EQ(w.app->rooms->comments_panel.confirm_delete, std::optional<std::string>("c-old"));
   EXPECT_TRUE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
@@ -576,6 +594,35 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   w.click(w.app->rooms->comments_layout.cards.at("c-private").card);
   EXPECT_FALSE(w.app->modals->comments_panel);
   EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-private"));
+
+  // Blocking bo: the question, its answer, and bo's comment is no longer listed.
+  w.app->rooms->comments_panel.hide_read = false;
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  w.click(w.app->rooms->comments_layout.cards.at("c-bo").block);
+  ASSERT_EQ(moderation.state.block_prompt, std::optional<std::string>("bo"));
+  w.app->modals->comments_panel = false;  // the question's own "Block" is then the only one
+  w.frames(2);
+  // The question's "Block", found by its id in the question's window.
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(w.h.imgui());
+  ImGuiWindow* question = ImGui::FindWindowByName("moderation_block_question");
+  const ImGuiID block_id = question ? question->GetID("Block") : 0;
+  ImGui::SetCurrentContext(previous);
+  ASSERT_NE(block_id, 0u) << "the block question shows";
+  bool clicked = false;
+  for (const sh::DrawnItem& item : w.h.last_items())
+    if (item.id == block_id && !clicked) {
+      w.h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
+      clicked = true;
+    }
+  ASSERT_TRUE(clicked);
+  w.frames(3);
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  EXPECT_FALSE(moderation.state.block_prompt);
+  EXPECT_EQ(w.app->history->config.blocked_users, std::vector<std::string>{"bo"});
+  EXPECT_EQ(w.app->rooms->comments_layout.order, std::vector<std::string>{"c-private"});
 }
 
 }  // namespace

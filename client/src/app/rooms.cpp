@@ -91,6 +91,12 @@ void seed(PdfViewerApp& app, AppServices& services) {
   r.room_status_polled = now - 10s;  // the first dashboard frame polls at once
   r.invitations_polled = now;
   r.recent_rooms_polled = now;
+  namespace md = ::client::rooms::moderation;
+  md::BlockSettings blocks{&app.history->config.blocked_users, app.history->config.username,
+                           [&app] { app.history->save(); }};
+  md::ModerationService service;
+  if (r.students->network) service = md::ModerationService::account_service(api::curl_transport());
+  r.moderation = std::make_unique<md::Moderation>(std::move(service), std::move(blocks));
   if (app.modals)
     app.modals->comments_body = [&app](float width, bool& open) { comments_panel_body(app, width, open); };
 }
@@ -148,8 +154,27 @@ cm::CommentPlace comment_place(PdfViewerApp& app) {
 }
 
 cm::Viewer comment_viewer(const PdfViewerApp& app) {
-  // The account's name counts once the window signs in; until then the settings' name.
-  return cm::Viewer{std::nullopt, app.history->config.username, app.history->config.blocked_users};
+  // Signed in, the account's name (the one its marks are written under); else the settings' name.
+  std::optional<std::string> account_name;
+  if (const api::Identity* id = account::identity(app)) account_name = id->roster_name();
+  return cm::Viewer{std::move(account_name), app.history->config.username, app.history->config.blocked_users};
+}
+
+::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app) {
+  ::client::rooms::moderation::Account a;
+  if (const api::Identity* id = account::identity(app)) {
+    a.signed_in = true;
+    a.token = id->token;
+    if (!id->username.empty()) a.username = id->username;
+  }
+  return a;
+}
+
+void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.rooms->moderation || !f.imgui()) return;
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  app.rooms->moderation->frame(moderation_account(app), escape, ::client::rooms::moderation::WindowDrawers::imgui());
+  if (app.rooms->moderation->state.window_open) f.request_repaint();
 }
 
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
@@ -196,6 +221,10 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
   view.private_ids = shown_state.private_comments;
   view.viewer = me;
   view.offer_private = !api::trim_unicode(me.identity()).empty();
+  const auto account = moderation_account(app);
+  view.offers_moderation = [&app, account](const std::string& author) {
+    return app.rooms->moderation && app.rooms->moderation->offers_moderation(author, account);
+  };
   // An edited or deleted comment no longer shown leaves the editor and the confirmation.
   auto shown = [&](const std::optional<std::string>& id) {
     return id && std::any_of(view.cards.begin(), view.cards.end(), [&](const auto& c) { return c.id == *id; });
@@ -236,6 +265,16 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
       if (panel.save_edit(comment_place(app), me)) changed();
       break;
     case K::CancelEdit: panel.cancel_edit(); break;
+    case K::Report:
+    case K::Block: {
+      if (!app.rooms->moderation) break;
+      const auto* r = in_room(app);
+      namespace md = ::client::rooms::moderation;
+      const auto target = md::ReportTarget::comment(c->author, c->id, c->text, r ? r->code : std::string());
+      app.rooms->moderation->apply_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
+                                         target, account);
+      break;
+    }
     case K::Delete:
       if (panel.press_delete(*c, comment_place(app), me)) {
         auto& pins = app.board->tools->page.pins;

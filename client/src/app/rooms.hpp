@@ -18,6 +18,7 @@
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
@@ -62,6 +63,8 @@ struct RoomsState {
   // card click reads that rectangle).
   ::client::rooms::comments::CommentsPanel comments_panel;
   ::client::rooms::comments::PanelLayout comments_layout;
+  // Reports and blocks (client/src/rooms/moderation_actions.hpp), made at start.
+  std::unique_ptr<::client::rooms::moderation::Moderation> moderation;
 
   RoomsState();
   ~RoomsState();
@@ -117,6 +120,11 @@ std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
 // The comments panel's content (the modal router draws its window): the viewer's visible comments
 // as cards, and what their buttons ask carried out (an edit or a deletion is sent to the room).
 void comments_panel_body(PdfViewerApp& app, float width, bool& open);
+// The account as moderation sees it, and the frame step of reports and blocks: their answers, the
+// block list brought together with the server's once per sign-in, the block question and the
+// report window.
+::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app);
+void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // In a room: the room's visible comments into the cache (memory and settings), written only when
 // the list changed.
 void cache_current_room_comments(PdfViewerApp& app);

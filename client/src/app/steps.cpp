@@ -94,6 +94,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"bottom bar", bars::bottom_bar},
     {"room-share window", room_share::window_step},
     {"student pass claim", rooms::claim_window},
+    {"reports and blocks", rooms::moderation_step},
     {"adding pages", pages::step},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},

@@ -163,6 +163,12 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
       next_in_row("Go to page", right_edge);
       if (small_button("Go to page", "go", &r.go, over_button)) act(PanelAction::Kind::GoTo, c.id);
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to this comment");
+      if (!mine && view.offers_moderation && view.offers_moderation(c.author)) {
+        next_in_row("Report", right_edge);
+        if (small_button("Report", "report", &r.report, over_button)) act(PanelAction::Kind::Report, c.id);
+        next_in_row("Block", right_edge);
+        if (small_button("Block", "block", &r.block, over_button)) act(PanelAction::Kind::Block, c.id);
+      }
       if (mine) {
         next_in_row("Edit", right_edge);
         if (small_button("Edit", "edit", &r.edit, over_button)) act(PanelAction::Kind::StartEdit, c.id);

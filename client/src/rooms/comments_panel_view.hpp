@@ -4,6 +4,7 @@
 // user's clock, the text, and its buttons), or the editor in place of the text of the comment
 // being edited. It keeps nothing of its own and gives at most one action, which the application
 // carries out after drawing.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,7 +19,7 @@ namespace client::rooms::comments {
 inline constexpr const char* kNoComments = "No comments on this document yet.";
 
 struct PanelAction {
-  enum class Kind { Close, GoTo, ToggleRead, StartEdit, SaveEdit, CancelEdit, Delete };
+  enum class Kind { Close, GoTo, ToggleRead, StartEdit, SaveEdit, CancelEdit, Delete, Report, Block };
   Kind kind = Kind::Close;
   std::string id;  // the comment's, for every kind but Close
   bool operator==(const PanelAction&) const = default;
@@ -30,12 +31,14 @@ struct PanelView {
   std::set<std::string> private_ids;
   Viewer viewer;               // whose comments may be edited and deleted
   bool offer_private = false;  // the editor's private switch (a user name that is not blank)
+  // Whether another user's comment offers Report and Block (a name moderation acts on).
+  std::function<bool(const std::string& author)> offers_moderation;
 };
 
 // Where the last frame put the panel's controls (for tests driving the pointer); a card's buttons
 // are empty rectangles when it does not offer them.
 struct CardRects {
-  theme::Rect card, read, go, edit, remove;
+  theme::Rect card, read, go, edit, remove, report, block;
 };
 struct PanelLayout {
   theme::Rect close, hide_read, sort;
