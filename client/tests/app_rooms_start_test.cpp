@@ -627,3 +627,60 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Signed in, the start page carries the roster card with a chip for each student; "View roster"
+// opens the roster window, whose "Resume Lesson with …" joins the student's room. Signed out,
+// neither shows.
+TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson) {
+  Window w;
+  w.frames();
+  EXPECT_EQ(w.app->rooms->roster_card_layout.chips, 0) << "signed out: no roster card";
+  api::Identity id;
+  id.token = "tok-roster";
+  id.email = "ann@example.com";
+  id.username = "ann";
+  w.app->account->auth->state = auth::state::SignedIn{id};
+  w.frames(3);
+  ::client::rooms::StudentController& st = *w.app->rooms->students;
+  ::client::rooms::RosterStudent sam;
+  sam.id = 41;
+  sam.student_name = "Sam Lee";
+  sam.slug = "sam-lee-4k2";
+  sam.join_url = "http://localhost:3000/join/sam-lee-4k2";
+  sam.room_code = "SAMROOM001";
+  ::client::rooms::RosterStudent kim = sam;
+  kim.id = 42;
+  kim.student_name = "Kim";
+  kim.room_code = "KIMROOM001";
+  st.roster.students = std::vector<::client::rooms::RosterStudent>{sam, kim};
+  st.roster.status.reset();
+  w.frames(3);
+  const auto& card = w.app->rooms->roster_card_layout;
+  EXPECT_EQ(card.chips, 2);
+  ASSERT_TRUE(card.view_roster_shown);
+  // The card sits in the start page's column, below what an 800 x 600 screen shows at first.
+  w.h.move_pointer({400, 300});
+  for (int i = 0; i < 40 && card.view_roster.max.y > 590; ++i) {
+    w.h.scroll({0, -1});
+    w.frames(2);
+  }
+  ASSERT_LT(card.view_roster.max.y, 600) << "scrolled into view";
+  ASSERT_GT(card.view_roster.min.y, 0);
+  w.click(card.view_roster);
+  ASSERT_TRUE(st.roster.open) << "View roster opens the window";
+  w.frames(3);
+  const auto& window = w.app->rooms->roster_layout;
+  ASSERT_GT(window.first_resume.width(), 0);
+  w.click(window.first_resume);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room) << "the lesson's room is joined";
+  EXPECT_EQ(room->code, "SAMROOM001");
+  EXPECT_FALSE(room->hosted);
+  EXPECT_FALSE(st.roster.open);
+}
+
+}  // namespace
+}  // namespace client::app

@@ -19,6 +19,7 @@
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/roster_card.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
@@ -63,6 +64,9 @@ struct RoomsState {
   // card click reads that rectangle).
   ::client::rooms::comments::CommentsPanel comments_panel;
   ::client::rooms::comments::PanelLayout comments_layout;
+  // Where the roster card and the roster window drew their controls last frame.
+  ::client::rooms::roster_ui::CardLayout roster_card_layout;
+  ::client::rooms::roster_ui::RosterLayout roster_layout;
   // Reports and blocks (client/src/rooms/moderation_actions.hpp), made at start.
   std::unique_ptr<::client::rooms::moderation::Moderation> moderation;
 
@@ -120,6 +124,10 @@ std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
 // The comments panel's content (the modal router draws its window): the viewer's visible comments
 // as cards, and what their buttons ask carried out (an edit or a deletion is sent to the room).
 void comments_panel_body(PdfViewerApp& app, float width, bool& open);
+// Frame step: while signed in, the roster card on the start page (in its column and scroll area,
+// before the library), and the "Students & Roster" window while it is open; their actions are
+// carried out (a lesson resumed from the roster joins its room).
+void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // The account as moderation sees it, and the frame step of reports and blocks: their answers, the
 // block list brought together with the server's once per sign-in, the block question and the
 // report window.

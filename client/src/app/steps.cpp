@@ -82,6 +82,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"viewport report", overlays::report_viewport},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
+    {"roster", rooms::roster_step},
     {"score library", library_window::step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
