@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -680,6 +681,56 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   EXPECT_EQ(room->code, "SAMROOM001");
   EXPECT_FALSE(room->hosted);
   EXPECT_FALSE(st.roster.open);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Another user's "Don't rush" sign on a page: turning forward before its time is told with the
+// time still to wait; turning back, waiting it out, one's own sign and a jump to a comment are not.
+TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
+  namespace cs = ::shared::comment_sign;
+  Window w;
+  w.app->history->config.username = "ann";
+  ASSERT_TRUE(w.app->open_file_path(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
+  for (int i = 0; i < 300 && w.app->board->drawn.visible_pages.empty(); ++i) {
+    w.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(w.app->board->pages.page_count(), 8u);
+  auto signed_comment = [&](const std::string& id, const std::string& author, std::uint16_t page) {
+    model::CommentData c;
+    c.id = id;
+    c.author = author;
+    c.page_index = page;
+    c.text = "Hold it";
+    rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+  };
+  signed_comment("c-bo", "bo", 0);
+  signed_comment("c-ann", "ann", 1);
+  auto rush_toasts = [&] {
+    return std::count_if(w.app->board->toasts.begin(), w.app->board->toasts.end(),
+                         [](const std::string& t) { return t.rfind("Don't rush! Hold here ", 0) == 0; });
+  };
+  auto turn_to = [&](std::size_t page) {
+    w.app->board->canvas.scroll_request = page;
+    for (int i = 0; i < 60 && w.app->board->canvas.current_page != page; ++i) w.frames(1);
+    ASSERT_EQ(w.app->board->canvas.current_page, page);
+    w.frames(2);
+  };
+  w.frames(3);
+  w.h.advance(std::chrono::milliseconds(1000));
+  turn_to(1);
+  ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
+  EXPECT_EQ(w.app->board->toasts.back().substr(0, 22), "Don't rush! Hold here ");
+  turn_to(0);  // back: never told
+  w.h.advance(std::chrono::milliseconds(3500));
+  turn_to(1);  // the sign's time has passed
+  turn_to(2);  // leaving ann's own sign at once
+  EXPECT_EQ(rush_toasts(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "client/src/app/account.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -261,6 +262,7 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
     case K::GoTo: {
       const cm::PageJump jump = panel.go_to(*c);
       open = false;
+      app.rooms->dwell_own_jump = true;
       overlays::jump_to_comment(app, jump.page, jump.pos[0], jump.pos[1]);
       break;
     }
@@ -509,6 +511,42 @@ std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
 }
 
 }  // namespace
+
+void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  RoomsState& r = *app.rooms;
+  namespace cs = ::shared::comment_sign;
+  if (app.board->pages.page_count() == 0) {
+    r.dwell = {};
+    r.dwell_document.reset();
+    return;
+  }
+  // A new document starts the watch again on its page.
+  if (r.dwell_document != app.documents->generation) {
+    r.dwell = {};
+    r.dwell_document = app.documents->generation;
+  }
+  const auto page = static_cast<std::uint32_t>(app.board->canvas.current_page);
+  if (r.dwell.at && r.dwell.at->first == page) return;
+  const auto now_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(f.now().time_since_epoch()).count());
+  std::vector<cs::TrapComment> leaving;
+  if (r.dwell.at)
+    for (const auto& shown : shown_comments(app))
+      if (shown.sign && shown.comment.page_index == r.dwell.at->first)
+        leaving.push_back({shown.comment.id, shown.comment.author, *shown.sign});
+  const bool suppress = r.presenter.follow.following || r.dwell_own_jump;
+  r.dwell_own_jump = false;
+  const auto broken = r.dwell.turn(page, now_ms, suppress, comment_viewer(app).identity(), leaving);
+  if (broken.empty()) return;
+  const cs::SpeedTrapViolation* worst = &broken.front();
+  for (const auto& v : broken)
+    if (v.remaining_ms >= worst->remaining_ms) worst = &v;
+  show_toast(*app.board, worst->message());
+  auto alert = ::client::audio::AlertPlayer::play_with(
+      audio_takes::backend_of(app), [](std::uint32_t rate) { return cs::generate_rush_alert_pcm(rate, 0.8f); });
+  if (alert) r.rush_alert = std::move(*alert);
+  f.request_repaint();
+}
 
 void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ::client::rooms::StudentController& st = *app.rooms->students;

@@ -80,6 +80,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"viewport report", overlays::report_viewport},
+    {"dwell signs", rooms::dwell_signs},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"roster", rooms::roster_step},
