@@ -24,6 +24,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -545,6 +546,12 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
 
   // The teacher presents; the student's window follows and is told.
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.app->presence->participant_last_seen.count("Sam Lee"); }));
+  // Each is told who is there: the teacher that the student came, the student where it is.
+  ASSERT_TRUE(ann.app->chrome->participant.has_value());
+  EXPECT_EQ(ann.app->chrome->participant->title, "Sam Lee joined the stand");
+  EXPECT_EQ(ann.app->chrome->participant->detail, std::optional<std::string>("Live sync active"));
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->chrome->participant.has_value(); }));
+  EXPECT_EQ(sam.app->chrome->participant->title, "Connected to Etude lesson");
   ann.app->board->deferred_calls.push_back("crown_presenter");
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->rooms->presenter.follow.following; }));
   EXPECT_EQ(sam.app->rooms->presenter.active(client::app::rooms::presenter_room(*sam.app)), "ann");

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/src/ascii.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -54,6 +56,12 @@ void adopt_room_name(app::PdfViewerApp& app) {
 }
 
 constexpr int kScoreAsks = 3;
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
 
 void set_status(app::PdfViewerApp& app, std::string text, platform::shell::Instant now) {
   app.room->status_text = StatusText{std::move(text), now};
@@ -98,7 +106,17 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       continue;
     }
     if (auto* presence = std::get_if<rm::Presence>(&message)) {
-      for (const auto& name : presence->users) app.history->record_user_interaction(name, code);
+      const std::string me = app.local_participant_name();
+      const auto is_me = [&me](std::string_view name) { return base::ascii_lower(trimmed(name)) == base::ascii_lower(trimmed(me)); };
+      for (const auto& name : presence->users)
+        if (!is_me(name)) app.history->record_user_interaction(name, code);
+      // Who came and went since the last list: one notice beside the room's marker.
+      const auto change = session.link.roster.apply(presence->users);
+      const auto* room = current_room(app);
+      if (auto notice = shared::room_roster::ParticipantNotice::from_change(
+              change, is_me, shared::room_roster::room_label(room ? room->name : std::nullopt, code));
+          notice && app.chrome)
+        app.chrome->participant = chrome::ParticipantToast{notice->text, notice->detail, f.time()};
       auto& seen = app.presence->participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();
