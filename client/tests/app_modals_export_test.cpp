@@ -221,7 +221,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   EXPECT_FLOAT_EQ(top, 50);
   // Its Show takes the board to the comment's page.
   ASSERT_EQ(app->board->canvas.current_page, 0u);
-  ASSERT_TRUE(click_in(h, "Comments Panel", "Show##c1"));
+  h.click({app->rooms->comments_layout.cards.at("c1").go.center().x, app->rooms->comments_layout.cards.at("c1").go.center().y});
   h.run_frames_until_idle(*app, 12);
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
   EXPECT_EQ(app->board->canvas.current_page, 1u);

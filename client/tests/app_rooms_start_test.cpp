@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <fmt/format.h>
 #include <unistd.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -25,6 +29,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -504,6 +509,228 @@ TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
   ASSERT_TRUE(room);
   EXPECT_TRUE(room->hosted);
   EXPECT_EQ(room->name, "Minuet in G");
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The comments panel in the application: the visible comments as cards, newest first; only the
+// author's own cards offer Edit and Delete; Delete asks once more; read cards can be hidden; an
+// edit saved with Enter rewrites the comment; a private comment carries its tag; a card's click
+// closes the panel and takes the board to the comment.
+TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
+  const BlankScore score("app_rooms_panel_");
+  Window w;
+  w.app->history->config.username = "ann";
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  auto comment = [&](const std::string& id, const std::string& author, std::int64_t at, bool is_private) {
+    model::CommentData c;
+    c.id = id;
+    c.author = author;
+    c.text = "Text of " + id;
+    c.timestamp = at;
+    rooms::write_comment(*w.app, c, is_private);
+  };
+  comment("c-old", "ann", 1766000000000, false);
+  comment("c-bo", "bo", 1766000500000, false);
+  comment("c-private", "ann", 1766000900000, true);
+  comment("c-bo-private", "bo", 1766001000000, true);  // another's private note is never listed
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  const auto& layout = w.app->rooms->comments_layout;
+  ASSERT_EQ(layout.order, (std::vector<std::string>{"c-private", "c-bo", "c-old"})) << "newest first";
+  EXPECT_GT(layout.cards.at("c-old").edit.width(), 0);
+  EXPECT_EQ(layout.cards.at("c-bo").edit.width(), 0) << "another's comment offers no Edit";
+  EXPECT_EQ(layout.cards.at("c-bo").remove.width(), 0) << "nor Delete";
+  EXPECT_EQ(layout.cards.at("c-old").report.width(), 0) << "one's own comment offers no Report";
+
+  // Another's comment is reported as a comment; Block asks first, and once answered the
+  // comments of the blocked author leave the panel.
+  auto& moderation = *w.app->rooms->moderation;
+  w.click(layout.cards.at("c-bo").report);
+  ASSERT_TRUE(moderation.state.report.has_value());
+  EXPECT_EQ(moderation.state.report->target,
+            ::client::sync::moderation::ReportTarget::comment("bo", "c-bo", "Text of c-bo", ""));
+  w.h.tap_key(sh::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(moderation.state.report.has_value()) << "Escape closes the report window";
+
+  // Delete, then Confirm?, removes the comment (the list scrolled to bring it in).
+  w.h.move_pointer({layout.cards.at("c-bo").card.center().x, layout.cards.at("c-bo").card.center().y});
+  w.h.scroll({0, -10});
+  w.frames(3);
+  w.click(layout.cards.at("c-old").remove);
+  EXPECT_EQ(w.app->rooms->comments_panel.confirm_delete, std::optional<std::string>("c-old"));
+  EXPECT_TRUE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  w.click(w.app->rooms->comments_layout.cards.at("c-old").remove);
+  EXPECT_FALSE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  w.frames();
+  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private", "c-bo"}));
+
+  // Mark Read, then Hide Read leaves the read card out.
+  w.click(w.app->rooms->comments_layout.cards.at("c-bo").read);
+  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-bo"));
+  w.click(w.app->rooms->comments_layout.hide_read);
+  w.frames();
+  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private"}));
+
+  // Edit with Enter: the private comment keeps its privacy and takes the new text, trimmed.
+  w.click(w.app->rooms->comments_layout.cards.at("c-private").edit);
+  ASSERT_EQ(w.app->rooms->comments_panel.editing, std::optional<std::string>("c-private"));
+  EXPECT_TRUE(w.app->rooms->comments_panel.edit_private);
+  w.app->rooms->comments_panel.edit_buffer = "  Slower here  ";
+  w.h.tap_key(sh::Key::Enter);
+  w.frames(3);
+  EXPECT_FALSE(w.app->rooms->comments_panel.editing);
+  const auto shown = rooms::shown_comments(*w.app);
+  const auto edited = std::find_if(shown.begin(), shown.end(), [](const auto& s) { return s.comment.id == "c-private"; });
+  ASSERT_NE(edited, shown.end());
+  EXPECT_EQ(edited->comment.text, "Slower here");
+  EXPECT_TRUE(edited->is_private);
+
+  // A click on the card closes the panel and asks the board for the comment's page.
+  w.click(w.app->rooms->comments_layout.cards.at("c-private").card);
+  EXPECT_FALSE(w.app->modals->comments_panel);
+  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-private"));
+
+  // Blocking bo: the question, its answer, and bo's comment is no longer listed.
+  w.app->rooms->comments_panel.hide_read = false;
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  w.click(w.app->rooms->comments_layout.cards.at("c-bo").block);
+  ASSERT_EQ(moderation.state.block_prompt, std::optional<std::string>("bo"));
+  w.app->modals->comments_panel = false;  // the question's own "Block" is then the only one
+  w.frames(2);
+  // The question's "Block", found by its id in the question's window.
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(w.h.imgui());
+  ImGuiWindow* question = ImGui::FindWindowByName("moderation_block_question");
+  const ImGuiID block_id = question ? question->GetID("Block") : 0;
+  ImGui::SetCurrentContext(previous);
+  ASSERT_NE(block_id, 0u) << "the block question shows";
+  bool clicked = false;
+  for (const sh::DrawnItem& item : w.h.last_items())
+    if (item.id == block_id && !clicked) {
+      w.h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
+      clicked = true;
+    }
+  ASSERT_TRUE(clicked);
+  w.frames(3);
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  EXPECT_FALSE(moderation.state.block_prompt);
+  EXPECT_EQ(w.app->history->config.blocked_users, std::vector<std::string>{"bo"});
+  EXPECT_EQ(w.app->rooms->comments_layout.order, std::vector<std::string>{"c-private"});
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Signed in, the start page carries the roster card with a chip for each student; "View roster"
+// opens the roster window, whose "Resume Lesson with …" joins the student's room. Signed out,
+// neither shows.
+TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson) {
+  Window w;
+  w.frames();
+  EXPECT_EQ(w.app->rooms->roster_card_layout.chips, 0) << "signed out: no roster card";
+  api::Identity id;
+  id.token = "tok-roster";
+  id.email = "ann@example.com";
+  id.username = "ann";
+  w.app->account->auth->state = auth::state::SignedIn{id};
+  w.frames(3);
+  ::client::rooms::StudentController& st = *w.app->rooms->students;
+  ::client::rooms::RosterStudent sam;
+  sam.id = 41;
+  sam.student_name = "Sam Lee";
+  sam.slug = "sam-lee-4k2";
+  sam.join_url = "http://localhost:3000/join/sam-lee-4k2";
+  sam.room_code = "SAMROOM001";
+  ::client::rooms::RosterStudent kim = sam;
+  kim.id = 42;
+  kim.student_name = "Kim";
+  kim.room_code = "KIMROOM001";
+  st.roster.students = std::vector<::client::rooms::RosterStudent>{sam, kim};
+  st.roster.status.reset();
+  w.frames(3);
+  const auto& card = w.app->rooms->roster_card_layout;
+  EXPECT_EQ(card.chips, 2);
+  ASSERT_TRUE(card.view_roster_shown);
+  // The card sits in the start page's column, below what an 800 x 600 screen shows at first.
+  w.h.move_pointer({400, 300});
+  for (int i = 0; i < 40 && card.view_roster.max.y > 590; ++i) {
+    w.h.scroll({0, -1});
+    w.frames(2);
+  }
+  ASSERT_LT(card.view_roster.max.y, 600) << "scrolled into view";
+  ASSERT_GT(card.view_roster.min.y, 0);
+  w.click(card.view_roster);
+  ASSERT_TRUE(st.roster.open) << "View roster opens the window";
+  w.frames(3);
+  const auto& window = w.app->rooms->roster_layout;
+  ASSERT_GT(window.first_resume.width(), 0);
+  w.click(window.first_resume);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room) << "the lesson's room is joined";
+  EXPECT_EQ(room->code, "SAMROOM001");
+  EXPECT_FALSE(room->hosted);
+  EXPECT_FALSE(st.roster.open);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Another user's "Don't rush" sign on a page: turning forward before its time is told with the
+// time still to wait; turning back, waiting it out, one's own sign and a jump to a comment are not.
+TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
+  namespace cs = ::shared::comment_sign;
+  Window w;
+  w.app->history->config.username = "ann";
+  ASSERT_TRUE(w.app->open_file_path(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
+  for (int i = 0; i < 300 && w.app->board->drawn.visible_pages.empty(); ++i) {
+    w.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(w.app->board->pages.page_count(), 8u);
+  auto signed_comment = [&](const std::string& id, const std::string& author, std::uint16_t page) {
+    model::CommentData c;
+    c.id = id;
+    c.author = author;
+    c.page_index = page;
+    c.text = "Hold it";
+    rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+  };
+  signed_comment("c-bo", "bo", 0);
+  signed_comment("c-ann", "ann", 1);
+  auto rush_toasts = [&] {
+    return std::count_if(w.app->board->toasts.begin(), w.app->board->toasts.end(),
+                         [](const std::string& t) { return t.rfind("Don't rush! Hold here ", 0) == 0; });
+  };
+  auto turn_to = [&](std::size_t page) {
+    w.app->board->canvas.scroll_request = page;
+    for (int i = 0; i < 60 && w.app->board->canvas.current_page != page; ++i) w.frames(1);
+    ASSERT_EQ(w.app->board->canvas.current_page, page);
+    w.frames(2);
+  };
+  w.frames(3);
+  w.h.advance(std::chrono::milliseconds(1000));
+  turn_to(1);
+  ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
+  EXPECT_EQ(w.app->board->toasts.back().substr(0, 22), "Don't rush! Hold here ");
+  turn_to(0);  // back: never told
+  w.h.advance(std::chrono::milliseconds(3500));
+  turn_to(1);  // the sign's time has passed
+  turn_to(2);  // leaving ann's own sign at once
+  EXPECT_EQ(rush_toasts(), 1);
 }
 
 }  // namespace

@@ -287,6 +287,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   ctx.token = token;
   ctx.students = app.rooms->students.get();
+  ctx.moderation = app.rooms->moderation.get();
+  ctx.account = app::rooms::moderation_account(app);
   ctx.recap_room = app::rooms::recap_room(app);
   platform::shell::RepaintHandle wake = app.repaint;
   ctx.repaint = [wake] {

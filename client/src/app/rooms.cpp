@@ -1,17 +1,21 @@
 #include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "client/src/app/account.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
@@ -21,6 +25,9 @@
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
+#include "client/src/rooms/owned_rooms.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -90,6 +97,14 @@ void seed(PdfViewerApp& app, AppServices& services) {
   r.room_status_polled = now - 10s;  // the first dashboard frame polls at once
   r.invitations_polled = now;
   r.recent_rooms_polled = now;
+  namespace md = ::client::rooms::moderation;
+  md::BlockSettings blocks{&app.history->config.blocked_users, app.history->config.username,
+                           [&app] { app.history->save(); }};
+  md::ModerationService service;
+  if (r.students->network) service = md::ModerationService::account_service(api::curl_transport());
+  r.moderation = std::make_unique<md::Moderation>(std::move(service), std::move(blocks));
+  if (app.modals)
+    app.modals->comments_body = [&app](float width, bool& open) { comments_panel_body(app, width, open); };
 }
 
 void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
@@ -145,8 +160,27 @@ cm::CommentPlace comment_place(PdfViewerApp& app) {
 }
 
 cm::Viewer comment_viewer(const PdfViewerApp& app) {
-  // The account's name counts once the window signs in; until then the settings' name.
-  return cm::Viewer{std::nullopt, app.history->config.username, app.history->config.blocked_users};
+  // Signed in, the account's name (the one its marks are written under); else the settings' name.
+  std::optional<std::string> account_name;
+  if (const api::Identity* id = account::identity(app)) account_name = id->roster_name();
+  return cm::Viewer{std::move(account_name), app.history->config.username, app.history->config.blocked_users};
+}
+
+::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app) {
+  ::client::rooms::moderation::Account a;
+  if (const api::Identity* id = account::identity(app)) {
+    a.signed_in = true;
+    a.token = id->token;
+    if (!id->username.empty()) a.username = id->username;
+  }
+  return a;
+}
+
+void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.rooms->moderation || !f.imgui()) return;
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  app.rooms->moderation->frame(moderation_account(app), escape, ::client::rooms::moderation::WindowDrawers::imgui());
+  if (app.rooms->moderation->state.window_open) f.request_repaint();
 }
 
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
@@ -172,6 +206,91 @@ bool delete_comment(PdfViewerApp& app, const std::string& id) {
   const bool held = cm::remove_comment(place_of(app), id);
   cache_current_room_comments(app);
   return held;
+}
+
+void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
+  cm::CommentsPanel& panel = app.rooms->comments_panel;
+  const cm::Viewer me = comment_viewer(app);
+  // What the page shows (the document and, in a room, this client's private store), as the
+  // panel's state reads it.
+  sidecar::SidecarState shown_state;
+  std::vector<model::CommentData> visible;
+  for (auto& s : shown_comments(app)) {
+    if (s.is_private) shown_state.private_comments.insert(s.comment.id);
+    if (s.sign) cm::mirror_comment_sign(shown_state, s.comment.id, s.sign);
+    shown_state.comments.insert_or_assign(s.comment.id, s.comment);
+    visible.push_back(std::move(s.comment));
+  }
+  const sidecar::SidecarState& written = shown_state;
+  cm::PanelView view;
+  view.cards = panel.order(std::move(visible));
+  view.private_ids = shown_state.private_comments;
+  view.viewer = me;
+  view.offer_private = !api::trim_unicode(me.identity()).empty();
+  const auto account = moderation_account(app);
+  view.offers_moderation = [&app, account](const std::string& author) {
+    return app.rooms->moderation && app.rooms->moderation->offers_moderation(author, account);
+  };
+  // An edited or deleted comment no longer shown leaves the editor and the confirmation.
+  auto shown = [&](const std::optional<std::string>& id) {
+    return id && std::any_of(view.cards.begin(), view.cards.end(), [&](const auto& c) { return c.id == *id; });
+  };
+  if (panel.editing && !shown(panel.editing)) panel.editing.reset();
+  if (panel.confirm_delete && !shown(panel.confirm_delete)) panel.confirm_delete.reset();
+  const auto action = cm::render_comments_panel(panel, view, width, &app.rooms->comments_layout);
+  if (!action) return;
+  using K = cm::PanelAction::Kind;
+  auto card = [&]() -> const model::CommentData* {
+    for (const auto& c : view.cards)
+      if (c.id == action->id) return &c;
+    return nullptr;
+  };
+  // The change goes to the room now, and the local score's file is saved with the frame's others.
+  auto changed = [&app] {
+    cache_current_room_comments(app);
+    if (app.board->frame) app.board->frame->document_changed = true;
+    app.broadcast_crdt_update();
+  };
+  const model::CommentData* c = card();
+  if (action->kind == K::Close) {
+    open = false;
+    return;
+  }
+  if (!c) return;
+  switch (action->kind) {
+    case K::Close: break;
+    case K::GoTo: {
+      const cm::PageJump jump = panel.go_to(*c);
+      open = false;
+      app.rooms->dwell_own_jump = true;
+      overlays::jump_to_comment(app, jump.page, jump.pos[0], jump.pos[1]);
+      break;
+    }
+    case K::ToggleRead: panel.toggle_read(c->id); break;
+    case K::StartEdit: panel.start_edit(*c, written, me); break;
+    case K::SaveEdit:
+      if (panel.save_edit(comment_place(app), me)) changed();
+      break;
+    case K::CancelEdit: panel.cancel_edit(); break;
+    case K::Report:
+    case K::Block: {
+      if (!app.rooms->moderation) break;
+      const auto* r = in_room(app);
+      namespace md = ::client::rooms::moderation;
+      const auto target = md::ReportTarget::comment(c->author, c->id, c->text, r ? r->code : std::string());
+      app.rooms->moderation->apply_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
+                                         target, account);
+      break;
+    }
+    case K::Delete:
+      if (panel.press_delete(*c, comment_place(app), me)) {
+        auto& pins = app.board->tools->page.pins;
+        if (pins.popup == c->id) pins.popup.reset();
+        if (pins.comment_editing == c->id) pins.comment_editing.reset();
+        changed();
+      }
+      break;
+  }
 }
 
 std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
@@ -342,6 +461,116 @@ bool recap_before_dialog(PdfViewerApp& app) { return recap::before_dialog(*app.r
 void recap_action(PdfViewerApp& app, const recap::RecapAction& action) {
   recap::apply_action(*app.rooms->students, recap_room(app), action, app.document->pdf_bytes.has_value(),
                       snapshot_writer(app), recap_effects(app), repaint_of(app));
+}
+
+namespace {
+
+namespace ru = ::client::rooms::roster_ui;
+
+void carry_out_roster_action(PdfViewerApp& app, const ru::RosterAction& action) {
+  ru::RosterEffects fx;
+  fx.copy_text = [](std::string text) {
+    if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
+  };
+  fx.join_room = [&app](std::string code) { app.start_join(code); };
+  ru::apply_roster_action(*app.rooms->students, action, account::session_token(app), fx, repaint_of(app));
+}
+
+// The card goes into the start page's own window and scroll area, in its column.
+std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
+  ImGuiWindow* page = ImGui::FindWindowByName("##start_page");
+  if (!page || page->LastFrameActive != ImGui::GetFrameCount()) return std::nullopt;
+  std::optional<ru::RosterAction> slot;
+  ImGui::Begin("##start_page");
+  const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
+  ImGui::BeginChild("start_page", {0, 0}, false);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::PushID("students_roster");
+  ImGui::SetCursorScreenPos({top.x + 16, top.y + 16});
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(col.column - 32);
+  ru::roster_card_stretched(app.rooms->students->roster, slot, 4, &app.rooms->roster_card_layout);
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
+  ImGui::PopID();
+  const ImVec2 bottom{top.x + col.column, ImGui::GetItemRectMax().y + 16};
+  const theme::Tokens t = theme::tokens();
+  dl->ChannelsSetCurrent(0);
+  dl->AddRectFilled(top, bottom, IM_COL32(t.surface.r, t.surface.g, t.surface.b, t.surface.a), 12);
+  dl->AddRect(top, bottom, IM_COL32(t.border.r, t.border.g, t.border.b, t.border.a), 12);
+  dl->ChannelsMerge();
+  ImGui::SetCursorScreenPos({top.x, bottom.y});
+  ImGui::Dummy({col.column, 24});
+  ImGui::EndChild();
+  ImGui::End();
+  return slot;
+}
+
+}  // namespace
+
+void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  RoomsState& r = *app.rooms;
+  namespace cs = ::shared::comment_sign;
+  if (app.board->pages.page_count() == 0) {
+    r.dwell = {};
+    r.dwell_document.reset();
+    return;
+  }
+  // A new document starts the watch again on its page.
+  if (r.dwell_document != app.documents->generation) {
+    r.dwell = {};
+    r.dwell_document = app.documents->generation;
+  }
+  const auto page = static_cast<std::uint32_t>(app.board->canvas.current_page);
+  if (r.dwell.at && r.dwell.at->first == page) return;
+  const auto now_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(f.now().time_since_epoch()).count());
+  std::vector<cs::TrapComment> leaving;
+  if (r.dwell.at)
+    for (const auto& shown : shown_comments(app))
+      if (shown.sign && shown.comment.page_index == r.dwell.at->first)
+        leaving.push_back({shown.comment.id, shown.comment.author, *shown.sign});
+  const bool suppress = r.presenter.follow.following || r.dwell_own_jump;
+  r.dwell_own_jump = false;
+  const auto broken = r.dwell.turn(page, now_ms, suppress, comment_viewer(app).identity(), leaving);
+  if (broken.empty()) return;
+  const cs::SpeedTrapViolation* worst = &broken.front();
+  for (const auto& v : broken)
+    if (v.remaining_ms >= worst->remaining_ms) worst = &v;
+  show_toast(*app.board, worst->message());
+  auto alert = ::client::audio::AlertPlayer::play_with(
+      audio_takes::backend_of(app), [](std::uint32_t rate) { return cs::generate_rush_alert_pcm(rate, 0.8f); });
+  if (alert) r.rush_alert = std::move(*alert);
+  f.request_repaint();
+}
+
+void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  if (!f.imgui()) return;
+  if (!account::session_token(app)) {
+    // The roster is the signed-in teacher's: signed out, neither the card nor the window shows.
+    st.roster.open = false;
+    app.rooms->roster_card_layout = {};
+    app.rooms->roster_layout = {};
+    return;
+  }
+  std::optional<ru::RosterAction> action;
+  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.start->activity.page)
+    action = draw_roster_card(app);
+  else
+    app.rooms->roster_card_layout = {};
+  if (st.roster.open) {
+    const auto owned = ru::owned_rooms(app.history->config.items);
+    app.rooms->roster_layout = {};
+    if (auto a = ru::roster_window(st.roster, ru::as_owned(owned), &app.rooms->roster_layout, &owned)) action = a;
+  }
+  if (!action) return;
+  f.request_repaint();
+  carry_out_roster_action(app, *action);
 }
 
 bool update_blocks_rooms(PdfViewerApp& app) {

@@ -14,9 +14,13 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/audio/alert_player.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/comments_panel_view.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/roster_card.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
@@ -57,6 +61,21 @@ struct RoomsState {
   // sent again. `score_asks` counts those joins since the user joined.
   bool joined_without_score = false;
   int score_asks = 0;
+  // The comments panel's sort, read set and editor, and where it drew its cards last frame (the
+  // card click reads that rectangle).
+  ::client::rooms::comments::CommentsPanel comments_panel;
+  ::client::rooms::comments::PanelLayout comments_layout;
+  // Where the roster card and the roster window drew their controls last frame.
+  ::client::rooms::roster_ui::CardLayout roster_card_layout;
+  ::client::rooms::roster_ui::RosterLayout roster_layout;
+  // The dwell signs' watch over page turns: the document it was armed for, a turn the
+  // application made itself (not checked), and the rush alert playing.
+  ::shared::comment_sign::DwellWatch dwell;
+  std::optional<std::uint64_t> dwell_document;
+  bool dwell_own_jump = false;
+  std::unique_ptr<::client::audio::AlertPlayer> rush_alert;
+  // Reports and blocks (client/src/rooms/moderation_actions.hpp), made at start.
+  std::unique_ptr<::client::rooms::moderation::Moderation> moderation;
 
   RoomsState();
   ~RoomsState();
@@ -109,6 +128,22 @@ bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view tex
 bool delete_comment(PdfViewerApp& app, const std::string& id);
 // What the page shows: the viewer's visible comments, private ones flagged.
 std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
+// The comments panel's content (the modal router draws its window): the viewer's visible comments
+// as cards, and what their buttons ask carried out (an edit or a deletion is sent to the room).
+void comments_panel_body(PdfViewerApp& app, float width, bool& open);
+// Frame step: while signed in, the roster card on the start page (in its column and scroll area,
+// before the library), and the "Students & Roster" window while it is open; their actions are
+// carried out (a lesson resumed from the roster joins its room).
+void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame step: a forward page turn made before another user's dwell sign on the page left had
+// waited its time shows "Don't rush!" with the time still to wait and plays the rush alert; turns
+// while following a presenter and the application's own jumps to a comment are not checked.
+void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// The account as moderation sees it, and the frame step of reports and blocks: their answers, the
+// block list brought together with the server's once per sign-in, the block question and the
+// report window.
+::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app);
+void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // In a room: the room's visible comments into the cache (memory and settings), written only when
 // the list changed.
 void cache_current_room_comments(PdfViewerApp& app);

@@ -81,8 +81,10 @@ constexpr NamedStep kFrameSteps[] = {
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"viewport report", overlays::report_viewport},
+    {"dwell signs", rooms::dwell_signs},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
+    {"roster", rooms::roster_step},
     {"score library", library_window::step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
@@ -96,6 +98,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"preferences", preferences::window_step},
     {"room-share window", room_share::window_step},
     {"student pass claim", rooms::claim_window},
+    {"reports and blocks", rooms::moderation_step},
     {"adding pages", pages::step},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},

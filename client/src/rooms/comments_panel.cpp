@@ -26,7 +26,10 @@ std::string card_time(std::optional<std::int64_t> unix_ms) {
 }
 
 std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {
-  auto list = visible_comments(state, viewer);
+  return order(visible_comments(state, viewer));
+}
+
+std::vector<CommentData> CommentsPanel::order(std::vector<CommentData> list) const {
   if (list.size() > 1) {
     auto ts = [](const CommentData& c) { return c.timestamp.value_or(0); };
     switch (sort) {

@@ -38,6 +38,9 @@ struct CommentsPanel {
 
   // The cards to draw, in order.
   std::vector<CommentData> cards(const sidecar::SidecarState& state, const Viewer& viewer) const;
+  // The same from an already visible list: sorted by the order (stable), the read ones left out
+  // while "Hide Read" is on.
+  std::vector<CommentData> order(std::vector<CommentData> list) const;
   // A click on a card or "Go to page": read, and where the page view goes.
   PageJump go_to(const CommentData& c);
   void toggle_read(const std::string& id);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/src/ascii.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -56,6 +57,12 @@ void adopt_room_name(app::PdfViewerApp& app) {
 
 constexpr int kScoreAsks = 3;
 
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
 void set_status(app::PdfViewerApp& app, std::string text, platform::shell::Instant now) {
   app.room->status_text = StatusText{std::move(text), now};
 }
@@ -99,7 +106,17 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       continue;
     }
     if (auto* presence = std::get_if<rm::Presence>(&message)) {
-      for (const auto& name : presence->users) app.history->record_user_interaction(name, code);
+      const std::string me = app.local_participant_name();
+      const auto is_me = [&me](std::string_view name) { return base::ascii_lower(trimmed(name)) == base::ascii_lower(trimmed(me)); };
+      for (const auto& name : presence->users)
+        if (!is_me(name)) app.history->record_user_interaction(name, code);
+      // Who came and went since the last list: one notice beside the room's marker.
+      const auto change = session.link.roster.apply(presence->users);
+      const auto* room = current_room(app);
+      if (auto notice = shared::room_roster::ParticipantNotice::from_change(
+              change, is_me, shared::room_roster::room_label(room ? room->name : std::nullopt, code));
+          notice && app.chrome)
+        app.chrome->participant = chrome::ParticipantToast{notice->text, notice->detail, f.time()};
       auto& seen = app.presence->participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();
@@ -166,7 +183,13 @@ namespace rm = shared::room_messages;
 
 void PdfViewerApp::clear_annotation_undo() { annotations->undo->clear(); }
 
-std::string PdfViewerApp::local_participant_name() const { return history->config.username; }
+// The account's roster name when signed in, else the guest lesson's student name, else the
+// settings' user name.
+std::string PdfViewerApp::local_participant_name() const {
+  if (const api::Identity* id = account::identity(*this)) return id->roster_name();
+  if (rooms && rooms->students && rooms->students->guest) return rooms->students->guest->student_name;
+  return history->config.username;
+}
 
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;

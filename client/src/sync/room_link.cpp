@@ -20,6 +20,7 @@ void attach(RoomLink& link, NetThread thread) {
   link.net_tx = std::move(thread.tx);
   link.net_rx = std::move(thread.rx);
   link.net = std::move(thread.handle);
+  link.roster.reset();
   link.seen_connects = 0;
 }
 
@@ -31,6 +32,7 @@ void detach(RoomLink& link) {
   link.last_sv = {};
   link.read_only = false;
   link.awaiting_deferred_markups = false;
+  link.roster.reset();
 }
 
 void poll_connection(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {

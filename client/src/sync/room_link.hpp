@@ -17,6 +17,7 @@
 
 #include "client/src/sync/net_thread.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/room_roster/room_roster.hpp"
 
 namespace client::sync {
 
@@ -35,6 +36,8 @@ struct RoomLink {
   std::deque<std::pair<std::string, std::string>> presenter_requests;
   // A RoomState came without the room's marks, which follow in a RoomMarkups.
   bool awaiting_deferred_markups = false;
+  // Who the server last listed as present, to tell who joined and who left.
+  shared::room_roster::RosterTracker roster;
   // Set after every committed edit that did not come from the room: the frame sends once.
   std::shared_ptr<bool> local_changes = std::make_shared<bool>(false);
 };

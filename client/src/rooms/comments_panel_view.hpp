@@ -1,0 +1,58 @@
+#pragma once
+// The comments panel's content for one frame: the header with its close button, "Hide Read" and
+// the sort order, then one card a visible comment (author, the private tag, the time on the
+// user's clock, the text, and its buttons), or the editor in place of the text of the comment
+// being edited. It keeps nothing of its own and gives at most one action, which the application
+// carries out after drawing.
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/src/rooms/comments_panel.hpp"
+#include "client/src/theme/shapes.hpp"
+
+namespace client::rooms::comments {
+
+inline constexpr const char* kNoComments = "No comments on this document yet.";
+
+struct PanelAction {
+  enum class Kind { Close, GoTo, ToggleRead, StartEdit, SaveEdit, CancelEdit, Delete, Report, Block };
+  Kind kind = Kind::Close;
+  std::string id;  // the comment's, for every kind but Close
+  bool operator==(const PanelAction&) const = default;
+};
+
+// What the panel shows this frame.
+struct PanelView {
+  std::vector<CommentData> cards;  // in order (CommentsPanel::cards)
+  std::set<std::string> private_ids;
+  Viewer viewer;               // whose comments may be edited and deleted
+  bool offer_private = false;  // the editor's private switch (a user name that is not blank)
+  // Whether another user's comment offers Report and Block (a name moderation acts on).
+  std::function<bool(const std::string& author)> offers_moderation;
+};
+
+// Where the last frame put the panel's controls (for tests driving the pointer); a card's buttons
+// are empty rectangles when it does not offer them.
+struct CardRects {
+  theme::Rect card, read, go, edit, remove, report, block;
+};
+struct PanelLayout {
+  theme::Rect close, hide_read, sort;
+  std::map<std::string, CardRects> cards;
+  std::vector<std::string> order;  // the cards drawn, top to bottom
+  bool empty_line = false;
+};
+
+// The small tag beside a private comment's author ("Private" here, "Private note" elsewhere).
+void private_note_tag(const std::string& text);
+
+// Draws inside the current window; `state` holds the sort, "Hide Read", the read set and the
+// editor's buffer, switch and sign draft, which the widgets change directly.
+std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const PanelView& view, float width,
+                                                 PanelLayout* layout = nullptr);
+
+}  // namespace client::rooms::comments
