@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/tests/command_output.hpp"
 #include "score_reader/src/symbols/tables.hpp"
 #include "score_reader/tests/command_output.hpp"
 
@@ -345,4 +346,93 @@ TEST(GlyphClassification, StandardOutlinesFromGivenTables) {
   bravura.push_back({"", s, 0xE0A4});
   EXPECT_EQ(std_outline_glyph("Bravura", s, {}, {}, bravura), std::nullopt);
   EXPECT_EQ(std_outline_glyph("Foo", s), std::nullopt);
+  // A black head and a hollow one of the same box differ in their contours: each is told apart.
+  OutlineSummary black{1, 0, -125, 295, 125, 295}, hollow{2, 0, -125, 295, 125, 295};
+  const std::vector<OutlineRow> heads = {{"", black, 0xE0A4}, {"", hollow, 0xE0A3}};
+  EXPECT_EQ(std_outline_glyph("Bravura", black, {}, {}, heads), char32_t(0xE0A4));
+  EXPECT_EQ(std_outline_glyph("Bravura", hollow, {}, {}, heads), char32_t(0xE0A3));
+  // Only the font named exactly "Bravura" reads those rows.
+  EXPECT_EQ(std_outline_glyph("bravura", black, {}, {}, heads), std::nullopt);
+}
+
+TEST(GlyphClassification, MaestroOutlinesGiveTheCharacterOfTheirGlyphName) {
+  const OutlineSummary clef{3, 10, -300, 700, 1200, 720}, sharp{2, 0, -350, 250, 350, 260};
+  const std::vector<NamedOutlineRow> rows = {{"ampersand", clef}, {"numbersign", sharp}};
+  struct Case {
+    OutlineSummary query;
+    std::optional<char32_t> want;
+  };
+  const Case cases[] = {
+      {clef, U'&'},
+      {{3, 12, -302, 698, 1201, 722}, U'&'},          // every value within 2
+      {{3, 13, -300, 700, 1200, 720}, std::nullopt},  // one value 3 away
+      {{2, 10, -300, 700, 1200, 720}, std::nullopt},  // another contour count
+      {sharp, U'#'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(maestro_by_outline(c.query, rows), c.want);
+  // Through the font's own step, and only for the name "Maestro".
+  EXPECT_EQ(std_outline_glyph("Maestro", clef, {}, {}, {}, rows), char32_t('&'));
+  EXPECT_EQ(std_outline_glyph("MaestroX", clef, {}, {}, {}, rows), std::nullopt);
+  // Two rows that both match give nothing; a row whose name has no character gives nothing.
+  EXPECT_EQ(maestro_by_outline(clef, {{"ampersand", clef}, {"G", {3, 11, -300, 700, 1200, 720}}}), std::nullopt);
+  EXPECT_EQ(maestro_by_outline(clef, {{"gClefWide", clef}}), std::nullopt);
+  // The program carries no Maestro rows: the font is not to be had here.
+  EXPECT_EQ(std_outline_glyph("Maestro", clef), std::nullopt);
+}
+
+// Every row of the Bravura table, looked up by its own measures, names a glyph of its own symbol
+// (the rows the generator keeps never shadow one another), and a handful of rows hold the
+// measures fontTools gives those glyphs.
+TEST(GlyphClassification, BravuraOutlineRowsIdentifyTheirOwnGlyphs) {
+  const auto& rows = bravura_outline_rows();
+  ASSERT_GT(rows.size(), 300u);
+  for (const OutlineRow& r : rows) {
+    const Symbol own = classify_named("Bravura", r.character, r.character, std::nullopt);
+    auto c = std_outline_glyph("Bravura", r.summary);
+    ASSERT_TRUE(c) << std::hex << uint32_t(r.character);
+    const Symbol got = classify_named("Bravura", *c, *c, std::nullopt);
+    const bool dots = (own.is(SymbolKind::Dot) || own.is(SymbolKind::RepeatDot)) &&
+                      (got.is(SymbolKind::Dot) || got.is(SymbolKind::RepeatDot));
+    EXPECT_TRUE(got == own || dots) << std::hex << uint32_t(r.character) << " " << own.text() << " " << got.text();
+  }
+  auto row = [&](char32_t c) -> std::optional<OutlineSummary> {
+    for (const OutlineRow& r : rows)
+      if (r.character == c) return r.summary;
+    return std::nullopt;
+  };
+  // Black head, G clef, sharp, quarter rest: contour count, box and advance in font units.
+  EXPECT_EQ(row(0xE0A4), (OutlineSummary{1, 0, -125, 295, 125, 295}));
+  EXPECT_EQ(row(0xE050), (OutlineSummary{4, 0, -658, 671, 1098, 671}));
+  EXPECT_EQ(row(0xE262), (OutlineSummary{2, 0, -348, 249, 350, 249}));
+  EXPECT_EQ(row(0xE4E5), (OutlineSummary{1, 1, -375, 270, 373, 270}));
+}
+
+// The Bravura rows against fontTools measuring the same font: the box of the curves' extremes
+// (its bounds pen), rounded, the contour count and the advance of every glyph the table holds.
+TEST(GlyphClassification, BravuraOutlineRowsMatchFontTools) {
+  const std::string font = std::string(TESSALINE_SOURCE_DIR) + "/node/node_modules/@vexflow-fonts/bravura/bravura.otf";
+  const std::string out = test_tools::command_output(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.boundsPen import BoundsPen\n"
+       "from fontTools.pens.recordingPen import RecordingPen\n"
+       "f = TTFont(sys.argv[1]); gs = f.getGlyphSet()\n"
+       "for c, n in sorted(f.getBestCmap().items()):\n"
+       "  if not 0xE000 <= c <= 0xF8FF: continue\n"
+       "  b = BoundsPen(gs); gs[n].draw(b); r = RecordingPen(); gs[n].draw(r)\n"
+       "  k = sum(1 for op, _ in r.value if op == 'moveTo')\n"
+       "  if b.bounds: print(c, k, *[round(v) for v in b.bounds], f['hmtx'][n][0])\n",
+       font});
+  std::map<uint32_t, OutlineSummary> ref;
+  std::istringstream lines(out);
+  for (uint32_t c; lines >> c;) {
+    int k, x0, y0, x1, y1, adv;
+    lines >> k >> x0 >> y0 >> x1 >> y1 >> adv;
+    ref[c] = OutlineSummary{int16_t(k), int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1), uint16_t(adv)};
+  }
+  ASSERT_GT(ref.size(), 1000u) << "fontTools did not run (/usr/bin/python3 with fontTools)";
+  for (const OutlineRow& r : bravura_outline_rows()) {
+    auto it = ref.find(uint32_t(r.character));
+    ASSERT_NE(it, ref.end()) << std::hex << uint32_t(r.character);
+    EXPECT_EQ(r.summary, it->second) << std::hex << uint32_t(r.character);
+  }
 }

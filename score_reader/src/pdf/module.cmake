@@ -10,3 +10,7 @@ target_compile_options(tessaline_glyph_prints PRIVATE ${TESSALINE_WARNINGS})
 add_executable(tessaline_outline_templates ${CMAKE_CURRENT_SOURCE_DIR}/tools/outline_templates_gen.cpp)
 target_link_libraries(tessaline_outline_templates PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_outline_templates PRIVATE ${TESSALINE_WARNINGS})
+# The generator of the Bravura outline rows (run by scripts/fixtures/make-outline-rows).
+add_executable(tessaline_outline_rows ${CMAKE_CURRENT_SOURCE_DIR}/tools/outline_rows_gen.cpp)
+target_link_libraries(tessaline_outline_rows PRIVATE ${TESSALINE_LIB})
+target_compile_options(tessaline_outline_rows PRIVATE ${TESSALINE_WARNINGS})

@@ -352,7 +352,8 @@ bool fuzzy(const OutlineSummary& a, const OutlineSummary& b) {
 std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSummary& s,
                                           const std::vector<OutlineRow>& exact,
                                           const std::vector<OutlineRow>& fuzzy_rows,
-                                          const std::vector<OutlineRow>& bravura) {
+                                          const std::vector<OutlineRow>& bravura,
+                                          const std::vector<NamedOutlineRow>& maestro) {
   for (const auto& r : exact)
     if (r.font == font && r.summary == s) return r.character;
   for (std::size_t i = 0; i < fuzzy_rows.size(); ++i) {
@@ -374,7 +375,9 @@ std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSu
       return a == b || (dotlike(a) && dotlike(b));
     };
     for (const auto& r : bravura) {
-      if (!fuzzy(r.summary, s)) continue;
+      // The contour count is what tells a black head from a hollow one of the same box: it must
+      // be equal, as in the fuzzy rows.
+      if (r.summary.contours != s.contours || !fuzzy(r.summary, s)) continue;
       Symbol sym = classify_named("Bravura", r.character, r.character, std::nullopt);
       if (!first) {
         first = r.character;
@@ -385,13 +388,39 @@ std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSu
     }
     return first;
   }
+  if (font == "Maestro") return maestro_by_outline(s, maestro);
   return std::nullopt;
 }
 
-std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSummary& summary) {
-  // The rows come from the font measures of the embedded TrueType readers; none are known yet.
+std::optional<char32_t> maestro_by_outline(const OutlineSummary& s, const std::vector<NamedOutlineRow>& rows) {
+  auto matches = [&](const NamedOutlineRow& r) { return r.summary.contours == s.contours && fuzzy(r.summary, s); };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!matches(rows[i])) continue;
+    for (std::size_t j = i + 1; j < rows.size(); ++j)
+      if (matches(rows[j])) return std::nullopt;
+    return glyph_name_char(rows[i].name);
+  }
+  return std::nullopt;
+}
+
+const std::vector<OutlineRow>& std_outline_exact_rows() {
   static const std::vector<OutlineRow> none;
-  return std_outline_glyph(font, summary, none, none, none);
+  return none;
+}
+
+const std::vector<OutlineRow>& bravura_outline_rows() {
+  static const std::vector<OutlineRow> rows = {
+#include "score_reader/src/symbols/outline_rows.inc"
+  };
+  return rows;
+}
+
+std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSummary& summary) {
+  // The exact and fuzzy rows of Opus and Helsinki and the Maestro rows are measures of fonts not
+  // to be had here: those tables are empty, and only Bravura's rows, drawn from the font, answer.
+  static const std::vector<OutlineRow> none;
+  static const std::vector<NamedOutlineRow> no_maestro;
+  return std_outline_glyph(font, summary, std_outline_exact_rows(), none, bravura_outline_rows(), no_maestro);
 }
 
 }  // namespace score_reader::symbols

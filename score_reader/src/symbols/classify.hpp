@@ -77,10 +77,27 @@ struct OutlineRow {
   OutlineSummary summary;
   char32_t character;
 };
+// A glyph of the Maestro font known by its outline measures: its glyph name.
+struct NamedOutlineRow {
+  std::string_view name;
+  OutlineSummary summary;
+};
+// The character of a glyph of a known font from its outline measures: the exact rows of the font,
+// then its fuzzy rows (measures within 2, only when one row alone matches), then for "Bravura"
+// and "Maestro" those fonts' own rows.
 std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSummary& summary);
-// The same over given tables (the exact rows, the fuzzy rows, and Bravura's rows).
+// The same over given tables (the exact rows, the fuzzy rows, Bravura's rows and Maestro's).
 std::optional<char32_t> std_outline_glyph(std::string_view font, const OutlineSummary& summary,
                                           const std::vector<OutlineRow>& exact, const std::vector<OutlineRow>& fuzzy,
-                                          const std::vector<OutlineRow>& bravura);
+                                          const std::vector<OutlineRow>& bravura,
+                                          const std::vector<NamedOutlineRow>& maestro = {});
+// The exact rows of fonts known by their measures (Opus, Helsinki and their kin): none can be had
+// here, so the table is empty.
+const std::vector<OutlineRow>& std_outline_exact_rows();
+// The rows the program carries for Bravura (drawn from the font by our generator).
+const std::vector<OutlineRow>& bravura_outline_rows();
+// A Maestro glyph by its measures: the first row within 2 whose contour count is equal, when no
+// later row matches as well; its character is that of its glyph name.
+std::optional<char32_t> maestro_by_outline(const OutlineSummary& summary, const std::vector<NamedOutlineRow>& rows);
 
 }  // namespace score_reader::symbols

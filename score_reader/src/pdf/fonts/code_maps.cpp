@@ -4,6 +4,7 @@
 
 #include "score_reader/src/pdf/fonts/cff.hpp"
 #include "score_reader/src/pdf/fonts/encodings.hpp"
+#include "score_reader/src/pdf/fonts/glyph_measures.hpp"
 #include "score_reader/src/pdf/fonts/program_files.hpp"
 #include "score_reader/src/pdf/fonts/to_unicode.hpp"
 #include "score_reader/src/symbols/classify.hpp"
@@ -44,7 +45,57 @@ void reread_mac_roman(const Map& t, Put put) {
     if (c >= 0x80) put(code, symbols::mac_roman(uint8_t(c)));
 }
 
+symbols::OutlineSummary summary(const GlyphMeasure& m) {
+  return symbols::OutlineSummary{m.contours, m.x_min, m.y_min, m.x_max, m.y_max, m.advance};
+}
+
+std::optional<int64_t> integer(Handle h) {
+  try {
+    if (h.isInteger()) return h.getIntValue();
+  } catch (...) {}
+  return std::nullopt;
+}
+
 }  // namespace
+
+void type0_outline_unicode(FontInfo& f, const OutlineIdentify& identify) {
+  if (!f.two_byte || !f.music) return;
+  for (const auto& [code, c] : f.unicode)
+    if (c != 0xFFFD && uint32_t(c) != code) return;
+  auto program = descendant_file(f.font_dict);
+  if (!program) return;
+  auto measures = glyph_measures(*program);
+  if (!measures) return;
+  for (std::size_t gid = 0; gid < measures->size(); ++gid)
+    if (const auto& m = (*measures)[gid])
+      if (auto c = identify(f.name, summary(*m))) f.unicode[uint32_t(gid)] = *c;
+}
+
+void truetype_outline_unicode(FontInfo& f, std::string_view subtype, const std::vector<symbols::OutlineRow>& exact) {
+  if (subtype != "TrueType") return;
+  bool rows = false;
+  for (const auto& r : exact) rows = rows || r.font == f.name;
+  if (!rows) return;
+  const auto t = cid_unicode(f.font_dict);
+  const auto first = integer(entry(f.font_dict, "/FirstChar")), last = integer(entry(f.font_dict, "/LastChar"));
+  auto u32 = [](const std::optional<int64_t>& v) { return v && *v >= 0 && *v <= int64_t(UINT32_MAX); };
+  if (u32(first) && u32(last)) {
+    if (*first <= *last)
+      if (auto it = t.lower_bound(uint32_t(*first)); it != t.end() && it->first <= uint32_t(*last)) return;
+  } else if (!t.empty()) {
+    return;
+  }
+  auto program = truetype_file(f.font_dict);
+  if (!program) return;
+  auto measures = code_measures(*program);
+  if (!measures) return;
+  for (const auto& [code, m] : *measures)
+    for (const auto& r : exact)
+      if (r.font == f.name && r.summary == summary(m)) {
+        f.byte_unicode[code] = r.character;
+        break;
+      }
+}
 
 void fill_code_maps(FontInfo& f, std::string_view subtype) {
   if (f.two_byte) {
@@ -53,6 +104,8 @@ void fill_code_maps(FontInfo& f, std::string_view subtype) {
         for (std::size_t i = 0; i < names->glyphs.size(); ++i)
           if (names->glyphs[i])
             if (auto c = symbols::glyph_name_char(*names->glyphs[i])) f.unicode.emplace(uint32_t(i), *c);
+    type0_outline_unicode(
+        f, [](std::string_view font, const symbols::OutlineSummary& s) { return symbols::std_outline_glyph(font, s); });
     if (f.music && mac_roman_family(f.name)) {
       const auto t = f.unicode;
       reread_mac_roman(t, [&](uint32_t code, char32_t c) { f.unicode[code] = c; });

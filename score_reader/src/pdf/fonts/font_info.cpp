@@ -218,6 +218,7 @@ FontInfo font_info(Handle font) {
     if (subtype == "Type3" && f.name.empty()) name_type3(f, hscale);
     mark_capella_order(f);
     if (!f.music) f.music = music_font(subtype, f.name);
+    truetype_outline_unicode(f, subtype, symbols::std_outline_exact_rows());
     recognise_noteworthy_outlines(f, subtype);
     fill_code_maps(f, subtype);
     musixtex_glyph_codes(f);
