@@ -5,13 +5,21 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "score_reader/src/pdf/fonts/code_maps.hpp"
+#include "score_reader/src/pdf/fonts/font_info.hpp"
+#include "score_reader/src/pdf/fonts/to_unicode.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/layout.hpp"
 #include "score_reader/src/symbols/classify.hpp"
@@ -48,9 +56,54 @@ void counts(const PagePrimitives& p) {
       p.filled_wedges.size(), p.wedges.size(), p.image_count);
 }
 
+// The codes of a page's two-byte fonts whose characters came from their glyph measures alone
+// (neither ToUnicode nor glyph names gave one): font name, code, character.
+using Measured = std::set<std::tuple<std::string, uint32_t, uint32_t>>;
+
+void measured_fonts(QPDFObjectHandle resources, Measured& out, int depth) {
+  namespace fonts = score_reader::pdf::fonts;
+  if (depth > 8 || !resources.isDictionary()) return;
+  QPDFObjectHandle font_dict = resources.getKey("/Font");
+  if (font_dict.isDictionary())
+    for (const std::string& key : font_dict.getKeys()) {
+      QPDFObjectHandle font = font_dict.getKey(key);
+      if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) continue;
+      fonts::FontInfo f = fonts::font_info(font);
+      fonts::FontInfo bare = f;
+      bare.unicode.clear();
+      fonts::type0_outline_unicode(bare, [](std::string_view name, const score_reader::symbols::OutlineSummary& m) {
+        return score_reader::symbols::std_outline_glyph(name, m);
+      });
+      const auto given = fonts::cid_unicode(font);
+      for (const auto& [code, c] : bare.unicode)
+        if (!given.count(code) && f.unicode.count(code) && f.unicode.at(code) == c)
+          out.insert({f.name, code, uint32_t(c)});
+    }
+  QPDFObjectHandle xobjects = resources.getKey("/XObject");
+  if (xobjects.isDictionary())
+    for (const std::string& key : xobjects.getKeys()) {
+      QPDFObjectHandle x = xobjects.getKey(key);
+      if (x.isStream() && x.getDict().getKey("/Subtype").isNameAndEquals("/Form"))
+        measured_fonts(x.getDict().getKey("/Resources"), out, depth + 1);
+    }
+}
+
+Measured measured_codes(const std::vector<uint8_t>& bytes, std::size_t page) {
+  Measured out;
+  try {
+    QPDF doc;
+    doc.processMemoryFile("dump", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto pages = QPDFPageDocumentHelper(doc).getAllPages();
+    if (page < pages.size()) measured_fonts(pages[page].getObjectHandle().getKey("/Resources"), out, 0);
+  } catch (...) {}
+  return out;
+}
+
 // Which rule gave a glyph its symbol: the user's override, the prints table (the glyph carries
-// the key of the table's row for its outline), or its font's own tables by name, character or code.
-std::string identified_by(const score_reader::primitives::MusicGlyph& g, std::optional<uint64_t> print) {
+// the key of the table's row for its outline), or its font's own tables by name, character or
+// code, the character coming from the glyph's measures where the font gave none.
+std::string identified_by(const score_reader::primitives::MusicGlyph& g, std::optional<uint64_t> print,
+                          const Measured& measured) {
   using namespace score_reader::symbols;
   if (classify_glyph(g).is(SymbolKind::Unknown)) return "nothing";
   if (g.name && g.name->starts_with(kOverridePrefix)) return "user override";
@@ -66,11 +119,12 @@ std::string identified_by(const score_reader::primitives::MusicGlyph& g, std::op
   }
   if (g.font.starts_with("tef")) return "code and width";
   if (g.name && (family(g.font) == FontFamily::Feta || g.unicode == 0xFFFFFFFFu)) return "glyph name";
+  if (measured.count({g.font, g.code, g.unicode})) return "character from glyph measures";
   if (g.unicode != 0xFFFFFFFFu) return "character";
   return "code";
 }
 
-void entries(const PagePrimitives& p) {
+void entries(const PagePrimitives& p, const Measured& measured) {
   for (const auto& l : p.hlines) fmt::print("  hline y {:.4f} x {:.4f} {:.4f}\n", l.y, l.x0, l.x1);
   for (const auto& l : p.vlines) fmt::print("  vline x {:.4f} y {:.4f} {:.4f}\n", l.x, l.y0, l.y1);
   for (const auto& [l, w] : p.vline_widths)
@@ -102,7 +156,7 @@ void entries(const PagePrimitives& p) {
     if (i < p.glyph_prints.size()) glyph_print = p.glyph_prints[i];
     fmt::print("  glyph \"{}\" {} U+{:04X} code {} x {:.4f} y {:.4f} size {:.4f} width {:.4f} {} by {}{}\n", g.font,
                g.name ? *g.name : std::string("-"), g.unicode, g.code, g.x, g.y, g.size, g.width,
-               score_reader::symbols::classify_glyph(g).text(), identified_by(g, glyph_print), print);
+               score_reader::symbols::classify_glyph(g).text(), identified_by(g, glyph_print, measured), print);
   }
   for (const auto& b : p.blobs)
     fmt::print("  shape {:.4f} {:.4f} {:.4f} {:.4f} ink {} contours {}{}\n", b.left, b.top, b.right, b.bottom,
@@ -243,7 +297,7 @@ int main(int argc, char** argv) {
       continue;
     }
     counts(p);
-    if (!only_counts) entries(p);
+    if (!only_counts) entries(p, measured_codes(bytes, n - 1));
   }
   return 0;
 }
