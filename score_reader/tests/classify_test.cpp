@@ -410,7 +410,7 @@ TEST(GlyphClassification, BravuraOutlineRowsIdentifyTheirOwnGlyphs) {
 // The Bravura rows against fontTools measuring the same font: the box of the curves' extremes
 // (its bounds pen), rounded, the contour count and the advance of every glyph the table holds.
 TEST(GlyphClassification, BravuraOutlineRowsMatchFontTools) {
-  const std::string font = std::string(TESSALINE_SOURCE_DIR) + "/node/node_modules/@vexflow-fonts/bravura/bravura.otf";
+  const std::string font = std::string(TESSALINE_NODE_MODULES) + "/@vexflow-fonts/bravura/bravura.otf";
   const std::string out = test_tools::command_output(
       {"/usr/bin/python3", "-c",
        "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools.pens.boundsPen import BoundsPen\n"
