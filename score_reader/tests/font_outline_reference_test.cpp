@@ -1,12 +1,17 @@
-// Our CFF, Type 1 and TrueType readers against fontTools drawing the same Debian fonts: every
-// glyph must have the same contours, segment by segment, with the same control points.
+// Our CFF, Type 1 and TrueType readers against fontTools and FreeType drawing the same Debian
+// fonts: every glyph must have the same contours, segment by segment, with the same control
+// points.
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -156,6 +161,75 @@ std::string compare(const std::vector<Contour>& a, const std::vector<Contour>& b
   return "";
 }
 
+// FreeType's unhinted outline of one glyph (by glyph id, or by name where one is given), in font
+// units: at one pixel per font unit its 26.6 coordinates are the font's own with six bits of
+// fraction. Quadratic pieces become cubic ones with controls at two thirds, as our TrueType reader
+// makes them. None when FreeType cannot load the glyph.
+class FreeTypeFont {
+ public:
+  explicit FreeTypeFont(const std::string& path) {
+    if (FT_Init_FreeType(&lib_) != 0) return;
+    if (FT_New_Face(lib_, path.c_str(), 0, &face_) != 0) {
+      face_ = nullptr;
+      return;
+    }
+    const FT_UShort upem = face_->units_per_EM ? face_->units_per_EM : 1000;
+    if (FT_Set_Char_Size(face_, 0, FT_F26Dot6(upem) * 64, 72, 72) != 0) {
+      FT_Done_Face(face_);
+      face_ = nullptr;
+    }
+  }
+  ~FreeTypeFont() {
+    if (face_) FT_Done_Face(face_);
+    if (lib_) FT_Done_FreeType(lib_);
+  }
+  FreeTypeFont(const FreeTypeFont&) = delete;
+  FreeTypeFont& operator=(const FreeTypeFont&) = delete;
+
+  bool ok() const { return face_ != nullptr; }
+  long glyphs() const { return face_ ? face_->num_glyphs : 0; }
+
+  std::optional<std::vector<Contour>> outline(FT_UInt gid) const {
+    if (!face_ || FT_Load_Glyph(face_, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+    if (face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return std::nullopt;
+    Builder b;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* u) {
+      static_cast<Builder*>(u)->move(to->x / 64.0, to->y / 64.0);
+      return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* u) {
+      static_cast<Builder*>(u)->line(to->x / 64.0, to->y / 64.0);
+      return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
+      Builder& b = *static_cast<Builder*>(u);
+      const double x0 = b.x, y0 = b.y, cx = c->x / 64.0, cy = c->y / 64.0, x = to->x / 64.0, y = to->y / 64.0;
+      b.cubic(x0 + (cx - x0) * 2 / 3, y0 + (cy - y0) * 2 / 3, x + (cx - x) * 2 / 3, y + (cy - y) * 2 / 3, x, y);
+      return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+      static_cast<Builder*>(u)->cubic(c1->x / 64.0, c1->y / 64.0, c2->x / 64.0, c2->y / 64.0, to->x / 64.0,
+                                      to->y / 64.0);
+      return 0;
+    };
+    if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &b) != 0) return std::nullopt;
+    b.close();
+    return b.contours;
+  }
+
+  std::optional<std::vector<Contour>> outline(const std::string& name) const {
+    if (!face_) return std::nullopt;
+    FT_UInt gid = FT_Get_Name_Index(face_, name.c_str());
+    if (gid == 0 && name != ".notdef") return std::nullopt;
+    return outline(gid);
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
 void skip_unless(const std::string& path) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed (run scripts/install-deps)";
 }
@@ -298,4 +372,58 @@ TEST(FontOutlineReference, LilyPondPagePrintsEqualTheInstalledEmmentaler) {
     ++compared;
   }
   EXPECT_GT(compared, 10);
+}
+
+// The same fonts drawn by FreeType, unhinted: TrueType (composites included), CFF in OpenType,
+// and Type 1 in PFB with its flex and subroutines.
+TEST(FontOutlineReference, GlyphsMatchFreeType) {
+  skip_unless(kDejaVu);
+  {
+    FreeTypeFont ft(kDejaVu);
+    ASSERT_TRUE(ft.ok());
+    auto tt = TrueType::parse(read_file(kDejaVu));
+    ASSERT_TRUE(tt);
+    for (FT_UInt g = 0; g < 1200; ++g) {
+      auto ref = ft.outline(g);
+      ASSERT_TRUE(ref) << g;
+      std::vector<Seg> segs;
+      ASSERT_TRUE(tt->draw(uint16_t(g), {1, 0, 0, 1, 0, 0}, 0, segs)) << g;
+      EXPECT_EQ(compare(ours(segs), *ref), "") << "DejaVu glyph " << g;
+    }
+  }
+  for (const std::string& path : {kEmmentaler, kUrwOtf}) {
+    if (!std::filesystem::exists(path)) continue;
+    FreeTypeFont ft(path);
+    ASSERT_TRUE(ft.ok()) << path;
+    auto cff = Cff::parse(read_file(path));
+    ASSERT_TRUE(cff) << path;
+    ASSERT_EQ(size_t(ft.glyphs()), cff->glyph_count()) << path;
+    for (FT_UInt g = 0; g < cff->glyph_count(); ++g) {
+      auto ref = ft.outline(g);
+      auto segs = cff->outline(uint16_t(g));
+      ASSERT_EQ(segs.has_value(), ref.has_value()) << path << " " << g;
+      if (segs) {
+        EXPECT_EQ(compare(ours(*segs), *ref), "") << path << " glyph " << g;
+      }
+    }
+  }
+  for (const std::string& path : {kUrwT1, kMusix}) {
+    if (!std::filesystem::exists(path)) continue;
+    FreeTypeFont ft(path);
+    ASSERT_TRUE(ft.ok()) << path;
+    auto t1 = Type1::parse(read_file(path));
+    ASSERT_TRUE(t1) << path;
+    int drawn = 0;
+    for (const auto& [name, charstring] : t1->charstrings()) {
+      auto g = t1->glyph(name);
+      if (!g) continue;  // accented characters composed with seac are not drawn
+      auto ref = ft.outline(name);
+      ASSERT_TRUE(ref) << path << " " << name;
+      // FreeType draws in the font's units; our outline is in the program's, which are the same
+      // under a matrix of a thousandth.
+      EXPECT_EQ(compare(ours(g->segs), *ref), "") << path << " " << name;
+      ++drawn;
+    }
+    EXPECT_GT(drawn, 150) << path;
+  }
 }

@@ -14,3 +14,8 @@ target_compile_options(tessaline_outline_templates PRIVATE ${TESSALINE_WARNINGS}
 add_executable(tessaline_outline_rows ${CMAKE_CURRENT_SOURCE_DIR}/tools/outline_rows_gen.cpp)
 target_link_libraries(tessaline_outline_rows PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_outline_rows PRIVATE ${TESSALINE_WARNINGS})
+# The font readers' tests compare outlines with FreeType drawing the same fonts.
+if(TARGET ${TESSALINE_TESTS})
+  pkg_check_modules(TESSALINE_READER_FT REQUIRED IMPORTED_TARGET freetype2)
+  target_link_libraries(${TESSALINE_TESTS} PRIVATE PkgConfig::TESSALINE_READER_FT)
+endif()
