@@ -1,7 +1,8 @@
 #pragma once
 // The characters a font's codes stand for beyond its ToUnicode map: a Type 0 font's glyph names
-// in its CFF program, the private-use and SMuFL glyph names of simple music fonts, Opus and
-// Helsinki characters given as Latin-1 where Mac Roman was meant, and symbolic TrueType fonts.
+// in its CFF program, the glyph measures of TrueType programs of known fonts, the private-use and
+// SMuFL glyph names of simple music fonts, Opus and Helsinki characters given as Latin-1 where Mac
+// Roman was meant, and symbolic TrueType fonts.
 #include <functional>
 #include <optional>
 #include <string_view>
