@@ -89,7 +89,10 @@ TEST(NetThread, EachConnectionThatComesUpResetsTheWait) {
   // Three refused connections and a fourth that stays: with waits of 0.5 s each (not 0.5, 1, 2)
   // this takes about 1.5 s; the test only checks that every attempt counted as a connection.
   ASSERT_TRUE(eventually([&] { return net.handle.connects->load() == 4 && net.handle.connected->load(); }));
+  // The last connection is up before the server has read its first message: wait for that too.
+  ASSERT_TRUE(eventually([&] { return of_kind<rm::JoinRoom>(server.received()).size() >= 4; }));
   EXPECT_EQ(of_kind<rm::JoinRoom>(server.received()).size(), 4u);
+  EXPECT_EQ(net.handle.connects->load(), 4u) << "the fourth connection stayed";
 }
 
 TEST(NetThread, ACrashReportMakesOneAttempt) {

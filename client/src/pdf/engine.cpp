@@ -26,10 +26,41 @@
 namespace client::pdf {
 namespace {
 
-// One lock for the whole engine, held by a bound instance for its whole life.
-std::mutex& engine_mutex() {
-  static std::mutex m;
-  return m;
+// One lock for the whole engine, held by a bound instance for its whole life. The last holder of
+// an instance may be another thread than the one that bound it (a document handed to a worker is
+// closed there), and a mutex may only be unlocked by the thread that locked it: so the lock is a
+// flag guarded by a mutex, which any thread can take and give back.
+class EngineLock {
+ public:
+  bool try_take() {
+    std::lock_guard<std::mutex> l(m_);
+    if (taken_) return false;
+    taken_ = true;
+    return true;
+  }
+  void take() {
+    std::unique_lock<std::mutex> l(m_);
+    free_.wait(l, [this] { return !taken_; });
+    taken_ = true;
+  }
+  void give_back() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      taken_ = false;
+    }
+    free_.notify_one();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable free_;
+  bool taken_ = false;
+};
+
+// Never destroyed: a loader thread may still give the lock back while the program exits.
+EngineLock& engine_lock() {
+  static EngineLock* const lock = new EngineLock;
+  return *lock;
 }
 std::atomic<bool> g_lock_held{false};
 std::atomic<std::size_t> g_lock_waiters{0};
@@ -40,11 +71,13 @@ std::atomic<std::thread::id> g_holder{};
 // it, so the context (and the lock) live until the last of them is dropped.
 struct Context {
   fz_context* ctx = nullptr;
-  std::unique_lock<std::mutex> guard;
+  bool holds_lock = false;
   ~Context() {
     if (ctx) fz_drop_context(ctx);
+    if (!holds_lock) return;
     g_holder = std::thread::id{};
     g_lock_held = false;
+    engine_lock().give_back();
   }
 };
 
@@ -501,12 +534,12 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
-  c->guard = std::unique_lock<std::mutex>(engine_mutex(), std::try_to_lock);
-  if (!c->guard.owns_lock()) {
+  if (!engine_lock().try_take()) {
     ++g_lock_waiters;
-    c->guard.lock();
+    engine_lock().take();
     --g_lock_waiters;
   }
+  c->holds_lock = true;
   g_holder = std::this_thread::get_id();
   g_lock_held = true;
   c->ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
