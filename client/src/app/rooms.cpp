@@ -323,7 +323,9 @@ void room_document_arrived(PdfViewerApp& app) {
 
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   const auto* r = in_room(app);
-  if (!r || r->hosted || pdf.empty()) return;
+  if (!r || pdf.empty()) return;
+  // The score a room was hosted from is open already (a host coming back through a join has none).
+  if (r->hosted && app.document->path) return;
   if (app.document->pdf_bytes && *app.document->pdf_bytes == pdf) return;
   app.document->pdf_bytes = pdf;
   canvas::reset_page_load(app.board->pages, *app.board->textures);
