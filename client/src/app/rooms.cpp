@@ -183,6 +183,10 @@ void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   if (app.rooms->moderation->state.window_open) f.request_repaint();
 }
 
+void blocked_people_section(PdfViewerApp& app) {
+  if (app.rooms->moderation) app.rooms->moderation->blocked_people_section(moderation_account(app));
+}
+
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
                    const std::optional<cm::CommentSignSpec>& sign) {
   cm::write_comment(place_of(app), comment, is_private, sign);
