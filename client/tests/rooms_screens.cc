@@ -9,6 +9,7 @@
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
 #include "client/tests/theme_pictures.hpp"
 
+#include "client/src/history/history_item.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -75,7 +76,26 @@ struct ScreensApp : shell::App {
   int frame_in_screen = 0;
   static constexpr int kFrames = 8;
 
-  rooms::RosterState list_state, folder_state, card_state;
+  rooms::RosterState list_state, folder_state, card_state, form_state;
+  std::vector<client::history::HistoryItem> history = [] {
+    std::vector<client::history::HistoryItem> v(3);
+    const char* codes[] = {"LEOROOM01", "DUOLAB002", "QUARTET03"};
+    const char* names[] = {"Leo's lessons", "Duo Lab", ""};
+    for (int i = 0; i < 3; ++i) {
+      v[i].id = codes[i];
+      v[i].item_type = client::history::ItemType::RemoteRoom;
+      v[i].hosted = true;
+      v[i].last_accessed = 1'765'965'000 - static_cast<std::uint64_t>(i) * 90'000;
+      if (*names[i]) v[i].name = names[i];
+    }
+    v[1].tags = {"piano", "Thursday"};
+    return v;
+  }();
+  std::vector<const client::history::HistoryItem*> owned_items = [this] {
+    std::vector<const client::history::HistoryItem*> v;
+    for (const auto& i : history) v.push_back(&i);
+    return v;
+  }();
   std::vector<ru::OwnedRoom> owned{{"LEOROOM01", std::string("Leo's lessons")}};
   rooms::LessonRecapModal recap;
   rooms::ClaimModal claim;
@@ -97,6 +117,9 @@ struct ScreensApp : shell::App {
         {{11, "LEOROOM01", "Moonlight Sonata Op. 27", 2, 14, std::string("2026-12-10T16:00:00Z"), std::nullopt},
          {10, "LEOROOM01", "Für Elise", 0, 5, std::string("2026-12-03T16:02:00Z"), std::nullopt}}};
     card_state.students = roster();
+    form_state.open = true;
+    form_state.students = roster();
+    form_state.form = {"Mia", "Cello, Monday", "DUOLAB002", true};
     card_state.status = "Link copied.";
 
     recap.lesson_started_ms = 1'765'962'300'000;
@@ -125,6 +148,7 @@ struct ScreensApp : shell::App {
     screens = {
         {"roster_list", [this] { (void)ru::roster_window(list_state, owned); }},
         {"roster_folder", [this] { (void)ru::roster_window(folder_state, owned); }},
+        {"roster_form", [this] { (void)ru::roster_window(form_state, owned, nullptr, &owned_items); }},
         {"roster_card",
          [this] { in_window("##roster_card", 520, [this] { ru::roster_card_stretched(card_state, slot, 4); }); }},
         {"recap_prompt", [] { (void)rooms::recap::render_close_prompt(); }},
