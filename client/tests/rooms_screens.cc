@@ -2,8 +2,9 @@
 // (one picture a window, the themes taken in turn), read back from the framebuffer and compared
 // with the pictures kept in rooms_screens/ beside this file (made by this program with
 // ROOMS_SCREENS_WRITE=1): the roster window on its list (a QR code unfolded) and on a student's
-// folder, the start page's roster card, the end-of-lesson question, the recap dialog, the student
-// pass claim, the comments panel and the block list of the Preferences window. A picture matches
+// folder and with the new-student form, the start page's roster card, the end-of-lesson question,
+// the recap dialog, the student pass claim, the comments panel, the report window, the block
+// question, the activity page and the block list of the Preferences window. A picture matches
 // when at most 0.01 % of its pixels differ by more than 24 in a channel.
 //
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
@@ -16,6 +17,8 @@
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/roster_card.hpp"
 #include "client/src/rooms/roster_window.hpp"
+#include "client/src/ui/activity/activity_screen.hpp"
+#include "client/src/ui/moderation/moderation_dialogs.hpp"
 #include "imgui_internal.h"
 
 namespace shell = platform::shell;
@@ -104,6 +107,10 @@ struct ScreensApp : shell::App {
   std::vector<std::string> blocked{"noisy.neighbour", "spam-bot"};
   rooms::moderation::Moderation moderation{{}, {&blocked, "anna", [] {}}};
   std::optional<ru::RosterAction> slot;
+  client::sync::moderation::ReportDialog report{
+      client::sync::moderation::ReportTarget::comment("noisy.neighbour", "c9", "Buy followers now", "LEOROOM01")};
+  std::string activity_search;
+  client::ui::activity::ActivityView activity;
 
   explicit ScreensApp(std::vector<Picture>* p) : pictures(p) {
     list_state.open = true;
@@ -145,6 +152,34 @@ struct ScreensApp : shell::App {
     panel_view.offers_moderation = [](const std::string& a) { return a != "anna"; };
     panel.read = {"c1"};
 
+    report.reason = client::sync::moderation::ReportReason::Spam;
+    report.note = "Posted the same link on every page.";
+    namespace af = client::activity_feed;
+    activity.person = "Ms Ruiz";
+    activity.search = &activity_search;
+    activity.width_class = 1;
+    activity.include_mine = true;
+    activity.rooms = {af::SharedRoomRow{"LEOROOM01", "Leo's lessons", 2, 1'765'962'500'000}};
+    activity.groups = {
+        af::RoomFeedGroup{"LEOROOM01",
+                          "Leo's lessons",
+                          {af::FeedCommentItem{af::source::Room{std::string("Leo's lessons"), "LEOROOM01"},
+                                               "c1",
+                                               "Ms Ruiz",
+                                               "Lift the pedal at the bar line.",
+                                               1'765'962'400'000,
+                                               {0.4f, 0.3f},
+                                               0},
+                           af::FeedCommentItem{af::source::Room{std::string("Leo's lessons"), "LEOROOM01"},
+                                               "c3",
+                                               "Ms Ruiz",
+                                               "Count the rests out loud.",
+                                               1'765'962'500'000,
+                                               {0.6f, 0.5f},
+                                               1}},
+                          1'765'962'500'000,
+                          false}};
+
     screens = {
         {"roster_list", [this] { (void)ru::roster_window(list_state, owned); }},
         {"roster_folder", [this] { (void)ru::roster_window(folder_state, owned); }},
@@ -156,6 +191,16 @@ struct ScreensApp : shell::App {
         {"claim_window", [this] { (void)rooms::render_claim_modal(claim); }},
         {"comments_panel",
          [this] { in_window("Comments Panel", 340, [this] { (void)render_comments_panel(panel, panel_view, 320); }); }},
+        {"report_window", [this] { (void)client::ui::moderation::report_window(report); }},
+        {"block_question", [] { (void)client::ui::moderation::block_question("noisy.neighbour"); }},
+        {"activity_page",
+         [this] {
+           ImGui::SetNextWindowPos({0, 0});
+           ImGui::SetNextWindowSize({static_cast<float>(kWidth), static_cast<float>(kHeight)});
+           ImGui::Begin("##activity_page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+           (void)client::ui::activity::render(activity);
+           ImGui::End();
+         }},
         {"blocked_people",
          [this] {
            in_window("##preferences", 480, [this] { moderation.blocked_people_section(rooms::moderation::Account{}); });
