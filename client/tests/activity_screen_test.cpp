@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -16,9 +19,25 @@ TEST(ActivityScreen, TextsAndSizes) {
   EXPECT_EQ(comment_count_text(1), "1 comment");
   EXPECT_EQ(comment_count_text(3), "3 comments");
   EXPECT_EQ(room_count_text(0), "No comments yet");
-  EXPECT_EQ(comment_time_text(0), "00:00 Jan 01");
-  EXPECT_EQ(comment_time_text(1'700'000'000'000), "22:13 Nov 14");
-  EXPECT_EQ(comment_time_text(INT64_MAX), "");
+  {
+    // Comment times are on the user's clock.
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    EXPECT_EQ(comment_time_text(0), "00:00 Jan 01");
+    EXPECT_EQ(comment_time_text(1'700'000'000'000), "22:13 Nov 14");
+    ::setenv("TZ", "JST-9", 1);
+    ::tzset();
+    EXPECT_EQ(comment_time_text(0), "09:00 Jan 01");
+    EXPECT_EQ(comment_time_text(1'700'000'000'000), "07:13 Nov 15");
+    EXPECT_EQ(comment_time_text(INT64_MAX), "");
+    if (old)
+      ::setenv("TZ", saved.c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
   EXPECT_FLOAT_EQ(rooms_column_width(624), 228);
   EXPECT_FLOAT_EQ(rooms_column_width(2000), 380);
   ActivityView v;

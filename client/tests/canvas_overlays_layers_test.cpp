@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -93,7 +94,7 @@ TEST(CanvasOverlaysComments, BadgeShapesAtEveryZoom) {
 }
 
 std::string date_reference(std::int64_t seconds) {
-  const std::string cmd = "LC_ALL=C date -u -d @" + std::to_string(seconds) + " +'%H:%M %b %d'";
+  const std::string cmd = "LC_ALL=C date -d @" + std::to_string(seconds) + " +'%H:%M %b %d' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return "(no date)";
   char buf[64] = {};
@@ -104,14 +105,26 @@ std::string date_reference(std::int64_t seconds) {
   return s;
 }
 
-// The comment times against GNU date in the C locale, milliseconds rounding down.
+// The comment times against GNU date in the C locale, on the user's clock (the zone in TZ, which
+// date reads too), milliseconds rounding down.
 TEST(CanvasOverlaysComments, TimesMatchDate) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
   const std::int64_t cases[] = {0, 999, 1'709'164'800'123, 1'703'980'799'999, -1, -86'400'001, 4'102'444'800'000,
-                                1'000'000'000'000, std::numeric_limits<std::int64_t>::max()};
-  for (std::int64_t ms : cases) {
-    const std::int64_t s = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
-    EXPECT_EQ(comment_time_text(ms), date_reference(s)) << ms;
+                                1'000'000'000'000, 1'720'000'000'000, std::numeric_limits<std::int64_t>::max()};
+  for (const char* zone : {"UTC0", "JST-9", "EST5EDT,M3.2.0,M11.1.0"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    for (std::int64_t ms : cases) {
+      const std::int64_t s = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
+      EXPECT_EQ(comment_time_text(ms), date_reference(s)) << zone << " " << ms;
+    }
   }
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST(CanvasOverlaysPins, PlaceReadWithoutTheRecordingAgreesWithTheRecord) {

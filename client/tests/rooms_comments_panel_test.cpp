@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "client/src/rooms/comments_panel.hpp"
+#include "client/src/rooms/comments_panel_view.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::rooms::comments {
@@ -126,6 +128,40 @@ TEST(CommentsPanel, CardTimesAreLocal) {
   else
     ::unsetenv("TZ");
   ::tzset();
+}
+
+ImVec2 mid(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+// The sort dropdown: a click opens its popup, a row picks the order and closes it, and a click on
+// the button while the popup is open closes it without choosing.
+TEST(CommentsPanel, TheSortDropdownPicksAnOrderFromItsPopup) {
+  theme::testing::Harness h;
+  CommentsPanel state;
+  PanelView view;
+  view.cards = {make("a", "ann", 300, 1, 0.5f, 0.2f), make("b", "bo", 100, 0, 0.9f, 0.9f)};
+  PanelLayout layout;
+  auto body = [&] { (void)render_comments_panel(state, view, 320, &layout); };
+  h.frame(body);
+  EXPECT_FALSE(layout.sort_open);
+  EXPECT_GT(layout.sort.width(), 100);  // the width the controls row leaves
+  EXPECT_FLOAT_EQ(layout.sort.height(), 26);
+  h.click(mid(layout.sort), body);
+  h.frame(body);
+  ASSERT_TRUE(layout.sort_open);
+  EXPECT_FLOAT_EQ(layout.sort_rows[2].height(), 26);
+  EXPECT_FLOAT_EQ(layout.sort_rows[1].min.y - layout.sort_rows[0].max.y, 3);
+  h.click(mid(layout.sort_rows[2]), body);
+  h.frame(body);
+  EXPECT_EQ(state.sort, SortOrder::Position);
+  EXPECT_FALSE(layout.sort_open);
+
+  h.click(mid(layout.sort), body);
+  h.frame(body);
+  ASSERT_TRUE(layout.sort_open);
+  h.click(mid(layout.sort), body);
+  h.frame(body);
+  EXPECT_FALSE(layout.sort_open);
+  EXPECT_EQ(state.sort, SortOrder::Position);
 }
 
 }  // namespace

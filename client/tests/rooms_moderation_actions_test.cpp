@@ -7,6 +7,7 @@
 
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/tests/auth_test_support.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "tests/support/eventually.hpp"
 
 namespace client::rooms::moderation {
@@ -210,6 +211,48 @@ TEST(ModerationActions, TheAccountServiceSpeaksTheModerationEndpoints) {
   auto deletes = f.service.requests_to("DELETE", "/api/moderation/blocks/bo x");
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(deletes[0].target, "/api/moderation/blocks/bo%20x");
+}
+
+ImVec2 centre(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
+
+TEST(ModerationActions, ThePreferencesBlockListUnblocksFromItsRow) {
+  Fixture f;
+  theme::testing::Harness h;
+  BlockedListLayout layout;
+  auto body = [&] { f.mod.blocked_people_section(f.in, &layout); };
+  h.frame(body);
+  EXPECT_TRUE(layout.empty_line);
+  EXPECT_TRUE(layout.unblock.empty());
+
+  f.blocked = {"ann", "bo"};
+  h.frame(body);
+  EXPECT_FALSE(layout.empty_line);
+  ASSERT_EQ(layout.unblock.size(), 2u);
+  h.click(centre(layout.unblock[1]), body);
+  EXPECT_EQ(f.blocked, std::vector<std::string>{"ann"});
+  EXPECT_EQ(f.saves, 1);
+  EXPECT_TRUE(test_support::eventually([&] { return f.rec.count("unblock bo tok") == 1; }));
+  // The row is gone from the next frame on; the last one leaves the empty line.
+  h.frame(body);
+  ASSERT_EQ(layout.unblock.size(), 1u);
+  h.click(centre(layout.unblock[0]), body);
+  EXPECT_TRUE(f.blocked.empty());
+  h.frame(body);
+  EXPECT_TRUE(layout.empty_line);
+}
+
+TEST(ModerationActions, UnblockingFromTheListWhileSignedOutStaysLocal) {
+  Fixture f;
+  f.blocked = {"cy"};
+  theme::testing::Harness h;
+  BlockedListLayout layout;
+  auto body = [&] { f.mod.blocked_people_list(f.out, &layout); };
+  h.frame(body);
+  ASSERT_EQ(layout.unblock.size(), 1u);
+  h.click(centre(layout.unblock[0]), body);
+  EXPECT_TRUE(f.blocked.empty());
+  EXPECT_EQ(f.rec.count("unblock cy "), 0u);
+  EXPECT_EQ(f.mod.state.pending_unblocks, std::vector<std::string>{"cy"});
 }
 
 }  // namespace

@@ -97,13 +97,15 @@ struct Program {
   int width = 960, height = 600;
 };
 
-inline int compare_or_write(const Program& prog, const std::vector<Picture>& pictures,
-                            const std::filesystem::path& dir) {
+// Compares each picture with the reference of the same name in `dir` (or writes the references),
+// `names[i]` naming `pictures[i]` without its ".png"; gives the number of failures.
+inline int compare_or_write_named(const Program& prog, const std::vector<Picture>& pictures,
+                                  const std::vector<std::string>& names, const std::filesystem::path& dir) {
   const bool write = std::getenv(prog.write_env.c_str()) != nullptr;
   int failures = 0;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const Picture& p = pictures[i];
-    const std::string name = std::string(app_theme_name(client::theme::kAllThemes[i])) + ".png";
+    const std::string name = (i < names.size() ? names[i] : "picture-" + std::to_string(i)) + ".png";
     const auto path = dir / name;
     if (!p.done || p.width != prog.width || p.height != prog.height) {
       std::printf("[FAIL] %s: the picture was not read back at %dx%d\n", name.c_str(), prog.width, prog.height);
@@ -142,6 +144,15 @@ inline int compare_or_write(const Program& prog, const std::vector<Picture>& pic
     }
   }
   return failures;
+}
+
+// The same with the pictures named after the themes, one a theme in their order.
+inline int compare_or_write(const Program& prog, const std::vector<Picture>& pictures,
+                            const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < pictures.size() && i < client::theme::kThemeCount; ++i)
+    names.emplace_back(app_theme_name(client::theme::kAllThemes[i]));
+  return compare_or_write_named(prog, pictures, names, dir);
 }
 
 // Runs the window with the program's app (made by `make` over the picture list, after the fonts

@@ -283,6 +283,53 @@ TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeep
   EXPECT_FALSE(bo.holds("c-bo-room"));
 }
 
+// A teacher coming back to a room of their own through a join (the start page, the roster's
+// Resume Lesson) hosts it again: the score comes from the room, a lesson begins with the join,
+// and leaving with a mark made since then asks first whether to send the recap.
+TEST(AppRoomsHosting, ComingBackToOnesOwnRoomHostsItAgainAndStartsALesson) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  const auto score = copy_score(scores);
+  ASSERT_TRUE(ann.app->open_file_path(score));
+  client::app::room_share::share_room_with_code(*ann.app, "BACKROOM01", "Lessons");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("BACKROOM01").has_value(); }));
+  ann.app->leave_room();
+  for (int i = 0; i < 3; ++i) ann.frame();
+  ann.signed_in_with("tok-ann");
+  ann.app->start_join("BACKROOM01");
+  const auto* r = std::get_if<client::app::mode::Room>(&ann.app->mode);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->hosted) << "the history says ann hosts this room";
+  ASSERT_TRUE(ann.app->rooms->students->lesson_started_ms);
+  const std::vector<std::uint8_t> etude = [&] {
+    std::ifstream in(score, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  }();
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.app->document->pdf_bytes == etude; }))
+      << "the host's score comes with the room's state";
+  // A joiner who never hosted it does not host it.
+  bo.app->start_join("BACKROOM01");
+  const auto* br = std::get_if<client::app::mode::Room>(&bo.app->mode);
+  ASSERT_TRUE(br);
+  EXPECT_FALSE(br->hosted);
+  EXPECT_FALSE(bo.app->rooms->students->lesson_started_ms);
+
+  cm::CommentData c;
+  c.id = base::uuid_v7();
+  c.author = "ann";
+  c.pos = {0.5f, 0.5f};
+  c.text = "Bar 12: lighter";
+  c.timestamp = static_cast<std::int64_t>(base::uuid_v7_time_ms(c.id));
+  client::app::rooms::write_comment(*ann.app, c, false);
+  ann.frame();
+  client::app::rooms::close_room(*ann.app);
+  EXPECT_TRUE(ann.app->rooms->students->recap_prompt) << "a lesson with a mark offers the recap";
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::Room>(ann.app->mode));
+  client::app::rooms::answer_recap_prompt(*ann.app, false);
+  EXPECT_FALSE(std::holds_alternative<client::app::mode::Room>(ann.app->mode));
+}
+
 // A guest lesson kept on the student's computer: the score and its marks (the private note marked
 // so) under "lessons" beside the settings, a second lesson of the same room beside the first.
 TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEarlierLesson) {

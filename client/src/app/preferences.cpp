@@ -8,6 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
@@ -140,6 +141,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   w.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   auto_page_turn_page(app, w);
+  ImGui::Dummy({0, 16});
+  rooms::blocked_people_section(app);
   ImGui::End();
   if (!open || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close(app);
   f.request_repaint();

@@ -183,6 +183,10 @@ void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   if (app.rooms->moderation->state.window_open) f.request_repaint();
 }
 
+void blocked_people_section(PdfViewerApp& app) {
+  if (app.rooms->moderation) app.rooms->moderation->blocked_people_section(moderation_account(app));
+}
+
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
                    const std::optional<cm::CommentSignSpec>& sign) {
   cm::write_comment(place_of(app), comment, is_private, sign);
@@ -323,7 +327,9 @@ void room_document_arrived(PdfViewerApp& app) {
 
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   const auto* r = in_room(app);
-  if (!r || r->hosted || pdf.empty()) return;
+  if (!r || pdf.empty()) return;
+  // The score a room was hosted from is open already (a host coming back through a join has none).
+  if (r->hosted && app.document->path) return;
   if (app.document->pdf_bytes && *app.document->pdf_bytes == pdf) return;
   app.document->pdf_bytes = pdf;
   canvas::reset_page_load(app.board->pages, *app.board->textures);

@@ -144,6 +144,9 @@ void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices& serv
 // report window.
 ::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app);
 void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// The block list's section of the Preferences window: its heading, what blocking does, and each
+// blocked name with its "Unblock".
+void blocked_people_section(PdfViewerApp& app);
 // In a room: the room's visible comments into the cache (memory and settings), written only when
 // the list changed.
 void cache_current_room_comments(PdfViewerApp& app);

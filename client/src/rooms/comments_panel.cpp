@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "client/src/model/comment_time.hpp"
+
 namespace client::rooms::comments {
 
 std::string_view sort_label(SortOrder o) {
@@ -16,13 +18,7 @@ std::string_view sort_label(SortOrder o) {
 }
 
 std::string card_time(std::optional<std::int64_t> unix_ms) {
-  if (!unix_ms) return {};
-  std::int64_t ms = *unix_ms;
-  time_t secs = static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  struct tm local {};
-  char buf[32] = {0};
-  if (!localtime_r(&secs, &local) || std::strftime(buf, sizeof buf, "%H:%M %b %d", &local) == 0) return {};
-  return buf;
+  return unix_ms ? model::comment_time_local(*unix_ms) : std::string();
 }
 
 std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/markdown/render.hpp"
@@ -13,6 +15,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/ui/moderation/moderation_dialogs.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 
 namespace client::rooms::comments {
@@ -33,10 +36,12 @@ th::Rect last_rect() {
 }
 
 // A footer button; `over` notes that the pointer is on one (the card's own click then waits).
-bool small_button(const std::string& label, const std::string& id, th::Rect* rect, bool& over) {
+bool small_button(const std::string& label, const std::string& id, th::Rect* rect, bool& over,
+                  std::optional<th::Color32> ink = std::nullopt) {
   ImGui::PushID(id.c_str());
-  const th::Response r = th::add(th::ButtonSpec{th::StyledText{label, 11, th::tokens().text}, th::tokens().surface_alt,
-                                                th::tokens().border, 1, 5, {0, 0}, {8, 3}});
+  const th::Color32 text = ink.value_or(th::tokens().text);
+  const th::Response r = th::add(th::ButtonSpec{
+      th::StyledText{label, 11, text}, th::tokens().surface_alt, th::tokens().border, 1, 5, {0, 0}, {8, 3}});
   ImGui::PopID();
   if (rect) *rect = last_rect();
   over = over || r.hovered || r.held;
@@ -57,6 +62,111 @@ void next_in_row(const std::string& label, float right_edge) {
 bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
 }  // namespace
+
+namespace {
+
+constexpr th::Color32 kCheck = th::rgb(210, 160, 92);
+
+// A vertical arrow from `top` to `top + height`, its head at the top (up) or the bottom.
+void paint_arrow(ImDrawList* dl, ImU32 colour, float x, float top, float height, bool up, float head_half,
+                 float head_depth, float stroke) {
+  const float tip = up ? top : top + height;
+  const float back = up ? tip + head_depth : tip - head_depth;
+  dl->AddLine({x, top}, {x, top + height}, colour, stroke);
+  dl->AddLine({x - head_half, back}, {x, tip}, colour, stroke);
+  dl->AddLine({x + head_half, back}, {x, tip}, colour, stroke);
+}
+
+void text_at(ImDrawList* dl, float size, ImVec2 at, ImU32 colour, std::string_view text) {
+  dl->AddText(ImGui::GetFont(), size, at, colour, text.data(), text.data() + text.size());
+}
+
+float text_height(float size) { return size; }
+
+}  // namespace
+
+void paint_position_icon(ImDrawList* dl, ImU32 colour, ImVec2 c) {
+  dl->AddCircle(c, 3.5f, colour, 20, 1.5f);
+  dl->AddLine({c.x - 5, c.y}, {c.x + 5, c.y}, colour, 1.5f);
+  dl->AddLine({c.x, c.y - 5}, {c.x, c.y + 5}, colour, 1.5f);
+}
+
+void draw_comment_sort_dropdown(SortOrder& order, PanelLayout* layout) {
+  const th::Tokens t = th::tokens();
+  const ImGuiID popup = ImGui::GetID("comments_sort_dropdown_popup");
+  const bool open = ImGui::IsPopupOpen(popup, 0);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 80.0f);
+  const bool clicked = ImGui::InvisibleButton("##comments_sort", {width, 26});
+  const bool hovered = ImGui::IsItemHovered();
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  if (layout) layout->sort = {{a.x, a.y}, {b.x, b.y}};
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const th::Color32 fill = open ? t.accent_wash : hovered ? t.surface_alt : t.surface;
+  const th::Color32 edge = open ? t.accent : hovered ? t.text_muted : t.border;
+  dl->AddRectFilled(a, b, im(fill), 6);
+  dl->AddRect(a, b, im(edge), 6, 0, 1);
+  const float mid = (a.y + b.y) / 2;
+  const ImU32 ink = im(t.text_muted);
+  paint_arrow(dl, ink, a.x + 7.5f, mid - 4.5f, 9, true, 2, 2.5f, 1.5f);
+  paint_arrow(dl, ink, a.x + 12.5f, mid - 4.5f, 9, false, 2, 2.5f, 1.5f);
+  text_at(dl, 11.5f, {a.x + 20, mid - text_height(11.5f) / 2}, ink, "Sort:");
+  const float sort_w = ImGui::GetFont()->CalcTextSizeA(11.5f, FLT_MAX, 0, "Sort:").x;
+  text_at(dl, 12, {a.x + 20 + sort_w + 4, mid - text_height(12) / 2}, im(t.text_strong), sort_label(order));
+  // The chevron: down while closed, up while open.
+  const float cx = b.x - 10, dy = open ? -2.0f : 2.0f;
+  dl->AddLine({cx - 4, mid - dy}, {cx, mid + dy}, ink, 1.5f);
+  dl->AddLine({cx + 4, mid - dy}, {cx, mid + dy}, ink, 1.5f);
+  // A press outside the open popup closes it already; the release then must not open it again.
+  ImGuiStorage* store = ImGui::GetStateStorage();
+  const ImGuiID open_at_press = ImGui::GetID("comments_sort_open_at_press");
+  if (ImGui::IsItemActivated()) store->SetBool(open_at_press, open);
+  if (clicked && !store->GetBool(open_at_press, false)) ImGui::OpenPopupEx(popup, ImGuiPopupFlags_None);
+
+  ImGui::SetNextWindowPos({a.x, b.y + 4});
+  ImGui::SetNextWindowSize({width, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 3});
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 3});
+  if (layout) layout->sort_open = false;
+  if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    if (layout) layout->sort_open = true;
+    ImDrawList* pl = ImGui::GetWindowDrawList();
+    int n = 0;
+    for (SortOrder o : {SortOrder::Newest, SortOrder::Oldest, SortOrder::Position}) {
+      ImGui::PushID(n);
+      const bool picked = ImGui::InvisibleButton("##sort_row", {width, 26});
+      const bool over = ImGui::IsItemHovered();
+      const ImVec2 ra = ImGui::GetItemRectMin(), rb = ImGui::GetItemRectMax();
+      if (layout) layout->sort_rows[static_cast<std::size_t>(n)] = {{ra.x, ra.y}, {rb.x, rb.y}};
+      const float rm = (ra.y + rb.y) / 2;
+      if (o == order)
+        pl->AddRectFilled({ra.x + 3, ra.y}, {rb.x - 3, rb.y}, im(t.accent_wash), 5);
+      else if (over)
+        pl->AddRectFilled({ra.x + 3, ra.y}, {rb.x - 3, rb.y}, im(t.surface_alt), 5);
+      if (over) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      const ImU32 icon = im(o == order ? t.text_strong : t.text_muted);
+      if (o == SortOrder::Position)
+        paint_position_icon(pl, icon, {ra.x + 12, rm});
+      else
+        paint_arrow(pl, icon, ra.x + 12, rm - 4.5f, 9, o == SortOrder::Oldest, 2.5f, 2.5f, 1.3f);
+      text_at(pl, 12, {ra.x + 24, rm - text_height(12) / 2}, im(t.text), sort_label(o));
+      if (o == order) {
+        const float kx = rb.x - 12;
+        pl->AddLine({kx - 4, rm}, {kx - 1.5f, rm + 3}, im(kCheck), 1.6f);
+        pl->AddLine({kx - 1.5f, rm + 3}, {kx + 4, rm - 3.5f}, im(kCheck), 1.6f);
+      }
+      if (picked) {
+        order = o;
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
+      ++n;
+    }
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar(2);
+}
 
 void private_note_tag(const std::string& text) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -95,16 +205,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
   th::fancy_checkbox(state.hide_read, {"Hide Read", 12, t.text});
   if (layout) layout->hide_read = last_rect();
   ImGui::SameLine(0, 8);
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 80.0f));
-  const std::string current = fmt::format("Sort: {}", sort_label(state.sort));
-  if (ImGui::BeginCombo("##comments_sort_dropdown_popup", current.c_str())) {
-    for (SortOrder o : {SortOrder::Newest, SortOrder::Oldest, SortOrder::Position}) {
-      const std::string label(sort_label(o));
-      if (ImGui::Selectable(label.c_str(), state.sort == o)) state.sort = o;
-    }
-    ImGui::EndCombo();
-  }
-  if (layout) layout->sort = last_rect();
+  draw_comment_sort_dropdown(state.sort, layout);
   ImGui::Dummy({0, 16});
 
   if (view.cards.empty()) {
@@ -165,9 +266,11 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to this comment");
       if (!mine && view.offers_moderation && view.offers_moderation(c.author)) {
         next_in_row("Report", right_edge);
-        if (small_button("Report", "report", &r.report, over_button)) act(PanelAction::Kind::Report, c.id);
+        // Report in the moderation windows' muted colour, Block in their danger colour.
+        const ui::moderation::DialogColors mc = ui::moderation::dialog_colors(th::active_theme());
+        if (small_button("Report", "report", &r.report, over_button, mc.muted)) act(PanelAction::Kind::Report, c.id);
         next_in_row("Block", right_edge);
-        if (small_button("Block", "block", &r.block, over_button)) act(PanelAction::Kind::Block, c.id);
+        if (small_button("Block", "block", &r.block, over_button, mc.danger)) act(PanelAction::Kind::Block, c.id);
       }
       if (mine) {
         next_in_row("Edit", right_edge);

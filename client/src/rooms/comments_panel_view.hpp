@@ -4,6 +4,7 @@
 // user's clock, the text, and its buttons), or the editor in place of the text of the comment
 // being edited. It keeps nothing of its own and gives at most one action, which the application
 // carries out after drawing.
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "client/src/rooms/comments_panel.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "imgui.h"
 
 namespace client::rooms::comments {
 
@@ -42,6 +44,8 @@ struct CardRects {
 };
 struct PanelLayout {
   theme::Rect close, hide_read, sort;
+  std::array<theme::Rect, 3> sort_rows{};  // Newest, Oldest, Position, while the popup is open
+  bool sort_open = false;
   std::map<std::string, CardRects> cards;
   std::vector<std::string> order;  // the cards drawn, top to bottom
   bool empty_line = false;
@@ -49,6 +53,13 @@ struct PanelLayout {
 
 // The small tag beside a private comment's author ("Private" here, "Private note" elsewhere).
 void private_note_tag(const std::string& text);
+
+// The sort order's dropdown: a button the width of the panel showing "Sort:" and the current order,
+// whose popup lists the three orders with their icons and a check mark beside the current one; a
+// click on a row changes `order`. `layout` receives the button and, while open, the rows.
+void draw_comment_sort_dropdown(SortOrder& order, PanelLayout* layout = nullptr);
+// The position icon (a small ring with a cross through it) around `centre`.
+void paint_position_icon(ImDrawList* dl, ImU32 colour, ImVec2 centre);
 
 // Draws inside the current window; `state` holds the sort, "Hide Read", the read set and the
 // editor's buffer, switch and sign draft, which the widgets change directly.

@@ -7,6 +7,10 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/api/moderation.hpp"
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
 #include "client/src/ui/moderation/moderation_dialogs.hpp"
 
 namespace client::rooms::moderation {
@@ -230,6 +234,43 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
       state.report_result.reset();
     }
   }
+}
+
+void Moderation::blocked_people_list(const Account& account, BlockedListLayout* layout) {
+  namespace th = client::theme;
+  const ui::moderation::DialogColors c = ui::moderation::dialog_colors(th::active_theme());
+  if (layout) *layout = {};
+  const std::vector<std::string> names = *settings_.blocked;
+  if (names.empty()) {
+    th::label({std::string(kNobodyBlocked), 13, c.muted});
+    if (layout) layout->empty_line = true;
+    return;
+  }
+  std::optional<std::string> unblock;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    th::label({bidi::bidi_reshape(names[i]), 13, c.body});
+    ImGui::SameLine(0, 12);
+    const th::Response r = th::add(
+        th::ButtonSpec{th::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
+    if (layout) {
+      const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+      layout->unblock.push_back({{a.x, a.y}, {b.x, b.y}});
+    }
+    if (r.clicked && !unblock) unblock = names[i];
+    ImGui::PopID();
+  }
+  if (unblock) unblock_user(*unblock, account);
+}
+
+void Moderation::blocked_people_section(const Account& account, BlockedListLayout* layout) {
+  namespace th = client::theme;
+  ImGui::PushID("blocked_people");
+  th::eyebrow(kBlockedHeading);
+  th::label(th::hint(kBlockedHint), std::max(ImGui::GetContentRegionAvail().x, 120.0f));
+  ImGui::Dummy({0, 4});
+  blocked_people_list(account, layout);
+  ImGui::PopID();
 }
 
 }  // namespace client::rooms::moderation

@@ -18,6 +18,7 @@
 #include "base/src/result.hpp"
 #include "client/src/api/http.hpp"
 #include "client/src/sync/moderation.hpp"
+#include "client/src/theme/shapes.hpp"
 
 namespace client::rooms::moderation {
 
@@ -25,6 +26,10 @@ using sync::moderation::ReportDialog;
 using sync::moderation::ReportTarget;
 
 inline constexpr std::string_view kSupportEmail = "support@tessaline.app";
+inline constexpr std::string_view kBlockedHeading = "BLOCKED PEOPLE";
+inline constexpr std::string_view kBlockedHint =
+    "Their comments, text, voice notes and drawings are hidden, and they can't invite you to rooms.";
+inline constexpr std::string_view kNobodyBlocked = "You haven't blocked anyone.";
 std::string signed_out_report_error();
 
 enum class ModerationClick : std::uint8_t { Report = 0, Block = 1, Unblock = 2 };
@@ -93,6 +98,13 @@ struct ModerationState {
   ModerationState();
 };
 
+// Where the block list's rows put their "Unblock" buttons last frame (for tests driving the
+// pointer), in list order; `empty_line` when the list was empty.
+struct BlockedListLayout {
+  std::vector<theme::Rect> unblock;
+  bool empty_line = false;
+};
+
 class Moderation {
  public:
   Moderation(ModerationService service, BlockSettings settings)
@@ -105,6 +117,12 @@ class Moderation {
   void apply_click(ModerationClick click, const ReportTarget& target, const Account& account);
   // The per-frame step: answers, the server list, the once-per-sign-in sync, then the windows.
   void frame(const Account& account, bool escape_pressed, const WindowDrawers& draw);
+  // The rows of the block list for the account page of the Preferences window, drawn from a copy
+  // of the list (an unblock shows from the next frame): "You haven't blocked anyone." when it is
+  // empty, else each name with its "Unblock", which unblocks it.
+  void blocked_people_list(const Account& account, BlockedListLayout* layout = nullptr);
+  // The section around it: the heading "BLOCKED PEOPLE" and what blocking does, then the rows.
+  void blocked_people_section(const Account& account, BlockedListLayout* layout = nullptr);
 
   ModerationState state;
 

@@ -11,6 +11,7 @@
 #include "client/src/history/history_item.hpp"
 #include "client/src/rooms/roster_window.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::rooms::roster_ui {
@@ -31,6 +32,9 @@ struct OwnedRoomsPickerLayout {
   std::vector<std::pair<std::string, theme::Rect>> rows;  // room code, row
   std::vector<std::string> texts;
 };
+
+// One tag of a room as a small chip at the current place of the layout.
+void tag_chip(std::string_view tag, theme::Color32 text);
 
 // The list of the teacher's rooms under the new student's room field: a search over name, code,
 // tag and when the room was last used (`now` in unix seconds), then one row per matching room; a

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <cfloat>
+
 #include "imgui.h"
 
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
@@ -77,10 +80,12 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
     }
     th::paint(dl, th::paint_monogram({at.x + 33, at.y + 25}, 19, th::monogram_initials(s.student_name),
                                      colours[monogram_colour_index(s.student_name)], false, t));
-    std::string name = chip_name(s.student_name);
-    ImVec2 size = ImGui::CalcTextSize(name.c_str());
-    th::Color32 body = t.text;
-    dl->AddText({at.x + (66 - size.x) / 2, at.y + 68 - 4 - size.y}, IM_COL32(body.r, body.g, body.b, 255), name.c_str());
+    // The name at 11 points, centred under the monogram, its foot 4 points above the chip's.
+    const std::string name = bidi::bidi_reshape(chip_name(s.student_name));
+    const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(11, FLT_MAX, 0, name.c_str());
+    const th::Color32 body = t.text;
+    dl->AddText(ImGui::GetFont(), 11, {at.x + (66 - size.x) / 2, at.y + 68 - 4 - size.y},
+                IM_COL32(body.r, body.g, body.b, 255), name.c_str());
     if (clicked) out = {true, s.id};
     ImGui::PopID();
     ++shown;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -201,11 +202,9 @@ void PdfViewerApp::start_join(const std::string& code) {
   }
   // A local score being left keeps its marks in its own file; the room brings its own score, so
   // leaving the room never writes the room's marks over the score's.
-  if (std::holds_alternative<mode::LocalDocument>(mode)) {
-    autosave_annotations();
-    document->path.reset();
-    document->pdf_bytes.reset();
-  }
+  if (std::holds_alternative<mode::LocalDocument>(mode)) autosave_annotations();
+  document->path.reset();
+  document->pdf_bytes.reset();
   sync::detach(session.link);
   if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
   // A room starts from its own document: marks of the local document (private ones included)
@@ -214,10 +213,20 @@ void PdfViewerApp::start_join(const std::string& code) {
   rooms->private_restored_for.reset();
   rooms->joined_without_score = false;
   rooms->score_asks = 0;
-  rooms->students->room_joined(false, 0);
+  // The host flag comes from the room's entry in the history: a teacher coming back to a room of
+  // their own hosts it again, and a lesson begins with the join.
+  bool hosted = false;
+  for (const auto& item : history->config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
+      hosted = item.hosted;
+      break;
+    }
+  rooms->students->room_joined(
+      hosted, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count());
   session.watch = sync::watch_local_changes(session.link, *annotations->doc);
   join_connection(code);
-  mode = mode::Room{code, std::nullopt, false};
+  mode = mode::Room{code, std::nullopt, hosted};
 }
 
 void PdfViewerApp::join_connection(const std::string& code) {

@@ -16,6 +16,7 @@
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::tools {
 
@@ -30,12 +31,8 @@ class AudioDevices {
 };
 AudioDevices& no_audio_devices();
 
-struct CommentSignDraft {
-  uint32_t dwell_ms = 2500;
-  uint8_t kind = 0;
-  bool timed = false;
-  friend bool operator==(const CommentSignDraft&, const CommentSignDraft&) = default;
-};
+// The sign a comment being written carries (one definition for every comment editor).
+using CommentSignDraft = shared::comment_sign::CommentSignDraft;
 
 struct PinState {
   std::optional<PagePoint> text_entry;

@@ -10,6 +10,7 @@
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
+#include "client/src/model/comment_time.hpp"
 
 namespace client::canvas::overlays {
 
@@ -77,19 +78,7 @@ void paint_comment_badge(Shapes& out, const CommentBadge& in) {
   }
 }
 
-std::string comment_time_text(std::int64_t ms) {
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  // Whole seconds, rounding down also before 1970.
-  const std::int64_t s = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;
-  const auto t = static_cast<std::time_t>(s);
-  if (static_cast<std::int64_t>(t) != s) return {};
-  std::tm tm{};
-  if (gmtime_r(&t, &tm) == nullptr || tm.tm_mon < 0 || tm.tm_mon > 11) return {};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d %s %02d", tm.tm_hour, tm.tm_min, kMonths[tm.tm_mon], tm.tm_mday);
-  return buf;
-}
+std::string comment_time_text(std::int64_t ms) { return model::comment_time_local(ms); }
 
 // ---- audio pins ---------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/markdown/render.hpp"
+#include "client/src/model/comment_time.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -21,15 +22,10 @@ std::string comment_count_text(std::size_t n) { return n == 1 ? "1 comment" : fm
 std::string room_count_text(std::size_t n) { return n == 0 ? "No comments yet" : comment_count_text(n); }
 
 std::string comment_time_text(int64_t unix_ms) {
-  const int64_t secs = unix_ms / 1000 - (unix_ms % 1000 < 0 ? 1 : 0);
   // Years 1 to 9999 only.
+  const int64_t secs = unix_ms / 1000 - (unix_ms % 1000 < 0 ? 1 : 0);
   if (secs < -62135596800LL || secs > 253402300799LL) return "";
-  const std::time_t tt = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  if (!gmtime_r(&tt, &tm)) return "";
-  char buf[32];
-  const std::size_t n = std::strftime(buf, sizeof buf, "%H:%M %b %d", &tm);
-  return std::string(buf, n);
+  return model::comment_time_local(unix_ms);
 }
 
 float rooms_column_width(float available_width) { return std::min(0.38f * (available_width - 24), 380.0f); }

@@ -53,7 +53,7 @@ std::optional<ActivityAction> render(ActivityView& view);
 // Texts and sizes of the page, for the blocks and their tests.
 std::string comment_count_text(std::size_t n);    // "1 comment", "{} comments"
 std::string room_count_text(std::size_t n);       // "No comments yet", "1 comment", "{} comments"
-std::string comment_time_text(int64_t unix_ms);   // "%H:%M %b %d" in UTC; empty outside the dates
+std::string comment_time_text(int64_t unix_ms);   // "%H:%M %b %d" in local time; empty outside the dates
 float rooms_column_width(float available_width);  // min(0.38 × (w − 24), 380)
 std::string selected_room_label(const ActivityView& view);
 
