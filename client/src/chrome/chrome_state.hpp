@@ -51,6 +51,7 @@ struct ChromeState {
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;
   NotationToolbarState notation;
+  NotationKeys notation_keys;  // the toolbar's keys of this frame, carried out by the frame step
   NotationRowMemory notation_row;
   bool notation_seeded = false;
   std::optional<float> notation_width;  // the toolbar island's width in the previous frame
@@ -98,6 +99,10 @@ struct StandReading {
   std::optional<uint32_t> first_on_stand;
 };
 StandReading stand_reading(const app::PdfViewerApp& app);
+// A click on the score with the notation tool while a toolbar mark is armed: the mark to stamp
+// there; the tool out before it was armed comes back. None while no mark is armed.
+std::optional<NotationSymbol> take_armed_notation(ChromeState& s);
+
 // The highlight-bar switch flipped; turned off, it stops a count-in and withdraws the cue.
 void toggle_highlight_bar(ChromeState& s);
 
