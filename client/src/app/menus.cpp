@@ -1,5 +1,7 @@
 #include "client/src/app/menus.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "client/src/app/app.hpp"
@@ -153,9 +155,10 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
     case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
     case MenuAction::OpenStory:
-      // The browser is started without a shell, and only for a web address.
-      if (!chrome::open_url(chrome::system_launcher(), chrome::kDefaultStoryUrl))
-        show_toast(*app.board, "The web page could not be opened.");
+      // The browser is started without a shell, and only for a web address; a browser that does
+      // not start is only noted.
+      if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
+        std::fputs("[help] the browser could not be started for the story page\n", stderr);
       break;
   }
 }
