@@ -1003,5 +1003,23 @@ TEST(ChromeInApp, MiddleClickOnThePageBringsTheNotationToolbarBack) {
   EXPECT_TRUE(o.rect("notation_toolbar"));
 }
 
+// Before the toolbar's first frame (on the start page) the View menu reads its shown flag from
+// the settings, and its row turns it on from there.
+TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  app.history->config.show_notation_toolbar = false;
+  for (int i = 0; i < 2; ++i) h.run_frame(app);
+  EXPECT_FALSE(app::menus::view_context(app, false).notation_toolbar);
+  ViewRow r;
+  r.action = ViewAction::NotationToolbar;
+  app.menus->picked_view = r;
+  for (int i = 0; i < 2; ++i) h.run_frame(app);
+  EXPECT_TRUE(app.history->config.show_notation_toolbar);
+  EXPECT_TRUE(app::menus::view_context(app, false).notation_toolbar);
+}
+
 }  // namespace
 }  // namespace client::chrome

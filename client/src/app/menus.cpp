@@ -233,7 +233,7 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   if (app.rails)
     for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
       if (app.rails->shown[i]) v.secondary_toolbar = i;
-  v.notation_toolbar = app.chrome->notation.shown;
+  v.notation_toolbar = app.chrome->notation_seeded ? app.chrome->notation.shown : config.show_notation_toolbar;
   v.tool_settings = config.show_tool_settings;
   v.tip_bar = tip_bar_open_here(app);
   v.metronome = config.show_metronome;
@@ -292,6 +292,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
         show_toast(*app.board, saved.error());
       break;
     case ViewAction::NotationToolbar: {
+      chrome::seed_notation_toolbar(*app.chrome, config);
       chrome::NotationToolbarState& n = app.chrome->notation;
       n.shown = !n.shown;
       if (!n.shown) {

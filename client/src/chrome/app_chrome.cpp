@@ -46,9 +46,9 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   const ChordContext ctx = app::menus::chord_context(app);
   std::vector<ChordAction> actions = frame_stage_chords(chords.input, ctx);
   ChromeState& s = *app.chrome;
-  const bool shown = s.notation_seeded ? s.notation.shown : app.history && app.history->config.show_notation_toolbar;
+  if (app.history) seed_notation_toolbar(s, app.history->config);
   const NotationKeys nk =
-      notation_toolbar_keys(chords.input, {ctx.modal, s.timeline_open, shown, s.notation.armed_now()});
+      notation_toolbar_keys(chords.input, {ctx.modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
   for (ChordAction a : board_stage_chords(chords.input, ctx)) actions.push_back(a);
@@ -153,11 +153,7 @@ void apply_notation_keys(app::PdfViewerApp& app, ChromeState& s, platform::shell
 void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f, AppTheme th) {
   history::HistoryConfig& config = app.history->config;
   NotationToolbarState& n = s.notation;
-  if (!s.notation_seeded) {
-    n.shown = config.show_notation_toolbar;
-    n.position = config.notation_toolbar_pos;
-    s.notation_seeded = true;
-  }
+  seed_notation_toolbar(s, config);
   if (!n.shown) {
     n.picker_open = false;
     return;
@@ -506,6 +502,13 @@ StandReading stand_reading(const app::PdfViewerApp& app) {
   return r;
 }
 
+void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config) {
+  if (s.notation_seeded) return;
+  s.notation.shown = config.show_notation_toolbar;
+  s.notation.position = config.notation_toolbar_pos;
+  s.notation_seeded = true;
+}
+
 std::optional<NotationSymbol> take_armed_notation(ChromeState& s) {
   if (!s.notation.armed_now() || s.current_tool != tools::ToolType::NotationStamp) return std::nullopt;
   const NotationSymbol mark = *s.notation.armed;
@@ -634,7 +637,9 @@ namespace {
 // A middle click on a page brings a hidden notation toolbar back (and saves that). Read before
 // the registries are emptied, so the islands of the last frame still tell what lies over the page.
 void middle_click_shows_notation_toolbar(app::PdfViewerApp& app, ChromeState& s) {
-  if (!s.notation_seeded || s.notation.shown || !app.history || !app.board) return;
+  if (!app.history || !app.board) return;
+  seed_notation_toolbar(s, app.history->config);
+  if (s.notation.shown) return;
   if (!ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) return;
   if (app.modals && app::modals::any_open(app)) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
