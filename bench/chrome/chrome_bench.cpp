@@ -56,9 +56,11 @@ struct ChromeFrame {
   void run() {
     now += 1.0 / 60;
     const AppTheme th = AppTheme::SonataGold;
-    // The chord layer's tests of the frame: both groups and the zoom chords over two presses.
+    // The chord layer's tests of the frame: both groups, the notation toolbar's keys and the zoom
+    // chords over two presses.
     ChordInput in{{KeyPress{keys::letter('S'), mods::Ctrl}, KeyPress{keys::letter('K'), 0}}, false};
     frame_stage_chords(in, {});
+    notation_toolbar_keys(in, {false, false, true, false});
     board_stage_chords(in, {});
     zoom_chords(in, 1.0f);
     begin_frame(reg);

@@ -909,5 +909,117 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
 }
 
+// A mark armed from the notation toolbar (by a click on it or by its digit) is stamped by one
+// click on the score, and the tool out before comes back; Escape gives it back at once.
+TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
+  OpenScore o("chrome_nt_stamp_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  auto stamps = [&] { return sidecar::from_doc(*o.app->annotations->doc).notation_stamps; };
+
+  o.h.tap_key(sh::Key::Num2);  // Staccato, Natural, Sharp, Flat: the second is the natural
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::NotationStamp);
+  EXPECT_EQ(o.app->chrome->notation.armed, NotationSymbol::Natural);
+  o.h.click(o.on_page(0.5f, 0.4f));
+  o.frames(4);
+  const auto placed = stamps();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed.begin()->second.symbol, NotationSymbol::Natural);
+  EXPECT_NEAR(placed.begin()->second.pos[0], 0.5f, 0.01f);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back after one stamp";
+  EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  EXPECT_FALSE(o.app->board->tools->instruments.palette.open()) << "no palette opened";
+
+  // A click on the toolbar's own mark arms it too; Escape hands the pen back without stamping.
+  o.click("notation_toolbar:item:Flat");
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::NotationStamp);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "not put away: given back";
+  EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  EXPECT_EQ(stamps().size(), 1u);
+
+  // A digit past the marks on the bar does nothing; in full screen the digits arm nothing.
+  o.h.tap_key(sh::Key::Num7);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  o.h.tap_key(sh::Key::F11);
+  o.frames(3);
+  o.h.tap_key(sh::Key::Num1);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+}
+
+// The View menu's Tip Bar row reads and writes the tip ledger of the rail in view: closing it
+// there marks that rail's tips seen, another rail keeps its own bar, and the row opens it again.
+TEST(ChromeInApp, TipBarRowClosesAndOpensItOverTheRailInView) {
+  OpenScore o("chrome_tip_bar_");
+  o.frames(3);
+  auto ticked = [&] { return app::menus::view_context(*o.app, false).tip_bar; };
+  auto rail = [&](uint8_t i) {
+    ASSERT_TRUE(o.app->set_secondary_toolbar(i, true));
+    o.frames(1);
+  };
+  const auto& ledger = o.app->history->config.tip_ledger;
+  rail(2);  // violin
+  EXPECT_TRUE(ticked()) << "a fresh ledger shows the tips";
+  ViewRow r;
+  r.action = ViewAction::TipBar;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+  EXPECT_FALSE(ticked());
+  ASSERT_TRUE(ledger.contains("violin"));
+  EXPECT_FALSE(ledger.at("violin").open);
+  EXPECT_FALSE(ledger.at("violin").seen.empty()) << "the rail's tips are marked seen";
+  EXPECT_TRUE(o.app->history->config.show_tip_bar);
+  rail(0);  // guitar: its tips are still new
+  EXPECT_TRUE(ticked());
+  rail(2);
+  EXPECT_FALSE(ticked());
+  o.app->menus->picked_view = r;
+  o.frames(2);
+  EXPECT_TRUE(ticked());
+  EXPECT_TRUE(ledger.at("violin").open);
+}
+
+// The toolbar's close key hides it; a middle click on the page brings it back (saved), one on an
+// island does not.
+TEST(ChromeInApp, MiddleClickOnThePageBringsTheNotationToolbarBack) {
+  OpenScore o("chrome_nt_middle_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.click("notation_toolbar:close");
+  ASSERT_FALSE(o.app->history->config.show_notation_toolbar);
+  ASSERT_FALSE(o.rect("notation_toolbar"));
+  const Rect rail = *o.rect("tool_rail");
+  o.h.click({rail.center().x, rail.center().y}, sh::MouseButton::Middle);
+  o.frames(3);
+  EXPECT_FALSE(o.rect("notation_toolbar")) << "the click was on the rail";
+  o.h.click(o.on_page(0.5f, 0.5f), sh::MouseButton::Middle);
+  o.frames(3);
+  EXPECT_TRUE(o.app->history->config.show_notation_toolbar);
+  EXPECT_TRUE(o.rect("notation_toolbar"));
+}
+
+// Before the toolbar's first frame (on the start page) the View menu reads its shown flag from
+// the settings, and its row turns it on from there.
+TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  app.history->config.show_notation_toolbar = false;
+  for (int i = 0; i < 2; ++i) h.run_frame(app);
+  EXPECT_FALSE(app::menus::view_context(app, false).notation_toolbar);
+  ViewRow r;
+  r.action = ViewAction::NotationToolbar;
+  app.menus->picked_view = r;
+  for (int i = 0; i < 2; ++i) h.run_frame(app);
+  EXPECT_TRUE(app.history->config.show_notation_toolbar);
+  EXPECT_TRUE(app::menus::view_context(app, false).notation_toolbar);
+}
+
 }  // namespace
 }  // namespace client::chrome

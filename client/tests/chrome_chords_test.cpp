@@ -195,6 +195,47 @@ sh::KeyEvent key(sh::Key k, bool pressed, bool ctrl = false, bool shift = false)
   return e;
 }
 
+// The notation toolbar's keys: bare digits 1 to 9 while the toolbar shows, Escape only while a
+// mark is armed (it is then not the board's Escape); nothing while a modal is open, the timeline
+// is open or a text field has the keys.
+TEST(ChordTables, NotationToolbarKeys) {
+  struct Case {
+    const char* what;
+    int key;
+    uint8_t m;
+    bool text_focus;
+    NotationKeyContext ctx;
+    bool give_back;
+    std::optional<std::size_t> digit;
+  };
+  const NotationKeyContext shown{false, false, true, false}, armed{false, false, true, true};
+  for (const Case& c : std::vector<Case>{
+           {"digit", keys::Two, 0, false, shown, false, 2},
+           {"nine", keys::Nine, 0, false, shown, false, 9},
+           {"zero is no place", keys::Zero, 0, false, shown, false, std::nullopt},
+           {"shifted", keys::Two, kShift, false, shown, false, std::nullopt},
+           {"with ctrl", keys::Two, kCtrl, false, shown, false, std::nullopt},
+           {"toolbar hidden", keys::Two, 0, false, {false, false, false, false}, false, std::nullopt},
+           {"typing", keys::Two, 0, true, shown, false, std::nullopt},
+           {"modal", keys::Two, 0, false, {true, false, true, false}, false, std::nullopt},
+           {"timeline open", keys::Two, 0, false, {false, true, true, false}, false, std::nullopt},
+           {"escape armed", keys::Escape, 0, false, armed, true, std::nullopt},
+           {"escape unarmed", keys::Escape, 0, false, shown, false, std::nullopt},
+           {"escape while typing", keys::Escape, 0, true, armed, false, std::nullopt},
+       }) {
+    ChordInput in = press(c.key, c.m, c.text_focus);
+    const NotationKeys k = notation_toolbar_keys(in, c.ctx);
+    EXPECT_EQ(k.give_back, c.give_back) << c.what;
+    EXPECT_EQ(k.digit, c.digit) << c.what;
+    EXPECT_EQ(in.presses[0].consumed, c.give_back || c.digit.has_value()) << c.what;
+    // Escape taken for the toolbar is no board Escape; left alone, the board puts the tool away.
+    if (c.key == keys::Escape && !c.text_focus) {
+      const auto board = board_stage_chords(in, {});
+      EXPECT_EQ(board.empty(), c.give_back) << c.what;
+    }
+  }
+}
+
 // The window's events of one frame: a consumed chord leaves them, press and release; the rest stays.
 TEST(ShellChords, ConsumedPressesLeaveTheFrameInput) {
   sh::RawInput raw;

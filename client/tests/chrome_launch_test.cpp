@@ -29,6 +29,28 @@ TEST(Launch, TheBrowserGetsTheAddressAsOneArgument) {
   EXPECT_EQ(l.started.size(), 1u);
 }
 
+// The Help menu's story page: the configured address when it is one web address, else the
+// default; either way the browser gets it as one argument.
+TEST(Launch, StoryPageAddressFromTheEnvironment) {
+  struct Case {
+    const char* configured;
+    std::string_view url;
+  };
+  for (const Case& c : {
+           Case{nullptr, kDefaultStoryUrl}, Case{"", kDefaultStoryUrl}, Case{"  \t ", kDefaultStoryUrl},
+           Case{" https://example.org/story \n", "https://example.org/story"},
+           Case{"http://localhost:8080/why", "http://localhost:8080/why"}, Case{"file:///etc/passwd", kDefaultStoryUrl},
+           Case{"--help", kDefaultStoryUrl},
+           Case{"https://a.org/x https://b.org", kDefaultStoryUrl},  // two words are no address
+       }) {
+    EXPECT_EQ(story_url(c.configured), c.url) << (c.configured ? c.configured : "(unset)");
+    RecordingLauncher l;
+    EXPECT_TRUE(open_story_page(l, c.configured));
+    ASSERT_EQ(l.started.size(), 1u);
+    EXPECT_EQ(l.started[0], (std::vector<std::string>{"xdg-open", std::string(c.url)}));
+  }
+}
+
 // The real launcher starts programs without a shell: shell syntax arrives as plain text.
 TEST(Launch, SystemLauncherPassesArgumentsVerbatim) {
   Launcher& l = system_launcher();

@@ -83,6 +83,35 @@ TEST(NotationToolbar, ArmAndDisarmGiveTheToolBack) {
   EXPECT_TRUE(fx.save_settings);
 }
 
+// A digit picks the bar's mark at its place, as a click on that mark arms it; pressing the digit
+// of the armed mark again keeps it armed (a click would disarm).
+TEST(NotationToolbar, DigitsArmTheBarsMarks) {
+  NotationToolbarState s;
+  NotationToolbarItems items;  // Staccato, Natural, Sharp, Flat
+  CurrentTool tool = std::string("Pen");
+  struct Step {
+    std::size_t digit;
+    bool locked;
+    bool armed;
+    std::optional<S> mark;  // armed afterwards
+  };
+  for (const Step& st : {
+           Step{5, false, false, std::nullopt},  // four marks on the bar
+           Step{0, false, false, std::nullopt},
+           Step{2, true, false, std::nullopt},  // annotating locked
+           Step{2, false, true, S::Natural},
+           Step{2, false, false, S::Natural},  // already armed: stays
+           Step{4, false, true, S::Flat},
+       }) {
+    EXPECT_EQ(arm_by_digit(s, items, tool, st.digit, st.locked), st.armed) << st.digit;
+    EXPECT_EQ(s.armed_now() ? s.armed : std::nullopt, st.mark) << st.digit;
+  }
+  EXPECT_EQ(tool, "NotationStamp");
+  EXPECT_EQ(s.saved_tool, "Pen") << "the tool out before the first mark is the one kept";
+  disarm(s, tool);
+  EXPECT_EQ(tool, "Pen");
+}
+
 TEST(NotationToolbar, GripPlacesSavesAndDocks) {
   NotationToolbarState s;
   NotationToolbarItems items;

@@ -620,6 +620,14 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   ops.notation_palette_busy = [&it] { return it.palette.open() || it.palette_press; };
   ops.open_notation_palette = [&app, &it](uint16_t page, tools::Vec2 at) {
     namespace ns = shared::notation_stamp;
+    // A mark armed from the notation toolbar is stamped once, and the tool out before it comes back.
+    if (const auto once = chrome::take_armed_notation(*app.chrome)) {
+      notation_tools::NotationContext c = notation_context(app);
+      notation_tools::place_notation_stamp(c, page, *once, at[0], at[1]);
+      app.board->tools->selection.reset();
+      mark_changed(app);
+      return;
+    }
     if (it.notation_armed < ns::kSymbolCount) {
       notation_tools::NotationContext c = notation_context(app);
       notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);

@@ -1,5 +1,7 @@
 #include "client/src/app/menus.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "client/src/app/app.hpp"
@@ -27,6 +29,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/rail_gui.hpp"
+#include "client/src/document_actions/tips.hpp"
 
 namespace client::app::menus {
 
@@ -152,9 +155,10 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
     case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
     case MenuAction::OpenStory:
-      // The browser is started without a shell, and only for a web address.
-      if (!chrome::open_url(chrome::system_launcher(), chrome::kDefaultStoryUrl))
-        show_toast(*app.board, "The web page could not be opened.");
+      // The browser is started without a shell, and only for a web address; a browser that does
+      // not start is only noted.
+      if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
+        std::fputs("[help] the browser could not be started for the story page\n", stderr);
       break;
   }
 }
@@ -179,6 +183,43 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction a
   return true;
 }
 
+namespace {
+
+// The rail in view, by the name the tip ledger keeps it under.
+std::string_view rail_in_view(const PdfViewerApp& app) {
+  chrome::SecondaryRail rail;
+  if (app.rails)
+    for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
+      if (app.rails->shown[i]) rail = i;
+  return chrome::rail_name(rail);
+}
+
+document_actions::TipSettings tip_settings(const history::HistoryConfig& config) {
+  document_actions::TipSettings s;
+  s.ledger = config.tip_ledger;
+  s.show_tip_bar = config.show_tip_bar;
+  s.migrated = config.tip_ledger_migrated;
+  return s;
+}
+
+}  // namespace
+
+bool tip_bar_open_here(const PdfViewerApp& app) {
+  if (!app.history) return false;
+  const history::HistoryConfig& config = app.history->config;
+  return document_actions::tip_bar_open_here(tip_settings(config), rail_in_view(app), config.favorite_tools);
+}
+
+void toggle_tip_bar_here(PdfViewerApp& app) {
+  if (!app.history) return;
+  history::HistoryConfig& config = app.history->config;
+  document_actions::TipSettings s = tip_settings(config);
+  document_actions::toggle_tip_bar_here(s, rail_in_view(app), config.favorite_tools);
+  config.tip_ledger = std::move(s.ledger);
+  config.show_tip_bar = s.show_tip_bar;
+  app.history->save();
+}
+
 chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   chrome::ViewContext v;
   if (!app.history || !app.board || !app.chrome) return v;
@@ -192,9 +233,9 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   if (app.rails)
     for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
       if (app.rails->shown[i]) v.secondary_toolbar = i;
-  v.notation_toolbar = app.chrome->notation.shown;
+  v.notation_toolbar = app.chrome->notation_seeded ? app.chrome->notation.shown : config.show_notation_toolbar;
   v.tool_settings = config.show_tool_settings;
-  v.tip_bar = config.show_tip_bar;
+  v.tip_bar = tip_bar_open_here(app);
   v.metronome = config.show_metronome;
   v.page_controls = config.show_bottom_bar;
   v.comments_panel = app.modals && app.modals->comments_panel;
@@ -251,6 +292,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
         show_toast(*app.board, saved.error());
       break;
     case ViewAction::NotationToolbar: {
+      chrome::seed_notation_toolbar(*app.chrome, config);
       chrome::NotationToolbarState& n = app.chrome->notation;
       n.shown = !n.shown;
       if (!n.shown) {
@@ -298,7 +340,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
       app.board->page_view.cover_page = !app.board->page_view.cover_page;
       save_page_view(app);
       break;
-    case ViewAction::TipBar: hand_on(app, "toggle_tip_bar_here"); break;
+    case ViewAction::TipBar: toggle_tip_bar_here(app); break;
     case ViewAction::HighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
     case ViewAction::Transpose:
       // Opened afresh, over a refreshed reading: closed first when it is open.

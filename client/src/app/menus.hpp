@@ -58,6 +58,11 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, chrome::Chord
 // document's history. True when the annotation document changed.
 bool undo_or_walk(PdfViewerApp& app, bool undo);
 
+// Whether the tip bar is open over the rail in view (the settings' tip ledger), and opening or
+// closing it there, saved at once.
+bool tip_bar_open_here(const PdfViewerApp& app);
+void toggle_tip_bar_here(PdfViewerApp& app);
+
 // The page view between one page and spreads (the bottom bar's key, the View menu); saved when
 // the user's own mode changed.
 bool toggle_page_view(PdfViewerApp& app);

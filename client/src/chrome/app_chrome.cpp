@@ -6,6 +6,7 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
@@ -28,6 +29,7 @@
 #include "client/src/sync/room_session.hpp"
 
 #include <chrono>
+#include <utility>
 #include <set>
 #include "client/src/ui/rails.hpp"
 #include "client/src/chrome/shell_chords.hpp"
@@ -43,6 +45,12 @@ void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::R
   // The chords whose operations are missing do nothing but are still consumed.
   const ChordContext ctx = app::menus::chord_context(app);
   std::vector<ChordAction> actions = frame_stage_chords(chords.input, ctx);
+  ChromeState& s = *app.chrome;
+  if (app.history) seed_notation_toolbar(s, app.history->config);
+  const NotationKeys nk =
+      notation_toolbar_keys(chords.input, {ctx.modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
+  s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
+  if (nk.digit) s.notation_keys.digit = nk.digit;
   for (ChordAction a : board_stage_chords(chords.input, ctx)) actions.push_back(a);
   for (ChordAction a : side_chords(chords.input, ctx)) actions.push_back(a);
   // The board's shortcut step reads the same key events after this (page keys, page view, full
@@ -109,14 +117,43 @@ void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list
 // Annotating is locked while the rehearsal timeline shows a past moment.
 bool annotating_locked(const ChromeState& s) { return s.timeline_past; }
 
+CurrentTool current_tool_name(const ChromeState& s) {
+  if (s.current_tool == tools::ToolType::None) return std::nullopt;
+  return std::string(tools::tool_name(s.current_tool));
+}
+
+void set_current_tool(ChromeState& s, const CurrentTool& tool) {
+  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
+}
+
+// A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
+void clear_for_armed_mark(app::PdfViewerApp& app) {
+  if (!app.board || !app.board->tools) return;
+  app.board->tools->selection.reset();
+  notation_tools::close_notation_palette(app.board->tools->instruments.palette);
+}
+
+// The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
+// full screen, where the toolbar is not drawn).
+void apply_notation_keys(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const NotationKeys k = std::exchange(s.notation_keys, NotationKeys{});
+  if (!k.give_back && !k.digit) return;
+  CurrentTool tool = current_tool_name(s);
+  if (k.give_back) disarm(s.notation, tool);
+  bool armed = false;
+  if (k.digit && !f.fullscreen() && app.history) {
+    const NotationToolbarItems items = NotationToolbarItems::decode(app.history->config.notation_toolbar_items);
+    armed = arm_by_digit(s.notation, items, tool, *k.digit, annotating_locked(s));
+  }
+  set_current_tool(s, tool);
+  if (armed) clear_for_armed_mark(app);
+  f.request_repaint();
+}
+
 void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f, AppTheme th) {
   history::HistoryConfig& config = app.history->config;
   NotationToolbarState& n = s.notation;
-  if (!s.notation_seeded) {
-    n.shown = config.show_notation_toolbar;
-    n.position = config.notation_toolbar_pos;
-    s.notation_seeded = true;
-  }
+  seed_notation_toolbar(s, config);
   if (!n.shown) {
     n.picker_open = false;
     return;
@@ -131,12 +168,12 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
   if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   const auto drawn = rect_of(s.registry, "notation_toolbar");
   if (drawn) s.notation_width = drawn->width();
-  CurrentTool tool;
-  if (s.current_tool != tools::ToolType::None) tool = std::string(tools::tool_name(s.current_tool));
+  CurrentTool tool = current_tool_name(s);
   const std::string before = items.encode();
   const NotationEffects fx =
       apply_report(n, items, tool, r, drawn ? drawn->min : at, annotating_locked(s), config.notation_toolbar_pos);
-  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
+  set_current_tool(s, tool);
+  if (fx.clear_selection) clear_for_armed_mark(app);
   bool changed = fx.items_changed && items.encode() != before;
   if (!n.shown) config.show_notation_toolbar = false;
   // The picker beside the toolbar: a cell takes its mark off the bar or puts it on.
@@ -146,7 +183,7 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
       if (items.contains(*toggled)) {
         items.remove(*toggled);
         if (n.armed_now() && n.armed == *toggled) disarm(n, tool);
-        s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
+        set_current_tool(s, tool);
       } else {
         items.add(*toggled);
       }
@@ -465,6 +502,22 @@ StandReading stand_reading(const app::PdfViewerApp& app) {
   return r;
 }
 
+void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config) {
+  if (s.notation_seeded) return;
+  s.notation.shown = config.show_notation_toolbar;
+  s.notation.position = config.notation_toolbar_pos;
+  s.notation_seeded = true;
+}
+
+std::optional<NotationSymbol> take_armed_notation(ChromeState& s) {
+  if (!s.notation.armed_now() || s.current_tool != tools::ToolType::NotationStamp) return std::nullopt;
+  const NotationSymbol mark = *s.notation.armed;
+  CurrentTool tool = current_tool_name(s);
+  disarm(s.notation, tool);
+  set_current_tool(s, tool);
+  return mark;
+}
+
 void toggle_highlight_bar(ChromeState& s) {
   s.highlight_bar = !s.highlight_bar;
   if (s.highlight_bar) return;
@@ -580,9 +633,30 @@ bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& n
   return true;
 }
 
+namespace {
+// A middle click on a page brings a hidden notation toolbar back (and saves that). Read before
+// the registries are emptied, so the islands of the last frame still tell what lies over the page.
+void middle_click_shows_notation_toolbar(app::PdfViewerApp& app, ChromeState& s) {
+  if (!app.history || !app.board) return;
+  seed_notation_toolbar(s, app.history->config);
+  if (s.notation.shown) return;
+  if (!ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) return;
+  if (app.modals && app::modals::any_open(app)) return;
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const Vec2 at{m.x, m.y};
+  const auto& pages = app.board->drawn.page_rects;
+  if (covers(s.registry, at) || std::none_of(pages.begin(), pages.end(), [&](const Rect& r) { return r.contains(at); }))
+    return;
+  s.notation.shown = true;
+  app.history->config.show_notation_toolbar = true;
+  app.history->save();
+}
+}  // namespace
+
 void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
   if (!app.chrome) return;
   ChromeState& s = *app.chrome;
+  middle_click_shows_notation_toolbar(app, s);
   begin_frame(s.registry);
   const double now = f.time();
   // The board drew this frame before the chrome: where its first page stands tells its scroll
@@ -594,6 +668,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     s.motion.last_position.reset();  // a board shown again starts without movement
   }
   set_scrolling(s.dim, s.motion, now);
+  apply_notation_keys(app, s, f);
   for (ChordAction a : s.pending_actions) {
     switch (a) {
       // Full screen, leaving it with Escape, and the zoom belong to the board's shortcut step

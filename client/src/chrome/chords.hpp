@@ -4,6 +4,7 @@
 // that no later chord, widget or text field sees it. The tables answer with actions as values; the
 // application carries them out.
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -12,7 +13,7 @@ namespace client::chrome {
 
 // Key codes as the window library numbers them (printable keys are their ASCII upper case).
 namespace keys {
-inline constexpr int Space = 32, Comma = 44, Minus = 45, Zero = 48, Two = 50, Equal = 61;
+inline constexpr int Space = 32, Comma = 44, Minus = 45, Zero = 48, One = 49, Two = 50, Nine = 57, Equal = 61;
 inline constexpr int A = 65;
 constexpr int letter(char c) { return A + (c - 'A'); }
 inline constexpr int Escape = 256, Right = 262, Left = 263, F11 = 300, KeypadSubtract = 333, KeypadAdd = 334;
@@ -89,6 +90,23 @@ std::vector<ChordAction> frame_stage_chords(ChordInput& input, const ChordContex
 std::vector<ChordAction> board_stage_chords(ChordInput& input, const ChordContext& ctx);
 // The two chords handled beside the library dialogs and the hands-free keys.
 std::vector<ChordAction> side_chords(ChordInput& input, const ChordContext& ctx);
+
+// The notation toolbar's keys, read after the early group and before the board's. Escape, while
+// a toolbar mark is armed, gives back the tool kept for it (and is then no board Escape); a digit
+// 1 to 9 with no modifier held picks the bar's mark at that place. Both only while no modal is
+// open, the rehearsal timeline is closed and no text field has the keys; the digits only while
+// the toolbar is shown.
+struct NotationKeyContext {
+  bool modal = false;
+  bool timeline_open = false;
+  bool toolbar_shown = false;
+  bool armed = false;  // a toolbar mark is armed and a tool is kept for it
+};
+struct NotationKeys {
+  bool give_back = false;
+  std::optional<std::size_t> digit;  // 1 to 9, the last one pressed
+};
+NotationKeys notation_toolbar_keys(ChordInput& input, const NotationKeyContext& ctx);
 
 // The zoom chords, tested every frame: the new zoom (clamped to 0.25..5) when one matched.
 std::optional<float> zoom_chords(ChordInput& input, float zoom);

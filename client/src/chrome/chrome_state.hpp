@@ -21,6 +21,10 @@
 
 struct ImGuiContext;
 
+namespace client::history {
+struct HistoryConfig;
+}
+
 namespace client::chrome {
 
 // The preferences window's own state (none of it is saved).
@@ -51,6 +55,7 @@ struct ChromeState {
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;
   NotationToolbarState notation;
+  NotationKeys notation_keys;  // the toolbar's keys of this frame, carried out by the frame step
   NotationRowMemory notation_row;
   bool notation_seeded = false;
   std::optional<float> notation_width;  // the toolbar island's width in the previous frame
@@ -98,6 +103,14 @@ struct StandReading {
   std::optional<uint32_t> first_on_stand;
 };
 StandReading stand_reading(const app::PdfViewerApp& app);
+// The notation toolbar's shown flag and place, read from the settings once (before its first
+// frame, or when the View menu or a key asks first).
+void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config);
+
+// A click on the score with the notation tool while a toolbar mark is armed: the mark to stamp
+// there; the tool out before it was armed comes back. None while no mark is armed.
+std::optional<NotationSymbol> take_armed_notation(ChromeState& s);
+
 // The highlight-bar switch flipped; turned off, it stops a count-in and withdraws the cue.
 void toggle_highlight_bar(ChromeState& s);
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "client/src/chrome/menus.hpp"
@@ -14,6 +15,9 @@ extern char** environ;
 namespace client::chrome {
 
 namespace {
+
+bool web_address(std::string_view url) { return url.starts_with("https://") || url.starts_with("http://"); }
+
 std::vector<char*> c_argv(const std::vector<std::string>& argv) {
   std::vector<char*> out;
   for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
@@ -95,9 +99,21 @@ Launcher& system_launcher() {
 std::vector<std::string> open_url_argv(std::string_view url) { return {"xdg-open", std::string(url)}; }
 
 bool open_url(Launcher& l, std::string_view url) {
-  if (!(url.starts_with("https://") || url.starts_with("http://"))) return false;
+  if (!web_address(url)) return false;
   return l.start(open_url_argv(url));
 }
+
+std::string story_url(const char* configured) {
+  std::string_view v = configured ? std::string_view(configured) : std::string_view();
+  const auto first = v.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return std::string(kDefaultStoryUrl);
+  v = v.substr(first, v.find_last_not_of(" \t\r\n") - first + 1);
+  // An address with white space or control characters inside is no single web address.
+  const bool plain = std::none_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+  return plain && web_address(v) ? std::string(v) : std::string(kDefaultStoryUrl);
+}
+
+bool open_story_page(Launcher& l, const char* configured) { return open_url(l, story_url(configured)); }
 
 std::vector<std::string> save_dialog_argv(std::string_view title, std::string_view preset, std::string_view filter,
                                           std::string_view ext) {

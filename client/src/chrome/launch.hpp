@@ -10,8 +10,10 @@
 
 namespace client::chrome {
 
-// The story page the Help menu opens, unless the settings name another address.
+// The story page the Help menu opens, unless the environment's ZORV_STORY_URL names another
+// web address.
 inline constexpr std::string_view kDefaultStoryUrl = "https://tessaline.app/why";
+inline constexpr const char* kStoryUrlVariable = "ZORV_STORY_URL";
 
 class Launcher {
  public:
@@ -28,6 +30,12 @@ Launcher& system_launcher();
 std::vector<std::string> open_url_argv(std::string_view url);
 // Only web addresses are handed to the browser.
 bool open_url(Launcher& l, std::string_view url);
+
+// The story page's address: the configured value, white space around it dropped, when it is a
+// web address; the default otherwise (unset, blank, or anything but http and https).
+std::string story_url(const char* configured);
+// Opens the story page in the browser; false when the browser could not be started.
+bool open_story_page(Launcher& l, const char* configured);
 
 std::vector<std::string> save_dialog_argv(std::string_view title, std::string_view preset_name,
                                           std::string_view filter_name, std::string_view extension);

@@ -74,6 +74,22 @@ namespace {
 std::string tool_token(const CurrentTool& t) { return t.value_or("None"); }
 }  // namespace
 
+bool arm(NotationToolbarState& s, CurrentTool& tool, NotationSymbol mark, bool locked) {
+  if (locked) return false;
+  if (!s.saved_tool) s.saved_tool = tool_token(tool);
+  s.armed = mark;
+  tool = "NotationStamp";
+  return true;
+}
+
+bool arm_by_digit(NotationToolbarState& s, const NotationToolbarItems& items, CurrentTool& tool, std::size_t digit,
+                  bool locked) {
+  if (digit < 1 || digit > items.items.size()) return false;
+  const NotationSymbol mark = items.items[digit - 1];
+  if (s.armed_now() && s.armed == mark) return false;
+  return arm(s, tool, mark, locked);
+}
+
 NotationEffects apply_report(NotationToolbarState& s, NotationToolbarItems& items, CurrentTool& tool,
                              const NotationRowReport& r, Vec2 top_left, bool locked,
                              std::optional<std::array<float, 2>>& stored) {
@@ -93,11 +109,8 @@ NotationEffects apply_report(NotationToolbarState& s, NotationToolbarItems& item
   if (r.clicked) {
     if (s.armed_now() && s.armed == r.clicked) {
       disarm(s, tool);
-    } else if (!locked) {
-      if (!s.saved_tool) s.saved_tool = tool_token(tool);
-      s.armed = r.clicked;
+    } else if (arm(s, tool, *r.clicked, locked)) {
       fx.clear_selection = true;
-      tool = "NotationStamp";
     }
   }
   if (r.remove) {

@@ -67,6 +67,13 @@ struct NotationEffects {
 };
 
 void disarm(NotationToolbarState& s, CurrentTool& tool);
+// Arms a mark as a click on it does: the tool out is kept (unless one is kept already) and the
+// notation tool comes out. Refused while annotating is locked; true when it armed the mark.
+bool arm(NotationToolbarState& s, CurrentTool& tool, NotationSymbol mark, bool locked);
+// Digit k (1 to 9) arms the bar's k-th mark, unless that mark is armed already or the bar holds
+// fewer than k marks. True when it armed one.
+bool arm_by_digit(NotationToolbarState& s, const NotationToolbarItems& items, CurrentTool& tool, std::size_t digit,
+                  bool locked);
 // Applies one frame's report. `island_top_left` is the toolbar's last top-left (or its docked
 // point), `locked` whether annotating is unavailable.
 NotationEffects apply_report(NotationToolbarState& s, NotationToolbarItems& items, CurrentTool& tool,

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include "client/src/instrument_tools/instrument_order.hpp"
 
 namespace client::chrome {
 
-using shared::instrument_profile::Instrument;
+tools::ToolType tool_of_name(std::string_view name) {
+  for (int i = 1; i < tools::kToolCount; ++i)
+    if (tools::tool_name(static_cast<tools::ToolType>(i)) == name) return static_cast<tools::ToolType>(i);
+  return tools::ToolType::None;
+}
 
 std::string_view rail_name(SecondaryRail r) {
   if (!r) return "main";
@@ -65,19 +72,12 @@ std::vector<RailHub> rail_hubs(SecondaryRail r, bool fullscreen, bool x,
 
 std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
                                       const shared::instrument_profile::InstrumentProfile& profile) {
-  std::vector<std::string_view> signature;
-  for (Instrument i : profile) {  // the set is ordered Piano, Guitar, Strings, Voice
-    if (i == Instrument::Piano) signature.insert(signature.end(), {"PianoPedalLine", "PianoPedalStamp"});
-    if (i == Instrument::Guitar) signature.insert(signature.end(), {"FretboardDiagram", "ZorvStamp"});
-    if (i == Instrument::Strings) signature.push_back("BowStamp");
-  }
-  auto key = [&](const RailHub& h) {
-    for (std::size_t k = 0; k < signature.size(); ++k)
-      if (std::find(h.tools.begin(), h.tools.end(), signature[k]) != h.tools.end()) return k;
-    return std::numeric_limits<std::size_t>::max();
-  };
-  std::stable_sort(hubs.begin(), hubs.end(), [&](const RailHub& a, const RailHub& b) { return key(a) < key(b); });
-  return hubs;
+  return instrument_tools::order_by_profile<RailHub>(std::move(hubs), profile, [](const RailHub& h) {
+    std::vector<tools::ToolType> own;
+    own.reserve(h.tools.size());
+    for (std::string_view name : h.tools) own.push_back(tool_of_name(name));
+    return own;
+  });
 }
 
 RailHub erase_and_fix_hub() { return {"Erase & Fix", {"Eraser", "BarFixer"}}; }

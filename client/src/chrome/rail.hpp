@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 
 namespace client::chrome {
 
 using theme::Rect;
 using theme::Vec2;
+
+// The tool of a type name ("MetricRuler"); None for any other text.
+tools::ToolType tool_of_name(std::string_view name);
 
 // 0 guitar, 1 music, 2 violin, 3 piano, 4 favourites.
 using SecondaryRail = std::optional<uint8_t>;
@@ -31,7 +35,8 @@ struct RailHub {
 // experimental tool only while its setting is on, ordered by the profile.
 std::vector<RailHub> rail_hubs(SecondaryRail rail, bool fullscreen, bool experimental,
                                const shared::instrument_profile::InstrumentProfile& profile);
-// Stable sort by the first signature tool each hub holds.
+// The hubs holding the lead tools of the user's instruments first (in the order of those tools),
+// the others after them in their order.
 std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
                                       const shared::instrument_profile::InstrumentProfile& profile);
 RailHub erase_and_fix_hub();

@@ -51,12 +51,6 @@ FlyoutColors flyout_colors(AppTheme t) {
 }
 }  // namespace
 
-tools::ToolType tool_of_name(std::string_view name) {
-  for (int i = 1; i < tools::kToolCount; ++i)
-    if (tools::tool_name(static_cast<tools::ToolType>(i)) == name) return static_cast<tools::ToolType>(i);
-  return tools::ToolType::None;
-}
-
 GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
                      float width, float height, AppTheme th) {
   GripReport out;

@@ -13,9 +13,6 @@
 
 namespace client::chrome {
 
-// The tool of a type name ("MetricRuler"); None for any other text.
-tools::ToolType tool_of_name(std::string_view name);
-
 struct RailInput {
   Rect free_area;
   Rect screen;
