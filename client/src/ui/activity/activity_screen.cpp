@@ -4,11 +4,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <ctime>
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/markdown/render.hpp"
 #include "client/src/model/comment_time.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -49,6 +51,19 @@ struct Slot {
 
 t::StyledText text(std::string s, float size, t::Color32 color, bool strong = false) {
   return {std::move(s), size, color, t::Family::Proportional, false, strong};
+}
+
+float width_of(const t::StyledText& s) {
+  ImFont* f = t::font_for(s.family, s.size);
+  return f->CalcTextSizeA(s.size, FLT_MAX, 0, s.text.data(), s.text.data() + s.text.size()).x;
+}
+
+// Keeps the next items on this line and moves them right, so that `width` of them end at the
+// content's right edge (at least `min_gap` after what is already on the line). The room left is
+// measured from the end of the line's last item, not from the line's start.
+void same_line_right(float width, float min_gap) {
+  ImGui::SameLine(0, 0);
+  ImGui::SameLine(0, std::max(min_gap, ImGui::GetContentRegionAvail().x - width));
 }
 
 bool text_button(std::string_view label, float size) {
@@ -109,7 +124,7 @@ bool room_row(const std::string& row_id, const std::string& title, const std::op
     ImGui::EndGroup();
     const ImVec2 end = ImGui::GetItemRectMax();
     if (code) {
-      ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 54));
+      same_line_right(54, 8);
       t::ButtonSpec join = t::chip("Join", t::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
       join.min_size = {54, 34};
       if (t::add(join).clicked) slot.set(action::EnterRoom{*code});
@@ -152,9 +167,9 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
     ImGui::SameLine(0, 4);
   }
   t::label(text(fmt::format("Page {}", static_cast<unsigned>(item.page_index) + 1), 11, k.text_muted));
-  const std::string when = comment_time_text(item.timestamp);
-  ImGui::SameLine(0, std::max(0.0f, ImGui::GetContentRegionAvail().x - (7.0f * when.size() + 32)));
-  t::label(text(when, 11, k.text_faint));
+  const t::StyledText when = text(comment_time_text(item.timestamp), 11, k.text_faint);
+  same_line_right(width_of(when) + 8 + 24, 8);
+  t::label(when);
   ImGui::SameLine(0, 8);
   if (t::icon_button_sized(t::icon_jump, k.accent, 24).fancy_tooltip("Open this comment in the score").clicked)
     slot.set(action::OpenComment{item.source, item.pos, item.page_index});
@@ -179,7 +194,7 @@ void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
     ImGui::SameLine(0, 8);
     t::label(text(bidi::bidi_reshape(g.title), 16, k.text_strong, true));
     const std::string badge = comment_count_text(g.items.size());
-    ImGui::SameLine(0, std::max(0.0f, ImGui::GetContentRegionAvail().x - (8.0f * badge.size() + 20)));
+    same_line_right(width_of(text(badge, 11, k.accent_wash)) + 16, 8);
     t::count_badge_tinted(badge, k.accent_wash);
     ImGui::Dummy(ImVec2(0, 4));
     t::string_divider();
