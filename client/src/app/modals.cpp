@@ -1022,6 +1022,14 @@ void bar_fixer_toggle_audition(PdfViewerApp& app) { toggle_audition(app); }
 
 bool play_bar(PdfViewerApp& app, std::uint64_t bar_number) { return start_audition(app, bar_number); }
 
+void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
+
+std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  if (!r.pages || r.of != app.documents->generation) return nullptr;
+  return r.pages;
+}
+
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id) { return remove_fix(app, id); }
 
 bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(app.modals->bar_fixer); }

@@ -1,0 +1,134 @@
+// The passage audition in the running application: a rectangle dragged over the page with the
+// Passage Audition tool starts the score's reading and becomes a passage once the reading is
+// there; a click in it plays and pauses it through the synthetic output, a tap on a note plays
+// from that note, the player lets go at the passage's end, and another tool clears it all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/tests/app_documents_support.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace nt = score_reader::notation;
+
+PassageAudition& audition(PdfViewerApp& app) { return app.board->tools->instruments.audition_passage; }
+
+// The first page read as one staff of two 4/4 bars: C4 and E4 halves, then a whole G4.
+void put_reading(PdfViewerApp& app) {
+  nt::PageNotation page;
+  page.size_pts = {300, 400};
+  page.staves.push_back(nt::Staff{0.40f, 0.45f, 0.1f, 0.9f, 0, std::nullopt});
+  const auto bar = [](float x0, std::vector<std::tuple<std::uint8_t, score_reader::Frac, float>> notes) {
+    nt::MeasureMusic m;
+    m.length = score_reader::Frac::make(1, 1);
+    for (const auto& [midi, onset, x] : notes) {
+      m.notes.push_back({midi, onset, score_reader::Frac::make(1, static_cast<std::uint32_t>(notes.size())), 0});
+      m.heads.push_back({x, 0.42f});
+    }
+    nt::Measure out;
+    out.x0 = x0;
+    out.x1 = x0 + 0.4f;
+    out.music = nt::Ok{std::move(m)};
+    return out;
+  };
+  page.measures = {bar(0.1f, {{60, score_reader::Frac::make(0, 1), 0.2f}, {64, score_reader::Frac::make(1, 2), 0.35f}}),
+                   bar(0.5f, {{67, score_reader::Frac::make(0, 1), 0.6f}})};
+  ScoreReadingCache& r = app.modals->reading;
+  r.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
+      document_actions::mx::ScoreFingerprint{"f00d", false});
+  r.of = app.documents->generation;
+}
+
+// Frames until `done`, for at most `secs` seconds of the real clock the synthetic output runs on.
+template <class Done>
+bool frames_until(sh::Harness& h, PdfViewerApp& app, Done done, double secs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+  while (std::chrono::steady_clock::now() < until) {
+    h.run_frame(app);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->chrome->current_tool = tools::ToolType::PassageAudition;
+  h.run_frames_until_idle(*app, 3);
+
+  // Before the score is read the selection waits and the reading starts; the blank score reads
+  // as no music, so the passage it becomes cannot be played.
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(app->board->tools->page.audition.selection.has_value());
+  ASSERT_TRUE(frames_until(h, *app, [&] { return audition(*app).passage.has_value(); }, 20.0));
+  EXPECT_FALSE(audition(*app).waiting.has_value());
+  EXPECT_FALSE(audition(*app).passage->playable);
+  EXPECT_EQ(audition(*app).passage->label, "Passage contains unreadable notation");
+  // Nothing to play: a click in it starts no player.
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(audition(*app).player, nullptr);
+
+  // A click outside it lets it go.
+  h.click(on_page(*app, 0, 0.5f, 0.8f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
+  EXPECT_FALSE(audition(*app).passage.has_value());
+
+  // Over a reading of two bars at 360 a minute (one and a third seconds).
+  put_reading(*app);
+  app->history->config.audition_bpm = 240;
+  app->history->config.audition_speed = 1.5f;
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(audition(*app).passage.has_value());
+  const auto& p = *audition(*app).passage;
+  ASSERT_TRUE(p.playable) << p.refusal.value_or("");
+  EXPECT_EQ(p.bpm, 360);
+  EXPECT_EQ(p.label, "2 bars \u00B7 1.3 s");
+
+  // A click inside it, away from the notes, plays: without a sound device it says so.
+  app->headless_audio = false;
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(audition(*app).player, nullptr);
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
+  // Through the synthetic output it plays; another click pauses.
+  app->headless_audio = true;
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_NE(audition(*app).player, nullptr);
+  EXPECT_TRUE(instrument_audition::playing(*app));
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(instrument_audition::playing(*app));
+
+  // A tap on the whole note plays from it (its onset is a bar in, 0.67 s).
+  h.click(on_page(*app, 0, 0.6f, 0.42f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_NE(audition(*app).player, nullptr);
+  EXPECT_TRUE(instrument_audition::playing(*app));
+  EXPECT_GE(audition(*app).player->elapsed_secs(), 0.66f);
+
+  // At its end the player lets go; the passage stays, to be played again.
+  EXPECT_TRUE(frames_until(h, *app, [&] { return audition(*app).player == nullptr; }, 5.0));
+  EXPECT_TRUE(audition(*app).passage.has_value());
+
+  // Another tool clears the passage and the selection.
+  app->chrome->current_tool = tools::ToolType::Pen;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(audition(*app).passage.has_value());
+  EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
