@@ -1,7 +1,8 @@
-// The passage audition in the running application: a rectangle dragged over the page with the
-// Passage Audition tool starts the score's reading and becomes a passage once the reading is
-// there; a click in it plays and pauses it through the synthetic output, a tap on a note plays
-// from that note, the player lets go at the passage's end, and another tool clears it all.
+// The tools that lean on the score's reading, in the running application. The passage audition:
+// a rectangle dragged over the page with its tool starts the reading and becomes a passage once
+// the reading is there; a click in it plays and pauses it through the synthetic output, a tap on
+// a note plays from that note, the player lets go at the passage's end, and another tool clears
+// it all. Chord symbols: one put on (or just above) a staff of the reading sits above it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,8 @@
 
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -128,6 +131,42 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(audition(*app).passage.has_value());
   EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
+}
+
+TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  app->chrome->current_tool = tools::ToolType::Chords;
+  h.run_frames_until_idle(*app, 3);
+  const float size = app->tool_styles->chord_size;
+  // The staff's top is 160 points down the 400-point page.
+  const float above = (160.0f - 0.9f * size) / 400.0f;
+  struct Case {
+    const char* name;
+    float u, v;
+    float expected_v;
+  } cases[] = {
+      {"on the staff", 0.3f, 0.43f, above},
+      {"a little above it", 0.5f, 0.40f - 2.4f * size / 400.0f, above},
+      {"far above it", 0.7f, 0.25f, 0.25f},
+      {"beside it, past its end", 0.95f, 0.42f, 0.42f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = sidecar::from_doc(*app->annotations->doc).chord_stamps;
+    h.click(on_page(*app, 0, c.u, c.v));
+    h.run_frames_until_idle(*app, 4);
+    const auto after = sidecar::from_doc(*app->annotations->doc).chord_stamps;
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (const auto& [id, stamp] : after) {
+      if (before.count(id)) continue;
+      EXPECT_NEAR(stamp.pos[0], c.u, 0.005f);
+      EXPECT_NEAR(stamp.pos[1], c.expected_v, 0.005f);
+    }
+  }
 }
 
 }  // namespace

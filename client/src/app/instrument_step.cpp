@@ -8,6 +8,7 @@
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -614,6 +615,16 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   chords.editor_open = &it.chord_editor_open;
   chords.may_change = change_rule(app);
   chords.close_undo_step = undo_step_closer(app);
+  // A chord lands above the staff it is put on, as the score's reading finds the staves; the
+  // reading starts as soon as the tool is in hand.
+  if (tool == ToolType::Chords) modals::read_score_in_view(app);
+  chords.staff_boxes = [&app](std::uint16_t page) {
+    std::vector<shared::chord_symbol::StaffBox> boxes;
+    const auto pages = modals::score_reading(app);
+    if (!pages || page >= pages->size()) return boxes;
+    for (const auto& s : (*pages)[page].staves) boxes.push_back({s.x0, s.top, s.x1, s.bottom});
+    return boxes;
+  };
 
   instrument_tools::StampOps ops;
   ops.staff = &staff;
