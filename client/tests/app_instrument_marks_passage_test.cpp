@@ -2,7 +2,8 @@
 // a rectangle dragged over the page with its tool starts the reading and becomes a passage once
 // the reading is there; a click in it plays and pauses it through the synthetic output, a tap on
 // a note plays from that note, the player lets go at the passage's end, and another tool clears
-// it all. Chord symbols: one put on (or just above) a staff of the reading sits above it.
+// it all. Chord symbols: one put on (or just above) a staff of the reading sits above it. Masking
+// tape: the play badge on a tape over the reading's bars plays the notes it hides, and stops them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/tool_styles.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/metronome_driver.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/app_documents_support.hpp"
 
@@ -167,6 +170,61 @@ TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
       EXPECT_NEAR(stamp.pos[1], c.expected_v, 0.005f);
     }
   }
+}
+
+TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  app->headless_audio = true;
+  app->history->config.hidden_bar_notes_limit = shared::score_audio::PlayNotesLimit::Full;
+  // Two tapes: one over the staff's first bar, one over bare paper.
+  for (const auto& [id, a, b] : std::vector<std::tuple<std::string, std::array<float, 2>, std::array<float, 2>>>{
+           {"tape-bar", {0.12f, 0.38f}, {0.48f, 0.47f}}, {"tape-paper", {0.2f, 0.7f}, {0.6f, 0.8f}}}) {
+    shared::masking_tape::MaskingTapeData t;
+    t.id = id;
+    t.author = app->local_participant_name();
+    t.start = a;
+    t.end = b;
+    notation_tools::TapeContext c = tape_context(*app);
+    notation_tools::write_masking_tape(c, t);
+  }
+  app->chrome->current_tool = tools::ToolType::MaskingTape;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(instrument_audition::tape_notes(*app, "tape-bar").size(), 2u);
+  EXPECT_TRUE(instrument_audition::tape_notes(*app, "tape-paper").empty());
+
+  // The badge sits in the tape's lower right corner, inside its end's inset.
+  const auto badge = [&](std::array<float, 2> a, std::array<float, 2> b) {
+    const theme::Rect& page = app->board->drawn.page_rects.at(0);
+    const float L = page.min.x + a[0] * page.width(), R = page.min.x + b[0] * page.width();
+    const float T = page.min.y + a[1] * page.height(), B = page.min.y + b[1] * page.height();
+    const float inset = std::min(5 * page.width() / 300.0f, (R - L) * 0.25f);
+    const float side = std::max(std::min({B - T - 4, 22.0f, (R - L) * 0.5f}), 12.0f);
+    return sh::Vec2{R - inset - 2 - side / 2, B - 2 - side / 2};
+  };
+  const auto& a = audition(*app);
+  h.click(badge({0.12f, 0.38f}, {0.48f, 0.47f}));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_NE(a.tape_player, nullptr);
+  EXPECT_EQ(a.playing_tape, "tape-bar");
+  // A second press stops it.
+  h.click(badge({0.12f, 0.38f}, {0.48f, 0.47f}));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(a.tape_player, nullptr);
+  EXPECT_FALSE(a.playing_tape.has_value());
+  // The badge of a tape with nothing under it is an ordinary tap: the tape lifts, nothing plays.
+  h.click(badge({0.2f, 0.7f}, {0.6f, 0.8f}));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(a.tape_player, nullptr);
+
+  // Played again, the notes end by themselves (a bar at the metronome's tempo).
+  ASSERT_TRUE(instrument_audition::toggle_tape_playback(*app, "tape-bar"));
+  const float bar_secs = 240.0f / static_cast<float>(audio::metronome(*app).current_bpm());
+  EXPECT_TRUE(frames_until(h, *app, [&] { return a.tape_player == nullptr; }, bar_secs + 3.0));
+  EXPECT_FALSE(a.playing_tape.has_value());
 }
 
 }  // namespace

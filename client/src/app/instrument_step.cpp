@@ -576,6 +576,11 @@ void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
     notation_tools::TapeContext c = tape_context(app);
     return notation_tools::place_masking_tape(c, page, end, start, w, h);
   };
+  actions.tape_badge_press = [&app](const std::string& id) {
+    if (instrument_audition::tape_notes(app, id).empty()) return false;
+    instrument_audition::toggle_tape_playback(app, id);
+    return true;
+  };
 }
 
 bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {

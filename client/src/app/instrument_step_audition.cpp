@@ -9,10 +9,13 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/audition_row.hpp"
@@ -66,6 +69,8 @@ void start(PdfViewerApp& app, float from) {
   InstrumentTools& it = app.board->tools->instruments;
   it.chord_player.reset();
   it.sounding_chord.reset();
+  a.tape_player.reset();
+  a.playing_tape.reset();
   a.player.reset();
   auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, a.passage->notes, a.passage->bpm,
                                               a.passage->instrument, a.passage->total_secs, from);
@@ -146,9 +151,83 @@ bool frame(PdfViewerApp& app) {
   return repaint;
 }
 
+namespace {
+
+std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  return toolbox::instrument_number(toolbox::instrument_in_use(c.hidden_bar_instrument, rails));
+}
+
+// The tape's notes voiced for an instrument, from the reading in view.
+std::vector<shared::audio_engine::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
+                                                       std::uint8_t instrument) {
+  if (!app.annotations->doc) return {};
+  const auto pages = modals::score_reading(app);
+  if (!pages) {
+    modals::read_score_in_view(app);
+    return {};
+  }
+  notation_tools::TapeContext c = tape_context(app);
+  const auto tape = notation_tools::masking_tape(c, id);
+  if (!tape) return {};
+  return notation_tools::hidden_notes_under(pages.get(), *tape, instrument);
+}
+
+// The tape's player moved on; let go at its end.
+bool tape_frame(PassageAudition& a) {
+  if (!a.tape_player) return false;
+  a.tape_player->advance_synthetic();
+  if (a.tape_player->is_finished()) {
+    a.tape_player.reset();
+    a.playing_tape.reset();
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
+  if (!app.history) return {};
+  return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
+}
+
+bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
+  if (!app.board->tools || !app.history) return false;
+  PassageAudition& a = state(app);
+  const bool same = a.playing_tape && *a.playing_tape == tape_id;
+  a.tape_player.reset();
+  a.playing_tape.reset();
+  if (same) return false;
+  // One sound at a time: the passage and the chord being played stop.
+  a.player.reset();
+  InstrumentTools& it = app.board->tools->instruments;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  const history::HistoryConfig& c = app.history->config;
+  const std::uint8_t instrument = hidden_bars_instrument(c);
+  const auto notes = notation_tools::limit_notes(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
+  if (notes.empty()) return false;
+  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(audio::metronome(app).current_bpm(), 1, 65535));
+  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
+  if (!started) {
+    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
+    return false;
+  }
+  a.tape_player = std::move(*started);
+  a.playing_tape = std::string(tape_id);
+  return true;
+}
+
 void seed(PdfViewerApp& app) {
   TickHooks& hooks = app.ticks->hooks;
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
+  // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
+  hooks.tick_hidden_bars = [](PdfViewerApp& a) {
+    if (a.board->tools && tape_frame(a.board->tools->instruments.audition_passage))
+      overlays::state(a).pen_repaint = true;
+  };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;
     PassageAudition& s = a.board->tools->instruments.audition_passage;

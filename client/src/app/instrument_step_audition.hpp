@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "client/src/audio/score_player.hpp"
@@ -23,6 +26,9 @@ struct PassageAudition {
   // A selection made before the score was read: built once the reading is there.
   std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
   std::unique_ptr<audio::ScorePlayer> player;
+  // The notes hidden under a masking tape, sounding: the tape and its player.
+  std::optional<std::string> playing_tape;
+  std::unique_ptr<audio::ScorePlayer> tape_player;
 };
 
 namespace instrument_audition {
@@ -51,6 +57,14 @@ void seed(PdfViewerApp& app);
 bool frame(PdfViewerApp& app);
 // The passage audition's layer of a page while its tool is in hand.
 void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx);
+// The notes hidden under a tape (voiced for the hidden bars' instrument), from the score's
+// reading; none without one. The reading is started when it is not there yet.
+std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id);
+// Plays the notes under a tape (cut to the hidden bars' notes limit, at the metronome's tempo),
+// or stops them when that tape is the one sounding; another tape's notes or the passage stop.
+// False when nothing plays afterwards.
+bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id);
+
 // Whether the passage is sounding (a player that is neither paused nor finished).
 bool playing(PdfViewerApp& app);
 
