@@ -136,6 +136,43 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
 }
 
+TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  // The second bar does not fill its length, and doubtful bars are not played.
+  {
+    auto pages = *app->modals->reading.pages;
+    nt::Measure& m = pages[0].measures[1];
+    m.partial = std::get<nt::Ok>(m.music).music;
+    m.music = nt::refusal(nt::Unplayable::DoesNotFill);
+    m.expected = score_reader::Frac::make(1, 1);
+    app->modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
+  }
+  app->history->config.play_doubtful_bars = false;
+  app->chrome->current_tool = tools::ToolType::PassageAudition;
+  h.run_frames_until_idle(*app, 3);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(audition(*app).passage.has_value());
+  ASSERT_FALSE(audition(*app).passage->playable);
+  ASSERT_EQ(audition(*app).passage->unreadable.size(), 1u);
+  h.run_frame(*app);
+  const auto& chips = app->board->tools->page.audition.chips;
+  ASSERT_EQ(chips.size(), 1u) << "one Fix it button, above the selection";
+  EXPECT_EQ(chips[0].bar, 2u);
+  EXPECT_LT(chips[0].rect[3], on_page(*app, 0, 0.5f, 0.35f).y);
+
+  h.click({(chips[0].rect[0] + chips[0].rect[2]) / 2, (chips[0].rect[1] + chips[0].rect[3]) / 2});
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+  const auto& current = app->modals->bar_fixer.session.current;
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(current->page, 0u);
+  EXPECT_EQ(current->measure, 1u);
+}
+
 TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

@@ -95,6 +95,7 @@ void Ops::clear_audition() {
   a.player.reset();
   a.passage.reset();
   a.waiting.reset();
+  app_.board->tools->page.audition.chips.clear();
 }
 
 void Ops::toggle_playback() {
@@ -124,6 +125,28 @@ bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
     start(app_, from);
   }
   return true;
+}
+
+bool Ops::fix_bar(std::uint16_t page, std::uint32_t bar) {
+  if (!app_.board->tools) return false;
+  PassageAudition& a = state(app_);
+  const auto pages = modals::score_reading(app_);
+  if (!a.passage || !pages || page >= pages->size()) return false;
+  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
+                                  [&](const au::UnreadableBar& b) { return b.page == page && b.bar == bar; });
+  if (doubt == a.passage->unreadable.end()) return false;
+  // The bar is the bar-th measure of its staff on the page, the staff the one at its top.
+  const auto& reading = (*pages)[page];
+  for (std::size_t staff = 0; staff < reading.staves.size(); ++staff) {
+    if (reading.staves[staff].top != doubt->top) continue;
+    std::uint32_t count = 0;
+    for (std::size_t m = 0; m < reading.measures.size(); ++m) {
+      if (reading.measures[m].staff != staff || ++count != bar) continue;
+      a.player.reset();
+      return modals::fix_measure(app_, page, m);
+    }
+  }
+  return false;
 }
 
 bool playing(PdfViewerApp& app) {
@@ -275,7 +298,13 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
     const theme::Vec2 v = theme::measure_text(text, size);
     return au::Vec2{v.x, v.y};
   };
-  (void)canvas::overlays::paint_passage(ctx, pp, measure);
+  const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  // The Fix-it buttons shown, for the next frame's clicks.
+  auto& chips = app.board->tools->page.audition.chips;
+  chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
+              chips.end());
+  for (const au::ShownFix& fix : painted.fixes)
+    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}});
 }
 
 }  // namespace client::app::instrument_audition

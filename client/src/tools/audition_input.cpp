@@ -95,6 +95,13 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     }
   }
   if (r.any_click() && press) {
+    // A Fix-it button above the selection (widened by 2) takes the Bar Fixer to its bar.
+    for (const AuditionInput::ShownChip& chip : s.chips) {
+      const Vec2 p = *press;
+      if (chip.page == in.page && p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 && p[1] >= chip.rect[1] - 2 &&
+          p[1] <= chip.rect[3] + 2 && ops.fix_bar(in.page, chip.bar))
+        return;
+    }
     if (!on_page) {
       ops.clear_audition();
       s.selection.reset();
