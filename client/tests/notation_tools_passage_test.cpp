@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <tuple>
+
+#include "client/src/corrections/score_pages.hpp"
 
 namespace client::notation_tools::passage {
 namespace {
@@ -201,6 +209,49 @@ TEST(NotationToolsPassage, TheNoteUnderATap) {
   EXPECT_EQ(*tie, 1u);
   const Passage refused = build_passage(pages, 0, {0.1f, 0.6f, 0.9f, 0.7f}, 120, 1, false, true);
   EXPECT_FALSE(waypoint_at(refused, 0.30f, 0.125f, 0.01f));
+}
+
+// Outside reference: a page engraved by LilyPond, read by the score reader, played as one passage
+// over the whole page, sounds the pitches LilyPond wrote, bar after bar (the truth file lists
+// page, bar, MIDI pitch, onset and length of every note).
+TEST(NotationToolsPassage, AWholeEngravedPageSoundsThePitchesItsEngraverWrote) {
+  const std::filesystem::path dir = std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus";
+  std::ifstream pdf(dir / "lilypond-accidentals.pdf", std::ios::binary);
+  ASSERT_TRUE(pdf.good());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
+  const auto read = corrections::read_score(bytes, corrections::KeptOverrides{});
+  ASSERT_FALSE(read.pages->empty());
+
+  std::ifstream truth_file(dir / "lilypond-accidentals.truth");
+  std::vector<std::tuple<int, double, int>> truth;  // bar, onset, pitch of page 0
+  std::string line;
+  while (std::getline(truth_file, line)) {
+    std::istringstream in(line);
+    int page = 0, bar = 0, midi = 0;
+    std::string onset;
+    if (!(in >> page >> bar >> midi >> onset) || page != 0) continue;
+    const auto slash = onset.find('/');
+    const double on = slash == std::string::npos ? std::stod(onset)
+                                                 : std::stod(onset.substr(0, slash)) / std::stod(onset.substr(slash + 1));
+    truth.emplace_back(bar, on, midi);
+  }
+  std::sort(truth.begin(), truth.end());
+  ASSERT_FALSE(truth.empty());
+  std::vector<std::uint8_t> expected;
+  for (const auto& t : truth) expected.push_back(static_cast<std::uint8_t>(std::get<2>(t)));
+
+  const Passage p = build_passage(*read.pages, 0, {0.0f, 0.0f, 1.0f, 1.0f}, 120, 1, false, false);
+  ASSERT_TRUE(p.playable) << p.refusal.value_or("");
+  std::vector<std::uint8_t> sounded;
+  for (const auto& n : p.notes) sounded.push_back(n.midi);
+  EXPECT_EQ(sounded, expected);
+  // Every note is printed on the page, and the dial names each note as it sounds.
+  for (const Waypoint& w : p.waypoints) {
+    EXPECT_GT(w.x, 0.0f);
+    EXPECT_LT(w.x, 1.0f);
+    EXPECT_GT(w.band_bottom, w.band_top);
+  }
+  EXPECT_EQ(p.keyframes.size(), expected.size());
 }
 
 }  // namespace
