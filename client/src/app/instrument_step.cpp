@@ -725,7 +725,9 @@ void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
     a.player.reset();
     a.waiting = *t.page.audition.selection;
   }
-  if ((r.play_pause || r.stop) && t.page.audition.selection) ops.toggle_playback();
+  if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
+  // Stop lets go of the player: the passage plays from its start next time.
+  if (r.stop) t.instruments.audition_passage.player.reset();
   if (r.clear) {
     ops.clear_audition();
     t.page.audition.selection.reset();
