@@ -170,12 +170,27 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_FALSE(audition(*app).passage->playable);
   ASSERT_EQ(audition(*app).passage->unreadable.size(), 1u);
   h.run_frame(*app);
+  using Kind = tools::AuditionInput::ShownChip::Kind;
   const auto& chips = app->board->tools->page.audition.chips;
-  ASSERT_EQ(chips.size(), 1u) << "one Fix it button, above the selection";
-  EXPECT_EQ(chips[0].bar, 2u);
-  EXPECT_LT(chips[0].rect[3], on_page(*app, 0, 0.5f, 0.35f).y);
+  const auto shown = [&](Kind kind) {
+    return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
+  };
+  ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button, above the selection";
+  for (const Kind kind : {Kind::ThumbUp, Kind::ThumbDown, Kind::Fix}) {
+    ASSERT_NE(shown(kind), chips.end());
+    EXPECT_EQ(shown(kind)->bar, 2u);
+    EXPECT_LT(shown(kind)->rect[3], on_page(*app, 0, 0.5f, 0.35f).y);
+  }
+  const auto middle = [](const tools::AuditionInput::ShownChip& c) {
+    return sh::Vec2{(c.rect[0] + c.rect[2]) / 2, (c.rect[1] + c.rect[3]) / 2};
+  };
+  // A thumb outside the selection takes its click: the passage stays.
+  h.click(middle(*shown(Kind::ThumbUp)));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(audition(*app).passage.has_value());
+  EXPECT_TRUE(app->board->tools->page.audition.selection.has_value());
 
-  h.click({(chips[0].rect[0] + chips[0].rect[2]) / 2, (chips[0].rect[1] + chips[0].rect[3]) / 2});
+  h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
   const auto& current = app->modals->bar_fixer.session.current;

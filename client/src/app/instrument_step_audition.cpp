@@ -303,8 +303,12 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
   auto& chips = app.board->tools->page.audition.chips;
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
               chips.end());
+  using Kind = tools::AuditionInput::ShownChip::Kind;
   for (const au::ShownFix& fix : painted.fixes)
-    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}});
+    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix});
+  for (const au::ShownThumb& t : painted.thumbs)
+    chips.push_back({page, t.bar, {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
+                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown});
 }
 
 }  // namespace client::app::instrument_audition

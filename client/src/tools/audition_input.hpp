@@ -34,6 +34,12 @@ class AuditionOps {
     (void)bar;
     return false;
   }
+  // A verdict thumb on a bar of the passage: up, it sounded right; down, something is off.
+  virtual void verdict_thumb(uint16_t page, uint32_t bar, bool up) {
+    (void)page;
+    (void)bar;
+    (void)up;
+  }
 };
 AuditionOps& audition_not_available();
 
@@ -61,11 +67,14 @@ struct AuditionInput {
     Vec2 screen;
   };
   std::optional<MenuRequest> fixer_menu;
-  // The Fix-it buttons the last frame showed above the selection (screen rectangles x0, y0, x1, y1).
+  // The Fix-it buttons and verdict thumbs the last frame showed above the selection (screen
+  // rectangles x0, y0, x1, y1).
   struct ShownChip {
+    enum class Kind { Fix, ThumbUp, ThumbDown };
     uint16_t page = 0;
     uint32_t bar = 0;
     std::array<float, 4> rect{};
+    Kind kind = Kind::Fix;
   };
   std::vector<ShownChip> chips;
 };
