@@ -216,5 +216,43 @@ TEST(ToolKeys, SpaceEscapeAndDeleteActOnTheToolInHand) {
   EXPECT_TRUE(read_tool_keys({bare(Key::Backspace)}, ToolType::None, {}).delete_selected);
 }
 
+TEST(ToolKeys, UTakesUpThePassageAuditionAndSpacePlaysItsPassage) {
+  Gate on;
+  on.experimental_audition = true;
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> keys;
+    ToolType current;
+    Gate gate;
+    ToolType tool;
+    bool play;
+  };
+  Gate off;
+  Gate timeline = on;
+  timeline.timeline_shown = true;
+  Gate typing = on;
+  typing.text_entry_active = true;
+  KeyEvent shift_u = bare(Key::U);
+  shift_u.modifiers.shift = true;
+  const Case cases[] = {
+      {"U takes it up", {bare(Key::U)}, ToolType::Pen, on, ToolType::PassageAudition, false},
+      {"U again puts it down", {bare(Key::U)}, ToolType::PassageAudition, on, ToolType::None, false},
+      {"Space plays its passage", {bare(Key::Space)}, ToolType::PassageAudition, on, ToolType::PassageAudition, true},
+      {"U then Space in one frame", {bare(Key::U), bare(Key::Space)}, ToolType::None, on, ToolType::PassageAudition,
+       true},
+      {"Space with another tool", {bare(Key::Space)}, ToolType::Pen, on, ToolType::Pen, false},
+      {"switched off in the settings", {bare(Key::U), bare(Key::Space)}, ToolType::Pen, off, ToolType::Pen, false},
+      {"while typing", {bare(Key::U)}, ToolType::Pen, typing, ToolType::Pen, false},
+      {"with a modifier", {shift_u}, ToolType::Pen, on, ToolType::Pen, false},
+      {"even with the timeline shown", {bare(Key::U)}, ToolType::Pen, timeline, ToolType::PassageAudition, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = read_tool_keys(c.keys, c.current, c.gate);
+    EXPECT_EQ(o.tool, c.tool);
+    EXPECT_EQ(o.toggle_audition_playback, c.play);
+  }
+}
+
 }  // namespace
 }  // namespace client::app::tool_keys

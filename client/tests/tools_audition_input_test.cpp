@@ -23,6 +23,14 @@ struct Recorder final : AuditionOps {
   void fixer_drag_start(uint16_t, Vec2) override { calls.push_back("fixer_start"); }
   void fixer_drag_to(float) override { calls.push_back("fixer_to"); }
   bool fixer_hit(uint16_t, Vec2) override { return note_under; }
+  bool fix_opens = true;
+  bool fix_bar(uint16_t, uint32_t bar) override {
+    calls.push_back("fix " + std::to_string(bar));
+    return fix_opens;
+  }
+  void verdict_thumb(uint16_t, uint32_t bar, bool up) override {
+    calls.push_back(std::string(up ? "up " : "down ") + std::to_string(bar));
+  }
 };
 
 PageToolInput page() {
@@ -84,6 +92,35 @@ TEST(AuditionInput, ClicksToggleOrClear) {
   click({800, 800});  // outside: cleared
   click({200, 200});  // nothing selected on this page: cleared again
   EXPECT_EQ(ops.calls, (std::vector<std::string>{"toggle", "toggle", "clear", "clear"}));
+}
+
+TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
+  AuditionInput s;
+  Recorder ops;
+  auto click = [&](Vec2 p) {
+    auto in = page();
+    in.response.clicked = true;
+    in.response.interact_pos = p;
+    page_audition(ToolType::PassageAudition, in, true, s, ops);
+  };
+  using Kind = AuditionInput::ShownChip::Kind;
+  s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.1f, 0.4f, 0.3f}};
+  s.chips = {{0, 3, {120, 60, 138, 78}, Kind::ThumbUp},
+             {0, 3, {142, 60, 160, 78}, Kind::ThumbDown},
+             {0, 3, {164, 60, 182, 78}, Kind::Fix},
+             {1, 5, {200, 60, 218, 78}, Kind::Fix}};
+  click({129, 69});  // up
+  click({140, 79});  // within 2 of both thumbs: the first
+  click({151, 69});  // down
+  click({173, 69});  // Fix it
+  click({209, 69});  // another page's button: outside the selection, cleared
+  EXPECT_EQ(ops.calls, (std::vector<std::string>{"up 3", "up 3", "down 3", "fix 3", "clear"}));
+  // A Fix it button whose fixer does not open leaves the click to the selection.
+  ops.calls.clear();
+  ops.fix_opens = false;
+  s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.05f, 0.4f, 0.3f}};
+  click({173, 69});
+  EXPECT_EQ(ops.calls, (std::vector<std::string>{"fix 3", "toggle"}));
 }
 
 TEST(AuditionInput, FixerMenuNotWithFingerStamps) {

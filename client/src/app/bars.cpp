@@ -234,10 +234,31 @@ class AppBarServices : public options_bar::BarServices {
     toolbox::TapeControls shown = armed;
     notation_tools::TapeContext c = tape_context(app_);
     const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
+    // A selected tape with notes under it offers to play them.
+    std::optional<toolbox::HiddenPlayback> hidden;
+    const auto& sel = app_.board->tools->selection;
+    if (sel && sel->kind == tools::SelKind::MaskingTape && !instrument_audition::tape_notes(app_, sel->id).empty()) {
+      const history::HistoryConfig& config = app_.history->config;
+      const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar,
+                                      config.show_violin_toolbar, config.show_piano_toolbar,
+                                      config.show_favorites_toolbar};
+      const auto& playing = app_.board->tools->instruments.audition_passage.playing_tape;
+      hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
+                                       toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
+    }
     const toolbox::TapeRowReport r =
-        toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold_, now_ms, std::nullopt,
+        toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold_, now_ms, hidden,
                                        app_.history->config.hidden_bar_notes_limit,
                                        app_.history->config.hidden_bar_instrument);
+    if (r.limit && *r.limit != app_.history->config.hidden_bar_notes_limit) {
+      app_.history->config.hidden_bar_notes_limit = *r.limit;
+      app_.history->save();
+    }
+    if (r.instrument && !(*r.instrument == app_.history->config.hidden_bar_instrument)) {
+      app_.history->config.hidden_bar_instrument = *r.instrument;
+      app_.history->save();
+    }
+    if (r.play_hidden && hidden) instrument_audition::toggle_tape_playback(app_, hidden->tape_id);
     if (r.controls.changed) {
       std::optional<shared::masking_tape::MaskingTapeData> in_hand;
       if (c.last_placed && *c.last_placed) in_hand = notation_tools::masking_tape(c, **c.last_placed);

@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
@@ -279,6 +280,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   tools_gate.timeline_shown = app.chrome->timeline_open;
   tools_gate.metronome_bar_open =
       app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !f.fullscreen();
+  tools_gate.experimental_audition = app.history->config.enable_experimental_audition;
   const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);
   if (keyed.changed) {
     app.chrome->current_tool = keyed.tool;
@@ -286,6 +288,10 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (keyed.toggle_metronome) {
     audio::metronome(app).toggle_metronome();
+    f.request_repaint();
+  }
+  if (keyed.toggle_audition_playback && b.tools) {
+    instrument_audition::Ops(app).toggle_playback();
     f.request_repaint();
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");

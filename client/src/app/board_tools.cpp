@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -89,6 +90,8 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     tools::VoiceTarget voice{doc, t.written, me};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
+    instrument_audition::Ops audition(app);
+    target.audition = &audition;
     audio_takes::arm_page_tools(app, in, ink, pins);
     arm_page_actions(app, t.page.actions);
     tools::page_basic_tools(tool, in, t.page, target);

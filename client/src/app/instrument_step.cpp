@@ -7,6 +7,8 @@
 #include "client/src/app/app.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -574,6 +576,11 @@ void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
     notation_tools::TapeContext c = tape_context(app);
     return notation_tools::place_masking_tape(c, page, end, start, w, h);
   };
+  actions.tape_badge_press = [&app](const std::string& id) {
+    if (instrument_audition::tape_notes(app, id).empty()) return false;
+    instrument_audition::toggle_tape_playback(app, id);
+    return true;
+  };
 }
 
 bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
@@ -613,6 +620,16 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   chords.editor_open = &it.chord_editor_open;
   chords.may_change = change_rule(app);
   chords.close_undo_step = undo_step_closer(app);
+  // A chord lands above the staff it is put on, as the score's reading finds the staves; the
+  // reading starts as soon as the tool is in hand.
+  if (tool == ToolType::Chords) modals::read_score_in_view(app);
+  chords.staff_boxes = [&app](std::uint16_t page) {
+    std::vector<shared::chord_symbol::StaffBox> boxes;
+    const auto pages = modals::score_reading(app);
+    if (!pages || page >= pages->size()) return boxes;
+    for (const auto& s : (*pages)[page].staves) boxes.push_back({s.x0, s.top, s.x1, s.bottom});
+    return boxes;
+  };
 
   instrument_tools::StampOps ops;
   ops.staff = &staff;
@@ -689,16 +706,36 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
   if (!app.board->tools) return;
   const BoardTools& t = *app.board->tools;
   v.bars_selected = t.page.audition.selection.has_value();
-  v.can_play = v.bars_selected;
+  const PassageAudition& a = t.instruments.audition_passage;
+  v.can_play = v.bars_selected && a.passage && a.passage->playable;
+  v.playing = instrument_audition::playing(app);
+  v.started = a.player != nullptr;
+  if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
+    const std::string& label = a.passage->label;
+    const auto verified = label.find(" verified \u00B7 ");
+    if (verified != std::string::npos) {
+      const auto from = verified + std::string(" verified \u00B7 ").size();
+      v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
+    }
+  }
   v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments.audition_audience, 2));
 }
 
 void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   if (!app.board->tools) return;
   BoardTools& t = *app.board->tools;
-  tools::AuditionOps& ops = tools::audition_not_available();
+  instrument_audition::Ops ops(app);
   if (r.audience) t.instruments.audition_audience = static_cast<std::uint8_t>(*r.audience);
-  if ((r.play_pause || r.stop) && t.page.audition.selection) ops.toggle_playback();
+  // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
+  // again on the next frame, once the settings hold it.
+  if ((r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) && t.page.audition.selection) {
+    PassageAudition& a = t.instruments.audition_passage;
+    a.player.reset();
+    a.waiting = *t.page.audition.selection;
+  }
+  if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
+  // Stop lets go of the player: the passage plays from its start next time.
+  if (r.stop) t.instruments.audition_passage.player.reset();
   if (r.clear) {
     ops.clear_audition();
     t.page.audition.selection.reset();
@@ -884,41 +921,6 @@ void staff_layer(paint::LayerContext& ctx) {
 }
 
 
-// The passage audition on its page while its tool is in hand: the box being dragged out, dashed
-// in the accent colour; the passage selected (none of its edges being moved), with its label
-// above it. No reading of the score comes on this build, so the passage keeps the neutral look
-// of a passage without one and the label says it is being read.
-void audition_layer(PdfViewerApp& app, paint::LayerContext& ctx) {
-  namespace au = notation_tools::audition;
-  if (!app.board->tools || app.chrome->current_tool != ToolType::PassageAudition) return;
-  const tools::AuditionInput& a = app.board->tools->page.audition;
-  const std::uint16_t page = ctx.frame.placement.page_index;
-  const theme::Color32 accent_token =
-      theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
-  const au::Rgba accent{accent_token.r, accent_token.g, accent_token.b, accent_token.a};
-  auto on_screen = [&ctx](float x0, float y0, float x1, float y1) {
-    const theme::Vec2 a = ctx.frame.norm({std::min(x0, x1), std::min(y0, y1)});
-    const theme::Vec2 b = ctx.frame.norm({std::max(x0, x1), std::max(y0, y1)});
-    return au::Rect{a.x, a.y, b.x, b.y};
-  };
-  au::Shapes shapes;
-  const bool adjusting = a.drag && a.drag->edges.any();
-  if (a.drag && !adjusting && a.drag->page == page && a.drag->end)
-    au::dashed_rect(shapes, on_screen(a.drag->anchor[0], a.drag->anchor[1], (*a.drag->end)[0], (*a.drag->end)[1]),
-                    1.5f, accent);
-  if (a.selection && a.selection->first == page && !adjusting) {
-    const auto& q = a.selection->second;
-    const au::Rect box = on_screen(q[0], q[1], q[2], q[3]);
-    const au::Measure measure = [](const std::string& text, float size) {
-      const theme::Vec2 v = theme::measure_text(text, size);
-      return au::Vec2{v.x, v.y};
-    };
-    au::paint_selection_label_at(shapes, measure, box, 2, false, "Reading the score\u2026", accent, box.y0 - 4);
-  }
-  for (theme::Shape& shape : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(shape));
-}
-
-
 }  // namespace
 
 void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
@@ -957,7 +959,7 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
     return shared::violin_harmonic::layout(d, w, h);
   });
-  in.hooks[46] = [&app](paint::LayerContext& ctx) { audition_layer(app, ctx); };
+  in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
 }
 
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

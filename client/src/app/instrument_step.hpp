@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
@@ -57,6 +58,8 @@ struct InstrumentTools {
   // Staff bars and chord symbols.
   notation_tools::StaffState staff;
   notation_tools::ChordArming chord_arming;
+  // The passage audition: the passage selected and its player.
+  PassageAudition audition_passage;
   std::optional<std::string> last_chord;
   std::optional<std::string> edited_chord;
   std::string chord_editor_text;

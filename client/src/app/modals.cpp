@@ -1022,6 +1022,31 @@ void bar_fixer_toggle_audition(PdfViewerApp& app) { toggle_audition(app); }
 
 bool play_bar(PdfViewerApp& app, std::uint64_t bar_number) { return start_audition(app, bar_number); }
 
+void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
+
+bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
+  const corrections::FixerHost host = fixer_host(app);
+  if (!host.pages) return false;
+  for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
+    if (b.page != page || b.measure != measure) continue;
+    BarFixerState& bf = app.modals->bar_fixer;
+    app.chrome->current_tool = tools::ToolType::BarFixer;
+    bf.session = corrections::Session{};
+    bf.session.current = b;
+    bf.taken_up = true;
+    bf.return_to_audition = true;
+    look_at(app, b);
+    return true;
+  }
+  return false;
+}
+
+std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  if (!r.pages || r.of != app.documents->generation) return nullptr;
+  return r.pages;
+}
+
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id) { return remove_fix(app, id); }
 
 bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(app.modals->bar_fixer); }

@@ -160,6 +160,13 @@ void bar_fixer_toggle_audition(PdfViewerApp& app);
 // Plays one bar of the reading (the menu's "Play Bar"); false, with a toast, when nothing of it
 // can be heard.
 bool play_bar(PdfViewerApp& app, std::uint64_t bar_number);
+// The bar fixer taken up on a measure of the reading (its page and its index among the page's
+// measures): the fixer becomes the tool on that bar. False when the reading has no such bar.
+bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure);
+// Starts reading the score in view unless it is read or being read; the reading of the score in
+// view once it is there (none before).
+void read_score_in_view(PdfViewerApp& app);
+std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app);
 // Deletes a stored fix and its companions; false while the score may not be edited or when no
 // fix has that id.
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id);

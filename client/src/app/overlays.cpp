@@ -824,8 +824,11 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     ov::TapeLayerInput in;
     if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
     in.hover = hover;
-    in.has_hidden_notes = [](const shared::masking_tape::MaskingTapeData& t) {
-      return !notation_tools::hidden_notes_under(t).empty();
+    if (app.board->tools) in.playing_id = app.board->tools->instruments.audition_passage.playing_tape;
+    in.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
+      const auto reading = modals::score_reading(app);
+      if (!reading) modals::read_score_in_view(app);
+      return !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
     };
     return in;
   };

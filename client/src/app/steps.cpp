@@ -156,6 +156,7 @@ void PdfViewerApp::seed_from_settings() {
   board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
   board->page_view.cover_page = config.two_page_cover_page;
   preferences::seed(*this);
+  instrument_audition::seed(*this);
 }
 
 std::vector<std::string> frame_step_names() {

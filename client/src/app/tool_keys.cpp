@@ -32,7 +32,18 @@ bool any_modifier(const KeyEvent& k) {
 Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g) {
   Outcome out;
   out.tool = current;
-  if (g.blocked || g.timeline_shown || g.tools_hidden || g.text_entry_active) return out;
+  if (g.blocked || g.text_entry_active) return out;
+  // The passage audition's keys come first, whatever else hides the tools.
+  if (g.experimental_audition)
+    for (const KeyEvent& k : keys) {
+      if (!k.pressed || any_modifier(k)) continue;
+      if (k.key == Key::U) {
+        out.tool = out.tool == ToolType::PassageAudition ? ToolType::None : ToolType::PassageAudition;
+        out.changed = true;
+      }
+      if (k.key == Key::Space && out.tool == ToolType::PassageAudition) out.toggle_audition_playback = true;
+    }
+  if (g.timeline_shown || g.tools_hidden) return out;
   auto toggle = [&](ToolType tool) {
     out.tool = out.tool == tool ? ToolType::None : tool;
     out.changed = true;

@@ -2,7 +2,8 @@
 // The single letters that pick a tool (V the Mover, P the pen, E the eraser, ...), each pressed
 // again putting its tool down, and the few keys that act on the tool in hand: Space starts and
 // stops the metronome while its bar is open (unless the ruler or the passage audition has it) and
-// plays the metric ruler, Escape puts the staff tool's placing down, Delete and Backspace delete the
+// plays the metric ruler, U takes up or puts down the passage audition (when it is switched on)
+// and Space then plays or pauses its passage, Escape puts the staff tool's placing down, Delete and Backspace delete the
 // selected mark. Read over this frame's key presses, without consuming them.
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Gate {
   bool has_pages = false;
   bool metric_ruler_selected = false;
   bool metronome_bar_open = false;  // the metronome's bar is shown
+  bool experimental_audition = false;  // the passage audition is switched on in the settings
 };
 
 struct Outcome {
@@ -28,6 +30,7 @@ struct Outcome {
   bool toggle_metronome = false;
   bool put_staff_down = false;
   bool delete_selected = false;
+  bool toggle_audition_playback = false;
 };
 
 Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate);

@@ -95,6 +95,21 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     }
   }
   if (r.any_click() && press) {
+    // A Fix-it button above the selection (widened by 2) takes the Bar Fixer to its bar; a
+    // verdict thumb (widened by 2) takes the click, whatever lies under it.
+    using Kind = AuditionInput::ShownChip::Kind;
+    const Vec2 p = *press;
+    const auto under = [&](const AuditionInput::ShownChip& chip) {
+      return chip.page == in.page && p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 &&
+             p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2;
+    };
+    for (const AuditionInput::ShownChip& chip : s.chips)
+      if (chip.kind == Kind::Fix && under(chip) && ops.fix_bar(in.page, chip.bar)) return;
+    for (const AuditionInput::ShownChip& chip : s.chips)
+      if (chip.kind != Kind::Fix && under(chip)) {
+        ops.verdict_thumb(in.page, chip.bar, chip.kind == Kind::ThumbUp);
+        return;
+      }
     if (!on_page) {
       ops.clear_audition();
       s.selection.reset();
@@ -102,7 +117,6 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     }
     const auto& q = s.selection->second;
     const float R = in.page_rect.x + in.page_rect.w * q[2], T = in.page_rect.y + in.page_rect.h * q[1];
-    const Vec2 p = *press;
     if (p[0] >= R - 22 && p[0] <= R && p[1] >= T - 4 - 22 && p[1] <= T - 4) {
       ops.toggle_playback();
       return;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -26,6 +27,19 @@ class AuditionOps {
   virtual void fixer_drag_to(float v) = 0;
   // Whether a note of the bar under repair lies under the point.
   virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
+  // The Bar Fixer taken up on a bar of the passage (as the passage numbers its doubtful bars);
+  // false when it did not open.
+  virtual bool fix_bar(uint16_t page, uint32_t bar) {
+    (void)page;
+    (void)bar;
+    return false;
+  }
+  // A verdict thumb on a bar of the passage: up, it sounded right; down, something is off.
+  virtual void verdict_thumb(uint16_t page, uint32_t bar, bool up) {
+    (void)page;
+    (void)bar;
+    (void)up;
+  }
 };
 AuditionOps& audition_not_available();
 
@@ -53,6 +67,16 @@ struct AuditionInput {
     Vec2 screen;
   };
   std::optional<MenuRequest> fixer_menu;
+  // The Fix-it buttons and verdict thumbs the last frame showed above the selection (screen
+  // rectangles x0, y0, x1, y1).
+  struct ShownChip {
+    enum class Kind { Fix, ThumbUp, ThumbDown };
+    uint16_t page = 0;
+    uint32_t bar = 0;
+    std::array<float, 4> rect{};
+    Kind kind = Kind::Fix;
+  };
+  std::vector<ShownChip> chips;
 };
 
 // The audition and fixer input of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and

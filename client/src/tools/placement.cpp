@@ -134,7 +134,20 @@ bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool
       return actions.place_masking_tape(in.page, std::nullopt, uv, W, H);
     return false;
   }
-  // The play badge's notes belong to the score reading; without them a badge press is a tap.
+  // A press on the tape's play badge plays (or stops) the notes hidden under it; without notes
+  // under it the press is a tap.
+  if (actions.tape_badge_press) {
+    const float L = in.page_rect.x + in.page_rect.w * std::min(hit->start[0], hit->end[0]);
+    const float R = in.page_rect.x + in.page_rect.w * std::max(hit->start[0], hit->end[0]);
+    const float T = in.page_rect.y + in.page_rect.h * std::min(hit->start[1], hit->end[1]);
+    const float B = in.page_rect.y + in.page_rect.h * std::max(hit->start[1], hit->end[1]);
+    const float inset = std::min(5 * in.page_rect.w / std::max(W, 1.0f), (R - L) * 0.25f);
+    const float side = std::max(std::min({B - T - 4, 22.0f, (R - L) * 0.5f}), 12.0f);
+    const Vec2 p = *press;
+    if (p[0] >= R - inset - 2 - side && p[0] <= R - inset - 2 && p[1] >= B - 2 - side && p[1] <= B - 2 &&
+        actions.tape_badge_press(hit->id))
+      return false;
+  }
   if (tools_locked || role == markup_access::Role::Guest) return false;
   mt::MaskStateData current;
   {

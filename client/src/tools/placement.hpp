@@ -56,6 +56,9 @@ struct RubberBandActions {
   std::function<bool(model::Point start, std::optional<model::Point> end, float W, uint16_t page)> place_metric_ruler;
   std::function<bool(uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H)>
       place_masking_tape;
+  // A press on a tape's play badge: true when notes lie under the tape and their playback was
+  // toggled (the press then ends there).
+  std::function<bool(const std::string& tape_id)> tape_badge_press;
 };
 
 struct RubberBands {

@@ -1,0 +1,314 @@
+#include "client/src/app/instrument_step_audition.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/toolbox/toolbox.hpp"
+
+namespace client::app::instrument_audition {
+
+namespace ps = notation_tools::passage;
+namespace au = notation_tools::audition;
+
+namespace {
+
+PassageAudition& state(PdfViewerApp& app) { return app.board->tools->instruments.audition_passage; }
+
+// The audition's tempo: the audition tempo (30 to 240) at its speed, 30 to 360 beats a minute.
+std::uint16_t tempo(const history::HistoryConfig& c) {
+  const int base = std::clamp<int>(c.audition_bpm, 30, 240);
+  const long bpm = std::lround(toolbox::clamp_speed(c.audition_speed) * static_cast<float>(base));
+  return static_cast<std::uint16_t>(std::clamp(bpm, 30L, 360L));
+}
+
+std::uint8_t instrument(const history::HistoryConfig& c) {
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  return toolbox::instrument_number(toolbox::instrument_in_use(c.audition_instrument, rails));
+}
+
+// Builds the passage of a selection from the reading in view; false while the score is read.
+bool build(PdfViewerApp& app, std::uint16_t page, const std::array<float, 4>& rect) {
+  PassageAudition& a = state(app);
+  const auto pages = modals::score_reading(app);
+  if (!pages) {
+    modals::read_score_in_view(app);
+    a.passage.reset();
+    a.waiting = std::pair{page, rect};
+    return false;
+  }
+  const history::HistoryConfig& c = app.history->config;
+  a.waiting.reset();
+  a.passage = ps::build_passage(*pages, page, rect, tempo(c), instrument(c),
+                                c.audition_note_format == shared::note_name::NoteNameFormat::Solfege,
+                                c.play_doubtful_bars);
+  return true;
+}
+
+// Plays the passage from `from` seconds; a failure to start is said in a toast.
+void start(PdfViewerApp& app, float from) {
+  PassageAudition& a = state(app);
+  if (!a.passage || !a.passage->playable || a.passage->notes.empty()) return;
+  // One sound at a time: the chord and the staff bar being played stop.
+  InstrumentTools& it = app.board->tools->instruments;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  a.tape_player.reset();
+  a.playing_tape.reset();
+  a.player.reset();
+  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, a.passage->notes, a.passage->bpm,
+                                              a.passage->instrument, a.passage->total_secs, from);
+  if (!started) {
+    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
+    return;
+  }
+  a.player = std::move(*started);
+}
+
+}  // namespace
+
+void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
+  if (!app_.board->tools || !app_.history) return;
+  state(app_).player.reset();
+  build(app_, page, {anchor[0], anchor[1], end[0], end[1]});
+}
+
+void Ops::clear_audition() {
+  if (!app_.board->tools) return;
+  PassageAudition& a = state(app_);
+  a.player.reset();
+  a.passage.reset();
+  a.waiting.reset();
+  app_.board->tools->page.audition.chips.clear();
+}
+
+void Ops::toggle_playback() {
+  if (!app_.board->tools) return;
+  PassageAudition& a = state(app_);
+  if (a.player && !a.player->is_finished()) {
+    if (a.player->is_paused())
+      a.player->resume();
+    else
+      a.player->pause();
+    return;
+  }
+  start(app_, 0.0f);
+}
+
+bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
+  if (!app_.board->tools) return false;
+  PassageAudition& a = state(app_);
+  if (!a.passage || a.passage->page != page) return false;
+  const auto at = ps::waypoint_at(*a.passage, point[0], point[1], tolerance);
+  if (!at) return false;
+  const float from = a.passage->waypoints[*at].t_secs;
+  if (a.player && !a.player->is_finished()) {
+    a.player->seek_secs(from);
+    if (a.player->is_paused()) a.player->resume();
+  } else {
+    start(app_, from);
+  }
+  return true;
+}
+
+bool Ops::fix_bar(std::uint16_t page, std::uint32_t bar) {
+  if (!app_.board->tools) return false;
+  PassageAudition& a = state(app_);
+  const auto pages = modals::score_reading(app_);
+  if (!a.passage || !pages || page >= pages->size()) return false;
+  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
+                                  [&](const au::UnreadableBar& b) { return b.page == page && b.bar == bar; });
+  if (doubt == a.passage->unreadable.end()) return false;
+  // The bar is the bar-th measure of its staff on the page, the staff the one at its top.
+  const auto& reading = (*pages)[page];
+  for (std::size_t staff = 0; staff < reading.staves.size(); ++staff) {
+    if (reading.staves[staff].top != doubt->top) continue;
+    std::uint32_t count = 0;
+    for (std::size_t m = 0; m < reading.measures.size(); ++m) {
+      if (reading.measures[m].staff != staff || ++count != bar) continue;
+      a.player.reset();
+      return modals::fix_measure(app_, page, m);
+    }
+  }
+  return false;
+}
+
+bool playing(PdfViewerApp& app) {
+  if (!app.board->tools) return false;
+  PassageAudition& a = state(app);
+  return a.player && !a.player->is_finished() && !a.player->is_paused();
+}
+
+bool frame(PdfViewerApp& app) {
+  if (!app.board->tools || !app.history) return false;
+  PassageAudition& a = state(app);
+  bool repaint = false;
+  if (a.waiting) {
+    const auto w = *a.waiting;
+    build(app, w.first, w.second);
+    repaint = true;
+  }
+  if (a.player) {
+    a.player->advance_synthetic();
+    if (a.player->is_finished())
+      a.player.reset();
+    else
+      repaint = true;
+  }
+  return repaint;
+}
+
+namespace {
+
+std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  return toolbox::instrument_number(toolbox::instrument_in_use(c.hidden_bar_instrument, rails));
+}
+
+// The tape's notes voiced for an instrument, from the reading in view.
+std::vector<shared::audio_engine::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
+                                                       std::uint8_t instrument) {
+  if (!app.annotations->doc) return {};
+  const auto pages = modals::score_reading(app);
+  if (!pages) {
+    modals::read_score_in_view(app);
+    return {};
+  }
+  notation_tools::TapeContext c = tape_context(app);
+  const auto tape = notation_tools::masking_tape(c, id);
+  if (!tape) return {};
+  return notation_tools::hidden_notes_under(pages.get(), *tape, instrument);
+}
+
+// The tape's player moved on; let go at its end.
+bool tape_frame(PassageAudition& a) {
+  if (!a.tape_player) return false;
+  a.tape_player->advance_synthetic();
+  if (a.tape_player->is_finished()) {
+    a.tape_player.reset();
+    a.playing_tape.reset();
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
+  if (!app.history) return {};
+  return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
+}
+
+bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
+  if (!app.board->tools || !app.history) return false;
+  PassageAudition& a = state(app);
+  const bool same = a.playing_tape && *a.playing_tape == tape_id;
+  a.tape_player.reset();
+  a.playing_tape.reset();
+  if (same) return false;
+  // One sound at a time: the passage and the chord being played stop.
+  a.player.reset();
+  InstrumentTools& it = app.board->tools->instruments;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  const history::HistoryConfig& c = app.history->config;
+  const std::uint8_t instrument = hidden_bars_instrument(c);
+  const auto notes = notation_tools::limit_notes(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
+  if (notes.empty()) return false;
+  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(audio::metronome(app).current_bpm(), 1, 65535));
+  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
+  if (!started) {
+    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
+    return false;
+  }
+  a.tape_player = std::move(*started);
+  a.playing_tape = std::string(tape_id);
+  return true;
+}
+
+void seed(PdfViewerApp& app) {
+  TickHooks& hooks = app.ticks->hooks;
+  hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
+  // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
+  hooks.tick_hidden_bars = [](PdfViewerApp& a) {
+    if (a.board->tools && tape_frame(a.board->tools->instruments.audition_passage))
+      overlays::state(a).pen_repaint = true;
+  };
+  hooks.clear_audition = [](PdfViewerApp& a) {
+    if (!a.board->tools) return;
+    PassageAudition& s = a.board->tools->instruments.audition_passage;
+    if (!s.passage && !s.waiting && !s.player) return;
+    Ops(a).clear_audition();
+    a.board->tools->page.audition.selection.reset();
+    a.board->tools->page.audition.drag.reset();
+  };
+}
+
+void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
+  if (!app.board->tools || app.chrome->current_tool != tools::ToolType::PassageAudition) return;
+  const tools::AuditionInput& in = app.board->tools->page.audition;
+  PassageAudition& a = state(app);
+  const std::uint16_t page = ctx.frame.placement.page_index;
+  const theme::Color32 accent =
+      theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
+  canvas::overlays::PassagePage pp;
+  pp.accent = accent;
+  pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+  const bool adjusting = in.drag && in.drag->edges.any();
+  if (in.drag && !adjusting && in.drag->page == page && in.drag->end)
+    pp.drag = std::array<float, 4>{in.drag->anchor[0], in.drag->anchor[1], (*in.drag->end)[0], (*in.drag->end)[1]};
+  if (in.selection && in.selection->first == page) {
+    canvas::overlays::PassageSelection sel;
+    sel.rect = in.selection->second;
+    sel.adjusting = adjusting;
+    if (a.passage && a.passage->page == page) {
+      const ps::Passage& p = *a.passage;
+      sel.label = p.label;
+      // A playable passage in the accent colour with its play badge; a refused one dashed.
+      sel.display_mode = p.playable ? 1 : 0;
+      sel.playing = playing(app);
+      sel.show_unverified = true;
+      sel.unreadable = p.unreadable;
+      sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
+      sel.verdict = [](std::uint32_t, std::uint32_t) { return std::optional<au::Verdict>{}; };
+      sel.picture = app.history && app.history->config.audition_verdict_picture;
+      if (a.player && !a.player->is_finished())
+        pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
+    }
+    pp.selection = std::move(sel);
+  }
+  const au::Measure measure = [](const std::string& text, float size) {
+    const theme::Vec2 v = theme::measure_text(text, size);
+    return au::Vec2{v.x, v.y};
+  };
+  const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  // The Fix-it buttons shown, for the next frame's clicks.
+  auto& chips = app.board->tools->page.audition.chips;
+  chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
+              chips.end());
+  using Kind = tools::AuditionInput::ShownChip::Kind;
+  for (const au::ShownFix& fix : painted.fixes)
+    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix});
+  for (const au::ShownThumb& t : painted.thumbs)
+    chips.push_back({page, t.bar, {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
+                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown});
+}
+
+}  // namespace client::app::instrument_audition
