@@ -127,14 +127,14 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   EXPECT_FALSE(instrument_audition::playing(*app));
 
   // A tap on the whole note plays from it (its onset is a bar in, 0.67 s): the player jumps on
-  // from where it was paused, at most to the sound rendered so far.
+  // from where it was paused.
   const float paused_at = audition(*app).player->elapsed_secs();
   ASSERT_LT(paused_at, 0.3f);
   h.click(on_page(*app, 0, 0.6f, 0.42f));
   h.run_frames_until_idle(*app, 3);
   ASSERT_NE(audition(*app).player, nullptr);
   EXPECT_TRUE(instrument_audition::playing(*app));
-  EXPECT_GE(audition(*app).player->elapsed_secs(), 0.45f);
+  EXPECT_GE(audition(*app).player->elapsed_secs(), 0.66f);
 
   // At its end the player lets go; the passage stays, to be played again.
   EXPECT_TRUE(frames_until(h, *app, [&] { return audition(*app).player == nullptr; }, 5.0));

@@ -106,6 +106,23 @@ TEST(ScorePlayer, SyntheticStartPointSeeksAndPausedTimeDoesNotCount) {
   EXPECT_FLOAT_EQ(player.elapsed_secs(), 10.0f);
 }
 
+TEST(ScorePlayer, ASyntheticSeekPastTheRenderedSoundWaitsThereInsteadOfFallingBack) {
+  audio_test::ManualClock clock;
+  const std::vector<ScoreNote> notes{{0, 1, 30, 1, 60}};  // two minutes of one note at 60 bpm
+  auto p = ScorePlayer::start_at(1, notes, 60, 0, 0.0f, 0.0f);
+  ASSERT_TRUE(p) << p.error();
+  ScorePlayer& player = **p;
+  // The renderer stays a bounded time ahead of the position, far short of the minute mark.
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().held_end() > 10u * 48000u; }));
+  ASSERT_LT(player.snapshot().held_end(), 60u * 48000u);
+  player.seek_secs(60.0f);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 60.0f);
+  // Once the sound there is rendered, the clock moves it on from the minute mark.
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().held_end() > 62u * 48000u; }));
+  clock.advance(1.0);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 61.0f);
+}
+
 TEST(ScorePlayer, PassagesEndWithTheirLastWindowAndPadToTheEnd) {
   audio_test::ManualClock clock;
   // An empty passage lasting 3 seconds.

@@ -227,7 +227,9 @@ void ScorePlayer::advance_synthetic() {
   }
   const auto n = static_cast<std::uint64_t>(std::max(seconds_between(*clock, now), 0.0) * sample_rate_);
   *clock = now;
-  c->position = std::min(c->position + n, c->held_end());
+  // A seek past the sound rendered so far waits there, as the real output does, until the sound
+  // reaches it: it is never pulled back to the end of what is rendered.
+  if (c->position < c->held_end()) c->position = std::min(c->position + n, c->held_end());
 }
 
 PcmCursor ScorePlayer::snapshot() {
