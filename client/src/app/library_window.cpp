@@ -691,9 +691,14 @@ struct Hub {
       ImGui::Dummy({20, 20});
       theme::paint_icon(theme::icon_music_room, last_item(), t.accent);
       ImGui::SameLine();
-      text("Pick a score to host a room");
-      ImGui::SameLine();
-      if (button("Cancel##room_pick", &l.cancel_room_pick)) action = act::CancelHostPick{};
+      theme::label({"Pick a score to host a room", 13.5f, t.text, theme::Family::Proportional, false, true});
+      l.texts.emplace_back("Pick a score to host a room");
+      // A frameless Cancel after the words.
+      ImGui::SameLine(0, 16);
+      const theme::Response cancel =
+          theme::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+      l.cancel_room_pick = cancel.rect;
+      if (cancel.clicked) action = act::CancelHostPick{};
     });
   }
 

@@ -720,12 +720,13 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
     theme::entrance(6, [&] { recent_files(f); });
     if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
   } else {
-    // Signed out the library comes first: what works without an account.
+    // Signed out, what works without an account comes first: the recent scores and the library,
+    // then the join card saying rooms need one.
+    theme::entrance(1, [&] { recent_files(f); });
     if (view.library_hub) {
-      theme::entrance(1, [&] { library_card(f); });
+      theme::entrance(2, [&] { library_card(f); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
     }
-    theme::entrance(2, [&] { recent_files(f); });
     theme::entrance(3, [&] { join_card(f); });
     ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
   }
