@@ -131,6 +131,29 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
   (void)nocturne;
 }
 
+// A score's card shows its first page once the thumbnail thread has drawn it: a texture of the
+// board's store, smoothed, 240 pixels wide, and a PNG kept in the user's thumbs folder.
+TEST_F(AppLibraryWindowTest, ACardShowsItsScoresFirstPageOnceItIsDrawn) {
+  add_score("Nocturne");
+  const lib::ScoreRecord s = manifest().scores.at(0);
+  auto drawn = [&] {
+    for (const auto& [id, texture] : w().layout.card_pages)
+      if (id == s.id) return texture;
+    return std::uint64_t{0};
+  };
+  ASSERT_TRUE(frames_until([&] { return drawn() != 0; })) << "the page stays a plain sheet";
+  auto* store = dynamic_cast<canvas::RecordingTextureStore*>(app->board->textures.get());
+  ASSERT_NE(store, nullptr);
+  auto upload = std::find_if(store->uploads.begin(), store->uploads.end(),
+                             [&](const auto& u) { return u.name == "library_thumb_" + s.sha256_hash; });
+  ASSERT_NE(upload, store->uploads.end());
+  EXPECT_EQ(upload->handle, drawn());
+  EXPECT_TRUE(upload->linear);
+  EXPECT_EQ(upload->width, 240u);
+  const auto* m = library_window::manager(*app);
+  EXPECT_TRUE(fs::exists(m->storage().thumbs_dir(manifest().user_key) / (s.sha256_hash + ".png")));
+}
+
 // The create-room prompt offers the library once it holds a score; the score opened from the
 // card after that choice is hosted.
 TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryChoiceIsHosted) {

@@ -17,6 +17,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/account.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "base/src/uuid.hpp"
@@ -495,7 +496,10 @@ TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
   EXPECT_FALSE(w.app->start->prompt_layout.library_enabled) << "without a library only browsing is offered";
   int shown = 0;
   w.app->start->library_has_scores = [] { return true; };
-  w.app->start->show_library_scores = [&] { ++shown; };
+  w.app->start->show_library_scores = [&] {
+    ++shown;
+    library_window::show(*w.app);  // the pick lasts while the library's scores are shown
+  };
   w.frames();
   ASSERT_TRUE(w.app->start->prompt_layout.library_enabled);
   w.click(w.app->start->prompt_layout.library);

@@ -13,9 +13,11 @@
 
 #include <stb/stb_image.h>
 
+#include "client/src/library/pictures.hpp"
 #include "client/src/library/samples.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "shared/src/library/identity.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client::library;
@@ -190,4 +192,87 @@ TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
   EXPECT_GE(checked, 10);
   std::vector<uint8_t> junk = {'n', 'o'};
   EXPECT_FALSE(first_page_text(junk));
+}
+
+namespace {
+
+std::size_t threads_named(const std::string& name) {
+  std::size_t n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// The render thread does not outlive its cache: dropped with requests still queued, the cache
+// leaves no "library-thumbnails" thread behind (Linux shows its first 15 bytes) (one left running could be inside a render while
+// the program tears itself down).
+TEST(LibraryThumbnails, TheRenderThreadEndsWithItsCache) {
+  fs::path dir = fresh("ends");
+  const std::size_t before = threads_named("library-thumbna");
+  {
+    ThumbnailCache cache(dir);
+    for (int i = 0; i < 6; ++i) {
+      auto rec = record_for(kFixtures + "etude.pdf");
+      rec.sha256_hash = std::string(63, 'a') + char('0' + i);  // six keys, six requests
+      EXPECT_FALSE(cache.thumbnail_at(rec, 240));
+    }
+    EXPECT_EQ(cache.pending(), 6u);
+    ASSERT_TRUE(test_support::eventually([&] { return threads_named("library-thumbna") == before + 1; }));
+  }
+  EXPECT_EQ(threads_named("library-thumbna"), before);
+  fs::remove_all(dir);
+}
+
+// The picture a texture carries keeps its own proportions wherever it is drawn.
+TEST(LibraryPictures, FittedAndCoveringPlacesOfAPage) {
+  using client::theme::Rect;
+  struct Fit {
+    Rect area;
+    uint32_t w, h;
+    Rect want;
+  } fits[] = {
+      {{{0, 0}, {48, 64}}, 240, 320, {{0, 0}, {48, 64}}},        // the card's own proportions
+      {{{0, 0}, {48, 64}}, 240, 240, {{0, 8}, {48, 56}}},        // square: centred, full width
+      {{{10, 0}, {58, 64}}, 120, 480, {{26, 0}, {42, 64}}},      // three widths tall: full height
+      {{{0, 0}, {48, 64}}, 0, 320, {{0, 0}, {48, 64}}},          // no size: the area itself
+  };
+  for (const auto& c : fits) {
+    const Rect got = fitted_rect(c.area, c.w, c.h);
+    EXPECT_NEAR(got.min.x, c.want.min.x, 1e-3);
+    EXPECT_NEAR(got.min.y, c.want.min.y, 1e-3);
+    EXPECT_NEAR(got.max.x, c.want.max.x, 1e-3);
+    EXPECT_NEAR(got.max.y, c.want.max.y, 1e-3);
+  }
+  // A room's preview is 148 points tall across its card: a portrait page shows its top.
+  const CoverUv top = cover_uv({{0, 0}, {296, 148}}, 720, 960);
+  EXPECT_FLOAT_EQ(top.min.y, 0);
+  EXPECT_NEAR(top.max.y, 0.5f / (960.0f / 720.0f), 1e-5);
+  EXPECT_FLOAT_EQ(top.max.x, 1);
+  // A page wider than the preview is shown whole in height, its middle across.
+  const CoverUv wide = cover_uv({{0, 0}, {100, 100}}, 400, 200);
+  EXPECT_FLOAT_EQ(wide.min.y, 0);
+  EXPECT_FLOAT_EQ(wide.max.y, 1);
+  EXPECT_NEAR(wide.min.x, 0.25f, 1e-5);
+  EXPECT_NEAR(wide.max.x, 0.75f, 1e-5);
+}
+
+// Only DarkRosewood's window background is dark; on it a recent tile's page is tinted #B8AE9C.
+TEST(LibraryPictures, RecentPagesAreTintedOnADarkBackgroundOnly) {
+  using client::theme::AppTheme;
+  for (AppTheme t : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                     AppTheme::Nocturn}) {
+    const auto& palette = client::theme::tokens_for(t);
+    const bool dark = t == AppTheme::DarkRosewood;
+    EXPECT_EQ(is_dark_background(palette.background), dark) << int(t);
+    EXPECT_EQ(recent_page_tint(palette), dark ? client::theme::rgb(0xB8, 0xAE, 0x9C) : client::theme::rgb(255, 255, 255))
+        << int(t);
+  }
+  // The threshold: a grey of luminance just under and just over 0.2 (sRGB 123 and 124).
+  EXPECT_TRUE(is_dark_background(client::theme::rgb(123, 123, 123)));
+  EXPECT_FALSE(is_dark_background(client::theme::rgb(124, 124, 124)));
 }

@@ -196,6 +196,92 @@ TEST(StartPage, TheResumeBadgeAndTheRoomPreview) {
   EXPECT_EQ(dots(true), dots(false) + 1);
 }
 
+// A tile's room is the history entry's, completed by the service's record of the same room (the
+// codes compared without regard to case): its owner when the entry has none, and its details.
+TEST(StartPage, RoomTilesTakeWhatTheServiceKnowsOfTheirRoom) {
+  history::HistoryItem it = room("khdz5", 1'700'000'000, false);
+  it.name = "khdz5";  // a name equal to the code is no name
+  api::RoomCard server;
+  server.room_code = "KHDZ5";
+  server.owner_name = "Ruiz";
+  server.info.title = "Bach partita";
+  server.info.score_sha256 = std::string(64, 'a');
+  api::RoomCard elsewhere;
+  elsewhere.room_code = "OTHER";
+  elsewhere.owner_name = "Nobody";
+  const std::vector<api::RoomCard> rooms{elsewhere, server};
+  struct Case {
+    const char* what;
+    std::optional<std::string> own_owner;
+    const std::vector<api::RoomCard>* server;
+    std::optional<std::string> owner;
+    std::string title;
+  } cases[] = {
+      {"no list", std::nullopt, nullptr, std::nullopt, ""},
+      {"owner from the service", std::nullopt, &rooms, "Ruiz", "Bach partita"},
+      {"the entry's own owner stays", "Lea", &rooms, "Lea", "Bach partita"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    it.owner_name = c.own_owner;
+    const api::RoomCard card = tile_card(it, c.server);
+    EXPECT_EQ(card.room_code, "khdz5");
+    EXPECT_FALSE(card.room_name);
+    EXPECT_EQ(card.owner_name, c.owner);
+    EXPECT_EQ(card.info.title, c.title);
+    EXPECT_EQ(card.last_joined_ms, 1'700'000'000'000);
+  }
+  it.last_accessed = UINT64_MAX;
+  EXPECT_EQ(tile_card(it, nullptr).last_joined_ms, INT64_MAX) << "saturates";
+}
+
+// The list drawn for the library's recent band: the tiles go into the given layout, and a room
+// whose score the library holds shows its first page.
+TEST(StartPage, TheRoomsListOnItsOwnAsksForTheRoomsScorePage) {
+  theme::testing::Harness h({}, {1280, 1400});
+  std::vector<history::HistoryItem> items{room("ROOMA", 999'000, true), room("ROOMB", 998'000, false)};
+  api::RoomCard server;
+  server.room_code = "ROOMA";
+  server.info.score_sha256 = std::string(64, 'b');
+  const std::vector<api::RoomCard> rooms{server};
+  Presence presence;
+  std::vector<std::string> asked;
+  RoomsListView v;
+  v.history_items = &items;
+  v.presence = &presence;
+  v.server_rooms = &rooms;
+  v.now = 1'000'000;
+  v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
+    asked.push_back(c.room_code);
+    if (c.info.score_sha256) return library::Thumbnail{7, 720, 960};
+    return std::nullopt;
+  };
+  StartLayout layout;
+  std::optional<StartAction> got;
+  auto body = [&] {
+    layout = {};
+    if (auto a = render_rooms_list(v, layout)) got = a;
+  };
+  h.frame(body);
+  h.frame(body);
+  EXPECT_EQ(asked, (std::vector<std::string>{"ROOMA", "ROOMB", "ROOMA", "ROOMB"}));
+  ASSERT_EQ(layout.tiles.size(), 2u);
+  EXPECT_EQ(layout.tiles[0].status, "Your room \u00b7 16m ago");
+  EXPECT_EQ(layout.tiles[1].status, "Shared with you \u00b7 33m ago");
+  ASSERT_TRUE(room_card_rect("ROOMA"));
+  EXPECT_EQ(*room_card_rect("ROOMA"), layout.tiles[0].card);
+  h.click(centre(layout.tiles[1].card), body);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(std::holds_alternative<act::OpenRoom>(*got));
+  EXPECT_EQ(std::get<act::OpenRoom>(*got).code, "ROOMB");
+  // With no rooms, the eyebrow and the note.
+  items.clear();
+  h.frame(body);
+  EXPECT_TRUE(has_text(layout, "Recent rooms"));
+  EXPECT_TRUE(has_text(layout, kNoRooms));
+  EXPECT_TRUE(layout.tiles.empty());
+}
+
 TEST(StartPage, TheBandsColumnsEndOnOneLineAfterOneFrame) {
   theme::testing::Harness h;
   float left_tall = 120, right_tall = 40;
@@ -360,6 +446,35 @@ TEST(StartPage, SignOutIsFramelessAndSignsOut) {
   EXPECT_TRUE(std::holds_alternative<act::SignOut>(*p.got));
 }
 
+// Signed out, the library's card comes first (what works without an account), then the join
+// card saying rooms need one; signed in, the room cards come first.
+TEST(StartPage, TheLibraryComesFirstUntilSignedIn) {
+  theme::testing::Harness h({}, {1280, 2400});
+  for (const bool signed_in : {false, true}) {
+    SCOPED_TRACE(signed_in);
+    Page p;
+    if (signed_in) p.identity = anna();
+    int drawn = 0;
+    auto body = [&] {
+      auto v = p.view();
+      v.library_hub = [&] {
+        ++drawn;
+        ImGui::Dummy({ImGui::GetContentRegionAvail().x, 300});
+      };
+      p.layout = {};
+      render_start_page(v, &p.layout);
+    };
+    for (int i = 0; i < 30; ++i) h.frame(body);
+    EXPECT_EQ(drawn, 30);
+    ASSERT_GT(p.layout.library.height(), 299);
+    ASSERT_GT(p.layout.join_card.height(), 0);
+    if (signed_in)
+      EXPECT_LT(p.layout.join_card.max.y, p.layout.library.min.y);
+    else
+      EXPECT_LT(p.layout.library.max.y, p.layout.join_card.min.y);
+  }
+}
+
 TEST(StartPage, UndoStripUnarchives) {
   theme::testing::Harness h;
   Page p;
@@ -367,7 +482,12 @@ TEST(StartPage, UndoStripUnarchives) {
   p.undo = std::make_pair(std::string("ROOM1"), std::string("Quartet"));
   auto body = p.body();
   h.frame(body);
+  h.frame(body);
   EXPECT_TRUE(has_text(p.layout, "Archived Quartet"));
+  // It floats over the page's bottom centre, 24 points above the window's edge (plus its margin).
+  EXPECT_NEAR(p.layout.undo.max.y, 800 - 24 - 12, 1.5f);
+  EXPECT_LT(p.layout.undo.min.x, 640 + 120);
+  EXPECT_GT(p.layout.undo.max.x, 640);
   h.click(centre(p.layout.undo), body);
   ASSERT_TRUE(p.got);
   ASSERT_TRUE(std::holds_alternative<act::UnarchiveRoom>(*p.got));

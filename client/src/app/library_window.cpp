@@ -23,10 +23,12 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/library/pictures.hpp"
 #include "client/src/library/stars.hpp"
+#include "client/src/library/thumbnails.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/room_art.hpp"
+#include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
@@ -138,14 +140,12 @@ bool token_list(std::string_view noun, std::vector<std::string>& list, std::stri
     changed = true;
   }
   place(150);
-  char buf[256] = {};
-  input.copy(buf, sizeof buf - 1);
-  ImGui::SetNextItemWidth(150);
+  // The theme's library field, 150 by 28 points, in the serif face.
   const std::string hint = fmt::format("Add {}\u2026", noun);
-  const bool enter =
-      ImGui::InputTextWithHint("##inspector_input", hint.c_str(), buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue);
-  input = buf;
-  l.token_fields.emplace_back(std::string(noun), last_item());
+  const theme::Response field = theme::sized_field("inspector_input", input, hint, 12.5f, theme::Family::Serif,
+                                                   theme::style_library_fields, 150, 28, 8);
+  const bool enter = field.submitted;
+  l.token_fields.emplace_back(std::string(noun), field.rect);
   place(theme::measure_text("Add", 12).x + 24);
   const bool add = theme::secondary_compact("Add").clicked;
   l.token_add.emplace_back(std::string(noun), last_item());
@@ -244,6 +244,34 @@ std::uint64_t unix_now() {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
+// The thumbnails' textures go into the board's texture store, smoothed both ways.
+class BoardTextureSink : public library::TextureSink {
+ public:
+  explicit BoardTextureSink(PdfViewerApp& app) : app_(app) {}
+  library::TextureId upload(const std::string& name, const pdf::RgbaImage& image) override {
+    return app_.board->textures->upload(name, image, true);
+  }
+  void release(library::TextureId id) override { app_.board->textures->release(id); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The cache of the library that is open now: built on first use and again after a change of user
+// (the old one's textures go with it).
+void follow_thumbnails(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  const std::string& user = w.manager->manifest().user_key;
+  if (w.thumbnails && w.thumbnails_user == user) return;
+  if (!w.thumbnail_sink) w.thumbnail_sink = std::make_unique<BoardTextureSink>(app);
+  w.thumbnails.reset();
+  w.thumbnails = std::make_unique<library::ThumbnailCache>(
+      w.manager->storage().thumbs_dir(user), library::sidecar_embedded_pdf, [repaint = app.repaint] {
+        if (repaint) repaint.request_repaint();
+      });
+  w.thumbnails_user = user;
+}
+
 void toast(PdfViewerApp& app, std::string text) {
   if (app.board) show_toast(*app.board, std::move(text));
 }
@@ -261,6 +289,8 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   w.manager = std::make_unique<library::LibraryManager>(
       library::LibraryManager::open(root, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
   w.port = std::make_unique<da::ManagerPort>(*w.manager);
+  // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
+  w.ui.view = library::HubView::Recent;
   w.runtime.seeding_enabled = !app.headless;
   documents::with_session(
       app, [&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
@@ -298,6 +328,7 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   w.forscore.reset();
   w.tspak_preview.reset();
   w.ui = library::LibraryUiState{};
+  w.ui.view = library::HubView::Recent;
 }
 
 void load_roster_once(PdfViewerApp& app) {
@@ -559,13 +590,27 @@ void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
 
 constexpr float kRecentTileWidth = 143;
 // A score card's content is at least 112 points high, in a well of 12-point margins.
-constexpr float kCardContent = 112, kCardHeight = kCardContent + 24, kRoomCardHeight = 224;
+constexpr float kCardContent = 112, kCardHeight = kCardContent + 24;
 
 struct Hub {
   const lib::UserLibraryManifest& m;
   library::LibraryUiState& ui;
   LibraryWindowLayout& l;
   std::optional<da::LibraryAction> action;
+  library::ThumbnailCache* thumbs = nullptr;
+  std::function<void()> recent_rooms;
+
+  // The first page of a score at this width, once the thumbnail thread has made it.
+  std::optional<library::Thumbnail> picture(const lib::ScoreRecord& s, std::uint16_t width) const {
+    return thumbs ? thumbs->thumbnail_at(s, width) : std::nullopt;
+  }
+  // The room's score, when the library holds it: the first score whose digest the room names.
+  std::optional<library::Thumbnail> room_picture(const api::RoomCard& c) const {
+    if (!c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
+    for (const auto& s : m.scores)
+      if (s.sha256_hash == *c.info.score_sha256) return picture(s, 720);
+    return std::nullopt;
+  }
 
   // Keeps the next item on this line when it fits in the window, else starts a new line.
   static void flow(const std::string& label) {
@@ -646,9 +691,14 @@ struct Hub {
       ImGui::Dummy({20, 20});
       theme::paint_icon(theme::icon_music_room, last_item(), t.accent);
       ImGui::SameLine();
-      text("Pick a score to host a room");
-      ImGui::SameLine();
-      if (button("Cancel##room_pick", &l.cancel_room_pick)) action = act::CancelHostPick{};
+      theme::label({"Pick a score to host a room", 13.5f, t.text, theme::Family::Proportional, false, true});
+      l.texts.emplace_back("Pick a score to host a room");
+      // A frameless Cancel after the words.
+      ImGui::SameLine(0, 16);
+      const theme::Response cancel =
+          theme::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+      l.cancel_room_pick = cancel.rect;
+      if (cancel.clicked) action = act::CancelHostPick{};
     });
   }
 
@@ -864,7 +914,7 @@ struct Hub {
       const float top = ImGui::GetCursorScreenPos().y;
       ImGui::Dummy({48, 64});
       page = last_item();
-      theme::paint_here(library::page_picture_shapes(page, t));
+      l.card_pages.emplace_back(s.id, library::paint_page(page, picture(s, 240), theme::rgb(255, 255, 255), t));
       ImGui::SameLine(0, 8);
       ImGui::BeginGroup();
       const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
@@ -1074,8 +1124,32 @@ struct Hub {
     }
   }
 
-  // The Recent face: the scores opened last, or the starter scores before any was opened.
+  // The Recent face: the recent rooms beside (or above, when narrow) the recently opened scores.
   void recent() {
+    if (!recent_rooms) {
+      recently_opened();
+      return;
+    }
+    if (ImGui::GetContentRegionAvail().x >= 860) {
+      start_page::split_row(
+          "hub_recent",
+          [&](float pad) {
+            recent_rooms();
+            ImGui::Dummy({0, pad});
+          },
+          [&](float pad) {
+            recently_opened();
+            ImGui::Dummy({0, pad});
+          });
+      return;
+    }
+    recent_rooms();
+    ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
+    recently_opened();
+  }
+
+  // The scores opened last, or the starter scores before any was opened.
+  void recently_opened() {
     const auto opened = library::recently_opened(m, 8);
     const bool any_opened = std::any_of(m.scores.begin(), m.scores.end(), [](const lib::ScoreRecord& s) {
       return s.last_opened > 0 && !s.missing;
@@ -1116,7 +1190,7 @@ struct Hub {
     const theme::Response r = theme::well_row_grained("library_recent_tile", false, [&] {
       ImGui::Dummy({111, 148});
       page = last_item();
-      theme::paint_here(library::page_picture_shapes(page, t));
+      l.tile_pages.emplace_back(s.id, library::paint_page(page, picture(s, 240), library::recent_page_tint(t), t));
       if (library::opened_within_a_day(s.last_opened, unix_now())) start_page::paint_resume_badge(page);
       ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
       const std::string title = start_page::elide_to_width(
@@ -1179,26 +1253,40 @@ struct Hub {
       const api::RoomCard& c = *shown[i];
       if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine(0, 12);
       ImGui::PushID(c.room_code.c_str());
-      ImGui::BeginChild("room", {width, kRoomCardHeight}, true, ImGuiWindowFlags_NoScrollbar);
-      const std::string name = !trimmed(c.info.title).empty()                    ? trimmed(c.info.title)
-                               : c.room_name && !trimmed(*c.room_name).empty() ? trimmed(*c.room_name)
-                                                                                : c.room_code;
-      ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 148});
-      start_page::paint_room_preview(last_item(), c, live.count(c.room_code) > 0);
-      l.texts.push_back(name);
-      const std::string whose = library::room_whose(c);
-      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(c.hosted ? t.accent : t.text_muted)));
-      ImGui::TextUnformatted(whose.c_str());
-      ImGui::PopStyleColor();
-      l.texts.push_back(whose);
-      theme::Rect where;
-      if (button("Walk in", &where)) action = act::WalkIntoRoom{c.room_code};
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", c.hosted ? "Your room. Click to walk in." : "Click to walk in.");
-      l.room_open.emplace_back(c.room_code, where);
-      ImGui::SameLine();
-      if (button("Info", &where)) ui.room_inspector = library::RoomInspectorState::new_(c);
-      l.room_info.emplace_back(c.room_code, where);
-      ImGui::EndChild();
+      theme::Rect info;
+      theme::Response card;
+      start_page::in_column(width, [&] {
+        card = start_page::room_card(c.room_code, [&] {
+          ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 148});
+          const theme::Rect art = last_item();
+          const std::optional<library::Thumbnail> page = room_picture(c);
+          start_page::paint_room_preview(art, c, live.count(c.room_code) > 0, page ? &*page : nullptr);
+          l.room_pages.emplace_back(c.room_code, page ? page->texture : 0);
+          l.texts.push_back(start_page::room_heading(c));
+          ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+          // The foot row: whose room it is, and the Info pill at its right end.
+          const std::string whose = library::room_whose(c);
+          start_page::foot_label(whose, c.hosted ? t.accent : t.text_muted, 48);
+          l.texts.push_back(whose);
+          ImGui::SameLine(0, 0);
+          const float pill_width = theme::measure_text("Info", 11).x + 16;
+          const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+          ImGui::SetCursorScreenPos({std::max(right - pill_width, ImGui::GetCursorScreenPos().x),
+                                     ImGui::GetCursorScreenPos().y + 1});
+          info = pill("Info");
+        });
+      });
+      if (card.hovered)
+        ImGui::SetTooltip("%s", c.hosted ? "Your room. Click to walk in." : "Click to walk in.");
+      if (card.clicked) {
+        const ImVec2 at = ImGui::GetIO().MousePos;
+        if (info.width() > 0 && at.x >= info.min.x && at.x < info.max.x && at.y >= info.min.y && at.y < info.max.y)
+          ui.room_inspector = library::RoomInspectorState::new_(c);
+        else
+          action = act::WalkIntoRoom{c.room_code};
+      }
+      l.room_open.emplace_back(c.room_code, card.rect);
+      l.room_info.emplace_back(c.room_code, info);
       ImGui::PopID();
     }
     if (shown.size() > 10) text(fmt::format("Showing {} of {} rooms. Search to find the rest.", 10, shown.size()));
@@ -1749,7 +1837,7 @@ std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& 
                                                 std::uint64_t indexing, LibraryWindowLayout& layout,
                                                 const RoomsOnline& rooms) {
   layout = {};
-  Hub hub{manifest, ui, layout, std::nullopt};
+  Hub hub{manifest, ui, layout, std::nullopt, rooms.thumbnails, rooms.recent_rooms};
   hub.header(indexing);
   hub.strips();
   ImGui::Separator();
@@ -1770,26 +1858,20 @@ std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& 
 
 namespace {
 
-// The library is one card at the end of the start page, in its column and its scroll area: the
-// start page's window and scroll area are entered again to add it.
+// The library is one card of the start page, drawn where the page places it (in its column and
+// its scroll area); what it asks for is carried out by the library's step after the page.
 void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   LibraryWindowState& w = *app.library;
-  ImGuiWindow* page = ImGui::FindWindowByName("##start_page");
-  if (!page || page->LastFrameActive != ImGui::GetFrameCount()) {
-    w.layout = {};
-    return;
-  }
-  ImGui::Begin("##start_page");
-  const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
-  ImGui::BeginChild("start_page", {0, 0}, false);
+  if (!w.manager) return;
+  w.hub_drawn = true;
+  const float column = ImGui::GetContentRegionAvail().x;
   const float visible = ImGui::GetWindowHeight();
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
   if (w.scroll_to_card) {
     ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
     w.scroll_to_card = false;
     f.request_repaint();
   }
-  ImGui::BeginChild("score_library_hub", {col.column, std::max(240.0f, visible - 16.0f)}, true);
+  ImGui::BeginChild("score_library_hub", {column, std::max(240.0f, visible - 16.0f)}, true);
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   RoomsOnline online;
   std::set<std::string> live;
@@ -1800,17 +1882,34 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   for (const auto& [code, names] : app.start->presence)
     if (!names.empty()) live.insert(code);
   online.live = &live;
+  online.thumbnails = w.thumbnails.get();
+  // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
+  // the start page's.
+  std::optional<start_page::StartAction> room_action;
+  if (account::identity(app)) {
+    online.recent_rooms = [&] {
+      start_page::RoomsListView v;
+      v.history_items = &app.history->config.items;
+      v.presence = &app.start->presence;
+      if (online.library) v.server_rooms = &online.library->cards;
+      v.now = unix_now();
+      const lib::UserLibraryManifest& m = w.manager->manifest();
+      v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
+        if (!w.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
+        for (const auto& s : m.scores)
+          if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
+        return std::nullopt;
+      };
+      if (auto a = start_page::render_rooms_list(v, app.start->layout)) room_action = std::move(a);
+    };
+  }
   const std::optional<da::LibraryAction> action =
       render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
   w.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   ImGui::EndChild();
-  ImGui::Dummy({0, 48});
-  ImGui::EndChild();
-  ImGui::End();
-  if (action) {
-    f.request_repaint();
-    carry_out(app, *action);
-  }
+  if (room_action || action) f.request_repaint();
+  w.hub_room_action = std::move(room_action);
+  w.hub_action = action;
 }
 
 // ---- the forScore dialog --------------------------------------------------------------------
@@ -2072,6 +2171,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   LibraryWindowState& w = *app.library;
   follow_account(app);
   // The create-room prompt offers the library's scores while it holds any.
+  if (!app.start->draw_library) app.start->draw_library = [&app](platform::shell::Frame& fr) { draw_hub(app, fr); };
   if (!app.start->library_has_scores) {
     app.start->library_has_scores = [&app] {
       const library::LibraryManager* m = manager(app);
@@ -2080,6 +2180,8 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     app.start->show_library_scores = [&app] { show(app); };
   }
   if (!manager(app)) return;
+  follow_thumbnails(app);
+  if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   take_answers(app, f);
   take_menu_choices(app, f);
   note_opened_document(app);
@@ -2093,6 +2195,16 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     w.runtime.pending_page.reset();  // the score did not open
   }
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  // Once per account, the rooms are asked for, so the recent rooms' tiles know their owners and
+  // scores.
+  if (on_dashboard && account::signed_in(app) && app.account->auth) {
+    const api::Identity* me = account::identity(app);
+    if (me && w.rooms_asked_for != me->email && app.account->auth->room_library.cards.empty() &&
+        !app.account->auth->room_library.loading) {
+      w.rooms_asked_for = me->email;
+      carry_out(app, act::SearchRooms{std::string()});
+    }
+  }
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it ends the pick.
   w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
@@ -2102,10 +2214,14 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
-  if (on_dashboard)
-    draw_hub(app, f);
-  else
-    w.layout = {};
+  // The start page drew the hub earlier in this frame: its answers are carried out now.
+  if (!on_dashboard || !std::exchange(w.hub_drawn, false)) w.layout = {};
+  if (auto room_action = std::exchange(w.hub_room_action, std::nullopt)) {
+    app.start->last_action = room_action;
+    start::apply_start_action(app, *room_action);
+  } else if (auto action = std::exchange(w.hub_action, std::nullopt)) {
+    carry_out(app, *action);
+  }
   if (!w.forscore) w.forscore_layout = {};
   if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
   if (w.forscore) {

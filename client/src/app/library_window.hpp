@@ -7,6 +7,7 @@
 // "import_library", "show_library").
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,12 +20,15 @@
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
+#include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "platform/src/shell/input.hpp"
 
 namespace client::library {
 class LibraryManager;
+class ThumbnailCache;
+class TextureSink;
 }
 namespace client::document_actions {
 class ManagerPort;
@@ -56,6 +60,9 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
   std::vector<theme::Rect> inspector_stars, inspector_difficulty;  // the inspector's stars and chips, 1 to 5
   std::vector<std::pair<std::string, theme::Rect>> recent_tiles;   // score id, its tile on the Recent face
+  // Score id, the texture its page was drawn with (0: the sheet drawn while there is no picture).
+  std::vector<std::pair<std::string, std::uint64_t>> card_pages, tile_pages;
+  std::vector<std::pair<std::string, std::uint64_t>> room_pages;  // room code, its preview's page
   std::vector<std::pair<std::string, bool>> recent_badges;         // score id, whether "Resume" lies on it
   std::vector<std::pair<std::string, theme::Rect>> tokens;             // "noun:value", its removing chip
   std::vector<std::pair<std::string, theme::Rect>> token_fields;       // noun, its entry field
@@ -106,6 +113,18 @@ struct LibraryWindowState {
   bool scroll_to_card = false;
   // Whether the window holds the keyboard focus, as this frame's input left it.
   bool window_focused = true;
+  // The first pages of this user's scores as textures in the board's store; built for the user
+  // whose library is open, again after a change of user.
+  std::unique_ptr<library::TextureSink> thumbnail_sink;
+  std::unique_ptr<library::ThumbnailCache> thumbnails;
+  std::string thumbnails_user;
+  // Whether the start page drew the hub this frame, and what it asked for there (carried out by
+  // the library's step).
+  bool hub_drawn = false;
+  std::optional<document_actions::LibraryAction> hub_action;
+  std::optional<start_page::StartAction> hub_room_action;
+  // The account whose rooms were asked for once, so the recent rooms know their details.
+  std::optional<std::string> rooms_asked_for;
   LibraryWindowLayout layout;
   ForscoreDialogLayout forscore_layout;
   ArchiveDialogLayout archive_layout;
@@ -139,6 +158,11 @@ struct RoomsOnline {
   const api::RoomLibrary* library = nullptr;
   bool signed_in = false;
   const std::set<std::string>* live = nullptr;
+  // The first pages of the scores (none: every page is drawn as a plain sheet).
+  library::ThumbnailCache* thumbnails = nullptr;
+  // Draws the start page's recent rooms in the Recent face's band (none: the band shows only the
+  // recently opened scores).
+  std::function<void()> recent_rooms;
 };
 
 // The library window's content inside an open toolkit window: the header with the import and

@@ -250,6 +250,11 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.rooms_available = !app.account->offline;
   view.now = unix_now();
   if (s.last_archived) view.undo = s.last_archived;
+  if (s.draw_library) {
+    view.library_hub = [&] { s.draw_library(f); };
+    // The library's card shows the recent rooms in its band while it is on its Recent face.
+    view.rooms_in_hub = true;
+  }
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);

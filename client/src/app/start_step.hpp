@@ -42,6 +42,8 @@ struct StartPageState {
   // `host_if_armed`). Unset, the prompt offers only browsing for a file.
   std::function<bool()> library_has_scores;
   std::function<void()> show_library_scores;
+  // Draws the library's card where the page places it (set by the library window).
+  std::function<void(platform::shell::Frame&)> draw_library;
   // The activity page, drawn in place of the start page while it is open.
   ::client::rooms::activity_page::ActivityPageState activity;
   std::optional<ui::activity::ActivityAction> last_activity_action;

@@ -1,9 +1,21 @@
 #include "client/src/library/pictures.hpp"
 
+#include <algorithm>
+
+#include "imgui.h"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::library {
+
+namespace {
+
+ImTextureID toolkit_texture(TextureId id) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)); }
+ImU32 toolkit_colour(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+}  // namespace
 
 theme::Shapes page_picture_shapes(theme::Rect r, const theme::Tokens& t) {
   theme::Shapes out;
@@ -17,6 +29,55 @@ bool opened_within_a_day(std::uint64_t last_opened, std::uint64_t now) {
   if (last_opened == 0) return false;
   const std::uint64_t since = now > last_opened ? now - last_opened : 0;
   return since < 86400;
+}
+
+theme::Rect fitted_rect(theme::Rect area, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || !(area.width() > 0) || !(area.height() > 0)) return area;
+  const float scale = std::min(area.width() / static_cast<float>(width), area.height() / static_cast<float>(height));
+  const float w = static_cast<float>(width) * scale, h = static_cast<float>(height) * scale;
+  const theme::Vec2 c = area.center();
+  return {{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}};
+}
+
+CoverUv cover_uv(theme::Rect area, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || !(area.width() > 0) || !(area.height() > 0)) return {{0, 0}, {1, 1}};
+  const float picture = static_cast<float>(height) / static_cast<float>(width);
+  const float wanted = area.height() / area.width();
+  if (picture >= wanted) return {{0, 0}, {1, wanted / picture}};  // the page's top, full width
+  const float across = picture / wanted;                           // full height, the middle
+  return {{0.5f - across / 2, 0}, {0.5f + across / 2, 1}};
+}
+
+bool is_dark_background(theme::Color32 c) {
+  return 0.2126 * theme::linear_from_srgb(c.r) + 0.7152 * theme::linear_from_srgb(c.g) +
+             0.0722 * theme::linear_from_srgb(c.b) <
+         0.2;
+}
+
+theme::Color32 recent_page_tint(const theme::Tokens& t) {
+  return is_dark_background(t.background) ? theme::rgb(0xB8, 0xAE, 0x9C) : theme::rgb(255, 255, 255);
+}
+
+TextureId paint_page(theme::Rect rect, const std::optional<Thumbnail>& picture, theme::Color32 tint,
+                     const theme::Tokens& t) {
+  if (!picture || picture->texture == 0) {
+    theme::paint_here(page_picture_shapes(rect, t));
+    return 0;
+  }
+  const theme::Rect r = fitted_rect(rect, picture->width, picture->height);
+  theme::paint_here(
+      {theme::RectShape{{{r.min.x - 1, r.min.y + 1}, {r.max.x + 1, r.max.y + 3}}, 3, theme::rgba(0, 0, 0, 40), {}}});
+  ImGui::GetWindowDrawList()->AddImage(toolkit_texture(picture->texture), {r.min.x, r.min.y}, {r.max.x, r.max.y},
+                                       {0, 0}, {1, 1}, toolkit_colour(tint));
+  return picture->texture;
+}
+
+void paint_page_cover(theme::Rect r, const Thumbnail& picture, float radius, const theme::Tokens& t) {
+  const CoverUv uv = cover_uv(r, picture.width, picture.height);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddImageRounded(toolkit_texture(picture.texture), {r.min.x, r.min.y}, {r.max.x, r.max.y}, {uv.min.x, uv.min.y},
+                      {uv.max.x, uv.max.y}, IM_COL32_WHITE, radius);
+  theme::paint_here({theme::RectShape{r, radius, theme::kTransparent, {1, t.border}}});
 }
 
 }  // namespace client::library

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <system_error>
 #include <thread>
@@ -18,6 +19,8 @@ namespace client::library {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view kThreadName = "library-thumbnails";
 
 std::optional<std::vector<uint8_t>> read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -84,12 +87,38 @@ std::optional<pdf::RgbaImage> load_or_render_at(const fs::path& pdf_path, const 
   return img;
 }
 
+// The render thread. When the cache goes it stops after the picture at hand (the requests still
+// queued are dropped) and is joined, waiting at most kJoinWait; a render still running after that
+// is left to finish on its own.
+struct ThumbnailCache::Worker {
+  static constexpr std::chrono::seconds kJoinWait{5};
+  std::thread thread;
+  std::future<void> done;
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  ~Worker() {
+    if (!thread.joinable()) return;
+    if (done.valid() && done.wait_for(kJoinWait) == std::future_status::ready)
+      thread.join();
+    else
+      thread.detach();
+  }
+};
+
 ThumbnailCache::~ThumbnailCache() {
+  if (worker_) *worker_->stop = true;
+  requests_.reset();
+  results_.reset();
+  worker_.reset();
   if (last_sink_)
-    for (auto& [key, id] : textures_) last_sink_->release(id);
+    for (auto& [key, t] : textures_) last_sink_->release(t.texture);
 }
 
 std::optional<TextureId> ThumbnailCache::texture_at(const shared::library::ScoreRecord& record, uint16_t width) {
+  if (auto t = thumbnail_at(record, width)) return t->texture;
+  return std::nullopt;
+}
+
+std::optional<Thumbnail> ThumbnailCache::thumbnail_at(const shared::library::ScoreRecord& record, uint16_t width) {
   // A digest read from library.json names a file only when it is one.
   if (record.missing || !shared::library::is_digest_text(record.sha256_hash)) return std::nullopt;
   std::string key = thumbnail_key(record, width);
@@ -98,19 +127,27 @@ std::optional<TextureId> ThumbnailCache::texture_at(const shared::library::Score
   if (!requests_) {
     auto [req_tx, req_rx] = base::channel<Request>();
     auto [ans_tx, ans_rx] = base::channel<Answer>();
+    auto worker = std::make_shared<Worker>();
+    std::promise<void> finished;
+    worker->done = finished.get_future();
     try {
-      std::thread t([rx = std::move(req_rx), tx = std::move(ans_tx), embedded = embedded_, wake = wake_]() mutable {
-        pthread_setname_np(pthread_self(), "library-thumbnails");
+      worker->thread = std::thread([rx = std::move(req_rx), tx = std::move(ans_tx), embedded = embedded_, wake = wake_,
+                                    stop = worker->stop,
+                                    finished = std::move(finished)]() mutable {
+        // Linux keeps 15 bytes of a thread's name: "library-thumbnails" shows as "library-thumbna".
+        pthread_setname_np(pthread_self(), std::string(kThreadName).substr(0, 15).c_str());
         while (auto r = rx.recv()) {
+          if (*stop) break;
           auto img = load_or_render_at(r->pdf_path, r->png_path, r->size, embedded);
           if (!tx.send(Answer{r->key, std::move(img)})) break;
           if (wake) wake();
         }
+        finished.set_value();
       });
-      t.detach();
     } catch (const std::system_error&) {
       return std::nullopt;  // the key stays pending; cards keep their placeholder
     }
+    worker_ = std::move(worker);
     requests_.emplace(std::move(req_tx));
     results_.emplace(std::move(ans_rx));
   }
@@ -126,9 +163,9 @@ bool ThumbnailCache::poll(TextureSink& sink) {
     auto a = results_->try_recv();
     if (!a) break;
     if (!a->image) continue;
-    TextureId id = sink.upload("library_thumb_" + a->key, *a->image);
-    if (auto it = textures_.find(a->key); it != textures_.end()) sink.release(it->second);
-    textures_[a->key] = id;
+    const Thumbnail t{sink.upload("library_thumb_" + a->key, *a->image), a->image->width, a->image->height};
+    if (auto it = textures_.find(a->key); it != textures_.end()) sink.release(it->second.texture);
+    textures_[a->key] = t;
     made = true;
   }
   return made;

@@ -2,6 +2,7 @@
 // First-page pictures of the library's scores: textures handed out by score and width, missing
 // ones rendered on the "library-thumbnails" thread and kept as PNG files in the user's thumbs
 // folder, so later starts only decode a small file. The UI thread never waits for a render.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,13 @@
 namespace client::library {
 
 using TextureId = uint64_t;
+
+// A first page as a texture, with the picture's own size in pixels.
+struct Thumbnail {
+  TextureId texture = 0;
+  uint32_t width = 0, height = 0;
+  bool operator==(const Thumbnail&) const = default;
+};
 
 // Where pictures become GPU textures; the window's renderer, or a recording fake in tests.
 class TextureSink {
@@ -50,6 +58,7 @@ class ThumbnailCache {
 
   // Called every frame for every visible card: a map lookup once the picture is there.
   std::optional<TextureId> texture_at(const shared::library::ScoreRecord& record, uint16_t width);
+  std::optional<Thumbnail> thumbnail_at(const shared::library::ScoreRecord& record, uint16_t width);
   // Turns the pictures that arrived into textures; true when one was made.
   bool poll(TextureSink& sink);
   size_t pending() const { return pending_.size(); }
@@ -67,10 +76,12 @@ class ThumbnailCache {
   std::filesystem::path dir_;
   EmbeddedPdf embedded_;
   std::function<void()> wake_;
-  std::map<std::string, TextureId> textures_;
+  struct Worker;
+  std::map<std::string, Thumbnail> textures_;
   std::set<std::string> pending_;
   std::optional<base::Sender<Request>> requests_;
   std::optional<base::Receiver<Answer>> results_;
+  std::shared_ptr<Worker> worker_;
   TextureSink* last_sink_ = nullptr;
 };
 

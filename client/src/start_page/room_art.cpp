@@ -4,6 +4,9 @@
 #include <map>
 
 #include "imgui.h"
+#include "imgui_internal.h"
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/library/pictures.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/sync/room_search.hpp"
@@ -26,6 +29,12 @@ std::string trimmed(std::string_view s) {
 std::map<std::pair<ImGuiContext*, std::string>, RoomArt>& painted() {
   static std::map<std::pair<ImGuiContext*, std::string>, RoomArt> arts;
   return arts;
+}
+
+// The rooms' card rectangles, kept the same way.
+std::map<std::pair<ImGuiContext*, std::string>, theme::Rect>& card_rects() {
+  static std::map<std::pair<ImGuiContext*, std::string>, theme::Rect> rects;
+  return rects;
 }
 
 std::string collaborators_of(const api::RoomCard& card) {
@@ -64,8 +73,15 @@ theme::Shapes room_preview_shapes(theme::Rect r, const api::RoomCard& card, bool
   return out;
 }
 
-RoomArt paint_room_preview(theme::Rect r, const api::RoomCard& card, bool live) {
+RoomArt paint_room_preview(theme::Rect r, const api::RoomCard& card, bool live, const library::Thumbnail* page) {
   const theme::Tokens t = theme::tokens();
+  if (page && page->texture != 0) {
+    library::paint_page_cover(r, *page, 8, t);
+    if (live) theme::paint_here({theme::CircleShape{{r.max.x - 14, r.max.y - 14}, 4, t.success, {1, t.surface}}});
+    RoomArt art{r, theme::monogram_initials(room_heading(card)), collaborators_of(card)};
+    painted()[{ImGui::GetCurrentContext(), card.room_code}] = art;
+    return art;
+  }
   theme::paint_here(room_preview_shapes(r, card, live, t));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float radius = std::clamp(r.height() * 0.16f, 12.0f, 22.0f);
@@ -86,6 +102,43 @@ std::optional<RoomArt> room_art(std::string_view room_code) {
   auto& arts = painted();
   if (auto it = arts.find({ImGui::GetCurrentContext(), std::string(room_code)}); it != arts.end()) return it->second;
   return std::nullopt;
+}
+
+theme::Response room_card(std::string_view room_code, const std::function<void()>& body) {
+  theme::Response r = theme::well_row_grained("library_room", true, body);
+  card_rects()[{ImGui::GetCurrentContext(), std::string(room_code)}] = r.rect;
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+std::optional<theme::Rect> room_card_rect(std::string_view room_code) {
+  auto& rects = card_rects();
+  if (auto it = rects.find({ImGui::GetCurrentContext(), std::string(room_code)}); it != rects.end()) return it->second;
+  return std::nullopt;
+}
+
+std::string foot_label(std::string_view text, theme::Color32 colour, float reserved) {
+  const float room = std::max(ImGui::GetContentRegionAvail().x - reserved, 30.0f);
+  const std::string shown = elide_to_width(bidi::bidi_reshape(text), room,
+                                           [](std::string_view x) { return theme::measure_text(x, 11).x; });
+  ImGui::Dummy({room, 22});
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  theme::draw_text_anchored(ImGui::GetWindowDrawList(), {a.x, (a.y + b.y) / 2}, {0, 0.5f}, shown, 11, colour);
+  return shown;
+}
+
+void in_column(float width, const std::function<void()>& content) {
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+  const float end = ImGui::GetCursorScreenPos().x + width;
+  win->ContentRegionRect.Max.x = std::min(saved_content, end);
+  win->WorkRect.Max.x = std::min(saved_work, end);
+  ImGui::BeginGroup();
+  ImGui::Dummy({width, 0});
+  content();
+  ImGui::EndGroup();
+  win->ContentRegionRect.Max.x = saved_content;
+  win->WorkRect.Max.x = saved_work;
 }
 
 ResumeBadge resume_badge_layout(theme::Rect art, theme::Vec2 text) {

@@ -1,7 +1,9 @@
 #include "client/src/start_page/start_page.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/color.hpp"
@@ -174,24 +177,49 @@ void hero(Frame& f, bool narrow, bool wide) {
   ImGui::Separator();
 }
 
-void invitations_card(Frame& f) {
+// A card's heading: the icon in a 26-point square in the accent colour, then the title at 17.
+void card_heading(Frame& f, void (*icon)(theme::Shapes&, theme::Rect, theme::Color32), std::string_view title) {
+  ImGui::Dummy({26, 26});
+  const theme::Rect square = last_rect();
+  theme::Shapes shapes;
+  icon(shapes, {{square.min.x + 3, square.min.y + 3}, {square.max.x - 3, square.max.y - 3}}, theme::tokens().accent);
+  theme::paint_here(shapes);
+  ImGui::SameLine(0, 8);
+  theme::title(title, 17);
+  f.layout.texts.emplace_back(title);
+  ImGui::Dummy({0, 4 - ImGui::GetStyle().ItemSpacing.y});
+}
+
+void invitations_card(Frame& f, float pad = 0) {
   if (!f.view.invitations || f.view.invitations->empty()) return;
-  f.text("Invitations");
-  for (const auto& inv : *f.view.invitations) {
-    ImGui::PushID(static_cast<int>(inv.id));
-    std::string room = inv.room_name && !trim(*inv.room_name).empty() ? *inv.room_name : inv.room_code;
-    f.text(fmt::format("{} invited you to {}", inv.from, room));
-    bool busy = f.view.answering &&
-                std::find(f.view.answering->begin(), f.view.answering->end(), inv.id) != f.view.answering->end();
-    StartLayout::Invite where{inv.id, {}, {}};
-    ImGui::SameLine();
-    if (f.button("Accept", where.accept, !busy)) f.action = act::AnswerInvitation{inv.id, true};
-    ImGui::SameLine();
-    if (f.button("Decline", where.decline, !busy)) f.action = act::AnswerInvitation{inv.id, false};
-    f.layout.invitations.push_back(where);
-    ImGui::PopID();
-  }
-  ImGui::Dummy({0, 16});
+  theme::card("invitations", [&] {
+    card_heading(f, theme::icon_person, "Invitations");
+    const theme::Tokens t = theme::tokens();
+    for (const auto& inv : *f.view.invitations) {
+      ImGui::PushID(static_cast<int>(inv.id));
+      std::string room = inv.room_name && !trim(*inv.room_name).empty() ? *inv.room_name : inv.room_code;
+      const std::string line = fmt::format("{} invited you to {}", inv.from, room);
+      theme::label({bidi::bidi_reshape(line), 13, t.text});
+      f.layout.texts.push_back(line);
+      bool busy = f.view.answering &&
+                  std::find(f.view.answering->begin(), f.view.answering->end(), inv.id) != f.view.answering->end();
+      StartLayout::Invite where{inv.id, {}, {}};
+      ImGui::SameLine(0, 12);
+      ImGui::BeginDisabled(busy);
+      const theme::Response accept = theme::primary_small("Accept");
+      ImGui::SameLine(0, 8);
+      const theme::Response decline = theme::secondary_compact("Decline");
+      ImGui::EndDisabled();
+      where.accept = accept.rect;
+      where.decline = decline.rect;
+      if (accept.clicked && !busy) f.action = act::AnswerInvitation{inv.id, true};
+      if (decline.clicked && !busy) f.action = act::AnswerInvitation{inv.id, false};
+      f.layout.invitations.push_back(where);
+      ImGui::PopID();
+    }
+    if (pad > 0) ImGui::Dummy({0, pad});
+  });
+  ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
 }
 
 // The "Create a Room" pill: an accent outline, a plus on an accent disc, the label in accent; its
@@ -227,32 +255,43 @@ bool create_room_button(theme::Rect& where) {
   return clicked;
 }
 
-void join_card(Frame& f) {
-  f.text("Rooms");
-  if (!f.view.rooms_available || !f.view.identity) {
-    f.wrapped(std::string(kRoomsNeedAccount));
-    return;
-  }
-  f.text("Join a shared room with its code, or create one from a PDF score.");
-  f.text("Room code");
-  static std::string scratch;
-  std::string& text = f.view.join_text ? *f.view.join_text : scratch;
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%s", text.c_str());
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 300, 120.0f));
-  bool enter =
-      ImGui::InputTextWithHint("##room_code", "e.g. KHDZRN5FXA", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue);
-  text = buf;
-  f.layout.join_field = last_rect();
-  ImGui::SameLine(0, 8);
-  bool join = f.button("Join Room", f.layout.join) || enter;
-  if (join) {
-    std::string code = shared::room_code::normalize_room_code(text);
-    if (!code.empty()) f.action = act::OpenRoom{code};
-  }
-  ImGui::SameLine(0, 8);
-  if (create_room_button(f.layout.create_room)) f.action = act::CreateRoom{};
-  ImGui::Dummy({0, 16});
+void join_card(Frame& f, float pad = 0) {
+  f.layout.join_card = theme::card("join_room", [&] {
+    card_heading(f, theme::icon_room, "Rooms");
+    const theme::Tokens t = theme::tokens();
+    if (!f.view.rooms_available || !f.view.identity) {
+      ImGui::PushTextWrapPos(0);
+      theme::label({std::string(kRoomsNeedAccount), 13, t.text_muted});
+      ImGui::PopTextWrapPos();
+      f.layout.texts.emplace_back(kRoomsNeedAccount);
+      if (pad > 0) ImGui::Dummy({0, pad});
+      return;
+    }
+    const std::string intro = "Join a shared room with its code, or create one from a PDF score.";
+    theme::label({intro, 13, t.text_muted});
+    f.layout.texts.push_back(intro);
+    ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
+    theme::eyebrow("Room code");
+    f.layout.texts.emplace_back("Room code");
+    ImGui::Dummy({0, 4 - ImGui::GetStyle().ItemSpacing.y});
+    static std::string scratch;
+    std::string& text = f.view.join_text ? *f.view.join_text : scratch;
+    const float create = theme::measure_text("Create a Room", 14).x + 36 + 16;
+    const float field_width = std::max(ImGui::GetContentRegionAvail().x - (create + 136) - 8, 120.0f);
+    const theme::Response field = theme::sized_field("room_code", text, "e.g. KHDZRN5FXA", 15, theme::Family::Proportional,
+                                                     theme::style_fields, field_width, 44, 12);
+    f.layout.join_field = field.rect;
+    ImGui::SameLine(0, 8);
+    const theme::Response join = theme::primary_sized("Join Room", {0, 0}, 16, 44, 24);
+    f.layout.join = join.rect;
+    if (join.clicked || field.submitted) {
+      std::string code = shared::room_code::normalize_room_code(text);
+      if (!code.empty()) f.action = act::OpenRoom{code};
+    }
+    ImGui::SameLine(0, 8);
+    if (create_room_button(f.layout.create_room)) f.action = act::CreateRoom{};
+    if (pad > 0) ImGui::Dummy({0, pad});
+  }).rect;
 }
 
 // One avatar of the people strip: a monogram disc over the caption, the tile lit under the pointer.
@@ -280,10 +319,16 @@ theme::Response person_avatar(const std::string& key, std::string_view initials,
   return r;
 }
 
-void recent_people(Frame& f) {
+void people_strip(Frame& f, float pad);
+
+void recent_people(Frame& f, float pad = 0) {
   if (!f.view.identity) return;
-  f.text("Recent people");
-  ImGui::Dummy({0, 8});
+  theme::card("recent_people", [&] { people_strip(f, pad); });
+}
+
+void people_strip(Frame& f, float pad) {
+  card_heading(f, theme::icon_person, "Recent people");
+  ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   const theme::Tokens t = theme::tokens();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 8});
   theme::Response me = person_avatar("me", "Me", t.accent, "My activity", false);
@@ -327,7 +372,7 @@ void recent_people(Frame& f) {
     }
   }
   ImGui::PopStyleVar();
-  ImGui::Dummy({0, 16});
+  if (pad > 0) ImGui::Dummy({0, pad});
 }
 
 void recent_files(Frame& f) {
@@ -355,112 +400,155 @@ void recent_files(Frame& f) {
 
 constexpr float kTileArt = 148;
 
-// A 22-point square button of a room tile: the icon muted, or in the danger colour on a faint
-// danger square under the pointer.
-bool row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect, theme::Color32), const char* tip,
-                theme::Rect& where) {
-  const bool clicked = ImGui::InvisibleButton(id, {22, 22});
-  where = last_rect();
-  const bool hot = ImGui::IsItemHovered();
+// A 22-point square of a room tile's foot row: the icon muted, or in the danger colour on a faint
+// danger square under the pointer. It senses nothing itself: the card tests the pointer against
+// the rectangle it returns.
+theme::Rect row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect, theme::Color32), const char* tip) {
+  ImGui::PushID(id);
+  ImGui::Dummy({22, 22});
+  ImGui::PopID();
+  const theme::Rect where = last_rect();
+  const bool hot = ImGui::IsMouseHoveringRect({where.min.x, where.min.y}, {where.max.x, where.max.y}) &&
+                   ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const theme::Tokens t = theme::tokens();
   theme::Shapes shapes;
   if (hot) shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
   icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
   theme::paint_here(shapes);
-  if (hot) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::SetTooltip("%s", tip);
-  }
-  return clicked;
+  if (hot) ImGui::SetTooltip("%s", tip);
+  return where;
 }
 
-// The room a history entry names, as its preview shows it.
-api::RoomCard room_card_of(const history::HistoryItem& it) {
-  api::RoomCard c;
-  c.room_code = it.id;
-  if (it.name && *it.name != it.id) c.room_name = it.name;
-  c.hosted = it.hosted;
-  c.archived = it.archived;
-  c.members = it.members;
-  c.created_ms = it.created_ms;
-  c.owner_name = it.owner_name;
-  return c;
+bool inside(const theme::Rect& r, ImVec2 p) {
+  return r.width() > 0 && p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y;
 }
 
-void rooms_list(Frame& f) {
-  if (!f.view.identity || !f.view.history_items) return;
+void rooms_list(Frame& f, const RoomsListView& v) {
+  if (!v.history_items) return;
   f.text("Recent rooms");
+  ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   static const Presence kNone;
-  const Presence& presence = f.view.presence ? *f.view.presence : kNone;
-  auto rooms = recent_rooms(*f.view.history_items, presence);
+  const Presence& presence = v.presence ? *v.presence : kNone;
+  auto rooms = recent_rooms(*v.history_items, presence);
   if (rooms.empty()) {
-    f.text(std::string(kNoRooms));
+    theme::well_row_grained(fmt::format("empty/{}", kNoRooms), true, [&] {
+      theme::label({std::string(kNoRooms), 12, theme::tokens().text_muted});
+    });
+    f.layout.texts.emplace_back(kNoRooms);
     return;
   }
-  int cols = room_columns(ImGui::GetContentRegionAvail().x);
-  float w = (ImGui::GetContentRegionAvail().x - static_cast<float>(cols - 1) * 12) / static_cast<float>(cols);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const int cols = room_columns(avail);
+  const float w = (avail - static_cast<float>(cols - 1) * 12) / static_cast<float>(cols);
   for (std::size_t i = 0; i < rooms.size() && i < kMaxRoomTiles; ++i) {
     const auto& it = *rooms[i];
-    if (i % static_cast<std::size_t>(cols) != 0) ImGui::SameLine(0, 12);
+    if (i % static_cast<std::size_t>(cols) != 0)
+      ImGui::SameLine(0, 12);
+    else if (i > 0)
+      ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
     ImGui::PushID(it.id.c_str());
     StartLayout::Tile tile;
     tile.code = it.id;
-    tile.status = room_status_line(it, presence, f.view.now);
+    tile.status = room_status_line(it, presence, v.now);
     tile.remove_deletes = can_delete_for_everyone(it);
-    ImGui::BeginChild("tile", {w, kTileArt + 8 + 24 + 2 * ImGui::GetStyle().WindowPadding.y}, true,
-                      ImGuiWindowFlags_NoScrollbar);
-    // The room's preview across the tile, then its status and buttons on one row beneath.
-    ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), kTileArt});
-    tile.art = last_rect();
+    const api::RoomCard card = tile_card(it, v.server_rooms);
     const auto present = presence.find(it.id);
     const bool waiting = present != presence.end() && !present->second.empty();
-    paint_room_preview(tile.art, room_card_of(it), waiting);
-    tile.resume = shows_resume_badge(it, f.view.now);
-    if (tile.resume) paint_resume_badge(tile.art);
-    {
-      // The foot row: the status at 11 points, then the two row buttons at the right end.
-      const theme::Tokens t = theme::tokens();
-      const theme::Color32 ink = waiting ? t.success : it.hosted ? t.accent : t.text_muted;
-      const float row = ImGui::GetContentRegionAvail().x;
-      ImGui::Dummy({std::max(row - 54, 30.0f), 22});
-      const theme::Rect label = last_rect();
-      const std::string shown = elide_to_width(tile.status, std::max(row - 58, 30.0f),
-                                               [](std::string_view x) { return theme::measure_text(x, 11).x; });
-      theme::draw_text_anchored(ImGui::GetWindowDrawList(), {label.min.x, label.center().y}, {0, 0.5f}, shown, 11, ink);
-    }
-    ImGui::SameLine(0, 4);
-    const bool archive = row_button("##archive", theme::icon_close, "Archive room", tile.archive);
-    ImGui::SameLine(0, 6);
-    const bool remove =
-        row_button("##remove", theme::icon_trash,
-                   tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device", tile.remove);
-    bool open =
-        !archive && !remove && ImGui::IsWindowHovered() && ImGui::IsMouseReleased(0) && !ImGui::IsAnyItemActive();
-    ImGui::EndChild();
-    tile.card = last_rect();
+    const std::optional<library::Thumbnail> page = v.score_page ? v.score_page(card) : std::nullopt;
+    theme::Response r;
+    in_column(w, [&] {
+      r = room_card(it.id, [&] {
+        // The room's preview across the card, then its status and the two buttons beneath.
+        ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), kTileArt});
+        tile.art = last_rect();
+        paint_room_preview(tile.art, card, waiting, page ? &*page : nullptr);
+        ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+        const theme::Tokens t = theme::tokens();
+        const theme::Color32 ink = waiting ? t.success : it.hosted ? t.accent : t.text_muted;
+        const float spacing = ImGui::GetStyle().ItemSpacing.x;
+        foot_label(tile.status, ink, 58);
+        ImGui::SameLine(0, 0);
+        ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x - 50 - spacing, 0.0f), 22});
+        ImGui::SameLine(0, 0);
+        tile.archive = row_button("archive", theme::icon_close, "Archive room");
+        ImGui::SameLine(0, 6);
+        tile.remove = row_button("remove", theme::icon_trash,
+                                 tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
+      });
+    });
+    tile.card = r.rect;
+    // The badge lies on the art this frame's card painted.
+    tile.resume = shows_resume_badge(it, v.now) && room_art(it.id).has_value();
+    if (tile.resume) paint_resume_badge(room_art(it.id)->rect);
     f.layout.texts.push_back(tile.status);
-    if (remove) {
-      if (tile.remove_deletes) {
-        f.action = act::DeleteRoom{it.id};
-      } else {
-        f.action = act::ForgetRoom{it.id};
-      }
-    } else if (archive) {
-      f.action = act::ArchiveRoom{it.id};
-    } else if (open) {
-      f.action = act::OpenRoom{it.id};
+    if (r.clicked) {
+      const ImVec2 at = ImGui::GetIO().MousePos;
+      if (inside(tile.remove, at))
+        f.action = tile.remove_deletes ? StartAction{act::DeleteRoom{it.id}} : StartAction{act::ForgetRoom{it.id}};
+      else if (inside(tile.archive, at))
+        f.action = act::ArchiveRoom{it.id};
+      else
+        f.action = act::OpenRoom{it.id};
     }
     f.layout.tiles.push_back(std::move(tile));
     ImGui::PopID();
   }
-  ImGui::Dummy({0, 16});
+  ImGui::Dummy({0, 8});
 }
 
+void library_card(Frame& f) {
+  f.view.library_hub();
+  f.layout.library = last_rect();
+}
+
+// The page's own list, while the library's card does not draw it.
+void own_rooms_list(Frame& f) {
+  if (!f.view.identity || f.view.rooms_in_hub) return;
+  RoomsListView v;
+  v.history_items = f.view.history_items;
+  v.presence = f.view.presence;
+  v.now = f.view.now;
+  rooms_list(f, v);
+}
+
+// The undo strip: a small window in the theme's modal frame, floating 24 points above the bottom
+// centre of the window: "Archived {}" and a frameless Undo.
 void undo_strip(Frame& f) {
   if (!f.view.undo) return;
-  f.text(fmt::format("Archived {}", f.view.undo->second));
+  const theme::Tokens t = theme::tokens();
+  theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  frame.margin_left = frame.margin_right = 16;
+  frame.margin_top = frame.margin_bottom = 12;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y - 24}, ImGuiCond_Always,
+                          {0.5f, 1.0f});
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {frame.margin_left, frame.margin_top});
+  ImGui::Begin("##undo_strip", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const theme::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();
+    theme::paint(dl, theme::ShadowShape{r, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
+                                        frame.shadow_color});
+    theme::paint(dl, theme::RectShape{r, frame.rounding, frame.fill, frame.outline});
+    dl->PopClipRect();
+  }
+  const std::string label = fmt::format("Archived {}", bidi::bidi_reshape(f.view.undo->second));
+  theme::label({label, 13, t.text});
+  f.layout.texts.push_back(label);
   ImGui::SameLine(0, 16);
-  if (f.button("Undo", f.layout.undo)) f.action = act::UnarchiveRoom{f.view.undo->first};
+  const theme::Response undo = theme::add({{"Undo", 14, t.accent}, theme::kTransparent, theme::kTransparent, 0});
+  f.layout.undo = undo.rect;
+  if (undo.clicked) f.action = act::UnarchiveRoom{f.view.undo->first};
+  ImGui::End();
 }
 
 }  // namespace
@@ -554,6 +642,40 @@ Decoration page_rosette(theme::Vec2 top_right, float width) {
   return {{top_right.x - 0.12f * s, top_right.y - 0.05f * s}, s};
 }
 
+api::RoomCard tile_card(const history::HistoryItem& it, const std::vector<api::RoomCard>* server_rooms) {
+  api::RoomCard c;
+  c.room_code = it.id;
+  if (it.name && *it.name != it.id) c.room_name = it.name;
+  c.hosted = it.hosted;
+  c.archived = it.archived;
+  c.members = it.members;
+  c.created_ms = it.created_ms;
+  c.owner_name = it.owner_name;
+  constexpr std::uint64_t kMaxSeconds = static_cast<std::uint64_t>(INT64_MAX) / 1000;
+  c.last_joined_ms = it.last_accessed > kMaxSeconds ? INT64_MAX : static_cast<std::int64_t>(it.last_accessed) * 1000;
+  if (server_rooms) {
+    auto same = [&](const api::RoomCard& r) {
+      if (r.room_code.size() != it.id.size()) return false;
+      for (std::size_t i = 0; i < r.room_code.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(r.room_code[i])) != std::tolower(static_cast<unsigned char>(it.id[i])))
+          return false;
+      return true;
+    };
+    if (auto r = std::find_if(server_rooms->begin(), server_rooms->end(), same); r != server_rooms->end()) {
+      if (!c.owner_name) c.owner_name = r->owner_name;
+      c.info = r->info;
+    }
+  }
+  return c;
+}
+
+std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout) {
+  static const StartView kNoPage;
+  Frame f{kNoPage, layout, std::nullopt};
+  rooms_list(f, view);
+  return f.action;
+}
+
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout) {
   StartLayout scratch;
   StartLayout& out = layout ? *layout : scratch;
@@ -581,25 +703,32 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
         "band",
         [&](float pad) {
           theme::entrance(1, [&] { invitations_card(f); });
-          theme::entrance(2, [&] { join_card(f); });
-          ImGui::Dummy({0, pad});
+          theme::entrance(2, [&] { join_card(f, pad); });
         },
-        [&](float pad) {
-          theme::entrance(4, [&] { recent_people(f); });
-          ImGui::Dummy({0, pad});
-        });
-    ImGui::Dummy({0, 8});
-    theme::entrance(5, [&] { rooms_list(f); });
+        [&](float pad) { theme::entrance(4, [&] { recent_people(f, pad); }); });
+    ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
+    theme::entrance(5, [&] { own_rooms_list(f); });
     theme::entrance(6, [&] { recent_files(f); });
+    if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
   } else if (view.identity) {
     theme::entrance(1, [&] { invitations_card(f); });
     theme::entrance(2, [&] { join_card(f); });
+    ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
     theme::entrance(4, [&] { recent_people(f); });
-    theme::entrance(5, [&] { rooms_list(f); });
+    ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
+    theme::entrance(5, [&] { own_rooms_list(f); });
     theme::entrance(6, [&] { recent_files(f); });
+    if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
   } else {
+    // Signed out, what works without an account comes first: the recent scores and the library,
+    // then the join card saying rooms need one.
     theme::entrance(1, [&] { recent_files(f); });
-    theme::entrance(2, [&] { join_card(f); });
+    if (view.library_hub) {
+      theme::entrance(2, [&] { library_card(f); });
+      ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
+    }
+    theme::entrance(3, [&] { join_card(f); });
+    ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
   }
   undo_strip(f);
   ImGui::Dummy({0, 48});

@@ -11,6 +11,7 @@
 #include "client/src/api/account.hpp"
 #include "client/src/api/room_records.hpp"
 #include "client/src/history/history_item.hpp"
+#include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -79,11 +80,30 @@ struct StartView {
   const std::vector<std::int64_t>* answering = nullptr;
   std::optional<std::pair<std::string, std::string>> undo;  // (room code, label)
   std::uint64_t now = 0;                                    // unix seconds
+  // The library's card draws the recent rooms in its recent band (`render_rooms_list`); unset,
+  // the page draws them itself.
+  bool rooms_in_hub = false;
+  // Draws the library's card in the page's column: after the room cards when signed in, first
+  // when signed out. None: no library card.
+  std::function<void()> library_hub;
+};
+
+// What the recent-rooms list reads besides the history: the account's rooms as the service lists
+// them (their owners and room details), and the first page of a room's score when the library
+// holds it.
+struct RoomsListView {
+  const std::vector<history::HistoryItem>* history_items = nullptr;
+  const Presence* presence = nullptr;
+  const std::vector<api::RoomCard>* server_rooms = nullptr;
+  std::function<std::optional<library::Thumbnail>(const api::RoomCard&)> score_page;
+  std::uint64_t now = 0;  // unix seconds
 };
 
 // Where the controls were drawn this frame, for the application and for tests.
 struct StartLayout {
   theme::Rect open_file, new_blank, sign_in, sign_out, settings, theme_chip, join, create_room, join_field, undo;
+  // The join card and the library's card, where they were drawn.
+  theme::Rect join_card, library;
   std::vector<theme::Rect> theme_rows;
   struct Tile {
     std::string code;
@@ -132,6 +152,13 @@ void split_row(std::string_view key, const std::function<void(float padding)>& l
                const std::function<void(float padding)>& right);
 
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
+// The recent rooms as tiles, with the eyebrow and the empty note; its tiles and texts are added to
+// `layout`.
+std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);
+// The room a history entry names, as its tile shows it: the entry's own fields, with the owner
+// and the room's details of the service's record of the same room (codes compared without regard
+// to ASCII case) where the entry has none.
+api::RoomCard tile_card(const history::HistoryItem& item, const std::vector<api::RoomCard>* server_rooms);
 
 inline constexpr std::string_view kRoomsNeedAccount =
     "Rooms need an account: sign in to join or create one. Scores open without one.";

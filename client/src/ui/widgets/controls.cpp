@@ -529,6 +529,7 @@ Response from_editor(const text_edit::EditorOutput& e) {
   r.hovered = e.hovered;
   r.clicked = e.clicked;
   r.changed = e.changed;
+  r.submitted = e.submitted;
   return r;
 }
 

@@ -36,6 +36,8 @@ struct Response {
   uint32_t id = 0;
   Rect rect;
   bool hovered = false, clicked = false, held = false, enabled = true, changed = false;
+  // A text field only: Enter was pressed in it this frame.
+  bool submitted = false;
   Response& fancy_tooltip(std::string_view text);
   Response& compact_tooltip(std::string_view text);
   Response& fancy_disabled_tooltip(std::string_view text);
