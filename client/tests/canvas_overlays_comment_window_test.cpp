@@ -92,5 +92,46 @@ TEST(CanvasOverlaysCommentWindow, OthersCommentHasNoAuthorActions) {
   EXPECT_TRUE(closed);
 }
 
+// The moderation row: Report, then Block, or Unblock for an author blocked already; the button
+// clicked is the choice of that frame and none otherwise.
+TEST(CanvasOverlaysCommentWindow, ModerationButtonsReportAndBlockOrUnblock) {
+  for (const bool blocked : {false, true}) {
+    theme::testing::Harness h;
+    std::optional<ModerationChoice> choice, seen;
+    theme::Rect report, block;
+    const auto body = [&] {
+      ImGui::SetNextWindowPos(ImVec2(40, 40));
+      ImGui::Begin("moderation", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+      choice = moderation_buttons(blocked);
+      ImGui::End();
+      if (choice) seen = choice;
+    };
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(choice, std::nullopt) << "nothing is chosen without a click";
+    // The two buttons lie one after the other on a row, 6 points apart.
+    h.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(40, 40));
+      ImGui::Begin("moderation", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+      moderation_buttons(blocked);
+      // The last item is the second button; the first ends where the item spacing begins.
+      const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+      block = {{a.x, a.y}, {b.x, b.y}};
+      ImGui::End();
+    });
+    const float first_width = ImGui::CalcTextSize("Report").x + 2 * ImGui::GetStyle().FramePadding.x;
+    report = {{block.min.x - 6 - first_width, block.min.y}, {block.min.x - 6, block.max.y}};
+    EXPECT_NEAR(block.width(), ImGui::CalcTextSize(blocked ? "Unblock" : "Block").x + 2 * ImGui::GetStyle().FramePadding.x,
+                1.0f);
+    h.click(centre(report), body);
+    h.frame(body);
+    EXPECT_EQ(seen, ModerationChoice::Report);
+    seen.reset();
+    h.click(centre(block), body);
+    h.frame(body);
+    EXPECT_EQ(seen, blocked ? ModerationChoice::Unblock : ModerationChoice::Block) << blocked;
+  }
+}
+
 }  // namespace
 }  // namespace client::canvas::overlays

@@ -77,6 +77,36 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
 // The bands of the chosen parts in a score map: pages by index, one run for chosen bands next to
 // one another, a new run after an unchosen band, the first run of a system with markings led by
 // its header; nothing of a system without chosen bands or of zero width.
+// The band a followed point of a page brings into view: of the page's bands the nearest to the
+// point's height (the earlier on a tie); for a page without bands the first band of a later page,
+// else the last band.
+TEST(CanvasOverlaysPartView, FollowTarget) {
+  Plan plan;
+  plan.bands = {{1, NormRect{0, 0.125f, 1, 0.25f}, std::nullopt},
+                {1, NormRect{0, 0.5f, 1, 0.75f}, std::nullopt},
+                {3, NormRect{0, 0.25f, 1, 0.375f}, std::nullopt},
+                {3, NormRect{0, 0.625f, 1, 0.75f}, std::nullopt}};
+  struct Case {
+    std::size_t page;
+    float y;
+    std::size_t band;
+  };
+  const Case cases[] = {
+      {1, 0.1875f, 0}, {1, 0.0f, 0}, {1, 0.375f, 0} /* tie: the earlier */, {1, 0.4375f, 1}, {1, 0.95f, 1},
+      {3, 0.5f, 2} /* tie */, {3, 0.5625f, 3}, {0, 0.9f, 0}, {2, 0.1f, 2}, {9, 0.5f, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(follow_target(plan, c.page, c.y), c.band) << c.page << " at " << c.y;
+  EXPECT_EQ(follow_target(Plan{}, 0, 0.5f), std::nullopt);
+  // The drawn bands name the plan's band they show, leads too.
+  plan.bands[2].lead = NormRect{0, 0.0f, 1, 0.25f};
+  const Layout l = layout(plan, pages(4), Rotation{0}, 1, {0, 0});
+  ASSERT_EQ(l.bands.size(), 5u);
+  EXPECT_EQ(l.bands[2].index, 2u);
+  EXPECT_TRUE(l.bands[2].lead);
+  EXPECT_EQ(l.bands[3].index, 2u);
+  EXPECT_EQ(l.bands[4].index, 3u);
+}
+
 TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
   const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
     {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.6},

@@ -156,6 +156,41 @@ TEST(CanvasViewerSpan, StoredSpanKeyAndValues) {
     EXPECT_EQ(accept_stored_span(bad), std::nullopt) << bad;
 }
 
+// The span lives in the room's metadata under the user's key, as a number of either kind a peer
+// may have written; anything that is not a positive finite number gives no span.
+TEST(CanvasViewerSpan, ReadAndStoredInTheRoomsMetadata) {
+  platform::crdt::Doc doc;
+  EXPECT_EQ(read_viewer_zoom_span(doc, "bo"), std::nullopt);
+  ASSERT_TRUE(store_viewer_zoom_span(doc, "bo", 0.625f));
+  EXPECT_FLOAT_EQ(*read_viewer_zoom_span(doc, "bo"), 0.625f);
+  EXPECT_EQ(read_viewer_zoom_span(doc, "ann"), std::nullopt) << "each user has a span of their own";
+  {
+    auto txn = doc.transact();
+    auto map = doc.get_map(kRoomMetadataMap);
+    ASSERT_TRUE(map);
+    const platform::crdt::Value* v = map->get(*txn, "viewer_zoom_span:bo");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->kind(), platform::crdt::Value::Kind::Float);
+  }
+  const platform::crdt::Value stored[] = {platform::crdt::Value(0.0), platform::crdt::Value(-0.5),
+                                          platform::crdt::Value("0.5"), platform::crdt::Value(true),
+                                          platform::crdt::Value(1e300)};
+  for (const platform::crdt::Value& v : stored) {
+    {
+      auto map = doc.get_or_insert_map(kRoomMetadataMap);
+      auto txn = doc.transact_mut();
+      map.insert(*txn, "viewer_zoom_span:cy", v);
+    }
+    EXPECT_EQ(read_viewer_zoom_span(doc, "cy"), std::nullopt) << v.debug_text();
+  }
+  {
+    auto map = doc.get_or_insert_map(kRoomMetadataMap);
+    auto txn = doc.transact_mut();
+    map.insert(*txn, "viewer_zoom_span:cy", platform::crdt::Value(std::int64_t{2}));
+  }
+  EXPECT_FLOAT_EQ(*read_viewer_zoom_span(doc, "cy"), 2.0f) << "a whole number a peer wrote";
+}
+
 TEST(CanvasViewerSpan, OwnViewportSpan) {
   const std::vector<PageSize> sizes{{600, 800}};
   const PageSizes pages{sizes, DocumentCrop{}};

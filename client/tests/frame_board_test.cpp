@@ -10,6 +10,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/app/ticks.hpp"
@@ -391,6 +393,58 @@ TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
   h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.bands.empty());
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * app->document->zoom_factor);
+}
+
+// In the part view the presenter's framing brings the band that shows its point to the middle of
+// the board: the point is turned from the displayed page to the page, and its page's band nearest
+// to it is followed.
+TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  std::string pages;
+  for (int p = 0; p < 3; ++p)
+    pages += std::string(p ? "," : "") + R"({"index":)" + std::to_string(p) +
+             R"(,"systems":[{"bounds":{"left":0,"top":0.1,"right":1,"bottom":0.9},"markings":[],"bands":[)"
+             R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
+             R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9}]}]})";
+  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at zoom 3 the strip is far taller than
+  // the board.
+  app->ticks->score_map.parts = {2};
+  app->document->zoom_factor = 3.0f;
+  // A presenter's framing is known in a room only.
+  const AppMode before = app->mode;
+  app->mode = mode::Room{"PARTS01", std::nullopt, false};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_EQ(app->board->drawn.bands.size(), 6u);
+  namespace vs = canvas::overlays::viewport_share;
+  auto& room = overlays::state(*app).room_view;
+  const struct {
+    std::uint64_t page;
+    float y;  // on the displayed page
+    std::size_t band;
+  } cases[] = {{1, 0.55f, 2} /* between the two: the nearer */, {1, 0.8f, 3}, {1, 0.35f, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.band);
+    room.presenter_viewport = vs::PendingFraming{c.page, {0.5f, c.y}, std::nullopt};
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    EXPECT_FALSE(room.presenter_viewport) << "the framing is taken";
+    const theme::Rect band = app->board->drawn.bands.at(c.band).band;
+    const theme::Rect visible = *app->board->canvas.viewport;
+    EXPECT_NEAR(band.center().y, visible.center().y, 1.0f);
+    EXPECT_EQ(app->board->canvas.current_page, c.page);
+  }
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 3.0f) << "no span given: the zoom stays";
+  app->mode = before;
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
 }
 
 TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreIt) {

@@ -18,6 +18,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -163,6 +164,57 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
     return client::rooms::comments::get_comment(*ann.app->annotations->doc, "c-after-flash").has_value();
   }));
   for (const auto& f : client::app::overlays::state(*ann.app).flashes.live) EXPECT_NE(f.author, "bo");
+}
+
+// The follower's zoom: the presenter's span of the page width while the follower never zoomed;
+// once it zooms, its own span, kept in the room under its name, whatever the presenter does.
+TEST(AppOverlaysRoom, TheFollowerZoomsToThePresentersSpanUntilItChoosesItsOwn) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.app->open_file_path(three_pages(scores)));
+  client::app::room_share::share_room_with_code(*ann.app, "ZOOMROOM01", "Duet");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("ZOOMROOM01").has_value(); }));
+  bo.app->start_join("ZOOMROOM01");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.pages_shown() && bo.pages_shown(); }));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.app->presence->participant_last_seen.size() == 2; }));
+  ann.app->board->deferred_calls.emplace_back("crown_presenter");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
+  auto zoom = [](const Participant& p) { return p.app->document->zoom_factor; };
+
+  // Both boards are as wide, so the presenter's span gives the follower the presenter's zoom, and
+  // the fitted pages are rendered again once the zoom rests.
+  ann.app->document->zoom_factor = 2.0f;
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return std::abs(zoom(bo) - 2.0f) < 0.01f; })) << zoom(bo);
+  EXPECT_TRUE(bo.app->board->pages.zoom_timers.rerender_pending());
+  EXPECT_FLOAT_EQ(zoom(ann), 2.0f) << "a follower never changes the presenter's zoom";
+
+  // The follower zooms out itself: its span is written to the room under its name.
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  bo.harness->tap_key(sh::Key::Minus, ctrl);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    return client::canvas::read_viewer_zoom_span(*ann.app->annotations->doc, "bo").has_value();
+  }));
+  EXPECT_NEAR(zoom(bo), 1.6f, 1e-3);
+  const float board_width = bo.app->board->canvas.viewport->width();
+  EXPECT_NEAR(*client::canvas::read_viewer_zoom_span(*ann.app->annotations->doc, "bo"), board_width / (1.6f * 300),
+              1e-3);
+  EXPECT_EQ(client::canvas::read_viewer_zoom_span(*ann.app->annotations->doc, "ann"), std::nullopt);
+
+  // The presenter zooms in further: the follower takes the new framing and keeps its own span.
+  ann.app->document->zoom_factor = 3.0f;
+  const float ann_span = ann.app->board->canvas.viewport->width() / (3.0f * 300);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    const auto& seen = client::app::overlays::state(*bo.app).room_view.presenter_span;
+    return seen && std::abs(seen->x - ann_span) < 1e-3;
+  }));
+  for (int i = 0; i < 10; ++i) {
+    ann.frame();
+    bo.frame();
+  }
+  EXPECT_NEAR(zoom(bo), 1.6f, 1e-3);
 }
 
 TEST(AppOverlaysRoom, AMarkArrivingOnAPageInViewLightsABeaconAndOneOutOfViewTheToast) {

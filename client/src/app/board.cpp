@@ -331,9 +331,11 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (r.zoom && *r.zoom != app.document->zoom_factor) {
     app.document->zoom_factor = *r.zoom;
     b.pages.zoom_timers.zoom_changed(f.now());
+    overlays::note_user_zoom_change(app, f.now());
     f.request_repaint();
   }
   const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
+  if (tick.write_span) overlays::write_viewer_zoom_span(app);
   if (b.pages.zoom_timers.rerender_pending()) f.request_repaint_after(std::chrono::milliseconds(100));
   if (!tick.rerender || !app.document->pdf_bytes) return;
   const canvas::RerenderPlan plan = canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known);
@@ -364,6 +366,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
   // The toolbox strip runs across the top outside full screen; the board starts below it.
   in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
+  in.viewfinder_pad = overlays::viewfinder_pad(app);
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {

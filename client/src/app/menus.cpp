@@ -280,6 +280,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
     if (z == app.document->zoom_factor) return;
     app.document->zoom_factor = z;
     app.board->pages.zoom_timers.zoom_changed(f.now());
+    overlays::note_user_zoom_change(app, f.now());
   };
   switch (row.action) {
     case ViewAction::None: break;

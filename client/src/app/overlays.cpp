@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
@@ -12,7 +14,9 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board.hpp"
@@ -23,6 +27,7 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
+#include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
@@ -32,7 +37,9 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/markup_codec.hpp"
@@ -149,8 +156,25 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, Vec2 at) {
     facts.sign_kind = k->second;
   facts.author_blocked = blocked(app, c.author);
   facts.screen_height = ImGui::GetIO().DisplaySize.y;
+  namespace md = ::client::rooms::moderation;
+  const md::Account account = rooms::moderation_account(app);
+  facts.offers_moderation =
+      !facts.own && app.rooms->moderation && app.rooms->moderation->offers_moderation(c.author, account);
   o.window = ShownCommentWindow{c.id, c.text, at};
-  const ov::CommentWindowAnswer a = ov::show_comment_window(at, facts);
+  // Report and Block on someone else's comment go to the room's moderation, as from the panel.
+  std::optional<ov::ModerationChoice> moderation;
+  const ov::CommentWindowAnswer a = ov::show_comment_window(at, facts, [&moderation](bool is_blocked) {
+    moderation = ov::moderation_buttons(is_blocked);
+    return moderation.has_value();
+  });
+  if (moderation && app.rooms->moderation) {
+    const mode::Room* room = room_of(app);
+    const auto target = md::ReportTarget::comment(c.author, c.id, c.text, room ? room->code : std::string());
+    const md::ModerationClick click = *moderation == ov::ModerationChoice::Report  ? md::ModerationClick::Report
+                                      : *moderation == ov::ModerationChoice::Block ? md::ModerationClick::Block
+                                                                                   : md::ModerationClick::Unblock;
+    app.rooms->moderation->apply_click(click, target, account);
+  }
   if (a.edit && facts.own) {
     o.composer.editing_id = c.id;
     o.composer.buffer = c.text;
@@ -695,6 +719,97 @@ void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& 
 
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
 
+void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now) {
+  OverlaysState& o = state(app);
+  BoardState& b = *app.board;
+  if (!room_of(app) || !b.canvas.viewport) return;
+  const Rect v = *b.canvas.viewport;
+  const std::optional<std::size_t> followed =
+      o.room_view.followed_page ? std::optional<std::size_t>(*o.room_view.followed_page) : std::nullopt;
+  const std::optional<float> span = canvas::user_zoom_span(
+      app.rooms->presenter.follow.following, std::array<float, 2>{v.width(), v.height()}, followed,
+      b.canvas.current_page, app.document->zoom_factor, canvas::PageSizes{b.pages.sizes, b.crop});
+  if (!span) return;
+  o.viewer_span = *span;
+  b.pages.zoom_timers.span_changed(now);
+}
+
+bool write_viewer_zoom_span(PdfViewerApp& app) {
+  OverlaysState& o = state(app);
+  const mode::Room* room = room_of(app);
+  if (!o.viewer_span || !room || !app.annotations->doc) return false;
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  if (!canvas::store_viewer_zoom_span(doc, app.local_participant_name(), *o.viewer_span)) return false;
+  // Without a connection the write stays in the document and goes out with the next resync.
+  if (!sync::broadcast_crdt_update(app.room->link, doc, room->code)) app.room->link.last_sv = doc.state_vector();
+  return true;
+}
+
+namespace {
+
+// The share of the current page's displayed width and height the board shows at its zoom.
+std::optional<Vec2> own_span(const PdfViewerApp& app) {
+  const BoardState& b = *app.board;
+  if (!b.canvas.viewport) return std::nullopt;
+  const Rect v = *b.canvas.viewport;
+  const auto span = canvas::own_viewport_span(v.width(), v.height(), b.canvas.current_page,
+                                              app.document->zoom_factor, canvas::PageSizes{b.pages.sizes, b.crop});
+  if (!span) return std::nullopt;
+  return Vec2{(*span)[0], (*span)[1]};
+}
+
+}  // namespace
+
+float viewfinder_pad(PdfViewerApp& app) {
+  OverlaysState& o = state(app);
+  BoardState& b = *app.board;
+  if (!room_of(app) || !b.canvas.viewport) return 0;
+  const PresenterFacts p = presenter_facts(app);
+  const std::string me = app.local_participant_name();
+  const bool others = std::any_of(o.room_view.presence.begin(), o.room_view.presence.end(),
+                                  [&](const auto& entry) { return entry.first != me; });
+  if (!p.presenting || !others) return 0;
+  return vs::viewfinder_scroll_pad(true, true, vs::compute_viewfinder_box(o.followers, own_span(app), *b.canvas.viewport));
+}
+
+namespace {
+
+// A follower's zoom: its own span is read from the room when following starts and dropped when it
+// ends; while the presenter's framing waits, the zoom shows the follower's own span of the page
+// width, or the presenter's when the follower never zoomed. A zoom the fit changes is rendered
+// again once it rests, like one the user made.
+void follow_zoom(PdfViewerApp& app, platform::shell::Frame& f) {
+  OverlaysState& o = state(app);
+  BoardState& b = *app.board;
+  const bool following = room_of(app) != nullptr && app.rooms->presenter.follow.following;
+  if (following && !o.was_following && app.annotations->doc)
+    o.viewer_span = canvas::read_viewer_zoom_span(*app.annotations->doc, app.local_participant_name());
+  if (!following && o.was_following) {
+    o.viewer_span.reset();
+    b.pages.zoom_timers.cancel_span_write();
+  }
+  o.was_following = following;
+  if (!o.room_view.presenter_viewport || !b.canvas.viewport) return;
+  const vs::PendingFraming& framing = *o.room_view.presenter_viewport;
+  canvas::FollowFitInput in;
+  in.page = framing.page;
+  in.page_count = b.pages.page_count();
+  in.viewer_span = o.viewer_span;
+  if (framing.span) in.presenter_span = std::array<float, 2>{framing.span->x, framing.span->y};
+  in.board_width = b.canvas.viewport->width();
+  in.zoom = app.document->zoom_factor;
+  const canvas::FollowFit fit = canvas::follow_fit(in, canvas::PageSizes{b.pages.sizes, b.crop});
+  // A fit that differs only by rounding leaves the zoom (and its pages) as they are.
+  if (fit.zoom && std::abs(*fit.zoom - in.zoom) > 1e-4f * in.zoom) {
+    app.document->zoom_factor = *fit.zoom;
+    b.pages.zoom_timers.zoom_changed(f.now());
+    f.request_repaint();
+  }
+  if (fit.drop_viewport) o.room_view.presenter_viewport.reset();
+}
+
+}  // namespace
+
 void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   OverlaysState& o = state(app);
   if (!o.epoch) o.epoch = f.now();
@@ -754,6 +869,10 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.comments.open_id = b.tools->page.pins.popup;
   if (!o.comments.open_id) o.delete_armed = false;
   o.comments.now_s = f.time();
+  // A rush pulses its comment's badge for 1.2 s.
+  std::erase_if(o.rushes, [&](const ov::Rush& r) { return !(f.time() - r.at < 1.2) || f.time() < r.at; });
+  o.comments.rushes = o.rushes;
+  if (!o.rushes.empty()) f.request_repaint_after(std::chrono::milliseconds(16));
   o.comments.own_private = o.own_private;
   o.comments.open_window = [&app](const model::CommentData& c, Vec2 at) { show_window(app, c, at); };
   if (app.annotations->doc) {
@@ -797,6 +916,24 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.dark_rosewood = dark_rosewood(app);
   if (!arrival.is_idle(o.arrival_now)) f.request_repaint_after(std::chrono::milliseconds(16));
 
+  follow_zoom(app, f);
+  // In the part view the presenter's framing brings the band that shows its centre to the middle
+  // of the board (unless a go-to-page request moves the board this frame).
+  if (o.room_view.presenter_viewport && b.part_plan && !b.drawn.bands.empty() && !b.canvas.scroll_request &&
+      b.canvas.viewport) {
+    const vs::PendingFraming framing = *o.room_view.presenter_viewport;
+    o.room_view.presenter_viewport.reset();
+    const canvas::NormPoint c = b.crop.display_to_canonical(framing.centre.x, framing.centre.y);
+    if (auto target = canvas::overlays::part_view::follow_target(b.part_plan->plan, framing.page, c.y)) {
+      const Rect visible = *b.canvas.viewport;
+      for (const auto& band : b.drawn.bands)
+        if (band.index == *target && !band.lead && visible.height() > 0) {
+          b.canvas.pending_scroll += (band.band.center().y - visible.center().y) / visible.height();
+          break;
+        }
+    }
+    f.request_repaint();
+  }
   // The presenter's framing waits for its page: a page out of view is brought in first.
   if (o.room_view.presenter_viewport && b.pages.page_count() > 0) {
     const std::size_t page = std::min<std::size_t>(o.room_view.presenter_viewport->page, b.pages.page_count() - 1);
@@ -834,9 +971,19 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   };
   ov::install_page_layers(m, o.layers);
 
-  // A follower takes the presenter's framing once its page is laid out.
-  if (auto d = vs::follow_scroll(o.room_view, page_index, full, visible); d && visible.height() > 0)
-    b.canvas.pending_scroll += d->y / visible.height();
+  // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
+  // is under way, which would move the board from under it).
+  if (!b.canvas.scroll_request) {
+    const canvas::NormRect c = b.crop.rect();
+    const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
+                     {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
+    const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
+    if (auto d = vs::follow_scroll(o.room_view, page_index, shown, visible); d && visible.height() > 0) {
+      b.canvas.pending_scroll += d->y / visible.height();
+      if (framing && viewport_debug_enabled())
+        std::printf("%s\n", vs::follow_line(page_index, framing->centre, shown, visible, app.document->zoom_factor).c_str());
+    }
+  }
 
   if (!app.annotations->doc) return;
   pen_page(app, m);
@@ -910,28 +1057,61 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   BoardState& b = *app.board;
   const mode::Room* room = room_of(app);
   if (!room || !b.frame || !b.canvas.viewport || b.drawn.page_rects.empty()) return;
-  const std::size_t current = std::min(b.canvas.current_page, b.drawn.page_rects.size() - 1);
-  const Rect full = canvas::full_page_rect(b.drawn.page_rects[current], b.crop);
-  std::optional<std::uint64_t> pointer_page;
-  std::optional<Vec2> pointer;
+  const Rect visible = *b.canvas.viewport;
+  std::optional<Vec2> mouse;
   if (ImGuiContext* imgui = f.imgui()) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui);
     const ImVec2 mp = ImGui::GetIO().MousePos;
     ImGui::SetCurrentContext(previous);
-    for (std::size_t p : b.drawn.visible_pages) {
-      if (p >= b.drawn.page_rects.size()) continue;
-      const Rect r = canvas::full_page_rect(b.drawn.page_rects[p], b.crop);
-      if (mp.x >= r.min.x && mp.x <= r.max.x && mp.y >= r.min.y && mp.y <= r.max.y && r.width() > 0 && r.height() > 0) {
-        pointer_page = p;
-        pointer = Vec2{(mp.x - r.min.x) / r.width(), (mp.y - r.min.y) / r.height()};
-        break;
-      }
-    }
+    mouse = Vec2{mp.x, mp.y};
   }
+  auto inside = [](const Rect& r, Vec2 p) {
+    return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y && r.width() > 0 && r.height() > 0;
+  };
+  std::optional<std::uint64_t> pointer_page;
+  std::optional<Vec2> pointer;
   const PresenterFacts p = presenter_facts(app);
-  const vs::Report report = vs::frame_report(current, full, *b.canvas.viewport, p.presenting, pointer_page, pointer);
-  if (auto message = vs::frame_send(o.throttle, report, o.now_ms, room->code, app.local_participant_name()))
+  vs::Report report;
+  if (!b.drawn.bands.empty()) {
+    // The part view: the pointer over a band is over its page, and the band nearest the visible
+    // centre stands for the page.
+    namespace pv = canvas::overlays::part_view;
+    for (const pv::DrawnBand& d : b.drawn.bands) {
+      if (d.lead || !mouse || !inside(d.band, *mouse)) continue;
+      const Rect& r = d.full_page;
+      pointer_page = d.page;
+      pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
+      break;
+    }
+    const pv::DrawnBand* centre = nullptr;
+    for (const pv::DrawnBand& d : b.drawn.bands) {
+      if (d.lead) continue;
+      if (!centre || std::abs(d.band.center().y - visible.center().y) <
+                         std::abs(centre->band.center().y - visible.center().y))
+        centre = &d;
+    }
+    if (!centre) return;
+    report = vs::band_report(centre->page, centre->band, centre->full_page, b.crop.rect(),
+                             visible, p.presenting, pointer_page, pointer);
+  } else {
+    const std::size_t current = std::min(b.canvas.current_page, b.drawn.page_rects.size() - 1);
+    // The span and the centre are taken on the page as shown (cropped), the pointer across the
+    // whole page.
+    const Rect shown = b.drawn.page_rects[current];
+    for (std::size_t page : b.drawn.visible_pages) {
+      if (page >= b.drawn.page_rects.size() || !mouse) continue;
+      const Rect r = canvas::full_page_rect(b.drawn.page_rects[page], b.crop);
+      if (!inside(r, *mouse)) continue;
+      pointer_page = page;
+      pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
+      break;
+    }
+    report = vs::frame_report(canvas::spread_lead_page(current, b.view), shown, visible, p.presenting, pointer_page,
+                              pointer);
+  }
+  if (auto message = vs::frame_send(o.throttle, report, o.now_ms, room->code, app.local_participant_name(),
+                                    viewport_debug_enabled() ? stdout : nullptr))
     if (const auto& tx = app.room->link.net_tx) tx->send(rm::MessagePayload{std::move(*message)});
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
@@ -941,9 +1121,19 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
       o.board_pos && (std::abs(board_pos.x - o.board_pos->x) > 0.5f || std::abs(board_pos.y - o.board_pos->y) > 0.5f);
   if (moved || !o.board_pos) o.board_moved_at = o.now_ms;
   o.board_pos = board_pos;
+  // One participant other than this user, whose view the box is named after.
+  const std::string me = app.local_participant_name();
+  std::optional<std::string> viewer;
+  for (const auto& [name, seen] : o.room_view.presence)
+    if (name != me) {
+      viewer = name;
+      break;
+    }
   if (p.presenting) {
     o.followers.apply(board_pos);
-    if (auto box = vs::compute_viewfinder_box(o.followers, report.span, *b.canvas.viewport)) {
+    std::optional<vs::ViewfinderBox> box;
+    if (viewer) box = vs::compute_viewfinder_box(o.followers, own_span(app), *b.canvas.viewport);
+    if (box) {
       vs::ViewfinderFade fade;
       fade.active = true;
       fade.moving = moved;
@@ -954,7 +1144,7 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
       if (alpha > 0.001f) {
         o.viewfinder = box->box;
         theme::Shapes shapes;
-        vs::paint_viewfinder(shapes, box->box, alpha, std::nullopt);
+        vs::paint_viewfinder(shapes, box->box, alpha, view_of(viewer));
         on_foreground(f, [&](ImDrawList* dl) { theme::paint(dl, shapes); });
         f.request_repaint_after(std::chrono::milliseconds(33));
       }

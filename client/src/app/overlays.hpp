@@ -62,6 +62,8 @@ struct PendingCommentFlash {
 struct OverlaysState {
   // The layers' inputs, rebuilt each frame before the board; the hooks refer to them.
   canvas::overlays::CommentLayerState comments;
+  // Pages turned too early past a comment with a dwell sign: its badge pulses for a moment.
+  std::vector<canvas::overlays::Rush> rushes;
   canvas::overlays::PinCache pins;
   canvas::overlays::PresenterFlashes flashes;
   std::vector<canvas::overlays::RemoteCursor> cursors;
@@ -77,6 +79,10 @@ struct OverlaysState {
   canvas::overlays::viewport_share::SendThrottle throttle;
   canvas::overlays::viewport_share::RoomView room_view;
   canvas::overlays::viewport_share::FollowerFraming followers;
+  // A follower's own zoom, as the share of the page width it keeps in view (stored in the room
+  // under this user's name), and whether this client followed last frame.
+  std::optional<float> viewer_span;
+  bool was_following = false;
   // The overlays' clock: milliseconds since the first frame.
   std::optional<platform::shell::Instant> epoch;
   std::uint64_t now_ms = 0;
@@ -135,6 +141,17 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
 // After the board: the toast of a mark added out of view (its Jump scrolls there) and the glow
 // along the board's edges.
 void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// A zoom the user made (keys, wheel, menus): while following a presenter it becomes this
+// participant's own share of the page width, written to the room half a second after the newest
+// change.
+void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now);
+// Writes the follower's own span into the room's metadata and sends it; false without one.
+bool write_viewer_zoom_span(PdfViewerApp& app);
+
+// The room the board keeps above and below its pages while this client presents to others, so
+// that the box of a follower's view can reach a page's top and bottom (0 otherwise).
+float viewfinder_pad(PdfViewerApp& app);
 
 // One page inside the board's window, just before its marks are painted: the layers put into
 // their slots, the inputs in place shown, the presenter's framing taken.

@@ -544,6 +544,7 @@ void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   r.dwell_own_jump = false;
   const auto broken = r.dwell.turn(page, now_ms, suppress, comment_viewer(app).identity(), leaving);
   if (broken.empty()) return;
+  for (const auto& v : broken) overlays::state(app).rushes.push_back({v.comment_id, f.time()});
   const cs::SpeedTrapViolation* worst = &broken.front();
   for (const auto& v : broken)
     if (v.remaining_ms >= worst->remaining_ms) worst = &v;

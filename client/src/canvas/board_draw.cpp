@@ -152,6 +152,10 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     layout_in.view = in.view;
     layout_in.content_origin = {origin.x, origin.y};
     layout_in.visible_width = visible.width();
+    // A change of the pad scrolls the content by as much, so the pages stay where they are.
+    const float pad_shift = state.pad.update(in.viewfinder_pad);
+    layout_in.top_margin = state.pad.pad();
+    layout_in.bottom_margin = state.pad.pad();
     const BoardLayout layout = layout_board(layout_in);
     drawn.page_rects = layout.page_rects;
 
@@ -173,7 +177,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     }
     // The content's size gives the window its scroll range.
     ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
-    const float by = outcome.scroll_by + state.pending_scroll * visible.height();
+    const float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
     state.pending_scroll = 0;
     if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
     state.scroll_request = outcome.scroll_request;

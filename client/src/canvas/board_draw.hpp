@@ -30,6 +30,8 @@ struct BoardDrawState {
   // A scroll asked for in visible heights of the board (half pages of the pedal), applied by the
   // next frame and set back to 0.
   float pending_scroll = 0;
+  // The presenter's room above and below the pages for the viewfinder box.
+  ViewfinderPad pad;
 };
 
 struct BoardDrawInput {
@@ -43,6 +45,9 @@ struct BoardDrawInput {
   float pixels_per_point = 1.0f;
   // The height of the bar across the top of the window that the board lies below (0: none).
   float top_inset = 0;
+  // The room a presenter keeps above and below the pages, so that the box of a follower's view
+  // can reach a page's top and bottom (0: none).
+  float viewfinder_pad = 0;
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
   // the page on screen): they read the page's input and fill in what they are drawing on it.

@@ -137,6 +137,25 @@ std::optional<float> accept_stored_span(double stored) {
   return f;
 }
 
+std::optional<float> read_viewer_zoom_span(const platform::crdt::Doc& doc, std::string_view user_name) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  auto map = doc.get_map(kRoomMetadataMap);
+  if (!map) return std::nullopt;
+  const platform::crdt::Value* v = map->get(*txn, viewer_zoom_span_key(user_name));
+  if (!v || (v->kind() != platform::crdt::Value::Kind::Float && v->kind() != platform::crdt::Value::Kind::Int))
+    return std::nullopt;
+  return accept_stored_span(v->as_float());
+}
+
+bool store_viewer_zoom_span(platform::crdt::Doc& doc, std::string_view user_name, float span) {
+  auto map = doc.get_or_insert_map(kRoomMetadataMap);
+  auto txn = doc.transact_mut();
+  if (!txn) return false;
+  map.insert(*txn, viewer_zoom_span_key(user_name), platform::crdt::Value(static_cast<double>(span)));
+  return true;
+}
+
 std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float visible_height,
                                                       std::size_t current_page, float zoom, const PageSizes& pages) {
   auto size = reported_size(pages.sizes, current_page);

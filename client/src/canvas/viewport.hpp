@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/src/canvas/board.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::canvas {
@@ -157,6 +158,10 @@ std::string viewer_zoom_span_key(std::string_view user_name);
 inline constexpr std::string_view kRoomMetadataMap = "room_metadata";
 // A stored span is taken only when it is a positive number that is finite as a 32-bit float.
 std::optional<float> accept_stored_span(double stored);
+// This user's span as the room's metadata holds it (nothing when absent or not acceptable).
+std::optional<float> read_viewer_zoom_span(const platform::crdt::Doc& doc, std::string_view user_name);
+// Writes this user's span into the room's metadata as a number; false when the document is busy.
+bool store_viewer_zoom_span(platform::crdt::Doc& doc, std::string_view user_name, float span);
 
 // The share of the current page's displayed width and height that a visible area of this size
 // shows at the zoom (the first page's size stands in when the current one is not reported).

@@ -31,6 +31,17 @@ theme::Rect item_rect() {
 
 }  // namespace
 
+std::optional<ModerationChoice> moderation_buttons(bool blocked) {
+  std::optional<ModerationChoice> out;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
+  if (button("Report", rgb(0x96, 0x8E, 0x84))) out = ModerationChoice::Report;
+  ImGui::SameLine();
+  if (button(blocked ? "Unblock" : "Block", rgb(0xE2, 0x6E, 0x5A)))
+    out = blocked ? ModerationChoice::Unblock : ModerationChoice::Block;
+  ImGui::PopStyleVar();
+  return out;
+}
+
 CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts& f,
                                         const std::function<bool(bool)>& moderation_row) {
   CommentWindowAnswer out;

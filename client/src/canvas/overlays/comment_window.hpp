@@ -38,6 +38,11 @@ struct CommentWindowAnswer {
 
 inline constexpr float kCommentWindowWidth = 320.0f;
 
+// The moderation row of someone else's comment: "Report", then "Block" ("Unblock" when the author
+// is blocked already), as two small buttons in the current layout; the one clicked this frame.
+enum class ModerationChoice : std::uint8_t { Report, Block, Unblock };
+std::optional<ModerationChoice> moderation_buttons(bool blocked);
+
 // Shows the window with its top-left at the badge's point + (20, −20), in the current toolkit
 // context; the moderation row is drawn by `moderation_row` (given whether the author is blocked,
 // answering whether a button was used).

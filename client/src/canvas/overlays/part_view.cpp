@@ -30,7 +30,8 @@ Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& page
     cursor += h;
     return d;
   };
-  for (const Band& b : plan.bands) {
+  for (std::size_t i = 0; i < plan.bands.size(); ++i) {
+    const Band& b = plan.bands[i];
     if (b.page >= pages.size() || !pages[b.page]) continue;
     const PageDims& dims = *pages[b.page];
     const float P = dims.displayed_width * zoom;
@@ -44,12 +45,14 @@ Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& page
     if (b.lead) {
       DrawnBand l = place(b.page, *b.lead, P, aspect, true);
       l.slot = {{origin.x, slot_top}, {origin.x + P, cursor}};
+      l.index = i;
       out.bands.push_back(l);
     }
     const float band_top = cursor;
     DrawnBand d = place(b.page, b.crop, P, aspect, false);
     cursor += G;
     d.slot = {{origin.x, band_top}, {origin.x + P, cursor}};
+    d.index = i;
     out.bands.push_back(d);
   }
   out.height = cursor - origin.y;
@@ -145,6 +148,25 @@ std::optional<Plan> plan_from_score_map(std::string_view text, const std::vector
     }
   }
   return plan;
+}
+
+std::optional<std::size_t> follow_target(const Plan& plan, std::size_t page, float y) {
+  if (plan.bands.empty()) return std::nullopt;
+  std::optional<std::size_t> best;
+  float best_d = 0;
+  for (std::size_t i = 0; i < plan.bands.size(); ++i) {
+    const Band& b = plan.bands[i];
+    if (b.page != page) continue;
+    const float d = y < b.crop.top ? b.crop.top - y : y > b.crop.bottom ? y - b.crop.bottom : 0;
+    if (!best || d < best_d) {
+      best = i;
+      best_d = d;
+    }
+  }
+  if (best) return best;
+  for (std::size_t i = 0; i < plan.bands.size(); ++i)
+    if (plan.bands[i].page > page) return i;
+  return plan.bands.size() - 1;
 }
 
 const DrawnBand* band_nearest(const Layout& l, float y) {

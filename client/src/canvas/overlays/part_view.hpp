@@ -40,6 +40,7 @@ struct DrawnBand {
   std::size_t page = 0;
   NormRect crop;   // the crop in the view frame, for the texture
   bool lead = false;
+  std::size_t index = 0;  // the plan's band it shows (or leads)
 };
 
 struct Layout {
@@ -64,6 +65,11 @@ std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float vis
 // a system with markings is led by the system's header strip down to the run's top. None for a
 // text that does not read as a map of a known version.
 std::optional<Plan> plan_from_score_map(std::string_view json, const std::vector<std::uint16_t>& parts);
+
+// The plan's band to bring into view for a point at height `y` (page-normalised, canonical) of a
+// page: of the page's bands the one whose span is nearest (the earlier on a tie); with none on the
+// page, the first band of a later page, else the last band. None without bands.
+std::optional<std::size_t> follow_target(const Plan& plan, std::size_t page, float y);
 
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
 const DrawnBand* band_nearest(const Layout& l, float y);
