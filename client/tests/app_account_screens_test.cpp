@@ -294,7 +294,11 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   share.form.invite_text = "leo";
   w.frames(2);
   ASSERT_GT(share.layout.send_invites.width(), 0) << "the host, signed in, may invite";
-  click(w, share.layout.send_invites);
+  // One frame takes the click and sends; an answer is taken in a later frame at the earliest, so
+  // the name is still in the form after it (more frames could already hold the answer).
+  w.h.advance(std::chrono::seconds(1));
+  w.h.click({share.layout.send_invites.center().x, share.layout.send_invites.center().y});
+  w.h.run_frame(*w.app);
   EXPECT_FALSE(share.form.invite_text.empty()) << "the name waits for the service's answer";
   ASSERT_TRUE(w.frames_until([&] { return !share.sent_invites.empty(); }));
   const auto sent = w.service.requests_to("POST", "/api/rooms/INVITE0001/invite");

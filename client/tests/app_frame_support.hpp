@@ -38,6 +38,18 @@ inline sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, floa
   return {r.min.x + u * r.width(), r.min.y + v * r.height()};
 }
 
+// A press and a release in frames of their own at `at`, the pointer brought there first, as a
+// hand clicks; then frames until the application is idle.
+inline void click_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  h.move_pointer(at);
+  h.run_frame(app);
+  h.press();
+  h.run_frame(app);
+  h.release();
+  h.run_frame(app);
+  h.run_frames_until_idle(app, 6);
+}
+
 // A press at `from`, a frame at each of `steps` points on the way to `to`, and the release.
 inline void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps) {
   h.move_pointer(from);

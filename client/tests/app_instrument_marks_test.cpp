@@ -45,6 +45,7 @@ namespace fs = std::filesystem;
 namespace sh = platform::shell;
 using frame_testing::all_pages_arrived;
 using frame_testing::drag_in_frames;
+using frame_testing::click_in_frames;
 using frame_testing::click_palette_cell;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
@@ -92,16 +93,6 @@ void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
   for (int i = 0; i < 8 && last.repaint_requested; ++i) last = h.run_frame(app);
 }
 
-// A press and a release in frames of their own, the pointer already there.
-void press_and_release(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
-  h.move_pointer(at);
-  h.run_frame(app);
-  h.press();
-  h.run_frame(app);
-  h.release();
-  h.run_frame(app);
-  h.run_frames_until_idle(app, 6);
-}
 
 TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
   using S = sidecar::SidecarState;
@@ -165,7 +156,7 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       case Gesture::DragThenDial:
         drag_in_frames(h, *app, at, {at.x + 80, at.y + 12}, 10);
         EXPECT_EQ(c.count(stored()), before) << "the guide waits for its dial";
-        press_and_release(h, *app, {at.x + 80, at.y + 12});
+        click_in_frames(h, *app, {at.x + 80, at.y + 12});
         break;
     }
     const S after = stored();
@@ -325,7 +316,7 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
     }
   }
   ASSERT_TRUE(beside.has_value()) << "no corner of the page lies beside the palette";
-  press_and_release(h, *app, *beside);
+  click_in_frames(h, *app, *beside);
   EXPECT_FALSE(app->board->tools->instruments.palette.open());
   EXPECT_EQ(stored().notation_stamps.size(), 1u);
 
@@ -448,7 +439,7 @@ TEST_F(AppInstrumentTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) 
   for (int i = 0; i < 24; ++i) h.run_frame(*app);
   drag_in_frames(h, *app, hand_from, hand_end, 10);
   ASSERT_TRUE(it.piano_guides.pending.has_value());
-  press_and_release(h, *app, on_page(*app, 0, 0.8f, 0.4f));
+  click_in_frames(h, *app, on_page(*app, 0, 0.8f, 0.4f));
   stored_guides = guides();
   ASSERT_EQ(stored_guides.size(), 2u);
   std::size_t hands = 0;
@@ -471,7 +462,7 @@ TEST_F(AppInstrumentTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabe
     const float a = 0.41887903f * static_cast<float>(k);
     return sh::Vec2{80 * std::sin(a), -80 * std::cos(a)};
   };
-  press_and_release(h, *app, {from.x + spoke(3).x, from.y + spoke(3).y});
+  click_in_frames(h, *app, {from.x + spoke(3).x, from.y + spoke(3).y});
   auto barres = stored().barres;
   ASSERT_EQ(barres.size(), 1u);
   const model::BarreData first = barres.begin()->second;
@@ -483,7 +474,7 @@ TEST_F(AppInstrumentTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabe
   const auto& dial = overlays::state(*app).barre_dial;
   ASSERT_TRUE(dial.has_value()) << "the dial is open again";
   EXPECT_EQ(dial->relabel_id, first.id);
-  press_and_release(h, *app, {from.x + spoke(8).x, from.y + spoke(8).y});
+  click_in_frames(h, *app, {from.x + spoke(8).x, from.y + spoke(8).y});
   EXPECT_FALSE(overlays::state(*app).barre_dial);
   barres = stored().barres;
   ASSERT_EQ(barres.size(), 1u) << "the barre is relabelled, not doubled";

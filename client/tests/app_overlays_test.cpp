@@ -35,13 +35,7 @@ class AppOverlaysTest : public AppDocumentsTest {
   // A press and a release in frames of their own, as a hand clicks.
   // `shown`: frames follow until what the click opened is drawn.
   static void click_at(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at, bool shown = false) {
-    h.move_pointer(at);
-    h.run_frame(app);
-    h.press();
-    h.run_frame(app);
-    h.release();
-    h.run_frame(app);
-    h.run_frames_until_idle(app, 6);
+    frame_testing::click_in_frames(h, app, at);
     if (!shown) return;
     h.run_frame(app);
     h.run_frame(app);

@@ -8,6 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app::frame_testing {
@@ -25,13 +26,7 @@ inline bool click_palette_cell(platform::shell::Harness& h, PdfViewerApp& app, s
     const theme::Rect view = app.board->tools->instruments.palette_view;
     const sh::Vec2 centre{(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2};
     if (centre.y > view.min.y + 12 && centre.y < view.max.y - 12) {
-      h.move_pointer(centre);
-      h.run_frame(app);
-      h.press();
-      h.run_frame(app);
-      h.release();
-      h.run_frame(app);
-      h.run_frames_until_idle(app, 6);
+      click_in_frames(h, app, centre);
       return true;
     }
     h.move_pointer({view.center().x, view.center().y});

@@ -209,8 +209,11 @@ std::size_t threads_named(const std::string& name) {
 }  // namespace
 
 // The render thread does not outlive its cache: dropped with requests still queued, the cache
-// leaves no "library-thumbnails" thread behind (Linux shows its first 15 bytes) (one left running could be inside a render while
-// the program tears itself down).
+// leaves no "library-thumbnails" thread behind (Linux shows its first 15 bytes); one left running
+// could be inside a render while the program tears itself down. The pictures are large, so that
+// a thread left to finish its render on its own would still be there long after the cache; a
+// joined one is gone at once, but for the few microseconds the kernel takes to drop a thread that
+// has ended, which the check allows for with 50 ms.
 TEST(LibraryThumbnails, TheRenderThreadEndsWithItsCache) {
   fs::path dir = fresh("ends");
   const std::size_t before = threads_named("library-thumbna");
@@ -219,12 +222,13 @@ TEST(LibraryThumbnails, TheRenderThreadEndsWithItsCache) {
     for (int i = 0; i < 6; ++i) {
       auto rec = record_for(kFixtures + "etude.pdf");
       rec.sha256_hash = std::string(63, 'a') + char('0' + i);  // six keys, six requests
-      EXPECT_FALSE(cache.thumbnail_at(rec, 240));
+      EXPECT_FALSE(cache.thumbnail_at(rec, 2400));
     }
     EXPECT_EQ(cache.pending(), 6u);
     ASSERT_TRUE(test_support::eventually([&] { return threads_named("library-thumbna") == before + 1; }));
   }
-  EXPECT_EQ(threads_named("library-thumbna"), before);
+  EXPECT_TRUE(test_support::eventually([&] { return threads_named("library-thumbna") == before; },
+                                       std::chrono::milliseconds(50)));
   fs::remove_all(dir);
 }
 
