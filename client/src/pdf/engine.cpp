@@ -15,6 +15,7 @@
 #include <thread>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/mman.h>
 #endif
 
@@ -310,6 +311,11 @@ class Watchdog {
 
  private:
   void run() {
+    // Named for itself: a thread takes its starter's name otherwise, and the first render may
+    // come from any worker.
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), "pdf-watchdog");
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (!cookie_ || verdict_ != Verdict::Finished) {
