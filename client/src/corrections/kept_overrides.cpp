@@ -63,7 +63,11 @@ std::optional<KeptFont> read_font(const json& v) {
 
 std::optional<prim::SystemEdit> read_edit(const json* v) {
   if (!v || !v->is_object() || v->size() != 1) return std::nullopt;
-  const auto& [name, body] = *v->items().begin();
+  // The one key and its value, through an iterator that lives as long as they are used (a name
+  // bound to the items view's first entry would outlive the view it points into).
+  const auto entry = v->begin();
+  const std::string& name = entry.key();
+  const json& body = entry.value();
   if (!body.is_object() && !body.is_array()) return std::nullopt;
   auto system = whole(field(body, "system", 0));
   if (!system) return std::nullopt;
