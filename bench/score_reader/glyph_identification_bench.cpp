@@ -46,10 +46,12 @@ int read_page(const std::string& file, std::size_t n, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::Spawner spawn;
-  spawn.start();
+  // The measured child does only its reading: no process of its own to start and wait for, as
+  // mutool starts none.
   if (argc == 5 && std::string(argv[1]) == "--page")
     return read_page(argv[2], std::size_t(std::atoi(argv[3])), std::max(1, std::atoi(argv[4])));
+  bench::Spawner spawn;
+  spawn.start();
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
   const std::string self = argv[0];
   const std::string file = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf";

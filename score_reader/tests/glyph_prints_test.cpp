@@ -152,16 +152,21 @@ TEST(GlyphPrints, UnknownGlyphsAreRecodedWhenTheRecodingConfirmsTheSymbol) {
     MusicGlyph g;
     uint64_t print;
     bool off;
+    bool askable;  // refused only once the table is looked at
   };
   const std::vector<Case> refused = {
-      {"the recoding classifies otherwise", glyph("Bravura", 0xFFFFFFFFu), 2, false},
-      {"a drum head's text never matches", glyph("Bravura", 0xFFFFFFFFu), 4, false},
-      {"an unknown print", glyph("Bravura", 0xFFFFFFFFu), 9, false},
-      {"an already known glyph", glyph("Bravura", 0xE0A3), 1, false},
-      {"a Mup font", glyph("Type3 Mup", 0xFFFFFFFFu), 1, false},
-      {"prints switched off", glyph("Bravura", 0xFFFFFFFFu), 1, true},
+      {"the recoding classifies otherwise", glyph("Bravura", 0xFFFFFFFFu), 2, false, true},
+      {"a drum head's text never matches", glyph("Bravura", 0xFFFFFFFFu), 4, false, true},
+      {"an unknown print", glyph("Bravura", 0xFFFFFFFFu), 9, false, true},
+      {"an already known glyph", glyph("Bravura", 0xE0A3), 1, false, false},
+      {"a Mup font", glyph("Type3 Mup", 0xFFFFFFFFu), 1, false, false},
+      {"prints switched off", glyph("Bravura", 0xFFFFFFFFu), 1, true, false},
   };
-  for (const Case& c : refused) EXPECT_FALSE(t.identify(c.g, c.print, c.off)) << c.what;
+  for (const Case& c : refused) {
+    EXPECT_FALSE(t.identify(c.g, c.print, c.off)) << c.what;
+    // What is refused without the table is told before any table is parsed.
+    EXPECT_EQ(PrintsTable::may_identify(c.g, c.off), c.askable) << c.what;
+  }
 }
 
 TEST(GlyphPrints, FontNamesThatHideAMusicFont) {

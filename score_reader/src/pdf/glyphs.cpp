@@ -101,7 +101,7 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
       g.name.reset();
     }
     // A glyph still unknown is recoded as a known font shows the same outline.
-    if (print)
+    if (print && symbols::PrintsTable::may_identify(g, symbols::prints_switched_off()))
       if (auto known = symbols::glyph_prints().identify(g, *print, symbols::prints_switched_off())) g = *known;
     if (print && !in.overrides.glyphs.empty())
       if (auto target = in.overrides.glyph(g.font, *print);

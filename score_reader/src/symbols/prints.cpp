@@ -197,8 +197,7 @@ std::optional<std::string> PrintsTable::font_by_prints(std::vector<uint64_t> pri
 
 std::optional<primitives::MusicGlyph> PrintsTable::identify(const primitives::MusicGlyph& glyph, uint64_t print,
                                                             bool prints_off) const {
-  if (prints_off || family(glyph.font) == FontFamily::Mup || !classify_glyph(glyph).is(SymbolKind::Unknown))
-    return std::nullopt;
+  if (!may_identify(glyph, prints_off)) return std::nullopt;
   const KnownGlyph* k = find(glyph.font, print);
   if (!k) return std::nullopt;
   primitives::MusicGlyph copy = glyph;
@@ -207,6 +206,10 @@ std::optional<primitives::MusicGlyph> PrintsTable::identify(const primitives::Mu
   copy.name = k->name;
   if (classify_glyph(copy).text() != k->symbol) return std::nullopt;
   return copy;
+}
+
+bool PrintsTable::may_identify(const primitives::MusicGlyph& glyph, bool prints_off) {
+  return !prints_off && family(glyph.font) != FontFamily::Mup && classify_glyph(glyph).is(SymbolKind::Unknown);
 }
 
 std::vector<PrintsTable::Row> PrintsTable::rows() const {
