@@ -76,8 +76,12 @@ std::string reading_key(const std::string& content, const Resources& resources, 
 }  // namespace
 
 base::Result<ScorePdf> ScorePdf::load(std::span<const uint8_t> bytes, ExtractError* why) {
+  return load(std::vector<uint8_t>(bytes.begin(), bytes.end()), why);
+}
+
+base::Result<ScorePdf> ScorePdf::load(std::vector<uint8_t>&& bytes, ExtractError* why) {
   auto impl = std::make_unique<Impl>();
-  impl->bytes.assign(bytes.begin(), bytes.end());
+  impl->bytes = std::move(bytes);
   impl->qpdf = std::make_unique<QPDF>();
   QPDF& q = *impl->qpdf;
   try {

@@ -28,6 +28,9 @@ class ScorePdf {
  public:
   // Parses the bytes (copied); the error's text is the Result's sentence, `why` gets the kind.
   static base::Result<ScorePdf> load(std::span<const uint8_t> bytes, ExtractError* why = nullptr);
+  // The same, keeping the bytes given rather than a copy of them (a file just read is not
+  // copied a second time).
+  static base::Result<ScorePdf> load(std::vector<uint8_t>&& bytes, ExtractError* why = nullptr);
 
   ScorePdf(ScorePdf&&) noexcept;
   ScorePdf& operator=(ScorePdf&&) noexcept;
