@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 using score_reader::pdf::Box;
 using score_reader::pdf::P;
 using score_reader::pdf::Path;
@@ -103,6 +108,60 @@ TEST(Path, InkBitmap) {
   auto ui = upper.shape(Box{0, 0, 8, 16});
   EXPECT_EQ(ui.lo, ~uint64_t(0));
   EXPECT_EQ(ui.hi, 0u);
+}
+
+namespace {
+
+// Each cell's centre tested on its own against every edge: the even-odd rule written out.
+score_reader::primitives::Ink ink_cell_by_cell(const Path& p, Box box) {
+  score_reader::primitives::Ink ink;
+  const float w = box.x1 - box.x0, h = box.y1 - box.y0;
+  for (int r = 0; r < 16; ++r) {
+    const float sy = box.y1 - (float(r) + 0.5f) * h / 16.0f;
+    for (int col = 0; col < 8; ++col) {
+      const float sx = box.x0 + (float(col) + 0.5f) * w / 8.0f;
+      bool inside = false;
+      for (const auto& poly : p.subpaths)
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+          const P a = poly[k], b = poly[(k + 1) % poly.size()];
+          if ((a.y > sy) == (b.y > sy)) continue;
+          if (sx < a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+        }
+      if (inside) ink.set(r, col);
+    }
+  }
+  return ink;
+}
+
+}  // namespace
+
+TEST(Path, InkBitmapIsTheEvenOddRuleAtEveryCell) {
+  std::mt19937 rng(20261217);
+  std::uniform_real_distribution<float> coord(-5.0f, 105.0f);
+  std::uniform_int_distribution<int> sizes(1, 40);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int trial = 0; trial < 400; ++trial) {
+    Path p;
+    for (int sub = 0, subs = 1 + trial % 3; sub < subs; ++sub) {
+      p.move_to({coord(rng), coord(rng)});
+      for (int k = 0, n = sizes(rng); k < n; ++k) {
+        // Some points on a row's centre line or level with the last, as edges of a grid are.
+        float x = coord(rng), y = coord(rng);
+        if (k % 7 == 3) y = 100.0f - (float(k % 16) + 0.5f) * 100.0f / 16.0f;
+        if (k % 11 == 5) y = p.subpaths.back().back().y;
+        if (trial % 50 == 49 && k == 2) y = nan;
+        p.line_to({x, y});
+      }
+      p.close_subpath();
+    }
+    // The path's own box, a fixed one it overflows, one of no height and one upside down.
+    const std::vector<Box> boxes = {*p.bbox, Box{0, 0, 100, 100}, Box{0, 50, 100, 50}, Box{0, 100, 100, 0}};
+    for (const Box& b : boxes) {
+      const auto got = p.shape(b), want = ink_cell_by_cell(p, b);
+      EXPECT_EQ(got.lo, want.lo) << "trial " << trial;
+      EXPECT_EQ(got.hi, want.hi) << "trial " << trial;
+    }
+  }
 }
 
 TEST(Path, CutToClip) {

@@ -89,6 +89,7 @@ TEST(ShapeCache, ReadsTheProgramTheFontDictionaryNames) {
   auto a = cache.glyph(font(5), 0x41, std::nullopt, U'A');
   ASSERT_TRUE(a);
   EXPECT_EQ(a->segs.front(), seg_move(100, 0));
+  EXPECT_EQ(a->print, glyph_print(*a)) << "the print is kept with the outline";
   EXPECT_FLOAT_EQ(a->matrix[0], 0.001f);
   EXPECT_FALSE(cache.glyph(font(5), 0x5A, std::nullopt, U'Z'));
 

@@ -90,7 +90,7 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
     std::optional<uint64_t> print;
     std::optional<primitives::Blob> blob;
     if (outline) {
-      print = fonts::glyph_print(*outline);
+      print = outline->print;
       const float pen = c.pen;
       blob = fonts::glyph_blob(*outline, [&](P q) { return f.at((pen + q.x) * s, q.y * s); },
                                {in.origin.x, in.origin.y, in.scale.x, in.scale.y});

@@ -124,29 +124,43 @@ primitives::Ink Path::shape(Box box) const {
   primitives::Ink ink;
   if (subpaths.empty()) return ink;
   float w = box.x1 - box.x0, h = box.y1 - box.y0;
-  // Even-odd fill at each cell's centre: the edges crossing a row's centre line are found once
-  // per row, and a cell is inside when an odd number of them lie to its right.
-  std::vector<float> crossings;
-  for (int r = 0; r < 16; ++r) {
-    float sy = box.y1 - (float(r) + 0.5f) * h / 16.0f;
-    crossings.clear();
-    for (const auto& poly : subpaths) {
-      std::size_t n = poly.size();
-      for (std::size_t k = 0; k < n; ++k) {
-        P a = poly[k], b = poly[(k + 1) % n];
-        if ((a.y > sy) == (b.y > sy)) continue;
-        crossings.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+  // Even-odd fill at each cell's centre: a cell is inside when an odd number of the edges
+  // crossing its row's centre line lie to its right. Each edge is visited once and flips, in
+  // every row whose centre line it crosses, the cells left of the crossing.
+  std::array<float, 16> sy;
+  for (int r = 0; r < 16; ++r) sy[r] = box.y1 - (float(r) + 0.5f) * h / 16.0f;
+  std::array<float, 8> sx;
+  for (int col = 0; col < 8; ++col) sx[col] = box.x0 + (float(col) + 0.5f) * w / 8.0f;
+  // The centre lines fall row by row in a box of positive height; then the rows an edge
+  // crosses are the run of centre lines between its ends, found by halving.
+  bool falling = true;
+  for (int r = 1; r < 16; ++r) falling = falling && sy[r] <= sy[r - 1];
+  std::array<uint8_t, 16> rows{};
+  auto cross = [&](int r, P a, P b) {
+    if ((a.y > sy[r]) == (b.y > sy[r])) return;
+    const float cx = a.x + (sy[r] - a.y) / (b.y - a.y) * (b.x - a.x);
+    uint8_t left = 0;
+    for (int col = 0; col < 8; ++col)
+      if (sx[col] < cx) left |= uint8_t(1u << col);
+    rows[r] ^= left;
+  };
+  for (const auto& poly : subpaths) {
+    const std::size_t n = poly.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const P a = poly[k], b = poly[k + 1 == n ? 0 : k + 1];
+      if (falling && !std::isnan(a.y) && !std::isnan(b.y)) {
+        const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+        // Lines at or above the higher end, or below the lower, cannot be crossed.
+        int r = int(std::partition_point(sy.begin(), sy.end(), [&](float v) { return v >= hi; }) - sy.begin());
+        for (; r < 16 && sy[r] >= lo; ++r) cross(r, a, b);
+      } else {
+        for (int r = 0; r < 16; ++r) cross(r, a, b);
       }
     }
-    if (crossings.empty()) continue;
-    for (int col = 0; col < 8; ++col) {
-      float sx = box.x0 + (float(col) + 0.5f) * w / 8.0f;
-      bool inside = false;
-      for (float cx : crossings)
-        if (sx < cx) inside = !inside;
-      if (inside) ink.set(r, col);
-    }
   }
+  for (int r = 0; r < 16; ++r)
+    for (int col = 0; col < 8; ++col)
+      if ((rows[r] >> col) & 1) ink.set(r, col);
   return ink;
 }
 

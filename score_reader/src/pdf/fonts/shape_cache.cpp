@@ -152,6 +152,15 @@ std::optional<GlyphOutline> program_glyph(const Program& program, uint32_t code,
   return GlyphOutline{std::move(*segs), t3.matrix};
 }
 
+namespace {
+
+ShapeCache::Outline cached(GlyphOutline o) {
+  const uint64_t print = glyph_print(o);
+  return std::make_shared<const CachedOutline>(CachedOutline{std::move(o), print});
+}
+
+}  // namespace
+
 ShapeCache::Outline ShapeCache::glyph(Handle font_dict, uint32_t code, const std::optional<std::string>& name,
                                       std::optional<char32_t> unicode) {
   std::optional<ObjRef> ref = ref_of(font_dict);
@@ -159,7 +168,7 @@ ShapeCache::Outline ShapeCache::glyph(Handle font_dict, uint32_t code, const std
     auto p = Program::load(font_dict);
     if (!p) return nullptr;
     auto o = program_glyph(*p, code, name, unicode);
-    return o ? std::make_shared<const GlyphOutline>(std::move(*o)) : nullptr;
+    return o ? cached(std::move(*o)) : nullptr;
   }
   Key key{ref->num, ref->gen};
   {
@@ -179,7 +188,7 @@ ShapeCache::Outline ShapeCache::glyph(Handle font_dict, uint32_t code, const std
   Outline result;
   if (program)
     if (auto o = program_glyph(*program, code, name, unicode))
-      result = std::make_shared<const GlyphOutline>(std::move(*o));
+      result = cached(std::move(*o));
   std::lock_guard<std::mutex> lock(glyphs_mu_);
   glyphs_[{key, code}] = result;
   return result;

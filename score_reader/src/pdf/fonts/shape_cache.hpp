@@ -44,9 +44,15 @@ std::vector<uint16_t> cid_to_gid(std::string_view bytes);
 std::optional<GlyphOutline> program_glyph(const Program& program, uint32_t code, const std::optional<std::string>& name,
                                           std::optional<char32_t> unicode);
 
+// A cached outline with its print, computed once when the outline is read: a page's every
+// showing of the glyph asks for the print again.
+struct CachedOutline : GlyphOutline {
+  uint64_t print = kEmptyPrint;
+};
+
 class ShapeCache {
  public:
-  using Outline = std::shared_ptr<const GlyphOutline>;
+  using Outline = std::shared_ptr<const CachedOutline>;
   // The first request for a (font, code) pair decides its outline for the cache's life.
   Outline glyph(Handle font_dict, uint32_t code, const std::optional<std::string>& name,
                 std::optional<char32_t> unicode);
