@@ -10,7 +10,8 @@
 //    loaded).
 //
 // Medians with [lowest-highest] over the runs, in milliseconds, and the ratio ours / mutool of
-// each run as its median and range.
+// each run as its median and range, of wall time and of processor time (user and system: on a
+// loaded machine it leaves out the waits for a processor that wall time counts).
 //
 // Usage: tessaline_glyph_identification_bench [runs]
 //        tessaline_glyph_identification_bench --page FILE N TIMES   (page N from 0, TIMES readings)
@@ -66,15 +67,21 @@ int main(int argc, char** argv) {
       "page n, {} runs\n",
       runs);
   for (std::size_t n = 0; n < pages; ++n) {
-    bench::Paired cold, warm;
+    bench::Paired cold, warm, cold_cpu, warm_cpu;
     for (int r = 0; r < runs; ++r) {
       const std::string page = std::to_string(n + 1);
       auto ours = spawn.run({self, "--page", file, std::to_string(n), "1"});
       auto ref = spawn.run({"mutool", "trace", file, page});
-      if (ours.ok && ref.ok) cold.add(ours.ms, ref.ms);
+      if (ours.ok && ref.ok) {
+        cold.add(ours.ms, ref.ms);
+        cold_cpu.add(ours.cpu_ms, ref.cpu_ms);
+      }
       auto ours2 = spawn.run({self, "--page", file, std::to_string(n), "2"});
       auto ref2 = spawn.run({"mutool", "trace", file, page + "," + page});
-      if (ours2.ok && ref2.ok) warm.add(ours2.ms, ref2.ms);
+      if (ours2.ok && ref2.ok) {
+        warm.add(ours2.ms, ref2.ms);
+        warm_cpu.add(ours2.cpu_ms, ref2.cpu_ms);
+      }
     }
     if (cold.ours.empty() || warm.ours.empty()) {
       fmt::print("  page {:2}: a run failed\n", n + 1);
@@ -82,10 +89,10 @@ int main(int argc, char** argv) {
     }
     const auto c_ours = bench::spread(cold.ours), c_ref = bench::spread(cold.ref);
     const auto w_ours = bench::spread(warm.ours), w_ref = bench::spread(warm.ref);
-    fmt::print("  page {:2} empty cache: ours {} ms, mutool {} ms, ratio {}\n", n + 1, bench::show(c_ours),
-               bench::show(c_ref), bench::show(cold.ratio(), 3));
-    fmt::print("          read twice:  ours {} ms, mutool {} ms, ratio {}\n", bench::show(w_ours), bench::show(w_ref),
-               bench::show(warm.ratio(), 3));
+    fmt::print("  page {:2} empty cache: ours {} ms, mutool {} ms, ratio {}, processor time ratio {}\n", n + 1,
+               bench::show(c_ours), bench::show(c_ref), bench::show(cold.ratio(), 3), bench::show(cold_cpu.ratio(), 3));
+    fmt::print("          read twice:  ours {} ms, mutool {} ms, ratio {}, processor time ratio {}\n",
+               bench::show(w_ours), bench::show(w_ref), bench::show(warm.ratio(), 3), bench::show(warm_cpu.ratio(), 3));
   }
   return 0;
 }

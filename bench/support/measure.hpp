@@ -82,11 +82,14 @@ inline std::vector<uint8_t> read_file(const std::string& path) {
   return bytes;
 }
 
-// One finished child process: its wall time from fork to exit, and its peak resident memory.
+// One finished child process: its wall time from fork to exit, its processor time (user and
+// system, which on a busy machine leaves out the waits for a processor), and its peak resident
+// memory.
 struct ProcessRun {
   double ms = 0;
   double peak_mb = 0;
   bool ok = false;
+  double cpu_ms = 0;
 };
 
 // Runs a program without a shell, its output discarded, from this process.
@@ -110,6 +113,8 @@ inline ProcessRun run_here(const std::vector<std::string>& argv) {
   ::wait4(pid, &st, 0, &use);
   r.ms = ms_since(t);
   r.peak_mb = double(use.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  r.cpu_ms = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+             double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
   r.ok = WIFEXITED(st) && WEXITSTATUS(st) == 0;
   return r;
 }
