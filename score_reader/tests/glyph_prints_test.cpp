@@ -88,6 +88,27 @@ TEST(GlyphPrints, LinesAreReadAsWrittenAndBadOnesSkipped) {
   EXPECT_EQ(t.find("Petaluma", 0x042d449eb3f083aaull), nullptr);
 }
 
+TEST(GlyphPrints, RowsAreKeptInFontAndPrintOrderAndALaterRowReplacesAnEarlier) {
+  const std::string ignored = " " + std::to_string(number_of("Ignored")) + "\n";
+  const std::string dot = " " + std::to_string(number_of("Dot")) + "\n";
+  const std::string text = symbol_lines() + hex(7) + " 9||" + dot +  // before any font line: the font ""
+                           "@Leland\n" + hex(5) + " 1|E000|a" + ignored +  //
+                           "@Bravura\n" + hex(5) + " 2|E001|b" + ignored + hex(5) + " 3|E002|c" + dot +
+                           "@Leland\n" + hex(4) + " 4||d" + ignored;
+  const PrintsTable t = PrintsTable::parse(text);
+  std::vector<std::pair<std::string, uint64_t>> keys;
+  for (const auto& r : t.rows()) keys.emplace_back(r.font, r.print);
+  EXPECT_EQ(keys, (std::vector<std::pair<std::string, uint64_t>>{{"", 7}, {"Bravura", 5}, {"Leland", 4}, {"Leland", 5}}));
+  EXPECT_EQ(t.fonts(), (std::vector<std::string>{"", "Bravura", "Leland"}));
+  const KnownGlyph* replaced = t.find("Bravura", 5);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->code, 3u);
+  EXPECT_EQ(replaced->name, "c");
+  EXPECT_EQ(replaced->symbol, "Dot");
+  EXPECT_EQ(t.find("Leland", 5)->code, 1u);
+  EXPECT_EQ(t.find("", 7)->code, 9u);
+}
+
 TEST(GlyphPrints, AHiddenFontIsTheOneHoldingEveryKnownPrint) {
   const PrintsTable t = PrintsTable::parse(symbol_lines() + font_lines("Leland", 100, 111) +
                                            font_lines("Bravura", 500, 500) + font_lines("Emmentaler-20", 200, 210) +

@@ -110,10 +110,14 @@ const std::vector<std::string>& print_symbol_texts() {
 }
 
 PrintsTable PrintsTable::parse(std::string_view text) {
+  // Rows are read into the table's own list in the text's order, then put in (font, print)
+  // order where a later row of the same font and print replaces an earlier one. No map of
+  // rows is built and no list grows by copying: on a fresh process every page of memory the
+  // parse touches costs more than its arithmetic.
   PrintsTable t;
   std::map<uint32_t, std::string> symbols;
   std::string font;
-  std::map<std::pair<std::string, uint64_t>, KnownGlyph> known;
+  t.glyphs_.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
   while (!text.empty()) {
     std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -137,23 +141,61 @@ PrintsTable PrintsTable::parse(std::string_view text) {
     std::string_view key = line.substr(first + 1, last - first - 1);
     std::size_t bar1 = key.find('|');
     std::size_t bar2 = bar1 == std::string_view::npos ? bar1 : key.find('|', bar1 + 1);
-    if (!print || !k || !symbols.count(*k) || bar2 == std::string_view::npos) continue;
+    if (!print || !k || bar2 == std::string_view::npos) continue;
+    auto symbol = symbols.find(*k);
+    if (symbol == symbols.end()) continue;
     auto code = parse_dec32(key.substr(0, bar1));
     if (!code) continue;
-    KnownGlyph g;
+    Entry& e = t.glyphs_.emplace_back();
+    e.font = font;
+    e.print = *print;
+    KnownGlyph& g = e.glyph;
     g.code = *code;
     if (auto u = parse_hex(key.substr(bar1 + 1, bar2 - bar1 - 1), 8); u && scalar(*u)) g.unicode = uint32_t(*u);
     std::string_view name = key.substr(bar2 + 1);
     if (!name.empty()) g.name = std::string(name);
-    g.symbol = symbols[*k];
-    known[{font, *print}] = std::move(g);
+    g.symbol = symbol->second;
   }
-  std::map<uint64_t, std::vector<std::string>> fonts_of;
-  for (auto& [key, g] : known) {
-    if (key.first != "MScore" && key.first != "Type3 Sonata") fonts_of[key.second].push_back(key.first);
-    t.glyphs_.push_back({key.first, key.second, std::move(g)});
+  auto& rows = t.glyphs_;
+  const std::size_t n = rows.size();
+  // order[j]: the row that goes to place j; among rows of one font and print, the text's order.
+  std::vector<uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    if (int c = rows[a].font.compare(rows[b].font); c != 0) return c < 0;
+    if (rows[a].print != rows[b].print) return rows[a].print < rows[b].print;
+    return a < b;
+  });
+  // Rows moved into their places along the cycles of the order, in place.
+  std::vector<bool> placed(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (placed[i]) continue;
+    Entry held = std::move(rows[i]);
+    std::size_t j = i;
+    while (true) {
+      placed[j] = true;
+      const std::size_t from = order[j];
+      if (from == i) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
   }
-  t.fonts_of_.assign(fonts_of.begin(), fonts_of.end());
+  // The last of each run of one font and print is kept.
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (r + 1 < n && rows[r + 1].print == rows[r].print && rows[r + 1].font == rows[r].font) continue;
+    if (kept != r) rows[kept] = std::move(rows[r]);
+    ++kept;
+  }
+  rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
+  // Each print with the rows holding it, in font order (the rows' order within one print).
+  t.fonts_of_.reserve(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].font != "MScore" && rows[r].font != "Type3 Sonata") t.fonts_of_.emplace_back(rows[r].print, uint32_t(r));
+  std::sort(t.fonts_of_.begin(), t.fonts_of_.end());
   return t;
 }
 
@@ -168,14 +210,17 @@ const KnownGlyph* PrintsTable::find(std::string_view font, uint64_t print) const
 std::optional<std::string> PrintsTable::font_by_prints(std::vector<uint64_t> prints) const {
   std::sort(prints.begin(), prints.end());
   prints.erase(std::unique(prints.begin(), prints.end()), prints.end());
-  std::vector<const std::vector<std::string>*> lists;
+  using Holders = std::pair<std::vector<std::pair<uint64_t, uint32_t>>::const_iterator,
+                            std::vector<std::pair<uint64_t, uint32_t>>::const_iterator>;
+  std::vector<Holders> lists;
   std::map<std::string, int> counts;
   for (uint64_t p : prints) {
-    auto it =
+    auto lo =
         std::lower_bound(fonts_of_.begin(), fonts_of_.end(), p, [](const auto& e, uint64_t v) { return e.first < v; });
-    if (it == fonts_of_.end() || it->first != p) continue;
-    lists.push_back(&it->second);
-    for (const std::string& f : it->second) ++counts[f];
+    auto hi = std::upper_bound(lo, fonts_of_.end(), p, [](uint64_t v, const auto& e) { return v < e.first; });
+    if (lo == hi) continue;
+    lists.emplace_back(lo, hi);
+    for (auto h = lo; h != hi; ++h) ++counts[glyphs_[h->second].font];
   }
   std::string best;
   int best_count = 0;
@@ -190,8 +235,8 @@ std::optional<std::string> PrintsTable::font_by_prints(std::vector<uint64_t> pri
     }
   }
   if (best_count < 5 || tie) return std::nullopt;
-  for (const auto* l : lists)
-    if (std::find(l->begin(), l->end(), best) == l->end()) return std::nullopt;
+  for (const auto& [lo, hi] : lists)
+    if (std::none_of(lo, hi, [&](const auto& h) { return glyphs_[h.second].font == best; })) return std::nullopt;
   return best;
 }
 

@@ -56,8 +56,9 @@ class PrintsTable {
     KnownGlyph glyph;
   };
   std::vector<Entry> glyphs_;  // sorted by (font, print)
-  // print → fonts holding it (without "MScore" and "Type3 Sonata"), sorted by print
-  std::vector<std::pair<uint64_t, std::vector<std::string>>> fonts_of_;
+  // (print, place in glyphs_) of every row but those of "MScore" and "Type3 Sonata", sorted:
+  // the fonts holding a print, in font order.
+  std::vector<std::pair<uint64_t, uint32_t>> fonts_of_;
 };
 
 // The program's table, parsed on first use.
