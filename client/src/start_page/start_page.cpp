@@ -415,7 +415,12 @@ theme::Rect row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect,
   if (hot) shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
   icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
   theme::paint_here(shapes);
-  if (hot) ImGui::SetTooltip("%s", tip);
+  // The theme's styled tooltip, after the same pause as every other control's.
+  theme::Response help;
+  help.rect = where;
+  help.hovered = hot;
+  help.id = ImGui::GetID(id);
+  help.fancy_tooltip(tip);
   return where;
 }
 
@@ -432,7 +437,9 @@ void rooms_list(Frame& f, const RoomsListView& v) {
   auto rooms = recent_rooms(*v.history_items, presence);
   if (rooms.empty()) {
     theme::well_row_grained(fmt::format("empty/{}", kNoRooms), true, [&] {
-      theme::label({std::string(kNoRooms), 12, theme::tokens().text_muted});
+      // The note takes the well's whole width and wraps within it.
+      theme::label({std::string(kNoRooms), 12, theme::tokens().text_muted},
+                   std::max(ImGui::GetContentRegionAvail().x, 1.0f));
     });
     f.layout.texts.emplace_back(kNoRooms);
     return;
