@@ -111,11 +111,13 @@ bool joined(const RoomServer& server, std::size_t n) {
 }
 
 // Counts the times a file in a folder was replaced, as the kernel reports them: each write of
-// the settings renames a finished temporary file onto "history.json".
+// the settings renames a finished temporary file onto "history.json". Both halves of each rename
+// are watched: the kernel merges identical events that follow each other unread, and the
+// temporary file's half keeps two writes apart.
 class Replacements {
  public:
   explicit Replacements(const std::filesystem::path& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+    if (fd_ >= 0) ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
   }
   ~Replacements() {
     if (fd_ >= 0) ::close(fd_);
@@ -130,7 +132,7 @@ class Replacements {
       if (got <= 0) return n;
       for (ssize_t at = 0; at < got;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-        if (e->len > 0 && name == e->name) ++n;
+        if ((e->mask & IN_MOVED_TO) && e->len > 0 && name == e->name) ++n;
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     }
