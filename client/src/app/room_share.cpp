@@ -10,6 +10,7 @@
 
 #include <openssl/rand.h>
 
+#include "base/src/ascii.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
@@ -248,7 +249,15 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     view.user_name = id->username;
   if (room) {
     view.room_code = room->code;
-    view.display_name = room->name;
+    // The room's own name, else the name its history item keeps, else the account service's name
+    // for it: the first that is more than the code again.
+    std::vector<std::optional<std::string>> names{room->name};
+    for (const auto& item : app.history->config.items)
+      if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code) names.push_back(item.name);
+    if (app.account && app.account->auth)
+      for (const auto& card : app.account->auth->room_library.cards)
+        if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code)) names.push_back(card.room_name);
+    view.display_name = start_page::room_display_name(room->code, names);
     view.is_owner = room->hosted;
     view.presenter = app.rooms->presenter.active(app::rooms::presenter_room(app));
     view.following = app.rooms->presenter.follow.following;
@@ -264,6 +273,13 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     for (const auto& item : app.history->config.items)
       if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner_name)
         view.owner_name = item.owner_name;
+    // A room first met through the account's list keeps its owner there until its history item has one.
+    if (!view.owner_name && app.account && app.account->auth)
+      for (const auto& card : app.account->auth->room_library.cards)
+        if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code) && card.owner_name) {
+          view.owner_name = card.owner_name;
+          break;
+        }
   }
   // People met in rooms before, most recent first: the first six records, without the user and
   // without anyone in the room now.
