@@ -121,6 +121,20 @@ void right_buttons(Frame& f, const std::vector<RightButton>& buttons, float size
 
 // Workshops ---------------------------------------------------------------------------------
 
+// A value kept by the toolkit under `id` that moves linearly to 1 (on) or 0 (off) in `seconds`;
+// it starts where it is going, and asks for frames while it moves.
+float eased(ImGuiID id, bool on, float seconds) {
+  ImGuiStorage* st = ImGui::GetStateStorage();
+  const float target = on ? 1.0f : 0.0f;
+  float* v = st->GetFloatRef(id, target);
+  if (*v != target) {
+    const float step = ImGui::GetIO().DeltaTime / seconds;
+    *v = on ? std::min(*v + step, 1.0f) : std::max(*v - step, 0.0f);
+    th::request_repaint();
+  }
+  return *v;
+}
+
 enum class Pick { Nobody, Partly, Everyone };
 
 Pick workshop_pick(const RoomShareState& s, const api::HostingWorkshop& w, bool waitlist) {
@@ -191,7 +205,7 @@ bool seal(Pick pick, bool waitlist) {
   const theme::Rect r = last_rect();
   const ImVec2 c{(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2};
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float s = pick == Pick::Nobody ? 0.0f : 1.0f;
+  const float s = eased(ImGui::GetItemID(), pick != Pick::Nobody, 0.12f);
   dl->AddCircleFilled(c, 8.5f, th::to_toolkit(th::opaque(th::lerp(t.surface, t.accent, s))));
   dl->AddCircle(c, 8.5f, th::to_toolkit(ImGui::IsItemHovered() ? t.accent_bright : t.accent), 0, 1.4f);
   const ImU32 ink = th::to_toolkit(t.on_accent);
@@ -340,7 +354,7 @@ void group_row(Frame& f, const api::HostingWorkshop& w, bool waitlist) {
 void workshop_card(Frame& f, const api::HostingWorkshop& w, float width) {
   const auto& t = tok();
   const bool any = workshop_pick(f.state, w, false) != Pick::Nobody || workshop_pick(f.state, w, true) != Pick::Nobody;
-  const float tint = any ? 1.0f : 0.0f;
+  const float tint = eased(ImGui::GetID(("workshop_tint/" + w.id).c_str()), any, 0.15f);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImDrawListSplitter layers;
   layers.Split(dl, 2);
