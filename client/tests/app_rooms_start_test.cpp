@@ -294,6 +294,54 @@ TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
       << "the live panel shows the open room's code";
 }
 
+// The window closes with its own close button and with a click outside it, but not with the
+// click inside it or in the frame that opened it.
+TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
+  const BlankScore score("app_rooms_close_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  const RoomShareWindow& share = *w.app->rooms->share;
+  auto open_it = [&] {
+    // The click that asked for the window is still on the screen's edge when it opens.
+    w.h.press();
+    w.app->board->deferred_calls.push_back("trigger_share_room");
+    w.frames(1);
+    w.h.release();
+    w.frames(2);
+  };
+  w.h.move_pointer({2, 598});
+  open_it();
+  ASSERT_TRUE(share.open) << "the click that opened it does not close it";
+  ASSERT_GT(share.layout.share.width(), 0);
+  // A click inside it, where no control stands, keeps it.
+  {
+    ImGuiWindow* win = ImGui::FindWindowByName("Room");
+    ASSERT_TRUE(win);
+    const float x = win->Pos.x + 4, y = win->Pos.y + win->Size.y / 2;
+    w.click({{x - 1, y - 1}, {x + 1, y + 1}});
+  }
+  EXPECT_TRUE(share.open);
+  // A click far outside closes it, and no action came with it.
+  w.h.click({2, 598});
+  w.frames(2);
+  EXPECT_FALSE(share.open);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode));
+  // Opened again, its close button closes it.
+  w.h.move_pointer({2, 598});
+  open_it();
+  ASSERT_TRUE(share.open);
+  ASSERT_GT(share.layout.share.width(), 0);
+  const theme::Rect s = share.layout.share;
+  // The close button stands at the right of the heading, above the form.
+  ImGuiWindow* win = ImGui::FindWindowByName("Room");
+  ASSERT_TRUE(win);
+  const float close_x = win->Pos.x + win->Size.x - win->WindowPadding.x - 14;
+  const float close_y = win->Pos.y + win->WindowPadding.y + 14;
+  EXPECT_LT(close_y, s.min.y);
+  w.click({{close_x - 1, close_y - 1}, {close_x + 1, close_y + 1}});
+  EXPECT_FALSE(share.open);
+}
+
 }  // namespace
 }  // namespace client::app
 
