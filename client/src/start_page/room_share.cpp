@@ -92,8 +92,12 @@ struct Frame {
     if (!qr) return;
     auto tex = qr->use(text);
     if (!tex) return;
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*tex)), {size, size});
+    // The code fitted to its square with rounded corners.
+    ImGui::Dummy({size, size});
     where = last_rect();
+    ImGui::GetWindowDrawList()->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*tex)),
+                                                {where->min.x, where->min.y}, {where->max.x, where->max.y}, {0, 0},
+                                                {1, 1}, IM_COL32_WHITE, 6);
   }
 };
 
