@@ -342,6 +342,34 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   EXPECT_FALSE(share.open);
 }
 
+// The student form's answer reaches the window: a created student's link is copied, shown and
+// announced, the fields emptied; a refusal is the form's error. "Copy Link" says so in the window.
+TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {
+  Window w;
+  w.frames(1);
+  RoomShareWindow& share = *w.app->rooms->share;
+  share.form.student_form_open = true;
+  share.form.student_name = "Leo";
+  share.form.lesson_notes = "Piano";
+  ::client::rooms::RosterStudent leo;
+  leo.student_name = "Leo";
+  leo.join_url = "https://tessaline.app/join/leo-1";
+  w.app->rooms->students->room_student_result = base::Result<::client::rooms::RosterStudent>(leo);
+  w.frames(1);
+  EXPECT_FALSE(w.app->rooms->students->room_student_result) << "taken once";
+  EXPECT_EQ(share.form.created_link, std::optional<std::string>("https://tessaline.app/join/leo-1"));
+  EXPECT_EQ(share.form.student_name, "");
+  EXPECT_EQ(share.form.lesson_notes, "");
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Link for Leo copied."));
+  EXPECT_FALSE(share.form.message_is_error);
+  EXPECT_STREQ(ImGui::GetClipboardText(), "https://tessaline.app/join/leo-1");
+  share.form.created_link.reset();
+  w.app->rooms->students->room_student_result = base::Result<::client::rooms::RosterStudent>(base::err("That name is taken."));
+  w.frames(1);
+  EXPECT_EQ(share.form.student_error, std::optional<std::string>("That name is taken."));
+  EXPECT_FALSE(share.form.created_link);
+}
+
 }  // namespace
 }  // namespace client::app
 

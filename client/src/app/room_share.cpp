@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include <fmt/format.h>
 #include <openssl/rand.h>
 
 #include "base/src/ascii.hpp"
@@ -234,6 +235,24 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   RoomShareWindow& w = window_of(app);
   w.last_action.reset();
+  // The answer to the student form's request: the link is copied and shown with its QR code and
+  // the fields empty for the next student, or the form says why it failed.
+  if (app.rooms->students && app.rooms->students->room_student_result) {
+    auto& created = app.rooms->students->room_student_result;
+    if (*created) {
+      const ::client::rooms::RosterStudent& s = **created;
+      copy_to_clipboard(s.join_url);
+      w.form.created_link = s.join_url;
+      w.form.student_name.clear();
+      w.form.lesson_notes.clear();
+      w.form.student_error.reset();
+      w.form.set_message(fmt::format("Link for {} copied.", s.student_name), false);
+    } else {
+      w.form.student_error = created->error();
+    }
+    created.reset();
+    f.request_repaint();
+  }
   // The codes drawn by the last frame are done with: the textures it did not use go.
   if (w.qr) w.qr->end_frame();
   if (!w.open || !f.imgui()) return;
@@ -391,7 +410,10 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ctx.close_share_window = [&w] { w.open = false; };
   share::apply_share_action(ctx, *w.last_action);
   if (room) app.rooms->presenter_seen = app.rooms->presenter.active(presenting);
-  if (ctx.status_line) w.status_line = ctx.status_line;
+  if (ctx.status_line) {
+    w.status_line = ctx.status_line;
+    w.form.set_message(*ctx.status_line, false);  // "Link copied." shows in the window
+  }
   if (ctx.student_message) w.form.student_error = ctx.student_message;
 }
 
