@@ -342,6 +342,24 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   EXPECT_FALSE(share.open);
 }
 
+// The name a score offers its room: the file's name without its extension, trimmed, with bytes
+// that are not UTF-8 replaced; "Shared document" when nothing is left.
+TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
+  struct Case {
+    std::optional<std::filesystem::path> path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {std::filesystem::path("/scores/  Minuet in G .pdf"), "Minuet in G"},
+      {std::filesystem::path("/scores/Étude.op.10.pdf"), "Étude.op.10"},
+      {std::filesystem::path("/scores/\xff\xfeSuite.pdf"), "\uFFFD\uFFFDSuite"},
+      {std::filesystem::path("/scores/   .pdf"), "Shared document"},
+      {std::filesystem::path("/scores/"), "Shared document"},
+      {std::nullopt, "Shared document"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(room_share::default_room_name(c.path), c.name) << c.name;
+}
+
 // The student form's answer reaches the window: a created student's link is copied, shown and
 // announced, the fields emptied; a refusal is the form's error. "Copy Link" says so in the window.
 TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {

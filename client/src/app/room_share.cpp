@@ -12,6 +12,7 @@
 #include <openssl/rand.h>
 
 #include "base/src/ascii.hpp"
+#include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
@@ -112,7 +113,8 @@ std::string new_room_code() {
 
 std::string default_room_name(const std::optional<std::filesystem::path>& path) {
   if (path) {
-    std::string stem = api::trim_unicode(path->stem().string());
+    // A file name need not be UTF-8: bytes that are not become U+FFFD.
+    std::string stem = api::trim_unicode(base::utf8_lossy(path->stem().string()));
     if (!stem.empty()) return stem;
   }
   return "Shared document";
