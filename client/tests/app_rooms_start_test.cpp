@@ -294,6 +294,100 @@ TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
       << "the live panel shows the open room's code";
 }
 
+// The window closes with its own close button and with a click outside it, but not with the
+// click inside it or in the frame that opened it.
+TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
+  const BlankScore score("app_rooms_close_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  const RoomShareWindow& share = *w.app->rooms->share;
+  auto open_it = [&] {
+    // The click that asked for the window is still on the screen's edge when it opens.
+    w.h.press();
+    w.app->board->deferred_calls.push_back("trigger_share_room");
+    w.frames(1);
+    w.h.release();
+    w.frames(2);
+  };
+  w.h.move_pointer({2, 598});
+  open_it();
+  ASSERT_TRUE(share.open) << "the click that opened it does not close it";
+  ASSERT_GT(share.layout.share.width(), 0);
+  // A click inside it, where no control stands, keeps it.
+  {
+    ImGuiWindow* win = ImGui::FindWindowByName("Room");
+    ASSERT_TRUE(win);
+    const float x = win->Pos.x + 4, y = win->Pos.y + win->Size.y / 2;
+    w.click({{x - 1, y - 1}, {x + 1, y + 1}});
+  }
+  EXPECT_TRUE(share.open);
+  // A click far outside closes it, and no action came with it.
+  w.h.click({2, 598});
+  w.frames(2);
+  EXPECT_FALSE(share.open);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode));
+  // Opened again, its close button closes it.
+  w.h.move_pointer({2, 598});
+  open_it();
+  ASSERT_TRUE(share.open);
+  ASSERT_GT(share.layout.share.width(), 0);
+  const theme::Rect s = share.layout.share;
+  // The close button stands at the right of the heading, above the form.
+  ImGuiWindow* win = ImGui::FindWindowByName("Room");
+  ASSERT_TRUE(win);
+  const float close_x = win->Pos.x + win->Size.x - win->WindowPadding.x - 14;
+  const float close_y = win->Pos.y + win->WindowPadding.y + 14;
+  EXPECT_LT(close_y, s.min.y);
+  w.click({{close_x - 1, close_y - 1}, {close_x + 1, close_y + 1}});
+  EXPECT_FALSE(share.open);
+}
+
+// The name a score offers its room: the file's name without its extension, trimmed, with bytes
+// that are not UTF-8 replaced; "Shared document" when nothing is left.
+TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
+  struct Case {
+    std::optional<std::filesystem::path> path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {std::filesystem::path("/scores/  Minuet in G .pdf"), "Minuet in G"},
+      {std::filesystem::path("/scores/Étude.op.10.pdf"), "Étude.op.10"},
+      {std::filesystem::path("/scores/\xff\xfeSuite.pdf"), "\uFFFD\uFFFDSuite"},
+      {std::filesystem::path("/scores/   .pdf"), "Shared document"},
+      {std::filesystem::path("/scores/"), "Shared document"},
+      {std::nullopt, "Shared document"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(room_share::default_room_name(c.path), c.name) << c.name;
+}
+
+// The student form's answer reaches the window: a created student's link is copied, shown and
+// announced, the fields emptied; a refusal is the form's error. "Copy Link" says so in the window.
+TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {
+  Window w;
+  w.frames(1);
+  RoomShareWindow& share = *w.app->rooms->share;
+  share.form.student_form_open = true;
+  share.form.student_name = "Leo";
+  share.form.lesson_notes = "Piano";
+  ::client::rooms::RosterStudent leo;
+  leo.student_name = "Leo";
+  leo.join_url = "https://tessaline.app/join/leo-1";
+  w.app->rooms->students->room_student_result = base::Result<::client::rooms::RosterStudent>(leo);
+  w.frames(1);
+  EXPECT_FALSE(w.app->rooms->students->room_student_result) << "taken once";
+  EXPECT_EQ(share.form.created_link, std::optional<std::string>("https://tessaline.app/join/leo-1"));
+  EXPECT_EQ(share.form.student_name, "");
+  EXPECT_EQ(share.form.lesson_notes, "");
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Link for Leo copied."));
+  EXPECT_FALSE(share.form.message_is_error);
+  EXPECT_STREQ(ImGui::GetClipboardText(), "https://tessaline.app/join/leo-1");
+  share.form.created_link.reset();
+  w.app->rooms->students->room_student_result = base::Result<::client::rooms::RosterStudent>(base::err("That name is taken."));
+  w.frames(1);
+  EXPECT_EQ(share.form.student_error, std::optional<std::string>("That name is taken."));
+  EXPECT_FALSE(share.form.created_link);
+}
+
 }  // namespace
 }  // namespace client::app
 

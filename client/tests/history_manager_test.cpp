@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "client/src/history/history.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "client/tests/history_test_support.hpp"
 
 namespace client::history {
@@ -40,6 +42,52 @@ TEST(HistoryManager, SaveWritesTheWholeRecordAndReadsBack) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// While a hold is on, a manager's saves only tell the hold (whether the caller waited), another
+// manager's saves and the reporting save still write, and an inner hold gives the outer one back
+// when it ends.
+TEST(HistoryManager, AHoldKeepsTheSavesForOneWrite) {
+  TempDir dir, other_dir;
+  HistoryManager m = HistoryManager::at(dir / "history.json");
+  HistoryManager other = HistoryManager::at(other_dir / "history.json");
+  std::vector<bool> asked;
+  {
+    SaveHold hold(m, [&](bool wait) { asked.push_back(wait); });
+    m.config.username = "ana";
+    m.save();
+    m.save_soon();
+    m.track_item_with_name("/a.pdf", ItemType::LocalPdf, 1.0f, std::nullopt, std::nullopt);
+    ASSERT_TRUE(m.flush_saves());
+    EXPECT_FALSE(fs::exists(dir / "history.json")) << "nothing written while held";
+    other.save();
+    EXPECT_TRUE(fs::exists(other_dir / "history.json")) << "another manager is not held";
+    std::vector<bool> inner;
+    {
+      SaveHold nested(m, [&](bool wait) { inner.push_back(wait); });
+      m.save_soon();
+    }
+    EXPECT_EQ(inner, std::vector<bool>{false});
+    m.save();  // the outer hold again
+  }
+  EXPECT_EQ(asked, (std::vector<bool>{true, false, true, true}));
+  EXPECT_FALSE(fs::exists(dir / "history.json"));
+  write_held(m, false);
+  ASSERT_TRUE(m.flush_saves());
+  auto back = read_history_json(slurp(dir / "history.json"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->username, "ana");
+  ASSERT_EQ(back->items.size(), 1u);
+  // After the hold a save writes at once again; a reporting save writes even while held.
+  m.config.username = "bea";
+  m.save();
+  EXPECT_EQ(read_history_json(slurp(dir / "history.json"))->username, "bea");
+  {
+    SaveHold hold(m, [](bool) {});
+    m.config.username = "cid";
+    ASSERT_TRUE(m.try_save());
+  }
+  EXPECT_EQ(read_history_json(slurp(dir / "history.json"))->username, "cid");
 }
 
 // Saves handed to the writer thread and saves waited for share one queue: the file always ends

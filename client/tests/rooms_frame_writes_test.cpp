@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "client/src/rooms/frame_writes.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(FrameWrites, OnlyChangedValuesAndOncePerFrame) {
   int writes = 0;
-  FrameWriteGate gate([&] { ++writes; });
+  FrameWriteGate gate([&](bool) { ++writes; });
   EXPECT_FALSE(gate.end_frame());
   gate.offer("zoom:ROOM01", "1.5");
   gate.offer("zoom:ROOM01", "1.75");
@@ -28,6 +29,39 @@ TEST(FrameWrites, OnlyChangedValuesAndOncePerFrame) {
   gate.offer("name:ROOM01", "Trio");
   EXPECT_TRUE(gate.end_frame());
   EXPECT_EQ(writes, 2);
+}
+
+// Saves that already know their value changed: however many a frame asks, one write, waited for
+// when any of them expected the file written on return.
+TEST(FrameWrites, AskedSavesWriteOnceAndWaitWhenAnyWaits) {
+  struct Case {
+    std::vector<bool> asks;
+    int writes;
+    bool waited;
+  };
+  const Case cases[] = {
+      {{}, 0, false},
+      {{false}, 1, false},
+      {{false, false, false}, 1, false},
+      {{true}, 1, true},
+      {{false, true, false}, 1, true},
+  };
+  for (const Case& c : cases) {
+    int writes = 0;
+    bool waited = false;
+    FrameWriteGate gate([&](bool wait) {
+      ++writes;
+      waited = wait;
+    });
+    for (bool wait : c.asks) gate.ask(wait);
+    EXPECT_EQ(gate.pending(), !c.asks.empty());
+    EXPECT_EQ(gate.end_frame(), c.writes > 0);
+    EXPECT_EQ(writes, c.writes) << c.asks.size();
+    EXPECT_EQ(waited, c.waited) << c.asks.size();
+    // The next frame starts clean: a frame without changes writes nothing.
+    EXPECT_FALSE(gate.end_frame());
+    EXPECT_EQ(writes, c.writes);
+  }
 }
 
 struct ScopedTz {

@@ -186,6 +186,14 @@ TEST(StartPageLogic, RoomDisplayNameSkipsBlankAndCode) {
   EXPECT_EQ(room_display_name("KHDZ", {std::string(" "), std::string("KHDZ"), std::string("Trio")}),
             std::optional<std::string>("Trio"));
   EXPECT_EQ(room_display_name("KHDZ", {std::nullopt}), std::nullopt);
+  // The code again in another case, with a dash or blanks, is no name; a name is given trimmed.
+  EXPECT_EQ(room_display_name("KHDZ42", {std::string("khdz-42"), std::string(" kh dz 42 "), std::string("  Trio ")}),
+            std::optional<std::string>("Trio"));
+  EXPECT_EQ(room_display_name("KHDZ42", {std::string("KHDZ 43")}), std::optional<std::string>("KHDZ 43"));
+  // Without a code every name that is not blank counts.
+  EXPECT_EQ(room_display_name(std::nullopt, {std::string("--")}), std::optional<std::string>("--"));
+  // Letters beyond ASCII are upper-cased too.
+  EXPECT_EQ(room_display_name("ÉTÉ1", {std::string("été-1")}), std::nullopt);
 }
 
 }  // namespace

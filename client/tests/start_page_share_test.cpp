@@ -8,6 +8,7 @@
 #include "imgui.h"
 
 #include "client/src/start_page/room_share.hpp"
+#include "client/src/start_page/room_share_heading.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::start_page {
@@ -88,9 +89,15 @@ TEST(RoomShare, LiveInvitesWithCountedLabel) {
   w.view.local_name = "anna";
   auto body = w.body();
   h.frame(body);
-  EXPECT_EQ(w.layout.texts.end(), std::find(w.layout.texts.begin(), w.layout.texts.end(), "Send invite"));
+  EXPECT_TRUE(w.has_text("Send invite"));
   h.click(centre(w.layout.send_invites), body);
-  EXPECT_FALSE(w.got);  // nothing typed: disabled
+  EXPECT_FALSE(w.got);  // nothing typed: shown, but disabled
+  w.state.invite_text = "leo";
+  h.frame(body);
+  EXPECT_TRUE(w.has_text("Send invite"));  // one name
+  w.state.invite_text = "leo mia";
+  h.frame(body);
+  EXPECT_TRUE(w.has_text("Send 2 invites"));
   w.state.invite_text = "leo mia";
   h.click(centre(w.layout.send_invites), body);
   ASSERT_TRUE(w.got);
@@ -99,6 +106,76 @@ TEST(RoomShare, LiveInvitesWithCountedLabel) {
   EXPECT_EQ(w.state.invite_text, "leo mia");
   w.state.answered(2, {});
   EXPECT_EQ(w.state.invite_text, "");
+}
+
+// The set-up form says who may join, and a blank room name keeps "Share room" from sharing.
+TEST(RoomShare, TheSetUpFormSaysWhoMayJoinAndNeedsAName) {
+  theme::testing::Harness h;
+  struct Case {
+    bool shared, read_only;
+    const char* says;
+    bool offers_editing;
+  };
+  const Case cases[] = {
+      {false, false, "No code. Only people you invite can join.", false},
+      {true, false, "Anyone with the code can join, and can annotate the score.", true},
+      {true, true, "Anyone with the code can join, and can only view.", true},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.state.room_name = "Quartet";
+    w.state.shared_with_code = c.shared;
+    w.state.read_only_code = c.read_only;
+    auto body = w.body();
+    h.frame(body);
+    EXPECT_TRUE(w.has_text(c.says)) << c.says;
+    EXPECT_EQ(w.has_text("Allow editing"), c.offers_editing) << c.says;
+    EXPECT_TRUE(w.has_text("Shared with code"));
+    EXPECT_TRUE(w.has_text("Share room"));
+    EXPECT_FALSE(w.has_text("Give the room a name so invitations can say what it is."));
+  }
+  Window w;
+  w.state.room_name = "   ";
+  auto body = w.body();
+  h.frame(body);
+  EXPECT_TRUE(w.has_text("Give the room a name so invitations can say what it is."));
+  h.click(centre(w.layout.share), body);
+  EXPECT_FALSE(w.got);
+  // Signed out, the owner is told how to invite by name.
+  EXPECT_TRUE(w.has_text("Sign in to invite people by name."));
+}
+
+TEST(RoomShare, TheHeadingNamesTheRoomAndWhoIsSignedIn) {
+  RoomShareView compose;
+  EXPECT_EQ(window_title(compose), (RoomShareTitle{std::nullopt, "Share this score"}));
+  EXPECT_EQ(room_identity(compose), std::nullopt);
+  RoomShareView live;
+  live.live = true;
+  live.room_code = "KHDZ-42";
+  live.display_name = "khdz42";  // only the code again
+  EXPECT_EQ(window_title(live), (RoomShareTitle{std::nullopt, "Co-op Session"}));
+  live.display_name = "  Quartet ";
+  EXPECT_EQ(window_title(live), (RoomShareTitle{std::string("Co-op Session"), "Quartet"}));
+  // The account's name, else the settings' name, else nothing.
+  live.local_name = " anna ";
+  EXPECT_EQ(room_identity(live), std::optional<std::string>("Signed in as anna"));
+  live.user_name = "  ";
+  EXPECT_EQ(room_identity(live), std::optional<std::string>("Signed in as anna"));
+  live.user_name = "anna.k";
+  EXPECT_EQ(room_identity(live), std::optional<std::string>("Signed in as anna.k"));
+  live.user_name.reset();
+  live.local_name = "";
+  EXPECT_EQ(room_identity(live), std::nullopt);
+  live.owner_name = " Ms Ruiz ";
+  EXPECT_EQ(room_owner_line(live), std::optional<std::string>("Room owner: Ms Ruiz (you)"));
+  live.is_owner = false;
+  EXPECT_EQ(room_owner_line(live), std::optional<std::string>("Room owner: Ms Ruiz"));
+  live.owner_name = " ";
+  EXPECT_EQ(room_owner_line(live), std::nullopt);
+  EXPECT_EQ(invite_line({1, "zoe", "pending"}), "zoe \u2014 invited");
+  EXPECT_EQ(invite_line({2, "kim", "accepted"}), "kim joined");
+  EXPECT_EQ(invite_line({3, "lou", "declined"}), "lou declined");
+  EXPECT_EQ(invite_line({4, "max", "Accepted"}), "max \u2014 invited");
 }
 
 TEST(RoomShare, PeopleListedOnceWithTheirButtons) {
@@ -117,8 +194,8 @@ TEST(RoomShare, PeopleListedOnceWithTheirButtons) {
   ASSERT_EQ(w.layout.rows.size(), 3u);
   EXPECT_EQ(w.layout.rows[0].name, "Leo");
   EXPECT_EQ(w.layout.rows[1].name, "anna");
-  EXPECT_TRUE(w.has_text("Leo 👑 Presenter"));
-  EXPECT_TRUE(w.has_text("anna (You)"));
+  EXPECT_TRUE(w.has_text("👑 Presenter"));
+  EXPECT_TRUE(w.has_text("(You)"));
   EXPECT_EQ(w.layout.code_qr, std::nullopt);  // not the owner: no code block
   h.click(centre(w.layout.rows[2].block), body);
   ASSERT_TRUE(w.got);
@@ -174,6 +251,10 @@ TEST(RoomShare, OwnerSeesRequestsInvitesAndTheCodeQr) {
   ASSERT_TRUE(w.got);
   ASSERT_TRUE(std::holds_alternative<sa::DismissRequest>(*w.got));
   EXPECT_EQ(std::get<sa::DismissRequest>(*w.got).user_id, "u2");
+  EXPECT_TRUE(w.has_text("zoe \u2014 invited"));
+  EXPECT_TRUE(w.has_text("kim joined"));
+  EXPECT_TRUE(w.has_text("Room code"));
+  EXPECT_TRUE(w.has_text("Scan to join from a phone"));
   ASSERT_EQ(w.layout.revoke.size(), 1u);
   w.got.reset();
   h.click(centre(w.layout.revoke[0]), body);

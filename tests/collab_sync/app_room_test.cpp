@@ -3,13 +3,19 @@
 // loses nothing.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/audio/app_audio.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -104,7 +110,99 @@ bool joined(const RoomServer& server, std::size_t n) {
   return joins >= n;
 }
 
+// Counts the times a file in a folder was replaced, as the kernel reports them: each write of
+// the settings renames a finished temporary file onto "history.json". Both halves of each rename
+// are watched: the kernel merges identical events that follow each other unread, and the
+// temporary file's half keeps two writes apart.
+class Replacements {
+ public:
+  explicit Replacements(const std::filesystem::path& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~Replacements() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool watching() const { return fd_ >= 0; }
+  // The replacements of `name` since the last call.
+  int take(const std::string& name) {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd_, buf, sizeof buf);
+      if (got <= 0) return n;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if ((e->mask & IN_MOVED_TO) && e->len > 0 && name == e->name) ++n;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::optional<client::history::HistoryConfig> on_disk(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto read = client::history::read_history_json(text.str());
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
+bool met(const client::history::HistoryConfig& c, const std::string& name) {
+  for (const auto& u : c.connected_users)
+    if (u.username == name) return true;
+  return false;
+}
+
 }  // namespace
+
+// Presence lists arrive many times a second: two that each bring someone new in one frame
+// replace the settings file once, and what the room holds at the close is in the file when the
+// window has closed.
+TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
+  RoomServer server;
+  Participant a("ann");
+  const std::filesystem::path file = a.settings.path / "history.json";
+  a.app->room->server_url = server.url();
+  a.app->start_join("ROOM82");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1 && joined(server, 1); }));
+  Replacements writes(a.settings.path);
+  ASSERT_TRUE(writes.watching());
+  server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo"}});
+  server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
+  std::this_thread::sleep_for(100ms);  // both lists are queued at a
+  (void)writes.take("history.json");
+  a.frame();
+  ASSERT_TRUE(met(a.app->history->config, "cleo") && met(a.app->history->config, "dan"))
+      << "both lists were taken in the one frame";
+  EXPECT_EQ(writes.take("history.json"), 1);
+  auto disk = on_disk(file);
+  ASSERT_TRUE(disk);
+  EXPECT_TRUE(met(*disk, "cleo"));
+  EXPECT_TRUE(met(*disk, "dan"));
+  // The same people again: nothing new, nothing written.
+  server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
+  std::this_thread::sleep_for(100ms);
+  a.frame();
+  EXPECT_EQ(writes.take("history.json"), 0);
+
+  // The last frame before the close brings someone new, and the zoom changed: both are in the
+  // file once the window has closed.
+  server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "eve"}});
+  std::this_thread::sleep_for(100ms);
+  a.frame();
+  a.app->document->zoom_factor = 1.5f;
+  harness().close(*a.app);
+  disk = on_disk(file);
+  ASSERT_TRUE(disk);
+  EXPECT_TRUE(met(*disk, "eve"));
+  ASSERT_FALSE(disk->items.empty());
+  EXPECT_EQ(disk->items.front().id, "ROOM82");
+  EXPECT_EQ(disk->items.front().zoom_factor, std::optional<float>(1.5f));
+}
 
 TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
   auto server = std::make_unique<RoomServer>();

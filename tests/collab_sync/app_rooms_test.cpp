@@ -566,12 +566,15 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   ASSERT_TRUE(std::holds_alternative<client::app::mode::Room>(ann.app->mode));
   ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("DONEROOM01").has_value(); }));
 
-  // The teacher adds the student to the room; the service gives the student's link.
+  // The teacher adds the student to the room; the service gives the student's link, which the
+  // share window's student form shows.
   auto& teacher = *ann.app->rooms->students;
+  auto& form = ann.app->rooms->share->form;
   ASSERT_EQ(teacher.create_student_in_room("tok-ann-lesson", "Sam Lee", "", "DONEROOM01", {}), std::nullopt);
-  ASSERT_TRUE(frames_until({&ann}, [&] { return teacher.room_student_result.has_value(); }));
-  ASSERT_TRUE(teacher.room_student_result->has_value()) << teacher.room_student_result->error();
-  const std::string link = (*teacher.room_student_result)->join_url;
+  ASSERT_TRUE(frames_until({&ann}, [&] { return form.created_link.has_value() || form.student_error.has_value(); }));
+  ASSERT_TRUE(form.created_link) << *form.student_error;
+  EXPECT_EQ(form.message, std::optional<std::string>("Link for Sam Lee copied."));
+  const std::string link = *form.created_link;
   const auto added = service.requests_to("POST", "/api/teacher/students");
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(added[0].body),

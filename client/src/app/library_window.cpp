@@ -1864,15 +1864,11 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   LibraryWindowState& w = *app.library;
   if (!w.manager) return;
   w.hub_drawn = true;
-  const float column = ImGui::GetContentRegionAvail().x;
-  const float visible = ImGui::GetWindowHeight();
   if (w.scroll_to_card) {
     ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
     w.scroll_to_card = false;
     f.request_repaint();
   }
-  ImGui::BeginChild("score_library_hub", {column, std::max(240.0f, visible - 16.0f)}, true);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   RoomsOnline online;
   std::set<std::string> live;
   if (app.account && app.account->auth) {
@@ -1903,10 +1899,13 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
       if (auto a = start_page::render_rooms_list(v, app.start->layout)) room_action = std::move(a);
     };
   }
-  const std::optional<da::LibraryAction> action =
-      render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
-  w.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  ImGui::EndChild();
+  // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
+  // page scrolls it.
+  std::optional<da::LibraryAction> action;
+  const theme::Response card = theme::card("score_library_hub", [&] {
+    action = render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
+  });
+  w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();
   w.hub_room_action = std::move(room_action);
   w.hub_action = action;

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include <fmt/format.h>
 #include <openssl/rand.h>
 
+#include "base/src/ascii.hpp"
+#include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
@@ -20,7 +23,13 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/pdf/engine.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modal_router/router.hpp"
+#include "client/src/start_page/room_share_heading.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -104,7 +113,8 @@ std::string new_room_code() {
 
 std::string default_room_name(const std::optional<std::filesystem::path>& path) {
   if (path) {
-    std::string stem = api::trim_unicode(path->stem().string());
+    // A file name need not be UTF-8: bytes that are not become U+FFFD.
+    std::string stem = api::trim_unicode(base::utf8_lossy(path->stem().string()));
     if (!stem.empty()) return stem;
   }
   return "Shared document";
@@ -227,6 +237,24 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   RoomShareWindow& w = window_of(app);
   w.last_action.reset();
+  // The answer to the student form's request: the link is copied and shown with its QR code and
+  // the fields empty for the next student, or the form says why it failed.
+  if (app.rooms->students && app.rooms->students->room_student_result) {
+    auto& created = app.rooms->students->room_student_result;
+    if (*created) {
+      const ::client::rooms::RosterStudent& s = **created;
+      copy_to_clipboard(s.join_url);
+      w.form.created_link = s.join_url;
+      w.form.student_name.clear();
+      w.form.lesson_notes.clear();
+      w.form.student_error.reset();
+      w.form.set_message(fmt::format("Link for {} copied.", s.student_name), false);
+    } else {
+      w.form.student_error = created->error();
+    }
+    created.reset();
+    f.request_repaint();
+  }
   // The codes drawn by the last frame are done with: the textures it did not use go.
   if (w.qr) w.qr->end_frame();
   if (!w.open || !f.imgui()) return;
@@ -238,10 +266,19 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   start_page::RoomShareView view;
   view.live = room != nullptr && w.live;
   view.local_name = app.local_participant_name();
-  view.user_name = view.local_name;
+  if (const api::Identity* id = account::identity(app); id && !api::trim_unicode(id->username).empty())
+    view.user_name = id->username;
   if (room) {
     view.room_code = room->code;
-    view.display_name = room->name;
+    // The room's own name, else the name its history item keeps, else the account service's name
+    // for it: the first that is more than the code again.
+    std::vector<std::optional<std::string>> names{room->name};
+    for (const auto& item : app.history->config.items)
+      if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code) names.push_back(item.name);
+    if (app.account && app.account->auth)
+      for (const auto& card : app.account->auth->room_library.cards)
+        if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code)) names.push_back(card.room_name);
+    view.display_name = start_page::room_display_name(room->code, names);
     view.is_owner = room->hosted;
     view.presenter = app.rooms->presenter.active(app::rooms::presenter_room(app));
     view.following = app.rooms->presenter.follow.following;
@@ -250,6 +287,32 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     for (const auto& [id, name] : app.room->link.presenter_requests) view.presenter_requests.emplace_back(id, name);
   }
   view.blocked = app.history->config.blocked_users;
+  // Whose room it is: the user's own name when they host it, else the owner the room list gave.
+  if (!room || room->hosted) {
+    view.owner_name = view.user_name ? view.user_name : std::optional<std::string>(view.local_name);
+  } else {
+    for (const auto& item : app.history->config.items)
+      if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner_name)
+        view.owner_name = item.owner_name;
+    // A room first met through the account's list keeps its owner there until its history item has one.
+    if (!view.owner_name && app.account && app.account->auth)
+      for (const auto& card : app.account->auth->room_library.cards)
+        if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code) && card.owner_name) {
+          view.owner_name = card.owner_name;
+          break;
+        }
+  }
+  // People met in rooms before, most recent first: the first six records, without the user and
+  // without anyone in the room now.
+  {
+    const auto& met = app.history->config.connected_users;
+    for (std::size_t i = 0; i < met.size() && i < 6; ++i) {
+      const std::string& name = met[i].username;
+      if (start_page::is_local_user(name, view.local_name, view.user_name)) continue;
+      if (std::find(view.connected.begin(), view.connected.end(), name) != view.connected.end()) continue;
+      view.recent_collaborators.push_back(name);
+    }
+  }
   const std::optional<std::string> token = account::session_token(app);
   if (const auth::AuthController& c = *app.account->auth; c.workshops_answers != w.workshops_taken) {
     w.workshops_taken = c.workshops_answers;
@@ -261,18 +324,58 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.can_invite = token.has_value() && (!room || room->hosted);
   if (room) view.sent_invites = w.sent_invites;
 
+  // The window "Room" in the theme's modal frame, at most 480 points wide; Escape or a click
+  // outside it closes it (not the click that opened it, nor one while a report or block question
+  // it raised is open).
   const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f),
                           ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
-  bool keep_open = true;
-  if (ImGui::Begin(room ? "Room##share" : "Share room##share", &keep_open,
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(480, 100000));
+  ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Always);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  bool closing = false;
+  bool appearing = false;
+  ImVec2 win_pos{}, win_size{};
+  if (ImGui::Begin("Room", nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    appearing = ImGui::IsWindowAppearing();
     w.layout = {};
+    start_page::RoomShareHeading heading;
+    closing = start_page::render_room_share_heading(view, &heading);
     w.last_action = start_page::render_room_share(view, w.form, &qr_textures(app), &w.layout);
+    win_pos = ImGui::GetWindowPos();
+    win_size = ImGui::GetWindowSize();
   }
   ImGui::End();
-  if (!keep_open) w.open = false;
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  if (!appearing && !w.last_action) {
+    modal_router::RoomCloseInput in;
+    in.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    for (int b = 0; b < 5; ++b) in.any_click = in.any_click || ImGui::IsMouseClicked(b);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (in.any_click)
+      for (int b = 0; b < 5; ++b)
+        if (io.MouseClicked[b]) in.interaction = std::pair{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
+    in.window = modal_router::ScreenRect{win_pos.x, win_pos.y, win_pos.x + win_size.x, win_pos.y + win_size.y};
+    // The room key toggles the window itself: a click on it is not a click outside.
+    if (app.chrome && app.chrome->room_key_rect) {
+      const auto& k = *app.chrome->room_key_rect;
+      in.room_button = modal_router::ScreenRect{k.min.x, k.min.y, k.max.x, k.max.y};
+    }
+    const auto& mod = app.rooms->moderation->state;
+    in.moderation_window_open = mod.report.has_value() || mod.block_prompt.has_value();
+    if (modal_router::room_window_should_close(in)) closing = true;
+  }
+  if (closing) {
+    w.open = false;
+    f.request_repaint();
+    return;
+  }
   if (!w.last_action) return;
   f.request_repaint();
 
@@ -309,7 +412,10 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ctx.close_share_window = [&w] { w.open = false; };
   share::apply_share_action(ctx, *w.last_action);
   if (room) app.rooms->presenter_seen = app.rooms->presenter.active(presenting);
-  if (ctx.status_line) w.status_line = ctx.status_line;
+  if (ctx.status_line) {
+    w.status_line = ctx.status_line;
+    w.form.set_message(*ctx.status_line, false);  // "Link copied." shows in the window
+  }
   if (ctx.student_message) w.form.student_error = ctx.student_message;
 }
 

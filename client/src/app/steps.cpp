@@ -29,6 +29,8 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/save_hold.hpp"
+#include "client/src/rooms/frame_writes.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -144,7 +146,11 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       library(std::make_unique<LibraryWindowState>()),
       ticks(std::make_unique<TicksState>()) {}
 
-PdfViewerApp::~PdfViewerApp() = default;
+// The application closes: the settings handed to the writer thread are in the file before the
+// states go.
+PdfViewerApp::~PdfViewerApp() {
+  if (history) (void)history->flush_saves();
+}
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
@@ -166,7 +172,17 @@ std::vector<std::string> frame_step_names() {
 }
 
 void PdfViewerApp::update(platform::shell::Frame& f) {
-  for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
+  // Every save the steps ask for is held, and the frame ends with one write of the settings: a
+  // viewport message, a presence list or a remote update arriving many times a frame writes once.
+  ::client::rooms::FrameWriteGate writes([this](bool wait) {
+    if (history) history::write_held(*history, wait);
+  });
+  {
+    std::optional<history::SaveHold> hold;
+    if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
+    for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
+  }
+  writes.end_frame();
 }
 
 }  // namespace client::app

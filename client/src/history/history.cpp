@@ -1,4 +1,5 @@
 #include "client/src/history/history.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "client/src/history/settings_writer.hpp"
 
 #include <algorithm>
@@ -172,7 +173,43 @@ base::Result<void> HistoryManager::try_save() {
   return base::write_file_atomic(path, text);
 }
 
+namespace {
+
+// The hold on this thread, if any (save_hold.hpp).
+thread_local const SaveHold* t_hold = nullptr;
+thread_local const HistoryManager* t_held = nullptr;
+thread_local const std::function<void(bool)>* t_ask = nullptr;
+
+const std::function<void(bool)>* held(const HistoryManager* m) { return t_held == m ? t_ask : nullptr; }
+
+}  // namespace
+
+SaveHold::SaveHold(const HistoryManager& manager, std::function<void(bool wait)> ask)
+    : ask_(std::move(ask)), manager_(t_held), outer_(t_hold) {
+  // The outer hold (its manager and asker) comes back when this one ends.
+  t_held = &manager;
+  t_hold = this;
+  t_ask = &ask_;
+}
+
+SaveHold::~SaveHold() {
+  t_held = manager_;
+  t_hold = outer_;
+  t_ask = outer_ ? &outer_->ask_ : nullptr;
+}
+
+void write_held(HistoryManager& manager, bool wait) {
+  if (wait)
+    manager.save();
+  else
+    manager.save_soon();
+}
+
 void HistoryManager::save_soon() {
+  if (const auto* ask = held(this)) {
+    (*ask)(false);
+    return;
+  }
   if (!writer_) writer_ = std::make_shared<SettingsWriter>();
   writer_->submit(path, config);
 }
@@ -182,7 +219,13 @@ base::Result<void> HistoryManager::flush_saves() {
   return writer_->flush();
 }
 
-void HistoryManager::save() { (void)try_save(); }
+void HistoryManager::save() {
+  if (const auto* ask = held(this)) {
+    (*ask)(true);
+    return;
+  }
+  (void)try_save();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Recent documents and rooms

@@ -15,13 +15,21 @@ void FrameWriteGate::offer(const std::string& key, const std::string& value) {
     written_.emplace_back(key, value);
   else
     it->second = value;
-  dirty_ = key;
+  dirty_ = true;
+  wait_ = true;
+}
+
+void FrameWriteGate::ask(bool wait) {
+  dirty_ = true;
+  wait_ = wait_ || wait;
 }
 
 bool FrameWriteGate::end_frame() {
   if (!dirty_) return false;
-  dirty_.reset();
-  if (write_) write_();
+  const bool wait = wait_;
+  dirty_ = false;
+  wait_ = false;
+  if (write_) write_(wait);
   return true;
 }
 

@@ -13,16 +13,22 @@ namespace client::rooms {
 
 class FrameWriteGate {
  public:
-  explicit FrameWriteGate(std::function<void()> write) : write_(std::move(write)) {}
+  // `write(wait)` writes the file: waited for when any change of the frame expected its write to
+  // be done on return, else handed off the frame.
+  explicit FrameWriteGate(std::function<void(bool wait)> write) : write_(std::move(write)) {}
   // Notes the value a change would store; a value equal to the last written one asks for nothing.
   void offer(const std::string& key, const std::string& value);
-  // At the end of the frame: one write when anything offered differed from what was written.
-  // Gives whether it wrote.
+  // A change that already knows it differs (the settings' own save): asks for the write.
+  void ask(bool wait);
+  // At the end of the frame: one write when anything offered differed from what was written, or
+  // anything asked. Gives whether it wrote.
   bool end_frame();
+  bool pending() const { return dirty_; }
 
  private:
-  std::function<void()> write_;
-  std::optional<std::string> dirty_;
+  std::function<void(bool wait)> write_;
+  bool dirty_ = false;
+  bool wait_ = false;
   std::vector<std::pair<std::string, std::string>> written_;
 };
 

@@ -5,6 +5,9 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <utf8proc.h>
+
+#include "client/src/bidi/utf.hpp"
 
 namespace client::start_page {
 namespace {
@@ -237,12 +240,30 @@ std::vector<std::string> live_roster(const std::vector<std::string>& connected, 
   return out;
 }
 
+namespace {
+
+// A text's letters and digits in order, upper-cased: "kh-dz 42" and "KHDZ42" have one key.
+std::u32string code_key(std::string_view text) {
+  std::u32string key;
+  for (char32_t c : bidi::to_u32(text)) {
+    const utf8proc_category_t cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    const bool letter = cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_LO;
+    const bool digit = cat >= UTF8PROC_CATEGORY_ND && cat <= UTF8PROC_CATEGORY_NO;
+    if (letter || digit) key += bidi::to_upper_full(c);
+  }
+  return key;
+}
+
+}  // namespace
+
 std::optional<std::string> room_display_name(const std::optional<std::string>& code,
                                              const std::vector<std::optional<std::string>>& names) {
+  // A name that only repeats the code (in another case, with dashes or blanks) names nothing.
+  const std::u32string code_letters = code ? code_key(*code) : std::u32string();
   for (const auto& n : names) {
     if (!n || is_blank(*n)) continue;
-    if (code && trim(*n) == trim(*code)) continue;
-    return *n;
+    if (!code_letters.empty() && code_key(*n) == code_letters) continue;
+    return trim(*n);
   }
   return std::nullopt;
 }

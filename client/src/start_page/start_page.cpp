@@ -375,6 +375,15 @@ void people_strip(Frame& f, float pad) {
   if (pad > 0) ImGui::Dummy({0, pad});
 }
 
+// What a list of the page shows when it has nothing: the note in the theme's grained well, wrapping
+// within its whole width.
+void empty_note(Frame& f, std::string_view text) {
+  theme::well_row_grained(fmt::format("empty/{}", text), true, [&] {
+    theme::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+  });
+  f.layout.texts.emplace_back(text);
+}
+
 void recent_files(Frame& f) {
   if (!f.view.history_items) return;
   std::vector<const history::HistoryItem*> files;
@@ -383,7 +392,7 @@ void recent_files(Frame& f) {
   std::stable_sort(files.begin(), files.end(), [](auto* a, auto* b) { return a->last_accessed > b->last_accessed; });
   f.text("Recent scores");
   if (files.empty()) {
-    f.text("No scores yet. Open a PDF to start.");
+    empty_note(f, "No scores yet. Open a PDF to start.");
     return;
   }
   for (std::size_t i = 0; i < files.size() && i < 10; ++i) {
@@ -415,7 +424,12 @@ theme::Rect row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect,
   if (hot) shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
   icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
   theme::paint_here(shapes);
-  if (hot) ImGui::SetTooltip("%s", tip);
+  // The theme's styled tooltip, after the same pause as every other control's.
+  theme::Response help;
+  help.rect = where;
+  help.hovered = hot;
+  help.id = ImGui::GetID(id);
+  help.fancy_tooltip(tip);
   return where;
 }
 
@@ -431,10 +445,7 @@ void rooms_list(Frame& f, const RoomsListView& v) {
   const Presence& presence = v.presence ? *v.presence : kNone;
   auto rooms = recent_rooms(*v.history_items, presence);
   if (rooms.empty()) {
-    theme::well_row_grained(fmt::format("empty/{}", kNoRooms), true, [&] {
-      theme::label({std::string(kNoRooms), 12, theme::tokens().text_muted});
-    });
-    f.layout.texts.emplace_back(kNoRooms);
+    empty_note(f, kNoRooms);
     return;
   }
   const float avail = ImGui::GetContentRegionAvail().x;
