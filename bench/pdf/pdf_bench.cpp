@@ -19,8 +19,10 @@
 // printed under its wall time: on a busy machine a job handed between threads waits for
 // processors, which the reference, all on one thread, does not.
 //
-// Usage: tessaline_bench_pdf [runs] [pdf ...]
+// Usage: tessaline_bench_pdf [--in-process] [runs] [pdf ...]   (--in-process: those rows alone)
 //        tessaline_bench_pdf --child MODE SCALE PDF [REPEAT]   (one side in a fresh process)
+//        MODE: ours-first, ours-all, ours-slow, ref-first, ref-all, and for a profiler
+//        ours-first-here (the loader's work up to its first image, on the calling thread)
 #include <mupdf/fitz.h>
 
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,17 +172,36 @@ int ours_all_pages(const std::vector<uint8_t>& bytes, float scale, int gap_ms = 
   return images;
 }
 
+// The loader's job run on this thread up to its first page image and stopped there (the receiver
+// is dropped as the image is out), so that a profiler sees that work alone, not the start of the
+// next page a real job goes on to.
+int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale) {
+  auto [tx, rx] = make_load_channel();
+  std::optional<LoadReceiver> receiver(std::move(rx));
+  int repaints = 0;
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  auto r = load_pdf_streaming(
+      bytes, tx,
+      [&] {
+        if (++repaints == 2) receiver.reset();
+      },
+      true, cell, scale, 0);
+  return r && repaints >= 2 ? 1 : 0;
+}
+
 int child_main(const std::string& mode, float scale, const std::string& pdf, int repeat) {
   const auto bytes = bench::read_file(pdf);
   int n = -1;
   for (int i = 1; i < repeat; ++i) {  // for a profiler: the same work again, before the last
     if (mode == "ours-first") ours_first_page(bytes, scale), wait_engine_free();
     if (mode == "ours-all") ours_all_pages(bytes, scale);
+    if (mode == "ours-first-here") ours_first_page_here(bytes, scale);
     if (mode == "ref-first") ref_run(bytes, scale, false);
     if (mode == "ref-all") ref_run(bytes, scale, true);
   }
   if (mode == "ours-first") n = ours_first_page(bytes, scale);
   if (mode == "ours-all") n = ours_all_pages(bytes, scale);
+  if (mode == "ours-first-here") n = ours_first_page_here(bytes, scale);
   if (mode == "ours-slow") n = ours_all_pages(bytes, scale, 20);
   if (mode == "ref-first") n = ref_run(bytes, scale, false);
   if (mode == "ref-all") n = ref_run(bytes, scale, true);
@@ -228,6 +250,9 @@ std::string make_long_document(const std::vector<std::string>& parts, const std:
 int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--child")
     return child_main(argv[2], std::stof(argv[3]), argv[4], argc == 6 ? std::atoi(argv[5]) : 1);
+  // --in-process: only the in-process rows (quicker, for comparing a change).
+  const bool in_process_only = argc > 1 && std::string(argv[1]) == "--in-process";
+  if (in_process_only) --argc, ++argv;
   bench::Spawner spawn;
   spawn.start();
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
@@ -293,6 +318,7 @@ int main(int argc, char** argv) {
         all.p.add(o, ms_since(t));
         all_cpu.p.add(oc, bench::cpu_ms() - c);
 
+        if (in_process_only) continue;
         auto of = spawn.run({self, "--child", "ours-first", s, pdf});
         auto rf = spawn.run({self, "--child", "ref-first", s, pdf});
         first_fresh.p.add(of.ms, rf.ms);
@@ -318,6 +344,7 @@ int main(int argc, char** argv) {
       print_row(first_cpu, " ms");
       print_row(all, " ms");
       print_row(all_cpu, " ms");
+      if (in_process_only) continue;
       print_row(first_fresh, " ms");
       print_row(all_fresh, " ms");
       print_row(peak_ref, " MB");
