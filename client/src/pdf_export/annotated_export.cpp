@@ -6,9 +6,11 @@ extern "C" {
 }
 
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -88,10 +90,11 @@ pdf_obj* ensure_dict(fz_context* ctx, pdf_obj* parent, pdf_obj* key) {
 // graphics state cannot leak into what is added; lists the resources the operators name; puts
 // the link annotations; grows the boxes when asked.
 // `head` is the stream "q" that every page's list of contents begins with (one object for all).
-int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, const char* ops, size_t len,
+int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, unsigned char* ops, size_t len,
                 const uint8_t* alphas, int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box,
                 const float* link_rects, const char* const* link_urls, int link_count) {
   fz_buffer* volatile body = nullptr;
+  unsigned char* volatile unowned = ops;  // freed here unless a buffer took it
   int failed = 0;
   fz_try(ctx) {
     pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
@@ -125,8 +128,10 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, c
       } else if (old) {
         pdf_array_push(ctx, list, old);
       }
-      // The operators come deflated (they begin with the Q that closes the page's own content).
-      body = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), len);
+      // The operators come deflated (they begin with the Q that closes the page's own content),
+      // in memory of the C allocator, which the buffer now owns.
+      body = fz_new_buffer_from_data(ctx, ops, len);
+      unowned = nullptr;
       pdf_obj* entries = pdf_new_dict(ctx, doc, 1);
       pdf_dict_put(ctx, entries, PDF_NAME(Filter), PDF_NAME(FlateDecode));
       pdf_obj* added = pdf_add_stream(ctx, doc, body, entries, 1);
@@ -158,7 +163,10 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, c
       }
     }
   }
-  fz_always(ctx) { fz_drop_buffer(ctx, body); }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, body);
+    std::free(unowned);
+  }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -213,7 +221,8 @@ int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index,
 // deflating them again at each save would cost more than writing all the marks.
 const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
   static std::mutex lock;
-  static std::map<const uint8_t*, std::vector<uint8_t>> made;
+  // Never destroyed: documents read the bytes in place until they are saved.
+  static auto& made = *new std::map<const uint8_t*, std::vector<uint8_t>>;
   std::lock_guard<std::mutex> hold(lock);
   auto it = made.find(bytes.data());
   if (it != made.end()) return it->second;
@@ -246,7 +255,8 @@ int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, std::span<cons
     pdf_obj* file = deflated && !deflated->empty() ? face_file(ctx, *out) : nullptr;
     const int plain = file ? pdf_dict_get_int(ctx, file, PDF_NAME(Length1)) : 0;
     if (file && !pdf_dict_get(ctx, file, PDF_NAME(Filter)) && (plain == 0 || plain == static_cast<int>(bytes.size()))) {
-      packed = fz_new_buffer_from_copied_data(ctx, deflated->data(), deflated->size());
+      // The deflated faces live as long as the process: the document reads them in place.
+      packed = fz_new_buffer_from_shared_data(ctx, deflated->data(), deflated->size());
       pdf_update_stream(ctx, doc, file, packed, 1);
       pdf_dict_put(ctx, file, PDF_NAME(Filter), PDF_NAME(FlateDecode));
     }
@@ -502,30 +512,47 @@ std::size_t marks_on(const sidecar::SidecarState& page) {
   return n;
 }
 
-// Deflated bytes in memory that is not cleared first: the bound is far larger than the result.
+// Deflated bytes in memory that is not cleared first (the bound is far larger than the result),
+// taken from the engine's own allocator so that the document can keep them without a copy.
 struct Packed {
-  std::unique_ptr<uint8_t[]> data;
+  unsigned char* data = nullptr;
   std::size_t size = 0;
+  Packed() = default;
+  Packed(const Packed&) = delete;
+  Packed& operator=(const Packed&) = delete;
+  ~Packed() { std::free(data); }
+  // The bytes, now the caller's (to be freed with the C allocator).
+  unsigned char* release() { return std::exchange(data, nullptr); }
 };
 
-// The page's operators after the Q that closes its own content, deflated at the fastest level.
+// The compressor of this thread, made on its first page: its tables cost more to set up than a
+// page's marks take to compress.
+libdeflate_compressor* page_compressor() {
+  struct Owner {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    ~Owner() {
+      if (c) libdeflate_free_compressor(c);
+    }
+  };
+  thread_local Owner owner;
+  return owner.c;
+}
+
+// The page's operators after the Q that closes its own content, as one zlib stream (the format
+// a FlateDecode stream holds), at the fastest level: the marks are hundreds of kilobytes of
+// operator text a page, and the faster levels still shrink it about sixfold.
 bool deflate_marks(const std::string& ops, Packed& out) {
   static constexpr char kHead[] = "\nQ\n";
-  z_stream z{};
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
-  const uLong bound = deflateBound(&z, static_cast<uLong>(ops.size() + 3));
-  out.data.reset(new uint8_t[bound]);
-  z.next_out = out.data.get();
-  z.avail_out = static_cast<uInt>(bound);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kHead));
-  z.avail_in = 3;
-  bool ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ops.data()));
-  z.avail_in = static_cast<uInt>(ops.size());
-  ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
-  out.size = z.total_out;
-  deflateEnd(&z);
-  return ok;
+  libdeflate_compressor* c = page_compressor();
+  if (!c) return false;
+  std::string in;
+  in.reserve(ops.size() + 3);
+  in.append(kHead, 3).append(ops);
+  const std::size_t bound = libdeflate_zlib_compress_bound(c, in.size());
+  out.data = static_cast<unsigned char*>(std::malloc(bound));
+  if (!out.data) return false;
+  out.size = libdeflate_zlib_compress(c, in.data(), in.size(), out.data, bound);
+  return out.size > 0;
 }
 
 // Runs `page(i)` for every page, the pages shared among a few threads: writing and deflating the
@@ -663,10 +690,11 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       rects.insert(rects.end(), {l.left, l.bottom, l.right, l.top});
       urls.push_back(l.url.c_str());
     }
-    const Packed& ops = deflated[i];
-    if (add_to_page(c.ctx, c.doc, p, head, reinterpret_cast<const char*>(ops.data.get()), ops.size, w.alphas.data(),
-                    static_cast<int>(w.alphas.size()), w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr,
-                    rects.data(), urls.data(), static_cast<int>(w.links.size())))
+    Packed& ops = deflated[i];
+    const std::size_t ops_size = ops.size;
+    if (add_to_page(c.ctx, c.doc, p, head, ops.release(), ops_size, w.alphas.data(), static_cast<int>(w.alphas.size()),
+                    w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr, rects.data(), urls.data(),
+                    static_cast<int>(w.links.size())))
       return base::err(caught(c.ctx));
     std::vector<const char*> names;
     std::vector<pdf_obj*> objects;
