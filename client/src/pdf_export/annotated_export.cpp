@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -234,6 +235,26 @@ const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
   return made.emplace(bytes.data(), std::move(out)).first->second;
 }
 
+// Gives the face its digest (the document looks faces up by it) from a table made once per
+// process: reckoning it reads the whole face, a megabyte for the music faces, at every export.
+void prime_digest(fz_font* font, std::span<const uint8_t> bytes) {
+  if (font->has_digest) return;
+  static std::mutex lock;
+  static auto& made = *new std::map<const uint8_t*, std::array<unsigned char, 16>>;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(bytes.data());
+  if (it == made.end()) {
+    fz_md5 state;
+    fz_md5_init(&state);
+    fz_md5_update(&state, bytes.data(), bytes.size());
+    std::array<unsigned char, 16> digest{};
+    fz_md5_final(&state, digest.data());
+    it = made.emplace(bytes.data(), digest).first;
+  }
+  std::memcpy(font->digest, it->second.data(), it->second.size());
+  font->has_digest = 1;
+}
+
 // The embedded face's file stream, found through the font's descendant and its descriptor.
 pdf_obj* face_file(fz_context* ctx, pdf_obj* font) {
   pdf_obj* descendant = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
@@ -250,6 +271,7 @@ int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, std::span<cons
                const std::vector<uint8_t>* deflated, pdf_obj** out) {
   fz_buffer* volatile packed = nullptr;
   int failed = 0;
+  prime_digest(font, bytes);
   fz_try(ctx) {
     *out = pdf_add_cid_font(ctx, doc, font);
     pdf_obj* file = deflated && !deflated->empty() ? face_file(ctx, *out) : nullptr;
@@ -540,18 +562,16 @@ libdeflate_compressor* page_compressor() {
 
 // The page's operators after the Q that closes its own content, as one zlib stream (the format
 // a FlateDecode stream holds), at the fastest level: the marks are hundreds of kilobytes of
-// operator text a page, and the faster levels still shrink it about sixfold.
-bool deflate_marks(const std::string& ops, Packed& out) {
-  static constexpr char kHead[] = "\nQ\n";
+// operator text a page, and the faster levels still shrink it about sixfold. The Q goes in
+// front of the text where it lies (its room is reserved), not into a copy of it.
+bool deflate_marks(std::string ops, Packed& out) {
   libdeflate_compressor* c = page_compressor();
   if (!c) return false;
-  std::string in;
-  in.reserve(ops.size() + 3);
-  in.append(kHead, 3).append(ops);
-  const std::size_t bound = libdeflate_zlib_compress_bound(c, in.size());
+  ops.insert(0, "\nQ\n");
+  const std::size_t bound = libdeflate_zlib_compress_bound(c, ops.size());
   out.data = static_cast<unsigned char*>(std::malloc(bound));
   if (!out.data) return false;
-  out.size = libdeflate_zlib_compress(c, in.data(), in.size(), out.data, bound);
+  out.size = libdeflate_zlib_compress(c, ops.data(), ops.size(), out.data, bound);
   return out.size > 0;
 }
 
@@ -654,7 +674,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   const bool pages_ok = on_threads(static_cast<std::size_t>(count), [&](std::size_t i) {
     const auto p = static_cast<int>(i);
     PageContent content;
-    content.reserve(marks_on(marks[i]) * 320);
+    content.reserve(marks_on(marks[i]) * 320 + 3);  // and the Q put in front of the marks
     content.set_fallback(&fallback);
     const InkPage ink{marks[i], sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
@@ -674,7 +694,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     w.uses_font = content.uses_font();
     w.uses_italic = content.uses_italic_font();
     w.faces.assign(content.fallback_fonts().begin(), content.fallback_fonts().end());
-    return content.empty() || deflate_marks(content.operators(), deflated[i]);
+    return content.empty() || deflate_marks(content.take_operators(), deflated[i]);
   });
   if (!pages_ok) return base::err("The marks could not be compressed.");
   if (fallback.embed_used()) return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
