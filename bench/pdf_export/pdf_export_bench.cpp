@@ -17,7 +17,8 @@
 // Printed: medians with [lowest-highest] over the runs and the ratio ours / reference per run.
 //
 // Usage: tessaline_bench_pdf_export [runs]
-//        tessaline_bench_pdf_export --ours N   (only our export, N times: for a profiler)
+//        tessaline_bench_pdf_export --ours N [OUT]   (only our export, N times: for a profiler;
+//                                                     OUT keeps the file, to check it)
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -244,6 +245,8 @@ int main(int argc, char** argv) {
       if (!pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(),
                                                 1))
         return 1;
+    if (argc > 3)
+      std::filesystem::copy_file(dir / "ours.pdf", argv[3], std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove_all(dir);
     return 0;
   }
