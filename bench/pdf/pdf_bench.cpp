@@ -9,7 +9,10 @@
 //
 // Measured, each alternating ours and the reference run by run:
 //   in process  first page (until the worker has sent the first page image) and the whole
-//               document (until the drain has every page);
+//               document (until the drain has every page); the first page also against the
+//               reference run on a lasting thread of its own, as our worker is (a secondary
+//               line: memory a second thread frees goes to an allocator pool of its own, and
+//               reusing it costs that thread more than the first thread pays);
 //   fresh       the same two, each side as a new process of this program (start, work, exit);
 //   memory      the peak resident memory of fresh processes: ours draining at once, ours drained
 //               one message every 20 ms, the in-process reference, and `mutool draw` itself;
@@ -28,6 +31,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -118,6 +124,47 @@ int page_count(const std::vector<uint8_t>& bytes) {
   ref_draw(bytes, 1, 0, &pages);
   return pages;
 }
+
+// The reference's first page on a thread of its own that lives across runs, as the loader's
+// worker threads do: the same work as ours in that respect too (memory freed by a thread that is
+// not the first goes back to an allocator pool of its own). A secondary line.
+class RefThread {
+ public:
+  RefThread() : thread_([this] { serve(); }) {}
+  ~RefThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void run(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    wake_.notify_all();
+    wake_.wait(lock, [&] { return !job_; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || job_; });
+      if (quit_) return;
+      lock.unlock();
+      job_();
+      lock.lock();
+      job_ = nullptr;
+      wake_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::function<void()> job_;
+  bool quit_ = false;
+  std::thread thread_;
+};
 
 // ---- ours: the loader as the application starts and drains it ---------------------------------
 
@@ -289,6 +336,9 @@ int main(int argc, char** argv) {
       ref_run(bytes, scale, false);
       Row first{"first page, in process", {}}, all{"whole document, in process", {}};
       Row first_cpu{"  its processor time", {}}, all_cpu{"  its processor time", {}};
+      Row first_thread{"  reference on a thread", {}}, first_thread_cpu{"  its processor time", {}};
+      RefThread ref_thread;
+      ref_thread.run([&] { ref_run(bytes, scale, false); });
       Row first_fresh{"first page, fresh process", {}, 1}, all_fresh{"whole document, fresh process", {}, 1};
       Row peak{"peak memory, drained at once", {}, 1}, slow{"peak memory, drained slowly", {}, 1};
       Row peak_ref{"peak memory, drained at once", {}, 1};
@@ -305,6 +355,11 @@ int main(int argc, char** argv) {
         ref_run(bytes, scale, false);
         first.p.add(o, ms_since(t));
         first_cpu.p.add(oc, bench::cpu_ms() - c);
+        t = Clock::now();
+        c = bench::cpu_ms();
+        ref_thread.run([&] { ref_run(bytes, scale, false); });
+        first_thread.p.add(o, ms_since(t));
+        first_thread_cpu.p.add(oc, bench::cpu_ms() - c);
 
         t = Clock::now();
         c = bench::cpu_ms();
@@ -342,6 +397,8 @@ int main(int argc, char** argv) {
       fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", "", "ours", "MuPDF (same work)", "ratio");
       print_row(first, " ms");
       print_row(first_cpu, " ms");
+      print_row(first_thread, " ms");
+      print_row(first_thread_cpu, " ms");
       print_row(all, " ms");
       print_row(all_cpu, " ms");
       if (in_process_only) continue;
