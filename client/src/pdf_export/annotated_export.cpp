@@ -91,11 +91,10 @@ pdf_obj* ensure_dict(fz_context* ctx, pdf_obj* parent, pdf_obj* key) {
 // graphics state cannot leak into what is added; lists the resources the operators name; puts
 // the link annotations; grows the boxes when asked.
 // `head` is the stream "q" that every page's list of contents begins with (one object for all).
-int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, unsigned char* ops, size_t len,
+int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, const unsigned char* ops, size_t len,
                 const uint8_t* alphas, int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box,
                 const float* link_rects, const char* const* link_urls, int link_count) {
   fz_buffer* volatile body = nullptr;
-  unsigned char* volatile unowned = ops;  // freed here unless a buffer took it
   int failed = 0;
   fz_try(ctx) {
     pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
@@ -130,9 +129,8 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, u
         pdf_array_push(ctx, list, old);
       }
       // The operators come deflated (they begin with the Q that closes the page's own content),
-      // in memory of the C allocator, which the buffer now owns.
-      body = fz_new_buffer_from_data(ctx, ops, len);
-      unowned = nullptr;
+      // in memory the caller keeps until the document is saved: it is read in place.
+      body = fz_new_buffer_from_shared_data(ctx, ops, len);
       pdf_obj* entries = pdf_new_dict(ctx, doc, 1);
       pdf_dict_put(ctx, entries, PDF_NAME(Filter), PDF_NAME(FlateDecode));
       pdf_obj* added = pdf_add_stream(ctx, doc, body, entries, 1);
@@ -164,10 +162,7 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, u
       }
     }
   }
-  fz_always(ctx) {
-    fz_drop_buffer(ctx, body);
-    std::free(unowned);
-  }
+  fz_always(ctx) { fz_drop_buffer(ctx, body); }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -534,8 +529,8 @@ std::size_t marks_on(const sidecar::SidecarState& page) {
   return n;
 }
 
-// Deflated bytes in memory that is not cleared first (the bound is far larger than the result),
-// taken from the engine's own allocator so that the document can keep them without a copy.
+// Deflated bytes in memory that is not cleared first (the bound is far larger than the result).
+// The document reads them in place: they are kept until it has been saved.
 struct Packed {
   unsigned char* data = nullptr;
   std::size_t size = 0;
@@ -543,8 +538,6 @@ struct Packed {
   Packed(const Packed&) = delete;
   Packed& operator=(const Packed&) = delete;
   ~Packed() { std::free(data); }
-  // The bytes, now the caller's (to be freed with the C allocator).
-  unsigned char* release() { return std::exchange(data, nullptr); }
 };
 
 // The compressor of this thread, made on its first page: its tables cost more to set up than a
@@ -631,6 +624,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   auto flat = flatten_patches(pdf_bytes, patches);
   if (!flat) return base::err(flat.error());
 
+  // Each page's deflated marks, read in place by the document until it is saved: made before
+  // the document so that they outlive it.
+  std::vector<Packed> deflated;
   Context c(pdf::engine_context(**engine));
   if (!c.ctx) return base::err("The PDF engine could not start.");
   if (open_pdf_document(c.ctx, flat->data(), flat->size(), &c.doc)) return base::err(caught(c.ctx));
@@ -669,7 +665,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   // Each page's operators are written and deflated at the fastest level on the threads (the save
   // would otherwise deflate them at the default level, slowly); QR codes are drawn one page at a
   // time.
-  std::vector<Packed> deflated(static_cast<std::size_t>(count));
+  deflated = std::vector<Packed>(static_cast<std::size_t>(count));
   std::mutex qr_lock;
   const bool pages_ok = on_threads(static_cast<std::size_t>(count), [&](std::size_t i) {
     const auto p = static_cast<int>(i);
@@ -710,9 +706,8 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       rects.insert(rects.end(), {l.left, l.bottom, l.right, l.top});
       urls.push_back(l.url.c_str());
     }
-    Packed& ops = deflated[i];
-    const std::size_t ops_size = ops.size;
-    if (add_to_page(c.ctx, c.doc, p, head, ops.release(), ops_size, w.alphas.data(), static_cast<int>(w.alphas.size()),
+    const Packed& ops = deflated[i];
+    if (add_to_page(c.ctx, c.doc, p, head, ops.data, ops.size, w.alphas.data(), static_cast<int>(w.alphas.size()),
                     w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr, rects.data(), urls.data(),
                     static_cast<int>(w.links.size())))
       return base::err(caught(c.ctx));
