@@ -9,7 +9,10 @@
 //
 // Measured, each alternating ours and the reference run by run:
 //   in process  first page (until the worker has sent the first page image) and the whole
-//               document (until the drain has every page);
+//               document (until the drain has every page); the first page also against the
+//               reference run on a lasting thread of its own, as our worker is (a secondary
+//               line: memory a second thread frees goes to an allocator pool of its own, and
+//               reusing it costs that thread more than the first thread pays);
 //   fresh       the same two, each side as a new process of this program (start, work, exit);
 //   memory      the peak resident memory of fresh processes: ours draining at once, ours drained
 //               one message every 20 ms, the in-process reference, and `mutool draw` itself;
@@ -19,15 +22,21 @@
 // printed under its wall time: on a busy machine a job handed between threads waits for
 // processors, which the reference, all on one thread, does not.
 //
-// Usage: tessaline_bench_pdf [runs] [pdf ...]
+// Usage: tessaline_bench_pdf [--in-process] [runs] [pdf ...]   (--in-process: those rows alone)
 //        tessaline_bench_pdf --child MODE SCALE PDF [REPEAT]   (one side in a fresh process)
+//        MODE: ours-first, ours-all, ours-slow, ref-first, ref-all, and for a profiler
+//        ours-first-here (the loader's work up to its first image, on the calling thread)
 #include <mupdf/fitz.h>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +125,47 @@ int page_count(const std::vector<uint8_t>& bytes) {
   return pages;
 }
 
+// The reference's first page on a thread of its own that lives across runs, as the loader's
+// worker threads do: the same work as ours in that respect too (memory freed by a thread that is
+// not the first goes back to an allocator pool of its own). A secondary line.
+class RefThread {
+ public:
+  RefThread() : thread_([this] { serve(); }) {}
+  ~RefThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void run(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    wake_.notify_all();
+    wake_.wait(lock, [&] { return !job_; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || job_; });
+      if (quit_) return;
+      lock.unlock();
+      job_();
+      lock.lock();
+      job_ = nullptr;
+      wake_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::function<void()> job_;
+  bool quit_ = false;
+  std::thread thread_;
+};
+
 // ---- ours: the loader as the application starts and drains it ---------------------------------
 
 // When the worker has sent the first page image: the time and the processor time at that moment,
@@ -169,17 +219,36 @@ int ours_all_pages(const std::vector<uint8_t>& bytes, float scale, int gap_ms = 
   return images;
 }
 
+// The loader's job run on this thread up to its first page image and stopped there (the receiver
+// is dropped as the image is out), so that a profiler sees that work alone, not the start of the
+// next page a real job goes on to.
+int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale) {
+  auto [tx, rx] = make_load_channel();
+  std::optional<LoadReceiver> receiver(std::move(rx));
+  int repaints = 0;
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  auto r = load_pdf_streaming(
+      bytes, tx,
+      [&] {
+        if (++repaints == 2) receiver.reset();
+      },
+      true, cell, scale, 0);
+  return r && repaints >= 2 ? 1 : 0;
+}
+
 int child_main(const std::string& mode, float scale, const std::string& pdf, int repeat) {
   const auto bytes = bench::read_file(pdf);
   int n = -1;
   for (int i = 1; i < repeat; ++i) {  // for a profiler: the same work again, before the last
     if (mode == "ours-first") ours_first_page(bytes, scale), wait_engine_free();
     if (mode == "ours-all") ours_all_pages(bytes, scale);
+    if (mode == "ours-first-here") ours_first_page_here(bytes, scale);
     if (mode == "ref-first") ref_run(bytes, scale, false);
     if (mode == "ref-all") ref_run(bytes, scale, true);
   }
   if (mode == "ours-first") n = ours_first_page(bytes, scale);
   if (mode == "ours-all") n = ours_all_pages(bytes, scale);
+  if (mode == "ours-first-here") n = ours_first_page_here(bytes, scale);
   if (mode == "ours-slow") n = ours_all_pages(bytes, scale, 20);
   if (mode == "ref-first") n = ref_run(bytes, scale, false);
   if (mode == "ref-all") n = ref_run(bytes, scale, true);
@@ -228,6 +297,9 @@ std::string make_long_document(const std::vector<std::string>& parts, const std:
 int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--child")
     return child_main(argv[2], std::stof(argv[3]), argv[4], argc == 6 ? std::atoi(argv[5]) : 1);
+  // --in-process: only the in-process rows (quicker, for comparing a change).
+  const bool in_process_only = argc > 1 && std::string(argv[1]) == "--in-process";
+  if (in_process_only) --argc, ++argv;
   bench::Spawner spawn;
   spawn.start();
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
@@ -264,6 +336,9 @@ int main(int argc, char** argv) {
       ref_run(bytes, scale, false);
       Row first{"first page, in process", {}}, all{"whole document, in process", {}};
       Row first_cpu{"  its processor time", {}}, all_cpu{"  its processor time", {}};
+      Row first_thread{"  reference on a thread", {}}, first_thread_cpu{"  its processor time", {}};
+      RefThread ref_thread;
+      ref_thread.run([&] { ref_run(bytes, scale, false); });
       Row first_fresh{"first page, fresh process", {}, 1}, all_fresh{"whole document, fresh process", {}, 1};
       Row peak{"peak memory, drained at once", {}, 1}, slow{"peak memory, drained slowly", {}, 1};
       Row peak_ref{"peak memory, drained at once", {}, 1};
@@ -280,6 +355,11 @@ int main(int argc, char** argv) {
         ref_run(bytes, scale, false);
         first.p.add(o, ms_since(t));
         first_cpu.p.add(oc, bench::cpu_ms() - c);
+        t = Clock::now();
+        c = bench::cpu_ms();
+        ref_thread.run([&] { ref_run(bytes, scale, false); });
+        first_thread.p.add(o, ms_since(t));
+        first_thread_cpu.p.add(oc, bench::cpu_ms() - c);
 
         t = Clock::now();
         c = bench::cpu_ms();
@@ -293,6 +373,7 @@ int main(int argc, char** argv) {
         all.p.add(o, ms_since(t));
         all_cpu.p.add(oc, bench::cpu_ms() - c);
 
+        if (in_process_only) continue;
         auto of = spawn.run({self, "--child", "ours-first", s, pdf});
         auto rf = spawn.run({self, "--child", "ref-first", s, pdf});
         first_fresh.p.add(of.ms, rf.ms);
@@ -316,8 +397,11 @@ int main(int argc, char** argv) {
       fmt::print("  {:<28} {:>24} {:>24} {:>20}\n", "", "ours", "MuPDF (same work)", "ratio");
       print_row(first, " ms");
       print_row(first_cpu, " ms");
+      print_row(first_thread, " ms");
+      print_row(first_thread_cpu, " ms");
       print_row(all, " ms");
       print_row(all_cpu, " ms");
+      if (in_process_only) continue;
       print_row(first_fresh, " ms");
       print_row(all_fresh, " ms");
       print_row(peak_ref, " MB");

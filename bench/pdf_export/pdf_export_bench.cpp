@@ -1,24 +1,32 @@
 // Two figures, each side alternating with its reference run by run, both in this process:
 //   export  the annotated export of a 20-page score with 500 marks a page (strokes, highlights,
 //           texts, barres, slurs, fingering and notation stamps, fretboard diagrams and
-//           staff bars) written to a file, against MuPDF opening the same bytes and
-//           saving them with garbage collection and compression to a file, which is what
-//           `mutool clean -gz` does;
-//           and, as a second reference, MuPDF rewriting our exported file the same way (the
-//           same content to compress, which the blank source does not have);
+//           staff bars) written to a file. The reference doing the same work is MuPDF opening
+//           our exported file with its page contents stored plain and saving it with garbage
+//           collection and compression to a file, as `mutool clean -gz` does: it parses the
+//           document, deflates the same content streams and writes the same objects (it does not
+//           write the operators, which our side does). Wall time and processor time of all
+//           threads are printed (our export shares its pages among threads). The same again with
+//           MuPDF deflating those streams with zlib at its fastest level before it saves (zlib's
+//           default level, which MuPDF's save uses, spends several times the effort). Two references
+//           doing less are printed as well: MuPDF rewriting the blank source (no marks at all)
+//           and MuPDF rewriting our exported file (its streams are compressed already);
 //   merge   20 pages of one score put before the 20 pages of another, against qpdf's library
 //           building the same selection into an empty document and writing it to memory, which
 //           is what `qpdf --empty --pages` does.
 // Printed: medians with [lowest-highest] over the runs and the ratio ours / reference per run.
 //
 // Usage: tessaline_bench_pdf_export [runs]
-//        tessaline_bench_pdf_export --ours N   (only our export, N times: for a profiler)
+//        tessaline_bench_pdf_export --ours N [OUT]   (only our export, N times: for a profiler;
+//                                                     OUT keeps the file, to check it)
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +126,96 @@ int mupdf_clean(const std::vector<uint8_t>& bytes, const char* out) {
   return failed;
 }
 
+// MuPDF opening the same plain-content file, deflating each page content stream with zlib at its
+// fastest level through its own stream calls, and saving as above: the same content at the
+// compression effort our export spends, where `mutool clean -gz` spends zlib's default effort.
+int mupdf_fast_deflate(const std::vector<uint8_t>& bytes, const char* out) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_stream* volatile stm = nullptr;
+  pdf_document* volatile doc = nullptr;
+  int failed = 0;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, bytes.data(), bytes.size());
+    doc = pdf_open_document_with_stream(ctx, stm);
+    for (int p = 0, n = pdf_count_pages(ctx, doc); p < n; ++p) {
+      pdf_obj* contents = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, p), PDF_NAME(Contents));
+      const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+      for (int k = 0; k < parts; ++k) {
+        pdf_obj* part = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, k) : contents;
+        if (!pdf_is_stream(ctx, part) || pdf_dict_get(ctx, part, PDF_NAME(Filter))) continue;
+        fz_buffer* plain = pdf_load_raw_stream(ctx, part);
+        unsigned char* data = nullptr;
+        const size_t len = fz_buffer_storage(ctx, plain, &data);
+        uLongf size = compressBound(static_cast<uLong>(len));
+        fz_buffer* packed = fz_new_buffer(ctx, size);
+        compress2(packed->data, &size, data, static_cast<uLong>(len), Z_BEST_SPEED);
+        packed->len = size;
+        pdf_update_stream(ctx, doc, part, packed, 1);
+        pdf_dict_put(ctx, part, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+        fz_drop_buffer(ctx, packed);
+        fz_drop_buffer(ctx, plain);
+      }
+    }
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_garbage = 1;
+    opts.do_compress = 1;
+    pdf_save_document(ctx, doc, out, &opts);
+  }
+  fz_always(ctx) {
+    pdf_drop_document(ctx, doc);
+    fz_drop_stream(ctx, stm);
+  }
+  fz_catch(ctx) { failed = 1; }
+  fz_drop_context(ctx);
+  return failed;
+}
+
+// Our exported file with the content streams of its pages stored plain (fonts and every other
+// object as they are), written without compression: MuPDF saving this with garbage collection and
+// compression deflates and writes the very content our export made, which is the same work as
+// ours bar writing the operators. Made once, untimed. Empty on failure.
+std::vector<uint8_t> plain_contents(const std::vector<uint8_t>& exported) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_stream* volatile stm = nullptr;
+  pdf_document* volatile doc = nullptr;
+  fz_buffer* volatile out = nullptr;
+  fz_output* volatile o = nullptr;
+  std::vector<uint8_t> bytes;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, exported.data(), exported.size());
+    doc = pdf_open_document_with_stream(ctx, stm);
+    for (int p = 0, n = pdf_count_pages(ctx, doc); p < n; ++p) {
+      pdf_obj* contents = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, p), PDF_NAME(Contents));
+      const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+      for (int k = 0; k < parts; ++k) {
+        pdf_obj* part = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, k) : contents;
+        if (!pdf_is_stream(ctx, part) || !pdf_dict_get(ctx, part, PDF_NAME(Filter))) continue;
+        fz_buffer* plain = pdf_load_stream(ctx, part);
+        pdf_update_stream(ctx, doc, part, plain, 0);
+        pdf_dict_del(ctx, part, PDF_NAME(Filter));
+        fz_drop_buffer(ctx, plain);
+      }
+    }
+    out = fz_new_buffer(ctx, exported.size() * 4);
+    o = fz_new_output_with_buffer(ctx, out);
+    pdf_write_options opts = pdf_default_write_options;
+    pdf_write_document(ctx, doc, o, &opts);
+    fz_close_output(ctx, o);
+    unsigned char* data = nullptr;
+    const size_t len = fz_buffer_storage(ctx, out, &data);
+    bytes.assign(data, data + len);
+  }
+  fz_always(ctx) {
+    fz_drop_output(ctx, o);
+    fz_drop_buffer(ctx, out);
+    pdf_drop_document(ctx, doc);
+    fz_drop_stream(ctx, stm);
+  }
+  fz_catch(ctx) { bytes.clear(); }
+  fz_drop_context(ctx);
+  return bytes;
+}
+
 std::size_t qpdf_pages(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
   QPDF a, b, out;
   a.processMemoryFile("a", reinterpret_cast<const char*>(first.data()), first.size());
@@ -144,21 +242,47 @@ int main(int argc, char** argv) {
   const auto state = marks(20, 500);
   if (only_ours) {
     for (int r = 0; r < runs; ++r)
-      if (!pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1))
+      if (!pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(),
+                                                1))
         return 1;
+    if (argc > 3)
+      std::filesystem::copy_file(dir / "ours.pdf", argv[3], std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove_all(dir);
     return 0;
   }
 
-  bench::Paired exp, same_content;
-  std::vector<uint8_t> exported;
+  // Warm both sides once (the faces deflated once per process, the allocator, the code), and make
+  // the reference's input from our first file.
+  if (auto ok =
+          pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1);
+      !ok)
+    return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
+  const std::vector<uint8_t> exported = bench::read_file((dir / "ours.pdf").string());
+  const std::vector<uint8_t> plain = plain_contents(exported);
+  if (plain.empty()) return fmt::print(stderr, "mupdf could not store the content plain\n"), 1;
+  if (mupdf_clean(plain, (dir / "ref3.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+  const std::size_t ref_size = bench::read_file((dir / "ref3.pdf").string()).size();
+  if (mupdf_fast_deflate(plain, (dir / "ref4.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+  const std::size_t fast_size = bench::read_file((dir / "ref4.pdf").string()).size();
+
+  bench::Paired like, like_cpu, fast, fast_cpu, exp, same_content;
   for (int r = 0; r < runs; ++r) {
     auto t = Clock::now();
+    double c = bench::cpu_ms();
     auto ok =
         pdf_export::export_pdf_with_audio_qr(score, state, dir / "ours.pdf", {}, pdf_export::default_qr_options(), 1);
-    const double ours = ms_since(t);
+    const double ours = ms_since(t), ours_cpu = bench::cpu_ms() - c;
     if (!ok) return fmt::print(stderr, "export failed: {}\n", ok.error()), 1;
-    if (exported.empty()) exported = bench::read_file((dir / "ours.pdf").string());
+    t = Clock::now();
+    c = bench::cpu_ms();
+    if (mupdf_clean(plain, (dir / "ref3.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+    like.add(ours, ms_since(t));
+    like_cpu.add(ours_cpu, bench::cpu_ms() - c);
+    t = Clock::now();
+    c = bench::cpu_ms();
+    if (mupdf_fast_deflate(plain, (dir / "ref4.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
+    fast.add(ours, ms_since(t));
+    fast_cpu.add(ours_cpu, bench::cpu_ms() - c);
     t = Clock::now();
     if (mupdf_clean(score, (dir / "ref.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
     exp.add(ours, ms_since(t));
@@ -166,9 +290,22 @@ int main(int argc, char** argv) {
     if (mupdf_clean(exported, (dir / "ref2.pdf").c_str())) return fmt::print(stderr, "mupdf failed\n"), 1;
     same_content.add(ours, ms_since(t));
   }
-  fmt::print("export, 20 pages x 500 marks: ours {} ms, MuPDF clean of the source {} ms, ratio {}\n",
-             bench::show(bench::spread(exp.ours)), bench::show(bench::spread(exp.ref)), bench::show(exp.ratio()));
-  fmt::print("  MuPDF clean of the exported file ({} bytes) {} ms, ratio {}\n", exported.size(),
+  fmt::print("export, 20 pages x 500 marks ({} bytes written): ours {} ms\n", exported.size(),
+             bench::show(bench::spread(like.ours)));
+  fmt::print("  the same work: MuPDF compressing and writing the same content ({} bytes written) {} ms, ratio {}\n",
+             ref_size, bench::show(bench::spread(like.ref)), bench::show(like.ratio()));
+  fmt::print("    processor time (all threads): ours {} ms, MuPDF {} ms, ratio {}\n",
+             bench::show(bench::spread(like_cpu.ours)), bench::show(bench::spread(like_cpu.ref)),
+             bench::show(like_cpu.ratio()));
+  fmt::print(
+      "  the same work at zlib's fastest level through MuPDF's stream calls ({} bytes written) {} ms, ratio {}\n",
+      fast_size, bench::show(bench::spread(fast.ref)), bench::show(fast.ratio()));
+  fmt::print("    processor time (all threads): ours {} ms, MuPDF {} ms, ratio {}\n",
+             bench::show(bench::spread(fast_cpu.ours)), bench::show(bench::spread(fast_cpu.ref)),
+             bench::show(fast_cpu.ratio()));
+  fmt::print("  less work: MuPDF clean of the source (no marks) {} ms, ratio {}\n", bench::show(bench::spread(exp.ref)),
+             bench::show(exp.ratio()));
+  fmt::print("  less work: MuPDF clean of our exported file (nothing to compress) {} ms, ratio {}\n",
              bench::show(bench::spread(same_content.ref)), bench::show(same_content.ratio()));
 
   const auto other = pages(20, {244, 236, 216});

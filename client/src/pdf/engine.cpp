@@ -23,6 +23,7 @@
 
 #include "client/src/pdf/drawn_area.hpp"
 #include "client/src/pdf/mupdf_steps.hpp"
+#include "client/src/pdf/open_keeping.hpp"
 
 namespace client::pdf {
 namespace {
@@ -474,7 +475,13 @@ class MuEngine final : public PdfEngine {
   base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) override {
     if (bytes.empty()) return base::err("The file is empty.");
     if (!has_pdf_header(bytes)) return base::err("The file is not a PDF (it has no PDF header).");
-    std::vector<uint8_t> own(bytes.begin(), bytes.end());
+    return open_document(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+
+  base::Result<std::unique_ptr<PdfDocument>> open_document(std::vector<uint8_t>&& bytes) {
+    if (bytes.empty()) return base::err("The file is empty.");
+    if (!has_pdf_header(bytes)) return base::err("The file is not a PDF (it has no PDF header).");
+    std::vector<uint8_t> own = std::move(bytes);
     fz_context* ctx = c_->ctx;
     fz_document* doc = nullptr;
     if (open_pdf(ctx, own.data(), own.size(), &doc)) return base::err(caught(ctx));
@@ -502,6 +509,11 @@ class MuEngine final : public PdfEngine {
 };
 
 }  // namespace
+
+base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, std::vector<uint8_t>&& bytes) {
+  if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_document(std::move(bytes));
+  return engine.open_document(std::span<const uint8_t>(bytes));
+}
 
 fz_context* engine_context(PdfEngine& engine) {
   auto* mu = dynamic_cast<MuEngine*>(&engine);

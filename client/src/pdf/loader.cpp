@@ -1,5 +1,7 @@
 #include "client/src/pdf/loader.hpp"
 
+#include "client/src/pdf/open_keeping.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -163,9 +165,8 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     if (repaint) repaint();
   };
   auto engine = TESSALINE_TRY(bind_pdfium());
-  auto doc = TESSALINE_TRY(engine->open_document(bytes));
-  bytes.clear();
-  bytes.shrink_to_fit();
+  // The document keeps the job's bytes: a copy would cost fresh memory as large as the file.
+  auto doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
 
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
   std::vector<canvas::PageSize> sizes(n);

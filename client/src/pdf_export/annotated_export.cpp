@@ -6,9 +6,12 @@ extern "C" {
 }
 
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -88,7 +91,7 @@ pdf_obj* ensure_dict(fz_context* ctx, pdf_obj* parent, pdf_obj* key) {
 // graphics state cannot leak into what is added; lists the resources the operators name; puts
 // the link annotations; grows the boxes when asked.
 // `head` is the stream "q" that every page's list of contents begins with (one object for all).
-int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, const char* ops, size_t len,
+int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, const unsigned char* ops, size_t len,
                 const uint8_t* alphas, int alpha_count, int uses_font, pdf_obj* font, const fz_rect* new_box,
                 const float* link_rects, const char* const* link_urls, int link_count) {
   fz_buffer* volatile body = nullptr;
@@ -125,8 +128,9 @@ int add_to_page(fz_context* ctx, pdf_document* doc, int number, pdf_obj* head, c
       } else if (old) {
         pdf_array_push(ctx, list, old);
       }
-      // The operators come deflated (they begin with the Q that closes the page's own content).
-      body = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops), len);
+      // The operators come deflated (they begin with the Q that closes the page's own content),
+      // in memory the caller keeps until the document is saved: it is read in place.
+      body = fz_new_buffer_from_shared_data(ctx, ops, len);
       pdf_obj* entries = pdf_new_dict(ctx, doc, 1);
       pdf_dict_put(ctx, entries, PDF_NAME(Filter), PDF_NAME(FlateDecode));
       pdf_obj* added = pdf_add_stream(ctx, doc, body, entries, 1);
@@ -213,7 +217,8 @@ int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index,
 // deflating them again at each save would cost more than writing all the marks.
 const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
   static std::mutex lock;
-  static std::map<const uint8_t*, std::vector<uint8_t>> made;
+  // Never destroyed: documents read the bytes in place until they are saved.
+  static auto& made = *new std::map<const uint8_t*, std::vector<uint8_t>>;
   std::lock_guard<std::mutex> hold(lock);
   auto it = made.find(bytes.data());
   if (it != made.end()) return it->second;
@@ -223,6 +228,26 @@ const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
     size = 0;
   out.resize(size);
   return made.emplace(bytes.data(), std::move(out)).first->second;
+}
+
+// Gives the face its digest (the document looks faces up by it) from a table made once per
+// process: reckoning it reads the whole face, a megabyte for the music faces, at every export.
+void prime_digest(fz_font* font, std::span<const uint8_t> bytes) {
+  if (font->has_digest) return;
+  static std::mutex lock;
+  static auto& made = *new std::map<const uint8_t*, std::array<unsigned char, 16>>;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(bytes.data());
+  if (it == made.end()) {
+    fz_md5 state;
+    fz_md5_init(&state);
+    fz_md5_update(&state, bytes.data(), bytes.size());
+    std::array<unsigned char, 16> digest{};
+    fz_md5_final(&state, digest.data());
+    it = made.emplace(bytes.data(), digest).first;
+  }
+  std::memcpy(font->digest, it->second.data(), it->second.size());
+  font->has_digest = 1;
 }
 
 // The embedded face's file stream, found through the font's descendant and its descriptor.
@@ -241,12 +266,14 @@ int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, std::span<cons
                const std::vector<uint8_t>* deflated, pdf_obj** out) {
   fz_buffer* volatile packed = nullptr;
   int failed = 0;
+  prime_digest(font, bytes);
   fz_try(ctx) {
     *out = pdf_add_cid_font(ctx, doc, font);
     pdf_obj* file = deflated && !deflated->empty() ? face_file(ctx, *out) : nullptr;
     const int plain = file ? pdf_dict_get_int(ctx, file, PDF_NAME(Length1)) : 0;
     if (file && !pdf_dict_get(ctx, file, PDF_NAME(Filter)) && (plain == 0 || plain == static_cast<int>(bytes.size()))) {
-      packed = fz_new_buffer_from_copied_data(ctx, deflated->data(), deflated->size());
+      // The deflated faces live as long as the process: the document reads them in place.
+      packed = fz_new_buffer_from_shared_data(ctx, deflated->data(), deflated->size());
       pdf_update_stream(ctx, doc, file, packed, 1);
       pdf_dict_put(ctx, file, PDF_NAME(Filter), PDF_NAME(FlateDecode));
     }
@@ -502,30 +529,43 @@ std::size_t marks_on(const sidecar::SidecarState& page) {
   return n;
 }
 
-// Deflated bytes in memory that is not cleared first: the bound is far larger than the result.
+// Deflated bytes in memory that is not cleared first (the bound is far larger than the result).
+// The document reads them in place: they are kept until it has been saved.
 struct Packed {
-  std::unique_ptr<uint8_t[]> data;
+  unsigned char* data = nullptr;
   std::size_t size = 0;
+  Packed() = default;
+  Packed(const Packed&) = delete;
+  Packed& operator=(const Packed&) = delete;
+  ~Packed() { std::free(data); }
 };
 
-// The page's operators after the Q that closes its own content, deflated at the fastest level.
-bool deflate_marks(const std::string& ops, Packed& out) {
-  static constexpr char kHead[] = "\nQ\n";
-  z_stream z{};
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
-  const uLong bound = deflateBound(&z, static_cast<uLong>(ops.size() + 3));
-  out.data.reset(new uint8_t[bound]);
-  z.next_out = out.data.get();
-  z.avail_out = static_cast<uInt>(bound);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kHead));
-  z.avail_in = 3;
-  bool ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ops.data()));
-  z.avail_in = static_cast<uInt>(ops.size());
-  ok = ok && deflate(&z, Z_FINISH) == Z_STREAM_END;
-  out.size = z.total_out;
-  deflateEnd(&z);
-  return ok;
+// The compressor of this thread, made on its first page: its tables cost more to set up than a
+// page's marks take to compress.
+libdeflate_compressor* page_compressor() {
+  struct Owner {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    ~Owner() {
+      if (c) libdeflate_free_compressor(c);
+    }
+  };
+  thread_local Owner owner;
+  return owner.c;
+}
+
+// The page's operators after the Q that closes its own content, as one zlib stream (the format
+// a FlateDecode stream holds), at the fastest level: the marks are hundreds of kilobytes of
+// operator text a page, and the faster levels still shrink it about sixfold. The Q goes in
+// front of the text where it lies (its room is reserved), not into a copy of it.
+bool deflate_marks(std::string ops, Packed& out) {
+  libdeflate_compressor* c = page_compressor();
+  if (!c) return false;
+  ops.insert(0, "\nQ\n");
+  const std::size_t bound = libdeflate_zlib_compress_bound(c, ops.size());
+  out.data = static_cast<unsigned char*>(std::malloc(bound));
+  if (!out.data) return false;
+  out.size = libdeflate_zlib_compress(c, ops.data(), ops.size(), out.data, bound);
+  return out.size > 0;
 }
 
 // Runs `page(i)` for every page, the pages shared among a few threads: writing and deflating the
@@ -584,6 +624,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   auto flat = flatten_patches(pdf_bytes, patches);
   if (!flat) return base::err(flat.error());
 
+  // Each page's deflated marks, read in place by the document until it is saved: made before
+  // the document so that they outlive it.
+  std::vector<Packed> deflated;
   Context c(pdf::engine_context(**engine));
   if (!c.ctx) return base::err("The PDF engine could not start.");
   if (open_pdf_document(c.ctx, flat->data(), flat->size(), &c.doc)) return base::err(caught(c.ctx));
@@ -622,12 +665,12 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   // Each page's operators are written and deflated at the fastest level on the threads (the save
   // would otherwise deflate them at the default level, slowly); QR codes are drawn one page at a
   // time.
-  std::vector<Packed> deflated(static_cast<std::size_t>(count));
+  deflated = std::vector<Packed>(static_cast<std::size_t>(count));
   std::mutex qr_lock;
   const bool pages_ok = on_threads(static_cast<std::size_t>(count), [&](std::size_t i) {
     const auto p = static_cast<int>(i);
     PageContent content;
-    content.reserve(marks_on(marks[i]) * 320);
+    content.reserve(marks_on(marks[i]) * 320 + 3);  // and the Q put in front of the marks
     content.set_fallback(&fallback);
     const InkPage ink{marks[i], sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
@@ -647,7 +690,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     w.uses_font = content.uses_font();
     w.uses_italic = content.uses_italic_font();
     w.faces.assign(content.fallback_fonts().begin(), content.fallback_fonts().end());
-    return content.empty() || deflate_marks(content.operators(), deflated[i]);
+    return content.empty() || deflate_marks(content.take_operators(), deflated[i]);
   });
   if (!pages_ok) return base::err("The marks could not be compressed.");
   if (fallback.embed_used()) return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
@@ -664,9 +707,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       urls.push_back(l.url.c_str());
     }
     const Packed& ops = deflated[i];
-    if (add_to_page(c.ctx, c.doc, p, head, reinterpret_cast<const char*>(ops.data.get()), ops.size, w.alphas.data(),
-                    static_cast<int>(w.alphas.size()), w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr,
-                    rects.data(), urls.data(), static_cast<int>(w.links.size())))
+    if (add_to_page(c.ctx, c.doc, p, head, ops.data, ops.size, w.alphas.data(), static_cast<int>(w.alphas.size()),
+                    w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr, rects.data(), urls.data(),
+                    static_cast<int>(w.links.size())))
       return base::err(caught(c.ctx));
     std::vector<const char*> names;
     std::vector<pdf_obj*> objects;
