@@ -745,6 +745,24 @@ bool write_viewer_zoom_span(PdfViewerApp& app) {
   return true;
 }
 
+ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app) {
+  ZoomBadgeFacts out;
+  if (!room_of(app)) return out;
+  const OverlaysState& o = state(app);
+  const PresenterFacts p = presenter_facts(app);
+  out.presenter_active = p.active.has_value() && !p.presenting;
+  out.own_span = o.viewer_span;
+  if (o.room_view.presenter_span) out.presenter_span = o.room_view.presenter_span->x;
+  return out;
+}
+
+void match_presenter_zoom(PdfViewerApp& app, float span) {
+  OverlaysState& o = state(app);
+  o.viewer_span = span;
+  app.board->pages.zoom_timers.cancel_span_write();
+  write_viewer_zoom_span(app);
+}
+
 namespace {
 
 // The share of the current page's displayed width and height the board shows at its zoom.
