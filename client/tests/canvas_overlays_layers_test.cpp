@@ -188,6 +188,9 @@ TEST(CanvasOverlaysPins, CacheCountsTakesAndTheNewOnesForTheViewer) {
     take("t2", "a", "dee");
     take("t3", "b", "ana");
     take("t4", "gone", "cy");  // a take whose pin was never seen
+    // A take of "b" cut short after its pin's id: counted, never waiting for review.
+    const auto whole = echo::EchoTake{"b", "cy", 2.0f, {5, 5}}.encode();
+    takes.insert(*txn, "t6", platform::crdt::Value::bytes(std::vector<std::uint8_t>(whole.begin(), whole.begin() + 12)));
     takes.insert(*txn, "t5", platform::crdt::Value::bytes(std::vector<std::uint8_t>{1, 2}));  // unreadable: skipped
     notes.insert(*txn, "t1", platform::crdt::Value::bytes(echo::TakeNote{true, std::nullopt}.encode()));
     notes.insert(*txn, "t2", platform::crdt::Value::bytes(echo::TakeNote{false, "again"}.encode()));
@@ -199,7 +202,7 @@ TEST(CanvasOverlaysPins, CacheCountsTakesAndTheNewOnesForTheViewer) {
   };
   const Case cases[] = {
       {{"ana", echo::TakeRole::Guest}, true, false},  // t2 has a note, not reviewed
-      {{"ben", echo::TakeRole::Guest}, false, false},  // t3 is reviewed
+      {{"ben", echo::TakeRole::Guest}, false, false},  // t3 is reviewed, t6 is not a whole take
       {{"cy", echo::TakeRole::Host}, true, false},
       {{"  ", echo::TakeRole::Guest}, false, false},
   };
@@ -210,7 +213,7 @@ TEST(CanvasOverlaysPins, CacheCountsTakesAndTheNewOnesForTheViewer) {
     ASSERT_TRUE(txn);
     EXPECT_TRUE(cache.refresh(doc, *txn, c.viewer)) << "a new viewer reads again";
     EXPECT_FALSE(cache.refresh(doc, *txn, c.viewer));
-    EXPECT_EQ(cache.take_counts(), (std::map<std::string, std::size_t>{{"a", 2}, {"b", 1}, {"gone", 1}}));
+    EXPECT_EQ(cache.take_counts(), (std::map<std::string, std::size_t>{{"a", 2}, {"b", 2}, {"gone", 1}}));
     EXPECT_EQ(cache.has_new_takes("a"), c.a_new);
     EXPECT_EQ(cache.has_new_takes("b"), c.b_new);
     EXPECT_FALSE(cache.has_new_takes("gone"));

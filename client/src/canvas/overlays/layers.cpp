@@ -153,6 +153,7 @@ bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::Rea
     const auto parent = echo::decode_parent_id(value.as_bytes());
     if (!parent) return;
     ++take_counts_[*parent];
+    if (!echo::decode_whole_parent_id(value.as_bytes())) return;  // counted, but not a take to review
     const auto author = authors_.find(*parent);
     if (author == authors_.end()) return;
     std::optional<echo::TakeNote> note;
