@@ -142,15 +142,20 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
     EXPECT_NEAR(kept - first_top(), c.shown - c.hidden, 0.5f);
   }
   app->history->config.show_tip_bar = false;
-  // Further down the page in view keeps its place on screen both ways.
+  // Further down the page in view keeps its place on screen both ways, and the chrome does not
+  // take the shift under it for a scroll (its islands stay undimmed).
   app->document->zoom_factor = 2.0f;
   app->board->canvas.scroll_request = 1;
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
+  h.advance(1s);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  ASSERT_FLOAT_EQ(chrome::scroll_dim_or_one(app->chrome->dim), 1.0f) << "at rest after the go-to-page";
   const float at = app->board->drawn.page_rects.at(1).min.y;
   for (const bool show : {true, false}) {
     app->history->config.show_tool_settings = show;
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
     EXPECT_NEAR(app->board->drawn.page_rects.at(1).min.y, at, 0.5f) << show;
+    EXPECT_FLOAT_EQ(chrome::scroll_dim_or_one(app->chrome->dim), 1.0f) << show;
   }
   app->document->zoom_factor = 1.0f;
   app->history->config.show_tool_settings = true;
