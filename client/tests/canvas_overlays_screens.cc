@@ -4,16 +4,19 @@
 // program with CANVAS_OVERLAYS_SCREENS_WRITE=1): the presenter's viewfinder box of a follower's
 // narrower screen, other participants' pointers (one off the page, held at its edge), a
 // presenter flash and a comment jump's pulse, comment badges of every sign (open, private,
-// selected, rushing), audio pins with their take badges, and the beacons and edge glow of
-// arriving marks. A picture matches when at most 0.01 % of its pixels differ by more than 24 in
+// selected, rushing), audio pins with their take badges, the beacons and edge glow of arriving
+// marks, and a page with its masking tapes (one hovered, with its play badge), a barre dial and
+// an open comment's window. A picture matches when at most 0.01 % of its pixels differ by more than 24 in
 // a channel.
 //
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
 #include "client/tests/theme_pictures.hpp"
 
+#include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
+#include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -61,6 +64,7 @@ Shapes page_paper(const ov::PageFrame& frame) {
 struct Screen {
   std::string name;
   std::function<Shapes(const ov::PageFrame&, AppTheme)> shapes;
+  std::function<void(const ov::PageFrame&)> windows = {};  // the toolkit's windows over the page
 };
 
 Shapes viewfinder(const ov::PageFrame&, AppTheme) {
@@ -144,10 +148,56 @@ Shapes beacons(const ov::PageFrame& frame, AppTheme theme) {
   return out;
 }
 
+Shapes tapes_and_dial(const ov::PageFrame& frame, AppTheme theme) {
+  namespace mt = shared::masking_tape;
+  ov::TapeLayerInput in;
+  const struct {
+    mt::MaskShape shape;
+    mt::TapeStyle style;
+    std::array<float, 2> a, b;
+    float opacity;
+  } tapes[] = {{mt::MaskShape::Strip, mt::TapeStyle::Ivory, {0.1f, 0.12f}, {0.6f, 0.16f}, 1.0f},
+               {mt::MaskShape::Box, mt::TapeStyle::Graphite, {0.6f, 0.78f}, {0.92f, 0.9f}, 1.0f},
+               {mt::MaskShape::Strip, mt::TapeStyle::White, {0.1f, 0.66f}, {0.8f, 0.7f}, 0.5f}};
+  for (const auto& t : tapes) {
+    ov::TapeOnPage on;
+    on.tape.id = "tape" + std::to_string(in.tapes.size());
+    on.tape.shape = t.shape;
+    on.tape.style = t.style;
+    on.tape.start = t.a;
+    on.tape.end = t.b;
+    on.opacity = t.opacity;
+    in.tapes.push_back(on);
+  }
+  in.hover = Vec2{0.8f, 0.84f};
+  in.has_hidden_notes = [](const mt::MaskingTapeData&) { return true; };
+  Shapes out;
+  ov::paint_tapes(out, frame, in);
+  const Shapes dial = client::canvas::painter::barre_dial_shapes(client::canvas::painter::dial_palette(theme),
+                                                                  frame.norm({0.3f, 0.85f}), {40, -10});
+  out.insert(out.end(), dial.begin(), dial.end());
+  ov::CommentBadge open{frame.norm({0.25f, 0.35f}), std::uint8_t(1), true, false, false, 0};
+  ov::paint_comment_badge(out, open);
+  return out;
+}
+
+void comment_window(const ov::PageFrame& frame) {
+  static const client::model::CommentData c{
+      "c1", "Ms Ruiz", 0, {0.25f, 0.35f}, "Lift the **pedal** at the bar line, then breathe.", {255, 0, 0, 255},
+      1'765'962'400'000};
+  ov::CommentWindowFacts f;
+  f.comment = &c;
+  f.sign_kind = 1;
+  f.offers_moderation = true;
+  f.screen_height = float(kHeight);
+  (void)ov::show_comment_window(frame.norm({0.25f, 0.35f}), f, [](bool) { return false; });
+}
+
 struct ScreensApp : shell::App {
   std::vector<Picture>* pictures;
   std::vector<Screen> screens = {{"viewfinder", viewfinder}, {"pointers", pointers},     {"flashes", flashes},
-                                 {"comment_badges", comment_badges}, {"pins_and_takes", pins}, {"beacons", beacons}};
+                                 {"comment_badges", comment_badges}, {"pins_and_takes", pins}, {"beacons", beacons},
+                                 {"tapes_dial_and_comment_window", tapes_and_dial, comment_window}};
   std::size_t at = 0;
   int frame_in_screen = 0;
   static constexpr int kFrames = 6;
@@ -165,6 +215,7 @@ struct ScreensApp : shell::App {
     const ov::PageFrame page = page_frame();
     th::paint(dl, page_paper(page));
     th::paint(dl, screens[at].shapes(page, theme));
+    if (screens[at].windows) screens[at].windows(page);
     // As the application does at the end of a frame: the glyphs drawn so far (the take badge's
     // note among them) join the atlas of the next frame.
     th::adopt_full_fonts(ImGui::GetCurrentContext());
@@ -184,6 +235,9 @@ struct ScreensApp : shell::App {
 };
 
 int run_inside(const std::filesystem::path& refs) {
+  // The comment window's time is drawn in UTC.
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
   std::vector<Picture> pictures;
   pictures.reserve(16);
   std::vector<std::string> names;
