@@ -1,8 +1,9 @@
 // Thread CPU time of one board frame of a page with its overlays: an open comment window, 40
-// masking tapes (one hovered), 20 audio pins carrying 2 s recordings and 8 live arrival beacons,
-// painted as shapes with the comment window drawn in a headless toolkit context. The reference
-// runs the same frame but reads the pins as a painter without the pin cache would: every pin's
-// record decoded whole, recording included, twice (once for the take authors, once to paint).
+// masking tapes (one hovered), 20 audio pins carrying 2 s recordings with three 2 s takes each
+// (their badges painted) and 8 live arrival beacons, painted as shapes with the comment window
+// drawn in a headless toolkit context. The reference runs the same frame but reads the pins as a
+// painter without the pin cache would: every pin's record decoded whole, recording included,
+// twice (once for the take authors, once to paint), and every take decoded whole with its note.
 // The two alternate run by run, each side first in turn; medians with their spread.
 #include <fmt/format.h>
 
@@ -15,6 +16,8 @@
 #include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/model/stamps.hpp"
+#include "client/src/theme/draw.hpp"
+#include "shared/src/audio_echo/audio_echo.hpp"
 
 namespace {
 
@@ -36,12 +39,18 @@ struct Scene {
 void fill(Scene& s) {
   auto comments = s.doc.get_or_insert_map("comments_map");
   auto audios = s.doc.get_or_insert_map("audios_map");
+  auto takes = s.doc.get_or_insert_map("audio_takes_map");
   auto txn = s.doc.transact_mut();
   comments.insert(*txn, s.open.id, crdt::Value::bytes(base::encode_record(s.open)));
   for (int i = 0; i < 20; ++i) {
     model::AudioData pin{fmt::format("pin{}", i), "ana", 0, {0.05f + 0.045f * float(i), 0.9f},
                          std::vector<std::uint8_t>(88'200 * 2, std::uint8_t(i))};
     audios.insert(*txn, pin.id, crdt::Value::bytes(base::encode_record(pin)));
+    for (int k = 0; k < 3; ++k) {
+      const shared::audio_echo::EchoTake take{pin.id, fmt::format("student{}", k), 2.0f,
+                                              std::vector<std::uint8_t>(64'044, std::uint8_t(k))};
+      takes.insert(*txn, fmt::format("{}-take{}", pin.id, k), crdt::Value::bytes(take.encode()));
+    }
   }
   for (int i = 0; i < 40; ++i) {
     overlays::TapeOnPage t;
@@ -89,10 +98,20 @@ std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
     std::vector<overlays::PinPlace> decoded;
     overlays::PageLayers layers;
     layers.comments = &s.comments;
+    const overlays::TakeViewer viewer{"ana", shared::audio_echo::TakeRole::Guest};
     if (!whole_pins) {
       auto txn = s.doc.transact();
-      s.pins.refresh(s.doc, *txn);
+      s.pins.refresh(s.doc, *txn, viewer);
       layers.pins = &s.pins;
+      layers.takes = [&s](const std::string& pin) {
+        overlays::PinTakes t;
+        const auto it = s.pins.take_counts().find(pin);
+        if (it == s.pins.take_counts().end()) return t;
+        t.count = it->second;
+        t.new_take = s.pins.has_new_takes(pin);
+        t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
+        return t;
+      };
     }
     layers.tapes = [&](std::uint16_t) {
       overlays::TapeLayerInput t;
@@ -107,11 +126,33 @@ std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
     overlays::install_page_layers(in, layers);
     if (whole_pins) {
       in.hooks[overlays::kAudioLayer] = [&](paint::LayerContext& ctx) {
+        namespace echo = shared::audio_echo;
+        std::map<std::string, std::string> authors;
+        std::map<std::string, overlays::PinTakes> by_pin;
         for (int pass = 0; pass < 2; ++pass) {
           ctx.doc->get_map("audios_map")->for_each(*ctx.txn, [&](std::string_view, const crdt::Value& v) {
             auto pin = base::decode_lenient<model::AudioData>(v.as_bytes());
-            if (pin && pass == 1)
-              overlays::paint_audio_pin(ctx.out.shapes, ctx.frame.norm(pin->pos), false, {});
+            if (!pin) return;
+            if (pass == 0) {
+              authors[pin->id] = pin->author;
+              return;
+            }
+            overlays::PinTakes t = by_pin[pin->id];
+            t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
+            overlays::paint_audio_pin(ctx.out.shapes, ctx.frame.norm(pin->pos), false, t);
+          });
+          if (pass == 1) break;
+          const auto notes = ctx.doc->get_map("audio_take_notes_map");
+          ctx.doc->get_map("audio_takes_map")->for_each(*ctx.txn, [&](std::string_view key, const crdt::Value& v) {
+            auto take = echo::EchoTake::decode(v.as_bytes());
+            if (!take) return;
+            overlays::PinTakes& t = by_pin[take->parent_id];
+            ++t.count;
+            std::optional<echo::TakeNote> note;
+            if (notes)
+              if (const crdt::Value* n = notes->get(*ctx.txn, key); n && n->is_bytes()) note = echo::TakeNote::decode(n->as_bytes());
+            const auto a = authors.find(take->parent_id);
+            if (a != authors.end() && echo::is_new_for(a->second, viewer.user, viewer.role, note)) t.new_take = true;
           });
         }
       };

@@ -3,6 +3,7 @@
 // pages, a point on a drawn page, and a pointer drag spread over frames.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <thread>
 
 #include "client/src/app/app.hpp"
@@ -23,13 +24,24 @@ inline bool all_pages_arrived(const PdfViewerApp& app) {
 
 // The loader is a real worker: frames run until its pages have all arrived (the fake clock moves
 // 16.7 ms a frame, so 300 frames stay well inside the loader's ten seconds of allowed silence).
+// The opened score also goes to its current page first (which scrolls the room kept above the
+// first page out of view): frames run on until the pages stand still, so that points taken from
+// their rectangles stay where the pages are.
 inline bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
   for (int i = 0; i < 300; ++i) {
     h.run_frame(app);
-    if (all_pages_arrived(app)) return true;
+    if (all_pages_arrived(app)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  if (!all_pages_arrived(app)) return false;
+  for (int i = 0; i < 20; ++i) {
+    const auto& rects = app.board->drawn.page_rects;
+    const std::optional<float> top = rects.empty() ? std::nullopt : std::optional<float>(rects.front().min.y);
+    h.run_frame(app);
+    const auto& now = app.board->drawn.page_rects;
+    if (!app.board->canvas.scroll_request && top && !now.empty() && now.front().min.y == *top) return true;
+  }
+  return true;
 }
 
 // The point at (u, v) of a drawn page, in fractions of its width and height.

@@ -64,8 +64,18 @@ struct BoardWindow {
     sidecar::sync_to_doc(s, *app->annotations->doc);
     for (int i = 0; i < 300; ++i) {
       h.run_frame(*app);
-      if (!app->board->drawn.page_rects.empty() && app->board->drawn.page_rects[0].width() > 0) return true;
+      if (!app->board->drawn.page_rects.empty() && app->board->drawn.page_rects[0].width() > 0) return settle();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // The opened score first goes to its current page (which scrolls the room above the first page
+  // out of view); the clicks aim at the pages once they stand still.
+  bool settle() {
+    for (int i = 0; i < 20; ++i) {
+      const float top = app->board->drawn.page_rects.at(0).min.y;
+      h.run_frame(*app);
+      if (!app->board->canvas.scroll_request && app->board->drawn.page_rects.at(0).min.y == top) return true;
     }
     return false;
   }

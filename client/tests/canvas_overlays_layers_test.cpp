@@ -168,6 +168,67 @@ TEST(CanvasOverlaysPins, CacheReadsOncePerChange) {
   EXPECT_EQ(cache.pins()[1].page, 1u);
 }
 
+// The takes on the pins: counted by the pin each leads with, and marked new for the viewer they
+// wait for (the host, or the pin's author, until a note says reviewed); a change of viewer reads
+// them again without a change of the document.
+TEST(CanvasOverlaysPins, CacheCountsTakesAndTheNewOnesForTheViewer) {
+  namespace echo = shared::audio_echo;
+  platform::crdt::Doc doc;
+  auto pins = doc.get_or_insert_map("audios_map");
+  auto takes = doc.get_or_insert_map("audio_takes_map");
+  auto notes = doc.get_or_insert_map("audio_take_notes_map");
+  {
+    auto txn = doc.transact_mut();
+    pins.insert(*txn, "a", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"a", "ana", 0, {}, {1}})));
+    pins.insert(*txn, "b", platform::crdt::Value::bytes(base::encode_record(model::AudioData{"b", "ben", 0, {}, {1}})));
+    auto take = [&](const char* id, const char* pin, const char* author) {
+      takes.insert(*txn, id, platform::crdt::Value::bytes(echo::EchoTake{pin, author, 2.0f, {5, 5}}.encode()));
+    };
+    take("t1", "a", "cy");
+    take("t2", "a", "dee");
+    take("t3", "b", "ana");
+    take("t4", "gone", "cy");  // a take whose pin was never seen
+    // A take of "b" cut short after its pin's id: counted, never waiting for review.
+    const auto whole = echo::EchoTake{"b", "cy", 2.0f, {5, 5}}.encode();
+    takes.insert(*txn, "t6", platform::crdt::Value::bytes(std::vector<std::uint8_t>(whole.begin(), whole.begin() + 12)));
+    takes.insert(*txn, "t5", platform::crdt::Value::bytes(std::vector<std::uint8_t>{1, 2}));  // unreadable: skipped
+    notes.insert(*txn, "t1", platform::crdt::Value::bytes(echo::TakeNote{true, std::nullopt}.encode()));
+    notes.insert(*txn, "t2", platform::crdt::Value::bytes(echo::TakeNote{false, "again"}.encode()));
+    notes.insert(*txn, "t3", platform::crdt::Value::bytes(echo::TakeNote{true, std::nullopt}.encode()));
+  }
+  struct Case {
+    TakeViewer viewer;
+    bool a_new, b_new;
+  };
+  const Case cases[] = {
+      {{"ana", echo::TakeRole::Guest}, true, false},  // t2 has a note, not reviewed
+      {{"ben", echo::TakeRole::Guest}, false, false},  // t3 is reviewed, t6 is not a whole take
+      {{"cy", echo::TakeRole::Host}, true, false},
+      {{"  ", echo::TakeRole::Guest}, false, false},
+  };
+  PinCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewer.user);
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn);
+    EXPECT_TRUE(cache.refresh(doc, *txn, c.viewer)) << "a new viewer reads again";
+    EXPECT_FALSE(cache.refresh(doc, *txn, c.viewer));
+    EXPECT_EQ(cache.take_counts(), (std::map<std::string, std::size_t>{{"a", 2}, {"b", 2}, {"gone", 1}}));
+    EXPECT_EQ(cache.has_new_takes("a"), c.a_new);
+    EXPECT_EQ(cache.has_new_takes("b"), c.b_new);
+    EXPECT_FALSE(cache.has_new_takes("gone"));
+  }
+  // Reviewing the last open take of "a" clears its dot for its author.
+  {
+    auto txn = doc.transact_mut();
+    notes.insert(*txn, "t2", platform::crdt::Value::bytes(echo::TakeNote{true, "fine"}.encode()));
+  }
+  auto txn = doc.transact();
+  ASSERT_TRUE(cache.refresh(doc, *txn, {"ana", echo::TakeRole::Guest}));
+  EXPECT_FALSE(cache.has_new_takes("a"));
+  EXPECT_EQ(cache.take_counts().at("a"), 2u);
+}
+
 TEST(CanvasOverlaysPins, SelectedPin) {
   theme::Shapes plain, selected;
   paint_audio_pin(plain, {50, 50}, false, {});

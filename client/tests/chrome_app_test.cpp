@@ -744,7 +744,13 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
 TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
   OpenScore o("chrome_scroll_dim_");
   ASSERT_TRUE(o.wait_for_pages());
-  o.frames(3);
+  // The opened score first goes to its current page, which moves the board too; the test starts
+  // once that motion's dim has lifted.
+  for (int i = 0; i < 3; ++i) {
+    o.frames(3);
+    o.h.advance(std::chrono::milliseconds(400));
+  }
+  o.frames(2);
   EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
   const float top = o.app->board->drawn.page_rects[0].min.y;
   o.h.move_pointer(o.on_page(0.5f, 0.5f));

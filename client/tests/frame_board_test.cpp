@@ -115,6 +115,53 @@ TEST_F(BoardFrameTest, OpenScoreShowsItsPagesInAColumnWithTheirMarks) {
   EXPECT_GT(drawn.marks_shapes, 0u) << "the stored stroke is painted over page 0";
 }
 
+// The floating bars keep the first page clear of the board's top: 68 points for the tool settings
+// alone, 102 with the tip bar open too, whose 68 stay when the tool settings are hidden; showing
+// or hiding them later scrolls the content by as much, so the pages in view stay where they are
+// (scrolled to the very top the page can only move up).
+TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillWhenTheyToggle) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(app->history->config.show_tool_settings);
+  auto first_top = [&] { return app->board->drawn.page_rects.at(0).min.y - app->board->canvas.viewport->min.y; };
+  const struct {
+    bool tip_bar;
+    float shown, hidden;
+  } cases[] = {{false, 68, 0}, {true, 102, 68}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tip_bar);
+    app->history->config.show_tip_bar = c.tip_bar;
+    app->history->config.show_tool_settings = true;
+    // Scrolled up as far as it goes (a go-to-page aligns the page itself with the board's top).
+    app->board->canvas.pending_scroll = -10;
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    const float kept = first_top();
+    app->history->config.show_tool_settings = false;
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    EXPECT_NEAR(kept - first_top(), c.shown - c.hidden, 0.5f);
+  }
+  app->history->config.show_tip_bar = false;
+  // Further down the page in view keeps its place on screen both ways, and the chrome does not
+  // take the shift under it for a scroll (its islands stay undimmed).
+  app->document->zoom_factor = 2.0f;
+  app->board->canvas.scroll_request = 1;
+  for (int i = 0; i < 6; ++i) h.run_frame(*app);
+  h.advance(1s);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  ASSERT_FLOAT_EQ(chrome::scroll_dim_or_one(app->chrome->dim), 1.0f) << "at rest after the go-to-page";
+  const float at = app->board->drawn.page_rects.at(1).min.y;
+  for (const bool show : {true, false}) {
+    app->history->config.show_tool_settings = show;
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    EXPECT_NEAR(app->board->drawn.page_rects.at(1).min.y, at, 0.5f) << show;
+    EXPECT_FLOAT_EQ(chrome::scroll_dim_or_one(app->chrome->dim), 1.0f) << show;
+  }
+  app->document->zoom_factor = 1.0f;
+  app->history->config.show_tool_settings = true;
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+}
+
 TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
@@ -367,6 +369,14 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The toolbox strip runs across the top outside full screen; the board starts below it.
   in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
   in.viewfinder_pad = overlays::viewfinder_pad(app);
+  // The floating bars over the board's top keep the first page clear of them.
+  canvas::ClearanceInput clearance;
+  clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && app.room->link.read_only;
+  clearance.scrubbing_timeline = ticks::timeline_locked(app);
+  clearance.tool_settings_shown = app.history->config.show_tool_settings;
+  clearance.full_screen = f.fullscreen();
+  clearance.tip_bar_open = menus::tip_bar_open_here(app);
+  in.top_clearance = canvas::top_clearance(clearance);
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
@@ -392,7 +402,14 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
+  const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
+  // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
+  // take the next two positions of the board for scrolling, and the frame is drawn again settled.
+  if (clearance_before && std::abs(*clearance_before - in.top_clearance) > 0.5f) {
+    if (app.chrome) app.chrome->motion.settle = 2;
+    f.request_repaint();
+  }
 }
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and

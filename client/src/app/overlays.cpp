@@ -745,6 +745,24 @@ bool write_viewer_zoom_span(PdfViewerApp& app) {
   return true;
 }
 
+ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app) {
+  ZoomBadgeFacts out;
+  if (!room_of(app)) return out;
+  const OverlaysState& o = state(app);
+  const PresenterFacts p = presenter_facts(app);
+  out.presenter_active = p.active.has_value() && !p.presenting;
+  out.own_span = o.viewer_span;
+  if (o.room_view.presenter_span) out.presenter_span = o.room_view.presenter_span->x;
+  return out;
+}
+
+void match_presenter_zoom(PdfViewerApp& app, float span) {
+  OverlaysState& o = state(app);
+  o.viewer_span = span;
+  app.board->pages.zoom_timers.cancel_span_write();
+  write_viewer_zoom_span(app);
+}
+
 namespace {
 
 // The share of the current page's displayed width and height the board shows at its zoom.
@@ -876,7 +894,12 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.comments.own_private = o.own_private;
   o.comments.open_window = [&app](const model::CommentData& c, Vec2 at) { show_window(app, c, at); };
   if (app.annotations->doc) {
-    if (auto txn = app.annotations->doc->transact()) o.pins.refresh(*app.annotations->doc, *txn);
+    // Takes wait for the room's host, or for the pin's author (outside a room: the user).
+    ov::TakeViewer viewer;
+    viewer.user = app.local_participant_name();
+    if (const mode::Room* room = room_of(app))
+      viewer.role = room->hosted ? shared::audio_echo::TakeRole::Host : shared::audio_echo::TakeRole::Guest;
+    if (auto txn = app.annotations->doc->transact()) o.pins.refresh(*app.annotations->doc, *txn, viewer);
   }
   o.cursors.clear();
   const std::string me = app.local_participant_name();
@@ -888,6 +911,16 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l = {};
   l.comments = &o.comments;
   l.pins = &o.pins;
+  if (!o.pins.take_counts().empty())
+    l.takes = [&o](const std::string& pin) {
+      ov::PinTakes t;
+      const auto it = o.pins.take_counts().find(pin);
+      if (it == o.pins.take_counts().end()) return t;
+      t.count = it->second;
+      t.new_take = o.pins.has_new_takes(pin);
+      t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
+      return t;
+    };
   l.cursors = o.cursors;
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;

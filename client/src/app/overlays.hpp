@@ -149,6 +149,18 @@ void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now);
 // Writes the follower's own span into the room's metadata and sends it; false without one.
 bool write_viewer_zoom_span(PdfViewerApp& app);
 
+// What the toolbox's zoom badge reads: whether another participant is presenting, this
+// follower's own span of the page width, and the span the presenter last reported.
+struct ZoomBadgeFacts {
+  bool presenter_active = false;
+  std::optional<float> own_span;
+  std::optional<float> presenter_span;
+};
+ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app);
+// The badge's Match: the follower's own span becomes `span`, written to the room at once (the
+// zoom follows with the presenter's next framing).
+void match_presenter_zoom(PdfViewerApp& app, float span);
+
 // The room the board keeps above and below its pages while this client presents to others, so
 // that the box of a follower's view can reach a page's top and bottom (0 otherwise).
 float viewfinder_pad(PdfViewerApp& app);

@@ -154,7 +154,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     layout_in.visible_width = visible.width();
     // A change of the pad scrolls the content by as much, so the pages stay where they are.
     const float pad_shift = state.pad.update(in.viewfinder_pad);
-    layout_in.top_margin = state.pad.pad();
+    layout_in.top_margin = state.pad.pad() + std::max(in.top_clearance, 0.0f);
     layout_in.bottom_margin = state.pad.pad();
     const BoardLayout layout = layout_board(layout_in);
     drawn.page_rects = layout.page_rects;
@@ -177,7 +177,16 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     }
     // The content's size gives the window its scroll range.
     ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
-    const float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
+    float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
+    // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
+    // frame has nothing to keep still).
+    const float clearance = std::max(in.top_clearance, 0.0f);
+    if (state.clearance) {
+      const float offset = ImGui::GetScrollY();
+      if (auto shifted = clearance_shift(state.clearance, clearance, offset, layout.content_size.y, visible.height()))
+        by += *shifted - offset;
+    }
+    state.clearance = clearance;
     state.pending_scroll = 0;
     if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
     state.scroll_request = outcome.scroll_request;

@@ -32,6 +32,8 @@ struct BoardDrawState {
   float pending_scroll = 0;
   // The presenter's room above and below the pages for the viewfinder box.
   ViewfinderPad pad;
+  // The room kept above the first page for the floating bars, as the last frame had it.
+  std::optional<float> clearance;
 };
 
 struct BoardDrawInput {
@@ -48,6 +50,9 @@ struct BoardDrawInput {
   // The room a presenter keeps above and below the pages, so that the box of a follower's view
   // can reach a page's top and bottom (0: none).
   float viewfinder_pad = 0;
+  // The room kept above the first page for the floating bars over the board's top (0, 68 or
+  // 102 points); when it changes the pages stay where they are on screen.
+  float top_clearance = 0;
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
   // the page on screen): they read the page's input and fill in what they are drawing on it.

@@ -27,3 +27,9 @@ add_custom_target(glyph_ratios
 if(TARGET ${TESSALINE_TESTS})
   add_dependencies(${TESSALINE_TESTS} tessaline_measure_glyph_ratios)
 endif()
+
+# The overlays over a page (viewfinder, pointers, flashes, comment badges, pins with their takes,
+# arrival beacons) drawn in a real window under a virtual X screen, one picture a scene, compared
+# with the pictures kept in client/tests/canvas_overlays_screens.
+tessaline_window_pictures(tessaline_canvas_overlays_screens canvas_overlays_screens.cc
+                          CanvasOverlays.EachOverlayUnderXvfb ${TESSALINE_ROOT}/client/tests/canvas_overlays_screens)

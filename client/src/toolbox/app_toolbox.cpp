@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -46,7 +47,13 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
   };
   calls.note_user_zoom_change = [&app, now](float zoom) {
     if (app.document) app.document->zoom_factor = zoom;
-    if (app.board) app.board->pages.zoom_timers.zoom_changed(now);
+    if (!app.board) return;
+    app.board->pages.zoom_timers.zoom_changed(now);
+    // While following, the new zoom becomes this participant's own span of the page.
+    if (app.document && app.overlays) app::overlays::note_user_zoom_change(app, now);
+  };
+  calls.write_viewer_zoom_span = [&app](float span) {
+    if (app.board && app.overlays) app::overlays::match_presenter_zoom(app, span);
   };
   calls.set_play_doubtful_bars = [&app](bool on) {
     if (!app.history) return;
@@ -62,6 +69,16 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
 ToolboxFrame toolbox_content(app::PdfViewerApp& app, ToolboxState& state, platform::shell::Frame& f,
                              chrome::Rect area) {
   read_app(app, state.strip);
+  // The zoom badge: another participant presents and this follower keeps a zoom of its own.
+  state.strip.presenter_active = false;
+  state.strip.own_zoom_span.reset();
+  state.strip.presenter_zoom_span.reset();
+  if (app.board && app.overlays) {
+    const app::overlays::ZoomBadgeFacts z = app::overlays::zoom_badge_facts(app);
+    state.strip.presenter_active = z.presenter_active;
+    state.strip.own_zoom_span = z.own_span;
+    state.strip.presenter_zoom_span = z.presenter_span;
+  }
   StripInput in;
   in.state = &state.strip;
   in.hands_free_paused = state.hands_free.paused();

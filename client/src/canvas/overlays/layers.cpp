@@ -121,25 +121,53 @@ std::optional<PinPlace> read_pin_place(std::span<const std::uint8_t> b) {
   return p;
 }
 
-bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn) {
+bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, const TakeViewer& viewer) {
   std::vector<std::uint8_t> sv = doc.encode_state_vector();
-  if (seen_ && *seen_ == sv) return false;
+  if (seen_ && *seen_ == sv && viewer_ == viewer) return false;
   seen_ = std::move(sv);
+  viewer_ = viewer;
   ++reads_;
   pins_.clear();
   authors_.clear();
-  const auto map = doc.get_map("audios_map");
-  if (!map) return true;
-  map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
+  take_counts_.clear();
+  new_takes_.clear();
+  if (const auto map = doc.get_map("audios_map")) {
+    map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
+      if (!value.is_bytes()) return;
+      auto p = read_pin_place(value.as_bytes());
+      if (!p) return;
+      p->key = std::string(key);
+      authors_.emplace(p->key, p->author);
+      pins_.push_back(std::move(*p));
+    });
+    std::sort(pins_.begin(), pins_.end(), [](const PinPlace& a, const PinPlace& b) { return a.key < b.key; });
+  }
+  // The takes: counted by the pin id each one leads with; whether one is new needs its note and
+  // the pin's author, so takes of pins not on the board are counted but never new.
+  const auto takes = doc.get_map("audio_takes_map");
+  if (!takes) return true;
+  const auto notes = doc.get_map("audio_take_notes_map");
+  namespace echo = shared::audio_echo;
+  takes->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
     if (!value.is_bytes()) return;
-    auto p = read_pin_place(value.as_bytes());
-    if (!p) return;
-    p->key = std::string(key);
-    authors_.emplace(p->key, p->author);
-    pins_.push_back(std::move(*p));
+    const auto parent = echo::decode_parent_id(value.as_bytes());
+    if (!parent) return;
+    ++take_counts_[*parent];
+    if (!echo::decode_whole_parent_id(value.as_bytes())) return;  // counted, but not a take to review
+    const auto author = authors_.find(*parent);
+    if (author == authors_.end()) return;
+    std::optional<echo::TakeNote> note;
+    if (notes)
+      if (const platform::crdt::Value* n = notes->get(txn, key); n && n->is_bytes()) note = echo::TakeNote::decode(n->as_bytes());
+    if (echo::is_new_for(author->second, viewer_.user, viewer_.role, note)) new_takes_.push_back(*parent);
   });
-  std::sort(pins_.begin(), pins_.end(), [](const PinPlace& a, const PinPlace& b) { return a.key < b.key; });
+  std::sort(new_takes_.begin(), new_takes_.end());
+  new_takes_.erase(std::unique(new_takes_.begin(), new_takes_.end()), new_takes_.end());
   return true;
+}
+
+bool PinCache::has_new_takes(std::string_view pin_id) const {
+  return std::binary_search(new_takes_.begin(), new_takes_.end(), pin_id);
 }
 
 void paint_audio_pin(Shapes& out, Vec2 c, bool selected, const PinTakes& takes) {

@@ -17,6 +17,7 @@
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/audio_echo/audio_echo.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::canvas::overlays {
@@ -72,21 +73,35 @@ struct PinPlace {
 // the bytes are not a whole pin.
 std::optional<PinPlace> read_pin_place(std::span<const std::uint8_t> bytes);
 
-// The pins of "audios_map" read once per change of the document, not per page and frame: the
-// recordings they carry are never copied.
+// Who looks at the pins' takes: the user name as the application holds it, and the role.
+struct TakeViewer {
+  std::string user;
+  shared::audio_echo::TakeRole role = shared::audio_echo::TakeRole::Solo;
+  bool operator==(const TakeViewer&) const = default;
+};
+
+// The pins of "audios_map" and the takes of "audio_takes_map" read once per change of the
+// document (or of the viewer), not per page and frame: the recordings they carry are never copied.
 class PinCache {
  public:
-  // Reads again only when the document's state vector moved; true when it did.
-  bool refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn);
+  // Reads again only when the document's state vector or the viewer changed; true when it did.
+  bool refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, const TakeViewer& viewer = {});
   const std::vector<PinPlace>& pins() const { return pins_; }
   // Pin id → author, for the take badges.
   const std::map<std::string, std::string>& authors() const { return authors_; }
+  // Pin id → the number of takes recorded on it (pins without takes are absent).
+  const std::map<std::string, std::size_t>& take_counts() const { return take_counts_; }
+  // Whether a take on the pin waits for the viewer (sorted ids of such pins).
+  bool has_new_takes(std::string_view pin_id) const;
   std::size_t reads() const { return reads_; }
 
  private:
   std::optional<std::vector<std::uint8_t>> seen_;
+  TakeViewer viewer_;
   std::vector<PinPlace> pins_;
   std::map<std::string, std::string> authors_;
+  std::map<std::string, std::size_t> take_counts_;
+  std::vector<std::string> new_takes_;
   std::size_t reads_ = 0;
 };
 
