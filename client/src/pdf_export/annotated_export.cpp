@@ -6,7 +6,6 @@ extern "C" {
 }
 
 #include <unistd.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -540,31 +539,38 @@ struct Packed {
   ~Packed() { std::free(data); }
 };
 
-// The compressor of this thread, made on its first page: its tables cost more to set up than a
-// page's marks take to compress.
-libdeflate_compressor* page_compressor() {
+// The deflater of this thread, made on its first page and reset for each next one: its state
+// costs more to set up than a page's marks take to compress.
+z_stream* page_deflater() {
   struct Owner {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    z_stream z{};
+    bool ready = deflateInit(&z, Z_BEST_SPEED) == Z_OK;
     ~Owner() {
-      if (c) libdeflate_free_compressor(c);
+      if (ready) deflateEnd(&z);
     }
   };
   thread_local Owner owner;
-  return owner.c;
+  if (!owner.ready || deflateReset(&owner.z) != Z_OK) return nullptr;
+  return &owner.z;
 }
 
 // The page's operators after the Q that closes its own content, as one zlib stream (the format
 // a FlateDecode stream holds), at the fastest level: the marks are hundreds of kilobytes of
-// operator text a page, and the faster levels still shrink it about sixfold. The Q goes in
+// operator text a page, and the fastest level still shrinks it about sixfold. The Q goes in
 // front of the text where it lies (its room is reserved), not into a copy of it.
 bool deflate_marks(std::string ops, Packed& out) {
-  libdeflate_compressor* c = page_compressor();
-  if (!c) return false;
+  z_stream* z = page_deflater();
+  if (!z) return false;
   ops.insert(0, "\nQ\n");
-  const std::size_t bound = libdeflate_zlib_compress_bound(c, ops.size());
+  const uLong bound = deflateBound(z, static_cast<uLong>(ops.size()));
   out.data = static_cast<unsigned char*>(std::malloc(bound));
   if (!out.data) return false;
-  out.size = libdeflate_zlib_compress(c, ops.data(), ops.size(), out.data, bound);
+  z->next_in = reinterpret_cast<Bytef*>(ops.data());
+  z->avail_in = static_cast<uInt>(ops.size());
+  z->next_out = out.data;
+  z->avail_out = static_cast<uInt>(bound);
+  if (deflate(z, Z_FINISH) != Z_STREAM_END) return false;
+  out.size = static_cast<std::size_t>(z->total_out);
   return out.size > 0;
 }
 
