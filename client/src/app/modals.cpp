@@ -672,6 +672,8 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     stop_audition(bf);
     bf.taken_up = false;
     app.chrome->current_tool = bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None;
+    // Another frame at once: the audition taken up again brings its selection back.
+    if (bf.return_to_audition) app.repaint.request_repaint();
     bf.return_to_audition = false;
   }
 }
