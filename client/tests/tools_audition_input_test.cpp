@@ -24,8 +24,9 @@ struct Recorder final : AuditionOps {
   void fixer_drag_to(float) override { calls.push_back("fixer_to"); }
   bool fixer_hit(uint16_t, Vec2) override { return note_under; }
   bool fix_opens = true;
-  bool fix_bar(uint16_t, uint32_t bar) override {
+  bool fix_bar(uint16_t, uint32_t staff, uint32_t bar) override {
     calls.push_back("fix " + std::to_string(bar));
+    fixed_staves.push_back(staff);
     return fix_opens;
   }
   void verdict_thumb(const VerdictThumb& t) override {
@@ -33,6 +34,7 @@ struct Recorder final : AuditionOps {
     thumbs.push_back(t);
   }
   std::vector<VerdictThumb> thumbs;
+  std::vector<uint32_t> fixed_staves;
 };
 
 PageToolInput page() {
@@ -109,7 +111,7 @@ TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
   s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.1f, 0.4f, 0.3f}};
   s.chips = {{0, 3, {120, 60, 138, 78}, Kind::ThumbUp},
              {0, 3, {142, 60, 160, 78}, Kind::ThumbDown, 1},
-             {0, 3, {164, 60, 182, 78}, Kind::Fix},
+             {0, 3, {164, 60, 182, 78}, Kind::Fix, 2},
              {1, 5, {200, 60, 218, 78}, Kind::Fix}};
   click({129, 69});  // up
   click({140, 79});  // within 2 of both thumbs: the first
@@ -121,6 +123,7 @@ TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
   ASSERT_EQ(ops.thumbs.size(), 3u);
   EXPECT_EQ(ops.thumbs[2].staff, 1u);
   EXPECT_EQ(ops.thumbs[2].at, (Vec2{142, 78}));
+  EXPECT_EQ(ops.fixed_staves, (std::vector<uint32_t>{2}));
   // A Fix it button whose fixer does not open leaves the click to the selection.
   ops.calls.clear();
   ops.fix_opens = false;

@@ -144,24 +144,22 @@ bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
   return true;
 }
 
-bool Ops::fix_bar(std::uint16_t page, std::uint32_t bar) {
+bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
   if (!app_.board->tools) return false;
   PassageAudition& a = state(app_);
   const auto pages = modals::score_reading(app_);
   if (!a.passage || !pages || page >= pages->size()) return false;
-  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
-                                  [&](const au::UnreadableBar& b) { return b.page == page && b.bar == bar; });
+  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(), [&](const au::UnreadableBar& b) {
+    return b.page == page && b.staff == staff && b.bar == bar;
+  });
   if (doubt == a.passage->unreadable.end()) return false;
-  // The bar is the bar-th measure of its staff on the page, the staff the one at its top.
+  // The bar is the bar-th measure of its staff on the page.
   const auto& reading = (*pages)[page];
-  for (std::size_t staff = 0; staff < reading.staves.size(); ++staff) {
-    if (reading.staves[staff].top != doubt->top) continue;
-    std::uint32_t count = 0;
-    for (std::size_t m = 0; m < reading.measures.size(); ++m) {
-      if (reading.measures[m].staff != staff || ++count != bar) continue;
-      a.player.reset();
-      return modals::fix_measure(app_, page, m);
-    }
+  std::uint32_t count = 0;
+  for (std::size_t m = 0; m < reading.measures.size(); ++m) {
+    if (reading.measures[m].staff != staff || ++count != bar) continue;
+    a.player.reset();
+    return modals::fix_measure(app_, page, m);
   }
   return false;
 }

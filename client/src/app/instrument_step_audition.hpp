@@ -49,7 +49,7 @@ class Ops final : public tools::AuditionOps {
   void fixer_drag_start(std::uint16_t, tools::Vec2) override {}
   void fixer_drag_to(float) override {}
   bool fixer_hit(std::uint16_t, tools::Vec2) override { return false; }
-  bool fix_bar(std::uint16_t page, std::uint32_t bar) override;
+  bool fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;
   void verdict_thumb(const tools::VerdictThumb& thumb) override;
 
  private:

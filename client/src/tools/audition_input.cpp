@@ -104,7 +104,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
              p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2;
     };
     for (const AuditionInput::ShownChip& chip : s.chips)
-      if (chip.kind == Kind::Fix && under(chip) && ops.fix_bar(in.page, chip.bar)) {
+      if (chip.kind == Kind::Fix && under(chip) && ops.fix_bar(in.page, chip.staff, chip.bar)) {
         s.fixer_return = s.selection;
         return;
       }

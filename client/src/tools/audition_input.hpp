@@ -37,10 +37,11 @@ class AuditionOps {
   virtual void fixer_drag_to(float v) = 0;
   // Whether a note of the bar under repair lies under the point.
   virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
-  // The Bar Fixer taken up on a bar of the passage (as the passage numbers its doubtful bars);
-  // false when it did not open.
-  virtual bool fix_bar(uint16_t page, uint32_t bar) {
+  // The Bar Fixer taken up on a doubtful bar of the passage (its staff, and its number among
+  // that staff's measures of the page); false when it did not open.
+  virtual bool fix_bar(uint16_t page, uint32_t staff, uint32_t bar) {
     (void)page;
+    (void)staff;
     (void)bar;
     return false;
   }
