@@ -228,6 +228,35 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
   EXPECT_FALSE(note(*app));
 }
 
+TEST_F(AuditionVerdictTest, TheCardsOwnChipsAndButtonsSendTheVerdict) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  thumb(*app, 0, 2, false);
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const auto press = [&](const char* label) {
+    const bool found = click_in(h, "##verdict_card", label);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    return found;
+  };
+  // Send waits for an issue.
+  ASSERT_TRUE(press("Send"));
+  EXPECT_TRUE(app->modals->verdicts.pending.empty());
+  ASSERT_TRUE(press("Wrong rhythm"));
+  ASSERT_TRUE(app->modals->verdict_card);
+  EXPECT_EQ(app->modals->verdict_card->issues, std::vector<std::uint8_t>{2});
+  ASSERT_TRUE(press("Send"));
+  ASSERT_TRUE(settle(h, *app));
+  h.run_frame(*app);
+  ASSERT_TRUE(app->modals->verdict_card);
+  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Sent);
+  EXPECT_EQ(last_report()["issues"], (nlohmann::json{"wrong_rhythm"}));
+  // Sent, the card says thanks and closes on its Close.
+  ASSERT_TRUE(press("Close"));
+  EXPECT_FALSE(app->modals->verdict_card);
+}
+
 TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);

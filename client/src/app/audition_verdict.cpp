@@ -128,7 +128,6 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
   mr::VerdictCardAnswer a{false, false, picture_setting, std::nullopt, card.note};
   const theme::Tokens& tk = theme::tokens_for(app.history->config.theme);
   constexpr float kWidth = 300;
-  ImGui::PushID("verdict_card_body");
   const float left = ImGui::GetCursorPosX();
   theme::label({fmt::format("Did we hear bar {} right?", card.bar_b), 17, tk.text_strong, theme::serif_font(17)});
   ImGui::SameLine(left + kWidth - 24);
@@ -137,7 +136,6 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
   if (card.status == VerdictCardStatus::Sent) {
     theme::label({"Thanks \u2014 we'll look at this bar", 13, tk.text, theme::serif_font(13)});
     if (theme::secondary_compact("Close").clicked) a.close = true;
-    ImGui::PopID();
     return a;
   }
   if (card.status == VerdictCardStatus::Failed)
@@ -171,7 +169,6 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
   if (theme::primary_sized(sending ? "Sending\u2026" : "Send", {0, 0}, 14, 32, 16).clicked && enabled) a.send = true;
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
-  ImGui::PopID();
   return a;
 }
 
