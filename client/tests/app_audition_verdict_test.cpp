@@ -12,6 +12,8 @@
 #include <deque>
 #include <mutex>
 
+#include <pthread.h>
+
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
@@ -29,8 +31,11 @@ namespace bv = shared::bar_verdict;
 class FakeReaderService final : public api::HttpTransport {
  public:
   base::Result<api::HttpResponse> send(const api::HttpRequest& r, const api::HttpOptions&) const override {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(r);
+    threads_.emplace_back(name);
     return api::HttpResponse{status, answer};
   }
   base::Result<void> stream(const api::HttpRequest&, const api::HttpOptions&, const api::StreamSink&) const override {
@@ -40,12 +45,18 @@ class FakeReaderService final : public api::HttpTransport {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
+  // The name of the thread each request was made on.
+  std::vector<std::string> threads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return threads_;
+  }
   std::uint16_t status = 200;
   std::string answer = "{}";
 
  private:
   mutable std::mutex mutex_;
   mutable std::vector<api::HttpRequest> requests_;
+  mutable std::vector<std::string> threads_;
 };
 
 const std::string kSha = "ab" + std::string(62, '0');
@@ -135,6 +146,7 @@ TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].url, "https://reader.test/api/reader/bar-verdict");
+  EXPECT_EQ(server->threads(), std::vector<std::string>{"bar-verdict"});
   const nlohmann::json report = last_report();
   EXPECT_EQ(report["verdict"], "up");
   EXPECT_EQ(report["issues"], nlohmann::json::array());
